@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <functional>
+
+// The program's clock. Every "today" and "now" that dates a document, a file
+// or a filter goes through these two, so tests can fix the moment.
+
+// Today's local date.
+QDate currentDate();
+// The current local time of day.
+QTime currentTime();
+// Both at once, read from one reading of the clock.
+QDateTime currentDateTime();
+
+// Replaces the clock source; an empty function restores the system clock.
+void setClockSource(std::function<QDateTime()> source);
