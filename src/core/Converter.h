@@ -192,8 +192,8 @@ QString normalizeNip(const QString &taxNumber);
 // everything else copied: (7, 2026-03-05, "#N/#MM/#YYYY") -> "7/03/2026".
 QString formatNumberPattern(int counter, const QDate &date, const QString &pattern);
 // The text in the interface language; the text itself when there is no
-// translation (logged when log is set).
-QString translateText(const QString &text, bool log);
+// translation (logged when log is set, as the controls do).
+QString translateText(const QString &text, bool log = true);
 
 // ---- Serial day numbers ----------------------------------------------------
 

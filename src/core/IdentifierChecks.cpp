@@ -41,7 +41,7 @@ int digitAt(const QString &text, qsizetype i)
 
 // Entries longer than two characters can never equal a two-character head;
 // they stay so the table reads like the rates the program prints.
-const std::array<const char *, 14> kVatRateCodes
+const std::array<const char *, 14> vatRateCodes
     = {"zw", "nd", "np", "np i", "np ii", "0", "2", "3", "4", "5", "7", "8", "22", "23"};
 
 struct SmtpProvider
@@ -188,7 +188,7 @@ void guessSmtpServer(const QString &address, QString &host, QString &port)
 bool isKnownVatRate(const QString &rateText)
 {
     const QString head = rateText.left(2).toLower();
-    for (const char *code : kVatRateCodes) {
+    for (const char *code : vatRateCodes) {
         if (head == QLatin1String(code))
             return true;
     }
