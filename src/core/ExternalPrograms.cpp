@@ -1,0 +1,244 @@
+#include "ExternalPrograms.h"
+
+#include "HttpTransport.h"
+#include "ILogging.h"
+
+#include <curl/curl.h>
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringDecoder>
+
+#include <exception>
+
+namespace {
+
+// The wait result that a time-out has always carried in the error line; support staff
+// recognise a hanging archiver or client by it.
+constexpr int kWaitTimeoutCode = 258;
+
+constexpr int kFirebirdPort = 3050;
+constexpr int kReachableWithinMs = 2000;
+
+constexpr int kDownloadConnectTimeoutMs = 10000;
+constexpr int kDownloadTotalTimeoutMs = 30000;
+constexpr qint64 kDownloadMaxBytes = 8 * 1024 * 1024;
+
+bool runProgram(const char *operation, const QString &program, const QStringList &arguments,
+                int timeoutMs, const QMap<QString, QString> &environment)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    // A program that asks a question on its input gets end-of-file instead of
+    // waiting for an answer nobody can give.
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!environment.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+            env.insert(it.key(), it.value());
+        process.setProcessEnvironment(env);
+    }
+
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        // Only the program's name: arguments may carry passwords.
+        getLogging()->error(QString::fromLatin1(operation) + ' ' + process.errorString() + " ("
+                            + program + ')');
+        return false;
+    }
+
+    if (!process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        getLogging()->error(QString::fromLatin1(operation) + ' '
+                            + QString::number(kWaitTimeoutCode));
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit) {
+        getLogging()->error(QString::fromLatin1(operation) + ' ' + process.errorString() + " ("
+                            + program + ')');
+        return false;
+    }
+    return process.exitCode() == 0;
+}
+
+UrlOpener &urlOpener()
+{
+    static UrlOpener opener;
+    return opener;
+}
+
+QString withScheme(const QString &address)
+{
+    if (address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return address;
+    return QStringLiteral("https://") + address;
+}
+
+HttpResponse fetch(const QString &address)
+{
+    HttpRequest request;
+    request.url = withScheme(address);
+    request.connectTimeoutMs = kDownloadConnectTimeoutMs;
+    request.totalTimeoutMs = kDownloadTotalTimeoutMs;
+    request.maxBodyBytes = kDownloadMaxBytes;
+    return HttpTransport::perform(request);
+}
+
+QByteArray charsetOf(const QByteArray &contentType)
+{
+    for (const QByteArray &part : contentType.split(';')) {
+        const QByteArray p = part.trimmed();
+        if (p.toLower().startsWith("charset=")) {
+            QByteArray value = p.mid(8).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1, value.size() - 2);
+            return value;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+bool executeExternalProgram(const QString &program, const QStringList &arguments, int timeoutMs,
+                            const QMap<QString, QString> &environment)
+{
+    return runProgram("executeExternalProgram", program, arguments, timeoutMs, environment);
+}
+
+bool executeExternalExeAndWaitForExitCode(const QString &program, const QStringList &arguments,
+                                          int timeoutMs, const QMap<QString, QString> &environment)
+{
+    return runProgram("executeExternalExeAndWaitForExitCode", program, arguments, timeoutMs,
+                      environment);
+}
+
+void setUrlOpener(UrlOpener opener)
+{
+    urlOpener() = std::move(opener);
+}
+
+void openFile(const QString &target)
+{
+    try {
+        const QUrl parsed(target, QUrl::StrictMode);
+        // An address names its scheme ("https:", "mailto:"); anything else is a path,
+        // relative ones taken from the current folder.
+        const bool isAddress = parsed.isValid() && parsed.scheme().size() > 1
+                               && !QFileInfo::exists(target);
+        const QUrl url = isAddress ? parsed
+                                   : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
+        if (urlOpener())
+            urlOpener()(url);
+        else
+            QDesktopServices::openUrl(url);
+    } catch (const std::exception &e) {
+        getLogging()->error(QStringLiteral("openFile ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void openMailTo(const QString &address)
+{
+    openFile(QStringLiteral("mailto:") + address);
+}
+
+void openWebPage(const QString &address)
+{
+    openFile(QStringLiteral("https://") + address);
+}
+
+bool isInternetConnected()
+{
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &ni : interfaces) {
+        const auto flags = ni.flags();
+        if (flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning)
+            && !flags.testFlag(QNetworkInterface::IsLoopBack))
+            return true;
+    }
+    return false;
+}
+
+bool isHostReachable(const QString &host)
+{
+    if (host == QLatin1String("localhost"))
+        return true;
+
+    QString name = host.trimmed();
+    int port = kFirebirdPort;
+    const qsizetype slash = name.lastIndexOf('/');
+    if (slash >= 0) {
+        bool ok = false;
+        port = name.mid(slash + 1).toInt(&ok);
+        if (!ok || port <= 0 || port > 65535)
+            return false;
+        name = name.left(slash);
+    }
+    if (name.isEmpty())
+        return false;
+    QHostAddress literal;
+    if (literal.setAddress(name) && literal.protocol() == QAbstractSocket::IPv6Protocol)
+        name = '[' + name + ']';
+
+    const QByteArray hostPart = name.startsWith('[') ? name.toLatin1() : QUrl::toAce(name);
+    if (hostPart.isEmpty())
+        return false;
+    const QByteArray url = "http://" + hostPart + ':' + QByteArray::number(port) + '/';
+
+    // libcurl bounds the name lookup and the connection together by one time-out.
+    HttpTransport::globalInit();
+    CURL *h = curl_easy_init();
+    if (!h)
+        return false;
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kReachableWithinMs));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(kReachableWithinMs));
+    const CURLcode rc = curl_easy_perform(h);
+    curl_easy_cleanup(h);
+    return rc == CURLE_OK;
+}
+
+QString downloadText(const QString &address)
+{
+    const HttpResponse response = fetch(address);
+    if (!response.isSuccess())
+        return {};
+    const QByteArray charset = charsetOf(response.header("Content-Type"));
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(response.body);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    return utf8.decode(response.body);
+}
+
+QString downloadUnicodeText(const QString &address)
+{
+    const HttpResponse response = fetch(address);
+    if (!response.isSuccess())
+        return {};
+    QStringDecoder decoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(response.body);
+    // Only a byte-order mark goes: a file saved without one keeps its first character.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+void downloadInstaller(const QString &productWebPage)
+{
+    openWebPage(productWebPage);
+}

@@ -1,0 +1,201 @@
+#include "HttpTransport.h"
+
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace {
+
+struct Exchange
+{
+    HttpResponse *response = nullptr;
+    qint64 maxBodyBytes = 0;
+    bool bodyTooLarge = false;
+};
+
+size_t receiveBody(char *data, size_t size, size_t count, void *user)
+{
+    auto *ex = static_cast<Exchange *>(user);
+    const size_t n = size * count;
+    if (ex->maxBodyBytes > 0
+        && ex->response->body.size() + static_cast<qint64>(n) > ex->maxBodyBytes) {
+        ex->bodyTooLarge = true;
+        return 0; // any count other than n makes libcurl abort the transfer
+    }
+    ex->response->body.append(data, static_cast<qsizetype>(n));
+    return n;
+}
+
+size_t receiveHeader(char *data, size_t size, size_t count, void *user)
+{
+    auto *ex = static_cast<Exchange *>(user);
+    const size_t n = size * count;
+    const QByteArray line = QByteArray(data, static_cast<qsizetype>(n)).trimmed();
+    // Each status line starts a new answer (a redirect, a "100 Continue"); only the
+    // headers of the last one belong to the response.
+    if (line.startsWith("HTTP/")) {
+        ex->response->headers.clear();
+    } else if (!line.isEmpty()) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            ex->response->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return n;
+}
+
+struct CurlHandle
+{
+    CURL *handle = curl_easy_init();
+    curl_slist *headers = nullptr;
+    ~CurlHandle()
+    {
+        curl_slist_free_all(headers);
+        if (handle)
+            curl_easy_cleanup(handle);
+    }
+};
+
+HttpResponse failed(const QString &text)
+{
+    HttpResponse r;
+    r.errorText = text;
+    return r;
+}
+
+} // namespace
+
+QByteArray HttpResponse::header(const QByteArray &name) const
+{
+    for (const auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    }
+    return {};
+}
+
+void HttpTransport::globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpResponse HttpTransport::get(const QString &url, const HttpHeaders &headers)
+{
+    HttpRequest request;
+    request.url = url;
+    request.headers = headers;
+    return perform(request);
+}
+
+HttpResponse HttpTransport::post(const QString &url, const QByteArray &body,
+                                 const HttpHeaders &headers)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = url;
+    request.body = body;
+    request.headers = headers;
+    return perform(request);
+}
+
+HttpResponse HttpTransport::perform(const HttpRequest &request)
+{
+    globalInit();
+
+    const QUrl url(request.url, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https"))
+        return failed(QStringLiteral("invalid address: ") + request.url);
+    const QByteArray encodedUrl = url.toEncoded();
+    const QByteArray method = request.method.toUpper();
+
+    CurlHandle curl;
+    if (!curl.handle)
+        return failed(QStringLiteral("libcurl could not create a handle"));
+    CURL *h = curl.handle;
+
+    HttpResponse response;
+    Exchange ex;
+    ex.response = &response;
+    ex.maxBodyBytes = request.maxBodyBytes;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(h, CURLOPT_URL, encodedUrl.constData());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    if (request.connectTimeoutMs > 0)
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeoutMs));
+    if (request.totalTimeoutMs > 0)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeoutMs));
+    if (request.maxBodyBytes > 0) {
+        // Refuses at once an answer that announces a larger body.
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(request.maxBodyBytes));
+    }
+    if (request.followRedirects) {
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+        // A secure request must never be redirected to plain http.
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https");
+    }
+
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &receiveBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &receiveHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
+
+    const bool sendsBody = method != "GET" && method != "HEAD";
+    if (method == "GET") {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    } else {
+        if (method != "POST")
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
+        if (method == "POST" || !request.body.isEmpty()) {
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
+        }
+    }
+
+    for (const auto &hd : request.headers) {
+        // "Name;" is libcurl's way to send a header with an empty value.
+        const QByteArray line = hd.second.isEmpty() ? QByteArray(hd.first + ';')
+                                                    : QByteArray(hd.first + ": " + hd.second);
+        curl.headers = curl_slist_append(curl.headers, line.constData());
+    }
+    if (sendsBody) // no round trip waiting for "100 Continue"
+        curl.headers = curl_slist_append(curl.headers, "Expect:");
+    if (curl.headers)
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, curl.headers);
+
+    const CURLcode rc = curl_easy_perform(h);
+    if (rc != CURLE_OK) {
+        HttpResponse r;
+        if (ex.bodyTooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+            r.errorText = QStringLiteral("response body larger than %1 bytes")
+                              .arg(request.maxBodyBytes);
+        } else {
+            r.errorText = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
+                                         : QString::fromUtf8(curl_easy_strerror(rc));
+        }
+        long code = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+        r.statusCode = static_cast<int>(code);
+        return r;
+    }
+
+    long code = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    response.statusCode = static_cast<int>(code);
+    response.completed = true;
+    return response;
+}

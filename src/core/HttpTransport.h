@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// One HTTP request as every network peer of the program sends it.
+struct HttpRequest
+{
+    // "GET" and "POST" are the usual ones; any other token ("DELETE", "PUT") is sent as is.
+    QByteArray method = "GET";
+    // An absolute http:// or https:// address; other schemes are refused.
+    QString url;
+    HttpHeaders headers;
+    // Sent for every method except GET and HEAD (an empty POST sends an empty body).
+    QByteArray body;
+    // Time-outs in milliseconds; 0 or less means no limit.
+    int connectTimeoutMs = 10000;
+    int totalTimeoutMs = 60000;
+    // The transfer is aborted as soon as the body would grow beyond this; 0 or less: no limit.
+    qint64 maxBodyBytes = 32 * 1024 * 1024;
+    bool followRedirects = true;
+};
+
+struct HttpResponse
+{
+    // True when a complete answer arrived, whatever its status code.
+    bool completed = false;
+    int statusCode = 0;
+    // Headers of the final answer (after redirects), in the order received.
+    HttpHeaders headers;
+    QByteArray body;
+    // Why the exchange failed; empty when completed. Never holds request headers or body.
+    QString errorText;
+
+    bool isSuccess() const { return completed && statusCode >= 200 && statusCode < 300; }
+    // Value of the first header of that name (case-insensitive); empty when absent.
+    QByteArray header(const QByteArray &name) const;
+};
+
+// The program's one HTTP(S) client over libcurl. Certificates and host names are always
+// verified, TLS 1.2 is the lowest version spoken, only http and https are followed.
+// Calls block the calling thread; any thread may call, each call uses its own handle.
+// Failures are reported in the response, never thrown and never logged here: each caller
+// writes its own error line.
+class HttpTransport
+{
+public:
+    static HttpResponse perform(const HttpRequest &request);
+    static HttpResponse get(const QString &url, const HttpHeaders &headers = {});
+    static HttpResponse post(const QString &url, const QByteArray &body,
+                             const HttpHeaders &headers = {});
+
+    // libcurl's process-wide initialisation, done once whichever thread comes first.
+    // Every other user of libcurl in the program (the mail client) calls it too.
+    static void globalInit();
+};

@@ -1,0 +1,232 @@
+#include "HttpTransport.h"
+
+#include "FakeHttpServer.h"
+#include "TempDataFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <thread>
+
+namespace {
+
+int closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const int port = server.serverPort();
+    server.close();
+    return port;
+}
+
+} // namespace
+
+TEST(HttpTransport, GetReturnsStatusHeadersAndBodyAndSendsHeaders)
+{
+    FakeHttpServer server;
+    server.on("GET", "/rates/[A-Z]+", [](const httplib::Request &req, httplib::Response &res) {
+        res.set_header("X-Table", "A");
+        res.set_content("table of " + req.path + " for " + req.get_header_value("X-Client"),
+                        "text/xml");
+    });
+
+    const HttpResponse r = HttpTransport::get(server.url("/rates/EUR?format=xml"),
+                                              {{"X-Client", "garvanto"}});
+    EXPECT_TRUE(r.completed);
+    EXPECT_TRUE(r.isSuccess());
+    EXPECT_EQ(r.statusCode, 200);
+    EXPECT_EQ(r.body, "table of /rates/EUR for garvanto");
+    EXPECT_EQ(r.header("x-table"), "A");
+    EXPECT_EQ(r.header("content-type"), "text/xml");
+    EXPECT_TRUE(r.errorText.isEmpty());
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].params.find("format")->second, "xml");
+}
+
+TEST(HttpTransport, PostAndOtherMethodsSendTheirBody)
+{
+    FakeHttpServer server;
+    server.on("POST", "/auth/challenge", [](const httplib::Request &req, httplib::Response &res) {
+        res.status = 202;
+        res.set_content("got " + req.body, "application/json");
+    });
+    server.reply("DELETE", "/auth/sessions/current", 204, "");
+
+    const HttpResponse posted = HttpTransport::post(server.url("/auth/challenge"), "{\"a\":1}",
+                                                    {{"Content-Type", "application/json"}});
+    EXPECT_EQ(posted.statusCode, 202);
+    EXPECT_EQ(posted.body, "got {\"a\":1}");
+
+    const HttpResponse emptyPost = HttpTransport::post(server.url("/auth/challenge"), {});
+    EXPECT_EQ(emptyPost.statusCode, 202);
+    EXPECT_EQ(emptyPost.body, "got ");
+
+    HttpRequest del;
+    del.method = "DELETE";
+    del.url = server.url("/auth/sessions/current");
+    const HttpResponse deleted = HttpTransport::perform(del);
+    EXPECT_TRUE(deleted.isSuccess());
+    EXPECT_EQ(deleted.statusCode, 204);
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].headers.find("Content-Type")->second, "application/json");
+    EXPECT_EQ(requests[2].method, "DELETE");
+}
+
+TEST(HttpTransport, AnErrorStatusIsACompletedAnswer)
+{
+    FakeHttpServer server;
+    server.reply("GET", "/broken", 500, "internal");
+    for (const char *path : {"/missing", "/broken"}) {
+        SCOPED_TRACE(path);
+        const HttpResponse r = HttpTransport::get(server.url(QString::fromLatin1(path)));
+        EXPECT_TRUE(r.completed);
+        EXPECT_FALSE(r.isSuccess());
+        EXPECT_EQ(r.statusCode, QByteArray(path) == "/missing" ? 404 : 500);
+    }
+}
+
+TEST(HttpTransport, GivesUpAtTheTotalTimeOut)
+{
+    FakeHttpServer server;
+    server.on("GET", "/slow", [&server](const httplib::Request &, httplib::Response &res) {
+        server.pause(5000);
+        res.set_content("late", "text/plain");
+    });
+    HttpRequest request;
+    request.url = server.url("/slow");
+    request.totalTimeoutMs = 300;
+
+    QElapsedTimer clock;
+    clock.start();
+    const HttpResponse r = HttpTransport::perform(request);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(r.completed);
+    EXPECT_TRUE(r.body.isEmpty());
+    EXPECT_FALSE(r.errorText.isEmpty());
+}
+
+TEST(HttpTransport, ReportsARefusedConnection)
+{
+    const HttpResponse r = HttpTransport::get(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()));
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(r.statusCode, 0);
+    EXPECT_FALSE(r.errorText.isEmpty());
+}
+
+TEST(HttpTransport, AbortsABodyLargerThanTheLimit)
+{
+    const std::string big(2 * 1024 * 1024, 'x');
+    FakeHttpServer server;
+    server.reply("GET", "/sized", 200, big);
+    server.on("GET", "/chunked", [&big](const httplib::Request &, httplib::Response &res) {
+        // No Content-Length: the limit must hold while the body streams in.
+        res.set_chunked_content_provider("text/plain", [&big](size_t offset, httplib::DataSink &sink) {
+            if (offset < big.size())
+                sink.write(big.data() + offset, std::min<size_t>(64 * 1024, big.size() - offset));
+            else
+                sink.done();
+            return true;
+        });
+    });
+
+    for (const char *path : {"/sized", "/chunked"}) {
+        SCOPED_TRACE(path);
+        HttpRequest request;
+        request.url = server.url(QString::fromLatin1(path));
+        request.maxBodyBytes = 1024 * 1024;
+        const HttpResponse tooBig = HttpTransport::perform(request);
+        EXPECT_FALSE(tooBig.completed);
+        EXPECT_TRUE(tooBig.errorText.contains("larger than 1048576 bytes")) << tooBig.errorText.toStdString();
+
+        request.maxBodyBytes = static_cast<qint64>(big.size());
+        const HttpResponse exact = HttpTransport::perform(request);
+        EXPECT_TRUE(exact.isSuccess());
+        EXPECT_EQ(exact.body.size(), static_cast<qsizetype>(big.size()));
+    }
+}
+
+TEST(HttpTransport, FollowsRedirectsAndKeepsOnlyTheFinalHeaders)
+{
+    FakeHttpServer server;
+    server.on("GET", "/old", [](const httplib::Request &, httplib::Response &res) {
+        res.set_redirect("/new");
+        res.set_header("X-Old", "1");
+    });
+    server.reply("GET", "/new", 200, "moved here");
+    const HttpResponse r = HttpTransport::get(server.url("/old"));
+    EXPECT_EQ(r.statusCode, 200);
+    EXPECT_EQ(r.body, "moved here");
+    EXPECT_TRUE(r.header("X-Old").isEmpty());
+}
+
+TEST(HttpTransport, RefusesAddressesThatAreNotHttp)
+{
+    for (const char *url : {"ftp://127.0.0.1/file", "file:///etc/passwd", "no scheme", ""}) {
+        SCOPED_TRACE(url);
+        const HttpResponse r = HttpTransport::get(QString::fromLatin1(url));
+        EXPECT_FALSE(r.completed);
+        EXPECT_TRUE(r.errorText.startsWith("invalid address")) << r.errorText.toStdString();
+    }
+}
+
+TEST(HttpTransport, RefusesAServerWithAnUntrustedCertificate)
+{
+    TempDataFolder dir;
+    const QString key = dir.filePath("key.pem");
+    const QString cert = dir.filePath("cert.pem");
+    QProcess make;
+    make.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                           "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1"});
+    if (!make.waitForFinished(30000) || make.exitCode() != 0)
+        GTEST_SKIP() << "openssl cannot make a test certificate";
+
+    const int port = closedPort();
+    QProcess tls;
+    tls.start("openssl", {"s_server", "-quiet", "-accept", QString::number(port), "-cert", cert,
+                          "-key", key, "-www"});
+    ASSERT_TRUE(tls.waitForStarted());
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+        up = probe.waitForConnected(100);
+        if (!up)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(up);
+
+    const HttpResponse r = HttpTransport::get(QStringLiteral("https://127.0.0.1:%1/").arg(port));
+    tls.kill();
+    tls.waitForFinished();
+    EXPECT_FALSE(r.completed);
+    EXPECT_TRUE(r.errorText.contains("certificate", Qt::CaseInsensitive)) << r.errorText.toStdString();
+}
+
+TEST(HttpTransport, CanBeUsedFromSeveralThreadsAtOnce)
+{
+    FakeHttpServer server;
+    server.on("GET", "/n/[0-9]+", [](const httplib::Request &req, httplib::Response &res) {
+        res.set_content(req.path.substr(3), "text/plain");
+    });
+    std::vector<std::thread> threads;
+    std::vector<QByteArray> bodies(8);
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&, i] {
+            bodies[i] = HttpTransport::get(server.url(QStringLiteral("/n/%1").arg(i))).body;
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(bodies[i], QByteArray::number(i));
+}
