@@ -1,0 +1,157 @@
+#include "Attachment.h"
+
+#include "FbInternal.h"
+#include "Transaction.h"
+
+#include <ibase.h>
+
+namespace fb {
+
+using detail::Status;
+
+QByteArray detail::utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+QString connectionString(const QString &server, const QString &path)
+{
+    if (server.isEmpty() || server == QLatin1String("localhost"))
+        return path;
+    return server + QLatin1Char(':') + path;
+}
+
+namespace {
+
+// The database parameter block shared by attach and create. The password is only ever
+// handed to the client library here, never logged or put on a command line.
+Firebird::IXpbBuilder *makeDpb(const ConnectionParams &params, bool creating)
+{
+    Status status;
+    Firebird::IXpbBuilder *dpb =
+        util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    status.check();
+    dpb->insertString(&status, isc_dpb_user_name, params.user.toUtf8().constData());
+    dpb->insertString(&status, isc_dpb_password, params.password.toUtf8().constData());
+    dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+    dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
+    if (creating) {
+        dpb->insertString(&status, isc_dpb_set_db_charset, "WIN1250");
+        if (params.pageSize > 0)
+            dpb->insertInt(&status, isc_dpb_page_size, params.pageSize);
+    }
+    if (status.failed()) {
+        dpb->dispose();
+        status.check();
+    }
+    return dpb;
+}
+
+} // namespace
+
+Attachment::Attachment()
+    : m_state(std::make_shared<detail::AttachmentState>())
+{
+}
+
+Attachment::~Attachment()
+{
+    try {
+        detach();
+    } catch (const Error &) {
+        // A connection that cannot be closed cleanly is dropped with the process.
+        if (m_state->handle) {
+            m_state->handle->release();
+            m_state->handle = nullptr;
+        }
+    }
+}
+
+void Attachment::attach(const ConnectionParams &params)
+{
+    detach();
+    const QString name = connectionString(params.server, params.path);
+    Firebird::IXpbBuilder *dpb = makeDpb(params, false);
+    Status status;
+    Firebird::IAttachment *handle =
+        provider()->attachDatabase(&status, name.toUtf8().constData(),
+                                   dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    dpb->dispose();
+    status.check();
+    m_state->handle = handle;
+    m_state->databaseName = name;
+}
+
+void Attachment::create(const ConnectionParams &params)
+{
+    detach();
+    const QString name = connectionString(params.server, params.path);
+    Firebird::IXpbBuilder *dpb = makeDpb(params, true);
+    Status status;
+    Firebird::IAttachment *handle =
+        provider()->createDatabase(&status, name.toUtf8().constData(),
+                                   dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    dpb->dispose();
+    status.check();
+    m_state->handle = handle;
+    m_state->databaseName = name;
+    // The default collation of the character set decides how every text column without
+    // its own COLLATE sorts and compares: Polish order, as existing data files have it.
+    Transaction transaction(*this);
+    transaction.start();
+    executeImmediate(transaction,
+                     QStringLiteral("ALTER CHARACTER SET WIN1250 SET DEFAULT COLLATION PXW_PLK"));
+    transaction.commit();
+}
+
+void Attachment::detach()
+{
+    if (!m_state->handle)
+        return;
+    const std::vector<Transaction *> open = m_state->transactions;
+    for (Transaction *transaction : open) {
+        if (transaction->isActive())
+            transaction->rollback();
+    }
+    Status status;
+    m_state->handle->detach(&status);
+    status.check();
+    m_state->handle = nullptr;
+}
+
+void Attachment::dropDatabase()
+{
+    Firebird::IAttachment *handle = m_state->checked();
+    const std::vector<Transaction *> open = m_state->transactions;
+    for (Transaction *transaction : open) {
+        if (transaction->isActive())
+            transaction->rollback();
+    }
+    Status status;
+    handle->dropDatabase(&status);
+    status.check();
+    m_state->handle = nullptr;
+}
+
+bool Attachment::isAttached() const
+{
+    return m_state->handle != nullptr;
+}
+
+QString Attachment::databaseName() const
+{
+    return m_state->databaseName;
+}
+
+void Attachment::executeImmediate(Transaction &transaction, const QString &sql)
+{
+    Firebird::IAttachment *handle = m_state->checked();
+    Firebird::ITransaction *tra = transaction.state()->checked();
+    Status status;
+    const QByteArray text = sql.toUtf8();
+    handle->execute(&status, tra, static_cast<unsigned>(text.size()), text.constData(),
+                    SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+    status.check();
+}
+
+} // namespace fb

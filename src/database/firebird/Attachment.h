@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace fb {
+
+class Transaction;
+namespace detail {
+struct AttachmentState;
+}
+
+// Where a database is and who opens it.
+struct ConnectionParams
+{
+    // Empty or exactly "localhost": the embedded engine opens the file in this process.
+    // Any other name is a Firebird server over the network: "host" or "host/port".
+    QString server;
+    // The database file as the engine (or the named server) sees it.
+    QString path;
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+    // Page size of a new database; 0 leaves the engine's default.
+    int pageSize = 0;
+};
+
+// The name handed to the client library: the path alone for the embedded engine,
+// "server:path" otherwise.
+QString connectionString(const QString &server, const QString &path);
+
+// One connection to one database, always in character set UTF8 (the server converts to
+// and from the database's WIN1250). Not copyable; detaches when destroyed.
+class Attachment
+{
+public:
+    Attachment();
+    ~Attachment();
+    Attachment(const Attachment &) = delete;
+    Attachment &operator=(const Attachment &) = delete;
+
+    // Opens an existing database. Throws fb::Error (with the server's text) on failure.
+    void attach(const ConnectionParams &params);
+    // Creates a new database with the default character set WIN1250 and the Polish
+    // collation PXW_PLK, and stays connected to it. Throws fb::Error, also when the
+    // file exists already.
+    void create(const ConnectionParams &params);
+    // Rolls back the transactions still active, then closes the connection. Does nothing
+    // when not connected; throws fb::Error when the server refuses.
+    void detach();
+    // Deletes the database file this attachment is connected to.
+    void dropDatabase();
+
+    bool isAttached() const;
+    // The connection string last used (see connectionString).
+    QString databaseName() const;
+
+    // Runs one statement without parameters or result (DDL, or DML built by code).
+    void executeImmediate(Transaction &transaction, const QString &sql);
+
+    std::shared_ptr<detail::AttachmentState> state() const { return m_state; }
+
+private:
+    std::shared_ptr<detail::AttachmentState> m_state;
+};
+
+} // namespace fb

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+
+namespace Firebird {
+class IStatus;
+}
+
+namespace fb {
+
+// A failure reported by the Firebird client or by our layer over it. The message is
+// Firebird's own text (several lines joined by "\n"), so it can go to the log as is.
+class Error : public std::runtime_error
+{
+public:
+    // A failure of our own layer (no Firebird status behind it).
+    explicit Error(const QString &message);
+    // Takes the message and codes out of a Firebird status vector.
+    explicit Error(const Firebird::IStatus *status);
+
+    QString message() const { return m_message; }
+    // The legacy SQLCODE (e.g. -802 for a conversion error), 0 when there is none.
+    int sqlCode() const { return m_sqlCode; }
+    // The first GDS (ISC) code of the status vector, 0 for our own failures.
+    qint64 gdsCode() const { return m_gdsCodes.isEmpty() ? 0 : m_gdsCodes.first(); }
+    QList<qint64> gdsCodes() const { return m_gdsCodes; }
+    bool hasGdsCode(qint64 code) const { return m_gdsCodes.contains(code); }
+    // The five-character SQLSTATE, empty when unknown.
+    QString sqlState() const { return m_sqlState; }
+    // The server could not convert a text into the column's character set: the value
+    // holds a character that the database cannot store.
+    bool isTransliterationError() const;
+    // Another transaction holds the row (update conflict or lock time-out).
+    bool isLockConflict() const;
+    // A unique or primary key already holds the value.
+    bool isUniqueViolation() const;
+
+private:
+    QString m_message;
+    int m_sqlCode = 0;
+    QList<qint64> m_gdsCodes;
+    QString m_sqlState;
+};
+
+} // namespace fb
