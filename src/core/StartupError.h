@@ -1,0 +1,29 @@
+#pragma once
+
+// The process-wide start-up error state: the most severe problem recorded
+// since the last reset (lower is more severe) and a number that belongs to it.
+// The database counts as usable only at the two mildest levels.
+enum class StartupErrorLevel {
+    NoFirebirdService = 0,   // no service of the database server exists
+    ServiceNotOpened = 1,    // a server service cannot be opened; detail = system error code
+    ServiceAccessDenied = 2, // a server service cannot be opened: access denied
+    NoConnection = 3,        // no connection with the database
+    SchemaTooOld = 4,        // schema below the expected version; detail = version reached
+    TablesNotOpened = 5,     // the main tables cannot be opened
+    MainWindowSettings = 6,  // the main window failed to load its settings
+    None = 7                 // nothing recorded
+};
+
+// True when a record of the level `next` replaces the state at level `current`:
+// only an equally or more severe problem does (an equal one replaces the detail).
+bool startupErrorReplaces(int current, int next);
+
+// Stores level and detail when the level is not milder than the recorded one.
+void recordStartupError(int level, int detail = 0);
+void recordStartupError(StartupErrorLevel level, int detail = 0);
+// Back to "nothing recorded": level 7, detail 0.
+void resetStartupError();
+int startupErrorLevel();
+int startupErrorDetail();
+// True when the database may be used (level 6 or 7).
+bool isDatabaseReady();
