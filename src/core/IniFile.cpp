@@ -260,7 +260,7 @@ QStringList IniFile::readLines() const
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     }
-    // The last line break leaves an empty piece behind it.
+    // The final line break leaves an empty string after it.
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     return lines;
