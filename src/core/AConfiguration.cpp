@@ -51,13 +51,11 @@ QString dataFolderBase()
 
 } // namespace
 
-AConfiguration::AConfiguration(int productCode, const QString &version,
-                               const QString &programPath)
+AConfiguration::AConfiguration(int productCode, const QString &version, const QString &programPath)
     : m_productCode(productCode)
     , m_version(version)
     , m_programPath(programPath)
-{
-}
+{}
 
 AConfiguration::~AConfiguration() = default;
 

@@ -85,8 +85,7 @@ QString rawValueOf(const QString &line)
 
 bool isQuoted(const QString &text)
 {
-    return text.size() >= 2 && text.startsWith(QLatin1Char('"'))
-           && text.endsWith(QLatin1Char('"'));
+    return text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'));
 }
 
 QString decodeValue(const QString &raw)
@@ -123,10 +122,10 @@ QString decodeValue(const QString &raw)
 
 QString encodeValue(const QString &value)
 {
-    const bool needsQuotes = value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))
-                             || (!value.isEmpty()
-                                 && (value.front().isSpace() || value.back().isSpace()))
-                             || isQuoted(value);
+    const bool needsQuotes
+        = value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))
+          || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()))
+          || isQuoted(value);
     if (!needsQuotes)
         return value;
     QString out = QStringLiteral("\"");
@@ -234,8 +233,7 @@ std::atomic<IIniFile *> &current()
 IniFile::IniFile(const QString &path, ILogging *logger)
     : m_path(path)
     , m_logger(logger ? logger : getLogging())
-{
-}
+{}
 
 IniFile::~IniFile() = default;
 
@@ -250,11 +248,11 @@ QStringList IniFile::readLines() const
     if (!QFileInfo::exists(m_path))
         return {};
     if (QFileInfo(m_path).isDir() || !file.open(QIODevice::ReadOnly))
-        throw IniFileError(
-            QStringLiteral("Cannot open the file %1: %2")
-                .arg(m_path, QFileInfo(m_path).isDir() ? QStringLiteral("it is a folder")
-                                                       : file.errorString())
-                .toStdString());
+        throw IniFileError(QStringLiteral("Cannot open the file %1: %2")
+                               .arg(m_path, QFileInfo(m_path).isDir()
+                                                ? QStringLiteral("it is a folder")
+                                                : file.errorString())
+                               .toStdString());
     QStringList lines = decodeFile(file.readAll()).split(QLatin1Char('\n'));
     for (QString &line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
@@ -310,8 +308,7 @@ void IniFile::logReadError(const char *operation, const QString &section, const 
                     + QStringLiteral(" record: ") + key + QString::fromUtf8(e.what()));
 }
 
-QString IniFile::getString(const QString &section, const QString &key,
-                           const QString &defaultValue)
+QString IniFile::getString(const QString &section, const QString &key, const QString &defaultValue)
 {
     try {
         return readValue(section, key).value_or(defaultValue);

@@ -60,11 +60,11 @@ void Logging::writeLine(const char *level, const QString &text)
     const QDateTime now = currentDateTime();
     const QDate date = now.date();
     const QTime time = now.time();
-    const QString line = QLatin1String(level) + QStringLiteral(": ")
-                         + QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d ", date.year(),
-                                             date.month(), date.day(), time.hour(),
-                                             time.minute(), time.second())
-                         + text + QLatin1Char('\n');
+    const QString line
+        = QLatin1String(level) + QStringLiteral(": ")
+          + QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d ", date.year(), date.month(),
+                              date.day(), time.hour(), time.minute(), time.second())
+          + text + QLatin1Char('\n');
     // One write of the whole line, so lines of two callers never interleave.
     file.write(line.toUtf8());
     file.close();

@@ -23,9 +23,8 @@ void renameAside(const QString &path)
 {
     const QDateTime now = currentDateTime();
     const QString stamp = QString::asprintf("%04d%02d%02d-%02d%02d%02d", now.date().year(),
-                                            now.date().month(), now.date().day(),
-                                            now.time().hour(), now.time().minute(),
-                                            now.time().second());
+                                            now.date().month(), now.date().day(), now.time().hour(),
+                                            now.time().minute(), now.time().second());
     QString target = path + QLatin1Char('.') + stamp + QStringLiteral(".bad");
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = path + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(n)

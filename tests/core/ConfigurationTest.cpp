@@ -63,24 +63,69 @@ TEST(Configuration, DataFolderFollowsTheEnvironment)
         const char *expected;        // relative to the root
     };
     const Case cases[] = {
-        {"public documents folder", "pub", "all", "", "", {"pub/Documents"},
+        {"public documents folder",
+         "pub",
+         "all",
+         "",
+         "",
+         {"pub/Documents"},
          "pub/Documents/Tavrenco/Garvanto Zelto/"},
-        {"Documents wins over Dokumenty", "pub", "", "", "", {"pub/Dokumenty", "pub/Documents"},
+        {"Documents wins over Dokumenty",
+         "pub",
+         "",
+         "",
+         "",
+         {"pub/Dokumenty", "pub/Documents"},
          "pub/Documents/Tavrenco/Garvanto Zelto/"},
-        {"Dokumenty before Moje Dokumenty", "pub", "", "", "", {"pub/Moje Dokumenty", "pub/Dokumenty"},
+        {"Dokumenty before Moje Dokumenty",
+         "pub",
+         "",
+         "",
+         "",
+         {"pub/Moje Dokumenty", "pub/Dokumenty"},
          "pub/Dokumenty/Tavrenco/Garvanto Zelto/"},
-        {"Moje Dokumenty", "pub", "", "", "", {"pub/Moje Dokumenty", "pub/My Documents"},
+        {"Moje Dokumenty",
+         "pub",
+         "",
+         "",
+         "",
+         {"pub/Moje Dokumenty", "pub/My Documents"},
          "pub/Moje Dokumenty/Tavrenco/Garvanto Zelto/"},
-        {"My Documents", "pub", "", "", "", {"pub/My Documents"},
+        {"My Documents",
+         "pub",
+         "",
+         "",
+         "",
+         {"pub/My Documents"},
          "pub/My Documents/Tavrenco/Garvanto Zelto/"},
         {"no documents folder", "pub", "", "", "", {"pub"}, "pub/Tavrenco/Garvanto Zelto/"},
-        {"base ending with a separator gets no second one", "pub/", "", "", "", {"pub"},
+        {"base ending with a separator gets no second one",
+         "pub/",
+         "",
+         "",
+         "",
+         {"pub"},
          "pub/Tavrenco/Garvanto Zelto/"},
-        {"ALLUSERSPROFILE when PUBLIC is empty", "", "all", "xdg", "home", {"all"},
+        {"ALLUSERSPROFILE when PUBLIC is empty",
+         "",
+         "all",
+         "xdg",
+         "home",
+         {"all"},
          "all/Tavrenco/Garvanto Zelto/"},
-        {"XDG_DATA_HOME when both are empty, made when missing", "", "", "xdg", "home", {},
+        {"XDG_DATA_HOME when both are empty, made when missing",
+         "",
+         "",
+         "xdg",
+         "home",
+         {},
          "xdg/Tavrenco/Garvanto Zelto/"},
-        {"HOME/.local/share last", "", "", "", "home", {"home"},
+        {"HOME/.local/share last",
+         "",
+         "",
+         "",
+         "home",
+         {"home"},
          "home/.local/share/Tavrenco/Garvanto Zelto/"},
     };
     for (const Case &c : cases) {
@@ -103,9 +148,9 @@ TEST(Configuration, DataFolderFollowsTheEnvironment)
         EXPECT_TRUE(QFileInfo(folder).isDir());
         // Both folders the program makes are private to the user.
         const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                            | QFile::ReadGroup | QFile::WriteGroup
-                                            | QFile::ExeGroup | QFile::ReadOther
-                                            | QFile::WriteOther | QFile::ExeOther;
+                                            | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                            | QFile::ReadOther | QFile::WriteOther
+                                            | QFile::ExeOther;
         const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
         EXPECT_EQ(QFile::permissions(folder) & modeBits, ownerOnly);
         EXPECT_EQ(QFile::permissions(QDir::cleanPath(folder + QStringLiteral(".."))) & modeBits,
@@ -163,7 +208,8 @@ TEST(Configuration, TempFolderUnderTheSystemTemporaryFolder)
     env.set("TMPDIR", root.path() + QStringLiteral("/other"));
     QDir(root.path()).mkpath(QStringLiteral("t"));
     QDir(root.path()).mkpath(QStringLiteral("other"));
-    EXPECT_EQ(garvanto()->getTempFolder(), root.path() + QStringLiteral("/t/Tavrenco/Garvanto Zelto/"));
+    EXPECT_EQ(garvanto()->getTempFolder(),
+              root.path() + QStringLiteral("/t/Tavrenco/Garvanto Zelto/"));
     EXPECT_TRUE(QFileInfo(root.path() + QStringLiteral("/t/Tavrenco/Garvanto Zelto")).isDir());
 
     env.set("TEMP", QString());
@@ -191,9 +237,8 @@ TEST(Configuration, FactoryBuildsTheThreeProductsOnly)
          "Vireziz8.dat", "Vozevedazi.fdb", "Veverad.fdb", "/faktury.ver"},
         {1, "Garvanto Zelto", "Garvanto Zelto", "Garvanto", "garvanto_setup.exe", "Veverad.ini",
          "Vireziz8.dat", "Vozevedazi.fdb", "Veverad.fdb", "/Wersje/Garvanto.ver"},
-        {2, "Zided Dastrel", "Zided Dastrel Umowy", "Zided", "umowy_setup.exe",
-         "UmowyDastrel.ini", "Zided.dat", "Umowytmp.fdb", "UmowyDastrel.fdb",
-         "/Wersje/Zided.ver"},
+        {2, "Zided Dastrel", "Zided Dastrel Umowy", "Zided", "umowy_setup.exe", "UmowyDastrel.ini",
+         "Zided.dat", "Umowytmp.fdb", "UmowyDastrel.fdb", "/Wersje/Zided.ver"},
     };
     QTemporaryDir root;
     EnvGuard env;
@@ -240,9 +285,9 @@ TEST(Configuration, WebAddressesAndYear)
     EXPECT_TRUE(config->getKsefWebAppAddress().endsWith(QStringLiteral("/web/")));
     EXPECT_EQ(config->getYear(), QStringLiteral("2026"));
     EXPECT_TRUE(config->getCopyright().endsWith(QStringLiteral("2026")));
-    for (const QString &page : {config->getSocialPage1(), config->getSocialPage2(),
-                                config->getSocialPage3(), config->getSocialPage4(),
-                                config->getWebInvoicingAddress()}) {
+    for (const QString &page :
+         {config->getSocialPage1(), config->getSocialPage2(), config->getSocialPage3(),
+          config->getSocialPage4(), config->getWebInvoicingAddress()}) {
         EXPECT_FALSE(page.isEmpty());
         EXPECT_FALSE(page.contains(QStringLiteral("://")));
     }
@@ -252,9 +297,10 @@ TEST(Configuration, WebAddressesAndYear)
 
 TEST(Configuration, WhatsNewTextOfTheInvoicingProduct)
 {
-    const QStringList lines = createConfiguration(0, QStringLiteral("2026.08"), QStringLiteral("/x"))
-                                  ->getWhatsNewText()
-                                  .split(QLatin1Char('\n'));
+    const QStringList lines
+        = createConfiguration(0, QStringLiteral("2026.08"), QStringLiteral("/x"))
+              ->getWhatsNewText()
+              .split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 13);
     EXPECT_EQ(lines[0], QStringLiteral("Veverad Zelto 2026.08:"));
     EXPECT_EQ(lines[1], QStringLiteral("- Opcja automatycznej wysyłki maila do nabywcy z "));

@@ -25,7 +25,10 @@ class IniFileTest : public ::testing::Test
 {
 protected:
     QString iniPath() const { return m_folder.filePath(QStringLiteral("Veverad.ini")); }
-    void writeIni(const QByteArray &content) { m_folder.writeFile(QStringLiteral("Veverad.ini"), content); }
+    void writeIni(const QByteArray &content)
+    {
+        m_folder.writeFile(QStringLiteral("Veverad.ini"), content);
+    }
     QByteArray iniContent() const { return TempDataFolder::readFile(iniPath()); }
     // A one-key file holding the raw value.
     void holding(const QByteArray &raw) { writeIni("[Main]\nKey=" + raw + "\n"); }
@@ -57,15 +60,24 @@ TEST_F(IniFileTest, IntegerAndBooleanForms)
     struct Case
     {
         QByteArray raw;
-        int asInt;   // with default -99
-        int asBool;  // 1 true, 0 false, -1 the default
+        int asInt;  // with default -99
+        int asBool; // 1 true, 0 false, -1 the default
     };
     const Case cases[] = {
-        {"42", 42, 1},        {"-17", -17, 1},      {"0", 0, 0},
-        {"0x1F", 31, 1},      {"0X1f", 31, 1},      {" 5 ", 5, 1},
-        {"2", 2, 1},          {"12abc", -99, -1},   {"yes", -99, -1},
-        {"", -99, -1},        {"1.0", -99, -1},     {"0x", -99, -1},
-        {"2147483647", 2147483647, 1},              {"2147483648", -99, -1},
+        {"42", 42, 1},
+        {"-17", -17, 1},
+        {"0", 0, 0},
+        {"0x1F", 31, 1},
+        {"0X1f", 31, 1},
+        {" 5 ", 5, 1},
+        {"2", 2, 1},
+        {"12abc", -99, -1},
+        {"yes", -99, -1},
+        {"", -99, -1},
+        {"1.0", -99, -1},
+        {"0x", -99, -1},
+        {"2147483647", 2147483647, 1},
+        {"2147483648", -99, -1},
         {"0x0", 0, 0},
     };
     for (const Case &c : cases) {
@@ -99,10 +111,17 @@ TEST_F(IniFileTest, FloatingNumbersUseTheDecimalComma)
         QByteArray written;
     };
     const Case cases[] = {
-        {12.5, "12,5"},        {100.0, "100"},          {0.1, "0,1"},
-        {-3.25, "-3,25"},      {0.0, "0"},              {1.0 / 3.0, "0,333333333333333"},
-        {4.3056, "4,3056"},    {1e20, "1E20"},          {1.5e-7, "1,5E-7"},
-        {0.0001, "0,0001"},    {123456789012345.0, "123456789012345"},
+        {12.5, "12,5"},
+        {100.0, "100"},
+        {0.1, "0,1"},
+        {-3.25, "-3,25"},
+        {0.0, "0"},
+        {1.0 / 3.0, "0,333333333333333"},
+        {4.3056, "4,3056"},
+        {1e20, "1E20"},
+        {1.5e-7, "1,5E-7"},
+        {0.0001, "0,0001"},
+        {123456789012345.0, "123456789012345"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.written.toStdString());
@@ -115,7 +134,7 @@ TEST_F(IniFileTest, FloatingNumbersUseTheDecimalComma)
 TEST_F(IniFileTest, UnreadableFloatingTextGivesTheDefault)
 {
     for (const QByteArray &raw : {QByteArray("12.5"), QByteArray("abc"), QByteArray(""),
-                                 QByteArray("1,2,3"), QByteArray("1 234,5")}) {
+                                  QByteArray("1,2,3"), QByteArray("1 234,5")}) {
         SCOPED_TRACE(raw.toStdString());
         holding(raw);
         EXPECT_EQ(m_ini.getDouble("Main", "Key", -1.0), -1.0);
@@ -152,9 +171,9 @@ TEST_F(IniFileTest, DateForms)
         EXPECT_EQ(m_ini.getDate("Main", "Key", fallback), c.expected);
         if (c.logged) {
             ASSERT_EQ(m_log.errors.size(), 1);
-            EXPECT_TRUE(m_log.errors[0].startsWith(
-                "IniFile::getDate block: Main record: Key invalid date: " + QString::fromUtf8(c.raw)
-                + " "))
+            EXPECT_TRUE(
+                m_log.errors[0].startsWith("IniFile::getDate block: Main record: Key invalid date: "
+                                           + QString::fromUtf8(c.raw) + " "))
                 << m_log.errors[0].toStdString();
         } else {
             EXPECT_TRUE(m_log.errors.isEmpty());
@@ -202,7 +221,8 @@ TEST_F(IniFileTest, PlainValuesAreStoredAsTheyAre)
 
 TEST_F(IniFileTest, WritesKeepTheRestOfTheFile)
 {
-    writeIni("\xEF\xBB\xBF; comment\r\n[Main]\r\nA = 1\r\n\r\n[Connection]\r\nServer=localhost\r\n");
+    writeIni(
+        "\xEF\xBB\xBF; comment\r\n[Main]\r\nA = 1\r\n\r\n[Connection]\r\nServer=localhost\r\n");
     EXPECT_EQ(m_ini.getInt("main", "a", 0), 1); // names match whatever their case
     m_ini.setString("Main", "B", "2");
     m_ini.setString("Connection", "server", "db.example");
@@ -233,7 +253,8 @@ TEST_F(IniFileTest, TwoStoresOverOneFileSeeEachOthersWritesAtOnce)
 
 TEST_F(IniFileTest, WindowsFileIsReadWithItsPolishLetters)
 {
-    writeIni("[Firma]\nNazwa=\xA3\xF3\x64\x9F \xAF\xF3\xB3\x74\x79\n"); // "Łódź Żółty" in Windows-1250
+    writeIni(
+        "[Firma]\nNazwa=\xA3\xF3\x64\x9F \xAF\xF3\xB3\x74\x79\n"); // "Łódź Żółty" in Windows-1250
     EXPECT_EQ(m_ini.getString("Firma", "Nazwa", ""), QStringLiteral("Łódź Żółty"));
     m_ini.setString("Firma", "Miasto", "Kraków");
     EXPECT_EQ(iniContent(), QString("[Firma]\nNazwa=Łódź Żółty\nMiasto=Kraków\n").toUtf8());
@@ -251,8 +272,8 @@ TEST_F(IniFileTest, ReadFailureIsLoggedAndGivesTheDefault)
     const char *operations[] = {"IniFile::getString", "IniFile::getInt", "IniFile::getBool",
                                 "IniFile::getDouble", "IniFile::getString"};
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(m_log.errors[i].startsWith(QLatin1String(operations[i])
-                                               + " block: Main record: Key"))
+        EXPECT_TRUE(
+            m_log.errors[i].startsWith(QLatin1String(operations[i]) + " block: Main record: Key"))
             << m_log.errors[i].toStdString();
 }
 

@@ -23,12 +23,11 @@ public:
         QString text;
     };
     BoxRecorder()
-        : m_previous(setMessageBoxPresenter([this](int kind, const QString &caption,
-                                                   const QString &text) {
-            boxes.push_back({kind, caption, text});
-        }))
-    {
-    }
+        : m_previous(
+            setMessageBoxPresenter([this](int kind, const QString &caption, const QString &text) {
+                boxes.push_back({kind, caption, text});
+            }))
+    {}
     ~BoxRecorder() { setMessageBoxPresenter(m_previous); }
     std::vector<Box> boxes;
 
@@ -77,11 +76,16 @@ TEST_F(LoggingTest, EachModeWritesAndShowsAsItSays)
         bool written;
         bool shown;
     };
-    const Case cases[] = {{0, false, false}, {1, true, false}, {2, true, true},
-                          {3, false, false}, {-1, false, false}};
+    const Case cases[] = {{0, false, false},
+                          {1, true, false},
+                          {2, true, true},
+                          {3, false, false},
+                          {-1, false, false}};
     for (const Case &c : cases) {
         for (const bool isError : {true, false}) {
-            SCOPED_TRACE(QStringLiteral("mode %1 %2").arg(c.mode).arg(isError ? "error" : "debug")
+            SCOPED_TRACE(QStringLiteral("mode %1 %2")
+                             .arg(c.mode)
+                             .arg(isError ? "error" : "debug")
                              .toStdString());
             QFile::remove(logPath());
             m_boxes.boxes.clear();
@@ -90,8 +94,8 @@ TEST_F(LoggingTest, EachModeWritesAndShowsAsItSays)
                 m_logging.error(QStringLiteral("T"));
             else
                 m_logging.debug(QStringLiteral("T"));
-            const QByteArray expected = (isError ? "ERROR" : "DEBUG") + QByteArray(": ")
-                                        + "2026-08-14 09:05:33 T\n";
+            const QByteArray expected
+                = (isError ? "ERROR" : "DEBUG") + QByteArray(": ") + "2026-08-14 09:05:33 T\n";
             EXPECT_EQ(logContent(), c.written ? expected : QByteArray());
             ASSERT_EQ(m_boxes.boxes.size(), c.shown ? 1u : 0u);
             if (c.shown) {

@@ -110,8 +110,9 @@ TEST_F(SettingsTest, EmptyStoreLeavesAnExistingFileAlone)
 
 TEST_F(SettingsTest, DuplicateNamesActOnTheFirstAndKeepBoth)
 {
-    writeSettings("<XML><Record><Type>TaxExemption</Type><Name>one</Name><Value>1</Value></Record>"
-                  "<Record><Type>TaxExemption</Type><Name>two</Name><Value>0</Value></Record></XML>");
+    writeSettings(
+        "<XML><Record><Type>TaxExemption</Type><Name>one</Name><Value>1</Value></Record>"
+        "<Record><Type>TaxExemption</Type><Name>two</Name><Value>0</Value></Record></XML>");
     auto settings = createSettings(settingsPath());
     EXPECT_EQ(settings->get("TaxExemption"), std::make_pair(true, QStringLiteral("one")));
     settings->set("TaxExemption", false, "changed");
