@@ -6,10 +6,11 @@
 // "mille" and "quatre-vingt(s)".
 #include "Dictionary.h"
 
+#include <Converter.h>
+
 #include <QStringList>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -527,15 +528,6 @@ QString amountTextInWords(const QString &amountText, const QString &currency, in
 
 QString amountInWords(double value, const QString &currency, int language)
 {
-    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
-        return QString();
-    // Rounded half away from zero to whole grosze, then spelled exactly.
-    const std::int64_t cents = std::llround(std::fabs(value) * 100.0);
-    Amount a;
-    a.integer = cents / 100;
-    a.cents = int(cents % 100);
-    if (a.integer > maxSpelledInteger)
-        return QString();
-    a.negative = value < 0 && cents > 0;
-    return spellAmount(a, currency, language);
+    // The same rounding and digits as the amount printed beside the words.
+    return amountTextInWords(formatFixed(value, 2), currency, language);
 }

@@ -36,7 +36,7 @@ QString getRemarksLabel(int language);
 // the language, then the currency ("PLN" printed as "zł", an empty currency
 // adds nothing), then the grosze as "nn/100". Amounts from zero up to
 // 999 999 999 999 999,99 are spelled; anything larger, NaN or infinity gives
-// the empty text. The value is rounded half away from zero to two decimals.
+// the empty text. The value is first written by formatFixed with two decimals.
 QString amountInWords(double value, const QString &currency, int language);
 
 // The same for an amount already written as text with the decimal comma and no
