@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "Converter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -214,12 +215,10 @@ std::optional<double> parseIniDouble(const QString &text)
     return v;
 }
 
-// "yyyy-MM-dd", not through QLocale.
+// A null date is stored as an empty text, which reads back as the default.
 QString iniDateText(const QDate &date)
 {
-    if (!date.isValid())
-        return QString();
-    return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
+    return date.isValid() ? formatDateIso(date) : QString();
 }
 
 std::atomic<IIniFile *> &current()
