@@ -4,6 +4,8 @@
 
 namespace {
 
+// The presenters may be called from the archive worker thread while a test or
+// the start-up code swaps them on the UI thread.
 std::mutex &presenterMutex()
 {
     static std::mutex m;
@@ -13,6 +15,12 @@ std::mutex &presenterMutex()
 MessageBoxPresenter &presenter()
 {
     static MessageBoxPresenter p;
+    return p;
+}
+
+QuestionPresenter &questionPresenter()
+{
+    static QuestionPresenter p;
     return p;
 }
 
@@ -48,5 +56,25 @@ MessageBoxPresenter setMessageBoxPresenter(MessageBoxPresenter p)
     std::lock_guard<std::mutex> lock(presenterMutex());
     MessageBoxPresenter old = std::move(presenter());
     presenter() = std::move(p);
+    return old;
+}
+
+int showQuestionBox(const QuestionRequest &request)
+{
+    QuestionPresenter ask;
+    {
+        std::lock_guard<std::mutex> lock(presenterMutex());
+        ask = questionPresenter();
+    }
+    if (!ask)
+        return mrCancel;
+    return ask(request);
+}
+
+QuestionPresenter setQuestionPresenter(QuestionPresenter p)
+{
+    std::lock_guard<std::mutex> lock(presenterMutex());
+    QuestionPresenter old = std::move(questionPresenter());
+    questionPresenter() = std::move(p);
     return old;
 }
