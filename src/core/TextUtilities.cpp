@@ -1,5 +1,7 @@
 #include "TextUtilities.h"
 
+#include "Converter.h"
+
 namespace {
 
 // Printable ASCII: the scramble rotates within this range only.
@@ -49,8 +51,8 @@ bool containsText(const QString &text, const QString &part)
 
 QString decimalSeparatorText()
 {
-    // The program formats every number with a decimal comma, whatever the system locale.
-    return QStringLiteral(",");
+    // Taken from the program's own number format, whatever the system locale says.
+    return formatFixed(1.1, 1).mid(1, 1);
 }
 
 QString firstFourCharacters(const QString &text)

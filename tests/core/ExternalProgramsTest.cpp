@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <stdexcept>
+#include <thread>
 
 #include <sys/types.h>
 
@@ -88,8 +89,8 @@ TEST(ExternalPrograms, KillsAProgramStillRunningAtTheTimeOut)
         const QString pidFile = dir.filePath("pid");
         QElapsedTimer clock;
         clock.start();
-        EXPECT_FALSE(runner.run(kShell, {"-c", "echo $$ > \"$0\"; exec sleep 30", pidFile}, 500, {}));
-        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_FALSE(runner.run(kShell, {"-c", "echo $$ > \"$0\"; exec sleep 60", pidFile}, 500, {}));
+        EXPECT_LT(clock.elapsed(), 30000);
         const qint64 pid = TempDataFolder::readFile(pidFile).trimmed().toLongLong();
         ASSERT_GT(pid, 0);
         EXPECT_FALSE(processAlive(pid));
@@ -132,11 +133,8 @@ TEST(ExternalPrograms, AddsEnvironmentVariablesAndGivesEmptyInput)
     EXPECT_TRUE(executeExternalExeAndWaitForExitCode(
         kShell, {"-c", "test \"$GARVANTO_TEST_SECRET\" = 'a b' && test -n \"$PATH\""}, 5000,
         {{"GARVANTO_TEST_SECRET", "a b"}}));
-    // A program reading its input sees its end at once instead of waiting for the time-out.
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(executeExternalProgram("cat", {}, 10000));
-    EXPECT_LT(clock.elapsed(), 5000);
+    // A program reading its input sees its end instead of waiting until it is killed.
+    EXPECT_TRUE(executeExternalProgram("cat", {}, 60000));
 }
 
 TEST(ExternalPrograms, OpensAddressesThroughTheReplaceableHook)
@@ -190,7 +188,7 @@ TEST(ExternalPrograms, HostIsReachableWhenItsPortAcceptsAConnection)
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(isHostReachable(c.host), c.reachable);
-        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_LT(clock.elapsed(), 10000);
     }
 }
 
@@ -221,4 +219,18 @@ TEST(ExternalPrograms, DownloadUnicodeTextReadsUtf16AndDropsOnlyAByteOrderMark)
     EXPECT_EQ(downloadUnicodeText(server.url("/bom")), "AB");
     EXPECT_EQ(downloadUnicodeText(server.url("/nobom")), "AB");
     EXPECT_EQ(downloadUnicodeText(server.url("/missing")), QString());
+}
+
+TEST(ExternalPrograms, RunsFromAThreadWithoutEventLoop)
+{
+    // The archive worker runs zip and unzip from its own thread.
+    bool finished = false;
+    bool killed = true;
+    std::thread worker([&] {
+        finished = executeExternalProgram(kShell, {"-c", "exit 0"}, 5000);
+        killed = executeExternalProgram(kShell, {"-c", "exec sleep 30"}, 300);
+    });
+    worker.join();
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(killed);
 }

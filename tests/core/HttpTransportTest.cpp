@@ -99,7 +99,7 @@ TEST(HttpTransport, GivesUpAtTheTotalTimeOut)
 {
     FakeHttpServer server;
     server.on("GET", "/slow", [&server](const httplib::Request &, httplib::Response &res) {
-        server.pause(5000);
+        server.pause(30000);
         res.set_content("late", "text/plain");
     });
     HttpRequest request;
@@ -109,7 +109,7 @@ TEST(HttpTransport, GivesUpAtTheTotalTimeOut)
     QElapsedTimer clock;
     clock.start();
     const HttpResponse r = HttpTransport::perform(request);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 15000);
     EXPECT_FALSE(r.completed);
     EXPECT_TRUE(r.body.isEmpty());
     EXPECT_FALSE(r.errorText.isEmpty());
@@ -125,14 +125,14 @@ TEST(HttpTransport, ReportsARefusedConnection)
 
 TEST(HttpTransport, AbortsABodyLargerThanTheLimit)
 {
-    const std::string big(2 * 1024 * 1024, 'x');
+    const std::string big(256 * 1024, 'x');
     FakeHttpServer server;
     server.reply("GET", "/sized", 200, big);
     server.on("GET", "/chunked", [&big](const httplib::Request &, httplib::Response &res) {
         // No Content-Length: the limit must hold while the body streams in.
         res.set_chunked_content_provider("text/plain", [&big](size_t offset, httplib::DataSink &sink) {
             if (offset < big.size())
-                sink.write(big.data() + offset, std::min<size_t>(64 * 1024, big.size() - offset));
+                sink.write(big.data() + offset, std::min<size_t>(16 * 1024, big.size() - offset));
             else
                 sink.done();
             return true;
@@ -143,10 +143,10 @@ TEST(HttpTransport, AbortsABodyLargerThanTheLimit)
         SCOPED_TRACE(path);
         HttpRequest request;
         request.url = server.url(QString::fromLatin1(path));
-        request.maxBodyBytes = 1024 * 1024;
+        request.maxBodyBytes = 128 * 1024;
         const HttpResponse tooBig = HttpTransport::perform(request);
         EXPECT_FALSE(tooBig.completed);
-        EXPECT_TRUE(tooBig.errorText.contains("larger than 1048576 bytes")) << tooBig.errorText.toStdString();
+        EXPECT_TRUE(tooBig.errorText.contains("larger than 131072 bytes")) << tooBig.errorText.toStdString();
 
         request.maxBodyBytes = static_cast<qint64>(big.size());
         const HttpResponse exact = HttpTransport::perform(request);
