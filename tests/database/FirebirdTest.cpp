@@ -89,7 +89,8 @@ TEST(FbStatement, ErrorsGiveMessageSqlCodeAndKind)
 {
     FbTestDatabase db;
     try {
-        fb::Statement st(db.attachment, db.transaction, QStringLiteral("SELEKT 1 FROM RDB$DATABASE"));
+        fb::Statement st(db.attachment, db.transaction,
+                         QStringLiteral("SELEKT 1 FROM RDB$DATABASE"));
         FAIL();
     } catch (const fb::Error &e) {
         EXPECT_EQ(e.sqlCode(), -104);
@@ -128,7 +129,8 @@ TEST(FbStatement, EveryTypeRoundTripsWithMetadata)
         "CREATE TABLE ALLTYPES (ID INTEGER NOT NULL PRIMARY KEY, S SMALLINT, I INTEGER, "
         "L BIGINT, F FLOAT, D DOUBLE PRECISION, N NUMERIC(18,4), DC DECIMAL(9,2), "
         "NS NUMERIC(4,1), C CHAR(5), V VARCHAR(30), DT DATE, TM TIME, TS TIMESTAMP, "
-        "BT BLOB SUB_TYPE TEXT, BB BLOB SUB_TYPE BINARY, B BOOLEAN, O VARCHAR(8) CHARACTER SET OCTETS)"));
+        "BT BLOB SUB_TYPE TEXT, BB BLOB SUB_TYPE BINARY, B BOOLEAN, O VARCHAR(8) CHARACTER SET "
+        "OCTETS)"));
     db.transaction.commitRetaining();
 
     const QByteArray binary = [] {
@@ -143,8 +145,9 @@ TEST(FbStatement, EveryTypeRoundTripsWithMetadata)
 
     fb::Statement insert(
         db.attachment, db.transaction,
-        QStringLiteral("INSERT INTO ALLTYPES (ID, S, I, L, F, D, N, DC, NS, C, V, DT, TM, TS, "
-                       "BT, BB, B, O) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        QStringLiteral(
+            "INSERT INTO ALLTYPES (ID, S, I, L, F, D, N, DC, NS, C, V, DT, TM, TS, "
+            "BT, BB, B, O) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     EXPECT_EQ(insert.paramCount(), 18);
     insert.bind(0, 1)
         .bind(1, -32768)
@@ -233,10 +236,10 @@ TEST(FbStatement, EveryTypeRoundTripsWithMetadata)
 TEST(FbStatement, NullsRoundTripInEveryType)
 {
     FbTestDatabase db;
-    db.exec(QStringLiteral(
-        "CREATE TABLE NULLS (S SMALLINT, I INTEGER, L BIGINT, D DOUBLE PRECISION, "
-        "N NUMERIC(18,4), C CHAR(3), V VARCHAR(10), DT DATE, TM TIME, TS TIMESTAMP, "
-        "BT BLOB SUB_TYPE TEXT, BB BLOB, B BOOLEAN)"));
+    db.exec(
+        QStringLiteral("CREATE TABLE NULLS (S SMALLINT, I INTEGER, L BIGINT, D DOUBLE PRECISION, "
+                       "N NUMERIC(18,4), C CHAR(3), V VARCHAR(10), DT DATE, TM TIME, TS TIMESTAMP, "
+                       "BT BLOB SUB_TYPE TEXT, BB BLOB, B BOOLEAN)"));
     db.transaction.commitRetaining();
     fb::Statement insert(db.attachment, db.transaction,
                          QStringLiteral("INSERT INTO NULLS VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
@@ -400,7 +403,8 @@ TEST(FbTransaction, GuardRollsBackUnlessCommitted)
         tx.commitRetaining();
     }
     db.transaction.start();
-    fb::Statement select(db.attachment, db.transaction, QStringLiteral("SELECT ID FROM G ORDER BY ID"));
+    fb::Statement select(db.attachment, db.transaction,
+                         QStringLiteral("SELECT ID FROM G ORDER BY ID"));
     auto c = select.openCursor();
     QList<int> ids;
     while (c->fetch())
@@ -413,8 +417,10 @@ TEST(FbTransaction, HardEndInvalidatesCursorsAndDetachEndsTransactions)
     FbTestDatabase db;
     db.exec(QStringLiteral("CREATE TABLE H (ID INTEGER)"));
     db.transaction.commitRetaining();
-    fb::Statement(db.attachment, db.transaction, QStringLiteral("INSERT INTO H VALUES (1)")).execute();
-    fb::Statement(db.attachment, db.transaction, QStringLiteral("INSERT INTO H VALUES (2)")).execute();
+    fb::Statement(db.attachment, db.transaction, QStringLiteral("INSERT INTO H VALUES (1)"))
+        .execute();
+    fb::Statement(db.attachment, db.transaction, QStringLiteral("INSERT INTO H VALUES (2)"))
+        .execute();
     fb::Statement select(db.attachment, db.transaction, QStringLiteral("SELECT ID FROM H"));
     auto cursor = select.openCursor();
     ASSERT_TRUE(cursor->fetch());
@@ -532,10 +538,12 @@ TEST(FbNamedSql, NamedParametersBecomeMarkers)
         QStringList names;
     };
     const Case cases[] = {
-        {"UPDATE T SET A = :NEW_A WHERE K = :OLD_K", "UPDATE T SET A = ? WHERE K = ?",
+        {"UPDATE T SET A = :NEW_A WHERE K = :OLD_K",
+         "UPDATE T SET A = ? WHERE K = ?",
          {"NEW_A", "OLD_K"}},
         {"SELECT ':X', \"a:b\" FROM T WHERE A = :A -- :C\n AND B = :A /* :D */",
-         "SELECT ':X', \"a:b\" FROM T WHERE A = ? -- :C\n AND B = ? /* :D */", {"A", "A"}},
+         "SELECT ':X', \"a:b\" FROM T WHERE A = ? -- :C\n AND B = ? /* :D */",
+         {"A", "A"}},
         {"SELECT 'it''s :no' FROM T WHERE X=:x1", "SELECT 'it''s :no' FROM T WHERE X=?", {"x1"}},
         {"SELECT 1 FROM T", "SELECT 1 FROM T", {}},
     };
@@ -544,8 +552,8 @@ TEST(FbNamedSql, NamedParametersBecomeMarkers)
         EXPECT_EQ(parsed.sql, QString::fromUtf8(c.sql));
         EXPECT_EQ(parsed.names, c.names);
     }
-    const fb::NamedSql parsed =
-        fb::NamedSql::parse(QStringLiteral("SELECT * FROM T WHERE A = :a OR B = :b OR C = :A"));
+    const fb::NamedSql parsed
+        = fb::NamedSql::parse(QStringLiteral("SELECT * FROM T WHERE A = :a OR B = :b OR C = :A"));
     EXPECT_EQ(parsed.positionsOf(QStringLiteral("A")), (QList<int>{0, 2}));
     EXPECT_EQ(parsed.positionsOf(QStringLiteral("z")), QList<int>());
 }

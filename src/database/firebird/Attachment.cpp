@@ -28,8 +28,8 @@ namespace {
 Firebird::IXpbBuilder *makeDpb(const ConnectionParams &params, bool creating)
 {
     Status status;
-    Firebird::IXpbBuilder *dpb =
-        util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    Firebird::IXpbBuilder *dpb
+        = util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
     status.check();
     dpb->insertString(&status, isc_dpb_user_name, params.user.toUtf8().constData());
     dpb->insertString(&status, isc_dpb_password, params.password.toUtf8().constData());
@@ -51,8 +51,7 @@ Firebird::IXpbBuilder *makeDpb(const ConnectionParams &params, bool creating)
 
 Attachment::Attachment()
     : m_state(std::make_shared<detail::AttachmentState>())
-{
-}
+{}
 
 Attachment::~Attachment()
 {
@@ -73,9 +72,8 @@ void Attachment::attach(const ConnectionParams &params)
     const QString name = connectionString(params.server, params.path);
     Firebird::IXpbBuilder *dpb = makeDpb(params, false);
     Status status;
-    Firebird::IAttachment *handle =
-        provider()->attachDatabase(&status, name.toUtf8().constData(),
-                                   dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    Firebird::IAttachment *handle = provider()->attachDatabase(
+        &status, name.toUtf8().constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
     dpb->dispose();
     status.check();
     m_state->handle = handle;
@@ -88,9 +86,8 @@ void Attachment::create(const ConnectionParams &params)
     const QString name = connectionString(params.server, params.path);
     Firebird::IXpbBuilder *dpb = makeDpb(params, true);
     Status status;
-    Firebird::IAttachment *handle =
-        provider()->createDatabase(&status, name.toUtf8().constData(),
-                                   dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    Firebird::IAttachment *handle = provider()->createDatabase(
+        &status, name.toUtf8().constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
     dpb->dispose();
     status.check();
     m_state->handle = handle;

@@ -30,7 +30,8 @@ struct BlobGuard
 QByteArray readBlob(const detail::TransactionState &transaction, ISC_QUAD id)
 {
     Status status;
-    Firebird::IBlob *blob = transaction.attachment->checked()->openBlob(&status, transaction.checked(), &id, 0, nullptr);
+    Firebird::IBlob *blob = transaction.attachment->checked()->openBlob(
+        &status, transaction.checked(), &id, 0, nullptr);
     status.check();
     BlobGuard guard{blob};
     QByteArray bytes;
@@ -54,7 +55,8 @@ ISC_QUAD createBlob(const detail::TransactionState &transaction, const QByteArra
 {
     ISC_QUAD id{};
     Status status;
-    Firebird::IBlob *blob = transaction.attachment->checked()->createBlob(&status, transaction.checked(), &id, 0, nullptr);
+    Firebird::IBlob *blob = transaction.attachment->checked()->createBlob(
+        &status, transaction.checked(), &id, 0, nullptr);
     status.check();
     BlobGuard guard{blob};
     for (qsizetype done = 0; done < bytes.size();) {

@@ -11,8 +11,7 @@ namespace fb {
 Error::Error(const QString &message)
     : std::runtime_error(message.toStdString())
     , m_message(message)
-{
-}
+{}
 
 static QString formatStatus(const Firebird::IStatus *status)
 {

@@ -24,8 +24,7 @@ class Status : public Firebird::CheckStatusWrapper
 public:
     Status()
         : Firebird::CheckStatusWrapper(master()->getStatus())
-    {
-    }
+    {}
     ~Status() { status->dispose(); }
     Status(const Status &) = delete;
     Status &operator=(const Status &) = delete;

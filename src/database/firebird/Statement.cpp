@@ -142,7 +142,7 @@ QTime decodeTime(ISC_TIME value)
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(value / 10));
 }
 
-template <typename T>
+template<typename T>
 T readAt(const unsigned char *buffer, unsigned offset)
 {
     T value;
@@ -150,7 +150,7 @@ T readAt(const unsigned char *buffer, unsigned offset)
     return value;
 }
 
-template <typename T>
+template<typename T>
 void writeAt(unsigned char *buffer, unsigned offset, T value)
 {
     std::memcpy(buffer + offset, &value, sizeof value);
@@ -352,8 +352,7 @@ void buildInput(detail::StatementData &d, InputMessage &message)
             if (toBlob && p.bytes.size() > maxVarCharBytes)
                 setType(i, SQL_BLOB, 8, 0, 1, charSetUtf8);
             else
-                setType(i, SQL_VARYING, unsigned(qMax(1, int(p.bytes.size()))), 0, 0,
-                        charSetUtf8);
+                setType(i, SQL_VARYING, unsigned(qMax(1, int(p.bytes.size()))), 0, 0, charSetUtf8);
             break;
         case Kind::Bytes:
             if (toBlob)
@@ -411,8 +410,7 @@ void buildInput(detail::StatementData &d, InputMessage &message)
             } else {
                 writeAt<unsigned short>(buffer, slot.offset,
                                         static_cast<unsigned short>(p.bytes.size()));
-                std::memcpy(buffer + slot.offset + 2, p.bytes.constData(),
-                            size_t(p.bytes.size()));
+                std::memcpy(buffer + slot.offset + 2, p.bytes.constData(), size_t(p.bytes.size()));
             }
             break;
         case Kind::Date:
@@ -443,7 +441,8 @@ Statement::Statement(Attachment &attachment, Transaction &transaction, const QSt
     d.sql = sql;
     const QByteArray text = sql.toUtf8();
     Status status;
-    d.handle = d.attachment->checked()->prepare(&status, d.transaction->checked(), static_cast<unsigned>(text.size()), text.constData(),
+    d.handle = d.attachment->checked()->prepare(
+        &status, d.transaction->checked(), static_cast<unsigned>(text.size()), text.constData(),
         SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     status.check();
     d.type = d.handle->getType(&status);
@@ -660,10 +659,9 @@ quint64 Statement::execute()
         status.check();
     }
     Status status;
-    d.handle->execute(&status, transaction, input.meta,
-                      input.buffer.empty() ? nullptr : input.buffer.data(),
-                      d.outSlots.empty() ? nullptr : d.outMeta,
-                      d.outSlots.empty() ? nullptr : d.returned.data());
+    d.handle->execute(
+        &status, transaction, input.meta, input.buffer.empty() ? nullptr : input.buffer.data(),
+        d.outSlots.empty() ? nullptr : d.outMeta, d.outSlots.empty() ? nullptr : d.returned.data());
     status.check();
     d.hasReturned = !d.outSlots.empty();
     const ISC_UINT64 affected = d.handle->getAffectedRecords(&status);
@@ -721,17 +719,16 @@ std::unique_ptr<Cursor> Statement::openCursor()
     data->generation = d.transaction->generation;
     Status status;
     data->buffer.assign(d.outMeta->getMessageLength(&status), 0);
-    data->resultSet = d.handle->openCursor(&status, transaction, input.meta,
-                                           input.buffer.empty() ? nullptr : input.buffer.data(),
-                                           d.outMeta, 0);
+    data->resultSet
+        = d.handle->openCursor(&status, transaction, input.meta,
+                               input.buffer.empty() ? nullptr : input.buffer.data(), d.outMeta, 0);
     status.check();
     return std::unique_ptr<Cursor>(new Cursor(std::move(data)));
 }
 
 Cursor::Cursor(std::unique_ptr<Data> data)
     : m_data(std::move(data))
-{
-}
+{}
 
 Cursor::~Cursor()
 {
@@ -797,7 +794,8 @@ bool Cursor::isNull(int index) const
     if (!m_data->onRow)
         throw Error(QStringLiteral("The cursor stands on no row"));
     return readAt<short>(m_data->buffer.data(),
-                         m_data->statement->outSlots[size_t(index)].nullOffset) != 0;
+                         m_data->statement->outSlots[size_t(index)].nullOffset)
+           != 0;
 }
 
 QVariant Cursor::value(int index) const

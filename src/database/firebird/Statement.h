@@ -35,8 +35,8 @@ struct ScaledInt
 };
 
 enum class ColumnType {
-    Char,      // CHAR(n): blank padded by the server; we return it without the padding
-               // beyond n characters
+    Char, // CHAR(n): blank padded by the server; we return it without the padding
+          // beyond n characters
     VarChar,
     SmallInt,
     Integer,
@@ -58,11 +58,11 @@ struct ColumnInfo
     QString fieldName;    // the column of the table, empty for an expression
     QString relationName; // its table or view, empty for an expression
     ColumnType type = ColumnType::Other;
-    int sqlType = 0;  // the raw SQL_* code without the nullable bit
-    int subType = 0;  // blobs: 1 text, 0 binary; numbers: 1 NUMERIC, 2 DECIMAL
-    int length = 0;   // characters for texts, bytes for everything else
-    int scale = 0;    // negative for NUMERIC/DECIMAL with decimals
-    int charSet = 0;  // Firebird's character set id (4 UTF8, 1 OCTETS)
+    int sqlType = 0; // the raw SQL_* code without the nullable bit
+    int subType = 0; // blobs: 1 text, 0 binary; numbers: 1 NUMERIC, 2 DECIMAL
+    int length = 0;  // characters for texts, bytes for everything else
+    int scale = 0;   // negative for NUMERIC/DECIMAL with decimals
+    int charSet = 0; // Firebird's character set id (4 UTF8, 1 OCTETS)
     bool nullable = true;
 
     bool isText() const { return type == ColumnType::Char || type == ColumnType::VarChar; }

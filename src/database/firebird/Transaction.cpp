@@ -47,8 +47,7 @@ QByteArray parameterBlock(const TransactionOptions &options)
 
 } // namespace
 
-Transaction::Transaction(Attachment &attachment, const TransactionOptions &options,
-                         QObject *parent)
+Transaction::Transaction(Attachment &attachment, const TransactionOptions &options, QObject *parent)
     : QObject(parent)
     , m_attachment(&attachment)
     , m_options(options)
@@ -79,8 +78,9 @@ void Transaction::start()
     Firebird::IAttachment *attachment = m_state->attachment->checked();
     const QByteArray tpb = parameterBlock(m_options);
     Status status;
-    Firebird::ITransaction *handle = attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()),
-        reinterpret_cast<const unsigned char *>(tpb.constData()));
+    Firebird::ITransaction *handle
+        = attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()),
+                                       reinterpret_cast<const unsigned char *>(tpb.constData()));
     status.check();
     m_state->handle = handle;
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+#include <vector>
+
+class Dataset;
+
+// A Dataset as a table for QTableView: one column per visible field, one row per row in
+// memory. Rows are read as the view asks for them (canFetchMore/fetchMore), so a long
+// result opens without reading every row. Showing a cell does not move the data set;
+// editing one moves the data set to that row, puts it in edit state and sets the field
+// through its set-text handler (posting happens when the data set leaves the row).
+class DatasetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit DatasetModel(Dataset *dataset, QObject *parent = nullptr);
+
+    Dataset *dataset() const { return m_dataset; }
+    // The field shown in a column, -1 for a column that does not exist.
+    int fieldIndex(int column) const;
+    // Rows read per fetchMore.
+    void setBatchSize(int rows) { m_batchSize = qMax(1, rows); }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+private:
+    void rebuildColumns();
+    void beginReset();
+    void endReset();
+
+    QPointer<Dataset> m_dataset;
+    std::vector<int> m_columns;
+    int m_batchSize = 256;
+    bool m_resetting = false;
+    bool m_notifying = false;
+};
