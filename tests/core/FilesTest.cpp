@@ -75,6 +75,15 @@ TEST(Files, WriteTextFileReplacesTheWholeFile)
     ASSERT_TRUE(writeTextFile(file, QString()));
     EXPECT_EQ(QFileInfo(file).size(), 0);
 
+    // A secret file made private stays private when it is written again.
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(file, ownerOnly));
+    ASSERT_TRUE(writeTextFile(file, "again"));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                        | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFile::permissions(file) & others);
+    EXPECT_TRUE(QFile::permissions(file).testFlags(ownerOnly));
+
     EXPECT_FALSE(writeTextFile(dir.filePath("no/such/folder/x.dat"), "x"));
 }
 
