@@ -1,0 +1,5 @@
+#include "TComboBoxTav.h"
+
+TComboBoxTav::TComboBoxTav(QWidget *parent)
+    : TavComboBox(parent)
+{}

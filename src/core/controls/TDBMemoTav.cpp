@@ -1,0 +1,5 @@
+#include "TDBMemoTav.h"
+
+TDBMemoTav::TDBMemoTav(QWidget *parent)
+    : TavPlainTextEdit(parent)
+{}

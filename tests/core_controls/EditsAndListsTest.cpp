@@ -1,0 +1,346 @@
+#include "ControlsFixture.h"
+
+#include <ControlsDatabase.h>
+#include <StartupError.h>
+#include <TCheckListBoxTav.h>
+#include <TComboBoxSmartPurchaser.h>
+#include <TComboBoxTav.h>
+#include <TEditTav.h>
+#include <TListBoxTav.h>
+#include <TListComboBoxTav.h>
+#include <TMemoTav.h>
+#include <TRichEditTav.h>
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QStringList>
+#include <QVBoxLayout>
+
+TEST(EditSetText, CutsTooLongTextsWithOneWarning)
+{
+    struct Case
+    {
+        const char *given;
+        const char *shown;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"123456789012", "1234567890", true},
+        {"1234567890", "1234567890", false},
+        {"  1234567890 \t", "1234567890", false},
+        {"", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.given);
+        MessageRecorder messages;
+        TEditTav edit;
+        edit.setMaxLength(10);
+        edit.SetText(QString::fromLatin1(c.given));
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.shown));
+        ASSERT_EQ(messages.shown.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Uwaga!"));
+            EXPECT_EQ(
+                messages.shown[0].text,
+                QStringLiteral("Wprowadzony tekst został przycięty do maksymalnego rozmiaru."));
+        }
+    }
+}
+
+TEST(MemoSetTag, WrapsTheSelectionAndKeepsItSelected)
+{
+    TMemoTav memo;
+    memo.setPlainText(QStringLiteral("x abc y"));
+    QTextCursor cursor = memo.textCursor();
+    cursor.setPosition(2);
+    cursor.setPosition(5, QTextCursor::KeepAnchor);
+    memo.setTextCursor(cursor);
+    memo.SetTag(QStringLiteral("<i>"));
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("x <i>abc</i> y"));
+    EXPECT_EQ(memo.textCursor().selectedText(), QStringLiteral("abc"));
+
+    memo.setPlainText(QStringLiteral("ab"));
+    cursor = memo.textCursor();
+    cursor.setPosition(1);
+    memo.setTextCursor(cursor);
+    memo.SetTag(QStringLiteral("<b>"));
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("a<b></b>b"));
+    EXPECT_EQ(memo.textCursor().position(), 4);
+}
+
+TEST(MemoLimit, TextBeyondTheLimitCannotBeTyped)
+{
+    QDialog dialog;
+    auto *memo = new TMemoTav(&dialog);
+    memo->setMaxLength(5);
+    ASSERT_TRUE(showActive(&dialog));
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("abcdefgh"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("abcde"));
+}
+
+TEST(ListCombo, LeavingMendsTheTextToAnItem)
+{
+    struct Case
+    {
+        const char *typed;
+        bool withItems;
+        const char *after;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"Firma", true, "Firma", false},
+        {"firma", true, "Firma", false},
+        {"Sklep", true, "Firma", true},
+        {"cokolwiek", false, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        MessageRecorder messages;
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *combo = new TListComboBoxTav(&dialog);
+        combo->setEditable(true);
+        auto *other = new TEditTav(&dialog);
+        layout->addWidget(combo);
+        layout->addWidget(other);
+        if (c.withItems)
+            combo->addItems({QStringLiteral("Firma"), QStringLiteral("Dom")});
+        ASSERT_TRUE(showActive(&dialog));
+        combo->setFocus();
+        combo->setEditText(QString::fromLatin1(c.typed));
+        other->setFocus();
+        EXPECT_EQ(combo->currentText(), QString::fromLatin1(c.after));
+        EXPECT_EQ(messages.shown.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_EQ(messages.shown[0].text,
+                      QStringLiteral("Wprowadzono niepoprawny identyfikator."));
+            EXPECT_TRUE(combo->hasFocus());
+        }
+    }
+}
+
+namespace {
+
+// The database as the controls see it: fixed rows, and the statements asked.
+class FakeDatabase
+{
+public:
+    explicit FakeDatabase(QList<QStringList> rows)
+        : m_rows(std::move(rows))
+    {
+        resetStartupError();
+        m_old = setControlsQueryReader([this](const QString &sql, const QStringList &) {
+            statements << sql;
+            return std::optional<QList<QStringList>>(m_rows);
+        });
+    }
+    ~FakeDatabase()
+    {
+        setControlsQueryReader(m_old);
+        resetStartupError();
+    }
+    QStringList statements;
+
+private:
+    QList<QStringList> m_rows;
+    ControlsQueryReader m_old;
+};
+
+} // namespace
+
+TEST(DatabaseFill, BuildsTheStatementTrimsValuesAndSelectsTheFirst)
+{
+    FakeDatabase database({{QStringLiteral("  Stali ")},
+                           {QStringLiteral("")},
+                           {QStringLiteral(" ")},
+                           {QStringLiteral("nowi\t")}});
+    TComboBoxTav combo;
+    combo.setEditable(true);
+    combo.FillFromDatabase(QStringLiteral("GRUPYT"), QStringLiteral("NAZWA"), QString());
+    EXPECT_EQ(database.statements,
+              QStringList{QStringLiteral("SELECT NAZWA FROM GRUPYT ORDER BY LOWER(NAZWA);")});
+    EXPECT_EQ(combo.itemTexts(), (QStringList{QStringLiteral("Stali"), QStringLiteral("nowi")}));
+    EXPECT_EQ(combo.currentIndex(), 0);
+
+    TComboBoxTav chosen;
+    chosen.setEditable(true);
+    chosen.FillFromDatabase(QStringLiteral("GRUPYT"), QStringLiteral("NAZWA"),
+                            QStringLiteral("NOWI"));
+    EXPECT_EQ(chosen.currentText(), QStringLiteral("nowi"));
+
+    TListBoxTav list;
+    list.FillFromDatabase(QStringLiteral("SELECT X FROM T"), QStringLiteral("X"));
+    EXPECT_EQ(list.count(), 2);
+}
+
+TEST(DatabaseFill, NothingWhileTheDatabaseIsNotUsable)
+{
+    FakeDatabase database({{QStringLiteral("a")}});
+    recordStartupError(StartupErrorLevel::NoConnection);
+    TComboBoxTav combo;
+    combo.addItem(QStringLiteral("stare"));
+    combo.FillFromDatabase(QStringLiteral("SELECT X FROM T"), QStringLiteral("X"));
+    EXPECT_EQ(combo.itemTexts(), QStringList{QStringLiteral("stare")});
+    EXPECT_TRUE(database.statements.isEmpty());
+}
+
+namespace {
+
+// Types as a user does: each key goes to whatever holds the focus, which is
+// the open list once the selector has dropped it down.
+QStringList typeInto(TComboBoxSmart *combo, const QString &typed)
+{
+    combo->setFocus();
+    for (const QChar c : typed) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    return combo->itemTexts();
+}
+
+void backspace(int times)
+{
+    for (int i = 0; i < times; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+}
+
+} // namespace
+
+TEST(SmartCombo, FiltersByTheTypedTextAndRestoresOnLeaving)
+{
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *combo = new TComboBoxSmart(&dialog);
+    combo->setEditable(true);
+    combo->setSmart(true);
+    auto *other = new TEditTav(&dialog);
+    layout->addWidget(combo);
+    layout->addWidget(other);
+    const QStringList all{QStringLiteral("Olej silnikowy"), QStringLiteral("Filtr oleju"),
+                          QStringLiteral("Opona"), QStringLiteral("Świeca"),
+                          QStringLiteral("świeca zapłonowa")};
+    combo->addItems(all);
+    combo->setEditText(QString());
+    ASSERT_TRUE(showActive(&dialog));
+
+    EXPECT_EQ(typeInto(combo, QStringLiteral("ole")),
+              (QStringList{QStringLiteral("Olej silnikowy"), QStringLiteral("Filtr oleju")}));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("ole"));
+
+    // Backspace down to nothing gives back the full list.
+    backspace(3);
+    EXPECT_EQ(combo->itemTexts(), all);
+
+    // Only a to z ignore letter case; a Polish letter matches itself only.
+    EXPECT_EQ(typeInto(combo, QStringLiteral("ś")),
+              QStringList{QStringLiteral("świeca zapłonowa")});
+
+    other->setFocus();
+    EXPECT_EQ(combo->itemTexts(), all);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("ś"));
+}
+
+TEST(SmartCombo, CustomerSelectorOffersTaxNumbersWhenNoIdentMatches)
+{
+    FakeDatabase database({{QStringLiteral("Auto-Serwis 527"), QStringLiteral("1112223344")},
+                           {QStringLiteral("Kowalski"), QStringLiteral("5270001122")},
+                           {QStringLiteral("Nowak"), QStringLiteral("9995271234")}});
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *combo = new TComboBoxSmartPurchaser(&dialog);
+    combo->setEditable(true);
+    combo->setSmart(true);
+    layout->addWidget(combo);
+    combo->FillFromDatabase(QStringLiteral("SELECT IDENT, NIP FROM KONTRAHENCI"),
+                            QStringLiteral("IDENT"), QStringLiteral("NIP"));
+    combo->setEditText(QString());
+    ASSERT_TRUE(showActive(&dialog));
+
+    // An ident holds 527, so tax numbers are not looked at.
+    EXPECT_EQ(typeInto(combo, QStringLiteral("527")),
+              QStringList{QStringLiteral("Auto-Serwis 527")});
+    combo->setEditText(QString());
+    combo->FilterItems();
+    EXPECT_EQ(typeInto(combo, QStringLiteral("0001")), QStringList{QStringLiteral("Kowalski")});
+}
+
+TEST(CheckList, EnterTogglesTheCurrentEntry)
+{
+    QDialog dialog;
+    auto *list = new TCheckListBoxTav(&dialog);
+    list->addCheckItem(QStringLiteral("gotówka"), true);
+    list->addCheckItem(QStringLiteral("przelew"), false);
+    ASSERT_TRUE(showActive(&dialog));
+    list->setFocus();
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(list->isChecked(1));
+    EXPECT_TRUE(list->isChecked(0));
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST(RichEdit, TagsBecomeStylesAndBack)
+{
+    TRichEditTav rich;
+    rich.ConvertTagToStyle(QStringLiteral("a<b>b</b>c"));
+    EXPECT_EQ(rich.toPlainText(), QStringLiteral("abc"));
+    EXPECT_FALSE(rich.hasStyle(0, TRichEditTav::fsBold));
+    EXPECT_TRUE(rich.hasStyle(1, TRichEditTav::fsBold));
+    EXPECT_FALSE(rich.hasStyle(2, TRichEditTav::fsBold));
+    EXPECT_EQ(rich.ConvertStyleToTag(), QStringLiteral("a<b>b</b>c"));
+
+    rich.ConvertTagToStyle(QStringLiteral("ab<i>cd"));
+    EXPECT_EQ(rich.toPlainText(), QStringLiteral("abcd"));
+    EXPECT_TRUE(rich.hasStyle(2, TRichEditTav::fsItalic));
+    EXPECT_TRUE(rich.hasStyle(3, TRichEditTav::fsItalic));
+    EXPECT_EQ(rich.ConvertStyleToTag(), QStringLiteral("ab<i>cd"));
+
+    rich.ConvertTagToStyle(QStringLiteral("<b><u>x</b></u>y"));
+    EXPECT_EQ(rich.ConvertStyleToTag(), QStringLiteral("<b><u>x</b></u>y"));
+
+    rich.ConvertTagToStyle(QStringLiteral("<B>x</B>"));
+    EXPECT_EQ(rich.toPlainText(), QStringLiteral("<B>x</B>"));
+
+    // Bold and struck out is written without the bold tag.
+    rich.ConvertTagToStyle(QStringLiteral("<b>xy</b>"));
+    QTextCursor cursor = rich.textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(1, QTextCursor::KeepAnchor);
+    rich.setTextCursor(cursor);
+    rich.SetStyle(TRichEditTav::fsStrikeOut, false);
+    EXPECT_EQ(rich.ConvertStyleToTag(), QStringLiteral("x<b>y"));
+}
+
+TEST(RichEdit, CtrlKeysToggleStylesUnlessReadOnly)
+{
+    QDialog dialog;
+    auto *rich = new TRichEditTav(&dialog);
+    rich->ConvertTagToStyle(QStringLiteral("<b><i>ab</i></b>"));
+    ASSERT_TRUE(showActive(&dialog));
+    rich->setFocus();
+    QTest::keyClick(rich, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(rich, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_FALSE(rich->hasStyle(0, TRichEditTav::fsBold));
+    EXPECT_TRUE(rich->hasStyle(0, TRichEditTav::fsItalic));
+
+    rich->setReadOnly(true);
+    QTest::keyClick(rich, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_FALSE(rich->hasStyle(0, TRichEditTav::fsBold));
+    rich->setReadOnly(false);
+
+    // With nothing selected, bold applies to what is typed next.
+    QTextCursor cursor = rich->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    rich->setTextCursor(cursor);
+    QTest::keyClick(rich, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(rich, QStringLiteral("c"));
+    EXPECT_TRUE(rich->hasStyle(2, TRichEditTav::fsBold));
+
+    QTest::keyClick(rich, Qt::Key_Tab);
+    EXPECT_EQ(rich->toPlainText(), QStringLiteral("abc"));
+}
