@@ -557,3 +557,26 @@ TEST(FbNamedSql, NamedParametersBecomeMarkers)
     EXPECT_EQ(parsed.positionsOf(QStringLiteral("A")), (QList<int>{0, 2}));
     EXPECT_EQ(parsed.positionsOf(QStringLiteral("z")), QList<int>());
 }
+
+TEST(FbStatement, LargeBinaryBlobsRoundTripInSegments)
+{
+    FbTestDatabase db;
+    db.exec(QStringLiteral("CREATE TABLE IMG (ID INTEGER, IMAGE BLOB SUB_TYPE BINARY)"));
+    db.transaction.commitRetaining();
+    QByteArray picture;
+    for (int i = 0; i < 200000; ++i)
+        picture.append(char((i * 7919) & 0xff));
+    fb::Statement insert(db.attachment, db.transaction,
+                         QStringLiteral("INSERT INTO IMG (ID, IMAGE) VALUES (?, ?)"));
+    insert.bind(0, 1).bind(1, picture).execute();
+    insert.bind(0, 2).bind(1, QByteArray()).execute();
+    fb::Statement select(db.attachment, db.transaction,
+                         QStringLiteral("SELECT IMAGE, OCTET_LENGTH(IMAGE) FROM IMG ORDER BY ID"));
+    auto cursor = select.openCursor();
+    ASSERT_TRUE(cursor->fetch());
+    EXPECT_EQ(cursor->value(1).toLongLong(), picture.size());
+    EXPECT_EQ(cursor->value(0).toByteArray(), picture);
+    ASSERT_TRUE(cursor->fetch());
+    EXPECT_FALSE(cursor->isNull(0)) << "an empty blob is not NULL";
+    EXPECT_TRUE(cursor->value(0).toByteArray().isEmpty());
+}

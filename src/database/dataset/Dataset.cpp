@@ -725,8 +725,14 @@ void Dataset::post()
     m_state = State::Browse;
     m_modified = false;
     Q_EMIT stateChanged();
-    if (!m_cachedUpdates && m_refreshAfterPost)
-        rereadRow(m_rows[size_t(m_pos)]);
+    if (!m_cachedUpdates && m_refreshAfterPost) {
+        try {
+            rereadRow(m_rows[size_t(m_pos)]);
+        } catch (const fb::Error &) {
+            // The row is saved; reporting the post as failed would invite saving it twice.
+            // The values typed stay on screen until the next refresh.
+        }
+    }
     Q_EMIT rowChanged(m_pos);
     Q_EMIT afterPost();
     Q_EMIT dataChange(nullptr);

@@ -4,10 +4,13 @@
 #include "FieldDef.h"
 #include "UpdateSql.h"
 
+#include <Transaction.h>
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -17,7 +20,6 @@
 
 namespace fb {
 class Attachment;
-class Transaction;
 class Statement;
 class Cursor;
 struct NamedSql;
@@ -236,7 +238,7 @@ private:
     QString keyCondition(const Row &row, QVariantList &binds) const;
 
     fb::Attachment *m_attachment = nullptr;
-    fb::Transaction *m_transaction = nullptr;
+    QPointer<fb::Transaction> m_transaction;
     QMetaObject::Connection m_endConnection;
     QString m_tableName;
     QString m_sql;
