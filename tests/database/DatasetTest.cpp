@@ -721,3 +721,17 @@ TEST_F(LargeDataset, ModelFetchesAsTheViewAsks)
     ds.close();
     EXPECT_EQ(model.rowCount(), 0);
 }
+
+TEST_F(LargeDataset, DeletingTheLastRowReadStepsOntoTheNextOne)
+{
+    Dataset ds(&db.attachment, &db.transaction);
+    ds.setTableName(QStringLiteral("BIG"));
+    ds.open();
+    ASSERT_EQ(ds.fetchedCount(), 1);
+    const int first = ds.fieldByName(QStringLiteral("ID"))->asInteger();
+    ds.deleteRecord();
+    EXPECT_EQ(ds.fetchedCount(), 1);
+    EXPECT_FALSE(ds.eof());
+    EXPECT_NE(ds.fieldByName(QStringLiteral("ID"))->asInteger(), first);
+    EXPECT_EQ(ds.recNo(), 1);
+}

@@ -784,7 +784,14 @@ void Dataset::deleteRecord()
     } else {
         deleteRow(row);
     }
-    removeRow(m_pos);
+    const int position = m_pos;
+    removeRow(position);
+    // When the last row read goes, the next one is still in the result: step onto it.
+    if (position >= int(m_rows.size()) && fetchBatch(1) > 0) {
+        m_pos = int(m_rows.size()) - 1;
+        m_bof = m_pos == 0;
+        m_eof = false;
+    }
     Q_EMIT afterDelete();
     Q_EMIT afterScroll();
     Q_EMIT dataChange(nullptr);

@@ -75,7 +75,10 @@ void DatasetModel::rebuildColumns()
 
 int DatasetModel::fieldIndex(int column) const
 {
-    return column >= 0 && column < int(m_columns.size()) ? m_columns[size_t(column)] : -1;
+    if (column < 0 || column >= int(m_columns.size()) || !m_dataset)
+        return -1;
+    const int index = m_columns[size_t(column)];
+    return index < m_dataset->fieldCount() ? index : -1;
 }
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
