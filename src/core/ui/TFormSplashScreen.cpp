@@ -1,0 +1,90 @@
+#include "TFormSplashScreen.h"
+
+#include "PieGauge.h"
+#include "SplashPictures.h"
+#include "ui_TFormSplashScreen.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+constexpr int kClientWidth = 474;
+constexpr int kClientHeight = 514;
+// One step for each stage of start-up, so the pie is full when the main window is ready.
+constexpr int kStartupSteps = 5;
+
+} // namespace
+
+TFormSplashScreen::TFormSplashScreen(QWidget *owner, int productCode)
+    : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint)
+    , m_ui(std::make_unique<Ui::TFormSplashScreen>())
+{
+    m_ui->setupUi(this);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    QFont gaugeFont = m_ui->ProgressBar->font();
+    gaugeFont.setPixelSize(12);
+    gaugeFont.setBold(true);
+    m_ui->ProgressBar->setFont(gaugeFont);
+    m_ui->ProgressBar->setMinValue(0);
+    m_ui->ProgressBar->setMaxValue(kStartupSteps);
+    m_ui->ProgressBar->setProgress(0);
+    m_ui->ProgressBar->raise();
+
+    const QSize size(kClientWidth, kClientHeight);
+    m_ui->imgProduct->hide();
+    m_ui->imgContracts->hide();
+    m_ui->SplashImage->hide();
+    switch (productCode) {
+    case 1:
+        m_ui->imgProduct->setPixmap(drawWorkshopSplashPicture(size));
+        m_ui->imgProduct->show();
+        break;
+    case 2:
+        m_ui->imgContracts->setPixmap(drawContractsSplashPicture(size));
+        m_ui->imgContracts->show();
+        break;
+    default:
+        m_ui->SplashImage->setPixmap(drawGeneralSplashPicture(size));
+        m_ui->SplashImage->show();
+        break;
+    }
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.x() + (area.width() - kClientWidth) / 2,
+             area.y() + (area.height() - kClientHeight) / 2);
+    }
+}
+
+TFormSplashScreen::~TFormSplashScreen() = default;
+
+PieGauge *TFormSplashScreen::progressBar() const
+{
+    return m_ui->ProgressBar;
+}
+
+QLabel *TFormSplashScreen::productImage() const
+{
+    return m_ui->imgProduct;
+}
+
+QLabel *TFormSplashScreen::contractsImage() const
+{
+    return m_ui->imgContracts;
+}
+
+QLabel *TFormSplashScreen::splashImage() const
+{
+    return m_ui->SplashImage;
+}
+
+void stepSplashProgress(TFormSplashScreen *splash)
+{
+    if (!splash)
+        return;
+    PieGauge *gauge = splash->progressBar();
+    gauge->addProgress(1);
+    gauge->repaint();
+}

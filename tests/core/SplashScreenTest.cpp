@@ -1,0 +1,124 @@
+#include <PieGauge.h>
+#include <TFormSplashScreen.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+
+namespace {
+
+// Set GARVANTO_SCREENSHOT_DIR to keep pictures of the splash for a look by eye.
+void keepScreenshot(QWidget &widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        widget.grab().save(QDir(folder).filePath(name));
+}
+
+} // namespace
+
+TEST(PieGauge, ProgressStaysInsideTheRange)
+{
+    struct Case
+    {
+        int min, max, progress;
+        int expectedProgress;
+        QString text;
+    };
+    const Case cases[] = {
+        {0, 5, 0, 0, QStringLiteral("0%")},      {0, 5, 2, 2, QStringLiteral("40%")},
+        {0, 5, 5, 5, QStringLiteral("100%")},    {0, 5, 9, 5, QStringLiteral("100%")},
+        {0, 5, -3, 0, QStringLiteral("0%")},     {0, 3, 1, 1, QStringLiteral("33%")},
+        {10, 20, 15, 15, QStringLiteral("50%")}, {4, 4, 4, 4, QStringLiteral("0%")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " set " << c.progress);
+        PieGauge gauge;
+        gauge.setMaxValue(c.max);
+        gauge.setMinValue(c.min);
+        gauge.setProgress(c.progress);
+        EXPECT_EQ(gauge.progress(), c.expectedProgress);
+        EXPECT_EQ(gauge.text(), c.text);
+    }
+}
+
+TEST(PieGauge, PieFillsClockwiseFromTwelve)
+{
+    PieGauge gauge;
+    gauge.resize(70, 70);
+    gauge.setMaxValue(5);
+    const QImage empty = gauge.grab().toImage();
+    gauge.setProgress(1); // a fifth: from twelve to about half past two
+    const QImage fifth = gauge.grab().toImage();
+    gauge.setProgress(5);
+    const QImage full = gauge.grab().toImage();
+
+    const QPoint rightOfTwelve(45, 12);
+    const QPoint leftOfTwelve(25, 12);
+    const QPoint nineOClock(10, 35);
+    EXPECT_NE(fifth.pixel(rightOfTwelve), empty.pixel(rightOfTwelve));
+    EXPECT_EQ(fifth.pixel(leftOfTwelve), empty.pixel(leftOfTwelve));
+    EXPECT_EQ(fifth.pixel(nineOClock), empty.pixel(nineOClock));
+    EXPECT_EQ(full.pixel(leftOfTwelve), fifth.pixel(rightOfTwelve));
+    EXPECT_EQ(full.pixel(nineOClock), fifth.pixel(rightOfTwelve));
+}
+
+TEST(SplashScreen, FormAndGauge)
+{
+    TFormSplashScreen splash(nullptr, 1);
+    EXPECT_EQ(splash.windowTitle(), QStringLiteral("Veverad"));
+    EXPECT_EQ(splash.size(), QSize(474, 514));
+    EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(splash.isWindow());
+
+    PieGauge *gauge = splash.progressBar();
+    EXPECT_EQ(gauge->objectName(), QStringLiteral("ProgressBar"));
+    EXPECT_EQ(gauge->geometry(), QRect(400, 8, 70, 70));
+    EXPECT_TRUE(gauge->font().bold());
+    EXPECT_EQ(gauge->font().pixelSize(), 12);
+    EXPECT_EQ(gauge->maxValue(), 5);
+    EXPECT_EQ(gauge->progress(), 0);
+}
+
+TEST(SplashScreen, EachStartupStepMovesTheGaugeByOne)
+{
+    TFormSplashScreen splash(nullptr, 1);
+    splash.show();
+    keepScreenshot(splash, QStringLiteral("splash-0.png"));
+    for (int step = 1; step <= 5; ++step) {
+        stepSplashProgress(&splash);
+        EXPECT_EQ(splash.progressBar()->progress(), step);
+        if (step == 2)
+            keepScreenshot(splash, QStringLiteral("splash-2.png"));
+    }
+    EXPECT_EQ(splash.progressBar()->text(), QStringLiteral("100%"));
+    keepScreenshot(splash, QStringLiteral("splash-5.png"));
+    stepSplashProgress(&splash);
+    EXPECT_EQ(splash.progressBar()->progress(), 5);
+    stepSplashProgress(nullptr);
+}
+
+TEST(SplashScreen, PictureFollowsTheProductCode)
+{
+    struct Case
+    {
+        int productCode;
+        int shown; // 0 product, 1 contracts, 2 general
+    };
+    for (const Case c : {Case{1, 0}, Case{2, 1}, Case{0, 2}, Case{7, 2}}) {
+        SCOPED_TRACE(c.productCode);
+        TFormSplashScreen splash(nullptr, c.productCode);
+        const QLabel *images[]
+            = {splash.productImage(), splash.contractsImage(), splash.splashImage()};
+        EXPECT_EQ(images[2]->objectName(), QStringLiteral("SplashImage"));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(images[i]->isVisibleTo(&splash), i == c.shown) << i;
+            EXPECT_EQ(images[i]->geometry(), QRect(0, 0, 474, 514)) << i;
+        }
+        EXPECT_EQ(images[c.shown]->pixmap().size(), QSize(474, 514));
+        keepScreenshot(splash, QStringLiteral("splash-product-%1.png").arg(c.productCode));
+    }
+}
