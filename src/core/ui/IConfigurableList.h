@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
-class QStringList;
+
 class TCheckListBoxTav;
 class TFormCheckListBox;
 

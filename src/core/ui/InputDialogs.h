@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class IConfigurableList;
+class IMemoBox;
+class ITextBox;
+class QWidget;
+class TEditTav;
+class TProgressBarForm;
+
+// The small dialogs that ask for one thing. Each entry function builds its
+// window over the owner, shows it modally, reads the result and frees it.
+
+// One line of text or a password; true when closed through OK (the text object
+// accepted the entry).
+bool showTextBoxDialog(QWidget *owner, ITextBox *textBox, const QString &initialText);
+// The note of a list row; true when the note was saved.
+bool showMemoBoxDialog(QWidget *owner, IMemoBox *memoBox);
+// The entries of a configurable value list; true when closed through OK.
+bool showCheckListBoxDialog(QWidget *owner, IConfigurableList *list);
+// A folder; on OK the edit shows the chosen folder, ending with "/". The
+// browser starts at the edit's folder, or at the fallback when that one
+// cannot be opened.
+void showSelectDirectoryDialog(QWidget *owner, TEditTav *target, const QString &fallbackFolder);
+// What to do with new documents made from selected rows: 6 load, 4 save, 1 save
+// and print, 2 save and PDF, 3 save and e-mail, 7 nothing. Without outputs only
+// loading and saving are offered.
+int showNewDocumentDialog(QWidget *owner, int selectedRows, bool outputsShown);
+// A window that shows that work is in progress, shown without blocking; null
+// when the owner is null. The caller closes it with closeProgressForm.
+TProgressBarForm *showProgressForm(QWidget *owner, const QString &operation);
+void stepProgressForm(TProgressBarForm *form, int delta);
+// Hides and frees the window; a null window is ignored.
+void closeProgressForm(TProgressBarForm *form);
