@@ -1,0 +1,112 @@
+#include "DatabaseBuilder.h"
+
+#include <Attachment.h>
+#include <FbError.h>
+#include <SchemaScripts.h>
+#include <SchemaTables.h>
+#include <Transaction.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+// Runs the statements in one transaction and commits it; the text of the failed
+// statement is returned through failed.
+void runAll(fb::Attachment &attachment, const QStringList &statements, QString *failed)
+{
+    if (statements.isEmpty())
+        return;
+    fb::Transaction transaction(attachment);
+    transaction.start();
+    for (const QString &statement : statements) {
+        *failed = statement;
+        attachment.executeImmediate(transaction, statement);
+    }
+    failed->clear();
+    transaction.commit();
+}
+
+} // namespace
+
+DatabaseContent templateDatabaseContent()
+{
+    DatabaseContent content;
+    content.definitions = SchemaScripts::splitStatements(SchemaScripts::workingCoreScript());
+    // Until the schema upgrade runs at build time, the template also brings the tables
+    // that its base-table chain and later steps create, in their first shape, together
+    // with the rows the chain writes when it creates UWAGI and ZDARZENIA. The VERSION
+    // table stays empty, which the upgrade reads as version 0: its chain then finds
+    // every table present and goes on with the column steps.
+    for (const SchemaTables::TableCreator &creator : SchemaTables::tableCreators())
+        content.definitions.append(creator.statement);
+    content.rows = {
+        QStringLiteral("INSERT INTO UWAGI (DODATKOWY, UWAGI, STOPKA, ZESTAWIENIE) "
+                       "VALUES ('','','','')"),
+        QStringLiteral("INSERT INTO ZDARZENIA (IDENT) VALUES ('Lista płac')"),
+        QStringLiteral("INSERT INTO ZDARZENIA (IDENT) VALUES ('Kupno wyrobów, usług i towarów')"),
+        QStringLiteral("INSERT INTO ZDARZENIA (IDENT) VALUES ('Spłata kredytu bankowego')"),
+        QStringLiteral(
+            "INSERT INTO ZDARZENIA (IDENT) VALUES ('Sprzedaż wyrobów, usług i towarów')"),
+        QStringLiteral("INSERT INTO ZDARZENIA (IDENT) VALUES ('Zakup materiałów')"),
+        QStringLiteral("INSERT INTO ZDARZENIA (IDENT) VALUES ('Zakup środków trwałych')"),
+    };
+    return content;
+}
+
+DatabaseContent scratchDatabaseContent()
+{
+    DatabaseContent content;
+    content.definitions = SchemaScripts::splitStatements(SchemaScripts::scratchScript());
+    return content;
+}
+
+DatabaseContent postCodesDatabaseContent()
+{
+    DatabaseContent content;
+    content.definitions = SchemaScripts::splitStatements(SchemaScripts::postCodesScript());
+    return content;
+}
+
+QString buildDatabase(const QString &path, const DatabaseContent &content)
+{
+    if (content.definitions.isEmpty())
+        return QStringLiteral("no table definitions for %1").arg(path);
+
+    const QFileInfo target(path);
+    if (!QDir().mkpath(target.absolutePath()))
+        return QStringLiteral("cannot create the folder %1").arg(target.absolutePath());
+    const QString temporary = target.absoluteFilePath() + QStringLiteral(".part");
+    // A leftover of an interrupted build: the engine refuses to create over a file.
+    QFile::remove(temporary);
+
+    QString failed;
+    try {
+        fb::Attachment attachment;
+        fb::ConnectionParams params;
+        params.path = temporary;
+        attachment.create(params);
+        runAll(attachment, content.definitions, &failed);
+        runAll(attachment, content.rows, &failed);
+        attachment.detach();
+    } catch (const fb::Error &error) {
+        QFile::remove(temporary);
+        QString text = QStringLiteral("%1: %2").arg(path, error.message());
+        if (!failed.isEmpty())
+            text += QStringLiteral("\n>> SQL: ") + failed;
+        return text;
+    }
+
+    // rename() replaces an existing file in one step, so readers see the old database or
+    // the new one, never a missing or partial file.
+    if (std::rename(QFile::encodeName(temporary).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0) {
+        QFile::remove(temporary);
+        return QStringLiteral("cannot move %1 into place").arg(path);
+    }
+    return QString();
+}
