@@ -610,6 +610,21 @@ TEST_F(DatasetFixture, ForwardOnlyKeepsOneRowAndRefusesToStepBack)
     EXPECT_EQ(ds.recNo(), 4);
 }
 
+TEST_F(DatasetFixture, EmptyTableDeletesEveryRowAndShowsTheEmptyTable)
+{
+    Dataset ds(&db.attachment, &db.transaction);
+    ds.setTableName(QStringLiteral("TOWARY"));
+    ds.open();
+    ds.emptyTable();
+    EXPECT_TRUE(ds.isActive());
+    EXPECT_TRUE(ds.isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM TOWARY")).toInt(), 0);
+
+    Dataset query(&db.attachment, &db.transaction);
+    query.setSql(QStringLiteral("SELECT * FROM TOWARY"));
+    EXPECT_THROW(query.emptyTable(), fb::Error);
+}
+
 TEST_F(DatasetFixture, AHardCommitClosesTheDataset)
 {
     Dataset ds(&db.attachment, &db.transaction);

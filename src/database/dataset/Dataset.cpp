@@ -1049,6 +1049,21 @@ void Dataset::refreshRecord()
     Q_EMIT dataChange(nullptr);
 }
 
+void Dataset::emptyTable()
+{
+    requireDatabase();
+    if (!isTable())
+        throw fb::Error(QStringLiteral("%1: only a table can be emptied").arg(objectName()));
+    const bool wasActive = isActive();
+    close();
+    if (!m_transaction->isActive())
+        m_transaction->start();
+    m_attachment->executeImmediate(*m_transaction,
+                                   QStringLiteral("DELETE FROM %1").arg(quoted(m_tableName)));
+    if (wasActive)
+        open();
+}
+
 void Dataset::refresh()
 {
     checkBrowseMode();

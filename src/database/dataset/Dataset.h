@@ -111,6 +111,9 @@ public:
     void refresh();
     // Re-reads the current row from the database.
     void refreshRecord();
+    // Tables only: deletes every row of the table in the transaction (pending cached
+    // updates are dropped) and, when open, shows the now empty table.
+    void emptyTable();
 
     int fieldCount() const { return int(m_fields.size()); }
     Field *field(int index) const;
