@@ -243,6 +243,14 @@ TEST(TemplateDatabase, HoldsTheTablesOfTheCreatorsInTheirFirstShape)
 {
     ShippedDatabase db(TemplatePath);
     ASSERT_TRUE(db.isOpen());
+
+    // Nothing else: no leftover or misspelt table.
+    QStringList expectedTables = CoreTables;
+    for (const SchemaTables::TableCreator &creator : SchemaTables::tableCreators())
+        expectedTables << QLatin1String(creator.table);
+    expectedTables.sort();
+    EXPECT_EQ(db.userTables(), expectedTables);
+
     for (const SchemaTables::TableCreator &creator : SchemaTables::tableCreators()) {
         const DeclaredTable table = parseCreateTable(creator.statement);
         EXPECT_EQ(table.name, QLatin1String(creator.table)) << creator.creator;
