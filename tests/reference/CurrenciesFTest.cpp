@@ -480,3 +480,24 @@ TEST_F(CurrenciesFTest, ComboKeepsItsSelectionByText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CurrenciesFTest, ServiceAddressesComeFromTheIniStore)
+{
+    {
+        CurrenciesF tables(configuration.get(), &logger);
+        EXPECT_EQ(tables.getNbpBaseAddress(), QStringLiteral("https://api.nbp.pl"));
+        EXPECT_EQ(tables.getEcbBaseAddress(), QStringLiteral("https://www.ecb.europa.eu"));
+    }
+    auto ini = createIniFile(folder.filePath(QStringLiteral("Veverad.ini")), &logger);
+    ini->setString(QStringLiteral("Kursy"), QStringLiteral("AdresNBP"), server.baseUrl());
+    IIniFile *previous = currentIniFile();
+    setCurrentIniFile(ini.get());
+    CurrenciesF tables(configuration.get(), &logger);
+    setCurrentIniFile(previous);
+    EXPECT_EQ(tables.getNbpBaseAddress(), server.baseUrl());
+    EXPECT_EQ(tables.getEcbBaseAddress(), QStringLiteral("https://www.ecb.europa.eu"));
+}
+
+} // namespace
