@@ -2,12 +2,109 @@
 
 #include "Customcontrolslogic.h"
 
+#include <MessageBox.h>
+#include <MessageCatalogue.h>
+#include <QuestionCatalogue.h>
+
 #include <QAbstractItemModel>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QSaveFile>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+// Titles of the column last clicked are drawn bold.
+class TavGridHeader : public QHeaderView
+{
+public:
+    explicit TavGridHeader(QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+        setSectionsClickable(true);
+    }
+    int boldSection = -1;
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        painter->save();
+        QFont font = painter->font();
+        font.setBold(logicalIndex == boldSection);
+        painter->setFont(font);
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+    }
+};
+
+// One look for every list: white cells, a light-blue bold selection, and only
+// red, green, grey and blue kept as text colours besides black.
+class TavGridDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        static const QList<QColor> kept{QColor(255, 0, 0), QColor(0, 128, 0), QColor(128, 128, 128),
+                                        QColor(0, 0, 255)};
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        QColor text = Qt::black;
+        if (foreground.canConvert<QBrush>()) {
+            const QColor wanted = foreground.value<QBrush>().color();
+            if (kept.contains(wanted))
+                text = wanted;
+        }
+        option->palette.setColor(QPalette::Text, text);
+        option->palette.setColor(QPalette::HighlightedText, text);
+        if (option->state & QStyle::State_Selected) {
+            option->backgroundBrush = QColor(153, 210, 255);
+            option->palette.setColor(QPalette::Highlight, QColor(153, 210, 255));
+            option->font.setBold(true);
+        } else {
+            option->backgroundBrush = Qt::white;
+        }
+    }
+};
+
+QString csvText(const QVariant &value)
+{
+    QString text;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        text = QString::number(value.toDouble(), 'g', 15)
+                   .replace(QLatin1Char('.'), QLatin1Char(','));
+        break;
+    case QMetaType::QDate:
+        text = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        break;
+    case QMetaType::QDateTime:
+        text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        break;
+    default:
+        text = value.toString();
+    }
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
 
 TDBGridTav::TDBGridTav(QWidget *parent)
     : QTableView(parent)
@@ -15,6 +112,173 @@ TDBGridTav::TDBGridTav(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalHeader(new TavGridHeader(this));
+    setItemDelegate(new TavGridDelegate(this));
+    horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView { color: #3A58B7; }"));
+    setStyleSheet(QStringLiteral("QTableView { background: white; }"));
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridTav::titleClicked);
+}
+
+void TDBGridTav::titleClicked(int column)
+{
+    static_cast<TavGridHeader *>(horizontalHeader())->boldSection = column;
+    horizontalHeader()->viewport()->update();
+}
+
+int TDBGridTav::boldTitleColumn() const
+{
+    return static_cast<TavGridHeader *>(horizontalHeader())->boldSection;
+}
+
+bool TDBGridTav::Delete()
+{
+    QList<int> rows = selectedRowNumbers();
+    if (rows.isEmpty()) {
+        showNumberedMessage(37);
+        return false;
+    }
+    if (!confirmSelectedRows(5, int(rows.size())))
+        return false;
+    // From the bottom up, so the row numbers still to delete stay valid.
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    for (int row : rows) {
+        if (!model()->removeRow(row)) {
+            showNumberedMessage(38);
+            return false;
+        }
+    }
+    Refresh();
+    return true;
+}
+
+bool TDBGridTav::IsClickedOnSpecificColumn(const QString &caption, int x, int y) const
+{
+    const int column = FindColumnIndexByCaption(caption);
+    if (column < 0 || isColumnHidden(column))
+        return false;
+    const int left = columnViewportPosition(column);
+    const int right = left + columnWidth(column);
+    const int rows = model()->rowCount();
+    const int bottom = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+    return left < x && x < right && 0 <= y && y < bottom;
+}
+
+void TDBGridTav::ExportToCSVVisibleColumns()
+{
+    if (!model())
+        return;
+    QFileDialog dialog(this, QStringLiteral("Zapisz dane do pliku CSV"), QString(),
+                       QStringLiteral("Pliki CSV (*.csv)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(QStringLiteral("eksport.csv"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dialog.selectedFiles().first();
+    if (ExportToCSVVisibleColumns(fileName))
+        showMessageBox(mtInformation,
+                       QStringLiteral("Dane zostały zapisane do pliku:\n") + fileName);
+}
+
+bool TDBGridTav::ExportToCSVVisibleColumns(const QString &fileName)
+{
+    if (!model())
+        return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QList<int> columns;
+    for (int visual = 0; visual < horizontalHeader()->count(); ++visual)
+        columns << horizontalHeader()->logicalIndex(visual);
+    QString header;
+    for (int column : std::as_const(columns)) {
+        const QString caption = model()->headerData(column, Qt::Horizontal).toString();
+        if (!isColumnHidden(column) && !caption.isEmpty())
+            header += caption + QLatin1Char(';');
+    }
+    QByteArray out = header.toUtf8() + "\r\n";
+    while (model()->canFetchMore(QModelIndex()))
+        model()->fetchMore(QModelIndex());
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        QString line;
+        for (int column : std::as_const(columns)) {
+            if (isColumnHidden(column) || fieldName(column).isEmpty())
+                continue;
+            line += csvText(model()->index(row, column).data(Qt::EditRole)) + QLatin1Char(';');
+        }
+        out += line.toUtf8() + "\r\n";
+    }
+    file.write(out);
+    return file.commit();
+}
+
+QString TDBGridTav::fieldName(int column) const
+{
+    const QVariant name = model()->headerData(column, Qt::Horizontal, FieldNameRole);
+    return name.isValid() ? name.toString()
+                          : model()->headerData(column, Qt::Horizontal).toString();
+}
+
+bool TDBGridTav::SaveColumnsToFile(const QString &path) const
+{
+    if (!model())
+        return false;
+    QJsonArray columns;
+    for (int visual = 0; visual < horizontalHeader()->count(); ++visual) {
+        const int column = horizontalHeader()->logicalIndex(visual);
+        QJsonObject entry;
+        entry.insert(QStringLiteral("field"), fieldName(column));
+        entry.insert(QStringLiteral("width"), columnWidth(column));
+        entry.insert(QStringLiteral("visible"), !isColumnHidden(column));
+        columns.append(entry);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(columns).toJson());
+    return file.commit();
+}
+
+void TDBGridTav::LoadColumnsIfFileExists(const QString &path)
+{
+    QFile file(path);
+    if (!model() || !file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isArray())
+        return;
+    int visual = 0;
+    for (const QJsonValue &value : document.array()) {
+        const QJsonObject entry = value.toObject();
+        const int column = fieldColumn(entry.value(QStringLiteral("field")).toString());
+        if (column < 0)
+            continue;
+        horizontalHeader()->moveSection(horizontalHeader()->visualIndex(column), visual++);
+        const int width = entry.value(QStringLiteral("width")).toInt(-1);
+        if (width > 0)
+            setColumnWidth(column, width);
+        setColumnHidden(column, !entry.value(QStringLiteral("visible")).toBool(true));
+    }
+    // A loaded layout shows no bold title.
+    titleClicked(-1);
+}
+
+void TDBGridTav::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::RightButton && index.isValid() && selectionModel()
+        && !selectionModel()->isRowSelected(index.row(), QModelIndex())) {
+        setCurrentIndex(index);
+        selectOnly(index.row());
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
 }
 
 bool TDBGridTav::isReadOnlyGrid() const

@@ -39,8 +39,31 @@ public:
     // The highest column whose title equals the caption, -1 when none.
     int FindColumnIndexByCaption(const QString &caption) const;
 
+    // Deletes the selected rows after the user confirmed it; true when they were
+    // deleted. No selection: message 37. A row the model refuses to remove stops
+    // the deletion with message 38 (rows already deleted stay deleted).
+    bool Delete();
+    // True when the point (viewport pixels) lies in the data rows of the column
+    // with that title.
+    bool IsClickedOnSpecificColumn(const QString &caption, int x, int y) const;
+    // Asks for a file name and writes the visible columns of every row as CSV.
+    void ExportToCSVVisibleColumns();
+    // Writes the CSV file: a header of the visible titled columns, then one line
+    // per row of the visible columns bound to a field, every value followed by
+    // ";", line breaks inside values turned into blanks, lines ended by CR LF.
+    // False when the file could not be written.
+    bool ExportToCSVVisibleColumns(const QString &fileName);
+    // Stores the column layout (field, width, visibility, in display order) and
+    // restores it; a missing or unreadable file leaves the columns as designed.
+    bool SaveColumnsToFile(const QString &path) const;
+    void LoadColumnsIfFileExists(const QString &path);
+    // The column whose title was clicked last is shown bold; -1 for none.
+    int boldTitleColumn() const;
+
     // Text of a field in the current row (empty when no row or no field).
     QString currentFieldText(const QString &fieldName) const;
+    // The field name of a model column.
+    QString fieldName(int column) const;
     // Model column of a field name, -1 when none.
     int fieldColumn(const QString &fieldName) const;
     // Selected rows in the order they were selected.
@@ -57,10 +80,13 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
     // Makes the row current and the only selected one.
     void selectOnly(int row);
 
 private:
+    void titleClicked(int column);
+
     bool m_readOnly = true;
 };

@@ -1,0 +1,190 @@
+#include "ControlsFixture.h"
+
+#include <TDBGridTav.h>
+#include <TGridSpeedButtonTav.h>
+
+#include <TempDataFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+namespace {
+
+// Three customers with IDENT, NIP and a note; the note column has no title.
+struct CustomerGrid
+{
+    CustomerGrid()
+    {
+        model.setHorizontalHeaderLabels(
+            {QStringLiteral("Nazwa"), QStringLiteral("NIP"), QString()});
+        model.setHeaderData(0, Qt::Horizontal, QStringLiteral("IDENT"), TDBGridTav::FieldNameRole);
+        model.setHeaderData(1, Qt::Horizontal, QStringLiteral("NIP"), TDBGridTav::FieldNameRole);
+        model.setHeaderData(2, Qt::Horizontal, QStringLiteral("Notatka"),
+                            TDBGridTav::FieldNameRole);
+        addRow(QStringLiteral("Kowalski"), QStringLiteral("527;000"), QStringLiteral("a\r\nb\nc"));
+        addRow(QStringLiteral("Nowak"), QStringLiteral("111"), QString());
+        addRow(QStringLiteral("Zieliński"), QStringLiteral("222"), QStringLiteral("x"));
+        grid.setModel(&model);
+    }
+    void addRow(const QString &a, const QString &b, const QString &c)
+    {
+        model.appendRow({new QStandardItem(a), new QStandardItem(b), new QStandardItem(c)});
+    }
+    void selectRows(const QList<int> &rows)
+    {
+        grid.selectionModel()->clearSelection();
+        for (int row : rows)
+            grid.selectionModel()->select(model.index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QStandardItemModel model;
+    TDBGridTav grid;
+};
+
+class QuestionAnswer
+{
+public:
+    explicit QuestionAnswer(int answer)
+    {
+        m_old = setQuestionPresenter([answer, this](const QuestionRequest &) {
+            ++asked;
+            return answer;
+        });
+    }
+    ~QuestionAnswer() { setQuestionPresenter(m_old); }
+    int asked = 0;
+
+private:
+    QuestionPresenter m_old;
+};
+
+} // namespace
+
+TEST(Grid, NavigationLeavesExactlyTheCurrentRowSelected)
+{
+    CustomerGrid customers;
+    customers.grid.Last();
+    EXPECT_EQ(customers.grid.selectedRowNumbers(), QList<int>{2});
+    customers.grid.Next();
+    EXPECT_EQ(customers.grid.currentIndex().row(), 2);
+    EXPECT_EQ(customers.grid.selectedRowNumbers(), QList<int>{2});
+    customers.grid.Prior();
+    customers.grid.Locate(QStringLiteral("NIP"), QStringLiteral("527;000"));
+    EXPECT_EQ(customers.grid.selectedRowNumbers(), QList<int>{0});
+
+    TGridSpeedButtonTav next;
+    next.setGrid(&customers.grid);
+    next.setType(TGridSpeedButtonTav::NEXT);
+    next.Click();
+    next.Click();
+    next.Click();
+    EXPECT_EQ(customers.grid.selectedRowNumbers(), QList<int>{2});
+}
+
+TEST(Grid, DeleteAsksFirstAndNeedsASelection)
+{
+    MessageRecorder messages;
+    CustomerGrid customers;
+    customers.grid.selectionModel()->clearSelection();
+    EXPECT_FALSE(customers.grid.Delete());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Nie wybrano żadnej pozycji!"));
+
+    customers.selectRows({0, 2});
+    {
+        QuestionAnswer no(mrNo);
+        EXPECT_FALSE(customers.grid.Delete());
+        EXPECT_EQ(no.asked, 1);
+        EXPECT_EQ(customers.model.rowCount(), 3);
+    }
+    QuestionAnswer yes(mrYes);
+    EXPECT_TRUE(customers.grid.Delete());
+    ASSERT_EQ(customers.model.rowCount(), 1);
+    EXPECT_EQ(customers.model.item(0, 0)->text(), QStringLiteral("Nowak"));
+}
+
+TEST(Grid, BulkValuesAndSelectedColumn)
+{
+    CustomerGrid customers;
+    customers.selectRows({0, 2});
+    EXPECT_TRUE(customers.grid.SetMultipleValues(QStringLiteral("Notatka"), true));
+    EXPECT_EQ(customers.model.item(0, 2)->data(Qt::EditRole).toInt(), 1);
+    EXPECT_EQ(customers.model.item(1, 2)->text(), QString());
+    EXPECT_EQ(customers.model.item(2, 2)->data(Qt::EditRole).toInt(), 1);
+    QStringList idents{QStringLiteral("before")};
+    customers.grid.GetSelectedColumn(QStringLiteral("IDENT"), idents);
+    EXPECT_EQ(idents, (QStringList{QStringLiteral("before"), QStringLiteral("Kowalski"),
+                                   QStringLiteral("Zieliński")}));
+    EXPECT_FALSE(customers.grid.SetMultipleValues(QStringLiteral("BRAK"), 1));
+}
+
+TEST(Grid, FindColumnIndexByCaptionTakesTheLastMatch)
+{
+    CustomerGrid customers;
+    customers.model.setHorizontalHeaderLabels(
+        {QStringLiteral("Nazwa"), QStringLiteral("Nazwa"), QString()});
+    EXPECT_EQ(customers.grid.FindColumnIndexByCaption(QStringLiteral("Nazwa")), 1);
+    EXPECT_EQ(customers.grid.FindColumnIndexByCaption(QStringLiteral("nazwa")), -1);
+}
+
+TEST(Grid, CsvExportOfVisibleColumns)
+{
+    TempDataFolder folder;
+    CustomerGrid customers;
+    const QString path = folder.filePath(QStringLiteral("eksport.csv"));
+    ASSERT_TRUE(customers.grid.ExportToCSVVisibleColumns(path));
+    EXPECT_EQ(TempDataFolder::readFile(path),
+              QStringLiteral("Nazwa;NIP;\r\nKowalski;527;000;a b c;\r\nNowak;111;;\r\n"
+                             "Zieliński;222;x;\r\n")
+                  .toUtf8());
+
+    customers.grid.setColumnHidden(1, true);
+    ASSERT_TRUE(customers.grid.ExportToCSVVisibleColumns(path));
+    EXPECT_TRUE(TempDataFolder::readFile(path).startsWith("Nazwa;\r\nKowalski;a b c;\r\n"));
+    EXPECT_FALSE(
+        customers.grid.ExportToCSVVisibleColumns(folder.filePath(QStringLiteral("brak/x.csv"))));
+}
+
+TEST(Grid, ColumnLayoutRoundTripAndMissingFile)
+{
+    TempDataFolder folder;
+    const QString path = folder.filePath(QStringLiteral("Kontrahenci.col"));
+    CustomerGrid saved;
+    saved.grid.horizontalHeader()->moveSection(2, 0);
+    saved.grid.setColumnWidth(0, 177);
+    saved.grid.setColumnHidden(1, true);
+    ASSERT_TRUE(saved.grid.SaveColumnsToFile(path));
+
+    CustomerGrid loaded;
+    loaded.grid.LoadColumnsIfFileExists(folder.filePath(QStringLiteral("brak.col")));
+    EXPECT_FALSE(loaded.grid.isColumnHidden(1));
+    Q_EMIT loaded.grid.horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(loaded.grid.boldTitleColumn(), 0);
+    loaded.grid.LoadColumnsIfFileExists(path);
+    EXPECT_EQ(loaded.grid.horizontalHeader()->logicalIndex(0), 2);
+    EXPECT_EQ(loaded.grid.columnWidth(0), 177);
+    EXPECT_TRUE(loaded.grid.isColumnHidden(1));
+    EXPECT_EQ(loaded.grid.boldTitleColumn(), -1);
+}
+
+TEST(Grid, EnterOnAReadOnlyGridAsksToOpenTheRow)
+{
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    CustomerGrid customers;
+    customers.grid.setParent(&dialog);
+    layout->addWidget(&customers.grid);
+    ASSERT_TRUE(showActive(&dialog));
+    customers.grid.setFocus();
+    customers.grid.Last();
+    int requests = 0;
+    QObject::connect(&customers.grid, &TDBGridTav::editRequested, [&] { ++requests; });
+    QTest::keyClick(&customers.grid, Qt::Key_Return);
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(dialog.isVisible());
+    customers.grid.setParent(nullptr);
+}
