@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The CREATE VIEW statements of the 45 reporting views. Printouts, the JPK writers and the
+// e-invoice writer read these views by name and by column order, so names and column
+// lists are fixed. Every function returns the whole statement text (lines joined by line
+// breaks); nothing here touches a database. The statements splice no values: the only
+// names in them are the fixed view, table and column names of this file.
+//
+// Views whose name ends in "_JPK" are the twins of a converted view with the conversion to
+// PLN left out: their amounts stay in the document currency.
+namespace ViewSql {
+
+// Line builders shared by several statements.
+
+// The register amount block (KWOTA_BRUTTO .. KWOTA_VAT_STAWKA_X) of FKT joined to the rate
+// sums VRFV; the VAT of 23, 8 and 5 per cent is recomputed from the rate totals.
+void addRegisterAmountColumns(QStringList &lines, bool convert);
+// Columns 20 to 37 of one branch of the sales correction register.
+void addCorrectionRegisterColumns(QStringList &lines, bool convert);
+// The sixteen REJ and FKT columns that open every branch of the JPK and e-invoice views.
+void addJpkRegisterColumns(QStringList &lines);
+// WP.LP, WP.NAZWA, WP.JM, WP.ILOSC.
+void addItemColumns(QStringList &lines);
+
+// Generic layers of the VAT registers.
+
+// Layer 1: one row per item line, its amounts in the columns of its rate code.
+QString createItemRateView(const QString &viewName, const QString &itemsTable,
+                           const QString &keyColumn);
+// Layer 2: the layer-1 rows summed per document.
+QString createRateSumView(const QString &viewName, const QString &itemRateView);
+
+// Sales statements.
+QString createSalesStatementView();      // V_ZESTAWIENIE_FAKTUR_VAT
+QString createAdvanceStatementView();    // V_ZESTAWIENIE_FAKTUR_ZALK
+QString createCorrectionStatementView(); // V_ZESTAWIENIE_FKTR_KORYGUJACYCH
+QString createAllSalesStatementView();   // V_ZESTAWIENIE_FAKTUR_ALL
+QString createPurchaseStatementView();   // V_ZESTAWIENIE_FAKTUR_ZAK
+
+// Sales VAT registers.
+QString createSalesRegisterView(const QString &viewName, bool convert);
+QString createAdvancePaymentsSumView(); // V_REG_ADVANCES_SUM
+QString createFinalAdvanceRegisterView(const QString &viewName, bool convert);
+QString createAdvanceRegisterView(const QString &viewName, bool convert);
+
+// Export, advance and correction registers.
+QString createExportRegisterView(const QString &viewName, bool convert);
+QString createAdvanceInvoiceDataView();     // V_REJESTR_FAKTUR_ZAL_DANE
+QString createAdvanceInvoiceDocumentView(); // V_REJESTR_FAKTUR_ZAL_SUMAN_DOC
+QString createAdvanceInvoiceRegisterView(); // V_REJESTR_FAKTUR_ZAL_SUMAN
+QString createAdvanceKsefRegisterView();    // V_REG_ADVANCE_KSEF
+QString createCorrectionRegisterView(const QString &viewName, bool convert);
+QString createAllSalesRegisterView(); // V_REJESTR_FAKTUR_ALL_SUMAN
+
+// Purchase registers and the ledger.
+QString createPurchaseItemRateView();           // V_REJESTR_FAKTUR_ZAK
+QString createPurchaseRateSumView();            // V_REJESTR_FAKTUR_ZAK_S
+QString createPurchaseRegisterView();           // V_REJESTR_FAKTUR_ZAK_SUMA
+QString createPurchaseCorrectionItemRateView(); // V_REJESTR_FKTR_ZAK_KOR
+QString createPurchaseCorrectionRateSumView();  // V_REJESTR_FKTR_ZAK_KOR_S
+QString createPurchaseCorrectionRegisterView(); // V_REJESTR_FKTR_ZAK_KOR_SUM
+QString createAllPurchaseRegisterView();        // V_REJESTR_FAKTUR_ZAK_ALL
+QString createPkpirView();                      // V_PKPIR
+
+// JPK and e-invoice views.
+QString createJpkFaView();                 // V_JPK_FA
+QString createJpkFaPositionsView();        // V_JPK_FA_POSITIONS
+QString createJpkFaAdvancePositionsView(); // V_JPK_FA_POSITIONS_ZAL
+QString createInvoiceAdvanceAllView();     // V_INVOICE_ADVANCE_ALL
+QString createEInvoicesView();             // V_E_INVOICES
+QString createEInvoiceItemsView();         // V_E_INVOICES_ITEMS
+
+} // namespace ViewSql

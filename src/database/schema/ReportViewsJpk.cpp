@@ -1,0 +1,456 @@
+#include "ReportViews.h"
+
+#include "ViewBuilders.h"
+
+// The views read by the JPK_FA writer and the FA(3) e-invoice writer.
+
+namespace {
+
+QString joined(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
+
+QStringList jpkDocumentRow()
+{
+    return QStringList{QStringLiteral("DATA_WYST"),
+                       QStringLiteral("DATA_SPRZEDAZY"),
+                       QStringLiteral("NR_FAKTURY"),
+                       QStringLiteral("ID_SPRZEDAWCY"),
+                       QStringLiteral("ID_KONTRAHENTA"),
+                       QStringLiteral("KWOTA_NETTO_STAWKA_23"),
+                       QStringLiteral("KWOTA_VAT_STAWKA_23"),
+                       QStringLiteral("KWOTA_NETTO_STAWKA_8"),
+                       QStringLiteral("KWOTA_VAT_STAWKA_8"),
+                       QStringLiteral("KWOTA_NETTO_STAWKA_5"),
+                       QStringLiteral("KWOTA_VAT_STAWKA_5"),
+                       QStringLiteral("KWOTA_NETTO_ZWOLNIENIE"),
+                       QStringLiteral("KWOTA_NETTO_NIEDOTYCZY"),
+                       QStringLiteral("KWOTA_NETTO_STAWKA_0"),
+                       QStringLiteral("KWOTA_BRUTTO"),
+                       QStringLiteral("WALUTA"),
+                       QStringLiteral("KWOTA_VAT_STAWKA_23_C"),
+                       QStringLiteral("KWOTA_VAT_STAWKA_8_C"),
+                       QStringLiteral("KWOTA_VAT_STAWKA_5_C")};
+}
+
+QStringList positionRow()
+{
+    return QStringList{
+        QStringLiteral("NR_FAKTURY"), QStringLiteral("LP"),         QStringLiteral("NAZWA_TOWARU"),
+        QStringLiteral("MIARA"),      QStringLiteral("ILOSC"),      QStringLiteral("NET_UNIT"),
+        QStringLiteral("NET"),        QStringLiteral("STAWKA_VAT"), QStringLiteral("GROSS_UNIT"),
+        QStringLiteral("GROSS"),      QStringLiteral("TYP")};
+}
+
+// Columns 1 to 19 of the JPK and e-invoice document rows.
+void addRegisterAndPlnVat(QStringList &l)
+{
+    ViewSql::addJpkRegisterColumns(l);
+    l << QStringLiteral(" REJ_C.KWOTA_VAT_STAWKA_23,")
+      << QStringLiteral(" REJ_C.KWOTA_VAT_STAWKA_8,")
+      << QStringLiteral(" REJ_C.KWOTA_VAT_STAWKA_5,");
+}
+
+// A line of quantity 0 has no unit price: the division gives NULL instead of failing every
+// read of the view.
+const QString kGrossPerUnit = QStringLiteral("WP.BRUTTO / NULLIF(WP.ILOSC, 0)");
+const QString kNetUnitToGross
+    = QStringLiteral("WP.NETTO_JEDN/100 * (100 + CAST(WP.VAT AS NUMERIC(18,2)))");
+
+} // namespace
+
+namespace ViewSql {
+
+void addJpkRegisterColumns(QStringList &lines)
+{
+    for (const char *column : {"DATA_WYST", "DATA_SPRZEDAZY", "NR_FAKTURY", "ID_SPRZEDAWCY",
+                               "IDENT_KONTRAHENTA", "KWOTA_NETTO_STAWKA_23", "KWOTA_VAT_STAWKA_23",
+                               "KWOTA_NETTO_STAWKA_8", "KWOTA_VAT_STAWKA_8", "KWOTA_NETTO_STAWKA_5",
+                               "KWOTA_VAT_STAWKA_5", "KWOTA_NETTO_ZWOLNIENIE",
+                               "KWOTA_NETTO_NIEDOTYCZY", "KWOTA_NETTO_STAWKA_0", "KWOTA_BRUTTO"}) {
+        lines << QStringLiteral(" REJ.") + QString::fromLatin1(column) + QStringLiteral(",");
+    }
+    lines << QStringLiteral(" FKT.WALUTA,");
+}
+
+void addItemColumns(QStringList &lines)
+{
+    lines << QStringLiteral(" WP.LP,") << QStringLiteral(" WP.NAZWA,") << QStringLiteral(" WP.JM,")
+          << QStringLiteral(" WP.ILOSC,");
+}
+
+QString createJpkFaView()
+{
+    struct Branch
+    {
+        const char *typ, *split, *rodzaj, *typZw, *podstawaZw, *przyczyna, *nrKoryg, *dataKoryg,
+            *ksefPattern, *rej, *rejC, *header, *join;
+    };
+    const char *plainJoin = " LEFT JOIN %1 FKT ON REJ.NR_FAKTURY = FKT.NR_FAKTURY";
+    const Branch branches[] = {
+        {" FKT.ITYP,", " FKT.SPLIT_PAYMENT,", " 'VAT',", " FKT.TYP_ZWOLNIENIA,",
+         " FKT.PODSTAWA_ZWOLNIENIA,", " '',", " '',", " '',", " NULL",
+         "V_REJESTR_FAKTUR_VAT_SUMAN_JPK", "V_REJESTR_FAKTUR_VAT_SUMAN", "FAKTURY", plainJoin},
+        {"12,", " '0',", " 'VAT',", " '',", " '',", " '',", " '',", " '',", " NULL",
+         "V_REJESTR_FAKTUR_EXP_SUMA_JPK", "V_REJESTR_FAKTUR_EXP_SUMA", "FAKTURY_EXPO", plainJoin},
+        {"254,", " '0',", " 'KOREKTA',", " FKT.TYP_ZWOLNIENIA,", " FKT.PODSTAWA_ZWOLNIENIA,",
+         " FKT.PRZYCZ_KOR,", " FKT.NR_FAKTURY,", " FKT.DATA_WYST,", " NULL",
+         "V_REJESTR_FKTR_KOR_SUMN_JPK", "V_REJESTR_FKTR_KOR_SUMN", "FAKTURY_KORYG",
+         " LEFT JOIN %1 FKT ON REJ.NR_FAKTURY = FKT.NR_F_KORYG\n"
+         " WHERE FKT.RODZAJ_KOR = 'F' OR FKT.RODZAJ_KOR = 'ZAL' OR FKT.RODZAJ_KOR = 'ZAL_KSEF'"},
+        {" FKT.ITYP,", " FKT.SPLIT_PAYMENT,", " 'ZAL',", " FKT.TYP_ZWOLNIENIA,",
+         " FKT.PODSTAWA_ZWOLNIENIA,", " '',", " '',", " '',", " 0", "V_REG_ADVANCE_FINAL_JPK",
+         "V_REG_ADVANCE_FINAL", "INVOICE_ADVANCE", plainJoin},
+        {" FKT.ITYP,", " FKT.SPLIT_PAYMENT,", " 'ZAL',", " FKT.TYP_ZWOLNIENIA,",
+         " FKT.PODSTAWA_ZWOLNIENIA,", " '',", " '',", " '',", " 1", "V_REG_ADVANCE_KSEF",
+         "V_REJESTR_FAKTUR_ZAL_SUMAN", "FAKTURY_ZAL", plainJoin},
+    };
+
+    QStringList l;
+    l << createViewLine(
+        QStringLiteral("V_JPK_FA"),
+        jpkDocumentRow()
+            + QStringList{QStringLiteral("TYP"), QStringLiteral("DATA_SP"),
+                          QStringLiteral("SPLIT_PAYMENT"), QStringLiteral("RODZAJ_FAKTURY"),
+                          QStringLiteral("TYP_ZWOLNIENIA"), QStringLiteral("PODSTAWA_ZWOLNIENIA"),
+                          QStringLiteral("PRZYCZYNA_KOREKTY"), QStringLiteral("NR_KORYG"),
+                          QStringLiteral("DATA_KORYG"), QStringLiteral("IS_KSEF_PATTERN")});
+    bool first = true;
+    for (const Branch &b : branches) {
+        if (!first)
+            l << QStringLiteral(" UNION") << QStringLiteral(" SELECT");
+        else
+            l << QStringLiteral(" AS SELECT");
+        first = false;
+        addRegisterAndPlnVat(l);
+        for (const char *line : {b.typ, " FKT.DATA_SP,", b.split, b.rodzaj, b.typZw, b.podstawaZw,
+                                 b.przyczyna, b.nrKoryg, b.dataKoryg, b.ksefPattern})
+            l << QString::fromLatin1(line);
+        l << QStringLiteral(" FROM ") + QString::fromLatin1(b.rej) + QStringLiteral(" REJ");
+        l << QStringLiteral(" LEFT JOIN ") + QString::fromLatin1(b.rejC)
+                 + QStringLiteral(" REJ_C ON REJ.NR_FAKTURY = REJ_C.NR_FAKTURY");
+        l << QString::fromLatin1(b.join).arg(QString::fromLatin1(b.header));
+    }
+    return joined(l);
+}
+
+QString createJpkFaPositionsView()
+{
+    struct Branch
+    {
+        const char *number;
+        bool negate;
+        const char *header; // the header whose LICZOD decides the gross unit price
+        const char *source;
+    };
+    const Branch branches[] = {
+        {" WP.NR_FAKTURY,", false, "F",
+         " FROM WYST_POZYCJE WP LEFT JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"},
+        {" WP.NR_FAKTURY,", false, nullptr, " FROM WYST_POZYCJE_EXPO WP"},
+        {" FK.NR_F_KORYG,", true, "FK",
+         " FROM WYST_POZYCJE WP LEFT JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"
+         " LEFT JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'F'"},
+        {" WP.NR_F_KORYG,", false, "FK",
+         " FROM WYST_POZYCJE_KORYG WP LEFT JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
+         " LEFT JOIN FAKTURY F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'F'"},
+        {" FK.NR_FAKTURY,", true, "F",
+         " FROM INVOICE_ADVANCE_ITEMS WP RIGHT JOIN INVOICE_ADVANCE F ON F.NR_FAKTURY = "
+         "WP.NR_FAKTURY"
+         " RIGHT JOIN INVOICE_ADVANCE FK ON FK.NR_GLOWNY = F.NR_GLOWNY"
+         " WHERE FK.KONCOWA = 1 AND F.KONCOWA = 0"},
+        {" FK.NR_F_KORYG,", true, "FK",
+         " FROM INVOICE_ADVANCE_ITEMS WP LEFT JOIN INVOICE_ADVANCE F ON F.NR_FAKTURY = "
+         "WP.NR_FAKTURY"
+         " LEFT JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'ZAL'"},
+        {" WP.NR_F_KORYG,", false, "FK",
+         " FROM WYST_POZYCJE_KORYG WP LEFT JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
+         " LEFT JOIN INVOICE_ADVANCE F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
+         "'ZAL'"},
+        {" F.NR_FAKTURY,", false, "F",
+         " FROM WYST_POZYCJE_ZAL WP RIGHT JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = WP.NR_FAKTURY"
+         " WHERE F.KONCOWA = 1"},
+        {" FK.NR_F_KORYG,", true, "FK",
+         " FROM WYST_POZYCJE_ZAL WP LEFT JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = WP.NR_FAKTURY"
+         " LEFT JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
+         "'ZAL_KSEF'"},
+        {" WP.NR_F_KORYG,", false, "FK",
+         " FROM WYST_POZYCJE_KORYG WP LEFT JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
+         " LEFT JOIN FAKTURY_ZAL F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
+         "'ZAL_KSEF'"},
+    };
+
+    QStringList l;
+    l << createViewLine(QStringLiteral("V_JPK_FA_POSITIONS"), positionRow());
+    bool first = true;
+    for (const Branch &b : branches) {
+        if (!first)
+            l << QStringLiteral(" UNION") << QStringLiteral(" SELECT");
+        else
+            l << QStringLiteral(" AS SELECT");
+        first = false;
+        // The lines of a corrected state (and of the earlier advances of a final invoice)
+        // are reported with their signs turned.
+        const QString sign = b.negate ? QStringLiteral(" * (-1)") : QString();
+        l << QString::fromLatin1(b.number);
+        addItemColumns(l);
+        l << QStringLiteral(" WP.NETTO_JEDN") + sign + QStringLiteral(",");
+        l << QStringLiteral(" WP.NETTO") + sign + QStringLiteral(",");
+        l << QStringLiteral(" WP.VAT,");
+        if (b.header) {
+            const QString h = QString::fromLatin1(b.header);
+            l << QStringLiteral(" CASE WHEN WP.BRUTTO = WP.NETTO");
+            l << QStringLiteral(" THEN WP.NETTO_JEDN") + sign;
+            l << QStringLiteral(" WHEN ") + h + QStringLiteral(".LICZOD = 'brutto'");
+            l << QStringLiteral(" THEN ") + kGrossPerUnit + sign;
+            l << QStringLiteral(" ELSE ") + kNetUnitToGross + sign;
+            l << QStringLiteral(" END,");
+        } else {
+            addCaseWhen(l, QStringLiteral("WP.BRUTTO = WP.NETTO"), QStringLiteral("WP.NETTO_JEDN"),
+                        kGrossPerUnit, true);
+        }
+        l << QStringLiteral(" WP.BRUTTO") + sign + QStringLiteral(",");
+        l << (b.header ? QStringLiteral(" F.ITYP") : QStringLiteral(" '12'"));
+        l << QString::fromLatin1(b.source);
+    }
+    return joined(l);
+}
+
+QString createJpkFaAdvancePositionsView()
+{
+    QStringList l;
+    l << createViewLine(QStringLiteral("V_JPK_FA_POSITIONS_ZAL"), positionRow());
+    const char *sources[] = {
+        " FROM INVOICE_ADVANCE_ITEMS WP LEFT JOIN INVOICE_ADVANCE F ON F.NR_FAKTURY = "
+        "WP.NR_FAKTURY",
+        " FROM WYST_POZYCJE_ZAL WP LEFT JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = WP.NR_FAKTURY",
+    };
+    bool first = true;
+    for (const char *source : sources) {
+        if (!first)
+            l << QStringLiteral(" UNION") << QStringLiteral(" SELECT");
+        else
+            l << QStringLiteral(" AS SELECT");
+        first = false;
+        l << QStringLiteral(" WP.NR_FAKTURY,");
+        addItemColumns(l);
+        l << QStringLiteral(" WP.NETTO_JEDN,") << QStringLiteral(" WP.NETTO,")
+          << QStringLiteral(" WP.VAT,");
+        l << QStringLiteral(" CASE WHEN WP.BRUTTO = WP.NETTO")
+          << QStringLiteral(" THEN WP.NETTO_JEDN") << QStringLiteral(" WHEN F.LICZOD = 'brutto'")
+          << QStringLiteral(" THEN ") + kGrossPerUnit << QStringLiteral(" ELSE ") + kNetUnitToGross
+          << QStringLiteral(" END,");
+        l << QStringLiteral(" WP.BRUTTO,") << QStringLiteral(" F.ITYP");
+        l << QString::fromLatin1(source);
+    }
+    return joined(l);
+}
+
+QString createInvoiceAdvanceAllView()
+{
+    QStringList l;
+    l << createViewLine(QStringLiteral("V_INVOICE_ADVANCE_ALL"),
+                        QStringList{QStringLiteral("NR_FAKTURY"), QStringLiteral("BRUTTO"),
+                                    QStringLiteral("KONCOWA")});
+    l << QStringLiteral(" AS SELECT");
+    l << QStringLiteral(" IA.NR_FAKTURY,") << QStringLiteral(" IA.BRUTTO,")
+      << QStringLiteral(" IA.KONCOWA");
+    l << QStringLiteral(" FROM INVOICE_ADVANCE IA");
+    l << QStringLiteral(" UNION") << QStringLiteral(" SELECT");
+    l << QStringLiteral(" IA.NR_FAKTURY,") << QStringLiteral(" IA.BRUTTO,")
+      << QStringLiteral(" IA.KONCOWA");
+    l << QStringLiteral(" FROM FAKTURY_ZAL IA");
+    return joined(l);
+}
+
+QString createEInvoicesView()
+{
+    QStringList columns = jpkDocumentRow();
+    for (const char *column : {"ID_ODBIORCY",
+                               "TYP",
+                               "DATA_SP",
+                               "SPLIT_PAYMENT",
+                               "RODZAJ_FAKTURY",
+                               "TYP_ZWOLNIENIA",
+                               "PODSTAWA_ZWOLNIENIA",
+                               "PRZYCZYNA_KOREKTY",
+                               "NR_KORYG",
+                               "DATA_KORYG",
+                               "KURS",
+                               "MIEJSCE_WYST",
+                               "KURS_DATA",
+                               "KURSZ",
+                               "UWAGI",
+                               "DODATKOWYTEKST",
+                               "ZAMOWIENIE",
+                               "NR_KSEF_FA_KORYGOWANEJ",
+                               "DATA_PL",
+                               "TERMIN_PL",
+                               "FORMA_PL",
+                               "ZAPLACONA",
+                               "WPLACONO",
+                               "POZOSTALO",
+                               "KURS2",
+                               "KURSZ2",
+                               "KURS_DATA2",
+                               "SUB_TYPE_OF_CORRECTION",
+                               "ID_KONTRAHENTA2"})
+        columns << QString::fromLatin1(column);
+
+    const QStringList currencyAndTexts{
+        QStringLiteral(" FKT.KURS,"),      QStringLiteral(" FKT.MIEJSCE_WYST,"),
+        QStringLiteral(" FKT.KURS_DATA,"), QStringLiteral(" FKT.KURSZ,"),
+        QStringLiteral(" FKT.UWAGI,"),     QStringLiteral(" FKT.DODATKOWYTEKST,"),
+        QStringLiteral(" FKT.ZAMOWIENIE,")};
+    const QStringList paymentState{QStringLiteral(" FKT.ZAPLACONA,"),
+                                   QStringLiteral(" FKT.WPLACONO,"),
+                                   QStringLiteral(" FKT.POZOSTALO,")};
+
+    QStringList l;
+    l << createViewLine(QStringLiteral("V_E_INVOICES"), columns);
+
+    // Sales invoices.
+    l << QStringLiteral(" AS SELECT");
+    addRegisterAndPlnVat(l);
+    l << QStringLiteral(" FKT.ID_ODBIORCY,") << QStringLiteral(" FKT.ITYP,")
+      << QStringLiteral(" FKT.DATA_SP,") << QStringLiteral(" FKT.SPLIT_PAYMENT,")
+      << QStringLiteral(" 'VAT',") << QStringLiteral(" FKT.TYP_ZWOLNIENIA,")
+      << QStringLiteral(" FKT.PODSTAWA_ZWOLNIENIA,") << QStringLiteral(" '',")
+      << QStringLiteral(" '',") << QStringLiteral(" '',");
+    l << currencyAndTexts;
+    l << QStringLiteral(" '',") << QStringLiteral(" FKT.DATA_PL,")
+      << QStringLiteral(" FKT.TERMIN_PL,") << QStringLiteral(" FKT.FORMA_PL,");
+    l << paymentState;
+    l << QStringLiteral(" '',") << QStringLiteral(" '',") << QStringLiteral(" '',")
+      << QStringLiteral(" 0,") << QStringLiteral(" FKT.ID_KONTRAHENTA2");
+    l << QStringLiteral(" FROM V_REJESTR_FAKTUR_VAT_SUMAN_JPK REJ");
+    l << QStringLiteral(
+        " LEFT JOIN V_REJESTR_FAKTUR_VAT_SUMAN REJ_C ON REJ.NR_FAKTURY = REJ_C.NR_FAKTURY");
+    l << QStringLiteral(" LEFT JOIN FAKTURY FKT ON REJ.NR_FAKTURY = FKT.NR_FAKTURY");
+
+    // Corrections of sales invoices and of FAKTURY_ZAL advance invoices.
+    l << QStringLiteral(" UNION") << QStringLiteral(" SELECT");
+    addRegisterAndPlnVat(l);
+    l << QStringLiteral(" FKT.ID_ODBIORCY,") << QStringLiteral("254,")
+      << QStringLiteral(" FKT.DATA_SP,") << QStringLiteral(" '0',");
+    l << QStringLiteral(" CASE FKT.RODZAJ_KOR") << QStringLiteral(" WHEN 'ZAL_KSEF' THEN 'KOR_ROZ'")
+      << QStringLiteral(" ELSE 'KOR'") << QStringLiteral(" END,");
+    l << QStringLiteral(" FKT.TYP_ZWOLNIENIA,") << QStringLiteral(" FKT.PODSTAWA_ZWOLNIENIA,")
+      << QStringLiteral(" FKT.PRZYCZ_KOR,") << QStringLiteral(" FKT.NR_FAKTURY,");
+    l << QStringLiteral(" CASE")
+      << QStringLiteral(" WHEN FKTO.DATA_WYST IS NOT NULL THEN FKTO.DATA_WYST")
+      << QStringLiteral(" ELSE FKZ.DATA_WYST") << QStringLiteral(" END,");
+    l << currencyAndTexts;
+    l << QStringLiteral(" FKT.NR_KSEF_FA_KORYGOWANEJ,") << QStringLiteral(" FKT.DATA_PL,")
+      << QStringLiteral(" '',") << QStringLiteral(" FKT.FORMA_PL,");
+    l << QStringLiteral(" '',") << QStringLiteral(" '',") << QStringLiteral(" '',");
+    l << QStringLiteral(" FKTO.KURS,") << QStringLiteral(" FKTO.KURSZ,")
+      << QStringLiteral(" FKTO.KURS_DATA,") << QStringLiteral(" FKT.SUB_TYPE_OF_CORRECTION,")
+      << QStringLiteral(" FKT.ID_KONTRAHENTA2");
+    l << QStringLiteral(" FROM V_REJESTR_FKTR_KOR_SUMN_JPK REJ");
+    l << QStringLiteral(
+        " LEFT JOIN V_REJESTR_FKTR_KOR_SUMN REJ_C ON REJ.NR_FAKTURY = REJ_C.NR_FAKTURY");
+    l << QStringLiteral(" LEFT JOIN FAKTURY_KORYG FKT ON REJ.NR_FAKTURY = FKT.NR_F_KORYG");
+    l << QStringLiteral(" LEFT JOIN FAKTURY FKTO ON FKT.NR_FAKTURY = FKTO.NR_FAKTURY");
+    l << QStringLiteral(" LEFT JOIN FAKTURY_ZAL FKZ ON FKT.NR_FAKTURY = FKZ.NR_FAKTURY");
+    l << QStringLiteral(" WHERE FKT.RODZAJ_KOR = 'F' OR FKT.RODZAJ_KOR = 'ZAL_KSEF'");
+
+    // Advance invoices of FAKTURY_ZAL.
+    l << QStringLiteral(" UNION") << QStringLiteral(" SELECT");
+    addRegisterAndPlnVat(l);
+    l << QStringLiteral(" FKT.ID_ODBIORCY,") << QStringLiteral(" FKT.ITYP,")
+      << QStringLiteral(" FKT.DATA_SP,") << QStringLiteral(" FKT.SPLIT_PAYMENT,");
+    l << QStringLiteral(" CASE FKT.KONCOWA") << QStringLiteral(" WHEN 1 THEN 'ROZ'")
+      << QStringLiteral(" ELSE 'ZAL'") << QStringLiteral(" END,");
+    l << QStringLiteral(" FKT.TYP_ZWOLNIENIA,") << QStringLiteral(" FKT.PODSTAWA_ZWOLNIENIA,")
+      << QStringLiteral(" '',") << QStringLiteral(" '',") << QStringLiteral(" '',");
+    l << currencyAndTexts;
+    l << QStringLiteral(" '',") << QStringLiteral(" FKT.DATA_PL,")
+      << QStringLiteral(" FKT.TERMIN_PL,") << QStringLiteral(" FKT.FORMA_PL,");
+    l << paymentState;
+    l << QStringLiteral(" '',") << QStringLiteral(" '',") << QStringLiteral(" '',")
+      << QStringLiteral(" 0,") << QStringLiteral(" FKT.ID_KONTRAHENTA2");
+    l << QStringLiteral(" FROM V_REG_ADVANCE_KSEF REJ");
+    l << QStringLiteral(
+        " LEFT JOIN V_REJESTR_FAKTUR_ZAL_SUMAN REJ_C ON REJ.NR_FAKTURY = REJ_C.NR_FAKTURY");
+    l << QStringLiteral(" LEFT JOIN FAKTURY_ZAL FKT ON REJ.NR_FAKTURY = FKT.NR_FAKTURY");
+    return joined(l);
+}
+
+QString createEInvoiceItemsView()
+{
+    struct Branch
+    {
+        const char *number;
+        bool derivedNetUnit;
+        const char *header;
+        const char *previousState;
+        const char *source;
+    };
+    const Branch branches[] = {
+        {" WP.NR_FAKTURY,", false, "F", " '0'",
+         " FROM WYST_POZYCJE WP LEFT JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"},
+        {" FK.NR_F_KORYG,", false, "FK", " '1'",
+         " FROM WYST_POZYCJE WP LEFT JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"
+         " LEFT JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'F'"},
+        {" WP.NR_F_KORYG,", true, "FK", " '0'",
+         " FROM WYST_POZYCJE_KORYG WP LEFT JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
+         " LEFT JOIN FAKTURY F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'F'"},
+        {" F.NR_FAKTURY,", false, "F", " '0'",
+         " FROM WYST_POZYCJE_ZAL WP RIGHT JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = WP.NR_FAKTURY"},
+        {" FK.NR_F_KORYG,", false, "FK", " '1'",
+         " FROM WYST_POZYCJE_ZAL WP LEFT JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = WP.NR_FAKTURY"
+         " LEFT JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
+         "'ZAL_KSEF'"},
+        {" WP.NR_F_KORYG,", true, "FK", " '0'",
+         " FROM WYST_POZYCJE_KORYG WP LEFT JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
+         " LEFT JOIN FAKTURY_ZAL F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
+         "'ZAL_KSEF'"},
+    };
+
+    QStringList l;
+    l << createViewLine(QStringLiteral("V_E_INVOICES_ITEMS"),
+                        positionRow()
+                            + QStringList{QStringLiteral("PKWIU"), QStringLiteral("GTU"),
+                                          QStringLiteral("PREVIOUS_STATE")});
+    bool first = true;
+    for (const Branch &b : branches) {
+        if (!first)
+            l << QStringLiteral(" UNION") << QStringLiteral(" SELECT");
+        else
+            l << QStringLiteral(" AS SELECT");
+        first = false;
+        l << QString::fromLatin1(b.number);
+        addItemColumns(l);
+        if (b.derivedNetUnit) {
+            // A correction line may hold only its gross unit price; the net one is derived
+            // from it, rate codes without a percentage counting as 0. A rate of -100 would
+            // make the divisor 0: the price is then NULL.
+            l << QStringLiteral(" CASE WHEN WP.NETTO_JEDN <> 0 THEN WP.NETTO_JEDN")
+              << QStringLiteral(" WHEN WP.BRUTTO_JEDN = WP.NETTO_JEDN THEN WP.NETTO_JEDN")
+              << QStringLiteral(" ELSE (WP.BRUTTO_JEDN * 100) / NULLIF(100 + CAST(")
+              << QStringLiteral("  CASE WHEN UPPER(TRIM(WP.VAT)) IN ('ND', 'ND.', 'ZW', 'ZW.', "
+                                "'NP', 'NP.', 'OO', 'OO.', 'NP I', 'NP II') THEN '0'")
+              << QStringLiteral("  WHEN WP.VAT IS NULL OR TRIM(WP.VAT) = '' THEN '0'")
+              << QStringLiteral("  ELSE WP.VAT END AS NUMERIC(18,2)), 0)")
+              << QStringLiteral(" END,");
+        } else {
+            l << QStringLiteral(" WP.NETTO_JEDN,");
+        }
+        l << QStringLiteral(" WP.NETTO,") << QStringLiteral(" WP.VAT,");
+        l << QStringLiteral(" CASE WHEN WP.BRUTTO_JEDN <> 0")
+          << QStringLiteral(" THEN WP.BRUTTO_JEDN") << QStringLiteral(" WHEN WP.BRUTTO = WP.NETTO")
+          << QStringLiteral(" THEN WP.NETTO_JEDN")
+          << QStringLiteral(" WHEN ") + QString::fromLatin1(b.header)
+                 + QStringLiteral(".LICZOD = 'brutto'")
+          << QStringLiteral(" THEN ") + kGrossPerUnit << QStringLiteral(" ELSE ") + kNetUnitToGross
+          << QStringLiteral(" END,");
+        l << QStringLiteral(" WP.BRUTTO,") << QStringLiteral(" F.ITYP,")
+          << QStringLiteral(" WP.PKWIU,") << QStringLiteral(" WP.CODE,")
+          << QString::fromLatin1(b.previousState);
+        l << QString::fromLatin1(b.source);
+    }
+    return joined(l);
+}
+
+} // namespace ViewSql

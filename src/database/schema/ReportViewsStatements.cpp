@@ -1,0 +1,493 @@
+#include "ReportViews.h"
+
+#include "ViewBuilders.h"
+
+// The sales and purchase statements (one row per document with its totals in PLN and in
+// the document currency), the purchase VAT registers and the ledger view.
+
+namespace {
+
+QString joined(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString conv(const QString &formula)
+{
+    return convertedAmount(formula, true);
+}
+
+QString convK(const QString &formula)
+{
+    return convertedAmount(formula, true, true);
+}
+
+const QString kBrutto = QStringLiteral("FKT.LICZOD = 'brutto'");
+
+const QStringList &statementColumns()
+{
+    static const QStringList columns{QStringLiteral("NR_FAKTURY"),
+                                     QStringLiteral("ID_SPRZEDAWCY"),
+                                     QStringLiteral("DATA_WYST"),
+                                     QStringLiteral("ID_KONTRAHENTA"),
+                                     QStringLiteral("ID_KONTRAHENTA_DANE"),
+                                     QStringLiteral("KWOTA_NETTO"),
+                                     QStringLiteral("KWOTA_BRUTTO"),
+                                     QStringLiteral("KWOTA_VAT"),
+                                     QStringLiteral("ZAPLACONA"),
+                                     QStringLiteral("POZOSTALO"),
+                                     QStringLiteral("FORMA_PL"),
+                                     QStringLiteral("RODZAJ"),
+                                     QStringLiteral("DATA_PL"),
+                                     QStringLiteral("DATA_SP"),
+                                     QStringLiteral("WALUTA"),
+                                     QStringLiteral("NETTO"),
+                                     QStringLiteral("BRUTTO"),
+                                     QStringLiteral("VAT"),
+                                     QStringLiteral("POZOSTALO_WALUTA")};
+    return columns;
+}
+
+// The purchase register row (19 columns).
+const QStringList &purchaseRegisterRow()
+{
+    static const QStringList columns = QStringList{QStringLiteral("IDENT"),
+                                                   QStringLiteral("NR_FAKTURY"),
+                                                   QStringLiteral("ID_SPRZEDAWCY"),
+                                                   QStringLiteral("DATA_WYST"),
+                                                   QStringLiteral("IDENT_KONTRAHENTA"),
+                                                   QStringLiteral("IDENT_KONTRAHENTA_DANE")}
+                                       + ViewColumns::registerAmounts();
+    return columns;
+}
+
+// Columns 6 to 19 of a statement branch over a sales header FKT. pozostalo is the line of
+// column 10, rodzaj that of column 12, pozostaloWaluta the formula of column 19.
+void addStatementAmounts(QStringList &l, const QString &rodzaj, const QString &pozostaloWaluta,
+                         bool receiptsJoined)
+{
+    addNetAmountColumn(l, true);
+    addGrossAmountColumn(l, true);
+    l << conv(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
+    l << QStringLiteral(" FKT.ZAPLACONA,");
+    if (receiptsJoined) {
+        // Cash receipts are subtracted in their own amounts, without conversion.
+        addCaseWhen(l, QStringLiteral("WPLATY.SUMA IS NULL"), conv(QStringLiteral("FKT.POZOSTALO")),
+                    conv(QStringLiteral("FKT.POZOSTALO")) + QStringLiteral(" - WPLATY.SUMA"), true);
+    } else {
+        l << conv(QStringLiteral("FKT.POZOSTALO")) + QStringLiteral(",");
+    }
+    l << QStringLiteral(" FKT.FORMA_PL,") << rodzaj << QStringLiteral(" FKT.DATA_PL,")
+      << QStringLiteral(" FKT.DATA_SP,") << QStringLiteral(" FKT.WALUTA,");
+    l << decimalAmount(QStringLiteral("FKT.NETTO")) + QStringLiteral(",");
+    l << decimalAmount(QStringLiteral("FKT.BRUTTO")) + QStringLiteral(",");
+    l << decimalAmount(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
+    l << decimalAmount(pozostaloWaluta);
+}
+
+// The correction's net after correction at its own rate less the corrected document's net
+// at the document's rate; the basis is that of FKTK.
+void correctionNetCase(QStringList &l, const QString &basis)
+{
+    addCaseWhen(l, basis + QStringLiteral(".LICZOD = 'brutto'"),
+                convK(QStringLiteral("FKTK.BRUTTO + FKT.BRUTTO")) + QStringLiteral(" - ")
+                    + conv(QStringLiteral("FKT.BRUTTO")) + QStringLiteral(" - ")
+                    + convK(QStringLiteral("FKTK.WARTOSCVAT + FKT.WARTOSCVAT"))
+                    + QStringLiteral(" + ") + conv(QStringLiteral("FKT.WARTOSCVAT")),
+                convK(QStringLiteral("FKTK.NETTO + FKT.NETTO")) + QStringLiteral(" - ")
+                    + conv(QStringLiteral("FKT.NETTO")),
+                true);
+}
+
+} // namespace
+
+namespace ViewSql {
+
+QString createSalesStatementView()
+{
+    QStringList l;
+    l << createViewLine(QStringLiteral("V_ZESTAWIENIE_FAKTUR_VAT"), statementColumns());
+    l << QStringLiteral(" AS SELECT");
+    l << QStringLiteral(" FKT.NR_FAKTURY,");
+    addPartyColumns(l, false);
+    addStatementAmounts(l, QStringLiteral(" FKT.RODZAJ,"),
+                        QStringLiteral("FKT.POZOSTALO - FKT.WPLACONO_KP"), true);
+    l << QStringLiteral(" FROM FAKTURY FKT LEFT OUTER JOIN (SELECT FAKTURA, SUM(KWOTA) AS SUMA "
+                        "FROM KP GROUP BY FAKTURA) WPLATY");
+    l << QStringLiteral(" ON FKT.NR_FAKTURY = WPLATY.FAKTURA");
+    l << QStringLiteral(";");
+    return joined(l);
+}
+
+QString createAdvanceStatementView()
+{
+    QStringList l;
+    l << createViewLine(QStringLiteral("V_ZESTAWIENIE_FAKTUR_ZALK"), statementColumns());
+    l << QStringLiteral(" AS SELECT");
+    l << QStringLiteral(" FKT.NR_FAKTURY,");
+    addPartyColumns(l, false);
+    addStatementAmounts(l, QStringLiteral(" 0,"), QStringLiteral("FKT.POZOSTALO"), false);
+    l << QStringLiteral(" FROM INVOICE_ADVANCE FKT WHERE FKT.KONCOWA = 1");
+    l << QStringLiteral(" UNION");
+    l << QStringLiteral(" SELECT");
+    l << QStringLiteral(" FKT.NR_FAKTURY,");
+    addPartyColumns(l, false);
+    addStatementAmounts(l, QStringLiteral(" FKT.RODZAJ,"), QStringLiteral("FKT.POZOSTALO"), false);
+    l << QStringLiteral(" FROM FAKTURY_ZAL FKT WHERE FKT.KONCOWA = 1");
+    l << QStringLiteral(";");
+    return joined(l);
+}
+
+QString createCorrectionStatementView()
+{
+    const QString afterBrutto = convK(QStringLiteral("FKTK.BRUTTO + FKT.BRUTTO"))
+                                + QStringLiteral(" - ") + conv(QStringLiteral("FKT.BRUTTO"));
+    const QString afterVat = convK(QStringLiteral("FKTK.WARTOSCVAT + FKT.WARTOSCVAT"))
+                             + QStringLiteral(" - ") + conv(QStringLiteral("FKT.WARTOSCVAT"));
+    const QString afterNetto = convK(QStringLiteral("FKTK.NETTO + FKT.NETTO"))
+                               + QStringLiteral(" - ") + conv(QStringLiteral("FKT.NETTO"));
+
+    QStringList l;
+    l << createViewLine(QStringLiteral("V_ZESTAWIENIE_FKTR_KORYGUJACYCH"), statementColumns());
+    l << QStringLiteral(" AS SELECT");
+    l << QStringLiteral(" FKTK.NR_F_KORYG,") << QStringLiteral(" FKT.ID_SPRZEDAWCY,")
+      << QStringLiteral(" FKTK.DATA_WYST,") << QStringLiteral(" FKT.ID_KONTRAHENTA,");
+    addCaseWhen(l, QStringLiteral("FKT.ID_KONTRAHENTA2 <> ''"),
+                QStringLiteral("FKT.ID_KONTRAHENTA2"), QStringLiteral("FKT.ID_KONTRAHENTA"), true);
+    addCaseWhen(l, kBrutto,
+                convK(QStringLiteral("FKTK.BRUTTO + FKT.BRUTTO")) + QStringLiteral(" - ")
+                    + conv(QStringLiteral("FKT.BRUTTO")) + QStringLiteral(" - ")
+                    + convK(QStringLiteral("FKTK.WARTOSCVAT + FKT.WARTOSCVAT"))
+                    + QStringLiteral(" + ") + conv(QStringLiteral("FKT.WARTOSCVAT")),
+                afterNetto, true);
+    addCaseWhen(l, kBrutto, afterBrutto, afterNetto + QStringLiteral(" + ") + afterVat, true);
+    l << afterVat + QStringLiteral(",");
+    l << QStringLiteral(" FKT.ZAPLACONA,");
+    l << afterBrutto + QStringLiteral(",");
+    l << QStringLiteral(" FKTK.FORMA_PL,") << QStringLiteral(" FKT.RODZAJ,")
+      << QStringLiteral(" FKTK.DATA_PL,") << QStringLiteral(" FKTK.DATA_WYST,")
+      << QStringLiteral(" FKTK.WALUTA,");
+    l << decimalAmount(QStringLiteral("FKTK.NETTO")) + QStringLiteral(",");
+    l << decimalAmount(QStringLiteral("FKTK.BRUTTO")) + QStringLiteral(",");
+    l << decimalAmount(QStringLiteral("FKTK.WARTOSCVAT")) + QStringLiteral(",");
+    l << decimalAmount(QStringLiteral("FKTK.BRUTTO"));
+    l << QStringLiteral(
+        " FROM FAKTURY_KORYG FKTK LEFT JOIN FAKTURY FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY");
+    l << QStringLiteral(";");
+    return joined(l);
+}
+
+QString createAllSalesStatementView()
+{
+    struct Branch
+    {
+        const char *source;
+        const char *join;
+        const char *filter;
+    };
+    const char *customer = " LEFT JOIN KONTRAHENCI P ON ZES.ID_KONTRAHENTA_DANE = P.IDENT";
+    const char *issuer = " LEFT JOIN SPRZEDAWCY P ON ZES.ID_SPRZEDAWCY = P.IDENT";
+    const char *notOwn = " WHERE ZES.RODZAJ <> 3 AND ZES.RODZAJ <> 5 AND ZES.RODZAJ <> 9";
+    const char *own = " WHERE ZES.RODZAJ = 3 OR ZES.RODZAJ = 5 OR ZES.RODZAJ = 9";
+    // Internal and RR invoices (types 3, 5, 9) and their corrections show the issuer.
+    const Branch branches[] = {
+        {"V_ZESTAWIENIE_FAKTUR_VAT", customer, notOwn},
+        {"V_ZESTAWIENIE_FAKTUR_ZALK", customer, ""},
+        {"V_ZESTAWIENIE_FAKTUR_VAT", issuer, own},
+        {"V_ZESTAWIENIE_FKTR_KORYGUJACYCH", customer, notOwn},
+        {"V_ZESTAWIENIE_FKTR_KORYGUJACYCH", issuer, own},
+    };
+
+    QStringList columns = statementColumns();
+    columns.removeOne(QStringLiteral("ID_KONTRAHENTA_DANE"));
+    columns << QStringLiteral("FIRMA") << QStringLiteral("NIP");
+
+    QStringList l;
+    l << createViewLine(QStringLiteral("V_ZESTAWIENIE_FAKTUR_ALL"), columns);
+    bool first = true;
+    for (const Branch &branch : branches) {
+        l << (first ? QStringLiteral(" AS SELECT") : QStringLiteral(" SELECT"));
+        first = false;
+        for (int i = 0; i < 18; ++i)
+            l << QStringLiteral(" ZES.") + columns.at(i) + QStringLiteral(",");
+        addCaseWhen(l, QStringLiteral("P.FIRMA <> ''"), QStringLiteral("P.FIRMA"),
+                    QStringLiteral("P.NAME || ' ' || P.NAZWISKO"), true);
+        l << QStringLiteral(" P.NIP");
+        l << QStringLiteral(" FROM ") + QString::fromLatin1(branch.source) + QStringLiteral(" ZES")
+                 + QString::fromLatin1(branch.join);
+        if (*branch.filter)
+            l << QString::fromLatin1(branch.filter);
+        l << QStringLiteral(" UNION");
+    }
+    l.removeLast();
+    l << QStringLiteral(";");
+    return joined(l);
+}
+
+QString createPurchaseStatementView()
+{
+    QStringList l;
+    l << createViewLine(
+        QStringLiteral("V_ZESTAWIENIE_FAKTUR_ZAK"),
+        QStringList{
+            QStringLiteral("NR_FAKTURY"), QStringLiteral("ZAMOWIENIE"), QStringLiteral("JPK_FLAG"),
+            QStringLiteral("ID_SPRZEDAWCY"), QStringLiteral("DATA_WYST"), QStringLiteral("DATA_SP"),
+            QStringLiteral("ID_KONTRAHENTA"), QStringLiteral("ID_KONTRAHENTA_DANE"),
+            QStringLiteral("KWOTA_NETTO"), QStringLiteral("KWOTA_BRUTTO"),
+            QStringLiteral("KWOTA_VAT"), QStringLiteral("ZAPLACONA"), QStringLiteral("POZOSTALO"),
+            QStringLiteral("FORMA_PL"), QStringLiteral("DATA_PL"), QStringLiteral("DATA_SPRZEDAZY"),
+            QStringLiteral("ZDARZENIE"), QStringLiteral("TYPE")});
+    l << QStringLiteral(" AS SELECT");
+    l << QStringLiteral(" FKT.NR_FAKTURY,") << QStringLiteral(" FKT.ZAMOWIENIE,")
+      << QStringLiteral(" FKT.JPK_FLAG,");
+    addPartyColumns(l, true);
+    addNetAmountColumn(l, true);
+    addGrossAmountColumn(l, true);
+    l << conv(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
+    l << QStringLiteral(" FKT.ZAPLACONA,");
+    l << conv(QStringLiteral("FKT.POZOSTALO")) + QStringLiteral(",");
+    l << QStringLiteral(" FKT.FORMA_PL,") << QStringLiteral(" FKT.DATA_PL,")
+      << QStringLiteral(" FKT.DATA_SP,") << QStringLiteral(" FKT.ZDARZENIE,")
+      << QStringLiteral(" FKT.RODZAJ");
+    l << QStringLiteral(" FROM ZAKUPOWE FKT");
+    l << QStringLiteral(" UNION");
+    l << QStringLiteral(" SELECT");
+    // A purchase correction carries its own amounts at its own rate, with the invoice's
+    // calculation basis.
+    const QString grossK = convK(QStringLiteral("FKTK.NETTO")) + QStringLiteral(" + ")
+                           + convK(QStringLiteral("FKTK.WARTOSCVAT"));
+    l << QStringLiteral(" FKTK.NR_F_KORYG,") << QStringLiteral(" FKTK.ZAMOWIENIE,")
+      << QStringLiteral(" FKTK.JPK_FLAG,") << QStringLiteral(" FKT.ID_SPRZEDAWCY,")
+      << QStringLiteral(" FKTK.DATA_WYST,") << QStringLiteral(" FKTK.DATA_SP,")
+      << QStringLiteral(" FKT.ID_KONTRAHENTA,");
+    addCaseWhen(l, QStringLiteral("FKT.ID_KONTRAHENTA2 <> ''"),
+                QStringLiteral("FKT.ID_KONTRAHENTA2"), QStringLiteral("FKT.ID_KONTRAHENTA"), true);
+    addCaseWhen(l, kBrutto,
+                convK(QStringLiteral("FKTK.BRUTTO")) + QStringLiteral(" - ")
+                    + convK(QStringLiteral("FKTK.WARTOSCVAT")),
+                convK(QStringLiteral("FKTK.NETTO")), true);
+    addCaseWhen(l, kBrutto, convK(QStringLiteral("FKTK.BRUTTO")), grossK, true);
+    l << convK(QStringLiteral("FKTK.WARTOSCVAT")) + QStringLiteral(",");
+    l << QStringLiteral(" FKT.ZAPLACONA,");
+    addCaseWhen(l, kBrutto, convK(QStringLiteral("FKTK.BRUTTO")), grossK, true);
+    l << QStringLiteral(" FKTK.FORMA_PL,") << QStringLiteral(" FKTK.DATA_PL,")
+      << QStringLiteral(" FKTK.DATA_WYST,") << QStringLiteral(" FKT.ZDARZENIE,")
+      << QStringLiteral(" FKT.RODZAJ");
+    l << QStringLiteral(
+        " FROM FAKTURY_KORYG_RR FKTK LEFT JOIN ZAKUPOWE FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY");
+    l << QStringLiteral(";");
+    return joined(l);
+}
+
+QString createPurchaseItemRateView()
+{
+    return createItemRateView(QStringLiteral("V_REJESTR_FAKTUR_ZAK"), QStringLiteral("POZYCJE_ZAK"),
+                              QStringLiteral("NR_FAKTURY"));
+}
+
+QString createPurchaseRateSumView()
+{
+    return createRateSumView(QStringLiteral("V_REJESTR_FAKTUR_ZAK_S"),
+                             QStringLiteral("V_REJESTR_FAKTUR_ZAK"));
+}
+
+QString createPurchaseRegisterView()
+{
+    QStringList l;
+    l << createViewLine(QStringLiteral("V_REJESTR_FAKTUR_ZAK_SUMA"), purchaseRegisterRow());
+    l << QStringLiteral(" AS");
+    l << QStringLiteral(" SELECT");
+    l << QStringLiteral(" VRFV.NR_FAKTURY,");
+    addCaseWhen(l, QStringLiteral("FKT.ZAMOWIENIE <> ''"), QStringLiteral("FKT.ZAMOWIENIE"),
+                QStringLiteral("VRFV.NR_FAKTURY"), true);
+    addPartyColumns(l, false);
+    addRegisterAmountColumns(l, true);
+    l << QStringLiteral(" FROM V_REJESTR_FAKTUR_ZAK_S VRFV LEFT JOIN ZAKUPOWE FKT ON "
+                        "VRFV.NR_FAKTURY = FKT.NR_FAKTURY");
+    l << QStringLiteral(";");
+    return joined(l);
+}
+
+QString createPurchaseCorrectionItemRateView()
+{
+    return createItemRateView(QStringLiteral("V_REJESTR_FKTR_ZAK_KOR"),
+                              QStringLiteral("WYST_POZYCJE_KORYG_RR"),
+                              QStringLiteral("NR_F_KORYG"));
+}
+
+QString createPurchaseCorrectionRateSumView()
+{
+    return createRateSumView(QStringLiteral("V_REJESTR_FKTR_ZAK_KOR_S"),
+                             QStringLiteral("V_REJESTR_FKTR_ZAK_KOR"));
+}
+
+QString createPurchaseCorrectionRegisterView()
+{
+    QStringList l;
+    l << createViewLine(QStringLiteral("V_REJESTR_FKTR_ZAK_KOR_SUM"), purchaseRegisterRow());
+    l << QStringLiteral(" AS");
+    l << QStringLiteral(" SELECT");
+    l << QStringLiteral(" FKT.NR_FAKTURY,");
+    addCaseWhen(l, QStringLiteral("FKT.ZAMOWIENIE <> ''"), QStringLiteral("FKT.ZAMOWIENIE"),
+                QStringLiteral("FKT.NR_FAKTURY"), true);
+    l << QStringLiteral(" INV_ITEMS.ID_SPRZEDAWCY,") << QStringLiteral(" FKT.DATA_WYST,")
+      << QStringLiteral(" INV_ITEMS.IDENT_KONTRAHENTA,")
+      << QStringLiteral(" INV_ITEMS.IDENT_KONTRAHENTA_DANE,");
+    addCaseWhen(l, kBrutto,
+                decimalAmount(conv(QStringLiteral("FKT.BRUTTO + INV.BRUTTO"))
+                              + QStringLiteral(" - INV_ITEMS.KWOTA_BRUTTO")),
+                decimalAmount(conv(QStringLiteral("FKT.NETTO + INV.NETTO")) + QStringLiteral(" + ")
+                              + conv(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
+                              + QStringLiteral(" - INV_ITEMS.KWOTA_BRUTTO")),
+                true);
+    l << decimalAmount(conv(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
+                       + QStringLiteral(" - INV_ITEMS.KWOTA_VAT"))
+             + QStringLiteral(",");
+    const int rates[] = {23, 8, 5};
+    for (int rate : rates) {
+        const QString r = QString::number(rate);
+        const QString share
+            = QStringLiteral(" * ") + r + QStringLiteral("/") + QString::number(100 + rate);
+        addCaseWhen(
+            l, kBrutto,
+            conv(QStringLiteral("VRFV.KWOTA_BRUTTO_STAWKA_") + r) + QStringLiteral(" - ")
+                + conv(decimalAmount(QStringLiteral("VRFV.KWOTA_BRUTTO_STAWKA_") + r + share))
+                + QStringLiteral(" - INV_ITEMS.KWOTA_NETTO_STAWKA_") + r,
+            conv(QStringLiteral("VRFV.KWOTA_NETTO_STAWKA_") + r)
+                + QStringLiteral(" - INV_ITEMS.KWOTA_NETTO_STAWKA_") + r,
+            true);
+    }
+    for (const char *column : {"KWOTA_NETTO_STAWKA_0", "KWOTA_NETTO_ZWOLNIENIE",
+                               "KWOTA_NETTO_NIEDOTYCZY", "KWOTA_NETTO_STAWKA_X"}) {
+        const QString c = QString::fromLatin1(column);
+        l << decimalAmount(conv(QStringLiteral("VRFV.") + c) + QStringLiteral(" - INV_ITEMS.") + c)
+                 + QStringLiteral(",");
+    }
+    for (int rate : rates) {
+        const QString r = QString::number(rate);
+        addCaseWhen(l, kBrutto,
+                    conv(decimalAmount(QStringLiteral("VRFV.KWOTA_BRUTTO_STAWKA_") + r
+                                       + QStringLiteral(" * ") + r + QStringLiteral("/")
+                                       + QString::number(100 + rate)))
+                        + QStringLiteral(" - INV_ITEMS.KWOTA_VAT_STAWKA_") + r,
+                    conv(decimalAmount(QStringLiteral("VRFV.KWOTA_NETTO_STAWKA_") + r
+                                       + QStringLiteral(" * ") + r + QStringLiteral("/100")))
+                        + QStringLiteral(" - INV_ITEMS.KWOTA_VAT_STAWKA_") + r,
+                    true);
+    }
+    // The one amount that is not converted: for a correction in a foreign currency it
+    // subtracts the invoice's PLN amount from an amount in the correction's currency.
+    l << decimalAmount(QStringLiteral("VRFV.KWOTA_VAT_STAWKA_X"))
+             + QStringLiteral(" - INV_ITEMS.KWOTA_VAT_STAWKA_X");
+    l << QStringLiteral(" FROM V_REJESTR_FKTR_ZAK_KOR_S VRFV LEFT JOIN FAKTURY_KORYG_RR FKT ON "
+                        "FKT.NR_F_KORYG = VRFV.NR_FAKTURY");
+    l << QStringLiteral(" LEFT JOIN ZAKUPOWE INV ON INV.NR_FAKTURY = FKT.NR_FAKTURY");
+    l << QStringLiteral(
+        " LEFT JOIN V_REJESTR_FAKTUR_ZAK_SUMA INV_ITEMS ON INV.NR_FAKTURY = INV_ITEMS.IDENT");
+    l << QStringLiteral(";");
+    return joined(l);
+}
+
+QString createAllPurchaseRegisterView()
+{
+    QStringList l;
+    l << createViewLine(QStringLiteral("V_REJESTR_FAKTUR_ZAK_ALL"), purchaseRegisterRow());
+    l << QStringLiteral(" AS");
+    l << QStringLiteral(" SELECT * FROM V_REJESTR_FAKTUR_ZAK_SUMA");
+    l << QStringLiteral(" UNION");
+    l << QStringLiteral(" SELECT * FROM V_REJESTR_FKTR_ZAK_KOR_SUM");
+    l << QStringLiteral(";");
+    return joined(l);
+}
+
+QString createPkpirView()
+{
+    enum class Number { Document, Ledger, Order, Correction, CorrectionOrder };
+    enum class Net { Document, Stored, Correction };
+    struct Branch
+    {
+        Number number;
+        Net net;
+        const char *source;
+    };
+    // For a correction FKT is the corrected document: the correction is booked with its
+    // issuer, date, counterparty, event and column.
+    const Branch branches[] = {
+        {Number::Document, Net::Document, " FROM FAKTURY FKT"},
+        {Number::Ledger, Net::Stored, " FROM KSIEGA FKT"},
+        {Number::Order, Net::Document, " FROM ZAKUPOWE FKT"},
+        {Number::Correction, Net::Correction,
+         " FROM FAKTURY_KORYG FKTK LEFT JOIN FAKTURY FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY"
+         " WHERE FKTK.RODZAJ_KOR = 'F'"},
+        {Number::Correction, Net::Correction,
+         " FROM FAKTURY_KORYG FKTK LEFT JOIN FAKTURY_ZAL FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY"
+         " WHERE (FKTK.RODZAJ_KOR = 'T' OR FKTK.RODZAJ_KOR = 'ZAL_KSEF') AND FKT.KONCOWA = 1"},
+        {Number::CorrectionOrder, Net::Correction,
+         " FROM FAKTURY_KORYG_RR FKTK LEFT JOIN ZAKUPOWE FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY"},
+        {Number::Document, Net::Document, " FROM FAKTURY_ZAL FKT WHERE FKT.KONCOWA = 1"},
+        {Number::Document, Net::Document, " FROM INVOICE_ADVANCE FKT WHERE FKT.KONCOWA = 1"},
+        {Number::Correction, Net::Correction,
+         " FROM FAKTURY_KORYG FKTK LEFT JOIN INVOICE_ADVANCE FKT ON FKTK.NR_FAKTURY = "
+         "FKT.NR_FAKTURY"
+         " WHERE FKTK.RODZAJ_KOR = 'ZAL' AND FKT.KONCOWA = 1"},
+    };
+
+    QStringList l;
+    l << createViewLine(
+        QStringLiteral("V_PKPIR"),
+        QStringList{QStringLiteral("NR_FAKTURY"), QStringLiteral("NR_KSIEGA"),
+                    QStringLiteral("IDENT_SPRZEDAWCY"), QStringLiteral("DATA_WYSTAWIENIA"),
+                    QStringLiteral("IDENT_KONTRAHENTA"), QStringLiteral("IDENT_KONTRAHENTA_DANE"),
+                    QStringLiteral("KWOTA_NETTO"), QStringLiteral("ZDARZENIE"),
+                    QStringLiteral("KOL")});
+    l << QStringLiteral(" AS");
+    bool first = true;
+    for (const Branch &branch : branches) {
+        if (!first)
+            l << QStringLiteral(" UNION");
+        first = false;
+        l << QStringLiteral(" SELECT");
+        switch (branch.number) {
+        case Number::Document:
+            l << QStringLiteral(" FKT.NR_FAKTURY,") << QStringLiteral(" '',");
+            break;
+        case Number::Ledger:
+            l << QStringLiteral(" FKT.NR_DOKUMENTU,") << QStringLiteral(" FKT.NR_KSIEGA,");
+            break;
+        case Number::Order:
+            addCaseWhen(l, QStringLiteral("FKT.ZAMOWIENIE <> ''"), QStringLiteral("FKT.ZAMOWIENIE"),
+                        QStringLiteral("FKT.NR_FAKTURY"), true);
+            l << QStringLiteral(" '',");
+            break;
+        case Number::Correction:
+            l << QStringLiteral(" FKTK.NR_F_KORYG,") << QStringLiteral(" '',");
+            break;
+        case Number::CorrectionOrder:
+            addCaseWhen(l, QStringLiteral("FKTK.ZAMOWIENIE <> ''"),
+                        QStringLiteral("FKTK.ZAMOWIENIE"), QStringLiteral("FKTK.NR_F_KORYG"), true);
+            l << QStringLiteral(" '',");
+            break;
+        }
+        addPartyColumns(l, false);
+        switch (branch.net) {
+        case Net::Document:
+            addCaseWhen(l, kBrutto,
+                        conv(QStringLiteral("FKT.BRUTTO")) + QStringLiteral(" - ")
+                            + conv(QStringLiteral("FKT.WARTOSCVAT")),
+                        conv(QStringLiteral("FKT.NETTO")), true);
+            break;
+        case Net::Stored:
+            l << QStringLiteral(" FKT.KWOTA,");
+            break;
+        case Net::Correction:
+            correctionNetCase(l, QStringLiteral("FKTK"));
+            break;
+        }
+        l << QStringLiteral(" FKT.ZDARZENIE,") << QStringLiteral(" FKT.KOL");
+        l << QString::fromLatin1(branch.source);
+    }
+    l << QStringLiteral(";");
+    return joined(l);
+}
+
+} // namespace ViewSql

@@ -1,0 +1,128 @@
+#include "ViewBuilders.h"
+
+QString convertedAmount(const QString &formula, bool convert, bool correctionRate)
+{
+    if (!convert)
+        return QStringLiteral(" ") + formula + QStringLiteral(" ");
+    const QString alias = correctionRate ? QStringLiteral("FKTK") : QStringLiteral("FKT");
+    return QStringLiteral(" CAST((") + formula + QStringLiteral(") * ") + alias
+           + QStringLiteral(".KURS AS NUMERIC(18,2)) ");
+}
+
+QString decimalAmount(const QString &formula)
+{
+    return QStringLiteral(" CAST((") + formula + QStringLiteral(") AS NUMERIC(18,2)) ");
+}
+
+void addCaseWhen(QStringList &lines, const QString &condition, const QString &thenFormula,
+                 const QString &elseFormula, bool comma)
+{
+    lines << QStringLiteral(" CASE WHEN ") + condition;
+    lines << QStringLiteral("  THEN ") + thenFormula;
+    lines << QStringLiteral("  ELSE ") + elseFormula;
+    lines << (comma ? QStringLiteral(" END,") : QStringLiteral(" END"));
+}
+
+void addPartyColumns(QStringList &lines, bool withSaleDate)
+{
+    lines << QStringLiteral(" FKT.ID_SPRZEDAWCY,");
+    lines << QStringLiteral(" FKT.DATA_WYST,");
+    if (withSaleDate)
+        lines << QStringLiteral(" FKT.DATA_SP,");
+    lines << QStringLiteral(" FKT.ID_KONTRAHENTA,");
+    addCaseWhen(lines, QStringLiteral("FKT.ID_KONTRAHENTA2 <> ''"),
+                QStringLiteral("FKT.ID_KONTRAHENTA2"), QStringLiteral("FKT.ID_KONTRAHENTA"), true);
+}
+
+void addGtuColumns(QStringList &lines)
+{
+    for (const QString &gtu : ViewColumns::gtuColumns())
+        lines << QStringLiteral(" VRFV.") + gtu + QStringLiteral(",");
+}
+
+void addNetAmountColumn(QStringList &lines, bool convert)
+{
+    addCaseWhen(lines, QStringLiteral("FKT.LICZOD = 'brutto'"),
+                convertedAmount(QStringLiteral("FKT.BRUTTO"), convert) + QStringLiteral("-")
+                    + convertedAmount(QStringLiteral("FKT.WARTOSCVAT"), convert),
+                convertedAmount(QStringLiteral("FKT.NETTO"), convert), true);
+}
+
+void addGrossAmountColumn(QStringList &lines, bool convert)
+{
+    addCaseWhen(lines, QStringLiteral("FKT.LICZOD = 'brutto'"),
+                convertedAmount(QStringLiteral("FKT.BRUTTO"), convert),
+                convertedAmount(QStringLiteral("FKT.NETTO"), convert) + QStringLiteral("+")
+                    + convertedAmount(QStringLiteral("FKT.WARTOSCVAT"), convert),
+                true);
+}
+
+QString createViewLine(const QString &viewName, const QStringList &columns)
+{
+    return QStringLiteral("CREATE VIEW ") + viewName + QStringLiteral(" (")
+           + columns.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+namespace ViewColumns {
+
+const QStringList &gtuColumns()
+{
+    static const QStringList columns = [] {
+        QStringList list;
+        for (int i = 1; i <= 13; ++i)
+            list << QStringLiteral("GTU_%1").arg(i, 2, 10, QLatin1Char('0'));
+        return list;
+    }();
+    return columns;
+}
+
+const QStringList &rateSplitAmounts()
+{
+    static const QStringList columns{
+        QStringLiteral("KWOTA_BRUTTO_STAWKA_23"), QStringLiteral("KWOTA_BRUTTO_STAWKA_8"),
+        QStringLiteral("KWOTA_BRUTTO_STAWKA_5"),  QStringLiteral("KWOTA_NETTO_STAWKA_23"),
+        QStringLiteral("KWOTA_NETTO_STAWKA_8"),   QStringLiteral("KWOTA_NETTO_STAWKA_5"),
+        QStringLiteral("KWOTA_NETTO_STAWKA_0"),   QStringLiteral("KWOTA_NETTO_ZWOLNIENIE"),
+        QStringLiteral("KWOTA_NETTO_NIEDOTYCZY"), QStringLiteral("KWOTA_NETTO_STAWKA_X"),
+        QStringLiteral("KWOTA_VAT_STAWKA_23"),    QStringLiteral("KWOTA_VAT_STAWKA_8"),
+        QStringLiteral("KWOTA_VAT_STAWKA_5"),     QStringLiteral("KWOTA_VAT_STAWKA_X"),
+    };
+    return columns;
+}
+
+const QStringList &rateSplitRow()
+{
+    static const QStringList columns
+        = QStringList{QStringLiteral("NR_FAKTURY")} + rateSplitAmounts() + gtuColumns();
+    return columns;
+}
+
+const QStringList &registerAmounts()
+{
+    static const QStringList columns{
+        QStringLiteral("KWOTA_BRUTTO"),           QStringLiteral("KWOTA_VAT"),
+        QStringLiteral("KWOTA_NETTO_STAWKA_23"),  QStringLiteral("KWOTA_NETTO_STAWKA_8"),
+        QStringLiteral("KWOTA_NETTO_STAWKA_5"),   QStringLiteral("KWOTA_NETTO_STAWKA_0"),
+        QStringLiteral("KWOTA_NETTO_ZWOLNIENIE"), QStringLiteral("KWOTA_NETTO_NIEDOTYCZY"),
+        QStringLiteral("KWOTA_NETTO_STAWKA_X"),   QStringLiteral("KWOTA_VAT_STAWKA_23"),
+        QStringLiteral("KWOTA_VAT_STAWKA_8"),     QStringLiteral("KWOTA_VAT_STAWKA_5"),
+        QStringLiteral("KWOTA_VAT_STAWKA_X"),
+    };
+    return columns;
+}
+
+const QStringList &registerRow()
+{
+    static const QStringList columns
+        = QStringList{QStringLiteral("NR_FAKTURY"),    QStringLiteral("NUMER_KSEF"),
+                      QStringLiteral("RODZAJ"),        QStringLiteral("TYP"),
+                      QStringLiteral("SPLIT_PAYMENT"), QStringLiteral("JPK_FLAG")}
+          + gtuColumns()
+          + QStringList{QStringLiteral("ID_SPRZEDAWCY"), QStringLiteral("DATA_WYST"),
+                        QStringLiteral("DATA_SPRZEDAZY"), QStringLiteral("IDENT_KONTRAHENTA"),
+                        QStringLiteral("IDENT_KONTRAHENTA_DANE")}
+          + registerAmounts();
+    return columns;
+}
+
+} // namespace ViewColumns

@@ -1,0 +1,225 @@
+#include "ViewCreation.h"
+
+#include "ReportViews.h"
+
+#include <ILogging.h>
+
+namespace {
+
+QString text(const char *latin1)
+{
+    return QString::fromLatin1(latin1);
+}
+
+std::vector<ReportViewDefinition> buildOrder()
+{
+    using namespace ViewSql;
+    std::vector<ReportViewDefinition> views;
+    auto add = [&views](const char *name, int group, std::function<QString()> statement) {
+        views.push_back({text(name), group, std::move(statement)});
+    };
+    auto itemRate = [](const char *view, const char *items, const char *key) {
+        return [=] {
+            return createItemRateView(text(view), text(items), text(key));
+        };
+    };
+    auto rateSum = [](const char *view, const char *itemView) {
+        return [=] {
+            return createRateSumView(text(view), text(itemView));
+        };
+    };
+
+    // Sales registers.
+    add("V_REJESTR_FAKTUR_ZAL_DANE", 1, createAdvanceInvoiceDataView);
+    add("V_REJESTR_FAKTUR_VATN", 1,
+        itemRate("V_REJESTR_FAKTUR_VATN", "WYST_POZYCJE", "NR_FAKTURY"));
+    add("V_REJESTR_FAKTUR_VAT_S", 1, rateSum("V_REJESTR_FAKTUR_VAT_S", "V_REJESTR_FAKTUR_VATN"));
+    add("V_REJESTR_FAKTUR_VAT_SUMAN", 1,
+        [] { return createSalesRegisterView(text("V_REJESTR_FAKTUR_VAT_SUMAN"), true); });
+    add("V_REJESTR_FAKTUR_VAT_SUMAN_JPK", 1,
+        [] { return createSalesRegisterView(text("V_REJESTR_FAKTUR_VAT_SUMAN_JPK"), false); });
+    add("V_REG_ADVANCE_ITEMS", 1,
+        itemRate("V_REG_ADVANCE_ITEMS", "INVOICE_ADVANCE_ITEMS", "NR_FAKTURY"));
+    add("V_REG_ADVANCE_ITEMS_SUM", 1, rateSum("V_REG_ADVANCE_ITEMS_SUM", "V_REG_ADVANCE_ITEMS"));
+    add("V_REG_ADVANCES_SUM", 1, createAdvancePaymentsSumView);
+    add("V_REG_ADVANCE_FINAL", 1,
+        [] { return createFinalAdvanceRegisterView(text("V_REG_ADVANCE_FINAL"), true); });
+    add("V_REG_ADVANCE_FINAL_JPK", 1,
+        [] { return createFinalAdvanceRegisterView(text("V_REG_ADVANCE_FINAL_JPK"), false); });
+    add("V_REG_ADVANCE", 1, [] { return createAdvanceRegisterView(text("V_REG_ADVANCE"), true); });
+    add("V_REG_ADVANCE_JPK", 1,
+        [] { return createAdvanceRegisterView(text("V_REG_ADVANCE_JPK"), false); });
+    add("V_REJESTR_FAKTUR_EXP", 1,
+        itemRate("V_REJESTR_FAKTUR_EXP", "WYST_POZYCJE_EXPO", "NR_FAKTURY"));
+    add("V_REJESTR_FAKTUR_EXP_S", 1, rateSum("V_REJESTR_FAKTUR_EXP_S", "V_REJESTR_FAKTUR_EXP"));
+    add("V_REJESTR_FAKTUR_EXP_SUMA", 1,
+        [] { return createExportRegisterView(text("V_REJESTR_FAKTUR_EXP_SUMA"), true); });
+    add("V_REJESTR_FAKTUR_EXP_SUMA_JPK", 1,
+        [] { return createExportRegisterView(text("V_REJESTR_FAKTUR_EXP_SUMA_JPK"), false); });
+    add("V_REJESTR_FAKTUR_ZAL", 1,
+        itemRate("V_REJESTR_FAKTUR_ZAL", "WYST_POZYCJE_ZAL", "NR_FAKTURY"));
+    add("V_REJESTR_FAKTUR_ZAL_S", 1, rateSum("V_REJESTR_FAKTUR_ZAL_S", "V_REJESTR_FAKTUR_ZAL"));
+    add("V_REJESTR_FAKTUR_ZAL_SUMAN_DOC", 1, createAdvanceInvoiceDocumentView);
+    add("V_REJESTR_FAKTUR_ZAL_SUMAN", 1, createAdvanceInvoiceRegisterView);
+    add("V_REJESTR_FKTR_KORYGUJACYCHN", 1,
+        itemRate("V_REJESTR_FKTR_KORYGUJACYCHN", "WYST_POZYCJE_KORYG", "NR_F_KORYG"));
+    add("V_REJESTR_FKTR_KORYGUJACYCH_S", 1,
+        rateSum("V_REJESTR_FKTR_KORYGUJACYCH_S", "V_REJESTR_FKTR_KORYGUJACYCHN"));
+    add("V_REJESTR_FKTR_KOR_SUMN", 1,
+        [] { return createCorrectionRegisterView(text("V_REJESTR_FKTR_KOR_SUMN"), true); });
+    add("V_REJESTR_FKTR_KOR_SUMN_JPK", 1,
+        [] { return createCorrectionRegisterView(text("V_REJESTR_FKTR_KOR_SUMN_JPK"), false); });
+    add("V_REJESTR_FAKTUR_ALL_SUMAN", 1, createAllSalesRegisterView);
+    add("V_REG_ADVANCE_KSEF", 1, createAdvanceKsefRegisterView);
+
+    // Purchase registers.
+    add("V_REJESTR_FAKTUR_ZAK", 2, createPurchaseItemRateView);
+    add("V_REJESTR_FAKTUR_ZAK_S", 2, createPurchaseRateSumView);
+    add("V_REJESTR_FAKTUR_ZAK_SUMA", 2, createPurchaseRegisterView);
+    add("V_REJESTR_FKTR_ZAK_KOR", 2, createPurchaseCorrectionItemRateView);
+    add("V_REJESTR_FKTR_ZAK_KOR_S", 2, createPurchaseCorrectionRateSumView);
+    add("V_REJESTR_FKTR_ZAK_KOR_SUM", 2, createPurchaseCorrectionRegisterView);
+    add("V_REJESTR_FAKTUR_ZAK_ALL", 2, createAllPurchaseRegisterView);
+
+    // Statements and the ledger.
+    add("V_ZESTAWIENIE_FAKTUR_VAT", 3, createSalesStatementView);
+    add("V_ZESTAWIENIE_FAKTUR_ZALK", 3, createAdvanceStatementView);
+    add("V_ZESTAWIENIE_FKTR_KORYGUJACYCH", 3, createCorrectionStatementView);
+    add("V_ZESTAWIENIE_FAKTUR_ALL", 3, createAllSalesStatementView);
+    add("V_ZESTAWIENIE_FAKTUR_ZAK", 3, createPurchaseStatementView);
+    add("V_PKPIR", 3, createPkpirView);
+
+    // JPK views.
+    add("V_JPK_FA", 4, createJpkFaView);
+    add("V_JPK_FA_POSITIONS", 4, createJpkFaPositionsView);
+    add("V_JPK_FA_POSITIONS_ZAL", 4, createJpkFaAdvancePositionsView);
+    add("V_INVOICE_ADVANCE_ALL", 4, createInvoiceAdvanceAllView);
+
+    // E-invoice views.
+    add("V_E_INVOICES", 5, createEInvoicesView);
+    add("V_E_INVOICES_ITEMS", 5, createEInvoiceItemsView);
+    return views;
+}
+
+bool createGroup(ISchemaExecutor &db, int group)
+{
+    for (const ReportViewDefinition &view : reportViews()) {
+        if (view.group == group && !execSql(db, view.statement()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const std::vector<ReportViewDefinition> &reportViews()
+{
+    static const std::vector<ReportViewDefinition> views = buildOrder();
+    return views;
+}
+
+bool execSql(ISchemaExecutor &db, const QString &sql)
+{
+    QString message;
+    if (db.execute(sql, message))
+        return true;
+    getLogging()->error(QStringLiteral("execSql ") + message);
+    return false;
+}
+
+bool createSalesRegisterViews(ISchemaExecutor &db)
+{
+    return createGroup(db, 1);
+}
+
+bool createPurchaseRegisterViews(ISchemaExecutor &db)
+{
+    return createGroup(db, 2);
+}
+
+bool createStatementViews(ISchemaExecutor &db)
+{
+    return createGroup(db, 3);
+}
+
+bool createJpkViews(ISchemaExecutor &db)
+{
+    return createGroup(db, 4);
+}
+
+bool createEInvoiceViews(ISchemaExecutor &db)
+{
+    return createGroup(db, 5);
+}
+
+bool createViews(ISchemaExecutor &db)
+{
+    const bool created = createSalesRegisterViews(db) && createPurchaseRegisterViews(db)
+                         && createStatementViews(db) && createJpkViews(db)
+                         && createEInvoiceViews(db);
+    // The views exist for other readers only once the connection has kept them, so a
+    // failed reconnection is a failed creation.
+    QString message;
+    if (!db.reconnect(message)) {
+        getLogging()->error(QStringLiteral("createViews ") + message);
+        return false;
+    }
+    return created;
+}
+
+QStringList listUserViews(ISchemaExecutor &db)
+{
+    QStringList names;
+    QString message;
+    if (!db.selectTexts(QStringLiteral("select rdb$relation_name from rdb$relations"
+                                       " where rdb$view_blr is not null"
+                                       " and (rdb$system_flag is null or rdb$system_flag = 0)"),
+                        {}, names, message)) {
+        getLogging()->error(QStringLiteral("listUserViews ") + message);
+        return {};
+    }
+    return names;
+}
+
+void dropViewWithDependants(ISchemaExecutor &db, const QString &viewName)
+{
+    // The whole list is read before anything is dropped: each DROP reconnects.
+    QStringList dependants;
+    QString message;
+    if (!db.selectTexts(
+            QStringLiteral("SELECT DISTINCT RDB$DEPENDENT_NAME FROM RDB$DEPENDENCIES"
+                           " WHERE RDB$DEPENDED_ON_NAME = ? AND RDB$DEPENDENT_TYPE = 1"),
+            {viewName}, dependants, message)) {
+        getLogging()->error(QStringLiteral("dropViewWithDependants ") + message);
+        dependants.clear();
+    }
+    for (const QString &dependant : std::as_const(dependants))
+        dropViewWithDependants(db, dependant);
+    dropView(db, viewName);
+}
+
+void dropView(ISchemaExecutor &db, const QString &viewName)
+{
+    QString quoted = viewName;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    const QString sql = QStringLiteral("DROP VIEW \"") + quoted + QStringLiteral("\"");
+    QString message;
+    if (db.execute(sql, message)) {
+        if (!db.reconnect(message))
+            getLogging()->error(QStringLiteral("dropView ") + message);
+        return;
+    }
+    // Usually a view that went already as a dependant of an earlier one.
+    getLogging()->debug(QStringLiteral("DataAccessI::useDynamic ") + message
+                        + QStringLiteral(" >> SQL: ") + sql);
+}
+
+void dropAllViews(ISchemaExecutor &db)
+{
+    const QStringList names = listUserViews(db);
+    for (const QString &name : names)
+        dropViewWithDependants(db, name);
+    QString message;
+    if (!db.reconnect(message))
+        getLogging()->error(QStringLiteral("dropAllViews ") + message);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// The statements that create and drop the reporting views run on the main connection
+// through this small interface, so the view cycle does not depend on how the data module
+// reaches the database. The data-access layer implements it over its dynamic and static
+// queries; tests implement it over a plain Firebird attachment.
+class ISchemaExecutor
+{
+public:
+    virtual ~ISchemaExecutor() = default;
+
+    // Runs one statement without a result on the main connection, without committing.
+    // True only when the server accepted it; otherwise false with the server's message in
+    // message.
+    virtual bool execute(const QString &sql, QString &message) = 0;
+
+    // Runs a SELECT with its "?" parameters bound in order and returns the first column of
+    // every row as text, trailing blanks removed, in the order the server sends them. False
+    // with the server's message when the query could not run.
+    virtual bool selectTexts(const QString &sql, const QStringList &parameters, QStringList &values,
+                             QString &message)
+        = 0;
+
+    // Closes and reopens the main connection, keeping what was executed, so that every
+    // reader sees the changed schema. False with the message when the work could not be
+    // kept or the connection not reopened.
+    virtual bool reconnect(QString &message) = 0;
+};
+
+// One reporting view in the order of creation.
+struct ReportViewDefinition
+{
+    QString name;
+    int group; // 1 sales registers .. 5 e-invoice views
+    std::function<QString()> statement;
+};
+
+// The 45 views in creation order: every view comes after the views it reads.
+const std::vector<ReportViewDefinition> &reportViews();
+
+// Runs a CREATE VIEW statement. Returns true when it ran; otherwise writes "execSql" and
+// the server's message as an error line and returns false.
+bool execSql(ISchemaExecutor &db, const QString &sql);
+
+// The five groups, each creating its views in order and stopping at the first that fails.
+bool createSalesRegisterViews(ISchemaExecutor &db);
+bool createPurchaseRegisterViews(ISchemaExecutor &db);
+bool createStatementViews(ISchemaExecutor &db);
+bool createJpkViews(ISchemaExecutor &db);
+bool createEInvoiceViews(ISchemaExecutor &db);
+
+// Creates all 45 views, group after group, stopping at the first failure, then reconnects
+// the main connection whatever happened. True only when every view was created and the
+// reconnection kept them.
+bool createViews(ISchemaExecutor &db);
+
+// Drops every user view, each after the views that read it, then reconnects. Never fails:
+// a DROP that the server refuses is written to the debug log and passed over.
+void dropAllViews(ISchemaExecutor &db);
+
+// The names of all user views, in the order the server returns them; empty (and an error
+// line) when they cannot be read.
+QStringList listUserViews(ISchemaExecutor &db);
+
+// Drops the views that read viewName (depth first), then viewName itself.
+void dropViewWithDependants(ISchemaExecutor &db, const QString &viewName);
+
+// DROP VIEW of one view, reconnecting after success; a failure is a debug line. The name
+// is written as a quoted identifier, so a name read from the system tables cannot change
+// the statement.
+void dropView(ISchemaExecutor &db, const QString &viewName);

@@ -1,0 +1,521 @@
+#include "ViewsDatabase.h"
+
+#include <ReportViews.h>
+#include <ViewCreation.h>
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+namespace {
+
+QStringList split(const char *columns)
+{
+    return QString::fromLatin1(columns).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+const char *const kRateSplit
+    = "NR_FAKTURY KWOTA_BRUTTO_STAWKA_23 KWOTA_BRUTTO_STAWKA_8 KWOTA_BRUTTO_STAWKA_5 "
+      "KWOTA_NETTO_STAWKA_23 KWOTA_NETTO_STAWKA_8 KWOTA_NETTO_STAWKA_5 KWOTA_NETTO_STAWKA_0 "
+      "KWOTA_NETTO_ZWOLNIENIE KWOTA_NETTO_NIEDOTYCZY KWOTA_NETTO_STAWKA_X KWOTA_VAT_STAWKA_23 "
+      "KWOTA_VAT_STAWKA_8 KWOTA_VAT_STAWKA_5 KWOTA_VAT_STAWKA_X GTU_01 GTU_02 GTU_03 GTU_04 GTU_05 "
+      "GTU_06 GTU_07 GTU_08 GTU_09 GTU_10 GTU_11 GTU_12 GTU_13";
+const char *const kAmounts
+    = "KWOTA_BRUTTO KWOTA_VAT KWOTA_NETTO_STAWKA_23 KWOTA_NETTO_STAWKA_8 KWOTA_NETTO_STAWKA_5 "
+      "KWOTA_NETTO_STAWKA_0 KWOTA_NETTO_ZWOLNIENIE KWOTA_NETTO_NIEDOTYCZY KWOTA_NETTO_STAWKA_X "
+      "KWOTA_VAT_STAWKA_23 KWOTA_VAT_STAWKA_8 KWOTA_VAT_STAWKA_5 KWOTA_VAT_STAWKA_X";
+const char *const kGtu
+    = "GTU_01 GTU_02 GTU_03 GTU_04 GTU_05 GTU_06 GTU_07 GTU_08 GTU_09 GTU_10 GTU_11 GTU_12 GTU_13";
+const char *const kStatement
+    = "NR_FAKTURY ID_SPRZEDAWCY DATA_WYST ID_KONTRAHENTA ID_KONTRAHENTA_DANE KWOTA_NETTO "
+      "KWOTA_BRUTTO KWOTA_VAT ZAPLACONA POZOSTALO FORMA_PL RODZAJ DATA_PL DATA_SP WALUTA NETTO "
+      "BRUTTO VAT POZOSTALO_WALUTA";
+const char *const kJpkRow
+    = "DATA_WYST DATA_SPRZEDAZY NR_FAKTURY ID_SPRZEDAWCY ID_KONTRAHENTA KWOTA_NETTO_STAWKA_23 "
+      "KWOTA_VAT_STAWKA_23 KWOTA_NETTO_STAWKA_8 KWOTA_VAT_STAWKA_8 KWOTA_NETTO_STAWKA_5 "
+      "KWOTA_VAT_STAWKA_5 KWOTA_NETTO_ZWOLNIENIE KWOTA_NETTO_NIEDOTYCZY KWOTA_NETTO_STAWKA_0 "
+      "KWOTA_BRUTTO WALUTA KWOTA_VAT_STAWKA_23_C KWOTA_VAT_STAWKA_8_C KWOTA_VAT_STAWKA_5_C";
+const char *const kPositions
+    = "NR_FAKTURY LP NAZWA_TOWARU MIARA ILOSC NET_UNIT NET STAWKA_VAT GROSS_UNIT GROSS TYP";
+
+QStringList registerRow(bool withKsefNumber = true)
+{
+    return split(withKsefNumber ? "NR_FAKTURY NUMER_KSEF RODZAJ TYP SPLIT_PAYMENT JPK_FLAG"
+                                : "NR_FAKTURY RODZAJ TYP SPLIT_PAYMENT JPK_FLAG")
+           + split(kGtu)
+           + split("ID_SPRZEDAWCY DATA_WYST DATA_SPRZEDAZY IDENT_KONTRAHENTA "
+                   "IDENT_KONTRAHENTA_DANE")
+           + split(kAmounts);
+}
+
+QStringList purchaseRow()
+{
+    return split("IDENT NR_FAKTURY ID_SPRZEDAWCY DATA_WYST IDENT_KONTRAHENTA "
+                 "IDENT_KONTRAHENTA_DANE")
+           + split(kAmounts);
+}
+
+struct ExpectedView
+{
+    const char *name;
+    QStringList columns;
+};
+
+// Every view in creation order with its columns, as the readers expect them.
+std::vector<ExpectedView> expectedViews()
+{
+    const QStringList rateSplit = split(kRateSplit);
+    const QStringList reg = registerRow();
+    const QStringList advanceRegister
+        = split("NR_FAKTURY RODZAJ ID_SPRZEDAWCY DATA_WYST DATA_SPRZEDAZY IDENT_KONTRAHENTA "
+                "IDENT_KONTRAHENTA_DANE")
+          + split(kAmounts);
+    return {
+        {"V_REJESTR_FAKTUR_ZAL_DANE",
+         split("NR_FAKTURY NUMER_KSEF ID_SPRZEDAWCY DATA_WYST DATA_SPRZEDAZY IDENT_KONTRAHENTA "
+               "IDENT_KONTRAHENTA_DANE JPK_FLAG WPLACONO NETTO BRUTTO WARTOSCVAT LICZOD KURS")},
+        {"V_REJESTR_FAKTUR_VATN", rateSplit},
+        {"V_REJESTR_FAKTUR_VAT_S", rateSplit},
+        {"V_REJESTR_FAKTUR_VAT_SUMAN", reg},
+        {"V_REJESTR_FAKTUR_VAT_SUMAN_JPK", reg},
+        {"V_REG_ADVANCE_ITEMS", rateSplit},
+        {"V_REG_ADVANCE_ITEMS_SUM", rateSplit},
+        {"V_REG_ADVANCES_SUM", split("NR_FAKTURY NETTO BRUTTO WARTOSCVAT") + rateSplit.mid(1, 14)},
+        {"V_REG_ADVANCE_FINAL", reg},
+        {"V_REG_ADVANCE_FINAL_JPK", reg},
+        {"V_REG_ADVANCE", advanceRegister},
+        {"V_REG_ADVANCE_JPK", advanceRegister},
+        {"V_REJESTR_FAKTUR_EXP", rateSplit},
+        {"V_REJESTR_FAKTUR_EXP_S", rateSplit},
+        {"V_REJESTR_FAKTUR_EXP_SUMA", reg},
+        {"V_REJESTR_FAKTUR_EXP_SUMA_JPK", reg},
+        {"V_REJESTR_FAKTUR_ZAL", rateSplit},
+        {"V_REJESTR_FAKTUR_ZAL_S", rateSplit},
+        {"V_REJESTR_FAKTUR_ZAL_SUMAN_DOC",
+         split("NR_FAKTURY ID_SPRZEDAWCY DATA_WYST IDENT_KONTRAHENTA IDENT_KONTRAHENTA_DANE")
+             + split(kAmounts)},
+        {"V_REJESTR_FAKTUR_ZAL_SUMAN", reg},
+        {"V_REJESTR_FKTR_KORYGUJACYCHN", rateSplit},
+        {"V_REJESTR_FKTR_KORYGUJACYCH_S", rateSplit},
+        {"V_REJESTR_FKTR_KOR_SUMN", reg},
+        {"V_REJESTR_FKTR_KOR_SUMN_JPK", reg},
+        {"V_REJESTR_FAKTUR_ALL_SUMAN", reg},
+        {"V_REG_ADVANCE_KSEF", registerRow(false)},
+        {"V_REJESTR_FAKTUR_ZAK", rateSplit},
+        {"V_REJESTR_FAKTUR_ZAK_S", rateSplit},
+        {"V_REJESTR_FAKTUR_ZAK_SUMA", purchaseRow()},
+        {"V_REJESTR_FKTR_ZAK_KOR", rateSplit},
+        {"V_REJESTR_FKTR_ZAK_KOR_S", rateSplit},
+        {"V_REJESTR_FKTR_ZAK_KOR_SUM", purchaseRow()},
+        {"V_REJESTR_FAKTUR_ZAK_ALL", purchaseRow()},
+        {"V_ZESTAWIENIE_FAKTUR_VAT", split(kStatement)},
+        {"V_ZESTAWIENIE_FAKTUR_ZALK", split(kStatement)},
+        {"V_ZESTAWIENIE_FKTR_KORYGUJACYCH", split(kStatement)},
+        {"V_ZESTAWIENIE_FAKTUR_ALL",
+         split("NR_FAKTURY ID_SPRZEDAWCY DATA_WYST ID_KONTRAHENTA KWOTA_NETTO KWOTA_BRUTTO "
+               "KWOTA_VAT ZAPLACONA POZOSTALO FORMA_PL RODZAJ DATA_PL DATA_SP WALUTA NETTO BRUTTO "
+               "VAT POZOSTALO_WALUTA FIRMA NIP")},
+        {"V_ZESTAWIENIE_FAKTUR_ZAK",
+         split("NR_FAKTURY ZAMOWIENIE JPK_FLAG ID_SPRZEDAWCY DATA_WYST DATA_SP ID_KONTRAHENTA "
+               "ID_KONTRAHENTA_DANE KWOTA_NETTO KWOTA_BRUTTO KWOTA_VAT ZAPLACONA POZOSTALO "
+               "FORMA_PL DATA_PL DATA_SPRZEDAZY ZDARZENIE TYPE")},
+        {"V_PKPIR",
+         split("NR_FAKTURY NR_KSIEGA IDENT_SPRZEDAWCY DATA_WYSTAWIENIA IDENT_KONTRAHENTA "
+               "IDENT_KONTRAHENTA_DANE KWOTA_NETTO ZDARZENIE KOL")},
+        {"V_JPK_FA", split(kJpkRow)
+                         + split("TYP DATA_SP SPLIT_PAYMENT RODZAJ_FAKTURY TYP_ZWOLNIENIA "
+                                 "PODSTAWA_ZWOLNIENIA PRZYCZYNA_KOREKTY NR_KORYG DATA_KORYG "
+                                 "IS_KSEF_PATTERN")},
+        {"V_JPK_FA_POSITIONS", split(kPositions)},
+        {"V_JPK_FA_POSITIONS_ZAL", split(kPositions)},
+        {"V_INVOICE_ADVANCE_ALL", split("NR_FAKTURY BRUTTO KONCOWA")},
+        {"V_E_INVOICES",
+         split(kJpkRow)
+             + split("ID_ODBIORCY TYP DATA_SP SPLIT_PAYMENT RODZAJ_FAKTURY TYP_ZWOLNIENIA "
+                     "PODSTAWA_ZWOLNIENIA PRZYCZYNA_KOREKTY NR_KORYG DATA_KORYG KURS "
+                     "MIEJSCE_WYST KURS_DATA KURSZ UWAGI DODATKOWYTEKST ZAMOWIENIE "
+                     "NR_KSEF_FA_KORYGOWANEJ DATA_PL TERMIN_PL FORMA_PL ZAPLACONA WPLACONO "
+                     "POZOSTALO KURS2 KURSZ2 KURS_DATA2 SUB_TYPE_OF_CORRECTION ID_KONTRAHENTA2")},
+        {"V_E_INVOICES_ITEMS", split(kPositions) + split("PKWIU GTU PREVIOUS_STATE")},
+    };
+}
+
+const QDate kDay(2026, 3, 10);
+
+// A sales invoice header of FAKTURY.
+void addInvoice(ViewsDatabase &db, const QString &number, double netto, double vat, double brutto,
+                const QString &liczOd, double kurs, int rodzaj = 0,
+                const QString &customer = QStringLiteral("K1"))
+{
+    db.run(
+        QStringLiteral(
+            "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, ID_KONTRAHENTA2, "
+            "DATA_WYST, DATA_SP, DATA_PL, NETTO, WARTOSCVAT, BRUTTO, LICZOD, KURS, WALUTA, "
+            "ZAPLACONA, WPLACONO, POZOSTALO, WPLACONO_KP, RODZAJ, ITYP, SPLIT_PAYMENT, JPK_FLAG) "
+            "VALUES (?, 'S1', ?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, 0, ?, 0, 0, 0)"),
+        {number, customer, kDay, kDay, kDay, netto, vat, brutto, liczOd, kurs,
+         kurs == 1.0 ? QStringLiteral("PLN") : QStringLiteral("EUR"), brutto, rodzaj});
+}
+
+// One item line; table is an item table keyed by its first column.
+void addItem(ViewsDatabase &db, const QString &table, const QString &number, int lp,
+             const QString &vatCode, double netto, double vat, double brutto,
+             const QString &code = QString(), double ilosc = 1.0)
+{
+    db.run(
+        QStringLiteral("INSERT INTO ") + table
+            + QStringLiteral(" VALUES (?, ?, 'towar', 'szt', ?, ?, ?, ?, ?, ?, ?")
+            + (table == QLatin1String("WYST_POZYCJE") || table == QLatin1String("WYST_POZYCJE_ZAL")
+                       || table == QLatin1String("WYST_POZYCJE_KORYG")
+                   ? QStringLiteral(", 0, '')")
+                   : QStringLiteral(")")),
+        {number, lp, ilosc, ilosc == 0.0 ? 0.0 : netto / ilosc, netto, vatCode, vat, brutto, code});
+}
+
+class ReportViews : public ::testing::Test
+{
+protected:
+    double amount(const char *view, const char *column, const QString &number,
+                  const char *key = "NR_FAKTURY")
+    {
+        const QVariant v = db.value(QStringLiteral("SELECT ") + QString::fromLatin1(column)
+                                        + QStringLiteral(" FROM ") + QString::fromLatin1(view)
+                                        + QStringLiteral(" WHERE ") + QString::fromLatin1(key)
+                                        + QStringLiteral(" = ?"),
+                                    {number});
+        EXPECT_FALSE(v.isNull()) << view << "." << column << " of " << number.toStdString();
+        return v.toDouble();
+    }
+
+    ViewsDatabase db;
+};
+
+TEST_F(ReportViews, CreatesAll45ViewsWithTheirColumnsInOrder)
+{
+    ASSERT_TRUE(createViews(db));
+    const auto expected = expectedViews();
+    ASSERT_EQ(expected.size(), 45u);
+    ASSERT_EQ(reportViews().size(), 45u);
+    EXPECT_EQ(db.userViews().size(), 45);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const QString name = QString::fromLatin1(expected[i].name);
+        EXPECT_EQ(reportViews()[i].name, name) << "creation order at " << i;
+        EXPECT_EQ(db.columnsOf(name), expected[i].columns) << expected[i].name;
+    }
+    // One reconnection after the last group.
+    EXPECT_EQ(db.reconnects(), 1);
+
+    // Every text column must be able to hold its values: a column declared with fewer
+    // characters than its bytes fails on every read.
+    const auto tooShort = db.rows(QStringLiteral(
+        "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) "
+        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+        "WHERE R.RDB$VIEW_BLR IS NOT NULL AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
+        "AND F.RDB$FIELD_TYPE IN (14, 37) AND F.RDB$FIELD_LENGTH > 0 "
+        "AND COALESCE(F.RDB$CHARACTER_LENGTH, 0) = 0"));
+    for (const QVariantList &row : tooShort)
+        ADD_FAILURE() << row.value(0).toString().toStdString();
+}
+
+TEST_F(ReportViews, SalesRegisterSplitsByRateCodeAndConvertsAtTheRate)
+{
+    // Net-based invoice: one line per rate code.
+    addInvoice(db, QStringLiteral("F/1"), 300.0, 23.0, 323.0, QStringLiteral("netto"), 1.0);
+    const QString f1 = QStringLiteral("F/1");
+    addItem(db, QStringLiteral("WYST_POZYCJE"), f1, 1, QStringLiteral("23"), 100.0, 23.0, 123.0,
+            QStringLiteral("GTU_05"));
+    addItem(db, QStringLiteral("WYST_POZYCJE"), f1, 2, QStringLiteral("np."), 50.0, 0.0, 50.0,
+            QStringLiteral("GTU_05"));
+    addItem(db, QStringLiteral("WYST_POZYCJE"), f1, 3, QStringLiteral("0"), 40.0, 0.0, 40.0);
+    addItem(db, QStringLiteral("WYST_POZYCJE"), f1, 4, QStringLiteral("7"), 10.0, 0.7, 10.7);
+    addItem(db, QStringLiteral("WYST_POZYCJE"), f1, 5, QStringLiteral("zw."), 100.0, 0.0, 100.0);
+    // Gross-based invoice: the VAT comes out of the gross total.
+    addInvoice(db, QStringLiteral("F/2"), 100.0, 23.0, 123.0, QStringLiteral("brutto"), 1.0);
+    addItem(db, QStringLiteral("WYST_POZYCJE"), QStringLiteral("F/2"), 1, QStringLiteral("23"),
+            100.0, 23.0, 123.0);
+    // Euro invoice at 4.5.
+    addInvoice(db, QStringLiteral("F/3"), 100.01, 23.0, 123.01, QStringLiteral("netto"), 4.5);
+    addItem(db, QStringLiteral("WYST_POZYCJE"), QStringLiteral("F/3"), 1, QStringLiteral("23"),
+            100.01, 23.0, 123.01);
+    ASSERT_TRUE(createViews(db));
+
+    const char *reg = "V_REJESTR_FAKTUR_VAT_SUMAN";
+    EXPECT_NEAR(amount(reg, "KWOTA_NETTO_STAWKA_23", f1), 100.0, 1e-9);
+    EXPECT_NEAR(amount(reg, "KWOTA_VAT_STAWKA_23", f1), 23.0, 1e-9);
+    EXPECT_NEAR(amount(reg, "KWOTA_NETTO_NIEDOTYCZY", f1), 50.0, 1e-9);
+    EXPECT_NEAR(amount(reg, "KWOTA_NETTO_STAWKA_0", f1), 40.0, 1e-9);
+    EXPECT_NEAR(amount(reg, "KWOTA_NETTO_ZWOLNIENIE", f1), 100.0, 1e-9);
+    EXPECT_NEAR(amount(reg, "KWOTA_NETTO_STAWKA_X", f1), 10.0, 1e-9);
+    EXPECT_NEAR(amount(reg, "KWOTA_VAT_STAWKA_X", f1), 0.7, 1e-9);
+    EXPECT_NEAR(amount(reg, "KWOTA_BRUTTO", f1), 323.0, 1e-9);
+    EXPECT_EQ(db.value(QStringLiteral(
+                           "SELECT GTU_05 FROM V_REJESTR_FAKTUR_VAT_SUMAN WHERE NR_FAKTURY = ?"),
+                       {f1})
+                  .toInt(),
+              2);
+    EXPECT_EQ(db.value(QStringLiteral(
+                           "SELECT GTU_01 FROM V_REJESTR_FAKTUR_VAT_SUMAN WHERE NR_FAKTURY = ?"),
+                       {f1})
+                  .toInt(),
+              0);
+    // 'np.' and '0' lines have no VAT of their own.
+    EXPECT_NEAR(amount("V_REJESTR_FAKTUR_VAT_S", "KWOTA_NETTO_STAWKA_8", f1), 0.0, 1e-9);
+
+    EXPECT_NEAR(amount(reg, "KWOTA_VAT_STAWKA_23", QStringLiteral("F/2")), 23.0, 1e-9);
+    EXPECT_NEAR(amount(reg, "KWOTA_NETTO_STAWKA_23", QStringLiteral("F/2")), 100.0, 1e-9);
+    EXPECT_NEAR(amount(reg, "KWOTA_BRUTTO", QStringLiteral("F/2")), 123.0, 1e-9);
+
+    // Each amount is multiplied by KURS and then cast to two decimals: 100.01 * 4.5 = 450.045.
+    EXPECT_NEAR(amount(reg, "KWOTA_NETTO_STAWKA_23", QStringLiteral("F/3")), 450.05, 1e-9);
+    EXPECT_NEAR(amount(reg, "KWOTA_VAT", QStringLiteral("F/3")), 103.5, 1e-9);
+    EXPECT_NEAR(
+        amount("V_REJESTR_FAKTUR_VAT_SUMAN_JPK", "KWOTA_NETTO_STAWKA_23", QStringLiteral("F/3")),
+        100.01, 1e-9);
+    EXPECT_NEAR(amount("V_JPK_FA", "KWOTA_NETTO_STAWKA_23", QStringLiteral("F/3")), 100.01, 1e-9);
+    EXPECT_NEAR(amount("V_JPK_FA", "KWOTA_VAT_STAWKA_23_C", QStringLiteral("F/3")), 103.5, 1e-9);
+    EXPECT_EQ(
+        db.value(QStringLiteral("SELECT WALUTA FROM V_JPK_FA WHERE NR_FAKTURY = 'F/3'")).toString(),
+        QStringLiteral("EUR"));
+
+    // The union that the register printout, JPK and KSeF read.
+    EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM V_REJESTR_FAKTUR_ALL_SUMAN")).toInt(),
+              3);
+    // Statement: gross basis takes the gross, net basis net plus VAT, both in PLN.
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_VAT", "KWOTA_BRUTTO", QStringLiteral("F/3")),
+                450.05 + 103.5, 1e-9);
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_VAT", "KWOTA_NETTO", QStringLiteral("F/2")), 100.0,
+                1e-9);
+}
+
+TEST_F(ReportViews, CorrectionHoldsTheChangeAndReportsTheCorrectedLinesNegated)
+{
+    addInvoice(db, QStringLiteral("F/1"), 100.0, 23.0, 123.0, QStringLiteral("netto"), 1.0);
+    addItem(db, QStringLiteral("WYST_POZYCJE"), QStringLiteral("F/1"), 1, QStringLiteral("23"),
+            100.0, 23.0, 123.0);
+    // The correction header holds the change, its lines the state after correction.
+    db.run(QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, DATA_WYST, DATA_SP, "
+                          "NETTO, WARTOSCVAT, BRUTTO, LICZOD, KURS, WALUTA, RODZAJ_KOR, "
+                          "NUMER_KSEF, ID_KONTRAHENTA2) VALUES ('K/1', 'F/1', ?, ?, -20, -4.6, "
+                          "-24.6, 'netto', 1, 'PLN', 'F', 'KSEF-K', '')"),
+           {kDay, kDay});
+    addItem(db, QStringLiteral("WYST_POZYCJE_KORYG"), QStringLiteral("K/1"), 1,
+            QStringLiteral("23"), 80.0, 18.4, 98.4);
+    ASSERT_TRUE(createViews(db));
+
+    const QString k1 = QStringLiteral("K/1");
+    const char *reg = "V_REJESTR_FKTR_KOR_SUMN";
+    EXPECT_NEAR(amount(reg, "KWOTA_BRUTTO", k1), -24.6, 1e-9);
+    EXPECT_NEAR(amount(reg, "KWOTA_VAT", k1), -4.6, 1e-9);
+    EXPECT_NEAR(amount(reg, "KWOTA_NETTO_STAWKA_23", k1), -20.0, 1e-9);
+    EXPECT_NEAR(amount(reg, "KWOTA_VAT_STAWKA_23", k1), -4.6, 1e-9);
+    EXPECT_NEAR(amount("V_REJESTR_FKTR_KOR_SUMN_JPK", "KWOTA_NETTO_STAWKA_23", k1), -20.0, 1e-9);
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FKTR_KORYGUJACYCH", "KWOTA_NETTO", k1), -20.0, 1e-9);
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FKTR_KORYGUJACYCH", "KWOTA_BRUTTO", k1), -24.6, 1e-9);
+    EXPECT_NEAR(amount("V_PKPIR", "KWOTA_NETTO", k1), -20.0, 1e-9);
+    // The corrected invoice's KSeF number and type.
+    EXPECT_TRUE(
+        db.value(QStringLiteral(
+                     "SELECT NUMER_KSEF FROM V_REJESTR_FKTR_KOR_SUMN WHERE NR_FAKTURY = 'K/1'"))
+            .isNull());
+    EXPECT_EQ(
+        db.value(QStringLiteral("SELECT RODZAJ_FAKTURY FROM V_JPK_FA WHERE NR_FAKTURY = 'K/1'"))
+            .toString(),
+        QStringLiteral("KOREKTA"));
+
+    // JPK: the state before negated, then the state after, under the correction's number.
+    const auto positions = db.rows(QStringLiteral(
+        "SELECT NET, GROSS FROM V_JPK_FA_POSITIONS WHERE NR_FAKTURY = 'K/1' ORDER BY NET"));
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_NEAR(positions[0][0].toDouble(), -100.0, 1e-9);
+    EXPECT_NEAR(positions[0][1].toDouble(), -123.0, 1e-9);
+    EXPECT_NEAR(positions[1][0].toDouble(), 80.0, 1e-9);
+    // E-invoice: the state before positive, marked as previous.
+    const auto items = db.rows(QStringLiteral("SELECT NET, PREVIOUS_STATE FROM V_E_INVOICES_ITEMS "
+                                              "WHERE NR_FAKTURY = 'K/1' ORDER BY NET"));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_NEAR(items[0][0].toDouble(), 80.0, 1e-9);
+    EXPECT_EQ(items[0][1].toString(), QStringLiteral("0"));
+    EXPECT_NEAR(items[1][0].toDouble(), 100.0, 1e-9);
+    EXPECT_EQ(items[1][1].toString(), QStringLiteral("1"));
+}
+
+TEST_F(ReportViews, AdvanceInvoiceCountsItsPaidShare)
+{
+    // Gross-based, 123.00 at 23 per cent, half paid.
+    db.run(QStringLiteral("INSERT INTO FAKTURY_ZAL (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                          "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, LICZOD, "
+                          "KURS, WALUTA, WPLACONO, POZOSTALO, RODZAJ, KONCOWA, JPK_FLAG) VALUES "
+                          "('Z/1', 'S1', 'K1', '', ?, ?, 100, 23, 123, 'brutto', 1, 'PLN', 61.5, "
+                          "61.5, 6, 0, 0)"),
+           {kDay, kDay});
+    addItem(db, QStringLiteral("WYST_POZYCJE_ZAL"), QStringLiteral("Z/1"), 1, QStringLiteral("23"),
+            100.0, 23.0, 123.0);
+    ASSERT_TRUE(createViews(db));
+
+    const QString z1 = QStringLiteral("Z/1");
+    for (const char *view : {"V_REJESTR_FAKTUR_ZAL_SUMAN", "V_REG_ADVANCE_KSEF"}) {
+        EXPECT_NEAR(amount(view, "KWOTA_NETTO_STAWKA_23", z1), 50.0, 1e-9) << view;
+        EXPECT_NEAR(amount(view, "KWOTA_VAT_STAWKA_23", z1), 11.5, 1e-9) << view;
+        EXPECT_NEAR(amount(view, "KWOTA_BRUTTO", z1), 61.5, 1e-9) << view;
+    }
+    // The document view keeps the full split and the paid gross.
+    EXPECT_NEAR(amount("V_REJESTR_FAKTUR_ZAL_SUMAN_DOC", "KWOTA_BRUTTO", z1), 61.5, 1e-9);
+    EXPECT_NEAR(amount("V_REJESTR_FAKTUR_ZAL_SUMAN_DOC", "KWOTA_NETTO_STAWKA_23", z1), 100.0, 1e-9);
+}
+
+TEST_F(ReportViews, ZeroGrossOrZeroQuantityDoesNotBreakAnyView)
+{
+    // An advance invoice of gross 0 (its paid share divides by the gross) and lines of
+    // quantity 0 (the gross unit price divides by the quantity).
+    db.run(QStringLiteral("INSERT INTO FAKTURY_ZAL (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                          "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, LICZOD, "
+                          "KURS, WALUTA, WPLACONO, POZOSTALO, RODZAJ, KONCOWA) VALUES "
+                          "('Z/0', 'S1', 'K1', '', ?, ?, 0, 0, 0, 'netto', 1, 'PLN', 0, 0, 6, 1)"),
+           {kDay, kDay});
+    addItem(db, QStringLiteral("WYST_POZYCJE_ZAL"), QStringLiteral("Z/0"), 1, QStringLiteral("23"),
+            100.0, 23.0, 123.0, QString(), 0.0);
+    db.run(
+        QStringLiteral("INSERT INTO FAKTURY_ZAL (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                       "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, LICZOD, "
+                       "KURS, WALUTA, WPLACONO, POZOSTALO, RODZAJ, KONCOWA) VALUES "
+                       "('Z/00', 'S1', 'K1', '', ?, ?, 0, 0, 0, 'brutto', 1, 'PLN', 0, 0, 6, 0)"),
+        {kDay, kDay});
+    addItem(db, QStringLiteral("WYST_POZYCJE_ZAL"), QStringLiteral("Z/00"), 1, QStringLiteral("23"),
+            100.0, 23.0, 123.0);
+    addInvoice(db, QStringLiteral("F/0"), 0.0, 0.0, 0.0, QStringLiteral("brutto"), 1.0);
+    addItem(db, QStringLiteral("WYST_POZYCJE"), QStringLiteral("F/0"), 1, QStringLiteral("23"),
+            100.0, 23.0, 123.0, QString(), 0.0);
+    db.run(QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, DATA_WYST, NETTO, "
+                          "WARTOSCVAT, BRUTTO, LICZOD, KURS, RODZAJ_KOR) VALUES "
+                          "('K/0', 'F/0', ?, 0, 0, 0, 'brutto', 1, 'F')"),
+           {kDay});
+    db.run(QStringLiteral("INSERT INTO WYST_POZYCJE_KORYG VALUES ('K/0', 1, 'x', 'szt', 0, 0, 0, "
+                          "'-100', 0, 0, NULL, 50, '')"));
+    ASSERT_TRUE(createViews(db));
+
+    for (const ReportViewDefinition &view : reportViews()) {
+        EXPECT_NO_THROW(db.rows(QStringLiteral("SELECT * FROM ") + view.name))
+            << view.name.toStdString();
+    }
+    // No paid share without a gross: the amounts are 0.
+    EXPECT_NEAR(
+        amount("V_REJESTR_FAKTUR_ZAL_SUMAN", "KWOTA_NETTO_STAWKA_23", QStringLiteral("Z/0")), 0.0,
+        1e-9);
+    EXPECT_NEAR(amount("V_REG_ADVANCE_KSEF", "KWOTA_VAT", QStringLiteral("Z/0")), 0.0, 1e-9);
+    // No unit price without a quantity.
+    EXPECT_TRUE(db.value(QStringLiteral(
+                             "SELECT GROSS_UNIT FROM V_JPK_FA_POSITIONS WHERE NR_FAKTURY = 'F/0'"))
+                    .isNull());
+}
+
+TEST_F(ReportViews, StatementShowsTheCustomerOrForOwnDocumentsTheIssuer)
+{
+    db.run(QStringLiteral("INSERT INTO KONTRAHENCI VALUES ('K1', '', 'Jan', 'Kowalski', '111')"));
+    db.run(QStringLiteral("INSERT INTO KONTRAHENCI VALUES ('K2', 'Firma K2', '', '', '222')"));
+    db.run(QStringLiteral("INSERT INTO SPRZEDAWCY VALUES ('S1', 'Warsztat', '', '', '999')"));
+    addInvoice(db, QStringLiteral("F/1"), 100.0, 23.0, 123.0, QStringLiteral("netto"), 1.0, 0);
+    addInvoice(db, QStringLiteral("F/2"), 100.0, 23.0, 123.0, QStringLiteral("netto"), 1.0, 0,
+               QStringLiteral("K2"));
+    addInvoice(db, QStringLiteral("RR/1"), 100.0, 0.0, 100.0, QStringLiteral("netto"), 1.0, 5);
+    db.run(QStringLiteral("INSERT INTO KP VALUES ('F/2', 20)"));
+    ASSERT_TRUE(createViews(db));
+
+    auto firmOf = [this](const char *number) {
+        return db
+            .value(
+                QStringLiteral("SELECT FIRMA FROM V_ZESTAWIENIE_FAKTUR_ALL WHERE NR_FAKTURY = ?"),
+                {QString::fromLatin1(number)})
+            .toString();
+    };
+    EXPECT_EQ(firmOf("F/1"), QStringLiteral("Jan Kowalski"));
+    EXPECT_EQ(firmOf("F/2"), QStringLiteral("Firma K2"));
+    EXPECT_EQ(firmOf("RR/1"), QStringLiteral("Warsztat"));
+    // Cash receipts lower what is left to pay.
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_VAT", "POZOSTALO", QStringLiteral("F/2")), 103.0,
+                1e-9);
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_VAT", "POZOSTALO", QStringLiteral("F/1")), 123.0,
+                1e-9);
+}
+
+TEST_F(ReportViews, PurchaseRegisterAndItsCorrection)
+{
+    db.run(QStringLiteral("INSERT INTO ZAKUPOWE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                          "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, ZAMOWIENIE, NETTO, WARTOSCVAT, "
+                          "BRUTTO, LICZOD, KURS, RODZAJ) VALUES ('Z1', 'S1', 'D1', '', ?, ?, "
+                          "'FV 7/2026', 100, 23, 123, 'brutto', 4.3, 11)"),
+           {kDay, kDay});
+    db.run(QStringLiteral("INSERT INTO POZYCJE_ZAK VALUES ('Z1', '23', 100, 23, 123, '')"));
+    db.run(QStringLiteral("INSERT INTO FAKTURY_KORYG_RR (NR_F_KORYG, NR_FAKTURY, ZAMOWIENIE, "
+                          "DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, KURS, LICZOD) VALUES "
+                          "('KR1', 'Z1', '', ?, ?, -10, -2.3, -12.3, 1, 'netto')"),
+           {kDay.addDays(5), kDay.addDays(4)});
+    db.run(QStringLiteral(
+        "INSERT INTO WYST_POZYCJE_KORYG_RR VALUES ('KR1', '23', 90, 20.7, 110.7, '')"));
+    ASSERT_TRUE(createViews(db));
+
+    // 123.00 gross at 23 per cent: 100.00 net and 23.00 VAT, each times 4.3.
+    EXPECT_NEAR(
+        amount("V_REJESTR_FAKTUR_ZAK_SUMA", "KWOTA_NETTO_STAWKA_23", QStringLiteral("Z1"), "IDENT"),
+        430.0, 1e-9);
+    EXPECT_NEAR(
+        amount("V_REJESTR_FAKTUR_ZAK_SUMA", "KWOTA_VAT_STAWKA_23", QStringLiteral("Z1"), "IDENT"),
+        98.9, 1e-9);
+    EXPECT_EQ(
+        db.value(QStringLiteral("SELECT NR_FAKTURY FROM V_REJESTR_FAKTUR_ZAK_SUMA")).toString(),
+        QStringLiteral("FV 7/2026"));
+    // The correction row: after correction less the invoice's register amount.
+    EXPECT_NEAR(amount("V_REJESTR_FKTR_ZAK_KOR_SUM", "KWOTA_NETTO_STAWKA_23", QStringLiteral("Z1"),
+                       "IDENT"),
+                90.0 - 430.0, 1e-9);
+    EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM V_REJESTR_FAKTUR_ZAK_ALL")).toInt(), 2);
+    // The statement: the correction's own dates and amounts.
+    EXPECT_EQ(
+        db
+            .value(QStringLiteral(
+                "SELECT DATA_SPRZEDAZY FROM V_ZESTAWIENIE_FAKTUR_ZAK WHERE NR_FAKTURY = 'KR1'"))
+            .toDate(),
+        kDay.addDays(5));
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_ZAK", "KWOTA_VAT", QStringLiteral("KR1")), -2.3, 1e-9);
+    // The ledger books the purchase under its supplier's number.
+    EXPECT_NEAR(amount("V_PKPIR", "KWOTA_NETTO", QStringLiteral("FV 7/2026")), 430.0, 1e-9);
+}
+
+TEST(ReportViewCycle, DropAllViewsRemovesEveryViewDependantsFirst)
+{
+    ViewsDatabase db;
+    ASSERT_TRUE(createViews(db));
+    const int before = db.reconnects();
+    dropAllViews(db);
+    EXPECT_TRUE(db.userViews().isEmpty());
+    // One reconnection per view dropped and one at the end.
+    EXPECT_EQ(db.reconnects() - before, 46);
+    // Without views, nothing is dropped and the connection is reopened once.
+    dropAllViews(db);
+    EXPECT_EQ(db.reconnects() - before, 47);
+    // And the views can be created again.
+    EXPECT_TRUE(createViews(db));
+}
+
+TEST(ReportViewCycle, AFailingViewStopsTheRunAndIsReportedAsFailure)
+{
+    // Without KSIEGA the ledger view, last of the third group, cannot be created.
+    ViewsDatabase db({QStringLiteral("KSIEGA")});
+    EXPECT_FALSE(createViews(db));
+    const QStringList views = db.userViews();
+    EXPECT_EQ(views.size(), 38);
+    EXPECT_TRUE(views.contains(QStringLiteral("V_ZESTAWIENIE_FAKTUR_ZAK")));
+    EXPECT_FALSE(views.contains(QStringLiteral("V_PKPIR")));
+    EXPECT_FALSE(views.contains(QStringLiteral("V_JPK_FA")));
+    EXPECT_EQ(db.reconnects(), 1);
+}
+
+TEST(ReportViewCycle, CreatingOverExistingViewsFails)
+{
+    ViewsDatabase db;
+    ASSERT_TRUE(createViews(db));
+    EXPECT_FALSE(createViews(db));
+    EXPECT_EQ(db.userViews().size(), 45);
+}
+
+} // namespace
