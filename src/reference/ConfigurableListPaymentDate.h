@@ -36,7 +36,8 @@ public:
     void buildEntries();
     // Whether the typed text gives a new own day count, and the count. A text
     // that is not a whole number from 1 to 365 is refused with a message; a
-    // number whose entry exists already is refused silently.
+    // number whose entry exists already is refused silently. An accepted count
+    // becomes the own day count at once.
     std::pair<bool, int> parseCustomLength(const QString &text);
 
 private:
