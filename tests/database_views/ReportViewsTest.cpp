@@ -364,6 +364,110 @@ TEST_F(ReportViews, AdvanceInvoiceCountsItsPaidShare)
     EXPECT_NEAR(amount("V_REJESTR_FAKTUR_ZAL_SUMAN_DOC", "KWOTA_NETTO_STAWKA_23", z1), 100.0, 1e-9);
 }
 
+TEST_F(ReportViews, FinalAdvanceInvoiceCarriesOnlyWhatTheEarlierAdvancesDidNot)
+{
+    struct Advance
+    {
+        const char *number;
+        double netto;
+        int koncowa;
+    };
+    // Two advances and the final invoice of one chain, net-based at 23 per cent.
+    for (const Advance &a :
+         {Advance{"A/1", 100.0, 0}, Advance{"A/2", 200.0, 0}, Advance{"A/3", 1000.0, 1}}) {
+        const QString number = QString::fromLatin1(a.number);
+        db.run(QStringLiteral("INSERT INTO INVOICE_ADVANCE (NR_FAKTURY, ID_SPRZEDAWCY, "
+                              "ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, DATA_SP, NETTO, "
+                              "WARTOSCVAT, BRUTTO, LICZOD, KURS, WALUTA, KONCOWA, NR_GLOWNY, "
+                              "POZOSTALO) VALUES (?, 'S1', 'K1', '', ?, ?, ?, ?, ?, 'netto', 1, "
+                              "'PLN', ?, 'A/1', 0)"),
+               {number, kDay, kDay, a.netto, a.netto * 0.23, a.netto * 1.23, a.koncowa});
+        addItem(db, QStringLiteral("INVOICE_ADVANCE_ITEMS"), number, 1, QStringLiteral("23"),
+                a.netto, a.netto * 0.23, a.netto * 1.23);
+    }
+    ASSERT_TRUE(createViews(db));
+
+    const QString last = QStringLiteral("A/3");
+    EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM V_REG_ADVANCE_FINAL")).toInt(), 3);
+    EXPECT_NEAR(amount("V_REG_ADVANCE_FINAL", "KWOTA_NETTO_STAWKA_23", last), 700.0, 1e-9);
+    EXPECT_NEAR(amount("V_REG_ADVANCE_FINAL", "KWOTA_VAT_STAWKA_23", last), 161.0, 1e-9);
+    EXPECT_NEAR(amount("V_REG_ADVANCE_FINAL", "KWOTA_BRUTTO", last), 861.0, 1e-9);
+    EXPECT_NEAR(amount("V_REG_ADVANCE_FINAL", "KWOTA_NETTO_STAWKA_23", QStringLiteral("A/2")),
+                200.0, 1e-9);
+    // The full amounts of the final invoice, for its corrections.
+    EXPECT_NEAR(amount("V_REG_ADVANCE", "KWOTA_NETTO_STAWKA_23", last), 1000.0, 1e-9);
+    // JPK reports the earlier advances' lines negated under the final invoice's number.
+    const auto lines = db.rows(
+        QStringLiteral("SELECT NET FROM V_JPK_FA_POSITIONS WHERE NR_FAKTURY = 'A/3' ORDER BY NET"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(lines[0][0].toDouble(), -200.0, 1e-9);
+    EXPECT_NEAR(lines[1][0].toDouble(), -100.0, 1e-9);
+    // Statement and ledger take the final invoice only.
+    EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM V_ZESTAWIENIE_FAKTUR_ZALK")).toInt(),
+              1);
+    EXPECT_EQ(db.value(QStringLiteral("SELECT RODZAJ FROM V_ZESTAWIENIE_FAKTUR_ZALK")).toInt(), 0);
+    EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM V_PKPIR")).toInt(), 1);
+    EXPECT_NEAR(amount("V_PKPIR", "KWOTA_NETTO", last), 1000.0, 1e-9);
+}
+
+TEST_F(ReportViews, CorrectionLineWithoutNetUnitPriceDerivesItFromTheGross)
+{
+    struct Case
+    {
+        const char *correction;
+        const char *rate;
+        double netUnit;
+    };
+    const Case cases[] = {{"K/23", "23", 100.0}, {"K/ZW", "zw.", 123.0}, {"K/EMPTY", "", 123.0}};
+    for (const Case &c : cases) {
+        const QString number = QString::fromLatin1(c.correction);
+        db.run(QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, DATA_WYST, "
+                              "RODZAJ_KOR, LICZOD, KURS) VALUES (?, 'F/1', ?, 'F', 'netto', 1)"),
+               {number, kDay});
+        db.run(QStringLiteral("INSERT INTO WYST_POZYCJE_KORYG VALUES (?, 1, 'x', 'szt', 1, 0, 100, "
+                              "?, 23, 123, '', 123, '')"),
+               {number, QString::fromLatin1(c.rate)});
+    }
+    ASSERT_TRUE(createViews(db));
+    for (const Case &c : cases) {
+        EXPECT_NEAR(db.value(QStringLiteral("SELECT NET_UNIT FROM V_E_INVOICES_ITEMS "
+                                            "WHERE NR_FAKTURY = ? AND PREVIOUS_STATE = '0'"),
+                             {QString::fromLatin1(c.correction)})
+                        .toDouble(),
+                    c.netUnit, 1e-9)
+            << c.correction;
+    }
+}
+
+TEST_F(ReportViews, ExportRegisterStartsIn2017AndTakesTheVatFromTheNet)
+{
+    for (const QDate &issued : {QDate(2016, 12, 31), QDate(2017, 1, 1)}) {
+        const QString number = QStringLiteral("E/") + QString::number(issued.year());
+        db.run(QStringLiteral("INSERT INTO FAKTURY_EXPO (NR_FAKTURY, ID_SPRZEDAWCY, "
+                              "ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, DATA_SP, NETTO, "
+                              "WARTOSCVAT, KURS, WALUTA, JPK_FLAG) VALUES (?, 'S1', 'K1', '', ?, "
+                              "?, 100, 23, 4, 'EUR', 0)"),
+               {number, issued, issued});
+        addItem(db, QStringLiteral("WYST_POZYCJE_EXPO"), number, 1, QStringLiteral("23"), 100.0,
+                22.0, 122.0);
+    }
+    ASSERT_TRUE(createViews(db));
+
+    const auto rows = db.rows(QStringLiteral(
+        "SELECT NR_FAKTURY, RODZAJ, SPLIT_PAYMENT, KWOTA_BRUTTO, KWOTA_VAT_STAWKA_23 "
+        "FROM V_REJESTR_FAKTUR_EXP_SUMA"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("E/2017"));
+    EXPECT_EQ(rows[0][1].toInt(), 12);
+    EXPECT_EQ(rows[0][2].toString(), QStringLiteral("0"));
+    EXPECT_NEAR(rows[0][3].toDouble(), 492.0, 1e-9);
+    // 23 per cent of the net, not the items' own VAT.
+    EXPECT_NEAR(rows[0][4].toDouble(), 92.0, 1e-9);
+    EXPECT_NEAR(
+        amount("V_REJESTR_FAKTUR_EXP_SUMA_JPK", "KWOTA_VAT_STAWKA_23", QStringLiteral("E/2017")),
+        23.0, 1e-9);
+}
+
 TEST_F(ReportViews, ZeroGrossOrZeroQuantityDoesNotBreakAnyView)
 {
     // An advance invoice of gross 0 (its paid share divides by the gross) and lines of
