@@ -614,6 +614,39 @@ TEST(ReportViewCycle, AFailingViewStopsTheRunAndIsReportedAsFailure)
     EXPECT_EQ(db.reconnects(), 1);
 }
 
+// Runs everything on a real database but cannot reopen the connection afterwards.
+class ReconnectFails : public ISchemaExecutor
+{
+public:
+    explicit ReconnectFails(ViewsDatabase &db)
+        : m_db(db)
+    {}
+    bool execute(const QString &sql, QString &message) override
+    {
+        return m_db.execute(sql, message);
+    }
+    bool selectTexts(const QString &sql, const QStringList &parameters, QStringList &values,
+                     QString &message) override
+    {
+        return m_db.selectTexts(sql, parameters, values, message);
+    }
+    bool reconnect(QString &message) override
+    {
+        message = QStringLiteral("connection lost");
+        return false;
+    }
+
+private:
+    ViewsDatabase &m_db;
+};
+
+TEST(ReportViewCycle, ViewsNotKeptByTheReconnectionAreNotReportedAsCreated)
+{
+    ViewsDatabase db;
+    ReconnectFails executor(db);
+    EXPECT_FALSE(createViews(executor));
+}
+
 TEST(ReportViewCycle, CreatingOverExistingViewsFails)
 {
     ViewsDatabase db;
