@@ -81,7 +81,7 @@ TEST(ControlPersistence, WithoutIniSupportNothingIsReadOrWritten)
     edit->setObjectName(QStringLiteral("edt"));
     edit->setIniBlock(QStringLiteral("Admin"));
     edit->setIniRecord(QStringLiteral("Klucz"));
-    auto *check = new TCheckBoxTav(&form);
+    new TCheckBoxTav(&form);
     auto *pages = new TPageControlTav(&form);
     pages->addTab(new QWidget, QStringLiteral("a"));
     saveControlStates(&form, &ini, QStringLiteral("Main"));

@@ -75,7 +75,7 @@ void resetFocusColour(QWidget *control)
 
 void focusIfPossible(QWidget *control)
 {
-    if (!control || !control->parentWidget())
+    if (!control)
         return;
     // isVisible and isEnabled already take every parent into account.
     if (!control->isVisible() || !control->isEnabled())

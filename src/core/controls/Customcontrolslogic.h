@@ -22,8 +22,8 @@ void setFocusColour(QWidget *control);
 void resetFocusColour(QWidget *control);
 // Gives the focus to the control's parent when it can take it.
 void focusParentControl(QWidget *control);
-// Gives the control the focus when it lies on a window and it and all its
-// parents are visible and enabled; otherwise does nothing.
+// Gives the control the focus when it and all its parents are visible and
+// enabled; otherwise does nothing.
 void focusIfPossible(QWidget *control);
 
 // True when key is the letter's code, Ctrl is held and Alt is not; Shift does
