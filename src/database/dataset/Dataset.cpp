@@ -116,7 +116,14 @@ void Dataset::setTableName(const QString &tableName)
     close();
     clearStatements();
     m_tableName = tableName.trimmed().toUpper();
+    m_tableFilter.clear();
     m_sql.clear();
+}
+
+void Dataset::setTableFilter(const QString &condition)
+{
+    close();
+    m_tableFilter = condition.trimmed();
 }
 
 void Dataset::setSql(const QString &sql)
@@ -230,9 +237,12 @@ QString Dataset::selectSql() const
     if (!isTable())
         return m_sql;
     const QString table = quoted(m_tableName);
+    const QString where = m_tableFilter.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" WHERE (%1)").arg(m_tableFilter);
     if (m_keyFields.isEmpty())
-        return QStringLiteral("SELECT %1.*, %1.RDB$DB_KEY FROM %1").arg(table);
-    return QStringLiteral("SELECT * FROM %1").arg(table);
+        return QStringLiteral("SELECT %1.*, %1.RDB$DB_KEY FROM %1").arg(table) + where;
+    return QStringLiteral("SELECT * FROM %1").arg(table) + where;
 }
 
 void Dataset::buildFields()

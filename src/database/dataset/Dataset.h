@@ -71,6 +71,11 @@ public:
     // RDB$DB_KEY when it has none). Closes the data set.
     void setTableName(const QString &tableName);
     QString tableName() const { return m_tableName; }
+    // Tables only: a condition on the rows read ("IDENT = :KEY", parameters from setParam),
+    // so one row is found through an index instead of by reading the table; empty reads
+    // every row. Closes the data set.
+    void setTableFilter(const QString &condition);
+    QString tableFilter() const { return m_tableFilter; }
     // A query; ":NAME" parameters take the values of setParam. Closes the data set.
     void setSql(const QString &sql);
     QString sql() const { return m_sql; }
@@ -245,6 +250,7 @@ private:
     QMetaObject::Connection m_endConnection;
     QString m_tableName;
     QString m_sql;
+    QString m_tableFilter;
     QHash<QString, QVariant> m_params;
     UpdateSql m_updateSql;
     QList<FieldDef> m_fieldDefs;
