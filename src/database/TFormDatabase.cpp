@@ -1,0 +1,498 @@
+#include "TFormDatabase.h"
+
+#include "DataAccess.h"
+
+#include <ExternalPrograms.h>
+#include <FbError.h>
+#include <FirebirdService.h>
+#include <IConfiguration.h>
+#include <IIniFile.h>
+#include <ILogging.h>
+#include <MessageCatalogue.h>
+#include <Statement.h>
+#include <StartupError.h>
+
+#include <QFileInfo>
+
+#include <iterator>
+
+namespace {
+
+TFormDatabase *g_dataModule = nullptr;
+DatabaseLoginHook g_loginHook;
+UpdateDatabaseHook g_updateHook;
+ArchiveAndRebuildHook g_archiveHook;
+
+const QString ConnectionSection = QStringLiteral("Connection");
+// The administrator login the program has always used; the ini file may name another.
+const QString DefaultUser = QStringLiteral("SYSDBA");
+const QString DefaultPassword = QStringLiteral("plovendix");
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *fbError = dynamic_cast<const fb::Error *>(&e))
+        return fbError->message();
+    return QString::fromUtf8(e.what());
+}
+
+// The default schema step: nothing is upgraded, a database at the required version passes.
+bool acceptCurrentSchema(fb::Attachment &mainDatabase, ILogging *logging, IConfiguration *,
+                         IIniFile *)
+{
+    TFormDatabase *module = dataModule();
+    if (!module || &mainDatabase != &module->connection(0)) {
+        recordStartupError(StartupErrorLevel::NoConnection);
+        return false;
+    }
+    if (!mainDatabase.isAttached()) {
+        try {
+            module->reconnect();
+        } catch (const std::exception &e) {
+            if (logging)
+                logging->error(QStringLiteral("updateDatabase ") + errorText(e));
+        }
+    }
+    if (!mainDatabase.isAttached()) {
+        recordStartupError(StartupErrorLevel::NoConnection);
+        return false;
+    }
+    const int version = module->readSchemaVersion();
+    if (version < 0) {
+        recordStartupError(StartupErrorLevel::NoConnection);
+        return false;
+    }
+    if (version < RequiredSchemaVersion)
+        recordStartupError(StartupErrorLevel::SchemaTooOld, version);
+    return startupErrorLevel() == int(StartupErrorLevel::None);
+}
+
+} // namespace
+
+void setDatabaseLoginHook(DatabaseLoginHook hook)
+{
+    g_loginHook = std::move(hook);
+}
+
+void showDatabaseLogin(TFormDatabase *owner, IConfiguration *configuration, IIniFile *ini,
+                       bool hostEditable)
+{
+    if (g_loginHook)
+        g_loginHook(owner, configuration, ini, hostEditable);
+}
+
+void setUpdateDatabaseHook(UpdateDatabaseHook hook)
+{
+    g_updateHook = std::move(hook);
+}
+
+bool updateDatabase(fb::Attachment &mainDatabase, ILogging *logging,
+                    IConfiguration *configuration, IIniFile *ini)
+{
+    if (g_updateHook)
+        return g_updateHook(mainDatabase, logging, configuration, ini);
+    return acceptCurrentSchema(mainDatabase, logging, configuration, ini);
+}
+
+void setArchiveAndRebuildHook(ArchiveAndRebuildHook hook)
+{
+    g_archiveHook = std::move(hook);
+}
+
+TFormDatabase *dataModule()
+{
+    return g_dataModule;
+}
+
+TFormDatabase::TFormDatabase(QObject *parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("FormDatabase"));
+    createComponents();
+    g_dataModule = this;
+}
+
+TFormDatabase::~TFormDatabase()
+{
+    // FormDestroy: the scratch work tables start empty next time; failures do not stop
+    // the shutdown.
+    if (m_tempDatabase.isAttached()) {
+        for (const char *name : {"correctedItemsReport", "itemsReport", "pozycje", "stawkiVAT"}) {
+            try {
+                Dataset *table = component(QString::fromLatin1(name));
+                table->close();
+                table->emptyTable();
+            } catch (const std::exception &) {
+            }
+        }
+        try {
+            if (m_transactionTmpDataBase.isActive())
+                m_transactionTmpDataBase.commit();
+        } catch (const std::exception &) {
+        }
+    }
+    disconnectDatabase(true);
+    // The data sets go before the connections they read from.
+    m_dataSources.clear();
+    m_components.clear();
+    if (g_dataModule == this)
+        g_dataModule = nullptr;
+}
+
+void TFormDatabase::setServices(IConfiguration *configuration, IIniFile *ini, ILogging *logging)
+{
+    m_configuration = configuration;
+    m_ini = ini;
+    m_logging = logging;
+}
+
+ILogging *TFormDatabase::logging() const
+{
+    return m_logging ? m_logging : getLogging();
+}
+
+QString TFormDatabase::getServerName() const
+{
+    const QString fallback = QStringLiteral("localhost");
+    return m_ini ? m_ini->getString(ConnectionSection, QStringLiteral("Server"), fallback)
+                 : fallback;
+}
+
+QString TFormDatabase::getDatabasePath() const
+{
+    const QString fallback = m_configuration ? m_configuration->getDatabasePath() : QString();
+    return m_ini ? m_ini->getString(ConnectionSection, QStringLiteral("Database"), fallback)
+                 : fallback;
+}
+
+void TFormDatabase::askDatabaseLocationIfMissing()
+{
+    if (getServerName() == QLatin1String("localhost") && !QFileInfo::exists(getDatabasePath()))
+        showDatabaseLogin(this, m_configuration, m_ini, true);
+}
+
+void TFormDatabase::setDatabaseName(const QString &server, const QString &path)
+{
+    logging()->debug(QStringLiteral("TFormDatabase::setDatabaseName") + QStringLiteral(" serwer: ")
+                     + server + QStringLiteral(" db: ") + path);
+    for (fb::Attachment *db : {&m_mainDatabase, &m_tempDatabase}) {
+        try {
+            db->detach();
+        } catch (const std::exception &e) {
+            logging()->error(QStringLiteral("TFormDatabase::setDatabaseName ") + errorText(e));
+        }
+    }
+    m_mainName = server + QLatin1Char(':') + path;
+}
+
+fb::ConnectionParams TFormDatabase::mainParams() const
+{
+    fb::ConnectionParams params;
+    const int colon = m_mainName.indexOf(QLatin1Char(':'));
+    params.server = m_mainName.left(colon);
+    params.path = m_mainName.mid(colon + 1);
+    if (m_ini) {
+        params.user = m_ini->getString(ConnectionSection, QStringLiteral("User"), DefaultUser);
+        params.password
+            = m_ini->getString(ConnectionSection, QStringLiteral("Password"), DefaultPassword);
+    } else {
+        params.user = DefaultUser;
+        params.password = DefaultPassword;
+    }
+    return params;
+}
+
+fb::ConnectionParams TFormDatabase::scratchParams() const
+{
+    fb::ConnectionParams params = mainParams();
+    params.server.clear();
+    params.path = m_configuration ? m_configuration->getTemporaryDatabasePath() : QString();
+    return params;
+}
+
+bool TFormDatabase::connect(const QString &server, const QString &path)
+{
+    if (startupErrorLevel() >= int(StartupErrorLevel::NoConnection))
+        resetStartupError();
+    disconnectDatabase(true);
+    setDatabaseName(server, path);
+    if (!isHostReachable(server)) {
+        recordStartupError(StartupErrorLevel::NoConnection);
+        showNumberedMessage(22);
+        return false;
+    }
+    if (!checkTableFormats())
+        archiveAndRebuild(true);
+    if (updateDatabase(m_mainDatabase, logging(), m_configuration, m_ini))
+        return openDatabase();
+    if (checkTableFormats())
+        return false;
+    archiveAndRebuild(true);
+    if (updateDatabase(m_mainDatabase, logging(), m_configuration, m_ini))
+        return openDatabase();
+    return false;
+}
+
+bool TFormDatabase::checkTableFormats()
+{
+    auto attachMain = [this] {
+        try {
+            if (!m_mainDatabase.isAttached())
+                m_mainDatabase.attach(mainParams());
+            return true;
+        } catch (const std::exception &e) {
+            logging()->error(QStringLiteral("TFormDatabase::checkTableFormats ") + errorText(e));
+            return false;
+        }
+    };
+    if (!attachMain()) {
+        // The embedded engine runs in this process: there is no service to start, and
+        // recording "no server service" for a missing or damaged file would mislead.
+        const QString server = mainParams().server;
+        if (!server.isEmpty() && server != QLatin1String("localhost"))
+            startFirebirdService();
+        if (!attachMain()) {
+            recordStartupError(StartupErrorLevel::NoConnection);
+            return true;
+        }
+    }
+    auto cursor = DataAccessI::openQueryAccess(TableIndexes::StaticQuery,
+                                               QStringLiteral("SELECT MAX(RDB$FORMAT) FROM RDB$FORMATS"),
+                                               true);
+    if (!cursor)
+        return true;
+    const int formats = cursor->getInt(QStringLiteral("MAX"), true);
+    cursor.reset();
+    // Firebird keeps at most 255 record formats per table.
+    return formats != 255;
+}
+
+bool TFormDatabase::archiveAndRebuild(bool resetVersion)
+{
+    if (getServerName() != QLatin1String("localhost")) {
+        showNumberedMessage(90);
+        return false;
+    }
+    if (!g_archiveHook) {
+        logging()->error(QStringLiteral("TFormDatabase::archiveAndRebuild no archive service"));
+        return false;
+    }
+    return g_archiveHook(*this, resetVersion);
+}
+
+void TFormDatabase::openConnections()
+{
+    if (!m_mainDatabase.isAttached())
+        m_mainDatabase.attach(mainParams());
+    if (!m_tempDatabase.isAttached())
+        m_tempDatabase.attach(scratchParams());
+    if (!m_transactionDataBase.isActive())
+        m_transactionDataBase.start();
+    if (!m_transactionTmpDataBase.isActive())
+        m_transactionTmpDataBase.start();
+}
+
+static const char *const MainTablesOpenOrder[]
+    = {"Numeracje",      "Towary",        "Kontrahenci",      "Sprzedawcy",     "Bank",
+       "GrupyK",         "GrupyT",        "KP",               "Noty",           "Faktury_koryg",
+       "Faktury_koryg_RR", "Faktury_proforma", "Veverad",     "InvoiceAdvance", "Teksty",
+       "pozycje",        "Zlecenia",      "Faktury_zbiorcze", "Zdarzenia",      "Zakupowe",
+       "Faktury_zal",    "Faktury_expo",  "Faktury_zagr",     "Ksiega",         "NotyKsiegowe",
+       "Images"};
+
+bool TFormDatabase::openDatabase()
+{
+    logging()->debug(QStringLiteral("TFormDatabase::openDatabase") + QStringLiteral(" db: ")
+                     + m_mainName);
+    try {
+        openConnections();
+    } catch (const std::exception &e) {
+        recordStartupError(StartupErrorLevel::NoConnection);
+        logging()->error(QStringLiteral("TFormDatabase::openDatabase ") + errorText(e));
+        return false;
+    }
+    try {
+        for (const char *name : MainTablesOpenOrder)
+            component(QString::fromLatin1(name))->open();
+        if (m_configuration && m_configuration->getProductCode() == 1)
+            component(QStringLiteral("Pojazd"))->open();
+    } catch (const std::exception &e) {
+        recordStartupError(StartupErrorLevel::TablesNotOpened);
+        logging()->error(QStringLiteral("TFormDatabase::openDatabase ") + errorText(e));
+        disconnectDatabase(false);
+        return false;
+    }
+    return true;
+}
+
+void TFormDatabase::disconnectDatabase(bool commit)
+{
+    if (!m_mainDatabase.isAttached())
+        return;
+    try {
+        if (commit && m_transactionDataBase.isActive())
+            m_transactionDataBase.commit();
+        if (m_configuration && m_configuration->getProductCode() == 1)
+            component(QStringLiteral("Pojazd"))->close();
+        for (auto it = std::rbegin(MainTablesOpenOrder); it != std::rend(MainTablesOpenOrder);
+             ++it)
+            component(QString::fromLatin1(*it))->close();
+        // Closing a connection rolls back what is still open in it and closes its data sets.
+        for (auto &[name, dataset] : m_components) {
+            Q_UNUSED(name)
+            dataset->close();
+        }
+        m_tempDatabase.detach();
+        m_mainDatabase.detach();
+    } catch (const std::exception &e) {
+        recordStartupError(StartupErrorLevel::NoConnection);
+        logging()->error(QStringLiteral("TFormDatabase::disconnectDatabase ") + errorText(e));
+    }
+}
+
+int TFormDatabase::readSchemaVersion()
+{
+    auto cursor = DataAccessI::openQueryAccess(TableIndexes::StaticQuery,
+                                               QStringLiteral("SELECT VERSION FROM VERSION"), true);
+    if (!cursor)
+        return -1;
+    if (cursor->hasRecords())
+        return cursor->getInt(QStringLiteral("VERSION"), true);
+    cursor.reset();
+    DataAccessI::useDynamic(QStringLiteral("INSERT INTO VERSION (VERSION) VALUES (0);"), false,
+                            true);
+    return 0;
+}
+
+void TFormDatabase::reconnect()
+{
+    for (auto &[name, dataset] : m_components) {
+        Q_UNUSED(name)
+        if (dataset->transaction() == &m_transactionDataBase)
+            dataset->close();
+    }
+    if (m_transactionDataBase.isActive())
+        m_transactionDataBase.commit();
+    m_mainDatabase.detach();
+    m_mainDatabase.attach(mainParams());
+    m_transactionDataBase.start();
+}
+
+fb::Attachment &TFormDatabase::connection(int which)
+{
+    return which == 1 ? m_tempDatabase : m_mainDatabase;
+}
+
+fb::Transaction &TFormDatabase::transaction(int which)
+{
+    return which == 1 ? m_transactionTmpDataBase : m_transactionDataBase;
+}
+
+void TFormDatabase::commitConnection(int which)
+{
+    fb::Transaction &tx = transaction(which);
+    try {
+        tx.commitRetaining();
+    } catch (const std::exception &e) {
+        logging()->error(QStringLiteral("DataAccessI::commitDatabase ") + errorText(e));
+        try {
+            tx.rollbackRetaining();
+        } catch (const std::exception &) {
+        }
+        // A lost save is never silent.
+        showNumberedMessage(65);
+    }
+}
+
+void TFormDatabase::Commit(Dataset *dataset)
+{
+    // The data set's own connection: a scratch table's changes stay in the scratch file.
+    commitConnection(dataset && dataset->transaction() == &m_transactionTmpDataBase ? 1 : 0);
+    try {
+        if (dataset && dataset->isActive() && !dataset->isEditing())
+            dataset->refresh();
+    } catch (const std::exception &e) {
+        logging()->error(QStringLiteral("TFormDatabase::Commit ") + errorText(e));
+    }
+}
+
+Dataset *TFormDatabase::getTable(TableIndex index) const
+{
+    return m_tableIndex.value(index, nullptr);
+}
+
+Dataset *TFormDatabase::getQuery(TableIndex index) const
+{
+    return m_queryIndex.value(index, nullptr);
+}
+
+Dataset *TFormDatabase::getItemsTable(TableIndex index) const
+{
+    return m_itemIndex.value(index, nullptr);
+}
+
+Dataset *TFormDatabase::component(const QString &name) const
+{
+    const auto it = m_components.find(name);
+    return it == m_components.end() ? nullptr : it->second.get();
+}
+
+DataSource *TFormDatabase::dataSource(const QString &name) const
+{
+    const auto it = m_dataSources.find(name);
+    return it == m_dataSources.end() ? nullptr : it->second.get();
+}
+
+UpdateSql TFormDatabase::updateObject(const QString &name) const
+{
+    const auto it = m_updateObjects.find(name);
+    return it == m_updateObjects.end() ? UpdateSql() : it->second;
+}
+
+bool connectDatabaseFromIni()
+{
+    TFormDatabase *module = dataModule();
+    if (!module)
+        return false;
+    module->askDatabaseLocationIfMissing();
+    const QString path = module->getDatabasePath();
+    const QString server = module->getServerName();
+    return module->connect(server, path);
+}
+
+bool archiveAndRebuildDatabase(bool resetVersion)
+{
+    TFormDatabase *module = dataModule();
+    return module && module->archiveAndRebuild(resetVersion);
+}
+
+fb::Attachment &getDatabaseConnection(int which)
+{
+    return dataModule()->connection(which);
+}
+
+Dataset *getDatabaseTable(TableIndex index)
+{
+    return dataModule() ? dataModule()->getTable(index) : nullptr;
+}
+
+Dataset *getDatabaseQuery(TableIndex index)
+{
+    return dataModule() ? dataModule()->getQuery(index) : nullptr;
+}
+
+Dataset *getDatabaseItemsTable(TableIndex index)
+{
+    return dataModule() ? dataModule()->getItemsTable(index) : nullptr;
+}
+
+void detachListQuery(TableIndex index)
+{
+    if (dataModule())
+        dataModule()->detachListQuery(index);
+}
+
+void attachListQuery(TableIndex index)
+{
+    if (dataModule())
+        dataModule()->attachListQuery(index);
+}
