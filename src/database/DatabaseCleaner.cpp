@@ -1,0 +1,217 @@
+#include "DatabaseCleaner.h"
+
+#include "DatabaseFileCheck.h"
+#include "ExportImport.h"
+#include "ExternalTools.h"
+#include "TFormDatabase.h"
+
+#include <ExternalPrograms.h>
+#include <FbError.h>
+#include <Files.h>
+#include <IConfiguration.h>
+#include <IIniFile.h>
+#include <ILogging.h>
+#include <Statement.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const QString kDefaultUser = QStringLiteral("SYSDBA");
+const QString kDefaultPassword = QStringLiteral("plovendix");
+
+bool isLocalServer(const QString &server)
+{
+    return server.isEmpty() || server == QLatin1String("localhost");
+}
+
+} // namespace
+
+ADatabaseCleaner::ADatabaseCleaner(ILogging *logging, IConfiguration *configuration)
+    : m_logging(logging)
+    , m_configuration(configuration)
+    , m_user(kDefaultUser)
+    , m_password(kDefaultPassword)
+{
+}
+
+void ADatabaseCleaner::release()
+{
+    delete this;
+}
+
+void ADatabaseCleaner::setCredentials(const QString &user, const QString &password)
+{
+    m_user = user;
+    m_password = password;
+}
+
+bool ADatabaseCleaner::repairDatabase(const QString &server, const QString &path)
+{
+    try {
+        // The embedded engine holds the file for this process: gbak can open it only
+        // once the program has let go of it.
+        if (TFormDatabase *module = dataModule(); module && module->isConnected())
+            module->disconnectDatabase(true);
+        if (!isLocalServer(server)) {
+            // The restored file could not be put in place of the old one on another
+            // machine; the repair is run on the server itself.
+            m_logging->error(QStringLiteral("ADatabaseCleaner::repairDatabase the database "
+                                            "lies on the server ")
+                             + server);
+            return false;
+        }
+        const QString tool = externalToolPath(QStringLiteral("gbak"));
+        if (tool.isEmpty()) {
+            m_logging->error(QStringLiteral("ADatabaseCleaner::repairDatabase gbak not found"));
+            return false;
+        }
+        return backupAndRestore(tool, m_configuration->getTempFolder(), path);
+    } catch (const std::exception &e) {
+        m_logging->error(QStringLiteral("ADatabaseCleaner::repairDatabase ")
+                         + QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+bool ADatabaseCleaner::backupAndRestore(const QString &toolPath, const QString &tempFolder,
+                                        const QString &databasePath)
+{
+    const QString operation = QStringLiteral("ADatabaseCleaner::backupAndRestore ");
+    const QString database = QFileInfo(databasePath).absoluteFilePath();
+    const QString backup = tempFolder + QStringLiteral("tmp_backup.fbk");
+    // Beside the database, so that putting it in place is one rename on one file system.
+    const QString restored = database + QStringLiteral(".restore~");
+    const QMap<QString, QString> account{{QStringLiteral("ISC_USER"), m_user},
+                                         {QStringLiteral("ISC_PASSWORD"), m_password}};
+
+    if (!QFileInfo(database).isFile()) {
+        m_logging->error(operation + QStringLiteral("no database file: ") + database);
+        return false;
+    }
+    deleteFileIfExists(backup);
+    deleteFileIfExists(restored);
+
+    bool ok = executeExternalProgram(toolPath, {QStringLiteral("-b"), database, backup}, -1,
+                                     account);
+    if (!ok)
+        m_logging->error(operation + QStringLiteral("backup failed"));
+    else if (fileSizeOrMinusOne(backup) <= 0) {
+        m_logging->error(operation + QStringLiteral("backup file missing"));
+        ok = false;
+    }
+
+    if (ok) {
+        // -c creates a new file and refuses an existing one: the working database is
+        // never the file being written.
+        ok = executeExternalProgram(toolPath, {QStringLiteral("-c"), backup, restored}, -1,
+                                    account);
+        if (!ok)
+            m_logging->error(operation + QStringLiteral("restore failed"));
+    }
+    if (ok) {
+        QString reason;
+        ok = isProgramDatabase(restored, m_configuration->getProductCode(), &reason);
+        if (!ok)
+            m_logging->error(operation + QStringLiteral("restored file refused: ") + reason);
+    }
+    if (ok) {
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(restored).toStdString(),
+                                QFile::encodeName(database).toStdString(), ec);
+        ok = !ec;
+        if (!ok)
+            m_logging->error(operation + QString::fromLocal8Bit(ec.message().c_str()));
+    }
+
+    if (!ok)
+        deleteFileIfExists(restored);
+    deleteFileIfExists(backup);
+    return ok;
+}
+
+bool ADatabaseCleaner::runVersionReset(const QString &sql)
+{
+    TFormDatabase *module = dataModule();
+    if (!module || !module->isConnected()) {
+        m_logging->error(QStringLiteral("DataAccessI::useDynamic not connected >> SQL: ") + sql);
+        return false;
+    }
+    try {
+        fb::Transaction &transaction = module->transaction(0);
+        transaction.start();
+        fb::Statement statement(module->connection(0), transaction, sql);
+        statement.execute();
+        return true;
+    } catch (const fb::Error &e) {
+        m_logging->error(QStringLiteral("DataAccessI::useDynamic ") + e.message()
+                         + QStringLiteral(" >> SQL: ") + sql);
+        return false;
+    }
+}
+
+bool DatabaseCleanerF::resetVersion()
+{
+    return runVersionReset(QStringLiteral("UPDATE VERSION SET VERSION = 0"));
+}
+
+bool DatabaseCleanerU::resetVersion()
+{
+    return runVersionReset(QStringLiteral("UPDATE ADMIN1 SET VERSION = 0"));
+}
+
+ReleasePtr<IDatabaseCleaner> createDatabaseCleaner(ILogging *logging,
+                                                   IConfiguration *configuration)
+{
+    if (configuration && configuration->getProductCode() == 2)
+        return ReleasePtr<IDatabaseCleaner>(new DatabaseCleanerU(logging, configuration));
+    return ReleasePtr<IDatabaseCleaner>(new DatabaseCleanerF(logging, configuration));
+}
+
+namespace {
+
+bool archiveAndRebuildModule(TFormDatabase &module, bool resetVersion)
+{
+    IConfiguration *configuration = module.configuration();
+    IIniFile *ini = module.iniFile();
+    ILogging *logging = module.logging();
+    if (!configuration || !ini || !logging)
+        return false;
+
+    auto cleaner = createDatabaseCleaner(logging, configuration);
+    cleaner->setCredentials(
+        ini->getString(QStringLiteral("Connection"), QStringLiteral("User"), kDefaultUser),
+        ini->getString(QStringLiteral("Connection"), QStringLiteral("Password"),
+                       kDefaultPassword));
+    if (resetVersion)
+        cleaner->resetVersion();
+    module.disconnectDatabase(true);
+
+    const QString server = module.getServerName();
+    const QString path = module.getDatabasePath();
+    bool archived = false;
+    QString target;
+    {
+        auto exportImport = createExportImport(configuration, logging, ini);
+        target = configuration->getDataFolder() + exportImport->getArchiveFileName();
+        archived = exportImport->exportData(path, target);
+    }
+    // No rebuild without a checked archive of the database as it was.
+    if (!archived)
+        return false;
+    logging->debug(QStringLiteral("CZYSZCZENIE BAZY DANYCH. Dane zarchiwizowane: ") + target);
+    return cleaner->repairDatabase(server, path);
+}
+
+} // namespace
+
+void installArchiveAndRebuild()
+{
+    setArchiveAndRebuildHook(&archiveAndRebuildModule);
+}

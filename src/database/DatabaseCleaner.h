@@ -1,0 +1,79 @@
+#pragma once
+
+#include <ReleaseDeleter.h>
+
+#include <QString>
+
+class IConfiguration;
+class ILogging;
+
+// Rebuilds the working database by a full backup and restore with gbak, and resets the
+// stored schema version so that the next upgrade replays every step.
+class IDatabaseCleaner
+{
+public:
+    virtual void release() = 0;
+    // Backup and restore of the database the server and path name (server empty or
+    // "localhost": the embedded engine). The data module is disconnected first. The
+    // working file is replaced only by a restored copy that gbak finished without error
+    // and that opens as a database of this program; on any failure it stays exactly as it
+    // was. True on success.
+    virtual bool repairDatabase(const QString &server, const QString &path) = 0;
+    // Sets the stored schema version to 0 on the data module's main connection, without
+    // committing (the caller's disconnect with commit keeps it). False when it failed.
+    virtual bool resetVersion() = 0;
+    // The account gbak works under; handed over in its environment, never on its command
+    // line. SYSDBA with the program's administrator password unless set.
+    virtual void setCredentials(const QString &user, const QString &password) = 0;
+
+protected:
+    virtual ~IDatabaseCleaner() = default;
+};
+
+class ADatabaseCleaner : public IDatabaseCleaner
+{
+public:
+    ADatabaseCleaner(ILogging *logging, IConfiguration *configuration);
+    void release() override;
+    bool repairDatabase(const QString &server, const QString &path) override;
+    void setCredentials(const QString &user, const QString &password) override;
+
+protected:
+    // Backup of the database into T + "tmp_backup.fbk", restore of that into a new file
+    // beside the database, check of the new file, then the new file renamed over the old.
+    // The backup file is deleted in every case.
+    bool backupAndRestore(const QString &toolPath, const QString &tempFolder,
+                          const QString &databasePath);
+    // Runs one schema-version statement on the main connection.
+    bool runVersionReset(const QString &sql);
+
+    ILogging *m_logging;
+    IConfiguration *m_configuration;
+    QString m_user;
+    QString m_password;
+};
+
+// The invoicing schema (this product and the invoicing product): table VERSION.
+class DatabaseCleanerF : public ADatabaseCleaner
+{
+public:
+    using ADatabaseCleaner::ADatabaseCleaner;
+    bool resetVersion() override;
+};
+
+// The contracts schema (product code 2): table ADMIN1.
+class DatabaseCleanerU : public ADatabaseCleaner
+{
+public:
+    using ADatabaseCleaner::ADatabaseCleaner;
+    bool resetVersion() override;
+};
+
+// The cleaner of the configuration's product.
+ReleasePtr<IDatabaseCleaner> createDatabaseCleaner(ILogging *logging,
+                                                   IConfiguration *configuration);
+
+// Installs the data module's archive-and-rebuild: reset the version when asked, disconnect
+// with commit, archive the working database into the data folder, and only when that
+// archive was written, rebuild the database.
+void installArchiveAndRebuild();

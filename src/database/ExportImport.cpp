@@ -1,0 +1,218 @@
+#include "ExportImport.h"
+
+#include "ExportImportExecutor.h"
+
+#include <Converter.h>
+#include <IConfiguration.h>
+#include <IIniFile.h>
+#include <ILogging.h>
+#include <InputDialogs.h>
+#include <MessageCatalogue.h>
+#include <QuestionCatalogue.h>
+#include <Weakmethods.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+constexpr int kPollMs = 100;
+constexpr int kProgressStep = 2;
+
+QString withSeparator(const QString &folder)
+{
+    return folder.endsWith('/') ? folder : folder + QLatin1Char('/');
+}
+
+} // namespace
+
+ExportImport::ExportImport(IConfiguration *configuration, ILogging *logging, IIniFile *ini)
+    : m_configuration(configuration)
+    , m_logging(logging)
+    , m_ini(ini)
+{
+}
+
+ExportImport::~ExportImport() = default;
+
+void ExportImport::setOwner(QWidget *owner)
+{
+    m_owner = owner;
+}
+
+void ExportImport::release()
+{
+    delete this;
+}
+
+QString ExportImport::getArchiveFileName()
+{
+    const QDateTime now = currentDateTime();
+    return QStringLiteral("dane_") + m_configuration->getShortName() + QLatin1Char('_')
+           + formatDateIso(now.date()) + QLatin1Char('_') + formatTimeUnderscores(now.time())
+           + QStringLiteral(".zip");
+}
+
+bool ExportImport::exportData(const QString &databasePath, const QString &archivePath)
+{
+    TProgressBarForm *window
+        = showProgressForm(m_owner, QStringLiteral("Trwa archiwizacja danych..."));
+    const bool ok = runExport(databasePath, archivePath, window);
+    closeProgressForm(window);
+    return ok;
+}
+
+bool ExportImport::importData(const QString &databasePath, const QString &sourcePath)
+{
+    if (databasePath == sourcePath)
+        return true;
+    if (databasePath.isEmpty())
+        return false;
+
+    TProgressBarForm *window
+        = showProgressForm(m_owner, QStringLiteral("Trwa dearchiwizacja danych..."));
+    if (!runExport(databasePath, safetyArchivePath(), window) && !askQuestion(3)) {
+        closeProgressForm(window);
+        return false;
+    }
+
+    ImportExecutor executor(m_configuration, m_logging, m_ini);
+    executor.start(databasePath, sourcePath);
+    const bool ok = waitForExecutor(executor, window);
+    closeProgressForm(window);
+    return ok;
+}
+
+void ExportImport::archive(const QString &databasePath, const QString &folder, int frequency,
+                           int targetKind)
+{
+    QString target = folder;
+    if (target.isEmpty()) {
+        if (targetKind != 0)
+            return;
+        target = m_configuration->getDataFolder();
+    }
+    if (!QFileInfo(target).isDir()) {
+        m_logging->debug(QStringLiteral("ExportImport::archive")
+                         + QStringLiteral(" Nie udało się zarchiwizować danych. Wskazany katalog "
+                                          "nie istnieje"));
+        showNumberedMessage(17);
+        return;
+    }
+
+    const QString key = QStringLiteral("Data_archiwizacji_") + archiveTargetSuffix(targetKind);
+    const QDate today = currentDate();
+    const QDate last = m_ini->getDate(QStringLiteral("Admin"), key, today.addDays(-100));
+    if (!isArchiveDue(frequency, last, today))
+        return;
+
+    // A folder typed without its closing separator would otherwise put the archive beside
+    // it under a name made of both.
+    if (exportData(databasePath, withSeparator(target) + getArchiveFileName()))
+        m_ini->setDate(QStringLiteral("Admin"), key, today);
+    else
+        showNumberedMessage(34);
+}
+
+bool ExportImport::runExport(const QString &source, const QString &target,
+                             TProgressBarForm *window)
+{
+    ExportExecutor executor(m_configuration, m_logging, m_ini);
+    executor.start(source, target);
+    const bool ok = waitForExecutor(executor, window);
+    if (ok) {
+        try {
+            m_ini->setString(QStringLiteral("MainForm"), QStringLiteral("DatabaseDir"),
+                             QFileInfo(target).absolutePath() + QLatin1Char('/'));
+        } catch (const std::exception &e) {
+            // The archive is written; only the folder the dialogs open in is not remembered.
+            m_logging->error(QStringLiteral("ExportImport::runExport ")
+                             + QString::fromLocal8Bit(e.what()));
+        }
+    }
+    return ok;
+}
+
+bool ExportImport::waitForExecutor(ExportImportExecutor &executor, TProgressBarForm *window)
+{
+    if (executor.isRunning()) {
+        // A local loop keeps the progress window painted; user input waits until the
+        // archive work is over.
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(kPollMs);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
+            if (!executor.isRunning())
+                loop.quit();
+            else
+                stepProgressForm(window, kProgressStep);
+        });
+        QObject::connect(&executor, &QThread::finished, &loop, &QEventLoop::quit);
+        poll.start();
+        if (executor.isRunning())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    executor.deliverMessages();
+    return executor.getResult();
+}
+
+QString ExportImport::safetyArchivePath()
+{
+    const QString folder = m_configuration->getDataFolder();
+    const QString name = getArchiveFileName();
+    QString path = folder + name;
+    // Two imports within one second must not let the second safety archive take the place
+    // of the first, which holds the older data.
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder + name.chopped(4) + QLatin1Char('_') + QString::number(n)
+               + QStringLiteral(".zip");
+    return path;
+}
+
+ReleasePtr<IExportImport> createExportImport(IConfiguration *configuration, ILogging *logging,
+                                             IIniFile *ini)
+{
+    if (!configuration || !logging || !ini)
+        return nullptr;
+    return ReleasePtr<IExportImport>(new ExportImport(configuration, logging, ini));
+}
+
+bool isArchiveDue(int frequency, const QDate &lastDate, const QDate &today)
+{
+    switch (frequency) {
+    case 1:
+        return true;
+    case 2:
+        return lastDate < today;
+    case 3:
+        return lastDate.addDays(6) < today;
+    case 4:
+        return lastDate.addDays(29) < today;
+    default:
+        return false;
+    }
+}
+
+QString archiveTargetSuffix(int targetKind)
+{
+    switch (targetKind) {
+    case 1:
+        return QStringLiteral("dropbox");
+    case 2:
+        return QStringLiteral("google");
+    default:
+        return QStringLiteral("local");
+    }
+}
+
+QString cloudClientFolder(int targetKind)
+{
+    if (targetKind != 1)
+        return {};
+    const QString dropbox = QDir::homePath() + QStringLiteral("/Dropbox");
+    return QFileInfo(dropbox).isDir() ? dropbox + QLatin1Char('/') : QString();
+}

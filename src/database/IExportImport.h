@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The archive service: packs the working database into a zip archive, restores it from
+// an archive or a database file, and runs the scheduled automatic archiving. Created once
+// at start-up; the caller ends it with release().
+class IExportImport
+{
+public:
+    // The window that owns the progress window; without one no progress window is shown.
+    virtual void setOwner(QWidget *owner) = 0;
+    virtual void release() = 0;
+    // A new archive name without folder: "dane_", the product's short name, "_", today as
+    // "yyyy-MM-dd", "_", the time as "HH_mm_ss" and ".zip".
+    virtual QString getArchiveFileName() = 0;
+    // Packs the database file into a new archive; true on success. The user has been told
+    // of a failure by a catalogue message.
+    virtual bool exportData(const QString &databasePath, const QString &archivePath) = 0;
+    // Replaces the working database from a ".zip" archive or a ".fdb" file, after a safety
+    // archive of it in the data folder; true on success. The caller has closed the
+    // connection. On failure the working database file is left exactly as it was.
+    virtual bool importData(const QString &databasePath, const QString &sourcePath) = 0;
+    // Automatic archiving into a folder when the frequency says it is due (0 never,
+    // 1 always, 2 daily, 3 weekly, 4 monthly); target kind 0 local, 1 Dropbox, 2 Google.
+    // Tells the user of its own failures.
+    virtual void archive(const QString &databasePath, const QString &folder, int frequency,
+                         int targetKind) = 0;
+
+protected:
+    virtual ~IExportImport() = default;
+};
