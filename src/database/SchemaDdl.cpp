@@ -157,9 +157,14 @@ QString primaryKeyName(const QString &table, const QString &column1, const QStri
 
 void addPrimaryKey(const QString &table, const QString &column1, const QString &column2)
 {
-    deleteNullKeyRows(table, column1);
+    // Firebird 3 accepts NOT NULL and a key over rows that hold NULL without checking them,
+    // and such a database no longer restores from its backup: with rows kept aside the key
+    // waits until they have a value.
+    int kept = deleteNullKeyRows(table, column1);
     if (!column2.isEmpty())
-        deleteNullKeyRows(table, column2);
+        kept += deleteNullKeyRows(table, column2);
+    if (kept > 0)
+        return;
     setColumnNotNull(table, column1, false);
     if (!column2.isEmpty())
         setColumnNotNull(table, column2, false);
@@ -171,8 +176,11 @@ void addPrimaryKey(const QString &table, const QString &column1, const QString &
 
 void prepareKeyColumn(const QString &table, const QString &column, bool deleteNullRows)
 {
-    if (deleteNullRows)
-        deleteNullKeyRows(table, column);
+    // Rows without a value are kept, and the column stays nullable until they have one
+    // (see addPrimaryKey), whatever the flag says.
+    Q_UNUSED(deleteNullRows)
+    if (deleteNullKeyRows(table, column) > 0)
+        return;
     setColumnNotNull(table, column, true);
 }
 

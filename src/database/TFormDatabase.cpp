@@ -390,6 +390,9 @@ fb::Transaction &TFormDatabase::transaction(int which)
 void TFormDatabase::commitConnection(int which)
 {
     fb::Transaction &tx = transaction(which);
+    // No transaction, nothing unsaved.
+    if (!tx.isActive())
+        return;
     try {
         tx.commitRetaining();
     } catch (const std::exception &e) {
