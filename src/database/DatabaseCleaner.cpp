@@ -1,17 +1,16 @@
 #include "DatabaseCleaner.h"
 
+#include "DataAccess.h"
 #include "DatabaseFileCheck.h"
 #include "ExportImport.h"
 #include "ExternalTools.h"
 #include "TFormDatabase.h"
 
 #include <ExternalPrograms.h>
-#include <FbError.h>
 #include <Files.h>
 #include <IConfiguration.h>
 #include <IIniFile.h>
 #include <ILogging.h>
-#include <Statement.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -138,22 +137,7 @@ bool ADatabaseCleaner::backupAndRestore(const QString &toolPath, const QString &
 
 bool ADatabaseCleaner::runVersionReset(const QString &sql)
 {
-    TFormDatabase *module = dataModule();
-    if (!module || !module->isConnected()) {
-        m_logging->error(QStringLiteral("DataAccessI::useDynamic not connected >> SQL: ") + sql);
-        return false;
-    }
-    try {
-        fb::Transaction &transaction = module->transaction(0);
-        transaction.start();
-        fb::Statement statement(module->connection(0), transaction, sql);
-        statement.execute();
-        return true;
-    } catch (const fb::Error &e) {
-        m_logging->error(QStringLiteral("DataAccessI::useDynamic ") + e.message()
-                         + QStringLiteral(" >> SQL: ") + sql);
-        return false;
-    }
+    return DataAccessI::useDynamic(sql, false, true);
 }
 
 bool DatabaseCleanerF::resetVersion()
