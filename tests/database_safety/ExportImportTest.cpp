@@ -72,6 +72,17 @@ TEST_F(ExportImportTest, ImportOfADatabaseFileReplacesTheWorkingOne)
     EXPECT_TRUE(QFileInfo::exists(other));
 }
 
+TEST_F(ExportImportTest, ArchiveOfAnOlderProductIsRestored)
+{
+    const QString older = folder.filePath(QStringLiteral("older.fdb"));
+    createProgramDatabase(older, {QStringLiteral("Stary")});
+    const QString archive = writeZip(QStringLiteral("old.ZIP"),
+                                     {{QStringLiteral("db/Faktury7.fdb"),
+                                       TempDataFolder::readFile(older)}});
+    EXPECT_TRUE(service->importData(workingPath, archive));
+    EXPECT_EQ(customers(workingPath), QStringList{QStringLiteral("Stary")});
+}
+
 TEST_F(ExportImportTest, ImportOfTheWorkingFileOntoItselfTouchesNothing)
 {
     const QByteArray before = fileHash(workingPath);
