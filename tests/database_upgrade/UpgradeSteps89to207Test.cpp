@@ -1,0 +1,289 @@
+#include "UpgradeDatabase.h"
+
+#include <IniFile.h>
+#include <SchemaUpgrade.h>
+#include <StartupError.h>
+#include <UpgradeStepsLate.h>
+
+#include <QByteArray>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Every step of the run whose target is at most `stop`: a pass over them leaves the
+// database at the highest version it can reach without passing `stop`.
+std::vector<UpgradeStep> stepsUpTo(int stop)
+{
+    std::vector<UpgradeStep> steps;
+    for (const UpgradeStep &step : allUpgradeSteps()) {
+        if (step.target <= stop)
+            steps.push_back(step);
+    }
+    return steps;
+}
+
+// Makes a database of the given generation from the template: the upgrade as far as it
+// goes without passing the version, then the version itself where no step lands on it.
+void upgradeTo(UpgradeDatabase &db, IniFile &ini, int version, int productCode)
+{
+    const auto steps = stepsUpTo(version);
+    resetStartupError();
+    updateDatabase(db, &db.log, productCode, &ini, &steps);
+    if (db.storedVersion() != version)
+        db.setStoredVersion(version);
+}
+
+class LateSteps : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.isOpen());
+        ini = std::make_unique<IniFile>(db.folder() + QStringLiteral("/Veverad.ini"), &db.log);
+    }
+
+    bool run(int productCode = 0, const std::vector<UpgradeStep> *steps = nullptr)
+    {
+        resetStartupError();
+        return updateDatabase(db, &db.log, productCode, ini.get(), steps);
+    }
+
+    // Upgrades the template to exactly `version`.
+    void runTo(int version, int productCode = 0)
+    {
+        upgradeTo(db, *ini, version, productCode);
+        ASSERT_EQ(db.storedVersion(), version) << db.log.errors.join(QStringLiteral("\n")).toStdString();
+    }
+
+    qint64 count(const QString &table)
+    {
+        return db.value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
+    }
+
+    // Rows a user has at an old version: issuers with bank accounts and full names,
+    // customers, invoices of the old split-payment type.
+    void seedOldData()
+    {
+        db.exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, WIDOCZNY, NAZWISKO, BANK, NR_RKU1, NR_RKU2, "
+                               "NR_RKU3) VALUES ('ALFA', 1, 'Jan Maria Kowalski', 'Bank O''Neil', '12 34', NULL, '56')"));
+        db.exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, WIDOCZNY, NAZWISKO) VALUES ('BETA', 1, 'D''Arc')"));
+        db.exec(QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, NAZWISKO) VALUES ('K1', 'Anna Nowak')"));
+        db.exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY) VALUES ('F/1')"));
+    }
+
+    UpgradeDatabase db;
+    std::unique_ptr<IniFile> ini;
+};
+
+TEST_F(LateSteps, FullRunFromTheTemplateReaches207AndMovesTheOldData)
+{
+    QElapsedTimer timer;
+    timer.start();
+    runTo(89);
+    seedOldData();
+    EXPECT_TRUE(run(1)) << db.log.errors.join(QStringLiteral("\n")).toStdString();
+    std::printf("[ upgrade ] template 0 to 207: %lld ms\n", static_cast<long long>(timer.elapsed()));
+    EXPECT_EQ(db.storedVersion(), 207);
+
+    // Bank account moved with its apostrophe, linked by the issuer's own ident.
+    EXPECT_EQ(db.texts(QStringLiteral("SELECT ID_BANKU || '|' || NAZWA || '|' || NUMER FROM KONTO_BANKOWE")),
+              QStringList{QStringLiteral("bank1_ALFA|Bank O'Neil|12 3456")});
+    EXPECT_EQ(db.value(QStringLiteral("SELECT ID_BANK_POD FROM SPRZEDAWCY WHERE IDENT = 'ALFA'")).toString(),
+              QStringLiteral("bank1_ALFA"));
+    EXPECT_FALSE(db.hasColumn(QStringLiteral("SPRZEDAWCY"), QStringLiteral("NR_RKU3")));
+    // Names split, an apostrophe included.
+    EXPECT_EQ(db.texts(QStringLiteral("SELECT NAME || '|' || NAZWISKO FROM SPRZEDAWCY ORDER BY IDENT")),
+              (QStringList{QStringLiteral("Jan Maria|Kowalski"), QStringLiteral("D'Arc|")}));
+    EXPECT_EQ(db.value(QStringLiteral("SELECT NAME FROM KONTRAHENCI WHERE IDENT = 'K1'")).toString(),
+              QStringLiteral("Anna"));
+    // A sample of what the stretch adds.
+    for (const auto &[table, column] : std::vector<std::pair<const char *, const char *>>{
+             {"KONTRAHENCI", "GV"}, {"FAKTURY", "KSEF_INVOICE_HASH"}, {"FAKTURY_ZAL", "NR_FAKTURY"},
+             {"FAKTURY_EXPO", "NR_FAKTURY"}, {"WYST_POZYCJE", "BRUTTO_JEDN"}, {"SPRZEDAWCY", "MTRESC7"},
+             {"FAKTURY_KORYG_RR", "SUB_TYPE_OF_CORRECTION"}, {"VEHICLE_HISTORY", "NR_REJ"}})
+        EXPECT_TRUE(db.hasColumn(QString::fromLatin1(table), QString::fromLatin1(column))) << table << "." << column;
+    EXPECT_EQ(db.value(QStringLiteral("SELECT MTRESC7 FROM SPRZEDAWCY WHERE IDENT = 'ALFA'"))
+                  .toString()
+                  .count(QStringLiteral("\r\n")),
+              3);
+    EXPECT_EQ(db.columnType(QStringLiteral("TOWARY"), QStringLiteral("VAT")), QStringLiteral("VARCHAR(5)"));
+    // Keys through DDL.
+    EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                      "RDB$CONSTRAINT_NAME = 'PK_FAKTURY_NR_FAKTURY'"))
+                  .toInt(),
+              1);
+    EXPECT_TRUE(db.value(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
+                                        "'VEHICLE_HISTORY_ID_TRG1'"))
+                    .toInt()
+                == 1);
+}
+
+// A database whose version is set back to an older generation (a repair's version reset)
+// upgrades to 207 again and every row stays exactly as the first run left it.
+TEST_F(LateSteps, AReplayFromAnOlderGenerationChangesNoData)
+{
+    runTo(89);
+    seedOldData();
+    ASSERT_TRUE(run(1));
+    db.exec(QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, NAZWISKO) VALUES ('K9', 'Ewa Lis')"));
+    const QStringList once = db.snapshot();
+    for (const int generation : {109, 185, 206}) {
+        SCOPED_TRACE(generation);
+        db.setStoredVersion(generation);
+        EXPECT_TRUE(run(1)) << db.log.errors.join(QStringLiteral("\n")).toStdString();
+        EXPECT_EQ(db.storedVersion(), 207);
+        EXPECT_EQ(db.snapshot(), once);
+    }
+}
+
+TEST_F(LateSteps, AtAndAbove207NothingRuns)
+{
+    runTo(89);
+    ASSERT_TRUE(run());
+    ASSERT_EQ(db.storedVersion(), 207);
+    for (const int version : {207, 210}) {
+        db.setStoredVersion(version);
+        db.statements.clear();
+        EXPECT_TRUE(run());
+        EXPECT_EQ(db.storedVersion(), version);
+        EXPECT_TRUE(db.statements.filter(QStringLiteral("ALTER TABLE")).isEmpty());
+    }
+}
+
+// Rows whose keys are NULL or repeated are kept; their table stays without its key and
+// the tables are named in the ini store for the user.
+TEST_F(LateSteps, EmptyAndRepeatedKeysKeepEveryRow)
+{
+    runTo(89);
+    db.exec(QStringLiteral("INSERT INTO KONTRAHENCI (IDENT) VALUES (NULL)"));
+    db.exec(QStringLiteral("INSERT INTO KONTRAHENCI (IDENT) VALUES ('K1')"));
+    db.exec(QStringLiteral("INSERT INTO TOWARY (IDENT) VALUES ('T1')"));
+    db.exec(QStringLiteral("INSERT INTO TOWARY (IDENT) VALUES ('T1')"));
+    db.exec(QStringLiteral("INSERT INTO GRUPYK (IDENT) VALUES ('G1')"));
+    EXPECT_TRUE(run());
+    EXPECT_EQ(db.storedVersion(), 207);
+    EXPECT_EQ(count(QStringLiteral("KONTRAHENCI")), 2);
+    EXPECT_EQ(count(QStringLiteral("TOWARY")), 2);
+    const QString kept = ini->getString(QStringLiteral("Komunikaty"), QStringLiteral("TablesWithoutKey"), QString());
+    EXPECT_TRUE(kept.contains(QStringLiteral("KONTRAHENCI"))) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(QStringLiteral("TOWARY")));
+    EXPECT_FALSE(kept.contains(QStringLiteral("GRUPYK")));
+    EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                      "RDB$RELATION_NAME = 'GRUPYK' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"))
+                  .toInt(),
+              1);
+    // No statement writes the system tables.
+    EXPECT_TRUE(db.statements.filter(QStringLiteral("RDB$RELATION_FIELDS SET")).isEmpty());
+}
+
+// An oversized picture leaves IMAGES for the side table, whole; its link is reset; one of
+// exactly the limit stays; the user is told and the file is rebuilt.
+TEST_F(LateSteps, OversizedPicturesAreSetAsideNotDeleted)
+{
+    runTo(183);
+    db.exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, WIDOCZNY, LOGO_IMG, BACKGROUND_IMG) VALUES ('S1', 1, 0, 0)"));
+    const QByteArray big(4 * 1024 * 1024 + 1, 'x');
+    const QByteArray limit(8 * 1024 * 1024, 'y');
+    db.exec(QStringLiteral("INSERT INTO IMAGES (NAME, DELETED, TYPE, IMAGE) VALUES ('BIG', 0, 1, ?)"), {big});
+    db.exec(QStringLiteral("INSERT INTO IMAGES (NAME, DELETED, TYPE, IMAGE) VALUES ('BG', 0, 4, ?)"), {limit});
+    const QVariant bigId = db.value(QStringLiteral("SELECT ID FROM IMAGES WHERE NAME = 'BIG'"));
+    db.exec(QStringLiteral("UPDATE SPRZEDAWCY SET LOGO_IMG = ?"), {bigId});
+
+    EXPECT_TRUE(run());
+    EXPECT_EQ(db.storedVersion(), 207);
+    EXPECT_EQ(db.texts(QStringLiteral("SELECT NAME FROM IMAGES")), QStringList{QStringLiteral("BG")});
+    EXPECT_EQ(db.value(QStringLiteral("SELECT OCTET_LENGTH(IMAGE) FROM IMAGES_OVERSIZED WHERE NAME = 'BIG'"))
+                  .toLongLong(),
+              big.size());
+    EXPECT_EQ(db.value(QStringLiteral("SELECT LOGO_IMG FROM SPRZEDAWCY")).toInt(), 0);
+    EXPECT_TRUE(ini->getBool(QStringLiteral("Komunikaty"), QStringLiteral("ImgReplacementInfo"), false));
+
+    // A replay sets nothing aside twice.
+    db.setStoredVersion(183);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(count(QStringLiteral("IMAGES_OVERSIZED")), 1);
+}
+
+// A block that fails halfway stops the run with a clear status at its own version; the
+// next start, once the cause is gone, reaches 207 with every row.
+TEST_F(LateSteps, AFailedStepStopsAtItsVersionAndResumes)
+{
+    runTo(89);
+    seedOldData();
+    db.failOn = QStringLiteral("ADD KSEF_SESSION_ID");
+    EXPECT_FALSE(run());
+    EXPECT_EQ(db.storedVersion(), 193);
+    EXPECT_EQ(startupErrorLevel(), 4);
+    EXPECT_EQ(count(QStringLiteral("SPRZEDAWCY")), 2);
+
+    db.failOn.clear();
+    EXPECT_TRUE(run());
+    EXPECT_EQ(db.storedVersion(), 207);
+    EXPECT_EQ(count(QStringLiteral("SPRZEDAWCY")), 2);
+    EXPECT_EQ(count(QStringLiteral("KONTO_BANKOWE")), 1);
+}
+
+// The process ends in the middle of the account move: the next start copies every
+// account exactly once and only then drops the old columns.
+TEST_F(LateSteps, ACrashDuringTheAccountMoveLosesNoAccount)
+{
+    runTo(89);
+    seedOldData();
+    db.crashOn = QStringLiteral("UPDATE SPRZEDAWCY SET ID_BANK_POD");
+    EXPECT_THROW(run(), SimulatedCrash);
+    db.crashAndRestart();
+    db.crashOn.clear();
+    EXPECT_EQ(db.storedVersion(), 89);
+    EXPECT_TRUE(db.hasColumn(QStringLiteral("SPRZEDAWCY"), QStringLiteral("NR_RKU3")));
+
+    EXPECT_TRUE(run());
+    EXPECT_EQ(db.texts(QStringLiteral("SELECT ID_BANK_POD FROM SPRZEDAWCY WHERE IDENT = 'ALFA'")),
+              QStringList{QStringLiteral("bank1_ALFA")});
+    EXPECT_EQ(count(QStringLiteral("KONTO_BANKOWE")), 1);
+}
+
+// A move that cannot complete keeps the old columns and the step, so the accounts are
+// never dropped uncopied.
+TEST_F(LateSteps, AFailedAccountMoveKeepsTheOldColumns)
+{
+    runTo(89);
+    seedOldData();
+    db.failOn = QStringLiteral("INSERT INTO KONTO_BANKOWE");
+    EXPECT_FALSE(run());
+    EXPECT_EQ(db.storedVersion(), 89);
+    EXPECT_TRUE(db.hasColumn(QStringLiteral("SPRZEDAWCY"), QStringLiteral("NR_RKU3")));
+    EXPECT_EQ(db.value(QStringLiteral("SELECT NR_RKU3 FROM SPRZEDAWCY WHERE IDENT = 'ALFA'")).toString(),
+              QStringLiteral("56"));
+}
+
+// The customer information of orders is dropped only once it is in UWAGI.
+TEST_F(LateSteps, OrderInformationIsDroppedOnlyAfterItsCopy)
+{
+    runTo(139);
+    if (!db.hasColumn(QStringLiteral("ZLECENIA"), QStringLiteral("INFOKLIENT")))
+        db.exec(QStringLiteral("ALTER TABLE ZLECENIA ADD INFOKLIENT VARCHAR(255)"));
+    db.exec(QStringLiteral("INSERT INTO ZLECENIA (NR_FAKTURY, INFOKLIENT) VALUES ('Z/9', 'oddzwonić')"));
+    db.failOn = QStringLiteral("SET UWAGI = INFOKLIENT");
+    run();
+    EXPECT_TRUE(db.hasColumn(QStringLiteral("ZLECENIA"), QStringLiteral("INFOKLIENT")));
+    db.failOn.clear();
+    db.setStoredVersion(139);
+    EXPECT_TRUE(run());
+    EXPECT_FALSE(db.hasColumn(QStringLiteral("ZLECENIA"), QStringLiteral("INFOKLIENT")));
+    EXPECT_EQ(db.value(QStringLiteral("SELECT UWAGI FROM ZLECENIA WHERE NR_FAKTURY = 'Z/9'")).toString(),
+              QStringLiteral("oddzwonić"));
+}
+
+TEST_F(LateSteps, OtherProductsGetNoVehicleHistory)
+{
+    runTo(185);
+    EXPECT_TRUE(run(0));
+    EXPECT_FALSE(db.hasTable(QStringLiteral("VEHICLE_HISTORY")));
+}
+
+} // namespace
