@@ -411,8 +411,15 @@ void TFormDatabase::Commit(Dataset *dataset)
     // The data set's own connection: a scratch table's changes stay in the scratch file.
     commitConnection(dataset && dataset->transaction() == &m_transactionTmpDataBase ? 1 : 0);
     try {
-        if (dataset && dataset->isActive() && !dataset->isEditing())
-            dataset->refresh();
+        // A table shows its committed state by re-reading the current row: re-running the
+        // whole table after every post would read it again and again as it grows. A query
+        // runs again, so its order and filter see the change.
+        if (dataset && dataset->isActive() && !dataset->isEditing()) {
+            if (!dataset->isTable())
+                dataset->refresh();
+            else if (dataset->recNo() > 0 && !dataset->isUnidirectional())
+                dataset->refreshRecord();
+        }
     } catch (const std::exception &e) {
         logging()->error(QStringLiteral("TFormDatabase::Commit ") + errorText(e));
     }

@@ -1,0 +1,197 @@
+#include "SampleData.h"
+
+#include <Attachment.h>
+#include <FbError.h>
+#include <SchemaTables.h>
+#include <Statement.h>
+#include <Transaction.h>
+
+#include <QDate>
+#include <QStringList>
+
+namespace {
+
+bool exists(fb::Attachment &attachment, fb::Transaction &tx, const QString &sql,
+            const QStringList &values)
+{
+    fb::Statement statement(attachment, tx, sql);
+    for (int i = 0; i < values.size(); ++i)
+        statement.bind(i, values[i]);
+    return statement.openCursor()->fetch();
+}
+
+void ddl(fb::Attachment &attachment, const QString &sql)
+{
+    fb::Transaction tx(attachment);
+    tx.start();
+    attachment.executeImmediate(tx, sql);
+    tx.commit();
+}
+
+bool tableExists(fb::Attachment &attachment, const QString &table)
+{
+    fb::Transaction tx(attachment);
+    tx.start();
+    return exists(attachment, tx,
+                  QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE TRIM(RDB$RELATION_NAME) = ?"),
+                  {table});
+}
+
+bool columnExists(fb::Attachment &attachment, const QString &table, const QString &column)
+{
+    fb::Transaction tx(attachment);
+    tx.start();
+    return exists(attachment, tx,
+                  QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE TRIM(RDB$RELATION_NAME) "
+                                 "= ? AND TRIM(RDB$FIELD_NAME) = ?"),
+                  {table, column});
+}
+
+void addKey(fb::Attachment &attachment, const QString &table, const QString &column)
+{
+    fb::Transaction tx(attachment);
+    tx.start();
+    if (exists(attachment, tx,
+               QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE TRIM(RDB$RELATION_NAME) "
+                              "= ? AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+               {table}))
+        return;
+    tx.commit();
+    ddl(attachment, QStringLiteral("ALTER TABLE %1 ALTER %2 SET NOT NULL").arg(table, column));
+    ddl(attachment, QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT PK_%1_%2 PRIMARY KEY (%2)")
+                        .arg(table, column));
+}
+
+} // namespace
+
+QString completeSampleSchema(fb::Attachment &attachment)
+{
+    try {
+        for (const SchemaTables::TableCreator &creator : SchemaTables::tableCreators()) {
+            if (!tableExists(attachment, QString::fromLatin1(creator.table)))
+                ddl(attachment, creator.statement);
+        }
+        if (!tableExists(attachment, QStringLiteral("SAMOCHODY")))
+            ddl(attachment, QStringLiteral("CREATE TABLE SAMOCHODY (NR_REJ VARCHAR(20) NOT NULL "
+                                           "PRIMARY KEY, ID_KONTRAHENTA VARCHAR(100), MARKA "
+                                           "VARCHAR(50))"));
+        const char *const listColumns[][2] = {
+            {"NOTATKA", "VARCHAR(250)"},        {"WPLACONO_KP", "NUMERIC(18,4)"},
+            {"ID_SPRZEDAWCY2", "VARCHAR(100)"}, {"COMMENT_IMG", "BIGINT"},
+            {"ID_KONTRAHENTA2", "VARCHAR(100)"}, {"ID_ODBIORCY2", "VARCHAR(100)"},
+            {"STATUS_KSEF", "VARCHAR(100)"},    {"NUMER_KSEF", "VARCHAR(100)"},
+        };
+        for (const auto &column : listColumns) {
+            if (!columnExists(attachment, QStringLiteral("FAKTURY"), QString::fromLatin1(column[0])))
+                ddl(attachment, QStringLiteral("ALTER TABLE FAKTURY ADD %1 %2")
+                                    .arg(QString::fromLatin1(column[0]),
+                                         QString::fromLatin1(column[1])));
+        }
+        addKey(attachment, QStringLiteral("KONTRAHENCI"), QStringLiteral("IDENT"));
+        addKey(attachment, QStringLiteral("SPRZEDAWCY"), QStringLiteral("IDENT"));
+        addKey(attachment, QStringLiteral("TOWARY"), QStringLiteral("IDENT"));
+        addKey(attachment, QStringLiteral("FAKTURY"), QStringLiteral("NR_FAKTURY"));
+        {
+            fb::Transaction tx(attachment);
+            tx.start();
+            const bool indexed = exists(
+                attachment, tx,
+                QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_WYST_POZYCJE_NR'"),
+                {});
+            tx.commit();
+            if (!indexed)
+                ddl(attachment, QStringLiteral("CREATE INDEX IX_WYST_POZYCJE_NR ON WYST_POZYCJE (NR_FAKTURY)"));
+        }
+        ddl(attachment, QStringLiteral("DELETE FROM VERSION"));
+        ddl(attachment, QStringLiteral("INSERT INTO VERSION (VERSION) VALUES (207)"));
+        return QString();
+    } catch (const fb::Error &e) {
+        return e.message();
+    }
+}
+
+QString fillSampleData(fb::Attachment &attachment, const SampleSize &size)
+{
+    try {
+        fb::Transaction tx(attachment);
+        tx.start();
+        fb::Statement issuer(attachment, tx,
+                             QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, FIRMA, NIP, MIEJSCOWOSC) "
+                                            "VALUES (?, ?, ?, ?)"));
+        for (int i = 0; i < size.issuers; ++i) {
+            issuer.bind(0, QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')))
+                .bind(1, QStringLiteral("Warsztat %1 Sp. z o.o.").arg(i))
+                .bind(2, QStringLiteral("%1").arg(5260000000LL + i))
+                .bind(3, QStringLiteral("Łódź"));
+            issuer.execute();
+        }
+        fb::Statement customer(attachment, tx,
+                               QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, FIRMA, NIP, "
+                                              "MIEJSCOWOSC, USUNIETY) VALUES (?, ?, ?, ?, 0)"));
+        for (int i = 0; i < size.customers; ++i) {
+            customer.bind(0, QStringLiteral("K%1").arg(i, 7, 10, QLatin1Char('0')))
+                .bind(1, QStringLiteral("Klient %1").arg(i))
+                .bind(2, QStringLiteral("%1").arg(7770000000LL + i))
+                .bind(3, i % 2 ? QStringLiteral("Kraków") : QStringLiteral("Gdańsk"));
+            customer.execute();
+        }
+        fb::Statement ware(attachment, tx,
+                           QStringLiteral("INSERT INTO TOWARY (IDENT, NAZWA, JM, NETTO, BRUTTO, VAT, "
+                                          "MAGAZYN, MINIMUM) VALUES (?, ?, 'szt.', ?, ?, '23', 100, -1)"));
+        for (int i = 0; i < size.wares; ++i) {
+            const double net = 10.0 + i % 90;
+            ware.bind(0, QStringLiteral("T%1").arg(i, 6, 10, QLatin1Char('0')))
+                .bind(1, QStringLiteral("Część zamienna %1").arg(i))
+                .bind(2, net)
+                .bind(3, net * 1.23);
+            ware.execute();
+        }
+        fb::Statement header(
+            attachment, tx,
+            QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, NETTO, "
+                           "WARTOSCVAT, BRUTTO, DATA_WYST, DATA_PL, ZAPLACONA, POZOSTALO, WALUTA, "
+                           "RODZAJ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'PLN', 0)"));
+        fb::Statement item(attachment, tx,
+                           QStringLiteral("INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, ILOSC, "
+                                          "VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO) VALUES (?, "
+                                          "?, ?, ?, '23', 'szt.', ?, ?, ?, ?)"));
+        const QDate start(2024, 1, 1);
+        for (int d = 0; d < size.documents; ++d) {
+            const QDate issued = start.addDays(d % 900);
+            const QString number
+                = QStringLiteral("%1/%2/%3").arg(d + 1).arg(issued.month()).arg(issued.year());
+            double net = 0;
+            for (int lp = 1; lp <= size.itemsPerDocument; ++lp) {
+                const double unit = 10.0 + (d + lp) % 90;
+                const double quantity = 1 + lp % 3;
+                const double lineNet = unit * quantity;
+                net += lineNet;
+                item.bind(0, number)
+                    .bind(1, lp)
+                    .bind(2, QStringLiteral("Część zamienna %1").arg((d + lp) % qMax(size.wares, 1)))
+                    .bind(3, quantity)
+                    .bind(4, lineNet)
+                    .bind(5, unit)
+                    .bind(6, lineNet * 0.23)
+                    .bind(7, lineNet * 1.23);
+                item.execute();
+            }
+            const bool paid = d % 3 != 0;
+            header.bind(0, number)
+                .bind(1, QStringLiteral("S%1").arg(d % qMax(size.issuers, 1), 4, 10, QLatin1Char('0')))
+                .bind(2, QStringLiteral("K%1").arg(d % qMax(size.customers, 1), 7, 10, QLatin1Char('0')))
+                .bind(3, net)
+                .bind(4, net * 0.23)
+                .bind(5, net * 1.23)
+                .bind(6, issued)
+                .bind(7, issued.addDays(14))
+                .bind(8, paid ? 0 : 1)
+                .bind(9, paid ? 0.0 : net * 1.23);
+            header.execute();
+        }
+        tx.commit();
+        return QString();
+    } catch (const fb::Error &e) {
+        return e.message();
+    }
+}
