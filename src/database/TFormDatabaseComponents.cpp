@@ -10,7 +10,7 @@
 
 namespace {
 
-struct TableSpec
+struct TableEntry
 {
     int index; // -1: no TableIndex
     const char *name;
@@ -19,7 +19,7 @@ struct TableSpec
 };
 
 // Main tables and scratch tables (Wykresy answers 27 and 56).
-const TableSpec Tables[] = {
+const TableEntry Tables[] = {
     {0, "Veverad", "FAKTURY", false},
     {1, "Zakupowe", "ZAKUPOWE", false},
     {2, "InvoiceAdvance", "INVOICE_ADVANCE", false},
@@ -59,7 +59,7 @@ const TableSpec Tables[] = {
     {-1, "Teksty", "UWAGI", false},
 };
 
-const TableSpec ItemTables[] = {
+const TableEntry ItemTables[] = {
     {0, "Wyst_pozycje", "WYST_POZYCJE", false},
     {1, "Pozycje_zak", "POZYCJE_ZAK", false},
     {2, "InvoiceAdvanceItems", "INVOICE_ADVANCE_ITEMS", false},
@@ -73,14 +73,14 @@ const TableSpec ItemTables[] = {
     {10, "Wyst_pozycje_zbiorcze", "POZYCJE_ZBIORCZE", false},
 };
 
-struct QuerySpec
+struct QueryEntry
 {
     int index;
     const char *name;
     const char *sql;
 };
 
-const QuerySpec Queries[] = {
+const QueryEntry Queries[] = {
     {0, "Q_Faktury",
      "SELECT NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, NOTATKA, NETTO, WARTOSCVAT, BRUTTO, "
      "DATA_WYST, DATA_PL, WPLACONO, POZOSTALO, ZAPLACONA, WALUTA, KURS, RODZAJ, WPLACONO_KP, "
@@ -210,12 +210,12 @@ void TFormDatabase::setPersistentFields(Dataset *dataset, const QString &notatio
 
 void TFormDatabase::createComponents()
 {
-    for (const TableSpec &spec : Tables) {
-        const QString name = QString::fromLatin1(spec.name);
-        Dataset *table = addTable(name, QString::fromLatin1(spec.table), spec.scratch);
-        if (spec.index >= 0)
-            m_tableIndex.insert(spec.index, table);
-        if (!spec.scratch || name == QLatin1String("Wykresy")) {
+    for (const TableEntry &entry : Tables) {
+        const QString name = QString::fromLatin1(entry.name);
+        Dataset *table = addTable(name, QString::fromLatin1(entry.table), entry.scratch);
+        if (entry.index >= 0)
+            m_tableIndex.insert(entry.index, table);
+        if (!entry.scratch || name == QLatin1String("Wykresy")) {
             bindCommit(table, true);
             table->setRefreshAfterPost(name != QLatin1String("Teksty")
                                        && name != QLatin1String("VehicleHistory"));
@@ -225,19 +225,19 @@ void TFormDatabase::createComponents()
     for (const char *name : CachedTables)
         component(QString::fromLatin1(name))->setCachedUpdates(true);
 
-    for (const TableSpec &spec : ItemTables) {
+    for (const TableEntry &entry : ItemTables) {
         Dataset *table
-            = addTable(QString::fromLatin1(spec.name), QString::fromLatin1(spec.table), false);
+            = addTable(QString::fromLatin1(entry.name), QString::fromLatin1(entry.table), false);
         table->setUnidirectional(true);
         bindCommit(table, false);
-        m_itemIndex.insert(spec.index, table);
+        m_itemIndex.insert(entry.index, table);
     }
 
-    for (const QuerySpec &spec : Queries) {
-        const QString name = QString::fromLatin1(spec.name);
-        Dataset *query = addQuery(name, QString::fromUtf8(spec.sql));
-        if (spec.index >= 0)
-            m_queryIndex.insert(spec.index, query);
+    for (const QueryEntry &entry : Queries) {
+        const QString name = QString::fromLatin1(entry.name);
+        Dataset *query = addQuery(name, QString::fromUtf8(entry.sql));
+        if (entry.index >= 0)
+            m_queryIndex.insert(entry.index, query);
         const bool uncommitted = std::any_of(std::begin(UncommittedQueries),
                                              std::end(UncommittedQueries),
                                              [&](const char *n) { return name == QLatin1String(n); });
