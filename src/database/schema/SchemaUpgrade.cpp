@@ -1,0 +1,223 @@
+#include "SchemaUpgrade.h"
+
+#include "SchemaEdit.h"
+#include "UpgradeActions.h"
+#include "UpgradeContext.h"
+
+#include <IConfiguration.h>
+#include <IIniFile.h>
+#include <ILogging.h>
+#include <StartupError.h>
+
+namespace {
+
+std::vector<UpgradeStep> &registeredSteps()
+{
+    static std::vector<UpgradeStep> steps;
+    return steps;
+}
+
+void logError(ILogging *logger, const QString &text)
+{
+    if (logger)
+        logger->error(text);
+}
+
+} // namespace
+
+void registerUpgradeSteps(const std::vector<UpgradeStep> &steps)
+{
+    auto &all = registeredSteps();
+    all.insert(all.end(), steps.begin(), steps.end());
+}
+
+std::vector<UpgradeStep> allUpgradeSteps()
+{
+    void registerLateUpgradeSteps(); registerLateUpgradeSteps(); // steps from 89 on
+    std::vector<UpgradeStep> steps = upgradeStepsTo48();
+    const auto &to88 = upgradeStepsTo88();
+    steps.insert(steps.end(), to88.begin(), to88.end());
+    const auto &later = registeredSteps();
+    steps.insert(steps.end(), later.begin(), later.end());
+    return steps;
+}
+
+int readSchemaVersion(IUpgradeContext &db)
+{
+    QList<QStringList> rows;
+    if (!db.selectRows(QStringLiteral("SELECT VERSION FROM VERSION"), {}, rows))
+        return -1;
+    if (rows.isEmpty()) {
+        db.useDynamic(QStringLiteral("INSERT INTO VERSION (VERSION) VALUES (0);"), false, true);
+        return 0;
+    }
+    bool ok = false;
+    const int version = rows.first().value(0).toInt(&ok);
+    // A NULL version says nothing about the schema: treat it as unreadable rather than
+    // as 0, which would replay every step.
+    return ok ? version : -1;
+}
+
+bool storeSchemaVersion(IUpgradeContext &db, int version)
+{
+    if (!db.useDynamic(QStringLiteral("UPDATE VERSION SET VERSION = ?"), false, true, {version}))
+        return false;
+    return db.commit();
+}
+
+bool runBaseTableChain(UpgradeRun &run)
+{
+    using UpgradeActions::runSql;
+    static const char *const tables[] = {"NOTYKSG",  "UWAGI",            "STAWKIVAT_ZAL_ROZL",
+                                         "KP",       "ZAKUPOWE",         "POZYCJE_ZAK",
+                                         "ZLECENIA", "POZYCJE_ZLECENIA", "ZDARZENIA",
+                                         "KSIEGA",   "UWAGI_OBRAZ"};
+    for (const char *name : tables) {
+        const QString table = QLatin1String(name);
+        if (tableExists(run.db, table))
+            continue;
+        const bool created = createSchemaTable(run.db, table);
+        // The seed rows are written only into a table this chain has just made: a table
+        // that was already there keeps its rows, so a replay adds no second set.
+        if (table == QLatin1String("UWAGI") && created) {
+            run.db.reconnect();
+            runSql(run,
+                   QStringLiteral("INSERT INTO UWAGI (DODATKOWY, UWAGI, STOPKA, ZESTAWIENIE)"
+                                  "                    VALUES ('','','','');"),
+                   true);
+        } else if (table == QLatin1String("ZDARZENIA") && created) {
+            run.db.reconnect();
+            for (const char *event :
+                 {"Lista płac", "Kupno wyrobów, usług i towarów", "Spłata kredytu bankowego",
+                  "Sprzedaż wyrobów, usług i towarów", "Zakup materiałów",
+                  "Zakup środków trwałych"})
+                runSql(run, QStringLiteral("INSERT INTO ZDARZENIA (IDENT) VALUES (?);"), true,
+                       {QString::fromUtf8(event)});
+        }
+        if (!created)
+            return false;
+    }
+    run.workingVersion = 1;
+    return true;
+}
+
+bool runStep(UpgradeRun &run, const UpgradeStep &step)
+{
+    bool all = true;
+    for (const UpgradeAction &action : step.actions) {
+        const bool ok = action(run);
+        all = all && ok;
+        if (!ok && step.rule == StepRule::Chain)
+            return false;
+    }
+    return step.rule == StepRule::Always || all;
+}
+
+void runUpgradePass(UpgradeRun &run, const std::vector<UpgradeStep> &steps)
+{
+    for (const UpgradeStep &step : steps) {
+        if (!run.versionStored)
+            return;
+        if (run.workingVersion < step.fromVersion || run.workingVersion > step.toVersion)
+            continue;
+        if (!runStep(run, step))
+            continue; // later steps test higher numbers: the pass does nothing more
+        run.workingVersion = step.target;
+        // 207 is stored only after the views are back (updateDatabase).
+        if (run.workingVersion < TargetSchemaVersion)
+            run.versionStored = storeSchemaVersion(run.db, run.workingVersion);
+    }
+}
+
+bool createVehicleTable(IUpgradeContext &db)
+{
+    return db.useDynamic(
+        QStringLiteral("CREATE TABLE SAMOCHODY     (NR_REJ Varchar(20),     ID_KONTRAHENTA "
+                       "Varchar(100),     MARKA Varchar(100),     ROCZNIK Varchar(10),     "
+                       "SILNIK Varchar(50),     NADWOZIE Varchar(50),     POJEMNOSC "
+                       "Varchar(20),     PRZEBIEG Varchar(20));"),
+        true, true);
+}
+
+bool updateDatabase(IUpgradeContext &db, ILogging *logger, const IConfiguration *configuration,
+                    IIniFile *ini)
+{
+    return updateDatabase(db, logger, configuration ? configuration->getProductCode() : 0, ini);
+}
+
+bool updateDatabase(IUpgradeContext &db, ILogging *logger, int productCode, IIniFile *ini,
+                    const std::vector<UpgradeStep> *steps)
+{
+    UpgradeRun run{db, logger, ini, productCode};
+
+    QString message;
+    if (!db.open(message)) {
+        recordStartupError(StartupErrorLevel::NoConnection, 0);
+        logError(logger, QStringLiteral("updateDatabase ") + message);
+        return false;
+    }
+
+    if (productCode == 1 && !tableExists(db, QStringLiteral("SAMOCHODY"))) {
+        createVehicleTable(db);
+        db.reconnect();
+    }
+    if (!tableExists(db, QStringLiteral("VERSION"))) {
+        createSchemaTable(db, QStringLiteral("VERSION"));
+        db.reconnect();
+    }
+
+    const int storedVersion = readSchemaVersion(db);
+    // Without a readable version nothing is known about the schema: dropping views, keys
+    // and triggers and writing a version back would leave the database without them for
+    // good, since no step would ever match. Leave everything as it is.
+    if (storedVersion < 0) {
+        logError(logger, QStringLiteral("updateDatabase the schema version cannot be read"));
+        recordStartupError(StartupErrorLevel::SchemaTooOld, storedVersion);
+        return false;
+    }
+    run.workingVersion = storedVersion;
+
+    if (storedVersion < TargetSchemaVersion) {
+        db.dropAllViews();
+        if (storedVersion < ConstraintsKeptFromVersion) {
+            db.dropAllConstraints();
+            db.dropAllTriggers();
+        }
+    }
+
+    if (run.workingVersion == 0 && runBaseTableChain(run))
+        run.versionStored = storeSchemaVersion(db, run.workingVersion);
+
+    runUpgradePass(run, steps ? *steps : allUpgradeSteps());
+
+    if (run.versionStored && run.workingVersion == TargetSchemaVersion - 1) {
+        db.reconnect();
+        run.workingVersion = TargetSchemaVersion;
+    }
+
+    if (run.workingVersion == TargetSchemaVersion && ini)
+        ini->setBool(QStringLiteral("Komunikaty"), QStringLiteral("ImgReplacementInfo"),
+                     run.imageReplacement);
+    if (run.workingVersion < TargetSchemaVersion)
+        recordStartupError(StartupErrorLevel::SchemaTooOld, run.workingVersion);
+
+    if (storedVersion != TargetSchemaVersion) {
+        if (db.createViews()) {
+            // A version that cannot be stored is a failed save, not a success.
+            if (!storeSchemaVersion(db, run.workingVersion)) {
+                logError(logger, QStringLiteral("updateDatabase the schema version %1 could "
+                                                "not be stored")
+                                     .arg(run.workingVersion));
+                recordStartupError(StartupErrorLevel::SchemaTooOld, run.workingVersion);
+            }
+            db.reconnect();
+        }
+    }
+
+    if (run.rebuild) {
+        if (!db.archiveAndRebuildDatabase() || !db.connectDatabaseFromIni())
+            recordStartupError(StartupErrorLevel::SchemaTooOld, run.workingVersion);
+    }
+
+    return startupErrorLevel() == static_cast<int>(StartupErrorLevel::None);
+}
