@@ -340,7 +340,14 @@ void TDBGridTav::Refresh()
     if (!model())
         return;
     const int row = currentIndex().row();
-    model()->revert();
+    // A model over a database re-reads its rows through refresh(); any other model has
+    // only its cached changes to drop.
+    bool refreshed = false;
+    if (model()->metaObject()->indexOfMethod("refresh()") >= 0)
+        QMetaObject::invokeMethod(model(), "refresh", Qt::DirectConnection,
+                                  Q_RETURN_ARG(bool, refreshed));
+    if (!refreshed)
+        model()->revert();
     selectOnly(qMin(row, model()->rowCount() - 1));
 }
 
@@ -387,7 +394,9 @@ bool TDBGridTav::SetSingleValue(const QString &fieldName, const QVariant &value)
     const int column = fieldColumn(fieldName);
     if (column < 0)
         return false;
-    return model()->setData(model()->index(currentIndex().row(), column), value, Qt::EditRole);
+    // A model that keeps an edited row open (a data set) stores it on submit.
+    return model()->setData(model()->index(currentIndex().row(), column), value, Qt::EditRole)
+           && model()->submit();
 }
 
 QList<int> TDBGridTav::selectedRowNumbers() const
@@ -407,8 +416,10 @@ bool TDBGridTav::SetMultipleValues(const QString &fieldName, int value)
     if (column < 0)
         return false;
     bool ok = true;
-    for (int row : selectedRowNumbers())
-        ok = model()->setData(model()->index(row, column), value, Qt::EditRole) && ok;
+    for (int row : selectedRowNumbers()) {
+        ok = model()->setData(model()->index(row, column), value, Qt::EditRole) && model()->submit()
+             && ok;
+    }
     return ok;
 }
 

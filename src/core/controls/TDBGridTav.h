@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ModelRoles.h>
+
 #include <QStringList>
 #include <QTableView>
 #include <QVariant>
@@ -15,7 +17,7 @@ class TDBGridTav : public QTableView
     Q_OBJECT
 
 public:
-    static constexpr int FieldNameRole = Qt::UserRole + 100;
+    static constexpr int FieldNameRole = ModelRoles::FieldNameRole;
 
     explicit TDBGridTav(QWidget *parent = nullptr);
 

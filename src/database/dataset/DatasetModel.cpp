@@ -3,6 +3,7 @@
 #include "Dataset.h"
 
 #include <FbError.h>
+#include <ModelRoles.h>
 
 #include <cmath>
 
@@ -125,12 +126,14 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !m_dataset)
+    if (orientation != Qt::Horizontal || !m_dataset
+        || (role != Qt::DisplayRole && role != ModelRoles::FieldNameRole))
         return QAbstractTableModel::headerData(section, orientation, role);
     const int fieldIndex = this->fieldIndex(section);
     if (fieldIndex < 0)
         return QVariant();
-    return m_dataset->field(fieldIndex)->displayLabel();
+    const Field *field = m_dataset->field(fieldIndex);
+    return role == ModelRoles::FieldNameRole ? field->fieldName() : field->displayLabel();
 }
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
@@ -159,6 +162,59 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
             field->setText(value.toString());
         else
             field->setValue(value);
+        return true;
+    } catch (const fb::Error &) {
+        return false;
+    }
+}
+
+bool DatasetModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || !m_dataset || !m_dataset->isActive() || count <= 0 || row < 0
+        || row + count > rowCount())
+        return false;
+    // The data set announces each removed row itself, so the views hear of every one.
+    try {
+        for (int r = row + count - 1; r >= row; --r) {
+            m_dataset->setRecNo(r + 1);
+            m_dataset->deleteRecord();
+        }
+        return true;
+    } catch (const fb::Error &) {
+        return false;
+    }
+}
+
+bool DatasetModel::submit()
+{
+    if (!m_dataset)
+        return false;
+    const Dataset::State state = m_dataset->state();
+    if (state != Dataset::State::Edit && state != Dataset::State::Insert)
+        return true;
+    try {
+        m_dataset->post();
+        return true;
+    } catch (const fb::Error &) {
+        return false;
+    }
+}
+
+void DatasetModel::revert()
+{
+    if (!m_dataset)
+        return;
+    const Dataset::State state = m_dataset->state();
+    if (state == Dataset::State::Edit || state == Dataset::State::Insert)
+        m_dataset->cancel();
+}
+
+bool DatasetModel::refresh()
+{
+    if (!m_dataset || !m_dataset->isActive())
+        return false;
+    try {
+        m_dataset->refresh();
         return true;
     } catch (const fb::Error &) {
         return false;

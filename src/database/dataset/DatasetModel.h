@@ -31,6 +31,16 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // Deletes the rows through the data set, from the last to the first; false at the
+    // first row the data set could not delete (rows deleted before it stay deleted).
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    // Posts the row being edited; false when the post failed (the row stays in edit).
+    bool submit() override;
+    // Drops the edit of the current row.
+    void revert() override;
+    // Re-reads the data set, keeping its current row where it still exists; false when
+    // the read failed.
+    Q_INVOKABLE bool refresh();
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
