@@ -1,7 +1,17 @@
+#include "App.h"
+
+#include <QtMessagePresenters.h>
+
 #include <QApplication>
+
+// The product this build is, and its version; the configuration takes the year from the
+// version's first four characters.
+constexpr int kProductCode = 1;
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    QApplication application(argc, argv);
+    installQtMessagePresenters();
+    return runProgram(kProductCode, QStringLiteral("2026.08"),
+                      QCoreApplication::applicationFilePath());
 }

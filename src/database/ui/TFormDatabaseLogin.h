@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class IConfiguration;
+class IIniFile;
+
+namespace Ui {
+class TFormDatabaseLogin;
+}
+
+// Where the Firebird database lives: the server host and the database file path. "Połącz"
+// checks both, stores them in ini [Connection] "Server" and "Database" and connects the
+// data module at once; the dialog closes only when that connection worked.
+class TFormDatabaseLogin : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The configuration and the ini store are borrowed.
+    TFormDatabaseLogin(QWidget *owner, IConfiguration *configuration, IIniFile *iniFile);
+    ~TFormDatabaseLogin() override;
+
+    // Fills host and path from the stored connection.
+    void FormShow();
+    void btnPolaczClick();
+    void btnResetClick();
+    void btnChangeClick();
+
+    // The file dialog behind btnChange; tests put in one that answers at once. Returns
+    // the chosen file, or an empty text when cancelled.
+    using FileChooser = std::function<QString(QWidget *owner, const QString &filter)>;
+    static FileChooser setFileChooser(FileChooser chooser);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::TFormDatabaseLogin> m_ui;
+    IConfiguration *m_configuration;
+    IIniFile *m_iniFile;
+};
+
+// Builds the dialog over the owner, shows it modally and frees it. The caller learns
+// nothing of the outcome: the data module's connection state tells.
+void showDatabaseLogin(QWidget *owner, IConfiguration *configuration, IIniFile *iniFile);
