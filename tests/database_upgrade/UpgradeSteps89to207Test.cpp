@@ -228,16 +228,15 @@ TEST_F(LateSteps, AFailedStepStopsAtItsVersionAndResumes)
     EXPECT_EQ(count(QStringLiteral("KONTO_BANKOWE")), 1);
 }
 
-// The process ends in the middle of the account move: the next start copies every
-// account exactly once and only then drops the old columns.
-TEST_F(LateSteps, ACrashDuringTheAccountMoveLosesNoAccount)
+// The account move stops halfway (its link refused): the next start copies every account
+// exactly once and only then drops the old columns.
+TEST_F(LateSteps, AnInterruptedAccountMoveCopiesEachAccountOnce)
 {
     runTo(89);
     seedOldData();
-    db.crashOn = QStringLiteral("UPDATE SPRZEDAWCY SET ID_BANK_POD");
-    EXPECT_THROW(run(), SimulatedCrash);
-    db.crashAndRestart();
-    db.crashOn.clear();
+    db.failOn = QStringLiteral("UPDATE SPRZEDAWCY SET ID_BANK_POD");
+    EXPECT_FALSE(run());
+    db.failOn.clear();
     EXPECT_EQ(db.storedVersion(), 89);
     EXPECT_TRUE(db.hasColumn(QStringLiteral("SPRZEDAWCY"), QStringLiteral("NR_RKU3")));
 

@@ -253,7 +253,8 @@ QString nextAccountId(UpgradeOps &ops, int &number, const QString &ident)
 
 // One phase of the account move: every visible, not yet linked issuer with an account
 // gets a KONTO_BANKOWE row and its link. Values are bound, so any character may appear.
-bool moveAccounts(UpgradeOps &ops, const QString &query, const QString &link, int &number)
+bool moveAccounts(UpgradeOps &ops, const QString &query, const QString &link, int &number,
+                  QStringList &inserted)
 {
     const auto rows = ops.select(query);
     if (!rows)
@@ -265,6 +266,7 @@ bool moveAccounts(UpgradeOps &ops, const QString &query, const QString &link, in
                                     "VALUES (?, ?, ?, ?, ?);"),
                      {id, row.value(1), row.value(2), row.value(3), row.value(4)}))
             return false;
+        inserted << id;
         // The link goes to the issuer's own ident: a cleaned-up ident would miss issuers
         // whose ident holds characters that file names cannot.
         if (!ops.run(QStringLiteral("UPDATE SPRZEDAWCY SET ") + link + QStringLiteral(" = ? WHERE IDENT = ?;"),
@@ -282,7 +284,35 @@ bool createSchemaTable(UpgradeOps &ops, const QString &table)
     return creator && ops.run(creator->statement, {}, true);
 }
 
+namespace {
+
+bool moveAllAccounts(UpgradeOps &ops, QStringList &inserted);
+
+} // namespace
+
+// A move that stops halfway takes back the account rows it inserted, so the next attempt,
+// which copies every issuer still unlinked, never gives an issuer a second account.
 bool moveVendorBankAccounts(UpgradeOps &ops)
+{
+    QStringList inserted;
+    bool moved = false;
+    try {
+        moved = moveAllAccounts(ops, inserted);
+    } catch (...) {
+        for (const QString &id : inserted)
+            ops.run(QStringLiteral("DELETE FROM KONTO_BANKOWE WHERE ID_BANKU = ?;"), {id});
+        throw;
+    }
+    if (!moved) {
+        for (const QString &id : inserted)
+            ops.run(QStringLiteral("DELETE FROM KONTO_BANKOWE WHERE ID_BANKU = ?;"), {id});
+    }
+    return moved;
+}
+
+namespace {
+
+bool moveAllAccounts(UpgradeOps &ops, QStringList &inserted)
 {
     const auto count = ops.select(QStringLiteral("SELECT COUNT(*) FROM KONTO_BANKOWE"));
     if (!count)
@@ -303,7 +333,7 @@ bool moveVendorBankAccounts(UpgradeOps &ops)
                              + column("SWIFT") + QStringLiteral(", ") + column("ADRES_BANKU")
                              + QStringLiteral(" FROM SPRZEDAWCY WHERE WIDOCZNY = '1' AND (NR_RKU3 <> '') "
                                               "AND (ID_BANK_POD IS NULL OR ID_BANK_POD = '') ORDER BY IDENT;"),
-                         QStringLiteral("ID_BANK_POD"), number))
+                         QStringLiteral("ID_BANK_POD"), number, inserted))
         return false;
     return !ops.columnExists(issuers, QStringLiteral("NR_RKUW"))
            || moveAccounts(ops,
@@ -312,8 +342,10 @@ bool moveVendorBankAccounts(UpgradeOps &ops)
                                + QStringLiteral(", ") + column("ADRES_BANKUW")
                                + QStringLiteral(" FROM SPRZEDAWCY WHERE WIDOCZNY = '1' AND (NR_RKUW <> '') "
                                                 "AND (ID_BANK_ZAG IS NULL OR ID_BANK_ZAG = '') ORDER BY IDENT;"),
-                           QStringLiteral("ID_BANK_ZAG"), number);
+                           QStringLiteral("ID_BANK_ZAG"), number, inserted);
 }
+
+} // namespace
 
 QStringList addKeyConstraints(UpgradeOps &ops)
 {
