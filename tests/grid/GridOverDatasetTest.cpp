@@ -181,27 +181,65 @@ TEST_F(GridOverDataset, DeleteTheDatabaseRefusesShowsTheCatalogueMessage)
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Nie wybrano żadnej pozycji!")});
 }
 
-TEST_F(GridOverDataset, CsvExportKeepsSemicolonsAndQuotesAndFlattensLineBreaks)
+// Reads the export back the way a spreadsheet does: quoted fields may hold the
+// separator, doubled quotes and line breaks.
+static QList<QStringList> readCsv(const QString &text)
 {
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(';')) {
+            row << field;
+            field.clear();
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+            rows << row;
+            row.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+TEST_F(GridOverDataset, CsvExportQuotesSemicolonsQuotesAndLineBreaksSoTheFileReadsBack)
+{
+    const QString note = QStringLiteral("ul. \"Długa\"; 5\r\npiętro 2\nlokal\r3");
     grid.Locate(QStringLiteral("IDENT"), QStringLiteral("Bąk"));
-    ASSERT_TRUE(grid.SetSingleValue(QStringLiteral("NOTATKA"),
-                                    QStringLiteral("ul. \"Długa\"; 5\r\npiętro 2\nlokal\r3")));
+    ASSERT_TRUE(grid.SetSingleValue(QStringLiteral("NOTATKA"), note));
     grid.setColumnHidden(grid.fieldColumn(QStringLiteral("UKRYTY")), true);
     const QString path = db.folder.filePath(QStringLiteral("eksport.csv"));
     ASSERT_TRUE(grid.ExportToCSVVisibleColumns(path));
 
     const QString text = QString::fromUtf8(TempDataFolder::readFile(path));
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 8) << text.toStdString();
-    EXPECT_EQ(lines.takeLast(), QString());
-    EXPECT_EQ(lines[0], QStringLiteral("Nazwa;NIP;NOTATKA;"));
-    EXPECT_TRUE(lines.contains(QStringLiteral("Bąk;527000002;ul. \"Długa\"; 5 piętro 2 lokal 3;")))
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("Bąk;527000002;\"ul. \"\"Długa\"\"; 5\r\npiętro 2\nlokal\r3\";\r\n")))
         << text.toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("Filipek;527000006;;")));
+    const QList<QStringList> rows = readCsv(text);
+    ASSERT_EQ(rows.size(), 7) << text.toStdString();
+    EXPECT_EQ(rows[0], (QStringList{QStringLiteral("Nazwa"), QStringLiteral("NIP"),
+                                    QStringLiteral("NOTATKA")}));
+    EXPECT_TRUE(rows.contains(QStringList{QStringLiteral("Bąk"), QStringLiteral("527000002"), note}));
+    EXPECT_TRUE(rows.contains(
+        QStringList{QStringLiteral("Filipek"), QStringLiteral("527000006"), QString()}));
     // The value itself is kept in the database as typed.
     EXPECT_EQ(
         stored(QStringLiteral("SELECT NOTATKA FROM KONTRAHENCI WHERE IDENT = 'Bąk'")).toString(),
-        QStringLiteral("ul. \"Długa\"; 5\r\npiętro 2\nlokal\r3"));
+        note);
 }
 
 TEST_F(GridOverDataset, DamagedOrOlderColumnLayoutFallsBackToTheDesignedColumns)

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStyledItemDelegate>
 #include <QHeaderView>
@@ -80,6 +81,17 @@ protected:
     }
 };
 
+// A field holding the separator, a quote or a line break is put in quotes with its
+// quotes doubled, so the file reads back into the same columns and rows.
+QString csvField(QString text)
+{
+    static const QRegularExpression special(QStringLiteral("[;\"\r\n]"));
+    if (!text.contains(special))
+        return text;
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
 QString csvText(const QVariant &value)
 {
     QString text;
@@ -98,10 +110,7 @@ QString csvText(const QVariant &value)
     default:
         text = value.toString();
     }
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
+    return csvField(text);
 }
 
 } // namespace
@@ -179,6 +188,8 @@ void TDBGridTav::ExportToCSVVisibleColumns()
     if (ExportToCSVVisibleColumns(fileName))
         showMessageBox(mtInformation,
                        QStringLiteral("Dane zostały zapisane do pliku:\n") + fileName);
+    else
+        showNumberedMessage(73, QString());
 }
 
 bool TDBGridTav::ExportToCSVVisibleColumns(const QString &fileName)
@@ -195,7 +206,7 @@ bool TDBGridTav::ExportToCSVVisibleColumns(const QString &fileName)
     for (int column : std::as_const(columns)) {
         const QString caption = model()->headerData(column, Qt::Horizontal).toString();
         if (!isColumnHidden(column) && !caption.isEmpty())
-            header += caption + QLatin1Char(';');
+            header += csvField(caption) + QLatin1Char(';');
     }
     QByteArray out = header.toUtf8() + "\r\n";
     while (model()->canFetchMore(QModelIndex()))
