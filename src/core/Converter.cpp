@@ -1,5 +1,7 @@
 #include "Converter.h"
 
+#include "TextUtilities.h"
+
 #include "Weakmethods.h"
 
 #include <Translation.h>
@@ -31,21 +33,9 @@ int textDecimals(int n)
 
 constexpr std::array<qint64, 5> kPowersOfTen = {1, 10, 100, 1000, 10000};
 
-// Trims blanks and control characters (everything up to code 32) at both ends.
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 bool isBlankText(const QString &text)
 {
-    return trimBlanks(text).isEmpty();
+    return trimControlCharacters(text).isEmpty();
 }
 
 bool isAsciiDigit(QChar c)
@@ -402,7 +392,7 @@ QString stripTrailingZeros(const QString &text)
 
 QString filterNumberInput(const QString &text, bool decimal)
 {
-    QString s = trimBlanks(text);
+    QString s = trimControlCharacters(text);
     if (decimal) {
         // "1.234,5": the points before the comma group thousands.
         const qsizetype comma = s.indexOf(kDecimalComma);
@@ -433,7 +423,7 @@ QString filterNumberInput(const QString &text, bool decimal)
 
 int toIntOrZero(const QString &text)
 {
-    const QString trimmed = trimBlanks(text);
+    const QString trimmed = trimControlCharacters(text);
     if (trimmed.isEmpty())
         return 0;
     qsizetype i = 0;
@@ -625,12 +615,12 @@ void appendLine(QString &buffer, const QString &text)
 
 QString removeDashes(const QString &text)
 {
-    return trimBlanks(text).remove(QLatin1Char('-'));
+    return trimControlCharacters(text).remove(QLatin1Char('-'));
 }
 
 QString removeHashSigns(const QString &text)
 {
-    return trimBlanks(text).remove(QLatin1Char('#'));
+    return trimControlCharacters(text).remove(QLatin1Char('#'));
 }
 
 QString removeWhitespace(const QString &text)
@@ -653,7 +643,7 @@ QString slashesToUnderscores(const QString &text)
 QString sanitizeFileName(const QString &text)
 {
     static const QString refused = QStringLiteral("/\\:*?\"|<>'");
-    QString result = trimBlanks(text);
+    QString result = trimControlCharacters(text);
     for (QChar &c : result) {
         if (refused.contains(c))
             c = QLatin1Char('_');
@@ -667,7 +657,7 @@ QString toFileNamePart(const QString &text)
 {
     static const QString dropped = QStringLiteral("\r\\/?:*\">|<");
     QString result;
-    for (QChar c : trimBlanks(text)) {
+    for (QChar c : trimControlCharacters(text)) {
         if (c == QLatin1Char('\n'))
             result.append(QLatin1Char('_'));
         else if (!dropped.contains(c))
@@ -765,8 +755,8 @@ QString normalizeNip(const QString &taxNumber)
 {
     QString nip = removeWhitespace(removeDashes(taxNumber));
     if (nip.size() > 11 && !isAsciiDigit(nip.at(0)) && !isAsciiDigit(nip.at(1)))
-        nip = trimBlanks(nip.mid(2));
-    return trimBlanks(nip);
+        nip = trimControlCharacters(nip.mid(2));
+    return trimControlCharacters(nip);
 }
 
 QString formatNumberPattern(int counter, const QDate &date, const QString &pattern)

@@ -1,5 +1,7 @@
 #include "IdentifierChecks.h"
 
+#include "TextUtilities.h"
+
 #include <QDate>
 #include <QStringList>
 
@@ -7,18 +9,6 @@
 #include <set>
 
 namespace {
-
-// Trims blanks and control characters (everything up to code 32) at both ends.
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool isAsciiDigit(QChar c)
 {
@@ -92,7 +82,7 @@ QString cleanRun(QString run)
 
 bool isValidNip(const QString &text)
 {
-    const QString nip = trimBlanks(text);
+    const QString nip = trimControlCharacters(text);
     if (nip.isEmpty())
         return false;
     if (!isAsciiDigit(nip.at(0)) && nip.at(0) != QLatin1Char('P'))
@@ -109,7 +99,7 @@ bool isValidNip(const QString &text)
 
 bool isValidPesel(const QString &text)
 {
-    const QString pesel = trimBlanks(text);
+    const QString pesel = trimControlCharacters(text);
     if (pesel.size() != 11 || !isAllDigits(pesel))
         return false;
     static const std::array<int, 10> weights = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
@@ -123,7 +113,7 @@ QString birthDateFromPesel(const QString &text)
 {
     if (!isValidPesel(text))
         return QString();
-    const QString pesel = trimBlanks(text);
+    const QString pesel = trimControlCharacters(text);
     // The month field carries the century: +80 for the 1800s, +0 for the
     // 1900s, +20, +40 and +60 for the 2000s, 2100s and 2200s.
     static const std::array<int, 5> centuries = {1900, 2000, 2100, 2200, 1800};
@@ -155,7 +145,7 @@ bool isValidRegon(const QString &text)
 
 bool isValidEmail(const QString &text)
 {
-    const QString address = trimBlanks(text);
+    const QString address = trimControlCharacters(text);
     if (address.isEmpty())
         return true;
     const qsizetype at = address.lastIndexOf(QLatin1Char('@'));

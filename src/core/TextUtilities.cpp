@@ -95,3 +95,14 @@ std::unique_ptr<SortedStringList> createSortedStringList()
 {
     return std::make_unique<SortedStringList>();
 }
+
+QString trimControlCharacters(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}

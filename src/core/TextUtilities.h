@@ -22,6 +22,9 @@ QString decimalSeparatorText();
 // The first four characters, or the whole text when shorter.
 QString firstFourCharacters(const QString &text);
 
+// The text without blanks and control characters (codes up to 32) at either end.
+QString trimControlCharacters(const QString &text);
+
 // A list kept in sorted order that ignores a text it already holds; texts are compared
 // without regard to letter case.
 class SortedStringList

@@ -1,5 +1,7 @@
 #include "DataAccess.h"
 
+#include <TextUtilities.h>
+
 #include "TFormDatabase.h"
 
 #include <Converter.h>
@@ -360,13 +362,7 @@ void DataAccess::setString(const QString &field, const QString &value, bool trim
     try {
         QString text = value;
         if (trim) {
-            qsizetype begin = 0;
-            qsizetype end = text.size();
-            while (begin < end && text.at(begin).unicode() <= 32)
-                ++begin;
-            while (end > begin && text.at(end - 1).unicode() <= 32)
-                --end;
-            text = text.mid(begin, end - begin);
+            text = trimControlCharacters(text);
         }
         fieldOf(m_dataset, field)->setValue(text);
     } catch (const std::exception &e) {

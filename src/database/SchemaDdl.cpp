@@ -1,5 +1,7 @@
 #include "SchemaDdl.h"
 
+#include <TextUtilities.h>
+
 #include "DataAccess.h"
 #include "TFormDatabase.h"
 
@@ -188,13 +190,7 @@ QString abbreviateName(const QString &text, int n)
 {
     if (n <= 0)
         return QString();
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    const QString trimmed = text.mid(begin, end - begin);
+    const QString trimmed = trimControlCharacters(text);
     if (trimmed.size() > 2 * n)
         return trimmed.left(n) + trimmed.right(n);
     return trimmed;

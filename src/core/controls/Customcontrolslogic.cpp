@@ -156,17 +156,6 @@ void iniSetInt(IIniFiler *ini, const QString &section, const QString &key, int v
     ini->setInt(section, key, value);
 }
 
-QString trimControlCharacters(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString translateCaption(const QString &text)
 {
     return translate(text, true);

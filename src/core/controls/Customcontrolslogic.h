@@ -3,6 +3,7 @@
 #include "Colors.h"
 
 #include <IIniFile.h>
+#include <TextUtilities.h>
 
 #include <QColor>
 #include <QString>
@@ -66,8 +67,6 @@ private:
 // input-area colour.
 QColor qColorOf(TColor color);
 
-// Removes the characters with codes up to 32 from both ends.
-QString trimControlCharacters(const QString &text);
 
 // The caption or hint in the interface language; a missing translation is
 // logged and the text kept.
