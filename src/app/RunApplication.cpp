@@ -2,6 +2,7 @@
 
 #include "DataModuleUpgradeContext.h"
 
+#include <DatabaseCleaner.h>
 #include <FakturyPrintSettings.h>
 #include <SchemaUpgrade.h>
 #include <IConfiguration.h>
@@ -50,6 +51,7 @@ void wireSubsystems()
         DataModuleUpgradeContext context(mainDatabase, logging);
         return updateDatabase(context, logging, configuration, iniFile);
     });
+    installArchiveAndRebuild();
 }
 
 } // namespace
