@@ -72,6 +72,10 @@ protected:
         db.exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, WIDOCZNY, NAZWISKO, BANK, NR_RKU1, NR_RKU2, "
                                "NR_RKU3) VALUES ('ALFA', 1, 'Jan Maria Kowalski', 'Bank O''Neil', '12 34', NULL, '56')"));
         db.exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, WIDOCZNY, NAZWISKO) VALUES ('BETA', 1, 'D''Arc')"));
+        // The copy of an issuer kept for a stored document.
+        db.exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, WIDOCZNY, NAZWISKO, BANK, NR_RKU1, NR_RKU2, "
+                               "NR_RKU3) VALUES ('ZETA', 0, 'Archiwum', 'Bank Stary', '99', '88', '77')"));
+        db.exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY) VALUES ('F/0', 'ZETA')"));
         db.exec(QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, NAZWISKO) VALUES ('K1', 'Anna Nowak')"));
         db.exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY) VALUES ('F/1')"));
     }
@@ -90,14 +94,20 @@ TEST_F(LateSteps, FullRunFromTheTemplateReaches207AndMovesTheOldData)
     std::printf("[ upgrade ] template 0 to 207: %lld ms\n", static_cast<long long>(timer.elapsed()));
     EXPECT_EQ(db.storedVersion(), 207);
 
-    // Bank account moved with its apostrophe, linked by the issuer's own ident.
-    EXPECT_EQ(db.texts(QStringLiteral("SELECT ID_BANKU || '|' || NAZWA || '|' || NUMER FROM KONTO_BANKOWE")),
-              QStringList{QStringLiteral("bank1_ALFA|Bank O'Neil|12 3456")});
+    // Bank account moved with its apostrophe, linked by the issuer's own ident; the hidden
+    // copy's account moves too, since its old columns are dropped.
+    EXPECT_EQ(db.texts(QStringLiteral("SELECT ID_BANKU || '|' || NAZWA || '|' || NUMER FROM KONTO_BANKOWE "
+                                      "ORDER BY ID_BANKU")),
+              (QStringList{QStringLiteral("bank1_ALFA|Bank O'Neil|12 3456"),
+                           QStringLiteral("bank2_ZETA|Bank Stary|998877")}));
+    EXPECT_EQ(db.value(QStringLiteral("SELECT ID_BANK_POD FROM SPRZEDAWCY WHERE IDENT = 'ZETA'")).toString(),
+              QStringLiteral("bank2_ZETA"));
     EXPECT_EQ(db.value(QStringLiteral("SELECT ID_BANK_POD FROM SPRZEDAWCY WHERE IDENT = 'ALFA'")).toString(),
               QStringLiteral("bank1_ALFA"));
     EXPECT_FALSE(db.hasColumn(QStringLiteral("SPRZEDAWCY"), QStringLiteral("NR_RKU3")));
     // Names split, an apostrophe included.
-    EXPECT_EQ(db.texts(QStringLiteral("SELECT NAME || '|' || NAZWISKO FROM SPRZEDAWCY ORDER BY IDENT")),
+    EXPECT_EQ(db.texts(QStringLiteral("SELECT NAME || '|' || NAZWISKO FROM SPRZEDAWCY WHERE WIDOCZNY = 1 "
+                                      "ORDER BY IDENT")),
               (QStringList{QStringLiteral("Jan Maria|Kowalski"), QStringLiteral("D'Arc|")}));
     EXPECT_EQ(db.value(QStringLiteral("SELECT NAME FROM KONTRAHENCI WHERE IDENT = 'K1'")).toString(),
               QStringLiteral("Anna"));
@@ -219,13 +229,13 @@ TEST_F(LateSteps, AFailedStepStopsAtItsVersionAndResumes)
     EXPECT_FALSE(run());
     EXPECT_EQ(db.storedVersion(), 193);
     EXPECT_EQ(startupErrorLevel(), 4);
-    EXPECT_EQ(count(QStringLiteral("SPRZEDAWCY")), 2);
+    EXPECT_EQ(count(QStringLiteral("SPRZEDAWCY")), 3);
 
     db.failOn.clear();
     EXPECT_TRUE(run());
     EXPECT_EQ(db.storedVersion(), 207);
-    EXPECT_EQ(count(QStringLiteral("SPRZEDAWCY")), 2);
-    EXPECT_EQ(count(QStringLiteral("KONTO_BANKOWE")), 1);
+    EXPECT_EQ(count(QStringLiteral("SPRZEDAWCY")), 3);
+    EXPECT_EQ(count(QStringLiteral("KONTO_BANKOWE")), 2);
 }
 
 // The account move stops halfway (its link refused): the next start copies every account
@@ -243,7 +253,7 @@ TEST_F(LateSteps, AnInterruptedAccountMoveCopiesEachAccountOnce)
     EXPECT_TRUE(run());
     EXPECT_EQ(db.texts(QStringLiteral("SELECT ID_BANK_POD FROM SPRZEDAWCY WHERE IDENT = 'ALFA'")),
               QStringList{QStringLiteral("bank1_ALFA")});
-    EXPECT_EQ(count(QStringLiteral("KONTO_BANKOWE")), 1);
+    EXPECT_EQ(count(QStringLiteral("KONTO_BANKOWE")), 2);
 }
 
 // A move that cannot complete keeps the old columns and the step, so the accounts are

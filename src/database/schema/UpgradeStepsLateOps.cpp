@@ -319,6 +319,8 @@ bool moveAllAccounts(UpgradeOps &ops, QStringList &inserted)
         return false;
     int number = count->empty() ? 0 : count->front().value(0).toInt();
     const QString issuers = QStringLiteral("SPRZEDAWCY");
+    // Hidden issuers (the copies kept for stored documents) move too: their old columns
+    // are dropped afterwards, and a reprinted document still needs its account.
     // Older databases lack some of the bank columns: a missing one reads as empty.
     const auto column = [&](const char *name) {
         const QString c = QString::fromLatin1(name);
@@ -331,7 +333,7 @@ bool moveAllAccounts(UpgradeOps &ops, QStringList &inserted)
                              + column("NR_RKU1") + QStringLiteral(" || ") + column("NR_RKU2")
                              + QStringLiteral(" || ") + column("NR_RKU3") + QStringLiteral(", ")
                              + column("SWIFT") + QStringLiteral(", ") + column("ADRES_BANKU")
-                             + QStringLiteral(" FROM SPRZEDAWCY WHERE WIDOCZNY = '1' AND (NR_RKU3 <> '') "
+                             + QStringLiteral(" FROM SPRZEDAWCY WHERE (NR_RKU3 <> '') "
                                               "AND (ID_BANK_POD IS NULL OR ID_BANK_POD = '') ORDER BY IDENT;"),
                          QStringLiteral("ID_BANK_POD"), number, inserted))
         return false;
@@ -340,7 +342,7 @@ bool moveAllAccounts(UpgradeOps &ops, QStringList &inserted)
                            QStringLiteral("SELECT IDENT, ") + column("BANKW") + QStringLiteral(", ")
                                + column("NR_RKUW") + QStringLiteral(", ") + column("SWIFTW")
                                + QStringLiteral(", ") + column("ADRES_BANKUW")
-                               + QStringLiteral(" FROM SPRZEDAWCY WHERE WIDOCZNY = '1' AND (NR_RKUW <> '') "
+                               + QStringLiteral(" FROM SPRZEDAWCY WHERE (NR_RKUW <> '') "
                                                 "AND (ID_BANK_ZAG IS NULL OR ID_BANK_ZAG = '') ORDER BY IDENT;"),
                            QStringLiteral("ID_BANK_ZAG"), number, inserted);
 }
