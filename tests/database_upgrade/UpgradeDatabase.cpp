@@ -1,6 +1,7 @@
 #include "UpgradeDatabase.h"
 
 #include <FbError.h>
+#include <FirebirdRows.h>
 #include <Statement.h>
 
 #include <QFile>
@@ -56,19 +57,7 @@ void UpgradeDatabase::exec(const QString &sql, const QVariantList &parameters)
 
 std::vector<QVariantList> UpgradeDatabase::rows(const QString &sql, const QVariantList &parameters)
 {
-    m_transaction->start();
-    fb::Statement statement(m_attachment, *m_transaction, sql);
-    for (int i = 0; i < parameters.size(); ++i)
-        statement.bind(i, parameters.at(i));
-    auto cursor = statement.openCursor();
-    std::vector<QVariantList> result;
-    while (cursor->fetch()) {
-        QVariantList row;
-        for (const QVariant &v : cursor->row())
-            row << v;
-        result.push_back(row);
-    }
-    return result;
+    return selectAllRows(m_attachment, *m_transaction, sql, parameters);
 }
 
 QVariant UpgradeDatabase::value(const QString &sql, const QVariantList &parameters)

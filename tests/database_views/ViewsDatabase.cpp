@@ -1,6 +1,7 @@
 #include "ViewsDatabase.h"
 
 #include <FbError.h>
+#include <FirebirdRows.h>
 #include <Statement.h>
 
 namespace {
@@ -149,19 +150,7 @@ void ViewsDatabase::run(const QString &sql, const QVariantList &parameters)
 
 std::vector<QVariantList> ViewsDatabase::rows(const QString &sql, const QVariantList &parameters)
 {
-    m_transaction.start();
-    fb::Statement statement(m_attachment, m_transaction, sql);
-    for (int i = 0; i < parameters.size(); ++i)
-        statement.bind(i, parameters.at(i));
-    auto cursor = statement.openCursor();
-    std::vector<QVariantList> result;
-    while (cursor->fetch()) {
-        QVariantList row;
-        for (const QVariant &v : cursor->row())
-            row << v;
-        result.push_back(row);
-    }
-    return result;
+    return selectAllRows(m_attachment, m_transaction, sql, parameters);
 }
 
 QVariant ViewsDatabase::value(const QString &sql, const QVariantList &parameters)
