@@ -83,7 +83,10 @@ void dropConstraints(int kind, bool log)
     reconnectMain();
     const QString head = QStringLiteral(
         "select 'ALTER TABLE '||trim(r.rdb$relation_name) ||' DROP CONSTRAINT '||"
-        "trim(r.rdb$constraint_name)||';' AS SSQL from rdb$relation_constraints r WHERE ");
+        "trim(r.rdb$constraint_name)||';' AS SSQL from rdb$relation_constraints r WHERE "
+        // The engine's own tables keep their constraints: it refuses to drop them anyway.
+        "r.rdb$relation_name in (select rdb$relation_name from rdb$relations where "
+        "coalesce(rdb$system_flag, 0) = 0) and ");
     if (kind == ForeignKeyConstraints || kind == AllConstraints)
         runGeneratedStatements(head + QStringLiteral("(r.rdb$constraint_type='FOREIGN KEY')"),
                                false, log);
@@ -100,6 +103,8 @@ void dropConstraints(int kind, bool log)
                            "trim(c.rdb$trigger_name)||' DROP NOT NULL;' AS SSQL from "
                            "rdb$relation_constraints r join rdb$check_constraints c on "
                            "c.rdb$constraint_name = r.rdb$constraint_name WHERE "
+                           "r.rdb$relation_name in (select rdb$relation_name from rdb$relations "
+                           "where coalesce(rdb$system_flag, 0) = 0) and "
                            "(r.rdb$constraint_type='NOT NULL')"),
             false, log);
     }

@@ -117,8 +117,9 @@ protected:
     void shipDatabases(bool withTemplate = true)
     {
         const QString built = QStringLiteral(GARVANTO_PROGRAM_DIR) + QStringLiteral("/db/");
-        if (withTemplate)
+        if (withTemplate) {
             ASSERT_TRUE(QFile::copy(built + QStringLiteral("Veverad.fdb"), templatePath()));
+        }
         ASSERT_TRUE(QFile::copy(built + QStringLiteral("Vozevedazi.fdb"),
                                 m_programDir.filePath(QStringLiteral("db/Vozevedazi.fdb"))));
     }

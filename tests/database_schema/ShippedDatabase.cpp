@@ -3,12 +3,15 @@
 #include <FbError.h>
 #include <Statement.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
 ShippedDatabase::ShippedDatabase(const QString &relativePath)
 {
-    const QString source = QStringLiteral(GARVANTO_PROGRAM_DIR "/") + relativePath;
+    const QString source = QDir::isAbsolutePath(relativePath)
+                               ? relativePath
+                               : QStringLiteral(GARVANTO_PROGRAM_DIR "/") + relativePath;
     m_params.path = m_folder.filePath(QStringLiteral("copy.fdb"));
     if (!QFile::copy(source, m_params.path))
         return;

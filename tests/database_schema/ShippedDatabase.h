@@ -37,7 +37,8 @@ struct DeclaredTable
 class ShippedDatabase
 {
 public:
-    // relativePath: the file below the program folder, e.g. "db/Veverad.fdb".
+    // relativePath: the file below the program folder, e.g. "db/Veverad.fdb", or an
+    // absolute path.
     explicit ShippedDatabase(const QString &relativePath);
     ~ShippedDatabase();
 

@@ -9,7 +9,8 @@
 
 namespace {
 
-const QString TemplatePath = QStringLiteral("db/Veverad.fdb");
+// The version-0 core that the shipped template is upgraded from.
+const QString CorePath = QStringLiteral(GARVANTO_TEST_DATA_DIR "/VeveradCore.fdb");
 
 // The tables the schema upgrade expects every working database to bring.
 const QStringList CoreTables = {
@@ -219,10 +220,10 @@ const std::vector<Retype> UpgradeRetypes = {
 
 } // namespace
 
-TEST(TemplateDatabase, HoldsEveryCoreTableWithTheColumnsItsScriptDeclares)
+TEST(CoreDatabase, HoldsEveryCoreTableWithTheColumnsItsScriptDeclares)
 {
-    ShippedDatabase db(TemplatePath);
-    ASSERT_TRUE(db.isOpen()) << "the build did not produce " << qPrintable(TemplatePath);
+    ShippedDatabase db(CorePath);
+    ASSERT_TRUE(db.isOpen()) << "the build did not produce " << qPrintable(CorePath);
 
     const std::vector<DeclaredTable> declared = declaredCoreTables();
     QStringList declaredNames;
@@ -239,9 +240,9 @@ TEST(TemplateDatabase, HoldsEveryCoreTableWithTheColumnsItsScriptDeclares)
     }
 }
 
-TEST(TemplateDatabase, HoldsTheTablesOfTheCreatorsInTheirFirstShape)
+TEST(CoreDatabase, HoldsTheTablesOfTheCreatorsInTheirFirstShape)
 {
-    ShippedDatabase db(TemplatePath);
+    ShippedDatabase db(CorePath);
     ASSERT_TRUE(db.isOpen());
 
     // Nothing else: no leftover or misspelt table.
@@ -258,27 +259,27 @@ TEST(TemplateDatabase, HoldsTheTablesOfTheCreatorsInTheirFirstShape)
     }
 }
 
-TEST(TemplateDatabase, LacksEveryColumnThatAnUpgradeStepAdds)
+TEST(CoreDatabase, LacksEveryColumnThatAnUpgradeStepAdds)
 {
-    ShippedDatabase db(TemplatePath);
+    ShippedDatabase db(CorePath);
     ASSERT_TRUE(db.isOpen());
     for (const TableColumn &entry : AddedByUpgrade)
         EXPECT_FALSE(db.hasColumn(QLatin1String(entry.table), QLatin1String(entry.column)))
             << entry.table << "." << entry.column;
 }
 
-TEST(TemplateDatabase, BringsTheColumnsUpgradeStepsWorkOnBeforeAddingAny)
+TEST(CoreDatabase, BringsTheColumnsUpgradeStepsWorkOnBeforeAddingAny)
 {
-    ShippedDatabase db(TemplatePath);
+    ShippedDatabase db(CorePath);
     ASSERT_TRUE(db.isOpen());
     for (const TableColumn &entry : ReadByUpgradeBeforeAnyAdd)
         EXPECT_TRUE(db.hasColumn(QLatin1String(entry.table), QLatin1String(entry.column)))
             << entry.table << "." << entry.column;
 }
 
-TEST(TemplateDatabase, TakesEveryRetypeAndRenameOfTheUpgradeAndThenEveryPrimaryKeyColumn)
+TEST(CoreDatabase, TakesEveryRetypeAndRenameOfTheUpgradeAndThenEveryPrimaryKeyColumn)
 {
-    ShippedDatabase db(TemplatePath);
+    ShippedDatabase db(CorePath);
     ASSERT_TRUE(db.isOpen());
     for (const Retype &retype : UpgradeRetypes) {
         const QString sql = QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE %3;")
@@ -310,9 +311,9 @@ TEST(TemplateDatabase, TakesEveryRetypeAndRenameOfTheUpgradeAndThenEveryPrimaryK
     }
 }
 
-TEST(TemplateDatabase, StartsAtVersionZeroWithTheRowsOfTheBaseTables)
+TEST(CoreDatabase, StartsAtVersionZeroWithTheRowsOfTheBaseTables)
 {
-    ShippedDatabase db(TemplatePath);
+    ShippedDatabase db(CorePath);
     ASSERT_TRUE(db.isOpen());
     EXPECT_TRUE(db.values(QStringLiteral("SELECT VERSION FROM VERSION")).isEmpty());
     EXPECT_EQ(db.values(QStringLiteral("SELECT COUNT(*) FROM UWAGI")),

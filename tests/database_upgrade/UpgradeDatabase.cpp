@@ -22,7 +22,7 @@ QString trimmedRight(QString text)
 UpgradeDatabase::UpgradeDatabase()
 {
     m_params.path = m_folder.filePath(QStringLiteral("Veverad.fdb"));
-    if (!QFile::copy(QStringLiteral(GARVANTO_PROGRAM_DIR "/db/Veverad.fdb"), m_params.path))
+    if (!QFile::copy(QStringLiteral(GARVANTO_TEST_DATA_DIR "/VeveradCore.fdb"), m_params.path))
         return;
     QFile::setPermissions(m_params.path, QFile::ReadOwner | QFile::WriteOwner);
     m_keepAlive.attach(m_params);

@@ -1,9 +1,13 @@
 #include "DatabaseBuilder.h"
 
 #include <Attachment.h>
+#include <AttachmentUpgradeContext.h>
 #include <FbError.h>
+#include <ILogging.h>
 #include <SchemaScripts.h>
 #include <SchemaTables.h>
+#include <SchemaUpgrade.h>
+#include <StartupError.h>
 #include <Transaction.h>
 
 #include <QDir>
@@ -30,17 +34,26 @@ void runAll(fb::Attachment &attachment, const QStringList &statements, QString *
     transaction.commit();
 }
 
+// The upgrade's error lines, kept to explain a failed build.
+class CollectingLog : public ILogging
+{
+public:
+    void init(const QString &, int, int) override {}
+    void error(const QString &text) override { errors << text; }
+    void debug(const QString &) override {}
+    QStringList errors;
+};
+
 } // namespace
 
-DatabaseContent templateDatabaseContent()
+DatabaseContent coreDatabaseContent()
 {
     DatabaseContent content;
     content.definitions = SchemaScripts::splitStatements(SchemaScripts::workingCoreScript());
-    // Until the schema upgrade runs at build time, the template also brings the tables
-    // that its base-table chain and later steps create, in their first shape, together
-    // with the rows the chain writes when it creates UWAGI and ZDARZENIA. The VERSION
-    // table stays empty, which the upgrade reads as version 0: its chain then finds
-    // every table present and goes on with the column steps.
+    // The core also brings the tables that the base-table chain and later steps create,
+    // in their first shape, together with the rows the chain writes when it creates UWAGI
+    // and ZDARZENIA. The VERSION table stays empty, which the upgrade reads as version 0:
+    // its chain then finds every table present and goes on with the column steps.
     for (const SchemaTables::TableCreator &creator : SchemaTables::tableCreators())
         content.definitions.append(creator.statement);
     content.rows = {
@@ -53,6 +66,33 @@ DatabaseContent templateDatabaseContent()
             "INSERT INTO ZDARZENIA (IDENT) VALUES ('Sprzedaż wyrobów, usług i towarów')"),
         QStringLiteral("INSERT INTO ZDARZENIA (IDENT) VALUES ('Zakup materiałów')"),
         QStringLiteral("INSERT INTO ZDARZENIA (IDENT) VALUES ('Zakup środków trwałych')"),
+    };
+    return content;
+}
+
+DatabaseContent templateDatabaseContent(int productCode)
+{
+    DatabaseContent content = coreDatabaseContent();
+    content.finish = [productCode](fb::Attachment &attachment,
+                                   const fb::ConnectionParams &params) -> QString {
+        // The upgrade reconnects after most of its changes; a second attachment keeps the
+        // embedded engine from closing and reloading the file at every one of them.
+        fb::Attachment keepAlive;
+        keepAlive.attach(params);
+        CollectingLog log;
+        resetStartupError();
+        bool upgraded = false;
+        {
+            AttachmentUpgradeContext context(attachment, &log, params);
+            upgraded = updateDatabase(context, &log, productCode, nullptr);
+        }
+        keepAlive.detach();
+        if (upgraded && log.errors.isEmpty())
+            return QString();
+        return QStringLiteral("the upgrade stopped at level %1, version %2:\n%3")
+            .arg(startupErrorLevel())
+            .arg(startupErrorDetail())
+            .arg(log.errors.join(QLatin1Char('\n')));
     };
     return content;
 }
@@ -88,9 +128,25 @@ QString buildDatabase(const QString &path, const DatabaseContent &content)
         fb::Attachment attachment;
         fb::ConnectionParams params;
         params.path = temporary;
+        // The file is built without syncing each commit (it is deleted when the build
+        // fails) and switched back to synced writes before it is moved into place: the
+        // program's working database is a copy of it.
+        params.forcedWrites = 0;
         attachment.create(params);
+        params.forcedWrites = -1;
         runAll(attachment, content.definitions, &failed);
         runAll(attachment, content.rows, &failed);
+        if (content.finish) {
+            const QString error = content.finish(attachment, params);
+            if (!error.isEmpty()) {
+                attachment.detach();
+                QFile::remove(temporary);
+                return QStringLiteral("%1: %2").arg(path, error);
+            }
+        }
+        attachment.detach();
+        params.forcedWrites = 1;
+        attachment.attach(params);
         attachment.detach();
     } catch (const fb::Error &error) {
         QFile::remove(temporary);

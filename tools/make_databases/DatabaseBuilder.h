@@ -3,16 +3,30 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+namespace fb {
+class Attachment;
+struct ConnectionParams;
+} // namespace fb
+
 // What goes into one database file: the statements that define its tables, run and
-// committed first, then the statements that put its first rows in.
+// committed first, then the statements that put its first rows in, then a last step on
+// the open database (an empty text when it succeeded, else what failed).
 struct DatabaseContent
 {
     QStringList definitions;
     QStringList rows;
+    std::function<QString(fb::Attachment &, const fb::ConnectionParams &)> finish;
 };
 
-// The contents of the three databases the program ships.
-DatabaseContent templateDatabaseContent();
+// The core tables of a working database as the oldest program left them: version 0,
+// the starting point of every upgrade.
+DatabaseContent coreDatabaseContent();
+// The working-database template: the core tables brought to the current schema version,
+// with every reporting view, by the program's own upgrade for the given product.
+DatabaseContent templateDatabaseContent(int productCode);
+// The other two databases the program ships.
 DatabaseContent scratchDatabaseContent();
 DatabaseContent postCodesDatabaseContent();
 

@@ -40,6 +40,8 @@ Firebird::IXpbBuilder *makeDpb(const ConnectionParams &params, bool creating)
         if (params.pageSize > 0)
             dpb->insertInt(&status, isc_dpb_page_size, params.pageSize);
     }
+    if (params.forcedWrites >= 0)
+        dpb->insertInt(&status, isc_dpb_force_write, params.forcedWrites);
     if (status.failed()) {
         dpb->dispose();
         status.check();
@@ -78,6 +80,7 @@ void Attachment::attach(const ConnectionParams &params)
     status.check();
     m_state->handle = handle;
     m_state->databaseName = name;
+    ++m_state->schemaGeneration;
 }
 
 void Attachment::create(const ConnectionParams &params)
@@ -92,6 +95,7 @@ void Attachment::create(const ConnectionParams &params)
     status.check();
     m_state->handle = handle;
     m_state->databaseName = name;
+    ++m_state->schemaGeneration;
     // The default collation of the character set decides how every text column without
     // its own COLLATE sorts and compares: Polish order, as existing data files have it.
     Transaction transaction(*this);
@@ -114,6 +118,7 @@ void Attachment::detach()
     m_state->handle->detach(&status);
     status.check();
     m_state->handle = nullptr;
+    ++m_state->schemaGeneration;
 }
 
 void Attachment::dropDatabase()
@@ -128,6 +133,7 @@ void Attachment::dropDatabase()
     handle->dropDatabase(&status);
     status.check();
     m_state->handle = nullptr;
+    ++m_state->schemaGeneration;
 }
 
 bool Attachment::isAttached() const
@@ -148,7 +154,14 @@ void Attachment::executeImmediate(Transaction &transaction, const QString &sql)
     const QByteArray text = sql.toUtf8();
     handle->execute(&status, tra, static_cast<unsigned>(text.size()), text.constData(),
                     SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+    // Mostly DDL; a statement that was not costs one re-read of a table's key columns.
+    ++m_state->schemaGeneration;
     status.check();
+}
+
+quint64 Attachment::schemaGeneration() const
+{
+    return m_state->schemaGeneration;
 }
 
 } // namespace fb

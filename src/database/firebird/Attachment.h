@@ -23,6 +23,10 @@ struct ConnectionParams
     QString password;
     // Page size of a new database; 0 leaves the engine's default.
     int pageSize = 0;
+    // Whether the engine syncs every write to disk, stored in the file: -1 leaves the
+    // file's setting, 0 turns it off, 1 on. Off only while building a file that is thrown
+    // away when the build fails; a database that holds anyone's data keeps it on.
+    int forcedWrites = -1;
 };
 
 // The name handed to the client library: the path alone for the embedded engine,
@@ -57,6 +61,10 @@ public:
 
     // Runs one statement without parameters or result (DDL, or DML built by code).
     void executeImmediate(Transaction &transaction, const QString &sql);
+
+    // Grows whenever the connection is opened or closed and whenever a DDL statement runs
+    // through it, so what was read from the system tables can be known to be stale.
+    quint64 schemaGeneration() const;
 
     std::shared_ptr<detail::AttachmentState> state() const { return m_state; }
 
