@@ -46,6 +46,8 @@ struct AttachmentState
     QString databaseName;
     // Live transactions, so a detach can end them first (Firebird refuses otherwise).
     std::vector<Transaction *> transactions;
+    // See Attachment::schemaGeneration.
+    quint64 schemaGeneration = 0;
 
     Firebird::IAttachment *checked() const
     {

@@ -664,6 +664,8 @@ quint64 Statement::execute()
         d.outSlots.empty() ? nullptr : d.outMeta, d.outSlots.empty() ? nullptr : d.returned.data());
     status.check();
     d.hasReturned = !d.outSlots.empty();
+    if (d.type == isc_info_sql_stmt_ddl)
+        ++d.attachment->schemaGeneration;
     const ISC_UINT64 affected = d.handle->getAffectedRecords(&status);
     status.check();
     return affected;
