@@ -1,6 +1,8 @@
-// Data access over a generated database: a keyed locate against the raw keyed SELECT it
-// stands for, opening the invoice list and reading its first rows, and appending rows
-// through a cursor against raw prepared inserts.
+// Data access over a generated database of full size: keyed locates on the invoice and
+// customer tables against the raw keyed SELECT they stand for, opening the invoice list and
+// reading its first rows, and posting rows through a cursor against raw prepared inserts.
+// Every figure is a median; the summary at the end gives each one with its ratio to the raw
+// figure measured in the same run.
 
 #include "SampleData.h"
 #include "TempDataFolder.h"
@@ -16,17 +18,36 @@
 #include <Transaction.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr int Customers = 20000;
-constexpr int Documents = 20000;
+SampleSize fullSize()
+{
+    SampleSize size;
+    size.issuers = 3;
+    size.customers = 10000;
+    size.wares = 5000;
+    size.documents = 100000;
+    size.itemsPerDocument = 3;
+    return size;
+}
+
+constexpr int PostedRows = 10000;
 
 class QuietLogger : public ILogging
 {
@@ -35,6 +56,88 @@ public:
     void error(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
     void debug(const QString &) override {}
 };
+
+// The medians of the run, by figure, for the summary.
+std::map<std::string, double> &medians()
+{
+    static std::map<std::string, double> figures;
+    return figures;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    const size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + long(middle), values.end());
+    return values[middle];
+}
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The generated database is kept in the build folder, named after the sizes and the
+// template it was made from, so only the first run (or a new template) pays for it.
+QString sampleDatabase(const QString &programDir, const SampleSize &size)
+{
+    const QString templatePath = programDir + QStringLiteral("/db/Veverad.fdb");
+    QFile templateFile(templatePath);
+    if (!templateFile.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(&templateFile);
+    const QString folder = programDir + QStringLiteral("/../bench-data");
+    QDir().mkpath(folder);
+    const QString cached = QStringLiteral("%1/sample-i%2-c%3-w%4-d%5-p%6-%7.fdb")
+                               .arg(folder)
+                               .arg(size.issuers)
+                               .arg(size.customers)
+                               .arg(size.wares)
+                               .arg(size.documents)
+                               .arg(size.itemsPerDocument)
+                               .arg(QString::fromLatin1(hash.result().toHex().left(12)));
+    if (QFileInfo::exists(cached)) {
+        std::fprintf(stderr, "sample data: cached %s\n", qPrintable(cached));
+        return cached;
+    }
+    const QString building = cached + QStringLiteral(".part");
+    QFile::remove(building);
+    if (!QFile::copy(templatePath, building))
+        return QString();
+    QFile::setPermissions(building, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QElapsedTimer timer;
+    timer.start();
+    QString failure;
+    try {
+        fb::Attachment attachment;
+        fb::ConnectionParams params;
+        params.path = building;
+        attachment.attach(params);
+        failure = completeSampleSchema(attachment);
+        if (failure.isEmpty())
+            failure = fillSampleData(attachment, size);
+        attachment.detach();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "sample data: %s\n", qPrintable(failure));
+        QFile::remove(building);
+        return QString();
+    }
+    std::fprintf(stderr,
+                 "sample data: %d invoices, %d item rows, %d customers, %d wares generated in "
+                 "%.1f s\n",
+                 size.documents, size.documents * size.itemsPerDocument, size.customers, size.wares,
+                 double(timer.elapsed()) / 1000.0);
+    if (!QFile::rename(building, cached))
+        return QString();
+    return cached;
+}
 
 // One generated database for the whole program, connected through the data module.
 struct Environment
@@ -45,27 +148,17 @@ struct Environment
         configuration = createConfiguration(1, QStringLiteral("2026.08"),
                                             programDir + QStringLiteral("/garvanto"));
         ini = createIniFile(configuration->getIniPath(), &logger);
-        QFile::copy(programDir + QStringLiteral("/db/Veverad.fdb"), configuration->getDatabasePath());
+        const QString sample = sampleDatabase(programDir, size);
+        if (sample.isEmpty())
+            return;
+        QDir().mkpath(QFileInfo(configuration->getDatabasePath()).path());
+        QDir().mkpath(QFileInfo(configuration->getTemporaryDatabasePath()).path());
+        QFile::copy(sample, configuration->getDatabasePath());
         QFile::copy(programDir + QStringLiteral("/db/Vozevedazi.fdb"),
                     configuration->getTemporaryDatabasePath());
         for (const QString &path :
              {configuration->getDatabasePath(), configuration->getTemporaryDatabasePath()})
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        {
-            fb::Attachment attachment;
-            fb::ConnectionParams params;
-            params.path = configuration->getDatabasePath();
-            attachment.attach(params);
-            SampleSize size;
-            size.customers = Customers;
-            size.documents = Documents;
-            QString failure = completeSampleSchema(attachment);
-            if (failure.isEmpty())
-                failure = fillSampleData(attachment, size);
-            if (!failure.isEmpty())
-                std::fprintf(stderr, "sample data: %s\n", qPrintable(failure));
-            attachment.detach();
-        }
         module = std::make_unique<TFormDatabase>();
         module->setServices(configuration.get(), ini.get(), &logger);
         ready = connectDatabaseFromIni();
@@ -73,6 +166,7 @@ struct Environment
             std::fprintf(stderr, "connect failed, start-up level %d\n", startupErrorLevel());
     }
 
+    SampleSize size = fullSize();
     TempDataFolder folder;
     QuietLogger logger;
     ReleasePtr<IConfiguration> configuration;
@@ -87,30 +181,24 @@ Environment &environment()
     return env;
 }
 
-QString customerId(int i)
+// Keys spread over the whole table, in an order the server's cache does not predict.
+int spread(int i, int count)
 {
-    return QStringLiteral("K%1").arg(i, 7, 10, QLatin1Char('0'));
+    return int((qint64(i) * 7919) % count);
 }
 
-void BM_LocateInTableByKey(benchmark::State &state)
+bool rawKeyedSelect(fb::Statement &select, const QString &key)
 {
-    Environment &env = environment();
-    if (!env.ready) {
-        state.SkipWithError("no database");
-        return;
-    }
-    int i = 0;
-    for (auto _ : state) {
-        const bool found = DataAccessI::locateInTable(TableIndexes::Kontrahenci,
-                                                      QStringLiteral("IDENT"),
-                                                      customerId((i * 7919) % Customers), 0);
-        benchmark::DoNotOptimize(found);
-        ++i;
-    }
+    select.bind(0, key);
+    auto cursor = select.openCursor();
+    return cursor->fetch();
 }
-BENCHMARK(BM_LocateInTableByKey);
 
-void BM_RawKeyedSelect(benchmark::State &state)
+// Each iteration looks one key up through locateInTable and the same key through the raw
+// prepared SELECT, in turns, so both see the same cache and the same load of the machine.
+// Keeps the median of each in microseconds.
+void compareLookups(benchmark::State &state, TableIndex index, const QString &table,
+                    const QString &keyColumn, QString (*key)(int), int count)
 {
     Environment &env = environment();
     if (!env.ready) {
@@ -118,17 +206,64 @@ void BM_RawKeyedSelect(benchmark::State &state)
         return;
     }
     fb::Statement select(env.module->connection(0), env.module->transaction(0),
-                         QStringLiteral("SELECT * FROM KONTRAHENCI WHERE IDENT = ?"));
+                         QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn));
+    auto locate = [&](int i) {
+        return DataAccessI::locateInTable(index, keyColumn, key(spread(i, count)), 0);
+    };
+    auto raw = [&](int i) {
+        return rawKeyedSelect(select, key(spread(i, count)));
+    };
+    for (int i = 0; i < 200; ++i) {
+        locate(i);
+        raw(i);
+    }
+    std::vector<double> locateTimes;
+    std::vector<double> rawTimes;
     int i = 0;
+    bool allFound = true;
     for (auto _ : state) {
-        select.bind(0, customerId((i * 7919) % Customers));
-        auto cursor = select.openCursor();
-        benchmark::DoNotOptimize(cursor->fetch());
+        const QString value = key(spread(i, count));
+        // The first of the two may read the row's page from disk for the second: they take
+        // turns at going first.
+        for (int turn = 0; turn < 2; ++turn) {
+            const Clock::time_point start = Clock::now();
+            if ((turn + i) % 2 == 0) {
+                allFound = DataAccessI::locateInTable(index, keyColumn, value, 0) && allFound;
+                locateTimes.push_back(millisecondsSince(start) * 1000.0);
+            } else {
+                allFound = rawKeyedSelect(select, value) && allFound;
+                rawTimes.push_back(millisecondsSince(start) * 1000.0);
+            }
+        }
         ++i;
     }
+    if (!allFound)
+        state.SkipWithError("a key was not found");
+    const double locateMedian = median(locateTimes);
+    const double rawMedian = median(rawTimes);
+    state.counters["locate_us"] = locateMedian;
+    state.counters["raw_us"] = rawMedian;
+    state.counters["ratio"] = rawMedian > 0 ? locateMedian / rawMedian : 0.0;
+    medians()["locate " + table.toStdString()] = locateMedian / 1000.0;
+    medians()["raw " + table.toStdString()] = rawMedian / 1000.0;
 }
-BENCHMARK(BM_RawKeyedSelect);
 
+void BM_LocateCustomerByKeyVsRaw(benchmark::State &state)
+{
+    compareLookups(state, TableIndexes::Kontrahenci, QStringLiteral("KONTRAHENCI"),
+                   QStringLiteral("IDENT"), sampleCustomerId, environment().size.customers);
+}
+BENCHMARK(BM_LocateCustomerByKeyVsRaw)->Iterations(5000);
+
+void BM_LocateInvoiceByKeyVsRaw(benchmark::State &state)
+{
+    compareLookups(state, TableIndexes::Faktury, QStringLiteral("FAKTURY"),
+                   QStringLiteral("NR_FAKTURY"), sampleInvoiceNumber, environment().size.documents);
+}
+BENCHMARK(BM_LocateInvoiceByKeyVsRaw)->Iterations(5000);
+
+// The main window's first view of the invoice list: the query opened again and its first
+// 100 rows read, with the list attached (each row loads its item preview).
 void BM_OpenInvoiceListFirst100(benchmark::State &state)
 {
     Environment &env = environment();
@@ -136,62 +271,97 @@ void BM_OpenInvoiceListFirst100(benchmark::State &state)
         state.SkipWithError("no database");
         return;
     }
+    std::vector<double> times;
+    int rows = 0;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         DataAccessI::reopenQuery(TableIndexes::Faktury);
         auto list = DataAccessI::openQueryAccess(TableIndexes::Faktury, QString(), false);
         list->first();
         double sum = 0;
-        for (int row = 0; row < 100 && !list->eof(); ++row) {
+        rows = 0;
+        for (; rows < 100 && !list->eof(); ++rows) {
             sum += list->getDouble(QStringLiteral("BRUTTO"));
             list->next();
         }
         benchmark::DoNotOptimize(sum);
+        times.push_back(millisecondsSince(start));
     }
+    if (rows < 100)
+        state.SkipWithError("fewer than 100 rows");
+    state.counters["median_ms"] = median(times);
+    medians()["Q_Faktury open + 100 rows"] = median(times);
 }
-BENCHMARK(BM_OpenInvoiceListFirst100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenInvoiceListFirst100)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-void BM_AppendPost10000(benchmark::State &state)
+// Rows posted through a table cursor, each committed by the data module's post handler,
+// against the same inserts through one prepared statement with a commit-retaining after
+// each, in alternating rounds. Both write the customer groups table, with keys of their own.
+void BM_AppendPost10000VsRaw(benchmark::State &state)
 {
     Environment &env = environment();
     if (!env.ready) {
         state.SkipWithError("no database");
         return;
     }
+    std::vector<double> postTimes;
+    std::vector<double> rawTimes;
     int round = 0;
     for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        {
+            fb::Statement insert(env.module->connection(0), env.module->transaction(0),
+                                 QStringLiteral("INSERT INTO GRUPYK (IDENT, OPIS) VALUES (?, ?)"));
+            for (int i = 0; i < PostedRows; ++i) {
+                insert.bind(0, QStringLiteral("R%1-%2").arg(round).arg(i))
+                    .bind(1, QStringLiteral("grupa"));
+                insert.execute();
+                env.module->transaction(0).commitRetaining();
+            }
+        }
+        rawTimes.push_back(millisecondsSince(start));
+
+        start = Clock::now();
         auto table = DataAccessI::openTableAccess(TableIndexes::GrupyK, false);
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < PostedRows; ++i) {
             table->append();
             table->setString(QStringLiteral("IDENT"), QStringLiteral("G%1-%2").arg(round).arg(i));
             table->setString(QStringLiteral("OPIS"), QStringLiteral("grupa"));
             table->post();
         }
+        postTimes.push_back(millisecondsSince(start));
         ++round;
     }
+    const double postMedian = median(postTimes);
+    const double rawMedian = median(rawTimes);
+    state.counters["post_ms"] = postMedian;
+    state.counters["raw_ms"] = rawMedian;
+    state.counters["ratio"] = rawMedian > 0 ? postMedian / rawMedian : 0.0;
+    medians()["10000 posts"] = postMedian;
+    medians()["raw 10000 inserts"] = rawMedian;
 }
-BENCHMARK(BM_AppendPost10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppendPost10000VsRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_RawPreparedInsert10000(benchmark::State &state)
+void printSummary()
 {
-    Environment &env = environment();
-    if (!env.ready) {
-        state.SkipWithError("no database");
-        return;
-    }
-    int round = 0;
-    for (auto _ : state) {
-        fb::Statement insert(env.module->connection(0), env.module->transaction(0),
-                             QStringLiteral("INSERT INTO GRUPYT (IDENT, OPIS) VALUES (?, ?)"));
-        for (int i = 0; i < 10000; ++i) {
-            insert.bind(0, QStringLiteral("R%1-%2").arg(round).arg(i)).bind(1, QStringLiteral("grupa"));
-            insert.execute();
-            // The cursor commits every post; the raw loop does the same for a fair comparison.
-            env.module->transaction(0).commitRetaining();
-        }
-        ++round;
-    }
+    const auto &m = medians();
+    auto value = [&](const char *name) {
+        const auto it = m.find(name);
+        return it == m.end() ? 0.0 : it->second;
+    };
+    auto line = [&](const char *what, const char *figure, const char *raw) {
+        const double a = value(figure);
+        const double b = value(raw);
+        std::printf("%-34s median %10.4f ms   raw %10.4f ms   ratio %6.2f\n", what, a, b,
+                    b > 0 ? a / b : 0.0);
+    };
+    std::printf("\nSummary (medians of this run)\n");
+    line("locateInTable KONTRAHENCI by key", "locate KONTRAHENCI", "raw KONTRAHENCI");
+    line("locateInTable FAKTURY by key", "locate FAKTURY", "raw FAKTURY");
+    std::printf("%-34s median %10.4f ms\n", "Q_Faktury open + first 100 rows",
+                value("Q_Faktury open + 100 rows"));
+    line("10000 posts through DataAccess", "10000 posts", "raw 10000 inserts");
 }
-BENCHMARK(BM_RawPreparedInsert10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -200,6 +370,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    printSummary();
     benchmark::Shutdown();
     return 0;
 }

@@ -54,8 +54,10 @@ Field *fieldOf(Dataset *dataset, const QString &name)
 void showWholeTable(Dataset *dataset)
 {
     if (dataset->isTable() && !dataset->tableFilter().isEmpty()) {
-        dataset->setTableFilter(QString());
-        dataset->open();
+        if (dataset->isActive())
+            dataset->selectRows(QString(), QVariantMap(), false);
+        else
+            dataset->setTableFilter(QString());
     }
 }
 
@@ -86,8 +88,9 @@ void bindNamed(fb::Statement &statement, const fb::NamedSql &named, const QVaria
     }
 }
 
-// Finds the row through a keyed SELECT, so the server uses the column's index, then
-// narrows the shared table to the matching rows. Nothing moves when no row matches.
+// Finds the row through a keyed SELECT, so the server uses the column's index, and
+// narrows the shared table to the matching rows in the same query. Nothing moves when no
+// row matches.
 bool locateInTableByKey(Dataset *dataset, const QString &fieldName, const QString &value,
                         int options)
 {
@@ -103,19 +106,7 @@ bool locateInTableByKey(Dataset *dataset, const QString &fieldName, const QStrin
         condition = QStringLiteral("UPPER(%1) STARTING WITH %2").arg(column, text);
     else
         condition = QStringLiteral("%1 = %2").arg(column, param);
-
-    const fb::NamedSql probe = fb::NamedSql::parse(
-        QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2")
-            .arg(quotedIdentifier(dataset->tableName()), condition));
-    fb::Statement statement(*dataset->attachment(), *dataset->transaction(), probe.sql);
-    for (int i = 0; i < probe.names.size(); ++i)
-        statement.bind(i, value);
-    if (!statement.openCursor()->fetch())
-        return false;
-    dataset->setParam(QStringLiteral("LOCATE_VALUE"), value);
-    dataset->setTableFilter(condition);
-    dataset->open();
-    return !dataset->isEmpty();
+    return dataset->selectRows(condition, {{QStringLiteral("LOCATE_VALUE"), value}}, true);
 }
 
 } // namespace

@@ -640,6 +640,112 @@ TEST_F(DatasetFixture, AHardCommitClosesTheDataset)
     EXPECT_EQ(ds.recordCount(), 5);
 }
 
+TEST_F(DatasetFixture, SelectRowsNarrowsTheOpenTableAndLeavesItWhenNothingMatches)
+{
+    Dataset ds(&db.attachment, &db.transaction);
+    ds.setTableName(QStringLiteral("TOWARY"));
+    ds.open();
+    ds.next();
+    QSignalSpy resets(&ds, &Dataset::aboutToReset);
+    const QString byKey = QStringLiteral("IDENT = :K");
+
+    EXPECT_FALSE(ds.selectRows(byKey, {{QStringLiteral("K"), QStringLiteral("ZZ")}}, true));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDENT"))->asString(), QStringLiteral("B2"));
+    EXPECT_EQ(ds.recNo(), 2);
+
+    ASSERT_TRUE(ds.selectRows(byKey, {{QStringLiteral("K"), QStringLiteral("D4")}}, true));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NAZWA"))->asString(), QStringLiteral("ABD"));
+    EXPECT_EQ(ds.recordCount(), 1);
+    // The narrowed row is edited and posted through the table's key as any other.
+    ds.edit();
+    ds.fieldByName(QStringLiteral("NAZWA"))->setValue(QStringLiteral("Pasek"));
+    ds.post();
+    EXPECT_EQ(stored(QStringLiteral("SELECT NAZWA FROM TOWARY WHERE IDENT = 'D4'")).toString(),
+              QStringLiteral("Pasek"));
+    // A refresh reads the same rows again, with the value kept for the condition.
+    ds.refresh();
+    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NAZWA_UP"))->asString(), QStringLiteral("PASEK"));
+
+    // A result read only in part keeps its cursor open while the next lookup of the same
+    // text runs: each time both rows are still reached.
+    const QString byQuantity = QStringLiteral("ILOSC >= :Q");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(ds.selectRows(byQuantity, {{QStringLiteral("Q"), 4}}, true));
+        QStringList seen{ds.fieldByName(QStringLiteral("IDENT"))->asString()};
+        ds.next();
+        seen << ds.fieldByName(QStringLiteral("IDENT"))->asString();
+        seen.sort();
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("D4"), QStringLiteral("E5")}));
+        ds.next();
+        EXPECT_TRUE(ds.eof());
+    }
+
+    // Without onlyWhenFound an empty result is shown as it is.
+    EXPECT_FALSE(ds.selectRows(byKey, {{QStringLiteral("K"), QStringLiteral("ZZ")}}, false));
+    EXPECT_TRUE(ds.isEmpty());
+    EXPECT_TRUE(ds.selectRows(QString(), {}, false));
+    EXPECT_EQ(ds.tableFilter(), QString());
+    EXPECT_EQ(ds.recordCount(), 5);
+
+    Dataset query(&db.attachment, &db.transaction);
+    query.setSql(QStringLiteral("SELECT * FROM TOWARY"));
+    EXPECT_THROW(query.selectRows(byKey, {{QStringLiteral("K"), QStringLiteral("A1")}}, true),
+                 fb::Error);
+}
+
+// The key and computed columns are cached with the data set; a schema change, made on this
+// connection or on another one before this one reconnects, must be seen.
+TEST_F(DatasetFixture, KeyAndComputedColumnsAreReadAgainAfterASchemaChange)
+{
+    for (const bool otherConnection : {false, true}) {
+        SCOPED_TRACE(otherConnection);
+        const QString table
+            = otherConnection ? QStringLiteral("T_OTHER") : QStringLiteral("T_HERE");
+        db.exec(QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL, A INTEGER)").arg(table));
+        db.transaction.commitRetaining();
+        db.exec(QStringLiteral("INSERT INTO %1 VALUES (1, 10)").arg(table));
+        db.transaction.commitRetaining();
+        Dataset ds(&db.attachment, &db.transaction);
+        ds.setTableName(table);
+        ds.open();
+        EXPECT_FALSE(ds.fieldByName(QStringLiteral("A"))->isReadOnly());
+        ds.close();
+
+        const QString addComputed
+            = QStringLiteral("ALTER TABLE %1 ADD B COMPUTED BY (A * 2)").arg(table);
+        if (otherConnection) {
+            db.transaction.commit();
+            fb::Attachment other;
+            other.attach(db.params);
+            fb::Transaction tx(other);
+            tx.start();
+            other.executeImmediate(tx, addComputed);
+            tx.commit();
+            other.detach();
+            db.attachment.detach();
+            db.attachment.attach(db.params);
+            db.transaction.start();
+        } else {
+            fb::Statement ddl(db.attachment, db.transaction, addComputed);
+            ddl.execute();
+            db.transaction.commitRetaining();
+        }
+
+        ds.open();
+        Field *computed = ds.fieldByName(QStringLiteral("B"));
+        EXPECT_TRUE(computed->isReadOnly());
+        EXPECT_EQ(computed->asInteger(), 20);
+        ds.edit();
+        EXPECT_THROW(computed->setValue(5), fb::Error);
+        ds.fieldByName(QStringLiteral("A"))->setValue(11);
+        ds.post();
+        EXPECT_EQ(stored(QStringLiteral("SELECT B FROM %1").arg(table)).toInt(), 22);
+    }
+}
+
 class LargeDataset : public ::testing::Test
 {
 protected:

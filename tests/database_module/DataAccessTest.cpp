@@ -86,6 +86,116 @@ TEST_F(DataAccessTest, LocateInTableFindsByKeyWithEveryOption)
     EXPECT_TRUE(logger.errors.first().startsWith(QStringLiteral("locateInternal ")));
 }
 
+// A keyed locate narrows the shared table in place; what a caller does next on it must
+// work as on a table opened afresh, and each table keeps its own row.
+TEST_F(DataAccessTest, LocatedRowIsEditedPostedAndReReadWhileEachTableKeepsItsRow)
+{
+    for (const char *ident : {"K1", "K2", "K3"})
+        addParty(QString::fromLatin1(ident), QStringLiteral("Firma ") + QString::fromLatin1(ident));
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, BRUTTO) VALUES ('F/1', 10)")),
+              QString());
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, BRUTTO) VALUES ('F/2', 20)")),
+              QString());
+
+    ASSERT_TRUE(
+        DataAccessI::locateInTable(Kontrahenci, QStringLiteral("IDENT"), QStringLiteral("K2"), 0));
+    ASSERT_TRUE(DataAccessI::locateInTable(Faktury, QStringLiteral("NR_FAKTURY"),
+                                           QStringLiteral("F/2"), 0));
+    auto parties = DataAccessI::openTableAccess(Kontrahenci, false);
+    auto invoices = DataAccessI::openTableAccess(Faktury, false);
+    EXPECT_EQ(parties->getString(QStringLiteral("FIRMA")), QStringLiteral("Firma K2"));
+    EXPECT_EQ(invoices->getDouble(QStringLiteral("BRUTTO")), 20.0);
+
+    parties->edit();
+    parties->setString(QStringLiteral("FIRMA"), QStringLiteral("Nowa"));
+    parties->post();
+    EXPECT_FALSE(parties->isEditing());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT FIRMA FROM KONTRAHENCI WHERE IDENT = 'K2'")),
+              QStringLiteral("Nowa"));
+
+    // Rows written past the table are found as they are now.
+    ASSERT_EQ(
+        exec(QStringLiteral("UPDATE KONTRAHENCI SET FIRMA = 'Z zewnątrz' WHERE IDENT = 'K1'")),
+        QString());
+    ASSERT_TRUE(
+        DataAccessI::locateInTable(Kontrahenci, QStringLiteral("IDENT"), QStringLiteral("K1"), 0));
+    EXPECT_EQ(parties->getString(QStringLiteral("FIRMA")), QStringLiteral("Z zewnątrz"));
+    ASSERT_TRUE(
+        DataAccessI::locateInTable(Kontrahenci, QStringLiteral("IDENT"), QStringLiteral("K2"), 0));
+    EXPECT_EQ(parties->getString(QStringLiteral("FIRMA")), QStringLiteral("Nowa"));
+    EXPECT_FALSE(
+        DataAccessI::locateInTable(Kontrahenci, QStringLiteral("IDENT"), QStringLiteral("K9"), 0));
+    EXPECT_EQ(parties->getString(QStringLiteral("IDENT")), QStringLiteral("K2"));
+    EXPECT_EQ(invoices->getString(QStringLiteral("NR_FAKTURY")), QStringLiteral("F/2"));
+
+    // A new row appended after a locate is stored, and the whole table is reached again.
+    addParty(QStringLiteral("K4"));
+    EXPECT_EQ(parties->count(), 4);
+    parties->first();
+    QStringList seen;
+    while (!parties->eof()) {
+        seen << parties->getString(QStringLiteral("IDENT"));
+        parties->next();
+    }
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("K1"), QStringLiteral("K2"), QStringLiteral("K3"),
+                                 QStringLiteral("K4")}));
+    EXPECT_TRUE(logger.errors.isEmpty());
+}
+
+// The schema upgrade adds columns and reconnects; a statement run without reconnecting is
+// seen as well.
+TEST_F(DataAccessTest, LocateSeesAColumnAddedWhileTheTableWasOpen)
+{
+    addParty(QStringLiteral("K1"));
+    int added = 0;
+    for (const bool reconnect : {true, false}) {
+        SCOPED_TRACE(reconnect);
+        ASSERT_TRUE(DataAccessI::locateInTable(Kontrahenci, QStringLiteral("IDENT"),
+                                               QStringLiteral("K1"), 0));
+        const QString column = QStringLiteral("EXTRA_%1").arg(++added);
+        ASSERT_TRUE(DataAccessI::useDynamic(
+            QStringLiteral("ALTER TABLE KONTRAHENCI ADD %1 VARCHAR(20)").arg(column), reconnect,
+            true));
+        DataAccessI::commitDatabase(0);
+        ASSERT_EQ(exec(QStringLiteral("UPDATE KONTRAHENCI SET %1 = 'nowa' WHERE IDENT = 'K1'")
+                           .arg(column)),
+                  QString());
+        ASSERT_TRUE(DataAccessI::locateInTable(Kontrahenci, QStringLiteral("IDENT"),
+                                               QStringLiteral("K1"), 0));
+        auto parties = DataAccessI::openTableAccess(Kontrahenci, false);
+        EXPECT_EQ(parties->getString(column, true), QStringLiteral("nowa"));
+        parties->edit();
+        parties->setString(column, QStringLiteral("zmieniona"));
+        parties->post();
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT %1 FROM KONTRAHENCI WHERE IDENT = 'K1'").arg(column)),
+            QStringLiteral("zmieniona"));
+    }
+    EXPECT_TRUE(logger.errors.isEmpty());
+}
+
+// Scratch tables with cached updates are searched in memory: a locate must not drop rows
+// that are not applied yet.
+TEST_F(DataAccessTest, LocateInACachedTableKeepsItsPendingRows)
+{
+    constexpr int Pozycje = 62;
+    auto items = DataAccessI::openTableAccess(Pozycje, false);
+    for (const char *name : {"Olej", "Filtr"}) {
+        items->append();
+        items->setString(QStringLiteral("NAZWA"), QString::fromUtf8(name));
+        items->post();
+    }
+    EXPECT_TRUE(
+        DataAccessI::locateInTable(Pozycje, QStringLiteral("NAZWA"), QStringLiteral("olej"), 1));
+    EXPECT_EQ(items->getString(QStringLiteral("NAZWA")), QStringLiteral("Olej"));
+    EXPECT_FALSE(
+        DataAccessI::locateInTable(Pozycje, QStringLiteral("NAZWA"), QStringLiteral("Pasek"), 0));
+    EXPECT_TRUE(module->getTable(Pozycje)->updatesPending());
+    EXPECT_EQ(items->count(), 2);
+    EXPECT_TRUE(logger.errors.isEmpty());
+}
+
 TEST_F(DataAccessTest, TextsWithQuotesPercentAndBackslashAreStoredAndFoundExactly)
 {
     const QString texts[] = {QStringLiteral("O'Brien & Syn"), QStringLiteral("100% pewności"),

@@ -62,7 +62,30 @@ void addKey(fb::Attachment &attachment, const QString &table, const QString &col
                         .arg(table, column));
 }
 
+const QDate sampleStart(2024, 1, 1);
+
+QDate issueDate(int d)
+{
+    return sampleStart.addDays(d % 900);
+}
+
 } // namespace
+
+QString sampleCustomerId(int i)
+{
+    return QStringLiteral("K%1").arg(i, 7, 10, QLatin1Char('0'));
+}
+
+QString sampleWareId(int i)
+{
+    return QStringLiteral("T%1").arg(i, 6, 10, QLatin1Char('0'));
+}
+
+QString sampleInvoiceNumber(int d)
+{
+    const QDate issued = issueDate(d);
+    return QStringLiteral("%1/%2/%3").arg(d + 1).arg(issued.month()).arg(issued.year());
+}
 
 QString completeSampleSchema(fb::Attachment &attachment)
 {
@@ -129,7 +152,7 @@ QString fillSampleData(fb::Attachment &attachment, const SampleSize &size)
                                QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, FIRMA, NIP, "
                                               "MIEJSCOWOSC, USUNIETY) VALUES (?, ?, ?, ?, 0)"));
         for (int i = 0; i < size.customers; ++i) {
-            customer.bind(0, QStringLiteral("K%1").arg(i, 7, 10, QLatin1Char('0')))
+            customer.bind(0, sampleCustomerId(i))
                 .bind(1, QStringLiteral("Klient %1").arg(i))
                 .bind(2, QStringLiteral("%1").arg(7770000000LL + i))
                 .bind(3, i % 2 ? QStringLiteral("Kraków") : QStringLiteral("Gdańsk"));
@@ -140,7 +163,7 @@ QString fillSampleData(fb::Attachment &attachment, const SampleSize &size)
                                           "MAGAZYN, MINIMUM) VALUES (?, ?, 'szt.', ?, ?, '23', 100, -1)"));
         for (int i = 0; i < size.wares; ++i) {
             const double net = 10.0 + i % 90;
-            ware.bind(0, QStringLiteral("T%1").arg(i, 6, 10, QLatin1Char('0')))
+            ware.bind(0, sampleWareId(i))
                 .bind(1, QStringLiteral("Część zamienna %1").arg(i))
                 .bind(2, net)
                 .bind(3, net * 1.23);
@@ -151,15 +174,14 @@ QString fillSampleData(fb::Attachment &attachment, const SampleSize &size)
             QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, NETTO, "
                            "WARTOSCVAT, BRUTTO, DATA_WYST, DATA_PL, ZAPLACONA, POZOSTALO, WALUTA, "
                            "RODZAJ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'PLN', 0)"));
-        fb::Statement item(attachment, tx,
-                           QStringLiteral("INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, ILOSC, "
-                                          "VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO) VALUES (?, "
-                                          "?, ?, ?, '23', 'szt.', ?, ?, ?, ?)"));
-        const QDate start(2024, 1, 1);
+        fb::Statement item(
+            attachment, tx,
+            QStringLiteral("INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, ILOSC, "
+                           "VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO) VALUES (?, "
+                           "?, ?, ?, '23', 'szt.', ?, ?, ?, ?)"));
         for (int d = 0; d < size.documents; ++d) {
-            const QDate issued = start.addDays(d % 900);
-            const QString number
-                = QStringLiteral("%1/%2/%3").arg(d + 1).arg(issued.month()).arg(issued.year());
+            const QDate issued = issueDate(d);
+            const QString number = sampleInvoiceNumber(d);
             double net = 0;
             for (int lp = 1; lp <= size.itemsPerDocument; ++lp) {
                 const double unit = 10.0 + (d + lp) % 90;
@@ -178,8 +200,9 @@ QString fillSampleData(fb::Attachment &attachment, const SampleSize &size)
             }
             const bool paid = d % 3 != 0;
             header.bind(0, number)
-                .bind(1, QStringLiteral("S%1").arg(d % qMax(size.issuers, 1), 4, 10, QLatin1Char('0')))
-                .bind(2, QStringLiteral("K%1").arg(d % qMax(size.customers, 1), 7, 10, QLatin1Char('0')))
+                .bind(1,
+                      QStringLiteral("S%1").arg(d % qMax(size.issuers, 1), 4, 10, QLatin1Char('0')))
+                .bind(2, sampleCustomerId(d % qMax(size.customers, 1)))
                 .bind(3, net)
                 .bind(4, net * 0.23)
                 .bind(5, net * 1.23)

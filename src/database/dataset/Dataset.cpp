@@ -104,6 +104,7 @@ void Dataset::setDatabase(fb::Attachment *attachment, fb::Transaction *transacti
     if (m_endConnection)
         disconnect(m_endConnection);
     clearStatements();
+    m_tableInfoLoaded = false;
     m_attachment = attachment;
     m_transaction = transaction;
     if (m_transaction)
@@ -115,6 +116,7 @@ void Dataset::setTableName(const QString &tableName)
 {
     close();
     clearStatements();
+    m_tableInfoLoaded = false;
     m_tableName = tableName.trimmed().toUpper();
     m_tableFilter.clear();
     m_sql.clear();
@@ -230,16 +232,16 @@ void Dataset::loadTableInfo()
     cursor = computed.bind(0, m_tableName).openCursor();
     while (cursor->fetch())
         m_computedFields << cursor->value(0).toString();
+    m_tableInfoLoaded = true;
+    m_tableInfoGeneration = m_attachment->schemaGeneration();
 }
 
-QString Dataset::selectSql() const
+QString Dataset::selectSql(const QString &filter) const
 {
     if (!isTable())
         return m_sql;
     const QString table = quoted(m_tableName);
-    const QString where = m_tableFilter.isEmpty()
-                              ? QString()
-                              : QStringLiteral(" WHERE (%1)").arg(m_tableFilter);
+    const QString where = filter.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(filter);
     if (m_keyFields.isEmpty())
         return QStringLiteral("SELECT %1.*, %1.RDB$DB_KEY FROM %1").arg(table) + where;
     return QStringLiteral("SELECT * FROM %1").arg(table) + where;
@@ -300,9 +302,13 @@ void Dataset::open()
         m_transaction->start();
     Q_EMIT aboutToReset();
     try {
-        if (isTable())
+        // The key and computed columns change only with the schema: read them again after
+        // a reconnect or a DDL statement, not at every open.
+        if (isTable()
+            && (!m_tableInfoLoaded || m_tableInfoGeneration != m_attachment->schemaGeneration()))
             loadTableInfo();
         m_select.reset();
+        m_openGeneration = m_attachment->schemaGeneration();
         openCursor();
         buildFields();
         m_rows.clear();
@@ -364,6 +370,107 @@ void Dataset::transactionEnding()
 void Dataset::clearStatements()
 {
     m_statements.clear();
+    m_spareSelects.clear();
+}
+
+std::unique_ptr<fb::Statement> Dataset::takeSelect(const QString &sql)
+{
+    auto it = m_spareSelects.find(sql);
+    if (it == m_spareSelects.end())
+        return std::make_unique<fb::Statement>(*m_attachment, *m_transaction, sql);
+    std::unique_ptr<fb::Statement> statement = std::move(it->second);
+    m_spareSelects.erase(it);
+    return statement;
+}
+
+void Dataset::keepSpareSelect(std::unique_ptr<fb::Statement> statement)
+{
+    if (!statement)
+        return;
+    // Lookups by several columns and options make a handful of texts; a caller that builds
+    // conditions from values would otherwise grow the set without end.
+    if (m_spareSelects.size() >= 8)
+        m_spareSelects.clear();
+    const QString sql = statement->sql();
+    m_spareSelects[sql] = std::move(statement);
+}
+
+bool Dataset::selectRows(const QString &condition, const QVariantMap &params, bool onlyWhenFound)
+{
+    requireDatabase();
+    if (!isTable())
+        throw fb::Error(
+            QStringLiteral("%1: only a table reads rows by a condition").arg(objectName()));
+    if (!isActive())
+        open();
+    checkBrowseMode();
+    if (updatesPending())
+        throw fb::Error(QStringLiteral("%1: cached updates are pending").arg(objectName()));
+    const QString filter = condition.trimmed();
+    const fb::NamedSql named = fb::NamedSql::parse(selectSql(filter));
+    // After DDL or a reconnect the prepared statements and fields may no longer fit the
+    // table: the lookup is made by a fresh statement and, when it finds rows, the data set
+    // opens again with new fields.
+    const bool schemaChanged = m_openGeneration != m_attachment->schemaGeneration();
+    if (schemaChanged)
+        m_spareSelects.clear();
+    // The statement behind the open cursor cannot run a second cursor: another one of the
+    // same text is prepared then, and the two take turns.
+    std::unique_ptr<fb::Statement> select = takeSelect(named.sql);
+    auto valueOf = [&](const QString &name) {
+        for (auto it = params.begin(); it != params.end(); ++it) {
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                return it.value();
+        }
+        return param(name);
+    };
+    for (int i = 0; i < named.names.size(); ++i)
+        select->bind(i, valueOf(named.names[i]));
+    std::unique_ptr<fb::Cursor> cursor = select->openCursor();
+    const bool found = cursor->fetch();
+    if (!found && onlyWhenFound) {
+        cursor.reset();
+        keepSpareSelect(std::move(select));
+        return false;
+    }
+    if (schemaChanged || !m_select || select->columns().size() != m_select->columns().size()) {
+        cursor.reset();
+        select.reset();
+        close();
+        m_tableFilter = filter;
+        for (auto it = params.begin(); it != params.end(); ++it)
+            setParam(it.key(), it.value());
+        open();
+        return !isEmpty();
+    }
+    Row firstRow;
+    if (found)
+        firstRow = makeRow(*cursor);
+    else
+        cursor.reset();
+
+    Q_EMIT aboutToReset();
+    m_cursor.reset();
+    keepSpareSelect(std::move(m_select));
+    m_select = std::move(select);
+    m_cursor = std::move(cursor);
+    m_tableFilter = filter;
+    for (auto it = params.begin(); it != params.end(); ++it)
+        setParam(it.key(), it.value());
+    m_rows.clear();
+    m_deleted.clear();
+    m_discarded = 0;
+    if (found)
+        m_rows.push_back(std::move(firstRow));
+    m_pos = found ? 0 : -1;
+    m_bof = true;
+    m_eof = !found;
+    m_modified = false;
+    Q_EMIT resetDone();
+    if (found)
+        Q_EMIT afterScroll();
+    Q_EMIT dataChange(nullptr);
+    return found;
 }
 
 Field *Dataset::field(int index) const

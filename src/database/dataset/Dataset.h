@@ -76,6 +76,13 @@ public:
     // every row. Closes the data set.
     void setTableFilter(const QString &condition);
     QString tableFilter() const { return m_tableFilter; }
+    // Tables only: reads the rows that match condition (its ":NAME" parameters from params,
+    // else from setParam) in place of the current ones and stands on the first; an empty
+    // condition reads every row again. Fields, key information and prepared statements
+    // stay, so a keyed lookup costs one indexed query. With onlyWhenFound set and no row
+    // matching, nothing changes and false comes back. A closed data set is opened first;
+    // an unposted edit is posted (or cancelled when unchanged) as by navigation.
+    bool selectRows(const QString &condition, const QVariantMap &params, bool onlyWhenFound);
     // A query; ":NAME" parameters take the values of setParam. Closes the data set.
     void setSql(const QString &sql);
     QString sql() const { return m_sql; }
@@ -223,7 +230,10 @@ private:
     void checkCanModify() const;
     void requireDatabase() const;
     void loadTableInfo();
-    QString selectSql() const;
+    QString selectSql() const { return selectSql(m_tableFilter); }
+    QString selectSql(const QString &filter) const;
+    std::unique_ptr<fb::Statement> takeSelect(const QString &sql);
+    void keepSpareSelect(std::unique_ptr<fb::Statement> statement);
     void buildFields();
     void openCursor();
     int fetchBatch(int count);
@@ -274,7 +284,16 @@ private:
     std::unique_ptr<fb::Statement> m_select;
     std::unique_ptr<fb::Cursor> m_cursor;
     int m_dbKeyColumn = -1;
+    // Key and computed columns of the table, read from the system tables once per
+    // connection and schema change (see fb::Attachment::schemaGeneration).
     QStringList m_keyFields;
     QStringList m_computedFields;
+    bool m_tableInfoLoaded = false;
+    quint64 m_tableInfoGeneration = 0;
+    // Prepared SELECTs of other conditions, by their text, kept while the data set is open
+    // so going back and forth between keyed lookups prepares nothing.
+    std::map<QString, std::unique_ptr<fb::Statement>> m_spareSelects;
+    // The schema generation the open statements and fields were made in.
+    quint64 m_openGeneration = 0;
     std::map<QString, std::unique_ptr<fb::Statement>> m_statements;
 };
