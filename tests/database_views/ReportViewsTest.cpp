@@ -157,19 +157,36 @@ void addInvoice(ViewsDatabase &db, const QString &number, double netto, double v
          kurs == 1.0 ? QStringLiteral("PLN") : QStringLiteral("EUR"), brutto, rodzaj});
 }
 
-// One item line; table is an item table keyed by its first column.
+// One item line of an item table (the correction lines are keyed by NR_F_KORYG).
 void addItem(ViewsDatabase &db, const QString &table, const QString &number, int lp,
              const QString &vatCode, double netto, double vat, double brutto,
              const QString &code = QString(), double ilosc = 1.0)
 {
+    const QString key = table == QLatin1String("WYST_POZYCJE_KORYG") ? QStringLiteral("NR_F_KORYG")
+                                                                     : QStringLiteral("NR_FAKTURY");
+    // The e-invoice views read the gross unit price and PKWiU of these three.
+    const bool withGrossUnit = table == QLatin1String("WYST_POZYCJE")
+                               || table == QLatin1String("WYST_POZYCJE_ZAL")
+                               || table == QLatin1String("WYST_POZYCJE_KORYG");
     db.run(
-        QStringLiteral("INSERT INTO ") + table
-            + QStringLiteral(" VALUES (?, ?, 'towar', 'szt', ?, ?, ?, ?, ?, ?, ?")
-            + (table == QLatin1String("WYST_POZYCJE") || table == QLatin1String("WYST_POZYCJE_ZAL")
-                       || table == QLatin1String("WYST_POZYCJE_KORYG")
-                   ? QStringLiteral(", 0, '')")
-                   : QStringLiteral(")")),
+        QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + key
+            + QStringLiteral(", LP, NAZWA, JM, ILOSC, NETTO_JEDN, NETTO, VAT, KWOTAVAT, BRUTTO, "
+                             "CODE")
+            + (withGrossUnit ? QStringLiteral(", BRUTTO_JEDN, PKWIU) VALUES (?, ?, 'towar', "
+                                              "'szt', ?, ?, ?, ?, ?, ?, ?, 0, '')")
+                             : QStringLiteral(") VALUES (?, ?, 'towar', 'szt', ?, ?, ?, ?, ?, "
+                                              "?, ?)")),
         {number, lp, ilosc, ilosc == 0.0 ? 0.0 : netto / ilosc, netto, vatCode, vat, brutto, code});
+}
+
+// One line of a rate-only item table (purchase lines, purchase correction lines).
+void addRateLine(ViewsDatabase &db, const QString &table, const QString &key, const QString &number,
+                 const QString &vatCode, double netto, double vat, double brutto)
+{
+    db.run(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + key
+               + QStringLiteral(", LP, VAT, NETTO, KWOTAVAT, BRUTTO, CODE) "
+                                "VALUES (?, 1, ?, ?, ?, ?, '')"),
+           {number, vatCode, netto, vat, brutto});
 }
 
 class ReportViews : public ::testing::Test
@@ -187,11 +204,19 @@ protected:
         return v.toDouble();
     }
 
-    ViewsDatabase db;
+    // A copy of the built template: the real tables of the current schema and the views
+    // that the program's own upgrade made over them.
+    void SetUp() override { ASSERT_EQ(db.userViews().size(), 45); }
+
+    ViewsDatabase db{ViewsDatabase::TemplateCopy()};
 };
 
 TEST_F(ReportViews, CreatesAll45ViewsWithTheirColumnsInOrder)
 {
+    // Made again from nothing over the real tables, as every upgrade does.
+    dropAllViews(db);
+    ASSERT_TRUE(db.userViews().isEmpty());
+    const int before = db.reconnects();
     ASSERT_TRUE(createViews(db));
     const auto expected = expectedViews();
     ASSERT_EQ(expected.size(), 45u);
@@ -203,7 +228,7 @@ TEST_F(ReportViews, CreatesAll45ViewsWithTheirColumnsInOrder)
         EXPECT_EQ(db.columnsOf(name), expected[i].columns) << expected[i].name;
     }
     // One reconnection after the last group.
-    EXPECT_EQ(db.reconnects(), 1);
+    EXPECT_EQ(db.reconnects() - before, 1);
 
     // Every text column must be able to hold its values: a column declared with fewer
     // characters than its bytes fails on every read.
@@ -238,7 +263,6 @@ TEST_F(ReportViews, SalesRegisterSplitsByRateCodeAndConvertsAtTheRate)
     addInvoice(db, QStringLiteral("F/3"), 100.01, 23.0, 123.01, QStringLiteral("netto"), 4.5);
     addItem(db, QStringLiteral("WYST_POZYCJE"), QStringLiteral("F/3"), 1, QStringLiteral("23"),
             100.01, 23.0, 123.01);
-    ASSERT_TRUE(createViews(db));
 
     const char *reg = "V_REJESTR_FAKTUR_VAT_SUMAN";
     EXPECT_NEAR(amount(reg, "KWOTA_NETTO_STAWKA_23", f1), 100.0, 1e-9);
@@ -301,7 +325,6 @@ TEST_F(ReportViews, CorrectionHoldsTheChangeAndReportsTheCorrectedLinesNegated)
            {kDay, kDay});
     addItem(db, QStringLiteral("WYST_POZYCJE_KORYG"), QStringLiteral("K/1"), 1,
             QStringLiteral("23"), 80.0, 18.4, 98.4);
-    ASSERT_TRUE(createViews(db));
 
     const QString k1 = QStringLiteral("K/1");
     const char *reg = "V_REJESTR_FKTR_KOR_SUMN";
@@ -351,7 +374,6 @@ TEST_F(ReportViews, AdvanceInvoiceCountsItsPaidShare)
            {kDay, kDay});
     addItem(db, QStringLiteral("WYST_POZYCJE_ZAL"), QStringLiteral("Z/1"), 1, QStringLiteral("23"),
             100.0, 23.0, 123.0);
-    ASSERT_TRUE(createViews(db));
 
     const QString z1 = QStringLiteral("Z/1");
     for (const char *view : {"V_REJESTR_FAKTUR_ZAL_SUMAN", "V_REG_ADVANCE_KSEF"}) {
@@ -385,7 +407,6 @@ TEST_F(ReportViews, FinalAdvanceInvoiceCarriesOnlyWhatTheEarlierAdvancesDidNot)
         addItem(db, QStringLiteral("INVOICE_ADVANCE_ITEMS"), number, 1, QStringLiteral("23"),
                 a.netto, a.netto * 0.23, a.netto * 1.23);
     }
-    ASSERT_TRUE(createViews(db));
 
     const QString last = QStringLiteral("A/3");
     EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM V_REG_ADVANCE_FINAL")).toInt(), 3);
@@ -424,11 +445,11 @@ TEST_F(ReportViews, CorrectionLineWithoutNetUnitPriceDerivesItFromTheGross)
         db.run(QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, DATA_WYST, "
                               "RODZAJ_KOR, LICZOD, KURS) VALUES (?, 'F/1', ?, 'F', 'netto', 1)"),
                {number, kDay});
-        db.run(QStringLiteral("INSERT INTO WYST_POZYCJE_KORYG VALUES (?, 1, 'x', 'szt', 1, 0, 100, "
-                              "?, 23, 123, '', 123, '')"),
+        db.run(QStringLiteral("INSERT INTO WYST_POZYCJE_KORYG (NR_F_KORYG, LP, NAZWA, JM, ILOSC, "
+                              "NETTO_JEDN, NETTO, VAT, KWOTAVAT, BRUTTO, CODE, BRUTTO_JEDN, PKWIU) "
+                              "VALUES (?, 1, 'x', 'szt', 1, 0, 100, ?, 23, 123, '', 123, '')"),
                {number, QString::fromLatin1(c.rate)});
     }
-    ASSERT_TRUE(createViews(db));
     for (const Case &c : cases) {
         EXPECT_NEAR(db.value(QStringLiteral("SELECT NET_UNIT FROM V_E_INVOICES_ITEMS "
                                             "WHERE NR_FAKTURY = ? AND PREVIOUS_STATE = '0'"),
@@ -451,7 +472,6 @@ TEST_F(ReportViews, ExportRegisterStartsIn2017AndTakesTheVatFromTheNet)
         addItem(db, QStringLiteral("WYST_POZYCJE_EXPO"), number, 1, QStringLiteral("23"), 100.0,
                 22.0, 122.0);
     }
-    ASSERT_TRUE(createViews(db));
 
     const auto rows = db.rows(QStringLiteral(
         "SELECT NR_FAKTURY, RODZAJ, SPLIT_PAYMENT, KWOTA_BRUTTO, KWOTA_VAT_STAWKA_23 "
@@ -494,9 +514,9 @@ TEST_F(ReportViews, ZeroGrossOrZeroQuantityDoesNotBreakAnyView)
                           "WARTOSCVAT, BRUTTO, LICZOD, KURS, RODZAJ_KOR) VALUES "
                           "('K/0', 'F/0', ?, 0, 0, 0, 'brutto', 1, 'F')"),
            {kDay});
-    db.run(QStringLiteral("INSERT INTO WYST_POZYCJE_KORYG VALUES ('K/0', 1, 'x', 'szt', 0, 0, 0, "
-                          "'-100', 0, 0, NULL, 50, '')"));
-    ASSERT_TRUE(createViews(db));
+    db.run(QStringLiteral("INSERT INTO WYST_POZYCJE_KORYG (NR_F_KORYG, LP, NAZWA, JM, ILOSC, "
+                          "NETTO_JEDN, NETTO, VAT, KWOTAVAT, BRUTTO, CODE, BRUTTO_JEDN, PKWIU) "
+                          "VALUES ('K/0', 1, 'x', 'szt', 0, 0, 0, '-100', 0, 0, NULL, 50, '')"));
 
     for (const ReportViewDefinition &view : reportViews()) {
         EXPECT_NO_THROW(db.rows(QStringLiteral("SELECT * FROM ") + view.name))
@@ -515,15 +535,24 @@ TEST_F(ReportViews, ZeroGrossOrZeroQuantityDoesNotBreakAnyView)
 
 TEST_F(ReportViews, StatementShowsTheCustomerOrForOwnDocumentsTheIssuer)
 {
-    db.run(QStringLiteral("INSERT INTO KONTRAHENCI VALUES ('K1', '', 'Jan', 'Kowalski', '111')"));
-    db.run(QStringLiteral("INSERT INTO KONTRAHENCI VALUES ('K2', 'Firma K2', '', '', '222')"));
-    db.run(QStringLiteral("INSERT INTO SPRZEDAWCY VALUES ('S1', 'Warsztat', '', '', '999')"));
+    const QString party
+        = QStringLiteral(" (IDENT, FIRMA, NAME, NAZWISKO, NIP) VALUES (?, ?, ?, ?, ?)");
+    db.run(QStringLiteral("INSERT INTO KONTRAHENCI") + party,
+           {QStringLiteral("K1"), QString(), QStringLiteral("Jan"), QStringLiteral("Kowalski"),
+            QStringLiteral("111")});
+    db.run(QStringLiteral("INSERT INTO KONTRAHENCI") + party,
+           {QStringLiteral("K2"), QStringLiteral("Firma K2"), QString(), QString(),
+            QStringLiteral("222")});
+    db.run(QStringLiteral("INSERT INTO SPRZEDAWCY") + party,
+           {QStringLiteral("S1"), QStringLiteral("Warsztat"), QString(), QString(),
+            QStringLiteral("999")});
     addInvoice(db, QStringLiteral("F/1"), 100.0, 23.0, 123.0, QStringLiteral("netto"), 1.0, 0);
     addInvoice(db, QStringLiteral("F/2"), 100.0, 23.0, 123.0, QStringLiteral("netto"), 1.0, 0,
                QStringLiteral("K2"));
     addInvoice(db, QStringLiteral("RR/1"), 100.0, 0.0, 100.0, QStringLiteral("netto"), 1.0, 5);
-    db.run(QStringLiteral("INSERT INTO KP VALUES ('F/2', 20)"));
-    ASSERT_TRUE(createViews(db));
+    db.run(
+        QStringLiteral("INSERT INTO KP (ID, FAKTURA, KWOTA, DATA) VALUES ('KP/1', 'F/2', 20, ?)"),
+        {kDay});
 
     auto firmOf = [this](const char *number) {
         return db
@@ -549,14 +578,14 @@ TEST_F(ReportViews, PurchaseRegisterAndItsCorrection)
                           "BRUTTO, LICZOD, KURS, RODZAJ) VALUES ('Z1', 'S1', 'D1', '', ?, ?, "
                           "'FV 7/2026', 100, 23, 123, 'brutto', 4.3, 11)"),
            {kDay, kDay});
-    db.run(QStringLiteral("INSERT INTO POZYCJE_ZAK VALUES ('Z1', '23', 100, 23, 123, '')"));
+    addRateLine(db, QStringLiteral("POZYCJE_ZAK"), QStringLiteral("NR_FAKTURY"),
+                QStringLiteral("Z1"), QStringLiteral("23"), 100.0, 23.0, 123.0);
     db.run(QStringLiteral("INSERT INTO FAKTURY_KORYG_RR (NR_F_KORYG, NR_FAKTURY, ZAMOWIENIE, "
                           "DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, KURS, LICZOD) VALUES "
                           "('KR1', 'Z1', '', ?, ?, -10, -2.3, -12.3, 1, 'netto')"),
            {kDay.addDays(5), kDay.addDays(4)});
-    db.run(QStringLiteral(
-        "INSERT INTO WYST_POZYCJE_KORYG_RR VALUES ('KR1', '23', 90, 20.7, 110.7, '')"));
-    ASSERT_TRUE(createViews(db));
+    addRateLine(db, QStringLiteral("WYST_POZYCJE_KORYG_RR"), QStringLiteral("NR_F_KORYG"),
+                QStringLiteral("KR1"), QStringLiteral("23"), 90.0, 20.7, 110.7);
 
     // 123.00 gross at 23 per cent: 100.00 net and 23.00 VAT, each times 4.3.
     EXPECT_NEAR(
@@ -587,8 +616,9 @@ TEST_F(ReportViews, PurchaseRegisterAndItsCorrection)
 
 TEST(ReportViewCycle, DropAllViewsRemovesEveryViewDependantsFirst)
 {
-    ViewsDatabase db;
-    ASSERT_TRUE(createViews(db));
+    // The template's own views, as the upgrade left them, over the real tables.
+    ViewsDatabase db{ViewsDatabase::TemplateCopy()};
+    ASSERT_EQ(db.userViews().size(), 45);
     const int before = db.reconnects();
     dropAllViews(db);
     EXPECT_TRUE(db.userViews().isEmpty());
@@ -649,8 +679,8 @@ TEST(ReportViewCycle, ViewsNotKeptByTheReconnectionAreNotReportedAsCreated)
 
 TEST(ReportViewCycle, CreatingOverExistingViewsFails)
 {
-    ViewsDatabase db;
-    ASSERT_TRUE(createViews(db));
+    ViewsDatabase db{ViewsDatabase::TemplateCopy()};
+    ASSERT_EQ(db.userViews().size(), 45);
     EXPECT_FALSE(createViews(db));
     EXPECT_EQ(db.userViews().size(), 45);
 }

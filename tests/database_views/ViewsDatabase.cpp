@@ -4,6 +4,8 @@
 #include <FirebirdRows.h>
 #include <Statement.h>
 
+#include <QFile>
+
 namespace {
 
 const QString kHeaderParty = QStringLiteral(
@@ -113,6 +115,17 @@ QString withoutTrailingBlanks(QString text)
 }
 
 } // namespace
+
+ViewsDatabase::ViewsDatabase(TemplateCopy)
+{
+    m_params.path = m_folder.filePath(QStringLiteral("views.fdb"));
+    // The embedded engine locks the file for one process and tests run in parallel: each
+    // test works on its own copy.
+    QFile::copy(QStringLiteral(GARVANTO_PROGRAM_DIR "/db/Veverad.fdb"), m_params.path);
+    QFile::setPermissions(m_params.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_attachment.attach(m_params);
+    m_transaction.start();
+}
 
 ViewsDatabase::ViewsDatabase(const QStringList &leaveOut)
 {

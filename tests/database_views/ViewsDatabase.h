@@ -12,12 +12,20 @@
 
 #include <vector>
 
-// A new working database in a throwaway folder holding the document tables with the
-// columns the reporting views read, and a schema executor over its connection.
+// A working database in a throwaway folder and a schema executor over its connection.
+// Either a copy of the built template (the real tables of the current schema, as the
+// program's own upgrade leaves them) or a new database holding only the document tables
+// with the columns the reporting views read, where a table can be left out.
 class ViewsDatabase : public ISchemaExecutor
 {
 public:
-    // leaveOut: tables not to create (to make a view fail).
+    struct TemplateCopy
+    {};
+
+    // A copy of the template with the 45 views its upgrade made. Throws fb::Error when the
+    // copy cannot be opened.
+    explicit ViewsDatabase(TemplateCopy);
+    // The hand-made database; leaveOut: tables not to create (to make a view fail).
     explicit ViewsDatabase(const QStringList &leaveOut = {});
     ~ViewsDatabase() override;
 

@@ -1,5 +1,6 @@
 #include "SchemaUpgrade.h"
 
+#include "ReportIndexes.h"
 #include "SchemaEdit.h"
 #include "UpgradeActions.h"
 #include "UpgradeContext.h"
@@ -202,6 +203,7 @@ bool updateDatabase(IUpgradeContext &db, ILogging *logger, int productCode, IIni
         recordStartupError(StartupErrorLevel::SchemaTooOld, run.workingVersion);
 
     if (storedVersion != TargetSchemaVersion) {
+        ensureReportIndexes(db); // a missing index slows the reports but breaks nothing
         if (db.createViews()) {
             // A version that cannot be stored is a failed save, not a success.
             if (!storeSchemaVersion(db, run.workingVersion)) {

@@ -1,0 +1,57 @@
+#include "ReportIndexes.h"
+
+#include "SchemaEdit.h"
+#include "UpgradeContext.h"
+
+namespace {
+
+ReportIndex index(const char *name, const char *table, const char *column)
+{
+    return {QString::fromLatin1(name), QString::fromLatin1(table), QString::fromLatin1(column)};
+}
+
+} // namespace
+
+const std::vector<ReportIndex> &reportIndexes()
+{
+    // A register, statement or JPK period is a range of issue dates; without these the
+    // server reads every document of a table to find one month's.
+    static const std::vector<ReportIndex> indexes{
+        index("IX_FAKTURY_DATA_WYST", "FAKTURY", "DATA_WYST"),
+        index("IX_FAKTURY_ZAL_DATA_WYST", "FAKTURY_ZAL", "DATA_WYST"),
+        index("IX_FAKTURY_EXPO_DATA_WYST", "FAKTURY_EXPO", "DATA_WYST"),
+        index("IX_FAKTURY_KORYG_DATA_WYST", "FAKTURY_KORYG", "DATA_WYST"),
+        index("IX_INVOICE_ADVANCE_DATA_WYST", "INVOICE_ADVANCE", "DATA_WYST"),
+        index("IX_ZAKUPOWE_DATA_WYST", "ZAKUPOWE", "DATA_WYST"),
+        index("IX_FAKTURY_KORYG_RR_DATA_WYST", "FAKTURY_KORYG_RR", "DATA_WYST"),
+        // The corrections of one invoice and the advances of one chain are joined by
+        // these; the primary keys cover only the documents' own numbers.
+        index("IX_FAKTURY_KORYG_NR_FAKTURY", "FAKTURY_KORYG", "NR_FAKTURY"),
+        index("IX_FAKTURY_KORYG_RR_NR_FAKTURY", "FAKTURY_KORYG_RR", "NR_FAKTURY"),
+        index("IX_INVOICE_ADVANCE_NR_GLOWNY", "INVOICE_ADVANCE", "NR_GLOWNY"),
+        index("IX_KP_FAKTURA", "KP", "FAKTURA"),
+    };
+    return indexes;
+}
+
+bool ensureReportIndexes(IUpgradeContext &db)
+{
+    bool all = true;
+    for (const ReportIndex &ix : reportIndexes()) {
+        QList<QStringList> found;
+        if (!db.selectRows(QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES "
+                                          "WHERE RDB$INDEX_NAME = ?"),
+                           {ix.name}, found)) {
+            all = false;
+            continue;
+        }
+        if (!found.isEmpty() || !columnExists(db, ix.table, ix.column))
+            continue;
+        // The names come from the fixed list above, never from the database or a user.
+        if (!db.useDynamic(QStringLiteral("CREATE INDEX ") + ix.name + QStringLiteral(" ON ")
+                               + ix.table + QStringLiteral(" (") + ix.column + QStringLiteral(")"),
+                           true, true))
+            all = false;
+    }
+    return all;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+class IUpgradeContext;
+
+// An index that the period reads of the reporting views rely on.
+struct ReportIndex
+{
+    QString name;
+    QString table;
+    QString column;
+};
+
+// The indexes in the order they are created. The names are fixed, so a second run finds
+// them by name.
+const std::vector<ReportIndex> &reportIndexes();
+
+// Creates every report index whose name is not in RDB$INDICES yet and whose table and
+// column exist; an index of a table or column the database does not have is passed over
+// and does not count as a failure. Each CREATE INDEX is committed with a reconnect. Running
+// it again changes nothing. True when every index it could make is there afterwards;
+// false when the server refused one (logged by the context) or the index list could not
+// be read.
+bool ensureReportIndexes(IUpgradeContext &db);
