@@ -1,44 +1,38 @@
 #include "UpgradeDatabase.h"
 
 #include <FbError.h>
+#include <IniFile.h>
+#include <StartupError.h>
 #include <FirebirdRows.h>
 #include <Statement.h>
+#include <Transaction.h>
 
 #include <QFile>
 
 #include <algorithm>
 
-namespace {
-
-QString trimmedRight(QString text)
+UpgradeDatabaseFiles::UpgradeDatabaseFiles()
 {
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
+    m_databaseParams.path = m_tempFolder.filePath(QStringLiteral("Veverad.fdb"));
+    if (!QFile::copy(QStringLiteral(GARVANTO_TEST_DATA_DIR "/VeveradCore.fdb"), m_databaseParams.path))
+        return;
+    QFile::setPermissions(m_databaseParams.path, QFile::ReadOwner | QFile::WriteOwner);
+    // A throwaway copy: no need to sync every commit to disk.
+    m_databaseParams.forcedWrites = 0;
+    m_keepAlive.attach(m_databaseParams);
+    m_databaseParams.forcedWrites = -1;
+    m_connection.attach(m_databaseParams);
 }
-
-} // namespace
 
 UpgradeDatabase::UpgradeDatabase()
-{
-    m_params.path = m_folder.filePath(QStringLiteral("Veverad.fdb"));
-    if (!QFile::copy(QStringLiteral(GARVANTO_TEST_DATA_DIR "/VeveradCore.fdb"), m_params.path))
-        return;
-    QFile::setPermissions(m_params.path, QFile::ReadOwner | QFile::WriteOwner);
-    m_keepAlive.attach(m_params);
-    m_attachment.attach(m_params);
-    m_transaction = std::make_unique<fb::Transaction>(
-        m_attachment, fb::TransactionOptions::readCommitted(true));
-    m_transaction->start();
-}
+    : AttachmentUpgradeContext(m_connection, &log, m_databaseParams)
+{}
 
 UpgradeDatabase::~UpgradeDatabase()
 {
     try {
-        if (m_transaction && m_transaction->isActive())
-            m_transaction->rollback();
-        m_transaction.reset();
-        m_attachment.detach();
+        rollback();
+        m_connection.detach();
         m_keepAlive.detach();
     } catch (const fb::Error &) {
         // The file goes away with the folder.
@@ -47,17 +41,16 @@ UpgradeDatabase::~UpgradeDatabase()
 
 void UpgradeDatabase::exec(const QString &sql, const QVariantList &parameters)
 {
-    m_transaction->start();
-    fb::Statement statement(m_attachment, *m_transaction, sql);
+    fb::Statement statement(m_connection, transaction(), sql);
     for (int i = 0; i < parameters.size(); ++i)
         statement.bind(i, parameters.at(i));
     statement.execute();
-    m_transaction->commitRetaining();
+    transaction().commit();
 }
 
 std::vector<QVariantList> UpgradeDatabase::rows(const QString &sql, const QVariantList &parameters)
 {
-    return selectAllRows(m_attachment, *m_transaction, sql, parameters);
+    return selectAllRows(m_connection, transaction(), sql, parameters);
 }
 
 QVariant UpgradeDatabase::value(const QString &sql, const QVariantList &parameters)
@@ -127,8 +120,11 @@ void UpgradeDatabase::setStoredVersion(int version)
 QStringList UpgradeDatabase::snapshot()
 {
     QStringList lines;
-    for (const QString &table : userTableNames()) {
-        const QStringList columns = fieldNames(table);
+    for (QString table : userTableNames()) {
+        table = table.trimmed();
+        QStringList columns = fieldNames(table);
+        for (QString &column : columns)
+            column = column.trimmed();
         for (const QVariantList &row : rows(QStringLiteral("SELECT * FROM ") + table)) {
             QStringList cells;
             for (int i = 0; i < row.size(); ++i)
@@ -144,14 +140,9 @@ QStringList UpgradeDatabase::snapshot()
 
 void UpgradeDatabase::crashAndRestart()
 {
-    if (m_transaction->isActive())
-        m_transaction->rollback();
-    m_transaction.reset();
-    m_attachment.detach();
-    m_attachment.attach(m_params);
-    m_transaction = std::make_unique<fb::Transaction>(
-        m_attachment, fb::TransactionOptions::readCommitted(true));
-    m_transaction->start();
+    rollback();
+    m_connection.detach();
+    m_connection.attach(m_databaseParams);
     crashOn.clear();
 }
 
@@ -166,7 +157,7 @@ bool UpgradeDatabase::open(QString &message)
 
 bool UpgradeDatabase::isConnected()
 {
-    return connected && m_attachment.isAttached();
+    return connected && m_connection.isAttached();
 }
 
 bool UpgradeDatabase::useDynamic(const QString &sql, bool reconnectAfter, bool logAsError,
@@ -175,96 +166,65 @@ bool UpgradeDatabase::useDynamic(const QString &sql, bool reconnectAfter, bool l
     statements << sql;
     if (!crashOn.isEmpty() && sql.contains(crashOn))
         throw SimulatedCrash();
-    try {
-        if (!failOn.isEmpty() && sql.contains(failOn))
-            throw fb::Error(QStringLiteral("refused by the test"));
-        m_transaction->start();
-        fb::Statement statement(m_attachment, *m_transaction, sql);
-        for (int i = 0; i < parameters.size(); ++i)
-            statement.bind(i, parameters.at(i));
-        statement.execute();
-    } catch (const fb::Error &e) {
-        const QString line = QStringLiteral("DataAccessI::useDynamic ") + e.message()
-                             + QStringLiteral(" >> SQL: ") + sql;
+    if (!failOn.isEmpty() && sql.contains(failOn)) {
+        const QString line = QStringLiteral("DataAccessI::useDynamic refused by the test >> SQL: ")
+                             + sql;
         if (logAsError)
             log.error(line);
         else
             log.debug(line);
         return false;
     }
-    if (reconnectAfter)
-        reconnect();
-    return true;
+    return AttachmentUpgradeContext::useDynamic(sql, reconnectAfter, logAsError, parameters);
 }
 
-void UpgradeDatabase::reconnect()
+void UpgradeDatabase::dropAllViews()
 {
-    try {
-        if (m_transaction->isActive())
-            m_transaction->commit();
-        m_attachment.detach();
-        m_attachment.attach(m_params);
-        m_transaction->start();
-    } catch (const fb::Error &e) {
-        throw std::runtime_error(e.message().toStdString());
+    ++viewDrops;
+    if (realSchemaCycle)
+        AttachmentUpgradeContext::dropAllViews();
+}
+
+bool UpgradeDatabase::createViews()
+{
+    ++viewCreations;
+    if (realSchemaCycle)
+        return AttachmentUpgradeContext::createViews();
+    return viewsCreated;
+}
+
+void UpgradeDatabase::dropAllConstraints()
+{
+    ++constraintDrops;
+    if (realSchemaCycle)
+        AttachmentUpgradeContext::dropAllConstraints();
+}
+
+void UpgradeDatabase::dropAllTriggers()
+{
+    ++triggerDrops;
+    if (realSchemaCycle)
+        AttachmentUpgradeContext::dropAllTriggers();
+}
+
+std::vector<UpgradeStep> stepsUpTo(int stop)
+{
+    std::vector<UpgradeStep> steps;
+    for (const UpgradeStep &step : allUpgradeSteps()) {
+        // A step that jumps over `stop` from below counts too: a database that reports a
+        // version inside the jump was made by a program that had already added what the
+        // jump adds.
+        if (step.target <= stop || (step.toVersion < stop && step.target > stop))
+            steps.push_back(step);
     }
+    return steps;
 }
 
-bool UpgradeDatabase::commit()
+void upgradeTo(UpgradeDatabase &db, IniFile &ini, int version, int productCode)
 {
-    try {
-        m_transaction->start();
-        m_transaction->commitRetaining();
-        return true;
-    } catch (const fb::Error &e) {
-        log.error(QStringLiteral("DataAccessI::commitDatabase ") + e.message());
-        m_transaction->rollbackRetaining();
-        return false;
-    }
-}
-
-void UpgradeDatabase::rollback()
-{
-    m_transaction->start();
-    m_transaction->rollbackRetaining();
-}
-
-QStringList UpgradeDatabase::userTableNames()
-{
-    QStringList names;
-    for (const QVariantList &row :
-         rows(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                             "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL "
-                             "ORDER BY 1")))
-        names << row.value(0).toString();
-    return names;
-}
-
-QStringList UpgradeDatabase::fieldNames(const QString &table)
-{
-    QStringList names;
-    for (const QVariantList &row :
-         rows(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
-                             "WHERE RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION"),
-              {table}))
-        names << row.value(0).toString();
-    return names;
-}
-
-bool UpgradeDatabase::selectRows(const QString &sql, const QVariantList &parameters,
-                                 QList<QStringList> &result)
-{
-    try {
-        for (const QVariantList &row : rows(sql, parameters)) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << (v.isNull() ? QString() : trimmedRight(v.toString()));
-            result << cells;
-        }
-        return true;
-    } catch (const fb::Error &e) {
-        log.error(QStringLiteral("DataAccessI::openQuery ") + e.message()
-                  + QStringLiteral(" >> SQL: ") + sql);
-        return false;
-    }
+    const auto steps = stepsUpTo(version);
+    resetStartupError();
+    updateDatabase(db, &db.log, productCode, &ini, &steps);
+    if (db.storedVersion() != version)
+        db.setStoredVersion(version);
 }

@@ -3,15 +3,14 @@
 #include <TempDataFolder.h>
 
 #include <Attachment.h>
+#include <AttachmentUpgradeContext.h>
 #include <ILogging.h>
-#include <Transaction.h>
-#include <UpgradeContext.h>
+#include <SchemaUpgrade.h>
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -32,18 +31,30 @@ struct SimulatedCrash : std::runtime_error
     SimulatedCrash() : std::runtime_error("simulated crash") {}
 };
 
-// A copy of the built working-database template (core tables at version 0) in a throwaway
-// folder, with an upgrade context over a plain Firebird attachment. The view, constraint
-// and trigger functions of the data module are counted, not run: the views of version 207
-// cannot exist at the versions tested here.
-class UpgradeDatabase : public IUpgradeContext
+// The files and connections of the fixture, made before the context that works on them.
+struct UpgradeDatabaseFiles
+{
+    UpgradeDatabaseFiles();
+    TempDataFolder m_tempFolder;
+    fb::ConnectionParams m_databaseParams;
+    // Holds the database open while the working attachment reconnects, so the embedded
+    // engine does not shut the database down and load it again at every reconnect.
+    fb::Attachment m_keepAlive;
+    fb::Attachment m_connection;
+};
+
+// A copy of the version-0 core database in a throwaway folder, with the upgrade context
+// that the template build uses over its own attachment. The view, constraint and trigger
+// steps are counted; they run for real only when realSchemaCycle is set (the views of 207
+// cannot exist at the versions most tests stop at).
+class UpgradeDatabase : private UpgradeDatabaseFiles, public AttachmentUpgradeContext
 {
 public:
     UpgradeDatabase();
     ~UpgradeDatabase() override;
 
-    bool isOpen() const { return m_attachment.isAttached(); }
-    QString folder() const { return m_folder.path(); }
+    bool isOpen() const { return m_connection.isAttached(); }
+    QString folder() const { return m_tempFolder.path(); }
 
     // Test access; each statement commits. Throws fb::Error.
     void exec(const QString &sql, const QVariantList &parameters = {});
@@ -68,6 +79,7 @@ public:
     bool connected = true;
     bool viewsCreated = true;
     bool openFails = false;
+    bool realSchemaCycle = false;
 
     // What the upgrade did.
     QStringList statements; // every statement handed to useDynamic, in order
@@ -81,30 +93,21 @@ public:
     bool isConnected() override;
     bool useDynamic(const QString &sql, bool reconnectAfter, bool logAsError,
                     const QVariantList &parameters) override;
-    void reconnect() override;
-    bool commit() override;
-    void rollback() override;
-    QStringList userTableNames() override;
-    QStringList fieldNames(const QString &table) override;
-    bool selectRows(const QString &sql, const QVariantList &parameters,
-                    QList<QStringList> &rows) override;
-    void dropAllViews() override { ++viewDrops; }
-    bool createViews() override
-    {
-        ++viewCreations;
-        return viewsCreated;
-    }
-    void dropAllConstraints() override { ++constraintDrops; }
-    void dropAllTriggers() override { ++triggerDrops; }
+    void dropAllViews() override;
+    bool createViews() override;
+    void dropAllConstraints() override;
+    void dropAllTriggers() override;
     bool archiveAndRebuildDatabase() override { return true; }
     bool connectDatabaseFromIni() override { return true; }
 
-private:
-    TempDataFolder m_folder;
-    fb::ConnectionParams m_params;
-    // Holds the database open while the working attachment reconnects, so the embedded
-    // engine does not shut the database down and load it again at every reconnect.
-    fb::Attachment m_keepAlive;
-    fb::Attachment m_attachment;
-    std::unique_ptr<fb::Transaction> m_transaction;
 };
+
+class IniFile;
+
+// The steps that a database reporting version `stop` has been through: every step whose
+// target is at most `stop`, and a step that jumps from below `stop` to above it.
+std::vector<UpgradeStep> stepsUpTo(int stop);
+
+// Makes a database of the given generation from the core: those steps, then the version
+// itself where no step lands on it.
+void upgradeTo(UpgradeDatabase &db, IniFile &ini, int version, int productCode);

@@ -15,29 +15,6 @@
 
 namespace {
 
-// Every step of the run whose target is at most `stop`: a pass over them leaves the
-// database at the highest version it can reach without passing `stop`.
-std::vector<UpgradeStep> stepsUpTo(int stop)
-{
-    std::vector<UpgradeStep> steps;
-    for (const UpgradeStep &step : allUpgradeSteps()) {
-        if (step.target <= stop)
-            steps.push_back(step);
-    }
-    return steps;
-}
-
-// Makes a database of the given generation from the template: the upgrade as far as it
-// goes without passing the version, then the version itself where no step lands on it.
-void upgradeTo(UpgradeDatabase &db, IniFile &ini, int version, int productCode)
-{
-    const auto steps = stepsUpTo(version);
-    resetStartupError();
-    updateDatabase(db, &db.log, productCode, &ini, &steps);
-    if (db.storedVersion() != version)
-        db.setStoredVersion(version);
-}
-
 class LateSteps : public ::testing::Test
 {
 protected:

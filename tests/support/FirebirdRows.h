@@ -2,6 +2,7 @@
 
 // Only for tests that link the Firebird client layer.
 #include <Statement.h>
+#include <Transaction.h>
 
 #include <QVariantList>
 

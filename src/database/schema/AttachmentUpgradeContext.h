@@ -64,9 +64,10 @@ protected:
     bool endWork(bool commitIt, QString *message);
     fb::Attachment &attachment() { return m_attachment; }
     ILogging *logger() const { return m_logger; }
+    // The open transaction, started when none is.
+    fb::Transaction &transaction();
 
 private:
-    fb::Transaction &transaction();
     bool runSelect(const QString &sql, const QVariantList &parameters, QList<QStringList> &rows,
                    QString &message);
     // Runs each statement that the SELECT generates (first column), each committed on its
