@@ -12,6 +12,10 @@
 #include <StartupError.h>
 #include <TFormMain.h>
 
+#include <Attachment.h>
+#include <Statement.h>
+#include <Transaction.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -31,6 +35,34 @@
 #include <functional>
 
 namespace {
+
+// Runs one statement on a database file (no other process may hold it) and gives the first
+// column of its first row; sql may be a change, which is committed.
+QVariant onDatabase(const QString &path, const QString &sql, const QVariantList &parameters = {})
+{
+    fb::ConnectionParams params;
+    params.path = path;
+    fb::Attachment attachment;
+    attachment.attach(params);
+    fb::Transaction transaction(attachment);
+    transaction.start();
+    QVariant result;
+    {
+        fb::Statement statement(attachment, transaction, sql);
+        for (int i = 0; i < parameters.size(); ++i)
+            statement.bind(i, parameters.at(i));
+        if (sql.startsWith(QLatin1String("SELECT"))) {
+            auto cursor = statement.openCursor();
+            if (cursor->fetch())
+                result = cursor->value(0);
+        } else {
+            statement.execute();
+        }
+    }
+    transaction.commit();
+    attachment.detach();
+    return result;
+}
 
 const QString kVersion = QStringLiteral("2026.08");
 constexpr int kWorkshop = 1;
@@ -318,6 +350,59 @@ TEST_F(AppStartup, UnwritableDataFolderStillOpensTheWindowWithoutCrashing)
     EXPECT_FALSE(m_window.issueTabEnabled);
     ASSERT_FALSE(m_messages.texts().isEmpty());
     EXPECT_EQ(m_messages.texts().last(), m_message0);
+}
+
+// A working database left by an old program version is brought to the current schema at
+// start, on the data module's own connection, and the program opens ready to work.
+TEST_F(AppStartup, AnOldWorkingDatabaseIsUpgradedAtStart)
+{
+    shipDatabases();
+    QDir().mkpath(dataFolder() + QStringLiteral("db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(GARVANTO_TEST_DATA_DIR "/VeveradCore.fdb"),
+                            workingDatabasePath()));
+    QFile::setPermissions(workingDatabasePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    onDatabase(workingDatabasePath(),
+               QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, NIP) VALUES ('K1', '1234563218')"));
+
+    EXPECT_EQ(run(), ExitNormal);
+
+    EXPECT_EQ(m_startupErrorLevel, 7) << m_messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m_window.issueTabEnabled);
+    EXPECT_TRUE(m_messages.messages().isEmpty());
+    EXPECT_EQ(onDatabase(workingDatabasePath(), QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
+              207);
+    EXPECT_EQ(onDatabase(workingDatabasePath(),
+                         QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS "
+                                        "NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
+                  .toInt(),
+              45);
+    EXPECT_EQ(onDatabase(workingDatabasePath(),
+                         QStringLiteral("SELECT NIP FROM KONTRAHENCI WHERE IDENT = 'K1'"))
+                  .toString(),
+              QStringLiteral("1234563218"));
+}
+
+// A database that a newer program has already changed is opened as it is: nothing is
+// dropped or rewritten, and the version it reports stays.
+TEST_F(AppStartup, AWorkingDatabaseOfANewerVersionIsOpenedUnchanged)
+{
+    shipDatabases();
+    QDir().mkpath(dataFolder() + QStringLiteral("db"));
+    ASSERT_TRUE(QFile::copy(templatePath(), workingDatabasePath()));
+    QFile::setPermissions(workingDatabasePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    onDatabase(workingDatabasePath(), QStringLiteral("UPDATE VERSION SET VERSION = 210"));
+
+    EXPECT_EQ(run(), ExitNormal);
+
+    EXPECT_EQ(m_startupErrorLevel, 7) << m_messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m_window.issueTabEnabled);
+    EXPECT_EQ(onDatabase(workingDatabasePath(), QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
+              210);
+    EXPECT_EQ(onDatabase(workingDatabasePath(),
+                         QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS "
+                                        "NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
+                  .toInt(),
+              45);
 }
 
 } // namespace
