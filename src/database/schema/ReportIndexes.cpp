@@ -24,6 +24,7 @@ const std::vector<ReportIndex> &reportIndexes()
         index("IX_INVOICE_ADVANCE_DATA_WYST", "INVOICE_ADVANCE", "DATA_WYST"),
         index("IX_ZAKUPOWE_DATA_WYST", "ZAKUPOWE", "DATA_WYST"),
         index("IX_FAKTURY_KORYG_RR_DATA_WYST", "FAKTURY_KORYG_RR", "DATA_WYST"),
+        index("IX_KSIEGA_DATA_WYST", "KSIEGA", "DATA_WYST"),
         // The corrections of one invoice and the advances of one chain are joined by
         // these; the primary keys cover only the documents' own numbers.
         index("IX_FAKTURY_KORYG_NR_FAKTURY", "FAKTURY_KORYG", "NR_FAKTURY"),
