@@ -294,6 +294,39 @@ void BM_OpenInvoiceListFirst100(benchmark::State &state)
 }
 BENCHMARK(BM_OpenInvoiceListFirst100)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// The row count of the invoice table through its cursor, which asks the server for
+// COUNT(*), against the same statement run raw.
+void BM_CountInvoicesVsRaw(benchmark::State &state)
+{
+    Environment &env = environment();
+    if (!env.ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    fb::Statement count(env.module->connection(0), env.module->transaction(0),
+                        QStringLiteral("SELECT COUNT(*) FROM FAKTURY"));
+    auto table = DataAccessI::openTableAccess(TableIndexes::Faktury, false);
+    std::vector<double> countTimes;
+    std::vector<double> rawTimes;
+    bool same = true;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        const int counted = table->count();
+        countTimes.push_back(millisecondsSince(start));
+        start = Clock::now();
+        auto cursor = count.openCursor();
+        same = cursor->fetch() && cursor->value(0).toInt() == counted && same;
+        rawTimes.push_back(millisecondsSince(start));
+    }
+    if (!same)
+        state.SkipWithError("the counts differ");
+    state.counters["count_ms"] = median(countTimes);
+    state.counters["raw_ms"] = median(rawTimes);
+    medians()["count FAKTURY"] = median(countTimes);
+    medians()["raw count FAKTURY"] = median(rawTimes);
+}
+BENCHMARK(BM_CountInvoicesVsRaw)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // Rows posted through a table cursor, each committed by the data module's post handler,
 // against the same inserts through one prepared statement with a commit-retaining after
 // each, in alternating rounds. Both write the customer groups table, with keys of their own.
@@ -360,6 +393,7 @@ void printSummary()
     line("locateInTable FAKTURY by key", "locate FAKTURY", "raw FAKTURY");
     std::printf("%-34s median %10.4f ms\n", "Q_Faktury open + first 100 rows",
                 value("Q_Faktury open + 100 rows"));
+    line("count of FAKTURY", "count FAKTURY", "raw count FAKTURY");
     line("10000 posts through DataAccess", "10000 posts", "raw 10000 inserts");
 }
 
