@@ -14,21 +14,22 @@ ReportIndex index(const char *name, const char *table, const char *column)
 
 const std::vector<ReportIndex> &reportIndexes()
 {
-    // A register, statement or JPK period is a range of issue dates; without these the
-    // server reads every document of a table to find one month's.
+    // The statements and the ledger select a period of issue dates straight from the
+    // document tables; without these the server reads every document of a table to find
+    // one month's. (The registers and the JPK views sum the item lines before they meet
+    // the header, so a date there narrows nothing.)
     static const std::vector<ReportIndex> indexes{
         index("IX_FAKTURY_DATA_WYST", "FAKTURY", "DATA_WYST"),
         index("IX_FAKTURY_ZAL_DATA_WYST", "FAKTURY_ZAL", "DATA_WYST"),
-        index("IX_FAKTURY_EXPO_DATA_WYST", "FAKTURY_EXPO", "DATA_WYST"),
         index("IX_FAKTURY_KORYG_DATA_WYST", "FAKTURY_KORYG", "DATA_WYST"),
         index("IX_INVOICE_ADVANCE_DATA_WYST", "INVOICE_ADVANCE", "DATA_WYST"),
         index("IX_ZAKUPOWE_DATA_WYST", "ZAKUPOWE", "DATA_WYST"),
         index("IX_FAKTURY_KORYG_RR_DATA_WYST", "FAKTURY_KORYG_RR", "DATA_WYST"),
         index("IX_KSIEGA_DATA_WYST", "KSIEGA", "DATA_WYST"),
-        // The corrections of one invoice and the advances of one chain are joined by
-        // these; the primary keys cover only the documents' own numbers.
+        // The corrections of one invoice, the advances of one chain and the cash receipts
+        // of one invoice are looked up by these for every row of the item and statement
+        // views; the primary keys cover only the documents' own numbers.
         index("IX_FAKTURY_KORYG_NR_FAKTURY", "FAKTURY_KORYG", "NR_FAKTURY"),
-        index("IX_FAKTURY_KORYG_RR_NR_FAKTURY", "FAKTURY_KORYG_RR", "NR_FAKTURY"),
         index("IX_INVOICE_ADVANCE_NR_GLOWNY", "INVOICE_ADVANCE", "NR_GLOWNY"),
         index("IX_KP_FAKTURA", "KP", "FAKTURA"),
     };
