@@ -12,6 +12,7 @@
 #include <StartupError.h>
 #include <Converter.h>
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QMap>
 
@@ -22,6 +23,8 @@ TFormMain::TFormMain(QWidget *owner)
     m_ui->setupUi(this);
     connect(SingleInstanceNotifier::instance(), &SingleInstanceNotifier::raiseRequested, this,
             &TFormMain::raiseFromAnotherStart);
+    // Closing the main window ends the program through its normal shutdown.
+    connect(m_ui->btnWyjscie, &QAbstractButton::clicked, this, &TFormMain::close);
 }
 
 TFormMain::~TFormMain() = default;
