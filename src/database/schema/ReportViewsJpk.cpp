@@ -144,15 +144,18 @@ QString createJpkFaPositionsView()
         const char *header; // the header whose LICZOD decides the gross unit price
         const char *source;
     };
+    // A correction branch keeps only rows whose correction header exists (its WHERE tests
+    // the header): inner joins give the same rows and let the engine start from one
+    // document's key instead of reading every item line.
     const Branch branches[] = {
         {" WP.NR_FAKTURY,", false, "F",
          " FROM WYST_POZYCJE WP LEFT JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"},
         {" WP.NR_FAKTURY,", false, nullptr, " FROM WYST_POZYCJE_EXPO WP"},
         {" FK.NR_F_KORYG,", true, "FK",
-         " FROM WYST_POZYCJE WP LEFT JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"
-         " LEFT JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'F'"},
+         " FROM WYST_POZYCJE WP JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"
+         " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'F'"},
         {" WP.NR_F_KORYG,", false, "FK",
-         " FROM WYST_POZYCJE_KORYG WP LEFT JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
+         " FROM WYST_POZYCJE_KORYG WP JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
          " LEFT JOIN FAKTURY F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'F'"},
         {" FK.NR_FAKTURY,", true, "F",
          " FROM INVOICE_ADVANCE_ITEMS WP RIGHT JOIN INVOICE_ADVANCE F ON F.NR_FAKTURY = "
@@ -160,22 +163,22 @@ QString createJpkFaPositionsView()
          " RIGHT JOIN INVOICE_ADVANCE FK ON FK.NR_GLOWNY = F.NR_GLOWNY"
          " WHERE FK.KONCOWA = 1 AND F.KONCOWA = 0"},
         {" FK.NR_F_KORYG,", true, "FK",
-         " FROM INVOICE_ADVANCE_ITEMS WP LEFT JOIN INVOICE_ADVANCE F ON F.NR_FAKTURY = "
+         " FROM INVOICE_ADVANCE_ITEMS WP JOIN INVOICE_ADVANCE F ON F.NR_FAKTURY = "
          "WP.NR_FAKTURY"
-         " LEFT JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'ZAL'"},
+         " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'ZAL'"},
         {" WP.NR_F_KORYG,", false, "FK",
-         " FROM WYST_POZYCJE_KORYG WP LEFT JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
+         " FROM WYST_POZYCJE_KORYG WP JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
          " LEFT JOIN INVOICE_ADVANCE F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
          "'ZAL'"},
         {" F.NR_FAKTURY,", false, "F",
          " FROM WYST_POZYCJE_ZAL WP RIGHT JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = WP.NR_FAKTURY"
          " WHERE F.KONCOWA = 1"},
         {" FK.NR_F_KORYG,", true, "FK",
-         " FROM WYST_POZYCJE_ZAL WP LEFT JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = WP.NR_FAKTURY"
-         " LEFT JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
+         " FROM WYST_POZYCJE_ZAL WP JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = WP.NR_FAKTURY"
+         " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
          "'ZAL_KSEF'"},
         {" WP.NR_F_KORYG,", false, "FK",
-         " FROM WYST_POZYCJE_KORYG WP LEFT JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
+         " FROM WYST_POZYCJE_KORYG WP JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
          " LEFT JOIN FAKTURY_ZAL F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
          "'ZAL_KSEF'"},
     };
@@ -387,23 +390,26 @@ QString createEInvoiceItemsView()
         const char *previousState;
         const char *source;
     };
+    // A correction branch keeps only rows whose correction header exists (its WHERE tests
+    // the header): inner joins give the same rows and let the engine start from one
+    // document's key instead of reading every item line.
     const Branch branches[] = {
         {" WP.NR_FAKTURY,", false, "F", " '0'",
          " FROM WYST_POZYCJE WP LEFT JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"},
         {" FK.NR_F_KORYG,", false, "FK", " '1'",
-         " FROM WYST_POZYCJE WP LEFT JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"
-         " LEFT JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'F'"},
+         " FROM WYST_POZYCJE WP JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"
+         " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'F'"},
         {" WP.NR_F_KORYG,", true, "FK", " '0'",
-         " FROM WYST_POZYCJE_KORYG WP LEFT JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
+         " FROM WYST_POZYCJE_KORYG WP JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
          " LEFT JOIN FAKTURY F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'F'"},
         {" F.NR_FAKTURY,", false, "F", " '0'",
          " FROM WYST_POZYCJE_ZAL WP RIGHT JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = WP.NR_FAKTURY"},
         {" FK.NR_F_KORYG,", false, "FK", " '1'",
-         " FROM WYST_POZYCJE_ZAL WP LEFT JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = WP.NR_FAKTURY"
-         " LEFT JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
+         " FROM WYST_POZYCJE_ZAL WP JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = WP.NR_FAKTURY"
+         " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
          "'ZAL_KSEF'"},
         {" WP.NR_F_KORYG,", true, "FK", " '0'",
-         " FROM WYST_POZYCJE_KORYG WP LEFT JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
+         " FROM WYST_POZYCJE_KORYG WP JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
          " LEFT JOIN FAKTURY_ZAL F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
          "'ZAL_KSEF'"},
     };
