@@ -38,10 +38,12 @@ namespace {
 
 // Runs one statement on a database file (no other process may hold it) and gives the first
 // column of its first row; sql may be a change, which is committed.
-QVariant onDatabase(const QString &path, const QString &sql, const QVariantList &parameters = {})
+QVariant onDatabase(const QString &path, const QString &sql, const QVariantList &parameters = {},
+                    int forcedWrites = -1)
 {
     fb::ConnectionParams params;
     params.path = path;
+    params.forcedWrites = forcedWrites;
     fb::Attachment attachment;
     attachment.attach(params);
     fb::Transaction transaction(attachment);
@@ -361,8 +363,10 @@ TEST_F(AppStartup, AnOldWorkingDatabaseIsUpgradedAtStart)
     ASSERT_TRUE(QFile::copy(QStringLiteral(GARVANTO_TEST_DATA_DIR "/VeveradCore.fdb"),
                             workingDatabasePath()));
     QFile::setPermissions(workingDatabasePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A throwaway copy: the upgrade need not sync each of its commits to disk here.
     onDatabase(workingDatabasePath(),
-               QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, NIP) VALUES ('K1', '1234563218')"));
+               QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, NIP) VALUES ('K1', '1234563218')"),
+               {}, 0);
 
     EXPECT_EQ(run(), ExitNormal);
 
