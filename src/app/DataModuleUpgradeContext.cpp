@@ -8,7 +8,39 @@
 
 DataModuleUpgradeContext::DataModuleUpgradeContext(fb::Attachment &mainDatabase, ILogging *logger)
     : AttachmentUpgradeContext(mainDatabase, logger)
-{}
+{
+    holdDatabaseOpen();
+}
+
+DataModuleUpgradeContext::~DataModuleUpgradeContext()
+{
+    releaseDatabase();
+}
+
+void DataModuleUpgradeContext::holdDatabaseOpen()
+{
+    TFormDatabase *module = dataModule();
+    if (m_released || m_keepAlive.isAttached() || !module || !attachment().isAttached())
+        return;
+    const fb::ConnectionParams params = module->mainParams();
+    // A server keeps its databases open by itself.
+    if (!params.server.isEmpty() && params.server != QLatin1String("localhost"))
+        return;
+    try {
+        m_keepAlive.attach(params);
+    } catch (const std::exception &) {
+        // Only slower without it.
+    }
+}
+
+void DataModuleUpgradeContext::releaseDatabase()
+{
+    m_released = true;
+    try {
+        m_keepAlive.detach();
+    } catch (const std::exception &) {
+    }
+}
 
 // The data module reopens its connection itself, so that its data sets follow.
 bool DataModuleUpgradeContext::reopen(QString &message)
@@ -23,6 +55,7 @@ bool DataModuleUpgradeContext::reopen(QString &message)
         message = QString::fromUtf8(e.what());
         return false;
     }
+    holdDatabaseOpen();
     return true;
 }
 
@@ -38,14 +71,17 @@ void DataModuleUpgradeContext::dropAllTriggers()
     ::dropAllTriggers(true);
 }
 
+// The rebuild replaces the database file: nothing of ours may hold it open.
 bool DataModuleUpgradeContext::archiveAndRebuildDatabase()
 {
+    releaseDatabase();
     rollback();
     return ::archiveAndRebuildDatabase(false);
 }
 
 bool DataModuleUpgradeContext::connectDatabaseFromIni()
 {
+    releaseDatabase();
     rollback();
     return ::connectDatabaseFromIni();
 }

@@ -1,12 +1,9 @@
 #pragma once
 
+#include <Attachment.h>
 #include <AttachmentUpgradeContext.h>
 
 class ILogging;
-
-namespace fb {
-class Attachment;
-} // namespace fb
 
 // The schema upgrade and the view cycle working on the data module's main connection.
 // Statements run in one transaction of their own on that connection; the data module's
@@ -16,6 +13,7 @@ class DataModuleUpgradeContext : public AttachmentUpgradeContext
 {
 public:
     DataModuleUpgradeContext(fb::Attachment &mainDatabase, ILogging *logger);
+    ~DataModuleUpgradeContext() override;
 
     void dropAllConstraints() override;
     void dropAllTriggers() override;
@@ -24,4 +22,14 @@ public:
 
 protected:
     bool reopen(QString &message) override;
+
+private:
+    // The upgrade reconnects after most of its changes. With the embedded engine, a second
+    // attachment held for the run keeps the file open, so each reconnect does not shut the
+    // database down and load it again. Released before anything that needs the file alone.
+    void holdDatabaseOpen();
+    void releaseDatabase();
+
+    fb::Attachment m_keepAlive;
+    bool m_released = false;
 };

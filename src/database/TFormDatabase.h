@@ -125,6 +125,9 @@ public:
     // The item-row handler's guard against its own writes.
     bool eventsEnabled() const { return m_eventsEnabled; }
 
+    // How the main connection is opened (server, file, user and password from the ini).
+    fb::ConnectionParams mainParams() const;
+
 Q_SIGNALS:
     // A list query's current row changed while attached (after its own handling).
     void listScrolled(int tableIndex);
@@ -151,7 +154,6 @@ private:
     void installItemHandlers();
     void openMainTable(const QString &name);
     void closeMainTable(const QString &name);
-    fb::ConnectionParams mainParams() const;
     fb::ConnectionParams scratchParams() const;
     void openConnections();
 
