@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include <RecordingLog.h>
 
 #include "TempDataFolder.h"
 
@@ -10,16 +11,6 @@
 #include <cmath>
 
 namespace {
-
-class RecordingLogger : public ILogging
-{
-public:
-    void init(const QString &, int, int) override {}
-    void error(const QString &text) override { errors.append(text); }
-    void debug(const QString &text) override { debugs.append(text); }
-    QStringList errors;
-    QStringList debugs;
-};
 
 class IniFileTest : public ::testing::Test
 {
@@ -34,7 +25,7 @@ protected:
     void holding(const QByteArray &raw) { writeIni("[Main]\nKey=" + raw + "\n"); }
 
     TempDataFolder m_folder;
-    RecordingLogger m_log;
+    RecordingLog m_log;
     IniFile m_ini{iniPath(), &m_log};
 };
 

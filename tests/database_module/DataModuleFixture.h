@@ -2,6 +2,7 @@
 
 #include "MessageRecorder.h"
 #include "TempDataFolder.h"
+#include <RecordingLog.h>
 
 #include <ConfigurationFactory.h>
 #include <IIniFile.h>
@@ -14,18 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// Collects the lines the data module writes.
-class RecordingLogger : public ILogging
-{
-public:
-    void init(const QString &, int, int) override {}
-    void error(const QString &text) override { errors << text; }
-    void debug(const QString &text) override { debugs << text; }
-
-    QStringList errors;
-    QStringList debugs;
-};
 
 // A data module over a throwaway data folder: the working database is a copy of the built
 // template (or a fresh file when the build has none), completed with the tables the
@@ -44,7 +33,7 @@ protected:
 
     TempDataFolder folder;
     MessageRecorder messages;
-    RecordingLogger logger;
+    RecordingLog logger;
     ReleasePtr<IConfiguration> configuration;
     ReleasePtr<IIniFile> ini;
     std::unique_ptr<TFormDatabase> module;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <TempDataFolder.h>
+#include <RecordingLog.h>
 
 #include <Attachment.h>
 #include <AttachmentUpgradeContext.h>
@@ -13,17 +14,6 @@
 
 #include <stdexcept>
 #include <vector>
-
-// Collects the lines the upgrade logs.
-class RecordingLog : public ILogging
-{
-public:
-    void init(const QString &, int, int) override {}
-    void error(const QString &text) override { errors << text; }
-    void debug(const QString &text) override { debugs << text; }
-    QStringList errors;
-    QStringList debugs;
-};
 
 // The simulated end of the process in the middle of a statement.
 struct SimulatedCrash : std::runtime_error

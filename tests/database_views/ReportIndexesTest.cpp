@@ -1,4 +1,5 @@
 #include <TempDataFolder.h>
+#include <RecordingLog.h>
 
 #include <Attachment.h>
 #include <AttachmentUpgradeContext.h>
@@ -13,16 +14,6 @@
 #include <memory>
 
 namespace {
-
-class RecordingLog : public ILogging
-{
-public:
-    void init(const QString &, int, int) override {}
-    void error(const QString &text) override { errors << text; }
-    void debug(const QString &text) override { debugs << text; }
-    QStringList errors;
-    QStringList debugs;
-};
 
 // A database file in a throwaway folder with an upgrade context over it: a copy of the
 // built template, or a new database with the given statements run.

@@ -1,5 +1,6 @@
 #include "CurrenciesF.h"
 #include "ICurrencyF.h"
+#include <RecordingLog.h>
 
 #include <ConfigurationFactory.h>
 #include <FakeClock.h>
@@ -18,15 +19,6 @@
 #include <memory>
 
 namespace {
-
-class RecordingLogger : public ILogging
-{
-public:
-    void init(const QString &, int, int) override {}
-    void error(const QString &text) override { errors << text; }
-    void debug(const QString &) override {}
-    QStringList errors;
-};
 
 // A document currency as the document model keeps it.
 class TestCurrency : public ICurrencyF
@@ -147,7 +139,7 @@ protected:
     TempDataFolder folder;
     FakeClock clock;
     ReleasePtr<IConfiguration> configuration;
-    RecordingLogger logger;
+    RecordingLog logger;
     MessageRecorder messages;
     FakeHttpServer server;
 };

@@ -1,4 +1,5 @@
 #include "HttpClient.h"
+#include <RecordingLog.h>
 
 #include <FakeHttpServer.h>
 #include <ILogging.h>
@@ -11,21 +12,12 @@
 
 namespace {
 
-class RecordingLogger : public ILogging
-{
-public:
-    void init(const QString &, int, int) override {}
-    void error(const QString &text) override { errors << text; }
-    void debug(const QString &) override {}
-    QStringList errors;
-};
-
 TEST(HttpClient, GivesTheBodyOfAnOkAnswer)
 {
     FakeHttpServer server;
     server.reply("GET", "/table", 200, "<a>żółć</a>", "application/xml; charset=utf-8");
     server.reply("GET", "/empty", 200, "");
-    RecordingLogger logger;
+    RecordingLog logger;
     HttpClient client(&logger);
 
     EXPECT_EQ(client.Get(server.url(QStringLiteral("/table?format=xml"))),
@@ -51,7 +43,7 @@ TEST(HttpClient, EveryFailureGivesZeroWithoutALogLine)
     FakeHttpServer server;
     server.reply("GET", "/missing", 404, "not here");
     server.reply("GET", "/broken", 500, "oops");
-    RecordingLogger logger;
+    RecordingLog logger;
     HttpClient client(&logger);
 
     EXPECT_EQ(client.Get(server.url(QStringLiteral("/missing"))), QStringLiteral("0"));
