@@ -211,31 +211,37 @@ bool AttachmentUpgradeContext::selectRows(const QString &sql, const QVariantList
     return false;
 }
 
-QStringList AttachmentUpgradeContext::userTableNames()
+bool AttachmentUpgradeContext::firstColumn(const QString &sql, const QVariantList &parameters,
+                                           QStringList &values, QString &message)
 {
     QList<QStringList> rows;
-    QString message;
-    if (!runSelect(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
-                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"),
-                   {}, rows, message))
-        throw std::runtime_error(message.toStdString());
-    QStringList names;
+    if (!runSelect(sql, parameters, rows, message))
+        return false;
+    values.clear();
     for (const QStringList &row : rows)
-        names << row.value(0);
+        values << row.value(0);
+    return true;
+}
+
+QStringList AttachmentUpgradeContext::userTableNames()
+{
+    QStringList names;
+    QString message;
+    if (!firstColumn(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
+                                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"),
+                     {}, names, message))
+        throw std::runtime_error(message.toStdString());
     return names;
 }
 
 QStringList AttachmentUpgradeContext::fieldNames(const QString &table)
 {
-    QList<QStringList> rows;
-    QString message;
-    if (!runSelect(QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS "
-                                  "WHERE RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION"),
-                   {table}, rows, message))
-        throw std::runtime_error(message.toStdString());
     QStringList names;
-    for (const QStringList &row : rows)
-        names << row.value(0);
+    QString message;
+    if (!firstColumn(QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS "
+                                    "WHERE RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION"),
+                     {table}, names, message))
+        throw std::runtime_error(message.toStdString());
     return names;
 }
 
@@ -324,11 +330,5 @@ bool AttachmentUpgradeContext::selectTexts(const QString &sql, const QStringList
     QVariantList bound;
     for (const QString &parameter : parameters)
         bound << parameter;
-    QList<QStringList> rows;
-    if (!runSelect(sql, bound, rows, message))
-        return false;
-    values.clear();
-    for (const QStringList &row : rows)
-        values << row.value(0);
-    return true;
+    return firstColumn(sql, bound, values, message);
 }
