@@ -17,7 +17,7 @@ packages=(
     zip unzip fonts-dejavu-core
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libxml2-utils
-    poppler-utils xvfb xauth
+    poppler-utils xvfb xauth zbar-tools
 )
 
 missing=()
