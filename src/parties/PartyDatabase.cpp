@@ -1,0 +1,246 @@
+#include "PartyDatabase.h"
+
+#include <Attachment.h>
+#include <FbError.h>
+#include <ILogging.h>
+#include <Statement.h>
+#include <TFormDatabase.h>
+#include <Transaction.h>
+
+#include <QHash>
+
+#include <exception>
+
+namespace PartyDatabase {
+
+namespace {
+
+// A save waits this long for a row another transaction holds, then fails whole.
+constexpr int kLockTimeoutSeconds = 10;
+
+void logError(const QString &operation, const QString &message)
+{
+    if (ILogging *log = getLogging())
+        log->error(operation + QLatin1Char(' ') + message);
+}
+
+fb::TransactionOptions writeOptions()
+{
+    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(false);
+    options.lockTimeout = kLockTimeoutSeconds;
+    return options;
+}
+
+fb::TransactionOptions readOptions()
+{
+    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+    options.readOnly = true;
+    return options;
+}
+
+bool run(const QString &operation, const fb::TransactionOptions &options,
+         const std::function<void(fb::Attachment &, fb::Transaction &)> &work)
+{
+    fb::Attachment *db = mainConnection(operation);
+    if (!db)
+        return false;
+    try {
+        fb::Transaction tx(*db, options);
+        tx.start();
+        work(*db, tx);
+        tx.commit();
+        return true;
+    } catch (const fb::Error &e) {
+        // Leaving the scope rolled the transaction back.
+        logError(operation, e.message());
+    } catch (const std::exception &e) {
+        logError(operation, QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+void bindAll(fb::Statement &statement, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        statement.bind(i, values.at(i));
+}
+
+RecordRow rowOf(const fb::Cursor &cursor)
+{
+    RecordRow row;
+    for (int i = 0; i < cursor.columnCount(); ++i)
+        row.set(cursor.column(i).name, cursor.value(i));
+    return row;
+}
+
+// Column names come from the program, never from a user; they are quoted as given in
+// upper case.
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + name.toUpper() + QLatin1Char('"');
+}
+
+} // namespace
+
+fb::Attachment *mainConnection(const QString &operation)
+{
+    TFormDatabase *module = dataModule();
+    if (!module || !module->isConnected()) {
+        logError(operation, QStringLiteral("no database connection"));
+        return nullptr;
+    }
+    return &module->connection(0);
+}
+
+bool inTransaction(const QString &operation,
+                   const std::function<void(fb::Attachment &, fb::Transaction &)> &work)
+{
+    return run(operation, writeOptions(), work);
+}
+
+bool inReadTransaction(const QString &operation,
+                       const std::function<void(fb::Attachment &, fb::Transaction &)> &work)
+{
+    return run(operation, readOptions(), work);
+}
+
+std::optional<RecordRow> selectRow(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
+                                   const QVariantList &values)
+{
+    fb::Statement statement(db, tx, sql);
+    bindAll(statement, values);
+    auto cursor = statement.openCursor();
+    if (!cursor->fetch())
+        return std::nullopt;
+    RecordRow row = rowOf(*cursor);
+    cursor->close();
+    return row;
+}
+
+std::vector<RecordRow> selectRows(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
+                                  const QVariantList &values)
+{
+    fb::Statement statement(db, tx, sql);
+    bindAll(statement, values);
+    auto cursor = statement.openCursor();
+    std::vector<RecordRow> rows;
+    while (cursor->fetch())
+        rows.push_back(rowOf(*cursor));
+    return rows;
+}
+
+QStringList selectTexts(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
+                        const QVariantList &values)
+{
+    fb::Statement statement(db, tx, sql);
+    bindAll(statement, values);
+    auto cursor = statement.openCursor();
+    QStringList texts;
+    while (cursor->fetch())
+        texts << (cursor->isNull(0) ? QString() : cursor->value(0).toString());
+    return texts;
+}
+
+bool exists(fb::Attachment &db, fb::Transaction &tx, const QString &sql, const QVariantList &values)
+{
+    fb::Statement statement(db, tx, sql);
+    bindAll(statement, values);
+    auto cursor = statement.openCursor();
+    const bool found = cursor->fetch();
+    if (found)
+        cursor->close();
+    return found;
+}
+
+quint64 execute(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
+                const QVariantList &values)
+{
+    fb::Statement statement(db, tx, sql);
+    bindAll(statement, values);
+    return statement.execute();
+}
+
+void insertRow(fb::Attachment &db, fb::Transaction &tx, const QString &table, const RecordRow &row)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (const QString &column : row.columns()) {
+        names << quotedName(column);
+        marks << QStringLiteral("?");
+        values << row.value(column);
+    }
+    execute(db, tx,
+            QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
+                + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+            values);
+}
+
+quint64 updateRow(fb::Attachment &db, fb::Transaction &tx, const QString &table,
+                  const RecordRow &row, const QString &keyColumn, const QVariant &keyValue)
+{
+    QStringList sets;
+    QVariantList values;
+    for (const QString &column : row.columns()) {
+        sets << quotedName(column) + QStringLiteral(" = ?");
+        values << row.value(column);
+    }
+    values << keyValue;
+    return execute(db, tx,
+                   QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
+                       + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ")
+                       + quotedName(keyColumn) + QStringLiteral(" = ?"),
+                   values);
+}
+
+std::optional<RecordRow> readRow(const QString &operation, const QString &sql,
+                                 const QVariantList &values)
+{
+    std::optional<RecordRow> row;
+    inReadTransaction(operation, [&](fb::Attachment &db, fb::Transaction &tx) {
+        row = selectRow(db, tx, sql, values);
+    });
+    return row;
+}
+
+QStringList readTexts(const QString &operation, const QString &sql, const QVariantList &values)
+{
+    QStringList texts;
+    inReadTransaction(operation, [&](fb::Attachment &db, fb::Transaction &tx) {
+        texts = selectTexts(db, tx, sql, values);
+    });
+    return texts;
+}
+
+bool readExists(const QString &operation, const QString &sql, const QVariantList &values)
+{
+    bool found = false;
+    inReadTransaction(operation, [&](fb::Attachment &db, fb::Transaction &tx) {
+        found = exists(db, tx, sql, values);
+    });
+    return found;
+}
+
+int columnLength(const QString &table, const QString &column)
+{
+    static QHash<QString, int> cache;
+    const QString key = table.toUpper() + QLatin1Char('.') + column.toUpper();
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    int length = 0;
+    const auto row
+        = readRow(QStringLiteral("PartyDatabase::columnLength"),
+                  QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH AS LEN FROM RDB$RELATION_FIELDS R "
+                                 "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                                 "WHERE R.RDB$RELATION_NAME = ? AND R.RDB$FIELD_NAME = ?"),
+                  {table.toUpper(), column.toUpper()});
+    if (row)
+        length = row->integer(QStringLiteral("LEN"));
+    if (length > 0)
+        cache.insert(key, length);
+    return length;
+}
+
+} // namespace PartyDatabase

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "RecordRow.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace fb {
+class Attachment;
+class Transaction;
+} // namespace fb
+
+// How the party records reach the main database: every value as a bound parameter, every
+// change of one user action in one transaction of the main connection, committed whole or
+// rolled back whole.
+namespace PartyDatabase {
+
+// The main connection of the data module; null (logged under the operation) when there is
+// no usable connection.
+fb::Attachment *mainConnection(const QString &operation);
+
+// Runs the work in one write transaction of the main connection and commits it. A failure
+// (fb::Error or any std::exception thrown by the work) rolls everything back, is logged as
+// "<operation> <message>" and gives false.
+bool inTransaction(const QString &operation,
+                   const std::function<void(fb::Attachment &, fb::Transaction &)> &work);
+// The same for reads: a read-only, read-committed transaction.
+bool inReadTransaction(const QString &operation,
+                       const std::function<void(fb::Attachment &, fb::Transaction &)> &work);
+
+// The first row of a SELECT as column values (by result name), or nothing.
+std::optional<RecordRow> selectRow(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
+                                   const QVariantList &values = {});
+std::vector<RecordRow> selectRows(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
+                                  const QVariantList &values = {});
+// The first column of every row, as texts.
+QStringList selectTexts(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
+                        const QVariantList &values = {});
+bool exists(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
+            const QVariantList &values = {});
+quint64 execute(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
+                const QVariantList &values = {});
+
+// INSERT of the row's columns into the table.
+void insertRow(fb::Attachment &db, fb::Transaction &tx, const QString &table, const RecordRow &row);
+// UPDATE of the row's columns where keyColumn equals keyValue; the number of rows changed.
+quint64 updateRow(fb::Attachment &db, fb::Transaction &tx, const QString &table,
+                  const RecordRow &row, const QString &keyColumn, const QVariant &keyValue);
+
+// Read-only conveniences over a transaction of their own; failures are logged and give
+// nothing / empty / false.
+std::optional<RecordRow> readRow(const QString &operation, const QString &sql,
+                                 const QVariantList &values = {});
+QStringList readTexts(const QString &operation, const QString &sql,
+                      const QVariantList &values = {});
+// False also when the question could not be answered (logged).
+bool readExists(const QString &operation, const QString &sql, const QVariantList &values = {});
+
+// The column of the table holds this many characters (0 when unknown).
+int columnLength(const QString &table, const QString &column);
+
+} // namespace PartyDatabase
