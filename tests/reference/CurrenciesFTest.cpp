@@ -46,11 +46,14 @@ public:
     bool convertToPln = false;
 };
 
-std::string sharedFile(const char *relative)
+// Recorded answers of the rate services, kept with the tests.
+std::string fixtureFile(const char *relative)
 {
-    QFile file(QStringLiteral(GARVANTO_SHARED_DIR "/ref/rates/") + QString::fromUtf8(relative));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file(QStringLiteral(GARVANTO_TEST_FIXTURE_DIR "/rates/") + QString::fromUtf8(relative));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "missing test fixture " << file.fileName().toStdString();
         return std::string();
+    }
     return file.readAll().toStdString();
 }
 
@@ -190,7 +193,7 @@ TEST_F(CurrenciesFTest, LoadReadsDefaultsForMissingKeys)
 
 TEST_F(CurrenciesFTest, DownloadsTheCurrentNbpTable)
 {
-    server.reply("GET", nbpCurrentPath, 200, sharedFile("nbp/tables-A-2023-06-07.xml"),
+    server.reply("GET", nbpCurrentPath, 200, fixtureFile("nbp/tables-A-2023-06-07.xml"),
                  "application/xml; charset=utf-8");
     server.reply("GET", ecbDailyPath, 200, ecbDaily("<Cube currency='PLN' rate='4.3'/>"));
     auto tables = make();
@@ -220,7 +223,7 @@ TEST_F(CurrenciesFTest, ArchivalDownloadAsksForTheDate)
     server.reply("GET", "/api/exchangerates/tables/A/2024-03-08", 200,
                  nbpTable(nbpRate("EUR", "4.3000"), "049/A/NBP/2024", "2024-03-08"));
     server.reply("GET", ecbHistoryPath, 200,
-                 sharedFile("ecb/eurofxref-hist-90d.sample-2017-03-03.xml"));
+                 fixtureFile("ecb/eurofxref-hist-90d.sample-2017-03-03.xml"));
     auto tables = make();
     EXPECT_TRUE(tables->downloadRates(true, QDate(2024, 3, 8)));
     EXPECT_EQ(tables->getTableDate(), QStringLiteral("2024-03-08"));
@@ -254,7 +257,7 @@ TEST_F(CurrenciesFTest, MissingNbpTableKeepsTheListAndStillAsksTheEcb)
     writeCache("walutynbp.ini", "[Ogolne]\nIlosc=2\nTabela=T1\nData=2024-03-07\n"
                                 "[0]\nKod=PLN\n[1]\nKod=EUR\nKurs=4,31\n");
     server.reply("GET", ecbHistoryPath, 200,
-                 sharedFile("ecb/eurofxref-hist-90d.sample-2017-03-03.xml"));
+                 fixtureFile("ecb/eurofxref-hist-90d.sample-2017-03-03.xml"));
     auto tables = make();
     tables->loadAll();
     EXPECT_FALSE(tables->downloadRates(true, QDate(2017, 3, 2)));
@@ -306,7 +309,8 @@ TEST_F(CurrenciesFTest, EcbRatesAreConvertedToZloty)
 
 TEST_F(CurrenciesFTest, EcbSampleFileWithSingleQuotes)
 {
-    server.reply("GET", ecbDailyPath, 200, sharedFile("ecb/eurofxref-daily.sample-2014-06-10.xml"));
+    server.reply("GET", ecbDailyPath, 200,
+                 fixtureFile("ecb/eurofxref-daily.sample-2014-06-10.xml"));
     auto tables = make();
     EXPECT_TRUE(tables->downloadEcb(false, QDate(2014, 6, 10)));
     const auto &ecb = tables->rates(CurrenciesF::sourceEcb);
@@ -319,7 +323,7 @@ TEST_F(CurrenciesFTest, EcbSampleFileWithSingleQuotes)
 TEST_F(CurrenciesFTest, EcbWithoutTheDayOrWithoutZlotyKeepsTheList)
 {
     server.reply("GET", ecbHistoryPath, 200,
-                 sharedFile("ecb/eurofxref-hist-90d.sample-2017-03-03.xml"));
+                 fixtureFile("ecb/eurofxref-hist-90d.sample-2017-03-03.xml"));
     auto tables = make();
     ASSERT_TRUE(tables->downloadEcb(true, QDate(2017, 3, 3)));
     EXPECT_DOUBLE_EQ(rateOf(tables->rates(CurrenciesF::sourceEcb), "EUR"), 4.3007);
