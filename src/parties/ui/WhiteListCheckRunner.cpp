@@ -1,0 +1,37 @@
+#include "WhiteListCheckRunner.h"
+
+#include "GusBackgroundCall.h"
+
+#include <WhiteListChecker.h>
+
+#include <QProgressDialog>
+
+#include <memory>
+
+QString runWhiteListCheck(QWidget *owner, IIniFile *iniFile, const QString &nip, bool *cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    // The checker reads its settings here, on the window's thread; the worker only asks.
+    auto checker = std::make_shared<WhiteListChecker>(iniFile, nip);
+    auto status = std::make_shared<QString>();
+
+    QProgressDialog progress(QStringLiteral("Sprawdzanie kontrahenta na Białej Liście MF..."),
+                             QStringLiteral("Anuluj"), 0, 0, owner);
+    progress.setWindowTitle(QStringLiteral("Biała Lista MF"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    GusBackgroundCall call;
+    QObject::connect(&progress, &QProgressDialog::canceled, &call, &GusBackgroundCall::cancel);
+    progress.show();
+    const bool finished = call.run([checker, status]() { *status = checker->getVatStatus(); });
+    progress.hide();
+    if (!finished) {
+        if (cancelled)
+            *cancelled = true;
+        return QString();
+    }
+    return *status;
+}

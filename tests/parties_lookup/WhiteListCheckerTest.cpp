@@ -1,0 +1,143 @@
+#include "FakeGusService.h"
+
+#include <FakeClock.h>
+#include <FakeHttpServer.h>
+#include <IniFile.h>
+#include <RecordingLog.h>
+#include <TempDataFolder.h>
+#include <WhiteListChecker.h>
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace {
+
+std::string whiteListFixture(const char *name)
+{
+    QFile file(lookupFixturePath(QStringLiteral("white-list/") + QLatin1String(name)));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(std::string("missing fixture ") + name);
+    return file.readAll().toStdString();
+}
+
+struct WhiteListFixture : ::testing::Test
+{
+    TempDataFolder folder;
+    RecordingLog log;
+    IniFile ini{folder.filePath("Faktura.ini"), &log};
+    FakeHttpServer server;
+    FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(10, 15))};
+
+    void SetUp() override { ini.setString("Main", "whiteListAddress", server.baseUrl()); }
+
+    QString check(const QString &nip)
+    {
+        WhiteListChecker checker(&ini, nip);
+        checker.setLimits(2000, 1500, 1024 * 1024);
+        return checker.getVatStatus();
+    }
+};
+
+} // namespace
+
+TEST(LookupNipDigits, KeepsOnlyTenDigitNumbersWithARightCheckDigit)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"5261040828", "5261040828"},
+        {"526-104-08-28", "5261040828"},
+        {" 526 104 08 28 ", "5261040828"},
+        {"PL5261040828", "5261040828"},
+        {"pl 526-104-08-28", "5261040828"},
+        {"526104082", ""},    // nine digits
+        {"52610408280", ""},  // eleven digits
+        {"5261040827", ""},   // wrong check digit
+        {"526104O828", ""},   // a letter O among the digits
+        {"5261a040828", ""},  // letters between digits
+        {"DE5261040828", ""}, // another country's prefix
+        {"", ""},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(lookupNipDigits(text), expected) << qPrintable(text);
+}
+
+TEST_F(WhiteListFixture, StatusIsReadFromEachKindOfAnswer)
+{
+    struct Case
+    {
+        const char *name;
+        int status;
+        std::string body;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"active", 200, whiteListFixture("active.json"), "Czynny"},
+        {"exempt", 200, whiteListFixture("exempt.json"), "Zwolniony"},
+        {"unknown", 200, whiteListFixture("unknown.json"), "Nie figuruje w rejestrze VAT"},
+        {"error 400", 400, whiteListFixture("error.json"), ""},
+        {"error with 200", 200, whiteListFixture("error.json"), ""},
+        {"no statusVat", 200, whiteListFixture("no-status.json"), ""},
+        {"invalid JSON", 200, "{\"result\":{\"subject\":{\"statusVat\":\"Czyn", ""},
+        {"captive portal", 200, "<html><body>Zaloguj się</body></html>", ""},
+        {"server error", 500, whiteListFixture("active.json"), ""},
+        {"polish letters and quotes", 200,
+         "{\"result\":{\"subject\":{\"statusVat\":\"Czynny \\\"Żółć\\\" & co\"}}}",
+         QString::fromUtf8("Czynny \"Żółć\" & co")},
+        {"status not a text", 200, "{\"result\":{\"subject\":{\"statusVat\":1}}}", ""},
+        {"10 MB", 200,
+         "{\"result\":{\"subject\":{\"statusVat\":\"Czynny\",\"x\":\"" + std::string(10 << 20, 'x')
+             + "\"}}}",
+         ""},
+    };
+    for (const Case &c : cases) {
+        server.reply("GET", "/api/search/nip/.*", c.status, c.body, "application/json");
+        EXPECT_EQ(check("5261040828"), c.expected) << c.name;
+    }
+}
+
+TEST_F(WhiteListFixture, SendsTheDigitsOnlyWithTodaysDate)
+{
+    server.reply("GET", "/api/search/nip/.*", 200, whiteListFixture("active.json"),
+                 "application/json");
+    EXPECT_EQ(check("PL 526-104-08-28"), "Czynny");
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/api/search/nip/5261040828");
+    ASSERT_EQ(requests[0].params.count("date"), 1u);
+    EXPECT_EQ(requests[0].params.find("date")->second, "2026-12-13");
+}
+
+TEST_F(WhiteListFixture, BadNumbersAreRefusedBeforeAnyRequest)
+{
+    server.reply("GET", "/api/search/nip/.*", 200, whiteListFixture("active.json"),
+                 "application/json");
+    for (const char *nip : {"526104082", "52610408280", "52610408ab", "5261040827", ""})
+        EXPECT_EQ(check(QString::fromLatin1(nip)), "") << nip;
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(WhiteListFixture, ASlowAnswerEndsAtTheTimeOut)
+{
+    server.on("GET", "/api/search/nip/.*",
+              [this](const httplib::Request &, httplib::Response &res) {
+                  server.pause(5000);
+                  res.set_content(whiteListFixture("active.json"), "application/json");
+              });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(check("5261040828"), "");
+    EXPECT_LT(timer.elapsed(), 4000);
+}
+
+TEST_F(WhiteListFixture, SwitchAndAddressComeFromTheIniFile)
+{
+    EXPECT_TRUE(WhiteListChecker(&ini, "5261040828").isEnabled());
+    ini.setBool("Main", "checkWhiteList", false);
+    EXPECT_FALSE(WhiteListChecker(&ini, "5261040828").isEnabled());
+
+    EXPECT_EQ(WhiteListChecker(&ini, "").baseAddress(), server.baseUrl() + "/");
+    TempDataFolder other;
+    IniFile empty(other.filePath("Faktura.ini"), &log);
+    EXPECT_EQ(WhiteListChecker(&empty, "").baseAddress(), "https://wl-api.mf.gov.pl/");
+}
