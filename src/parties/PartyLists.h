@@ -1,0 +1,33 @@
+#pragma once
+
+#include <Converter.h>
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <vector>
+
+class QComboBox;
+class QListWidget;
+
+// Shared steps of the party and goods lists: search conditions over bound values, and
+// choice lists filled from a SELECT whose values are bound.
+namespace PartyLists {
+
+// The fragments' "?" placeholders become the named parameters ":P0", ":P1" ... of the data
+// module's queries; params receives their values.
+QString toNamedParameters(const SqlFragment &fragment, QVariantMap &params);
+
+// One clause per column term joined by "OR"; the NIP term compares without dashes.
+SqlFragment containsAny(const std::vector<std::pair<QString, QString>> &termsAndValues,
+                        bool castToPolish);
+
+// The first column of every row, trimmed, blanks skipped, in query order.
+QStringList readColumn(const QString &operation, const QString &sql,
+                       const QVariantList &values = {});
+// Appends them to a combo box or a list box.
+void appendItems(QComboBox *combo, const QStringList &items);
+void appendItems(QListWidget *list, const QStringList &items);
+
+} // namespace PartyLists
