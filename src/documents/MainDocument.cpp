@@ -1,0 +1,668 @@
+#include "MainDocument.h"
+
+#include "Numeration.h"
+#include "TableColumns.h"
+
+#include <Converter.h>
+#include <DataAccess.h>
+#include <FbError.h>
+#include <ILogging.h>
+#include <MessageBox.h>
+#include <MessageCatalogue.h>
+#include <QuestionCatalogue.h>
+#include <Statement.h>
+#include <TFormDatabase.h>
+#include <Transaction.h>
+#include <Ware.h>
+
+namespace {
+
+constexpr int NumberColumnWidth = 25;
+// A save waits this long for a row another workstation holds, then tries again.
+constexpr int LockTimeoutSeconds = 10;
+constexpr int SaveAttempts = 3;
+
+fb::TransactionOptions writeOptions()
+{
+    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(false);
+    options.lockTimeout = LockTimeoutSeconds;
+    return options;
+}
+
+fb::TransactionOptions readOptions()
+{
+    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+    options.readOnly = true;
+    return options;
+}
+
+void logError(const QString &operation, const QString &message)
+{
+    getLogging()->error(QStringLiteral("AMainDocument::") + operation + QLatin1Char(' ') + message);
+}
+
+// The stored row of the number, read through the caller's transaction.
+bool readRow(fb::Attachment &db, fb::Transaction &tx, const QString &table,
+             const QString &keyColumn, const QString &number, DocumentRow &row)
+{
+    fb::Statement select(db, tx,
+                         QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
+                             + keyColumn + QStringLiteral(" = ?"));
+    select.bind(0, number);
+    auto cursor = select.openCursor();
+    if (!cursor->fetch())
+        return false;
+    for (int i = 0; i < cursor->columnCount(); ++i)
+        row.set(cursor->column(i).name, cursor->value(i));
+    cursor->close();
+    return true;
+}
+
+// The first column of a keyed SELECT, or a null value when there is no row.
+QVariant firstValue(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
+                    const QVariant &key, bool *found)
+{
+    fb::Statement select(db, tx, sql);
+    select.bind(0, key);
+    auto cursor = select.openCursor();
+    *found = cursor->fetch();
+    QVariant value = *found ? cursor->value(0) : QVariant();
+    cursor->close();
+    return value;
+}
+
+QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+void refuse(const QString &text)
+{
+    logError(QStringLiteral("save"), text);
+    showMessageBox(1, text);
+}
+
+} // namespace
+
+// ---- DocumentRow ----------------------------------------------------------------------------
+
+void DocumentRow::set(const QString &column, const QVariant &value)
+{
+    const QString key = column.toUpper();
+    if (!m_values.contains(key))
+        m_columns << key;
+    m_values.insert(key, value);
+}
+
+QString DocumentRow::text(const QString &column) const
+{
+    QString t = value(column).toString();
+    // Firebird pads CHAR columns with blanks.
+    while (!t.isEmpty() && t.endsWith(QLatin1Char(' ')))
+        t.chop(1);
+    return t;
+}
+
+QDate DocumentRow::date(const QString &column) const
+{
+    const QVariant v = value(column);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return v.toDate();
+}
+
+QString documentTableName(DocumentTableKind kind)
+{
+    static const char *const names[]
+        = {"FAKTURY",          "ZAKUPOWE",     "INVOICE_ADVANCE", "FAKTURY_ZAL",
+           "FAKTURY_PROFORMA", "FAKTURY_EXPO", "FAKTURY_ZAGR",    "FAKTURY_KORYG",
+           "FAKTURY_KORYG_RR", "ZLECENIA",     "ZBIORCZE"};
+    if (kind < 0 || kind > 10)
+        return QString();
+    return QString::fromLatin1(names[kind]);
+}
+
+// ---- AMainDocument --------------------------------------------------------------------------
+
+AMainDocument::AMainDocument(bool saleMonthSwitch, ADocumentItems *items)
+    : m_header(saleMonthSwitch)
+    , m_saleMonthSwitch(saleMonthSwitch)
+    , m_items(items ? items : newDocumentItems())
+{
+    setDefaults();
+}
+
+AMainDocument::AMainDocument(bool saleMonthSwitch, const QString &number,
+                             const QString &vendorIdent, const QString &purchaserIdent,
+                             const QString &recipientIdent, const DocumentHeader &header,
+                             const Signature &signature, ADocumentItems *items)
+    : m_header(header)
+    , m_signature(signature)
+    , m_saleMonthSwitch(saleMonthSwitch)
+    , m_vendorIdent(vendorIdent)
+    , m_purchaserIdent(purchaserIdent)
+    , m_recipientIdent(recipientIdent)
+    , m_number(number)
+{
+    if (items) {
+        items->addRef();
+        m_items = items;
+    } else {
+        m_items = newDocumentItems();
+    }
+    setDefaults();
+}
+
+AMainDocument::~AMainDocument()
+{
+    m_items->release();
+}
+
+void AMainDocument::setDefaults()
+{
+    m_keyColumn = QStringLiteral("NR_FAKTURY");
+    m_currencyMode = 0;
+    switchRecipient = false;
+    switchComment = true;
+    switchSignatures = true;
+    switchPaymentTerm = true;
+    switchOrderReference = true;
+    switchSaleMonth = true;
+    switchPlaceOfIssue = true;
+    switchEconomicEvent = true;
+    switchGrossOnly = false;
+    switchPayments = true;
+    switchExemption = true;
+    switchSplitPayment = false;
+    switchJpkFlag = true;
+    switchDateCollection = false;
+    m_ksefNumber.clear();
+    m_ksefInvoiceHash.clear();
+    m_ksefNumberForMail.clear();
+}
+
+bool AMainDocument::allowsSplitPayment() const
+{
+    return switchSplitPayment && m_items->getDocumentTypes().subtype == 0;
+}
+
+double AMainDocument::getNetTotal(bool inPln)
+{
+    return m_items->getNetTotal(inPln);
+}
+
+double AMainDocument::getVatTotal(bool inPln)
+{
+    return m_items->getVatTotal(inPln);
+}
+
+double AMainDocument::getGrossTotal(bool inPln)
+{
+    return m_items->getGrossTotal(inPln);
+}
+
+double AMainDocument::getAmountDue(bool inPln)
+{
+    return m_items->getDocumentTypes().subtype == 7 ? getNetTotal(inPln) : getGrossTotal(inPln);
+}
+
+int AMainDocument::getLanguage() const
+{
+    return m_items->getDocumentTypes().language;
+}
+
+void AMainDocument::writeVatRatesTable()
+{
+    m_items->writeVatRates(53);
+}
+
+bool AMainDocument::existsInTable(DocumentTableKind kind, const QString &column,
+                                  const QString &number, bool showMessage)
+{
+    if (number.isEmpty())
+        return false;
+    const bool found = DataAccessI::locateInTable(kind, column, number, 0);
+    if (!found && showMessage)
+        showNumberedMessage(56);
+    return found;
+}
+
+bool AMainDocument::locateInQuery(DocumentTableKind kind, const QString &column,
+                                  const QString &number, bool showMessage)
+{
+    if (number.isEmpty())
+        return false;
+    const bool found = DataAccessI::locateInQuery(kind, column, number, 0);
+    if (!found && showMessage)
+        showNumberedMessage(56);
+    return found;
+}
+
+void AMainDocument::writeHeader(DocumentRow &row)
+{
+    const DocumentTypes &types = m_items->getDocumentTypes();
+    row.set(m_keyColumn, m_number);
+    row.set(QStringLiteral("ID_SPRZEDAWCY"), m_vendorIdent.trimmed());
+    // An empty "2" column is NULL: the party tests read NULL as "the row of the plain column".
+    row.set(QStringLiteral("ID_SPRZEDAWCY2"), QVariant());
+    row.set(QStringLiteral("ID_KONTRAHENTA"), textOrNull(m_purchaserIdent.trimmed()));
+    row.set(QStringLiteral("ID_KONTRAHENTA2"), QVariant());
+    if (switchRecipient) {
+        row.set(QStringLiteral("ID_ODBIORCY"), textOrNull(m_recipientIdent.trimmed()));
+        row.set(QStringLiteral("ID_ODBIORCY2"), QVariant());
+    }
+    if (switchComment) {
+        if (m_signature.isCommentImage()) {
+            // The picture text is "number: name"; a picture that no longer exists gives 0.
+            const QString comment = m_signature.getComment();
+            const int id = comment.section(QLatin1Char(':'), 0, 0).trimmed().toInt();
+            const bool exists
+                = id != 0
+                  && DataAccessI::exists(QStringLiteral("SELECT 1 FROM IMAGES WHERE ID = :ID"),
+                                         {{QStringLiteral("ID"), id}});
+            row.set(QStringLiteral("UWAGI"), QString());
+            row.set(QStringLiteral("COMMENT_IMG"), exists ? id : 0);
+        } else {
+            row.set(QStringLiteral("UWAGI"), m_signature.getComment());
+            row.set(QStringLiteral("COMMENT_IMG"), 0);
+        }
+    }
+    if (switchSignatures) {
+        row.set(QStringLiteral("IN_SPRZED"), m_signature.getIssuedBy().trimmed());
+        row.set(QStringLiteral("IN_NAB"), m_signature.getReceivedBy());
+    }
+    row.set(QStringLiteral("DODATKOWYTEKST"), m_signature.getAdditionalText().trimmed());
+    row.set(QStringLiteral("DATA_WYST"), m_header.getIssueDate());
+    row.set(QStringLiteral("DATA_PL"), m_header.getPaymentDate());
+    row.set(QStringLiteral("DATA_SP"), m_header.getSaleDate());
+    row.set(QStringLiteral("FORMA_PL"), m_header.getPaymentForm(0).trimmed());
+    if (switchJpkFlag)
+        row.set(QStringLiteral("JPK_FLAG"), int(m_header.getJpkFlag()));
+    if (switchPaymentTerm)
+        row.set(QStringLiteral("TERMIN_PL"), m_header.getPaymentTerm(false, false, 0).trimmed());
+    if (switchOrderReference)
+        row.set(QStringLiteral("ZAMOWIENIE"), m_header.getOrderReference().trimmed());
+    if (switchPlaceOfIssue)
+        row.set(QStringLiteral("MIEJSCE_WYST"), m_header.getPlaceOfIssue().trimmed());
+    if (switchSaleMonth)
+        row.set(QStringLiteral("MIES_SP"), m_saleMonthSwitch ? 1 : 0);
+    if (switchEconomicEvent) {
+        row.set(QStringLiteral("ZDARZENIE"), m_header.getEconomicEvent().trimmed());
+        row.set(QStringLiteral("KOL"), m_header.getLedgerColumn().trimmed());
+    }
+    if (allowsSplitPayment())
+        row.set(QStringLiteral("SPLIT_PAYMENT"), m_header.getSplitPayment() ? 1 : 0);
+    row.set(QStringLiteral("NETTO"), getNetTotal(false));
+    row.set(QStringLiteral("WARTOSCVAT"), getVatTotal(false));
+    row.set(QStringLiteral("BRUTTO"), getGrossTotal(false));
+    const CurrencyF &currency = m_items->getCurrency();
+    if (m_currencyMode == 2) {
+        row.set(QStringLiteral("KURSZ"), currency.getTable().trimmed());
+        row.set(QStringLiteral("KURS_DATA"), textOrNull(currency.getTableDate().trimmed()));
+        row.set(QStringLiteral("DRUKUJ_KURS"), currency.getPrintRate() ? 1 : 0);
+        row.set(QStringLiteral("DRUKUJ_TABELE"), currency.getPrintTable() ? 1 : 0);
+        row.set(QStringLiteral("PRZELICZ_WALUTE"), currency.getConvertToPln() ? 1 : 0);
+    }
+    if (m_currencyMode >= 1) {
+        row.set(QStringLiteral("WALUTA"), currency.getCodeText(1));
+        row.set(QStringLiteral("KURS"), currency.getRate());
+    }
+    if (switchPayments) {
+        row.set(QStringLiteral("WPLACONO"), m_items->getPaid());
+        row.set(QStringLiteral("POZOSTALO"), m_items->getLeftToPay());
+        row.set(QStringLiteral("ZAPLACONA"), m_items->isUnpaid() ? 1 : 0);
+    }
+    if (switchExemption) {
+        m_items->needsExemptionBasis();
+        row.set(QStringLiteral("PODSTAWA_ZWOLNIENIA"), m_items->getExemptionBasis());
+        row.set(QStringLiteral("TYP_ZWOLNIENIA"), int(m_items->getExemptionType()));
+    }
+    row.set(QStringLiteral("LICZOD"),
+            DocumentTypes::calculationBasisText(m_items->getCalculationBasis()));
+    if (allowsDateCollection())
+        row.set(QStringLiteral("DATE_COLLECTION"), m_header.getDateCollection() ? 1 : 0);
+    if (types.type == 0 && types.correctionKind == 0 && m_hasPaymentQr)
+        row.set(QStringLiteral("ADD_QR_CODE_PAYMENT"), m_addQrCodePayment ? 1 : 0);
+}
+
+void AMainDocument::readHeader(const DocumentRow &row)
+{
+    m_number = row.text(m_keyColumn);
+    m_vendorId = row.text(QStringLiteral("ID_SPRZEDAWCY"));
+    const QString vendor2 = row.text(QStringLiteral("ID_SPRZEDAWCY2"));
+    m_vendorIdent = vendor2.isEmpty() ? m_vendorId : vendor2;
+    m_purchaserId = row.text(QStringLiteral("ID_KONTRAHENTA"));
+    const QString purchaser2 = row.text(QStringLiteral("ID_KONTRAHENTA2"));
+    m_purchaserIdent = purchaser2.isEmpty() ? m_purchaserId : purchaser2;
+    if (switchRecipient) {
+        m_recipientId = row.text(QStringLiteral("ID_ODBIORCY"));
+        const QString recipient2 = row.text(QStringLiteral("ID_ODBIORCY2"));
+        m_recipientIdent = recipient2.isEmpty() ? m_recipientId : recipient2;
+    }
+    if (switchComment) {
+        const int image = row.integer(QStringLiteral("COMMENT_IMG"));
+        if (image != 0) {
+            m_signature.setCommentImage(1);
+            QString name;
+            if (DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
+                    58, QStringLiteral("SELECT NAME FROM IMAGES WHERE ID = :ID"), false,
+                    {{QStringLiteral("ID"), image}})) {
+                if (!cursor->eof())
+                    name = QString::number(image) + QStringLiteral(": ")
+                           + cursor->getString(QStringLiteral("NAME"));
+            }
+            m_signature.setComment(name);
+        } else {
+            m_signature.setCommentImage(0);
+            m_signature.setComment(row.text(QStringLiteral("UWAGI")));
+        }
+    }
+    if (switchSignatures) {
+        m_signature.setIssuedBy(row.text(QStringLiteral("IN_SPRZED")));
+        m_signature.setReceivedBy(row.value(QStringLiteral("IN_NAB")).toString());
+    }
+    m_signature.setAdditionalText(row.text(QStringLiteral("DODATKOWYTEKST")));
+    m_header.setIssueDate(row.date(QStringLiteral("DATA_WYST")));
+    m_header.setPaymentDate(row.date(QStringLiteral("DATA_PL")));
+    m_header.setSaleDate(row.date(QStringLiteral("DATA_SP")));
+    m_header.setPaymentForm(row.text(QStringLiteral("FORMA_PL")));
+    if (switchJpkFlag)
+        m_header.setJpkFlag(std::int16_t(row.integer(QStringLiteral("JPK_FLAG"))));
+    if (switchPaymentTerm)
+        m_header.setPaymentTerm(row.text(QStringLiteral("TERMIN_PL")));
+    if (switchOrderReference)
+        m_header.setOrderReference(row.text(QStringLiteral("ZAMOWIENIE")));
+    if (switchPlaceOfIssue)
+        m_header.setPlaceOfIssue(row.text(QStringLiteral("MIEJSCE_WYST")));
+    if (switchSaleMonth)
+        m_header.setSaleMonth(row.integer(QStringLiteral("MIES_SP")) > 0);
+    if (switchEconomicEvent) {
+        m_header.setEconomicEvent(row.text(QStringLiteral("ZDARZENIE")));
+        m_header.setLedgerColumn(row.text(QStringLiteral("KOL")));
+    }
+    if (allowsSplitPayment())
+        m_header.setSplitPayment(row.integer(QStringLiteral("SPLIT_PAYMENT")) > 0);
+    CurrencyF &currency = m_items->getCurrency();
+    if (m_currencyMode == 2) {
+        currency.setTable(row.text(QStringLiteral("KURSZ")));
+        const QVariant tableDate = row.value(QStringLiteral("KURS_DATA"));
+        currency.setTableDate(tableDate.typeId() == QMetaType::QDate
+                                  ? formatDateIso(tableDate.toDate())
+                                  : row.text(QStringLiteral("KURS_DATA")));
+        currency.setPrintRate(row.integer(QStringLiteral("DRUKUJ_KURS")) > 0);
+        currency.setPrintTable(row.integer(QStringLiteral("DRUKUJ_TABELE")) > 0);
+        currency.setConvertToPln(row.integer(QStringLiteral("PRZELICZ_WALUTE")) > 0);
+    }
+    if (m_currencyMode >= 1) {
+        currency.setCode(row.text(QStringLiteral("WALUTA")));
+        currency.setRate(row.number(QStringLiteral("KURS")));
+    }
+    if (switchPayments) {
+        m_items->setPaid(row.number(QStringLiteral("WPLACONO")));
+        m_items->setLeftToPay(row.number(QStringLiteral("POZOSTALO")));
+        m_items->setUnpaid(row.integer(QStringLiteral("ZAPLACONA")) != 0);
+    }
+    if (switchExemption)
+        m_items->setExemption(std::int16_t(row.integer(QStringLiteral("TYP_ZWOLNIENIA"))),
+                              row.text(QStringLiteral("PODSTAWA_ZWOLNIENIA")));
+    if (allowsDateCollection())
+        m_header.setDateCollection(row.integer(QStringLiteral("DATE_COLLECTION")) > 0);
+    m_items->setCalculationBasis(
+        DocumentTypes::calculationBasisFromText(row.text(QStringLiteral("LICZOD"))));
+    m_items->setStored(true);
+    const DocumentTypes &types = m_items->getDocumentTypes();
+    if (types.type == 0 && types.correctionKind == 0 && m_hasPaymentQr)
+        m_addQrCodePayment = row.integer(QStringLiteral("ADD_QR_CODE_PAYMENT")) > 0;
+    if ((types.type == 0 || types.type == 6 || types.type == 8) && types.correctionKind <= 2
+        && m_hasKsefQr) {
+        m_ksefNumber = row.text(QStringLiteral("NUMER_KSEF"));
+        m_ksefNumberForMail = m_ksefNumber;
+        m_ksefInvoiceHash = row.text(QStringLiteral("KSEF_INVOICE_HASH"));
+    }
+}
+
+void AMainDocument::saveItems(fb::Attachment &db, fb::Transaction &tx)
+{
+    fb::Statement remove(db, tx,
+                         QStringLiteral("DELETE FROM ") + DataAccessI::itemsTableName(m_tableKind)
+                             + QStringLiteral(" WHERE ") + m_keyColumn + QStringLiteral(" = ?"));
+    remove.bind(0, m_number);
+    remove.execute();
+    m_items->appendToDocument(db, tx, m_tableKind, m_number);
+}
+
+void AMainDocument::loadItems()
+{
+    m_items->loadFromSql(QStringLiteral("SELECT * FROM ") + DataAccessI::itemsTableName(m_tableKind)
+                             + QStringLiteral(" WHERE ") + m_keyColumn
+                             + QStringLiteral(" = :NR ORDER BY LP"),
+                         true, {{QStringLiteral("NR"), m_number}});
+}
+
+bool AMainDocument::saveDocument(bool ask)
+{
+    TFormDatabase *module = dataModule();
+    if (!module || !module->isConnected()) {
+        logError(QStringLiteral("save"), QStringLiteral("no database connection"));
+        showNumberedMessage(65);
+        return false;
+    }
+    const DocumentTypes &types = m_items->getDocumentTypes();
+    if (m_number.trimmed().isEmpty()) {
+        refuse(QStringLiteral("Dokument nie ma numeru. Dokument nie został zapisany."));
+        return false;
+    }
+    if (m_number.size() > NumberColumnWidth) {
+        refuse(QStringLiteral("Numer dokumentu \"%1\" ma więcej niż %2 znaków i nie zmieści się "
+                              "w bazie. Skróć numer lub format numeracji. Dokument nie został "
+                              "zapisany.")
+                   .arg(m_number)
+                   .arg(NumberColumnWidth));
+        return false;
+    }
+    QString unreadableRate;
+    bool unreadable = false;
+    for (IItem *item = m_items->first(); item; item = m_items->next()) {
+        if (!unreadable && !isReadableVatRate(item->getVatRate())) {
+            unreadable = true;
+            unreadableRate = item->getVatRate();
+        }
+    }
+    if (unreadable) {
+        refuse(QStringLiteral("Stawka VAT \"%1\" jest nieprawidłowa. Dokument nie został "
+                              "zapisany.")
+                   .arg(unreadableRate));
+        return false;
+    }
+
+    fb::Attachment &db = module->connection(0);
+    const QString table = documentTableName(m_tableKind);
+    DocumentRow stored;
+    bool existed = false;
+    bool vendorFound = false;
+    bool purchaserFound = false;
+    try {
+        fb::Transaction tx(db, readOptions());
+        tx.start();
+        firstValue(db, tx, QStringLiteral("SELECT IDENT FROM SPRZEDAWCY WHERE IDENT = ?"),
+                   m_vendorIdent, &vendorFound);
+        firstValue(db, tx, QStringLiteral("SELECT IDENT FROM KONTRAHENCI WHERE IDENT = ?"),
+                   m_purchaserIdent, &purchaserFound);
+        existed = readRow(db, tx, table, m_keyColumn, m_number, stored);
+        tx.commit();
+    } catch (const fb::Error &e) {
+        logError(QStringLiteral("save"), e.message());
+        showNumberedMessage(65);
+        return false;
+    }
+    if (!vendorFound) {
+        showNumberedMessage(112);
+        return false;
+    }
+    if (!purchaserFound && types.type != 7) {
+        showNumberedMessage(112);
+        return false;
+    }
+    if (existed && stored.has(QStringLiteral("RODZAJ"))
+        && stored.integer(QStringLiteral("RODZAJ")) != types.type) {
+        refuse(
+            QStringLiteral("Pod numerem \"%1\" jest już zapisany dokument innego rodzaju (%2). "
+                           "Dokument nie został zapisany; zmień jego numer.")
+                .arg(m_number, DocumentTypes::typeName(stored.integer(QStringLiteral("RODZAJ")))));
+        return false;
+    }
+    if (existed && ask && !askQuestion(8))
+        return false;
+
+    for (int attempt = 0; attempt < SaveAttempts; ++attempt) {
+        switch (saveOnce(existed, stored)) {
+        case Outcome::Saved:
+            return true;
+        case Outcome::Refused:
+            return false;
+        case Outcome::Failed:
+            showNumberedMessage(65);
+            return false;
+        case Outcome::Retry:
+            break;
+        }
+    }
+    logError(QStringLiteral("save"), QStringLiteral("the rows stayed locked by another "
+                                                    "workstation"));
+    showNumberedMessage(65);
+    return false;
+}
+
+AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore, const DocumentRow &storedBefore)
+{
+    fb::Attachment &db = dataModule()->connection(0);
+    const QString table = documentTableName(m_tableKind);
+    const DocumentTypes &types = m_items->getDocumentTypes();
+    const QString takenText = QStringLiteral(
+        "Numer \"%1\" został w tym czasie nadany innemu dokumentowi. Dokument nie został "
+        "zapisany; pobierz nowy numer.");
+    try {
+        fb::Transaction tx(db, writeOptions());
+        tx.start();
+        DocumentRow stored;
+        bool exists = readRow(db, tx, table, m_keyColumn, m_number, stored);
+        if (exists && !existedBefore) {
+            refuse(takenText.arg(m_number));
+            return Outcome::Refused;
+        }
+        Q_UNUSED(storedBefore);
+        if (!exists) {
+            bool found = false;
+            const QString schemeId
+                = firstValue(db, tx,
+                             QStringLiteral("SELECT ID_NUMERACJI FROM SPRZEDAWCY WHERE IDENT = ?"),
+                             m_vendorIdent, &found)
+                      .toString()
+                      .trimmed();
+            if (!schemeId.isEmpty()) {
+                // New documents of one scheme are saved one at a time: the scheme row stays
+                // locked until this transaction ends, and the number is checked again under
+                // that lock.
+                firstValue(db, tx,
+                           QStringLiteral("SELECT ID_NUMERACJI FROM NUMERACJE WHERE "
+                                          "ID_NUMERACJI = ? WITH LOCK"),
+                           schemeId, &found);
+                DocumentRow again;
+                if (readRow(db, tx, table, m_keyColumn, m_number, again)) {
+                    refuse(takenText.arg(m_number));
+                    return Outcome::Refused;
+                }
+            }
+            const int direction = stockDirection();
+            if (direction >= 0 && Ware::isStockEnabled()) {
+                std::vector<StockItem> lines;
+                for (IItem *item = m_items->first(); item; item = m_items->next())
+                    lines.push_back({item->getIdent(), item->getName(), item->getQuantity()});
+                Ware::updateStockForItems(db, tx, lines, direction);
+            }
+            Numeration::countIssuedInTransaction(db, tx, schemeId, types, m_header.getIssueDate());
+        }
+        DocumentRow row;
+        writeHeader(row);
+        writeKindColumns(row, stored);
+        // A kind's value for a column its table does not have is left out.
+        const QSet<QString> present = tableColumns(db, tx, table);
+        QStringList columns;
+        for (const QString &column : row.columns()) {
+            if (present.contains(column))
+                columns << column;
+        }
+        QString sql;
+        if (exists) {
+            QStringList assignments;
+            for (const QString &column : columns)
+                assignments << column + QStringLiteral(" = ?");
+            sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
+                  + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + m_keyColumn
+                  + QStringLiteral(" = ?");
+        } else {
+            QStringList marks;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                marks << QStringLiteral("?");
+            sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
+                  + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                  + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        fb::Statement write(db, tx, sql);
+        int p = 0;
+        for (const QString &column : columns)
+            write.bind(p++, row.value(column));
+        if (exists)
+            write.bind(p, m_number);
+        try {
+            write.execute();
+        } catch (const fb::Error &e) {
+            // Another workstation stored the number between the check and the insert.
+            if (!exists && e.isUniqueViolation()) {
+                logError(QStringLiteral("save"), e.message());
+                refuse(takenText.arg(m_number));
+                return Outcome::Refused;
+            }
+            throw;
+        }
+        saveItems(db, tx);
+        tx.commit();
+        return Outcome::Saved;
+    } catch (const fb::Error &e) {
+        logError(QStringLiteral("save"), e.message());
+        return e.isLockConflict() ? Outcome::Retry : Outcome::Failed;
+    } catch (const std::exception &e) {
+        logError(QStringLiteral("save"), QString::fromUtf8(e.what()));
+        return Outcome::Failed;
+    }
+}
+
+bool AMainDocument::loadDocument(const QString &number, bool showMessage)
+{
+    TFormDatabase *module = dataModule();
+    if (!module || !module->isConnected() || number.isEmpty()) {
+        if (showMessage)
+            showNumberedMessage(56);
+        return false;
+    }
+    fb::Attachment &db = module->connection(0);
+    DocumentRow row;
+    bool found = false;
+    try {
+        fb::Transaction tx(db, readOptions());
+        tx.start();
+        found = readRow(db, tx, documentTableName(m_tableKind), m_keyColumn, number, row);
+        tx.commit();
+    } catch (const fb::Error &e) {
+        logError(QStringLiteral("load"), e.message());
+    }
+    if (!found) {
+        if (showMessage)
+            showNumberedMessage(56);
+        return false;
+    }
+    readHeader(row);
+    readKindColumns(row);
+    loadItems();
+    return true;
+}

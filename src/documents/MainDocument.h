@@ -1,0 +1,202 @@
+#pragma once
+
+#include "DocumentHeader.h"
+#include "DocumentItems.h"
+#include "DocumentTypes.h"
+#include "IBasicReport.h"
+#include "Signature.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QVariant>
+
+namespace fb {
+class Attachment;
+class Transaction;
+} // namespace fb
+
+// The values of one header row by column name (letter case ignored), in the order written.
+class DocumentRow
+{
+public:
+    void set(const QString &column, const QVariant &value);
+    bool has(const QString &column) const { return m_values.contains(column.toUpper()); }
+    QVariant value(const QString &column) const { return m_values.value(column.toUpper()); }
+    QString text(const QString &column) const;
+    double number(const QString &column) const { return value(column).toDouble(); }
+    int integer(const QString &column) const { return value(column).toInt(); }
+    QDate date(const QString &column) const;
+    const QStringList &columns() const { return m_columns; }
+
+private:
+    QStringList m_columns;
+    QHash<QString, QVariant> m_values;
+};
+
+// A stored document with parties, items, header and signature that is saved and loaded by
+// its number.
+class IMainDocument : public ISendableReport
+{
+public:
+    virtual void release() = 0;
+    virtual bool save(bool ask) = 0;
+    virtual bool load(const QString &number, bool showMessage) = 0;
+    // The parties are named by their idents; the party records belong to the catalogue.
+    virtual QString getVendorIdent() const = 0;
+    virtual QString getPurchaserIdent() const = 0;
+    virtual QString getRecipientIdent() const = 0;
+    virtual ADocumentItems *getItems() const = 0;
+    virtual DocumentHeader &getHeader() = 0;
+    virtual Signature &getSignature() = 0;
+    virtual QString getVendorId() const = 0;
+    virtual QString getPurchaserId() const = 0;
+    virtual QString getRecipientId() const = 0;
+    virtual int getCurrencyMode() const = 0;
+    virtual bool storesEconomicEvent() const = 0;
+    virtual bool allowsSplitPayment() const = 0;
+    virtual bool allowsDateCollection() const = 0;
+};
+
+// What every document kind shares: header, signature, parties, items, the currency mode and
+// the switches that say which header columns a kind keeps; the common header columns; and
+// the save and load of a header row with its items.
+//
+// A save is one transaction over the working database: stock movement, numbering count,
+// header row with the kind's columns, and item rows commit together or not at all. A failure
+// at any step leaves every table as it was, is logged, shows the save-failed message and
+// makes save return false. Every value is a bound parameter.
+class AMainDocument : public IMainDocument
+{
+public:
+    // saleMonthSwitch: the print settings' switch that prints the sale date as month and year.
+    AMainDocument(bool saleMonthSwitch, ADocumentItems *items);
+    AMainDocument(bool saleMonthSwitch, const QString &number, const QString &vendorIdent,
+                  const QString &purchaserIdent, const QString &recipientIdent,
+                  const DocumentHeader &header, const Signature &signature, ADocumentItems *items);
+    ~AMainDocument() override;
+
+    void release() override { delete this; }
+
+    QString getNumber() const override { return m_number; }
+    void setNumber(const QString &number) { m_number = number; }
+    QDate getIssueDate() const override { return m_header.getIssueDate(); }
+    QDate getSaleDate() const override { return m_header.getSaleDate(); }
+    QDate getPaymentDate() const override { return m_header.getPaymentDate(); }
+    QString getOrderReference() const override { return m_header.getOrderReference(); }
+    double getGrossValue() override { return m_items->getGrossTotal(false); }
+    double getPaidAmount() const override { return m_items->getPaid(); }
+    double getAmountLeft() const override { return m_items->getLeftToPay(); }
+    QString getCurrencyText() override { return m_items->getCurrency().getCodeText(1); }
+    QString getKsefNumber() const override { return m_ksefNumberForMail; }
+
+    QString getVendorIdent() const override { return m_vendorIdent; }
+    void setVendorIdent(const QString &ident) { m_vendorIdent = ident; }
+    QString getPurchaserIdent() const override { return m_purchaserIdent; }
+    void setPurchaserIdent(const QString &ident) { m_purchaserIdent = ident; }
+    QString getRecipientIdent() const override { return m_recipientIdent; }
+    void setRecipientIdent(const QString &ident) { m_recipientIdent = ident; }
+    ADocumentItems *getItems() const override { return m_items; }
+    DocumentHeader &getHeader() override { return m_header; }
+    Signature &getSignature() override { return m_signature; }
+    QString getVendorId() const override { return m_vendorId; }
+    QString getPurchaserId() const override { return m_purchaserId; }
+    QString getRecipientId() const override { return m_recipientId; }
+    int getCurrencyMode() const override { return m_currencyMode; }
+    bool storesEconomicEvent() const override { return switchEconomicEvent; }
+    bool allowsSplitPayment() const override;
+    bool allowsDateCollection() const override { return switchDateCollection; }
+
+    virtual double getNetTotal(bool inPln);
+    virtual double getVatTotal(bool inPln);
+    virtual double getGrossTotal(bool inPln);
+    virtual double getAmountDue(bool inPln);
+    virtual int getLanguage() const;
+    virtual void writeVatRatesTable();
+
+    DocumentTableKind getTableKind() const { return m_tableKind; }
+    QString getKeyColumn() const { return m_keyColumn; }
+    QString getKsefInvoiceHash() const { return m_ksefInvoiceHash; }
+    // The payment-QR switch of an invoice (ADD_QR_CODE_PAYMENT); only a document that has a
+    // payment QR code keeps it.
+    void setPaymentQr(bool present, bool addQrCode)
+    {
+        m_hasPaymentQr = present;
+        m_addQrCodePayment = addQrCode;
+    }
+    bool isAddQrCodePayment() const { return m_addQrCodePayment; }
+    // The KSeF number and hash are read by a load only for a document that shows them.
+    void setKsefQrPresent(bool present) { m_hasKsefQr = present; }
+
+    // The header table of the kind is positioned on the number (exact match); false for an
+    // empty number or none found (message 56 when asked).
+    static bool existsInTable(DocumentTableKind kind, const QString &column, const QString &number,
+                              bool showMessage);
+    static bool locateInQuery(DocumentTableKind kind, const QString &column, const QString &number,
+                              bool showMessage);
+
+    // The common header columns of this document.
+    void writeHeader(DocumentRow &row);
+    void readHeader(const DocumentRow &row);
+    // Replaces the stored item rows of the number inside the caller's transaction.
+    void saveItems(fb::Attachment &db, fb::Transaction &tx);
+    void loadItems();
+
+    // The switches of the header columns a kind keeps.
+    bool switchRecipient = false;
+    bool switchComment = true;
+    bool switchSignatures = true;
+    bool switchPaymentTerm = true;
+    bool switchOrderReference = true;
+    bool switchSaleMonth = true;
+    bool switchPlaceOfIssue = true;
+    bool switchEconomicEvent = true;
+    bool switchGrossOnly = false;
+    bool switchPayments = true;
+    bool switchExemption = true;
+    bool switchSplitPayment = false;
+    bool switchJpkFlag = true;
+    bool switchDateCollection = false;
+
+protected:
+    void setDefaults();
+
+    // The kind's own columns: what a row holds besides the common header. stored is the row
+    // as it is stored now (empty for a new document).
+    virtual void writeKindColumns(DocumentRow &row, const DocumentRow &stored) = 0;
+    virtual void readKindColumns(const DocumentRow &row) = 0;
+    // 1 takes the items' quantities out of stock on the first save, 0 puts them in, -1 moves
+    // nothing.
+    virtual int stockDirection() const = 0;
+
+    // The save and load pattern over the header table of the kind.
+    bool saveDocument(bool ask);
+    bool loadDocument(const QString &number, bool showMessage);
+
+    DocumentHeader m_header;
+    Signature m_signature;
+    bool m_saleMonthSwitch = false;
+    QString m_vendorIdent;
+    QString m_purchaserIdent;
+    QString m_recipientIdent;
+    ADocumentItems *m_items = nullptr;
+    QString m_number;
+    QString m_vendorId;
+    QString m_purchaserId;
+    QString m_recipientId;
+    QString m_ksefNumber;
+    QString m_ksefInvoiceHash;
+    QString m_ksefNumberForMail;
+    DocumentTableKind m_tableKind = 0;
+    QString m_keyColumn;
+    int m_currencyMode = 0;
+    bool m_hasPaymentQr = false;
+    bool m_addQrCodePayment = false;
+    bool m_hasKsefQr = false;
+
+private:
+    enum class Outcome { Saved, Refused, Failed, Retry };
+    Outcome saveOnce(bool existedBefore, const DocumentRow &storedBefore);
+};
+
+// The header table of a document kind 0..10.
+QString documentTableName(DocumentTableKind kind);

@@ -1,0 +1,597 @@
+#include "Numeration.h"
+
+#include <Converter.h>
+#include <DataAccess.h>
+#include <ILogging.h>
+#include <MessageCatalogue.h>
+#include <Statement.h>
+#include <Weakmethods.h>
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int NumberColumnWidth = 25;
+const char *const DefaultFormat = "#N/#MM/#YYYY";
+
+const char *const CounterColumns[Numeration::CounterCount]
+    = {"AKTUALNY_NUMER", "NRFAKTURYPR",     "NR_ZAK",       "NRFAKTURYKOR", "NRZLECENIA",
+       "NRPARAGONU",     "NRFAKTURYEXPO",   "NRFAKTURYWEW", "NRFAKTURYZAL", "NR_RRFUN",
+       "NRNOTYKOR",      "NR_NK",           "NR_KP",        "NR_PKPIR",     "NR_ZAGRANICZNA",
+       "NR_UNIJNA",      "NR_KORYGUJACE_RR"};
+
+bool isCorrection(const DocumentTypes &kind)
+{
+    return kind.type == 254 || kind.correctionKind != 0;
+}
+
+bool isEarlierPeriod(const QDate &date, const QDate &today)
+{
+    if (!date.isValid())
+        return true;
+    return date.year() < today.year()
+           || (date.year() == today.year() && date.month() < today.month());
+}
+
+} // namespace
+
+Numeration::Numeration()
+{
+    clear();
+}
+
+Numeration::Numeration(const QString &id, const QString &format, const QString &storedId)
+    : m_id(id)
+    , m_format(format)
+    , m_storedId(storedId)
+{
+    m_counters.fill(1);
+}
+
+Numeration::Numeration(const QString &id, const QString &format, const QString &storedId,
+                       const std::array<int, CounterCount> &counters, bool monthlyReset,
+                       bool commonEuNumbering)
+    : m_id(id)
+    , m_format(format)
+    , m_storedId(storedId)
+    , m_counters(counters)
+    , m_monthlyReset(monthlyReset)
+    , m_commonEu(commonEuNumbering)
+{}
+
+void Numeration::clear()
+{
+    m_id.clear();
+    m_storedId.clear();
+    m_format = QString::fromLatin1(DefaultFormat);
+    m_counters.fill(1);
+    m_monthlyReset = true;
+    m_commonEu = false;
+}
+
+QString Numeration::counterColumn(int counter)
+{
+    if (counter < 0 || counter >= CounterCount)
+        return QString();
+    return QString::fromLatin1(CounterColumns[counter]);
+}
+
+// ---- storage --------------------------------------------------------------------------------
+
+bool Numeration::locate(const QString &id, bool showMessage)
+{
+    const bool found = DataAccessI::locateInTable(18, QStringLiteral("ID_NUMERACJI"), id, 0);
+    if (!found && showMessage)
+        showNumberedMessage(77);
+    return found;
+}
+
+bool Numeration::load(const QString &id)
+{
+    if (!locate(id, true)) {
+        clear();
+        return false;
+    }
+    DataAccessI::Ptr cursor = DataAccessI::openTableAccess(18, false);
+    if (!cursor) {
+        getLogging()->error(QStringLiteral("Numeration::load no table"));
+        showNumberedMessage(81);
+        clear();
+        return false;
+    }
+    m_id = cursor->getString(QStringLiteral("ID_NUMERACJI"));
+    m_storedId = m_id;
+    m_format = cursor->getString(QStringLiteral("FORMAT"));
+    for (int i = 0; i < CounterCount; ++i)
+        m_counters[size_t(i)] = cursor->getInt(counterColumn(i));
+    m_monthlyReset = cursor->getInt(QStringLiteral("NOWY_MIESIAC")) > 0;
+    m_commonEu = cursor->getInt(QStringLiteral("WSP_UNIJNE_PODST")) > 0;
+    return true;
+}
+
+bool Numeration::save()
+{
+    if (m_id.isEmpty()) {
+        showNumberedMessage(41);
+        return false;
+    }
+    return m_storedId.isEmpty() ? insert() : update();
+}
+
+bool Numeration::insert()
+{
+    if (locate(m_id, false)) {
+        showNumberedMessage(82);
+        return false;
+    }
+    DataAccessI::Ptr cursor = DataAccessI::openTableAccess(18, false);
+    if (!cursor)
+        return false;
+    cursor->append();
+    post(*cursor);
+    m_storedId = m_id;
+    return true;
+}
+
+bool Numeration::update()
+{
+    if (m_id != m_storedId && locate(m_id, false)) {
+        showNumberedMessage(82);
+        return false;
+    }
+    if (!locate(m_storedId, false))
+        return false;
+    DataAccessI::Ptr cursor = DataAccessI::openTableAccess(18, false);
+    if (!cursor)
+        return false;
+    cursor->edit();
+    post(*cursor);
+    if (m_id != m_storedId)
+        DataAccessI::useDynamic(
+            QStringLiteral("UPDATE SPRZEDAWCY SET ID_NUMERACJI = :NEW_ID WHERE ID_NUMERACJI = "
+                           ":OLD_ID"),
+            false, true,
+            {{QStringLiteral("NEW_ID"), m_id}, {QStringLiteral("OLD_ID"), m_storedId}});
+    DataAccessI::commitDatabase(0);
+    m_storedId = m_id;
+    return true;
+}
+
+void Numeration::post(DataAccessI &cursor)
+{
+    if (m_format.isEmpty())
+        m_format = QString::fromLatin1(DefaultFormat);
+    cursor.setString(QStringLiteral("ID_NUMERACJI"), m_id, true);
+    cursor.setString(QStringLiteral("FORMAT"), m_format, true);
+    for (int i = 0; i < CounterCount; ++i)
+        cursor.setInt(counterColumn(i), m_counters[size_t(i)]);
+    cursor.setInt(QStringLiteral("NOWY_MIESIAC"), m_monthlyReset ? 1 : 0);
+    cursor.setInt(QStringLiteral("WSP_UNIJNE_PODST"), m_commonEu ? 1 : 0);
+    cursor.post();
+}
+
+// ---- numbers --------------------------------------------------------------------------------
+
+int Numeration::counterOfKind(const DocumentTypes &kind) const
+{
+    if (kind.proForma)
+        return NrFakturyPr;
+    if (kind.correctionKind == 3)
+        return NrKorygujaceRr;
+    if (isCorrection(kind))
+        return NrFakturyKor;
+    switch (kind.type) {
+    case 12:
+        return NrFakturyExpo;
+    case 3:
+        return NrFakturyWew;
+    case 6:
+    case 34:
+        return NrFakturyZal;
+    case 11:
+        return NrZak;
+    case 13:
+        return NrZlecenia;
+    case 5:
+    case 9:
+    case 32:
+    case 33:
+        return NrRrFun;
+    case 7:
+        return NrParagonu;
+    case 17:
+        return NrNk;
+    case 18:
+        return NrNotyKor;
+    case 20:
+        return NrKp;
+    case 31:
+        return NrZagraniczna;
+    case 8:
+        return m_commonEu ? AktualnyNumer : NrUnijna;
+    case 19:
+        return NrPkpir;
+    default:
+        return AktualnyNumer;
+    }
+}
+
+QString Numeration::formatNumberUncut(const DocumentTypes &kind, const QDate &date,
+                                      const QString &customerIdent) const
+{
+    auto pattern = [&](int counter) {
+        return formatNumberPattern(counter, date, m_format);
+    };
+    auto counted = [&](int counter) {
+        return pattern(m_counters[size_t(counter)]);
+    };
+    if (kind.proForma)
+        return counted(NrFakturyPr) + QStringLiteral("/pro");
+    if (kind.correctionKind == 3)
+        return counted(NrKorygujaceRr) + QStringLiteral("/RR/KOR");
+    if (isCorrection(kind))
+        return counted(NrFakturyKor) + QStringLiteral("/KOR");
+    switch (kind.type) {
+    case 3:
+        return counted(NrFakturyWew) + QStringLiteral("/W");
+    case 5:
+    case 9:
+    case 32:
+    case 33:
+        return counted(NrRrFun) + QStringLiteral("/RR");
+    case 12:
+        return counted(NrFakturyExpo) + QStringLiteral("/E");
+    case 7:
+        return counted(NrParagonu) + QStringLiteral("/PAR");
+    case 17:
+        return counted(NrNk);
+    case 18:
+        return counted(NrNotyKor);
+    case 6:
+    case 34:
+        return counted(NrFakturyZal) + QStringLiteral("/ZAL")
+               + (kind.advanceKind == 2 ? QStringLiteral("K") : QString());
+    case 13:
+        return counted(NrZlecenia);
+    case 11:
+        return counted(NrZak) + QStringLiteral("/ZAK");
+    case 16: {
+        QString sql = QStringLiteral("SELECT NR_FAKTURY FROM ZBIORCZE WHERE ID_KONTRAHENTA = :C "
+                                     "AND EXTRACT(YEAR FROM DATA_WYST) = :Y");
+        QVariantMap params{{QStringLiteral("C"), customerIdent},
+                           {QStringLiteral("Y"), date.year()}};
+        if (m_monthlyReset) {
+            sql += QStringLiteral(" AND EXTRACT(MONTH FROM DATA_WYST) = :M");
+            params.insert(QStringLiteral("M"), date.month());
+        }
+        return pattern(DataAccessI::countRows(sql, params) + 1) + QLatin1Char('/') + customerIdent;
+    }
+    case 20:
+        return counted(NrKp) + QStringLiteral("/KP");
+    case 19:
+        return counted(NrPkpir);
+    case 8:
+        if (!m_commonEu)
+            return counted(NrUnijna) + QStringLiteral("/U");
+        break;
+    case 31:
+        return counted(NrZagraniczna);
+    default:
+        break;
+    }
+    return counted(AktualnyNumer);
+}
+
+QString Numeration::formatNumber(const DocumentTypes &kind, const QDate &date,
+                                 const QString &customerIdent) const
+{
+    return leftText(formatNumberUncut(kind, date, customerIdent), NumberColumnWidth);
+}
+
+QString Numeration::periodNumbersSql(const DocumentTypes &kind, int month, int year,
+                                     const QString &issuerIdent, QVariantMap &params) const
+{
+    params = {{QStringLiteral("V"), issuerIdent},
+              {QStringLiteral("Y"), year},
+              {QStringLiteral("M"), month}};
+    if (kind.correctionKind != 3 && isCorrection(kind))
+        return QStringLiteral(
+            "SELECT K.NR_F_KORYG AS NR, K.DATA_WYST FROM FAKTURY_KORYG K INNER JOIN FAKTURY F "
+            "ON K.NR_FAKTURY = F.NR_FAKTURY WHERE F.ID_SPRZEDAWCY = :V AND EXTRACT(YEAR FROM "
+            "K.DATA_WYST) = :Y AND EXTRACT(MONTH FROM K.DATA_WYST) = :M ORDER BY K.DATA_WYST, "
+            "char_length(trim(K.NR_F_KORYG)), K.NR_F_KORYG");
+    // Accounting notes, correcting notes, cash-in vouchers and RR corrections keep no issuer
+    // column of their own: they are not searched, and such a back-dated document starts at 1.
+    if (kind.correctionKind == 3 || kind.type == 17 || kind.type == 18 || kind.type == 20) {
+        params.clear();
+        return QString();
+    }
+    QString inner;
+    if (kind.proForma)
+        inner = QStringLiteral("SELECT NR_FAKTURY AS NR, DATA_WYST FROM FAKTURY_PROFORMA WHERE");
+    else if (kind.type == 12)
+        inner = QStringLiteral("SELECT NR_FAKTURY AS NR, DATA_WYST FROM FAKTURY_EXPO WHERE");
+    else if (kind.type == 6)
+        inner = QStringLiteral("SELECT NR_FAKTURY AS NR, DATA_WYST FROM FAKTURY_ZAL WHERE");
+    else if (kind.type == 34)
+        inner = QStringLiteral("SELECT NR_FAKTURY AS NR, DATA_WYST FROM INVOICE_ADVANCE WHERE");
+    else if (kind.type == 13)
+        inner = QStringLiteral("SELECT NR_FAKTURY AS NR, DATA_WYST FROM ZLECENIA WHERE");
+    else if (kind.type == 11)
+        inner = QStringLiteral("SELECT NR_FAKTURY AS NR, DATA_WYST FROM ZAKUPOWE WHERE");
+    else if (kind.type == 3)
+        inner = QStringLiteral(
+            "SELECT NR_FAKTURY AS NR, DATA_WYST FROM FAKTURY WHERE RODZAJ = 3 AND");
+    else if (kind.type == 5 || kind.type == 9)
+        inner = QStringLiteral("SELECT NR_FAKTURY AS NR, DATA_WYST FROM FAKTURY WHERE (RODZAJ = "
+                               "5 OR RODZAJ = 9) AND");
+    else if (kind.type == 32 || kind.type == 33)
+        inner = QStringLiteral("SELECT NR_FAKTURY AS NR, DATA_WYST FROM ZAKUPOWE WHERE (RODZAJ = "
+                               "32 OR RODZAJ = 33) AND");
+    else if (kind.type == 7)
+        inner = QStringLiteral(
+            "SELECT NR_FAKTURY AS NR, DATA_WYST FROM FAKTURY WHERE RODZAJ = 7 AND");
+    else if (kind.type == 31)
+        inner = QStringLiteral("SELECT NR_FAKTURY AS NR, DATA_WYST FROM FAKTURY_ZAGR WHERE");
+    else if (kind.type == 8 && !m_commonEu)
+        inner = QStringLiteral(
+            "SELECT NR_FAKTURY AS NR, DATA_WYST FROM FAKTURY WHERE RODZAJ = 8 AND");
+    else if (kind.type == 19)
+        inner = QStringLiteral("SELECT NR_KSIEGA AS NR, DATA_WYST FROM KSIEGA WHERE");
+    else
+        inner = QStringLiteral("SELECT NR_FAKTURY AS NR, DATA_WYST FROM FAKTURY WHERE RODZAJ <> "
+                               "3 AND RODZAJ <> 5 AND RODZAJ <> 9 AND RODZAJ <> 7 AND")
+                + (m_commonEu ? QString() : QStringLiteral(" RODZAJ <> 8 AND"));
+    return QStringLiteral("SELECT NR, DATA_WYST FROM (") + inner
+           + QStringLiteral(" ID_SPRZEDAWCY = :V AND EXTRACT(YEAR FROM DATA_WYST) = :Y AND "
+                            "EXTRACT(MONTH FROM DATA_WYST) = :M) ORDER BY DATA_WYST, "
+                            "char_length(NR), NR");
+}
+
+int Numeration::parseCounter(const QString &number, const QString &format)
+{
+    const qsizetype position = format.toLower().indexOf(QLatin1String("#n"));
+    if (position < 0)
+        return -1;
+    qsizetype end = position;
+    while (end < number.size() && number.at(end).isDigit() && number.at(end).unicode() < 128)
+        ++end;
+    if (end == position)
+        return -1;
+    bool ok = false;
+    const int value = number.mid(position, end - position).toInt(&ok);
+    return ok ? value : -1;
+}
+
+bool Numeration::isCurrentPeriod(const QDate &date) const
+{
+    const QDate today = currentDate();
+    if (date.year() != today.year())
+        return false;
+    return !m_monthlyReset || date.month() == today.month();
+}
+
+QString Numeration::numberForDate(const DocumentTypes &kind, const QDate &issueDate,
+                                  const QString &customerIdent, const QString &issuerIdent,
+                                  bool force) const
+{
+    const QDate today = currentDate();
+    const bool thisMonth = issueDate.year() == today.year() && issueDate.month() == today.month();
+    if (!force && (!m_monthlyReset || thisMonth || kind.type == 16))
+        return formatNumber(kind, issueDate, customerIdent);
+
+    Numeration scratch;
+    scratch.m_format = m_format;
+    scratch.m_commonEu = m_commonEu;
+    scratch.m_monthlyReset = m_monthlyReset;
+    const int counter = scratch.counterOfKind(kind);
+
+    QVariantMap params;
+    const QString sql
+        = periodNumbersSql(kind, issueDate.month(), issueDate.year(), issuerIdent, params);
+    if (!sql.isEmpty()) {
+        std::vector<std::pair<QString, QDate>> rows;
+        if (DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(58, sql, false, params)) {
+            for (cursor->first(); !cursor->eof(); cursor->next())
+                rows.emplace_back(cursor->getString(QStringLiteral("NR")),
+                                  serialToDate(cursor->getDate(QStringLiteral("DATA_WYST"))));
+        }
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            const int c = parseCounter(row->first, m_format);
+            if (c <= 0)
+                continue;
+            scratch.m_counters[size_t(counter)] = c;
+            if (scratch.formatNumber(kind, row->second, customerIdent) == row->first) {
+                scratch.m_counters[size_t(counter)] = c + 1;
+                return scratch.formatNumber(kind, issueDate, customerIdent);
+            }
+        }
+    }
+    scratch.m_counters[size_t(counter)] = 1;
+    return scratch.formatNumber(kind, issueDate, customerIdent);
+}
+
+void Numeration::countIssuedDocument(const DocumentTypes &kind)
+{
+    if (kind.type == 16 || m_id.isEmpty())
+        return;
+    const QString column = counterColumn(counterOfKind(kind));
+    // The increment happens in the database, so a count made meanwhile by another
+    // workstation is kept.
+    if (DataAccessI::useDynamic(QStringLiteral("UPDATE NUMERACJE SET ") + column
+                                    + QStringLiteral(" = COALESCE(") + column
+                                    + QStringLiteral(", 0) + 1 WHERE ID_NUMERACJI = :ID"),
+                                false, true, {{QStringLiteral("ID"), m_id}})) {
+        DataAccessI::commitDatabase(0);
+        ++m_counters[size_t(counterOfKind(kind))];
+    }
+}
+
+void Numeration::countIssuedIfCurrentPeriod(const DocumentTypes &kind, const QDate &issueDate)
+{
+    if (isCurrentPeriod(issueDate))
+        countIssuedDocument(kind);
+}
+
+bool Numeration::countIssuedInTransaction(fb::Attachment &db, fb::Transaction &tx,
+                                          const DocumentTypes &kind, const QDate &issueDate) const
+{
+    if (kind.type == 16 || m_id.isEmpty() || !isCurrentPeriod(issueDate))
+        return false;
+    const QString column = counterColumn(counterOfKind(kind));
+    fb::Statement update(db, tx,
+                         QStringLiteral("UPDATE NUMERACJE SET ") + column
+                             + QStringLiteral(" = COALESCE(") + column
+                             + QStringLiteral(", 0) + 1 WHERE ID_NUMERACJI = ?"));
+    update.bind(0, m_id);
+    return update.execute() > 0;
+}
+
+void Numeration::rewindCounters(const QList<DocumentTypes> &kinds)
+{
+    QStringList ids;
+    if (DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
+            58, QStringLiteral("SELECT ID_NUMERACJI FROM NUMERACJE"), false)) {
+        for (cursor->first(); !cursor->eof(); cursor->next())
+            ids << cursor->getString(QStringLiteral("ID_NUMERACJI"));
+    }
+    const QDate today = currentDate();
+    for (const QString &id : ids) {
+        Numeration scheme;
+        if (!scheme.load(id))
+            continue;
+        for (const DocumentTypes &kind : kinds) {
+            const int counter = scheme.counterOfKind(kind);
+            const int original = scheme.m_counters[size_t(counter)];
+            int c = original;
+            while (c > 1) {
+                scheme.m_counters[size_t(counter)] = c - 1;
+                if (isNumberUsed(kind, scheme.formatNumber(kind, today, QString()),
+                                 scheme.m_commonEu))
+                    break;
+                --c;
+            }
+            scheme.m_counters[size_t(counter)] = c;
+            if (c != original)
+                scheme.save();
+        }
+    }
+}
+
+bool isNumberUsed(const DocumentTypes &kind, const QString &number, bool commonEu)
+{
+    QString table = QStringLiteral("FAKTURY");
+    QString numberColumn = QStringLiteral("NR_FAKTURY");
+    QString dateColumn = QStringLiteral("DATA_WYST");
+    QString filter;
+    const bool correction = kind.type == 254 || kind.correctionKind != 0;
+    if (kind.type == 17) {
+        table = QStringLiteral("NOTYKSG");
+        numberColumn = QStringLiteral("NR_NK");
+        dateColumn = QStringLiteral("DATA_WY");
+    } else if (kind.correctionKind == 3) {
+        table = QStringLiteral("FAKTURY_KORYG_RR");
+        numberColumn = QStringLiteral("NR_F_KORYG");
+    } else if (correction) {
+        table = QStringLiteral("FAKTURY_KORYG");
+        numberColumn = QStringLiteral("NR_F_KORYG");
+    } else if (kind.proForma) {
+        table = QStringLiteral("FAKTURY_PROFORMA");
+    } else if (kind.type == 12) {
+        table = QStringLiteral("FAKTURY_EXPO");
+    } else if (kind.type == 6) {
+        table = QStringLiteral("FAKTURY_ZAL");
+    } else if (kind.type == 34) {
+        table = QStringLiteral("INVOICE_ADVANCE");
+    } else if (kind.type == 13) {
+        table = QStringLiteral("ZLECENIA");
+    } else if (kind.type == 11 || kind.type == 32 || kind.type == 33) {
+        table = QStringLiteral("ZAKUPOWE");
+    } else if (kind.type == 18) {
+        table = QStringLiteral("FAKTURY_NOTY");
+        numberColumn = QStringLiteral("NR_NOTY");
+    } else if (kind.type == 20) {
+        table = QStringLiteral("KP");
+        numberColumn = QStringLiteral("ID");
+        dateColumn = QStringLiteral("DATA");
+    } else if (kind.type == 31) {
+        table = QStringLiteral("FAKTURY_ZAGR");
+    } else if (kind.type == 19) {
+        table = QStringLiteral("KSIEGA");
+        numberColumn = QStringLiteral("NR_KSIEGA");
+    } else {
+        if (kind.type == 3)
+            filter = QStringLiteral(" AND RODZAJ = 3");
+        else if (kind.type == 5 || kind.type == 9)
+            filter = QStringLiteral(" AND (RODZAJ = 5 OR RODZAJ = 9)");
+        else if (kind.type == 7)
+            filter = QStringLiteral(" AND RODZAJ = 7");
+        else if (kind.type == 8 && !commonEu)
+            filter = QStringLiteral(" AND RODZAJ = 8");
+        else
+            filter
+                = QStringLiteral(" AND RODZAJ <> 3 AND RODZAJ <> 5 AND RODZAJ <> 9 AND RODZAJ <> 7")
+                  + (commonEu ? QString() : QStringLiteral(" AND RODZAJ <> 8"));
+    }
+    const QString sql = QStringLiteral("SELECT 1 FROM ") + table
+                        + QStringLiteral(" WHERE EXTRACT(YEAR FROM ") + dateColumn
+                        + QStringLiteral(") = :Y AND ") + numberColumn + QStringLiteral(" = :NR")
+                        + filter;
+    return DataAccessI::exists(
+        sql, {{QStringLiteral("Y"), currentDate().year()}, {QStringLiteral("NR"), number}});
+}
+
+QString resetCounterSql(const QString &column, bool newYear)
+{
+    QString sql = QStringLiteral("UPDATE NUMERACJE SET ") + column + QStringLiteral(" = 1");
+    if (!newYear)
+        sql += QStringLiteral(" WHERE NOWY_MIESIAC = 1 AND UPPER(FORMAT) LIKE '%#M%'");
+    return sql;
+}
+
+void resetCountersOnNewPeriod(const QDate &previousRun)
+{
+    const QDate today = currentDate();
+    if (!isEarlierPeriod(previousRun, today))
+        return;
+    DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
+        58, QStringLiteral("SELECT MAX(DATA_WYST) AS MAX_DATA FROM FAKTURY"), false);
+    if (!cursor)
+        return;
+    const double serial = cursor->getDate(QStringLiteral("MAX_DATA"));
+    cursor.reset();
+    const QDate newest = serial == 0.0 ? QDate() : serialToDate(serial);
+    if (!isEarlierPeriod(newest, today))
+        return;
+    const bool newYear = !newest.isValid() || newest.year() < today.year();
+    static const char *const columns[]
+        = {"AKTUALNY_NUMER", "NRFAKTURYEXPO", "NRFAKTURYZAL",    "NRFAKTURYPR",  "NRFAKTURYKOR",
+           "NRNOTYKOR",      "NR_RRFUN",      "NRFAKTURYWEW",    "NRZLECENIA",   "NR_ZAK",
+           "NR_NK",          "NR_KP",         "NR_PKPIR",        "NR_ZBIORCZEJ", "NRPARAGONU",
+           "NR_ZAGRANICZNA", "NR_UNIJNA",     "NR_KORYGUJACE_RR"};
+    for (const char *column : columns)
+        DataAccessI::useDynamic(resetCounterSql(QString::fromLatin1(column), newYear), false, true);
+    DataAccessI::commitDatabase(0);
+}
+
+bool Numeration::countIssuedInTransaction(fb::Attachment &db, fb::Transaction &tx,
+                                          const QString &schemeId, const DocumentTypes &kind,
+                                          const QDate &issueDate)
+{
+    if (schemeId.isEmpty())
+        return false;
+    fb::Statement select(db, tx,
+                         QStringLiteral("SELECT NOWY_MIESIAC, WSP_UNIJNE_PODST FROM NUMERACJE "
+                                        "WHERE ID_NUMERACJI = ?"));
+    select.bind(0, schemeId);
+    auto cursor = select.openCursor();
+    if (!cursor->fetch())
+        return false;
+    Numeration scheme(schemeId, QString(), schemeId);
+    scheme.m_monthlyReset = cursor->value(0).toInt() > 0;
+    scheme.m_commonEu = cursor->value(1).toInt() > 0;
+    cursor->close();
+    return scheme.countIssuedInTransaction(db, tx, kind, issueDate);
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "DocumentTypes.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <array>
+
+class DataAccessI;
+namespace fb {
+class Attachment;
+class Transaction;
+} // namespace fb
+
+// A numbering scheme: one row of NUMERACJE with a number pattern (FORMAT) and one counter per
+// document kind, the value the next document of that kind will carry.
+class Numeration
+{
+public:
+    static constexpr int CounterCount = 17;
+    // Counter positions, in the order of the columns.
+    enum Counter {
+        AktualnyNumer,
+        NrFakturyPr,
+        NrZak,
+        NrFakturyKor,
+        NrZlecenia,
+        NrParagonu,
+        NrFakturyExpo,
+        NrFakturyWew,
+        NrFakturyZal,
+        NrRrFun,
+        NrNotyKor,
+        NrNk,
+        NrKp,
+        NrPkpir,
+        NrZagraniczna,
+        NrUnijna,
+        NrKorygujaceRr
+    };
+
+    Numeration();
+    Numeration(const QString &id, const QString &format, const QString &storedId);
+    Numeration(const QString &id, const QString &format, const QString &storedId,
+               const std::array<int, CounterCount> &counters, bool monthlyReset,
+               bool commonEuNumbering);
+
+    void clear();
+
+    QString getId() const { return m_id; }
+    void setId(const QString &id) { m_id = id; }
+    QString getFormat() const { return m_format; }
+    void setFormat(const QString &format) { m_format = format; }
+    QString getStoredId() const { return m_storedId; }
+    int getCounter(int counter) const { return m_counters.at(size_t(counter)); }
+    void setCounter(int counter, int value) { m_counters.at(size_t(counter)) = value; }
+    bool getMonthlyReset() const { return m_monthlyReset; }
+    void setMonthlyReset(bool on) { m_monthlyReset = on; }
+    bool getCommonEuNumbering() const { return m_commonEu; }
+    void setCommonEuNumbering(bool on) { m_commonEu = on; }
+    // The column of a counter ("AKTUALNY_NUMER" ...).
+    static QString counterColumn(int counter);
+
+    // Storage through the data module's NUMERACJE table (messages as the numbering dialogs
+    // expect them).
+    bool locate(const QString &id, bool showMessage);
+    bool load(const QString &id);
+    bool save();
+    bool insert();
+    bool update();
+    void post(DataAccessI &cursor);
+
+    // The counter that serves a kind.
+    int counterOfKind(const DocumentTypes &kind) const;
+    // The number a document of the kind dated on the date gets from the kind's current
+    // counter, cut to the 25 characters of the number columns.
+    QString formatNumber(const DocumentTypes &kind, const QDate &date,
+                         const QString &customerIdent) const;
+    // The same number before the cut: longer than 25 characters when the cut loses part of it.
+    QString formatNumberUncut(const DocumentTypes &kind, const QDate &date,
+                              const QString &customerIdent) const;
+    // The number of the document being entered (the current counter, or one above the
+    // newest stored number of the date's month for a back-dated document).
+    QString numberForDate(const DocumentTypes &kind, const QDate &issueDate,
+                          const QString &customerIdent, const QString &issuerIdent,
+                          bool force) const;
+    // The SELECT (with its bound values :V, :Y, :M) that lists the issuer's stored numbers of
+    // the kind in a month, oldest first; empty for kinds that are not searched.
+    QString periodNumbersSql(const DocumentTypes &kind, int month, int year,
+                             const QString &issuerIdent, QVariantMap &params) const;
+    // The counter read back out of a stored number at the position of "#N" in the format.
+    static int parseCounter(const QString &number, const QString &format);
+    bool isCurrentPeriod(const QDate &date) const;
+
+    // Adds 1 to the kind's counter in the stored row (goods-issue notes are not counted).
+    void countIssuedDocument(const DocumentTypes &kind);
+    void countIssuedIfCurrentPeriod(const DocumentTypes &kind, const QDate &issueDate);
+    // The same inside a save's transaction: one UPDATE that adds 1 in the database itself, so
+    // two workstations counting at once never lose a count (the second waits for the first's
+    // row lock). Throws fb::Error. True when a row was counted.
+    bool countIssuedInTransaction(fb::Attachment &db, fb::Transaction &tx,
+                                  const DocumentTypes &kind, const QDate &issueDate) const;
+
+    // Steps counters back after deletions, for every stored scheme.
+    static void rewindCounters(const QList<DocumentTypes> &kinds);
+    // Counts a saved document in the scheme with that id inside the save's transaction when
+    // its issue date lies in the scheme's current period; the scheme row is read there too.
+    // Throws fb::Error. True when a counter moved.
+    static bool countIssuedInTransaction(fb::Attachment &db, fb::Transaction &tx,
+                                         const QString &schemeId, const DocumentTypes &kind,
+                                         const QDate &issueDate);
+
+private:
+    QString m_id;
+    QString m_format;
+    QString m_storedId;
+    std::array<int, CounterCount> m_counters;
+    bool m_monthlyReset = true;
+    bool m_commonEu = false;
+};
+
+// True when a stored document of the kind carries the number in the current year; EU invoices
+// are told apart from the others unless the scheme numbers them together.
+bool isNumberUsed(const DocumentTypes &kind, const QString &number, bool commonEu = false);
+// Restarts counters when a new month or year has begun since the date of the previous run.
+void resetCountersOnNewPeriod(const QDate &previousRun);
+// One statement of the restart: every scheme at a new year; at a new month the schemes with
+// monthly reset whose format holds the month token, in any letter case.
+QString resetCounterSql(const QString &column, bool newYear);

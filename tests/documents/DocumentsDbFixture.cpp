@@ -1,0 +1,99 @@
+#include "DocumentsDbFixture.h"
+
+#include <Attachment.h>
+#include <DataAccess.h>
+#include <DocumentItems.h>
+#include <IniFile.h>
+#include <StartupError.h>
+#include <Statement.h>
+#include <Transaction.h>
+#include <Ware.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+void DocumentsDbTest::SetUp()
+{
+    resetStartupError();
+    const QString programDir = QStringLiteral(GARVANTO_PROGRAM_DIR);
+    const QString templatePath = programDir + QStringLiteral("/db/Veverad.fdb");
+    const QString scratchTemplate = programDir + QStringLiteral("/db/Vozevedazi.fdb");
+    if (!QFileInfo::exists(templatePath) || !QFileInfo::exists(scratchTemplate))
+        GTEST_SKIP() << "the build has not made the template databases";
+    configuration = createConfiguration(1, QStringLiteral("2026.08"),
+                                        programDir + QStringLiteral("/garvanto"));
+    ASSERT_TRUE(configuration);
+    ini = createIniFile(configuration->getIniPath(), &logger);
+    ASSERT_TRUE(QFile::copy(templatePath, configuration->getDatabasePath()));
+    ASSERT_TRUE(QFile::copy(scratchTemplate, configuration->getTemporaryDatabasePath()));
+    for (const QString &path :
+         {configuration->getDatabasePath(), configuration->getTemporaryDatabasePath()})
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    module = std::make_unique<TFormDatabase>();
+    module->setServices(configuration.get(), ini.get(), &logger);
+    ASSERT_TRUE(connectDatabaseFromIni()) << logger.errors.join(QLatin1Char('\n')).toStdString();
+    const QString failure = exec(QStringLiteral(
+        "INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NRFAKTURYPR, NRFAKTURYKOR, "
+        "NRFAKTURYEXPO, NRFAKTURYWEW, NRFAKTURYZAL, NRNOTYKOR, NR_NK, NR_RRFUN, NR_KP, NR_ZAK, "
+        "NR_PKPIR, NRZLECENIA, NR_ZBIORCZEJ, NRPARAGONU, NOWY_MIESIAC, NR_ZAGRANICZNA, NR_UNIJNA, "
+        "WSP_UNIJNE_PODST, NR_KORYGUJACE_RR) VALUES ('standard', '#N/#MM/#YYYY', 1, 1, 1, 1, 1, "
+        "1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1)"));
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    for (const char *sql :
+         {"INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, NIP, WIDOCZNY) VALUES ('V1', "
+          "'standard', 'Warsztat', '1234563218', 1)",
+          "INSERT INTO KONTRAHENCI (IDENT, NIP) VALUES ('K1', '5260250274')",
+          "INSERT INTO KONTRAHENCI (IDENT) VALUES ('K2')",
+          "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
+          "('T1', 'Olej', 'l', '23', 10, 12.3, 100, 0)",
+          "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
+          "('T2', 'Filtr', 'szt.', '8', 20, 21.6, 100, 0)"}) {
+        const QString error = exec(QString::fromUtf8(sql));
+        ASSERT_TRUE(error.isEmpty()) << sql << ": " << error.toStdString();
+    }
+    Ware::setStockEnabled(true);
+    logger.errors.clear();
+}
+
+void DocumentsDbTest::TearDown()
+{
+    Ware::setStockEnabled(false);
+    module.reset();
+    resetStartupError();
+}
+
+QString DocumentsDbTest::exec(const QString &sql)
+{
+    try {
+        fb::Statement statement(module->connection(0), module->transaction(0), sql);
+        statement.execute();
+        module->transaction(0).commitRetaining();
+        return QString();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+QString DocumentsDbTest::scalar(const QString &sql)
+{
+    try {
+        fb::Transaction tx(module->connection(0));
+        tx.start();
+        fb::Statement statement(module->connection(0), tx, sql);
+        auto cursor = statement.openCursor();
+        const QString value
+            = cursor->fetch() ? cursor->value(0).toString() : QStringLiteral("<none>");
+        cursor->close();
+        tx.commit();
+        return value;
+    } catch (const std::exception &e) {
+        return QStringLiteral("<error> ") + QString::fromUtf8(e.what());
+    }
+}
+
+std::unique_ptr<fb::Attachment> DocumentsDbTest::secondConnection()
+{
+    auto attachment = std::make_unique<fb::Attachment>();
+    attachment->attach(module->mainParams());
+    return attachment;
+}

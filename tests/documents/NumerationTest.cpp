@@ -1,0 +1,253 @@
+#include "DocumentsDbFixture.h"
+#include "TestDocuments.h"
+
+#include <Numeration.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+DocumentTypes kind(int type, int correctionKind = 0, int proForma = 0, int advanceKind = 0)
+{
+    DocumentTypes t(type);
+    t.correctionKind = correctionKind;
+    t.proForma = proForma;
+    t.advanceKind = advanceKind;
+    return t;
+}
+
+struct FormatCase
+{
+    const char *name;
+    const char *format;
+    DocumentTypes kind;
+    bool commonEu;
+    const char *number;
+};
+
+// Counters all 7, dated 2026-03-05.
+const FormatCase formatCases[] = {
+    {"invoice", "#N/#MM/#YYYY", kind(0), false, "7/03/2026"},
+    {"receipt", "#N/#MM/#YYYY", kind(7), false, "7/03/2026/PAR"},
+    {"final advance", "#N/#MM/#YYYY", kind(34, 0, 0, 2), false, "7/03/2026/ZALK"},
+    {"continued advance", "#N/#MM/#YYYY", kind(6, 0, 0, 1), false, "7/03/2026/ZAL"},
+    {"padded counter and short year", "FV/#NNN/#YY", kind(0), false, "FV/007/26"},
+    {"pro-forma export", "#N/#MM/#YYYY", kind(12, 0, 1), false, "7/03/2026/pro"},
+    {"export", "#N/#MM/#YYYY", kind(12), false, "7/03/2026/E"},
+    {"receipt correction", "#N/#MM/#YYYY", kind(7, 1), false, "7/03/2026/KOR"},
+    {"correction of unspecified kind", "#N/#MM/#YYYY", kind(254), false, "7/03/2026/KOR"},
+    {"RR correction", "#N/#MM/#YYYY", kind(32, 3), false, "7/03/2026/RR/KOR"},
+    {"EU apart", "#N/#MM/#YYYY", kind(8), false, "7/03/2026/U"},
+    {"EU together", "#N/#MM/#YYYY", kind(8), true, "7/03/2026"},
+    {"internal", "#N/#MM/#YYYY", kind(3), false, "7/03/2026/W"},
+    {"RR", "#N/#MM/#YYYY", kind(33), false, "7/03/2026/RR"},
+    {"purchase", "#N/#MM/#YYYY", kind(11), false, "7/03/2026/ZAK"},
+    {"cash-in", "#N/#MM/#YYYY", kind(20), false, "7/03/2026/KP"},
+    {"order", "#N/#MM/#YYYY", kind(13), false, "7/03/2026"},
+    {"trailing hash kept", "#N/#MM#", kind(0), false, "7/03#"},
+    {"no token", "FAKTURA", kind(0), false, "FAKTURA"},
+    {"unknown token passes through the date formatter", "#N-#Q", kind(0), false, "7-q"},
+    {"lower-case tokens", "#n/#mm/#yyyy", kind(0), false, "7/03/2026"},
+    {"cut to 25 characters", "FAKTURA-SPRZEDAZY-#N/#MM/#YYYY", kind(0), false,
+     "FAKTURA-SPRZEDAZY-7/03/20"},
+};
+
+class NumberFormat : public ::testing::TestWithParam<FormatCase>
+{};
+
+TEST_P(NumberFormat, KindSuffixAndTokens)
+{
+    const FormatCase &c = GetParam();
+    std::array<int, Numeration::CounterCount> counters;
+    counters.fill(7);
+    const Numeration scheme(QStringLiteral("s"), QString::fromUtf8(c.format), QString(), counters,
+                            true, c.commonEu);
+    EXPECT_EQ(scheme.formatNumber(c.kind, QDate(2026, 3, 5), QString()),
+              QString::fromUtf8(c.number));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumberFormat, ::testing::ValuesIn(formatCases),
+                         [](const auto &info) {
+                             std::string name = info.param.name;
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+TEST(Numeration, CounterReadBackAtThePositionOfTheCounterToken)
+{
+    EXPECT_EQ(Numeration::parseCounter(QStringLiteral("FV/5/2026"), QStringLiteral("FV/#N/#YYYY")),
+              5);
+    EXPECT_EQ(
+        Numeration::parseCounter(QStringLiteral("12/03/2026"), QStringLiteral("#N/#MM/#YYYY")), 12);
+    EXPECT_EQ(Numeration::parseCounter(QStringLiteral("X/03/2026"), QStringLiteral("#N/#MM/#YYYY")),
+              -1);
+    EXPECT_EQ(Numeration::parseCounter(QStringLiteral("7/2026"), QStringLiteral("#YYYY/#N")), -1);
+    EXPECT_EQ(Numeration::parseCounter(QStringLiteral("7"), QStringLiteral("FAKTURA")), -1);
+}
+
+class NumerationDb : public DocumentsDbTest
+{
+protected:
+    void store(const QString &number, int type, const QDate &date)
+    {
+        const QString error = exec(
+            QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, RODZAJ, DATA_WYST) "
+                           "VALUES ('%1', 'V1', %2, '%3')")
+                .arg(number)
+                .arg(type)
+                .arg(date.toString(Qt::ISODate)));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+};
+
+TEST_F(NumerationDb, BackDatedNumberFollowsTheStoredNumbersOfItsMonth)
+{
+    Numeration scheme;
+    ASSERT_TRUE(scheme.load(QStringLiteral("standard")));
+    scheme.setCounter(Numeration::AktualnyNumer, 9);
+    store(QStringLiteral("2/02/2026"), 0, QDate(2026, 2, 3));
+    store(QStringLiteral("3/02/2026"), 0, QDate(2026, 2, 10));
+    store(QStringLiteral("ręcznie 99"), 0, QDate(2026, 2, 20));
+    store(QStringLiteral("5/02/2026/PAR"), 7, QDate(2026, 2, 25));
+    store(QStringLiteral("7/12/2025"), 0, QDate(2025, 12, 20));
+    struct Case
+    {
+        const char *name;
+        DocumentTypes kind;
+        QDate date;
+        bool force;
+        const char *number;
+    };
+    const Case cases[] = {
+        {"previous month", kind(0), QDate(2026, 2, 28), false, "4/02/2026"},
+        {"receipts apart", kind(7), QDate(2026, 2, 28), false, "6/02/2026/PAR"},
+        {"across the year", kind(0), QDate(2025, 12, 31), false, "8/12/2025"},
+        {"month without numbers", kind(0), QDate(2026, 1, 31), false, "1/01/2026"},
+        {"current month uses the counter", kind(0), QDate(2026, 3, 2), false, "9/03/2026"},
+        {"forced in the current month", kind(0), QDate(2026, 3, 2), true, "1/03/2026"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(scheme.numberForDate(c.kind, c.date, QString(), QStringLiteral("V1"), c.force),
+                  QString::fromUtf8(c.number))
+            << c.name;
+    // Another issuer's numbers are not this issuer's sequence.
+    EXPECT_EQ(
+        scheme.numberForDate(kind(0), QDate(2026, 2, 28), QString(), QStringLiteral("V2"), false),
+        QStringLiteral("1/02/2026"));
+    // Without monthly reset the counter decides unless forced.
+    scheme.setMonthlyReset(false);
+    EXPECT_EQ(
+        scheme.numberForDate(kind(0), QDate(2026, 2, 28), QString(), QStringLiteral("V1"), false),
+        QStringLiteral("9/02/2026"));
+    EXPECT_TRUE(scheme.isCurrentPeriod(QDate(2026, 1, 2)));
+    EXPECT_FALSE(scheme.isCurrentPeriod(QDate(2025, 12, 31)));
+}
+
+TEST_F(NumerationDb, GoodsIssueNotesCountTheCustomersNotes)
+{
+    for (const char *number : {"1/2026/K1", "2/2026/K1", "3/2026/K1"})
+        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO ZBIORCZE (NR_FAKTURY, ID_SPRZEDAWCY, "
+                                        "ID_KONTRAHENTA, DATA_WYST) VALUES ('%1', 'V1', 'K1', "
+                                        "'2026-01-10')")
+                             .arg(QString::fromUtf8(number)))
+                        .isEmpty());
+    Numeration scheme(QStringLiteral("standard"), QStringLiteral("#N/#YYYY"),
+                      QStringLiteral("standard"));
+    scheme.setMonthlyReset(false);
+    EXPECT_EQ(scheme.formatNumber(kind(16), QDate(2026, 3, 5), QStringLiteral("K1")),
+              QStringLiteral("4/2026/K1"));
+    EXPECT_EQ(scheme.formatNumber(kind(16), QDate(2026, 3, 5), QStringLiteral("K'2")),
+              QStringLiteral("1/2026/K'2"));
+    scheme.countIssuedDocument(kind(16));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE")), QStringLiteral("1"));
+}
+
+TEST_F(NumerationDb, CountingKeepsCountsMadeElsewhere)
+{
+    Numeration scheme;
+    ASSERT_TRUE(scheme.load(QStringLiteral("standard")));
+    // Another workstation counted after this scheme was loaded.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = 5")).isEmpty());
+    scheme.countIssuedIfCurrentPeriod(kind(0), QDate(2026, 3, 1));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE")), QStringLiteral("6"));
+    scheme.countIssuedIfCurrentPeriod(kind(0), QDate(2026, 2, 28));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE")), QStringLiteral("6"));
+}
+
+TEST_F(NumerationDb, RewindGivesFreedNumbersAtTheEndAgain)
+{
+    for (int i = 1; i <= 10; ++i)
+        store(QStringLiteral("%1/03/2026").arg(i), 0, QDate(2026, 3, 1));
+    store(QStringLiteral("1/03/2026/PAR"), 7, QDate(2026, 3, 1));
+    ASSERT_TRUE(
+        exec(QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = 11, NRPARAGONU = 3")).isEmpty());
+    ASSERT_TRUE(
+        exec(QStringLiteral("DELETE FROM FAKTURY WHERE NR_FAKTURY = '5/03/2026'")).isEmpty());
+    Numeration::rewindCounters({kind(0)});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE")), QStringLiteral("11"));
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM FAKTURY WHERE NR_FAKTURY IN ('9/03/2026', "
+                                    "'10/03/2026')"))
+                    .isEmpty());
+    Numeration::rewindCounters({kind(0), kind(7)});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER || '/' || NRPARAGONU FROM NUMERACJE")),
+              QStringLiteral("9/2"));
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM FAKTURY")).isEmpty());
+    Numeration::rewindCounters({kind(0), kind(7)});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER || '/' || NRPARAGONU FROM NUMERACJE")),
+              QStringLiteral("1/1"));
+}
+
+TEST_F(NumerationDb, PeriodResetRecognisesTheMonthTokenInAnyCase)
+{
+    for (const char *sql :
+         {"INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NOWY_MIESIAC) VALUES "
+          "('lower', '#N/#mm/#YYYY', 8, 1)",
+          "INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NOWY_MIESIAC) VALUES "
+          "('yearly', '#N/#YYYY', 8, 1)",
+          "INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NOWY_MIESIAC) VALUES "
+          "('noreset', '#N/#MM/#YYYY', 8, 0)",
+          "UPDATE NUMERACJE SET AKTUALNY_NUMER = 8 WHERE ID_NUMERACJI = 'standard'"})
+        ASSERT_TRUE(exec(QString::fromUtf8(sql)).isEmpty()) << sql;
+    store(QStringLiteral("1/02/2026"), 0, QDate(2026, 2, 27));
+    const QString counters = QStringLiteral(
+        "SELECT LIST(TRIM(ID_NUMERACJI) || '=' || AKTUALNY_NUMER, ',') FROM (SELECT * FROM "
+        "NUMERACJE ORDER BY ID_NUMERACJI)");
+    resetCountersOnNewPeriod(QDate(2026, 3, 20));
+    EXPECT_EQ(scalar(counters), QStringLiteral("lower=8,noreset=8,standard=8,yearly=8"));
+    resetCountersOnNewPeriod(QDate(2026, 2, 27));
+    EXPECT_EQ(scalar(counters), QStringLiteral("lower=1,noreset=8,standard=1,yearly=8"));
+    // A new year restarts every scheme.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = 8")).isEmpty());
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE FAKTURY SET DATA_WYST = '2025-12-30'")).isEmpty());
+    resetCountersOnNewPeriod(QDate(2025, 12, 31));
+    EXPECT_EQ(scalar(counters), QStringLiteral("lower=1,noreset=1,standard=1,yearly=1"));
+    // An invoice dated this month means the period has begun already.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = 8")).isEmpty());
+    store(QStringLiteral("1/03/2026"), 0, QDate(2026, 3, 1));
+    resetCountersOnNewPeriod(QDate(2026, 2, 1));
+    EXPECT_EQ(scalar(counters), QStringLiteral("lower=8,noreset=8,standard=8,yearly=8"));
+}
+
+TEST_F(NumerationDb, SchemeStorage)
+{
+    Numeration scheme(QStringLiteral("nowa"), QString(), QString());
+    ASSERT_TRUE(scheme.save());
+    EXPECT_EQ(scheme.getFormat(), QStringLiteral("#N/#MM/#YYYY"));
+    Numeration duplicate(QStringLiteral("nowa"), QStringLiteral("#N"), QString());
+    EXPECT_FALSE(duplicate.save());
+    EXPECT_EQ(messages.texts().size(), 1);
+    Numeration loaded;
+    ASSERT_TRUE(loaded.load(QStringLiteral("nowa")));
+    loaded.setId(QStringLiteral("renamed"));
+    loaded.setCounter(Numeration::NrParagonu, 4);
+    ASSERT_TRUE(loaded.save());
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE SPRZEDAWCY SET ID_NUMERACJI = 'renamed'")).isEmpty());
+    Numeration again;
+    EXPECT_FALSE(again.load(QStringLiteral("nowa")));
+    ASSERT_TRUE(again.load(QStringLiteral("renamed")));
+    EXPECT_EQ(again.getCounter(Numeration::NrParagonu), 4);
+}
+
+} // namespace
