@@ -5,12 +5,16 @@
 #include <IniFile.h>
 #include <RecordingLog.h>
 #include <TempDataFolder.h>
+#include <WhiteListCheckRunner.h>
 #include <WhiteListChecker.h>
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProgressDialog>
+#include <QTimer>
 
 namespace {
 
@@ -140,4 +144,33 @@ TEST_F(WhiteListFixture, SwitchAndAddressComeFromTheIniFile)
     TempDataFolder other;
     IniFile empty(other.filePath("Faktura.ini"), &log);
     EXPECT_EQ(WhiteListChecker(&empty, "").baseAddress(), "https://wl-api.mf.gov.pl/");
+}
+
+TEST_F(WhiteListFixture, TheWindowedCheckReturnsTheStatusOrStopsAtCancel)
+{
+    server.reply("GET", "/api/search/nip/.*", 200, whiteListFixture("exempt.json"),
+                 "application/json");
+    bool cancelled = true;
+    EXPECT_EQ(runWhiteListCheck(nullptr, &ini, "5261040828", &cancelled), "Zwolniony");
+    EXPECT_FALSE(cancelled);
+
+    server.on("GET", "/api/search/nip/.*",
+              [this](const httplib::Request &, httplib::Response &res) {
+                  server.pause(8000);
+                  res.set_content(whiteListFixture("active.json"), "application/json");
+              });
+    QTimer::singleShot(200, []() {
+        QProgressDialog *progress = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && qobject_cast<QProgressDialog *>(widget))
+                progress = qobject_cast<QProgressDialog *>(widget);
+        ASSERT_NE(progress, nullptr);
+        // What a click on "Anuluj" does.
+        QMetaObject::invokeMethod(progress, "canceled");
+    });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(runWhiteListCheck(nullptr, &ini, "5261040828", &cancelled), "");
+    EXPECT_TRUE(cancelled);
+    EXPECT_LT(timer.elapsed(), 3000);
 }
