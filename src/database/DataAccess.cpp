@@ -61,6 +61,42 @@ void showWholeTable(Dataset *dataset)
     }
 }
 
+// A keyed locate reads only the matching rows, so the row is found through the column's
+// index. The first move away from the located row reads the whole table again and stands
+// on the same row there, so next and prior walk the whole table as they would from any
+// other row.
+void widenAroundCurrentRow(Dataset *dataset)
+{
+    if (!dataset->isTable() || dataset->tableFilter().isEmpty())
+        return;
+    if (!dataset->isActive()) {
+        dataset->setTableFilter(QString());
+        return;
+    }
+    QStringList names;
+    QVariantList values;
+    if (!dataset->isEmpty()) {
+        // The row is found again by its key; a table without one by all its plain values.
+        QStringList keys = dataset->keyFields();
+        if (keys.isEmpty()) {
+            for (int i = 0; i < dataset->fieldCount(); ++i) {
+                const Field *field = dataset->field(i);
+                if (!field->isCalculated() && field->type() != FieldType::Memo
+                    && field->type() != FieldType::Blob && !field->isNull())
+                    keys << field->fieldName();
+            }
+        }
+        for (const QString &key : keys) {
+            names << key;
+            values << dataset->fieldByName(key)->value();
+        }
+    }
+    dataset->selectRows(QString(), QVariantMap(), false);
+    if (!names.isEmpty())
+        dataset->locate(names.join(QLatin1Char(';')),
+                        values.size() == 1 ? values.first() : QVariant(values));
+}
+
 QString withoutTrailingSemicolon(const QString &sql)
 {
     QString text = sql.trimmed();
@@ -176,7 +212,8 @@ void DataAccess::first()
 void DataAccess::next()
 {
     try {
-        require(m_dataset)->next();
+        widenAroundCurrentRow(require(m_dataset));
+        m_dataset->next();
     } catch (const std::exception &e) {
         logError("DataAccess::next", e);
     }
@@ -185,7 +222,8 @@ void DataAccess::next()
 void DataAccess::prior()
 {
     try {
-        require(m_dataset)->prior();
+        widenAroundCurrentRow(require(m_dataset));
+        m_dataset->prior();
     } catch (const std::exception &e) {
         logError("DataAccess::prior", e);
     }

@@ -175,6 +175,59 @@ TEST_F(DataAccessTest, LocateSeesAColumnAddedWhileTheTableWasOpen)
     EXPECT_TRUE(logger.errors.isEmpty());
 }
 
+// A located row is a place inside the whole table: walking on from it with next or prior
+// reaches the rows before and after it, whichever locate found it and however many rows
+// matched the search.
+TEST_F(DataAccessTest, WalkingOnFromALocatedRowSeesTheWholeTable)
+{
+    for (const char *ident : {"P1", "P2", "P3", "P4", "P5"})
+        addParty(QString::fromLatin1(ident), QStringLiteral("Firma ") + QString::fromLatin1(ident));
+    auto table = DataAccessI::openTableAccess(Kontrahenci, false);
+    QStringList order;
+    for (table->first(); !table->eof(); table->next())
+        order << table->getString(QStringLiteral("IDENT"));
+    ASSERT_EQ(order.size(), 5);
+
+    struct Case
+    {
+        const char *value;
+        int options;
+        const char *found;
+    };
+    const Case cases[] = {{"P3", 0, "P3"}, {"p4", 1, "P4"}, {"P", 2, "P1"}, {"P5", 0, "P5"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString found = QString::fromLatin1(c.found);
+        const int at = int(order.indexOf(found));
+        ASSERT_TRUE(DataAccessI::locateInTable(Kontrahenci, QStringLiteral("IDENT"),
+                                               QString::fromLatin1(c.value), c.options));
+        EXPECT_EQ(table->getString(QStringLiteral("IDENT")), found);
+        EXPECT_EQ(table->count(), 5);
+        QStringList after;
+        for (table->next(); !table->eof(); table->next())
+            after << table->getString(QStringLiteral("IDENT"));
+        EXPECT_EQ(after, order.mid(at + 1));
+
+        ASSERT_TRUE(DataAccessI::locateInTable(Kontrahenci, QStringLiteral("IDENT"),
+                                               QString::fromLatin1(c.value), c.options));
+        QStringList before;
+        for (int i = 0; i < at; ++i) {
+            table->prior();
+            before.prepend(table->getString(QStringLiteral("IDENT")));
+        }
+        EXPECT_EQ(before, order.mid(0, at));
+        // A step back from the located row and forward again returns to it.
+        ASSERT_TRUE(DataAccessI::locateInTable(Kontrahenci, QStringLiteral("IDENT"),
+                                               QString::fromLatin1(c.value), c.options));
+        table->next();
+        if (!table->eof()) {
+            table->prior();
+            EXPECT_EQ(table->getString(QStringLiteral("IDENT")), found);
+        }
+    }
+    EXPECT_TRUE(logger.errors.isEmpty()) << logger.errors.join(QLatin1Char('\n')).toStdString();
+}
+
 // Scratch tables with cached updates are searched in memory: a locate must not drop rows
 // that are not applied yet.
 TEST_F(DataAccessTest, LocateInACachedTableKeepsItsPendingRows)

@@ -87,6 +87,9 @@ public:
     void setSql(const QString &sql);
     QString sql() const { return m_sql; }
     bool isTable() const { return !m_tableName.isEmpty(); }
+    // Tables only: the primary key's columns, known once the table has been opened; empty
+    // for a table without one.
+    QStringList keyFields() const { return m_keyFields; }
 
     // A parameter of the query, used from the next open or refresh.
     void setParam(const QString &name, const QVariant &value);
