@@ -1,3 +1,4 @@
+#include "ViewEquality.h"
 #include "ViewsDatabase.h"
 
 #include <ReportViews.h>
@@ -207,6 +208,16 @@ protected:
     // A copy of the built template: the real tables of the current schema and the views
     // that the program's own upgrade made over them.
     void SetUp() override { ASSERT_EQ(db.userViews().size(), 45); }
+
+    // Whatever rows a case stored, every view gives exactly the rows of its earlier text.
+    void TearDown() override
+    {
+        if (HasFatalFailure())
+            return;
+        createReferenceViews(db);
+        if (!HasFatalFailure())
+            expectSameAsReferenceViews(db);
+    }
 
     ViewsDatabase db{ViewsDatabase::TemplateCopy()};
 };

@@ -14,10 +14,9 @@ ReportIndex index(const char *name, const char *table, const char *column)
 
 const std::vector<ReportIndex> &reportIndexes()
 {
-    // The statements and the ledger select a period of issue dates straight from the
-    // document tables; without these the server reads every document of a table to find
-    // one month's. (The registers and the JPK views sum the item lines before they meet
-    // the header, so a date there narrows nothing.)
+    // The statements, the ledger and the registers (which start from the header before
+    // they sum its item lines) select a period of issue dates from the document tables;
+    // without these the server reads every document of a table to find one month's.
     static const std::vector<ReportIndex> indexes{
         index("IX_FAKTURY_DATA_WYST", "FAKTURY", "DATA_WYST"),
         index("IX_FAKTURY_ZAL_DATA_WYST", "FAKTURY_ZAL", "DATA_WYST"),
@@ -32,6 +31,8 @@ const std::vector<ReportIndex> &reportIndexes()
         index("IX_FAKTURY_KORYG_NR_FAKTURY", "FAKTURY_KORYG", "NR_FAKTURY"),
         index("IX_INVOICE_ADVANCE_NR_GLOWNY", "INVOICE_ADVANCE", "NR_GLOWNY"),
         index("IX_KP_FAKTURA", "KP", "FAKTURA"),
+        // The JPK file selects the sales invoices of a month by their date of sale.
+        index("IX_FAKTURY_DATA_SP", "FAKTURY", "DATA_SP"),
     };
     return indexes;
 }

@@ -55,8 +55,8 @@ void addRegisterAndPlnVat(QStringList &l)
 // A line of quantity 0 has no unit price: the division gives NULL instead of failing every
 // read of the view.
 const QString kGrossPerUnit = QStringLiteral("WP.BRUTTO / NULLIF(WP.ILOSC, 0)");
-const QString kNetUnitToGross
-    = QStringLiteral("WP.NETTO_JEDN/100 * (100 + CAST(WP.VAT AS NUMERIC(18,2)))");
+const QString kNetUnitToGross = QStringLiteral("WP.NETTO_JEDN/100 * (100 + ")
+                                + rateNumber(QStringLiteral("WP.VAT")) + QStringLiteral(")");
 
 } // namespace
 
@@ -434,11 +434,8 @@ QString createEInvoiceItemsView()
             // make the divisor 0: the price is then NULL.
             l << QStringLiteral(" CASE WHEN WP.NETTO_JEDN <> 0 THEN WP.NETTO_JEDN")
               << QStringLiteral(" WHEN WP.BRUTTO_JEDN = WP.NETTO_JEDN THEN WP.NETTO_JEDN")
-              << QStringLiteral(" ELSE (WP.BRUTTO_JEDN * 100) / NULLIF(100 + CAST(")
-              << QStringLiteral("  CASE WHEN UPPER(TRIM(WP.VAT)) IN ('ND', 'ND.', 'ZW', 'ZW.', "
-                                "'NP', 'NP.', 'OO', 'OO.', 'NP I', 'NP II') THEN '0'")
-              << QStringLiteral("  WHEN WP.VAT IS NULL OR TRIM(WP.VAT) = '' THEN '0'")
-              << QStringLiteral("  ELSE WP.VAT END AS NUMERIC(18,2)), 0)")
+              << QStringLiteral(" ELSE (WP.BRUTTO_JEDN * 100) / NULLIF(100 + ")
+                     + rateNumber(QStringLiteral("WP.VAT")) + QStringLiteral(", 0)")
               << QStringLiteral(" END,");
         } else {
             l << QStringLiteral(" WP.NETTO_JEDN,");

@@ -2,6 +2,8 @@
 
 #include "ViewBuilders.h"
 
+#include <vector>
+
 // The sales VAT registers: item rate split, rate sums per document and the register rows
 // of sales, advance, export and correction documents.
 
@@ -77,6 +79,169 @@ QString paidPart(const QString &amount)
                " as double precision) * FKT.WPLACONO / FKT.BRUTTO AS NUMERIC(18,2)) END");
 }
 
+// One column of the rate split of an item line: its value when the condition holds.
+struct RateSplitCase
+{
+    QString condition;
+    QString value;
+    QString otherwise;
+};
+
+// The 27 columns after the document number of the rate-split row, for the item line of
+// alias: gross, net and VAT in the columns of its rate code, then a 1 for its GTU code.
+std::vector<RateSplitCase> rateSplitCases(const QString &alias)
+{
+    const QString a = alias + QLatin1Char('.');
+    auto rateIs = [&a](const QString &code) -> QString {
+        return a + QStringLiteral("VAT = '") + code + QStringLiteral("'");
+    };
+    QString other;
+    for (const char *code : {"23", "8", "5", "0", "nd.", "zw.", "np.", "np I", "np II"}) {
+        if (!other.isEmpty())
+            other += QStringLiteral(" AND ");
+        other += a + QStringLiteral("VAT <> '") + QString::fromLatin1(code) + QStringLiteral("'");
+    }
+    const QString zero = QStringLiteral("0.0");
+    std::vector<RateSplitCase> cases;
+    for (int rate : kRates)
+        cases.push_back({rateIs(num(rate)), a + QStringLiteral("BRUTTO"), zero});
+    for (int rate : kRates)
+        cases.push_back({rateIs(num(rate)), a + QStringLiteral("NETTO"), zero});
+    cases.push_back({rateIs(QStringLiteral("0")), a + QStringLiteral("NETTO"), zero});
+    cases.push_back({rateIs(QStringLiteral("zw.")), a + QStringLiteral("NETTO"), zero});
+    cases.push_back({rateIs(QStringLiteral("np I")) + QStringLiteral(" OR ")
+                         + rateIs(QStringLiteral("np II")) + QStringLiteral(" OR ")
+                         + rateIs(QStringLiteral("np.")) + QStringLiteral(" OR ")
+                         + rateIs(QStringLiteral("nd.")),
+                     a + QStringLiteral("NETTO"), zero});
+    cases.push_back({other, a + QStringLiteral("NETTO"), zero});
+    for (int rate : kRates)
+        cases.push_back({rateIs(num(rate)), a + QStringLiteral("KWOTAVAT"), zero});
+    cases.push_back({other, a + QStringLiteral("KWOTAVAT"), zero});
+    for (const QString &gtu : ViewColumns::gtuColumns()) {
+        cases.push_back({a + QStringLiteral("CODE = '") + gtu + QStringLiteral("'"),
+                         QStringLiteral("1"), QStringLiteral("0")});
+    }
+    return cases;
+}
+
+// Where a register reads one document's rate sums together with its header.
+struct DocumentSums
+{
+    const char *header;    // the header table
+    const char *headerKey; // its document number
+    const char *items;     // the item table
+    const char *itemKey;   // the item line's document number
+    // The header's date columns by which the register's readers select a period; the view
+    // reads them from the sums, where a filter reaches the header's index.
+    QStringList periodColumns;
+    // Item lines whose document has no header make a row of their own (header columns
+    // NULL), as the rate sums of the register do; a register whose filter needs the header
+    // leaves them out.
+    bool linesWithoutHeader;
+};
+
+// The row position of the header whose lines were summed (empty for lines without one).
+const QString kHeaderPosition = QStringLiteral("SUMS_HEADER");
+
+// The FROM clause of a register: the derived table VRFV with one row per document (the
+// item lines' document number as NR_FAKTURY, the header's period columns and the rate-split
+// sums under the column names of the rate-sum views), then the header FKT joined by its row
+// position.
+//
+// The header drives: a filter on a period column (or on the number) narrows the headers
+// through their indexes before any item line is read, where summing every item line first
+// and joining the headers afterwards read all of them on every read. The groups are kept
+// small (row position, number and dates): the other header columns, texts among them, are
+// fetched by row position after the sums, since sorting on them costs more than the sums.
+// Each header is a group of its own, so two headers that repeat a number in a database
+// without its primary key both keep the sums of all the number's lines. The rows of lines
+// without a header come from a one-row source of typed NULL period columns: a period
+// filter empties that branch before any item line is read.
+QString documentSumsSource(const DocumentSums &sums)
+{
+    const QString header = QString::fromLatin1(sums.header);
+    const QString items = QString::fromLatin1(sums.items);
+    const QString itemKey = QStringLiteral("W.") + QString::fromLatin1(sums.itemKey);
+    const std::vector<RateSplitCase> cases = rateSplitCases(QStringLiteral("W"));
+    const QStringList &names = ViewColumns::rateSplitRow();
+
+    auto selectFrom = [&](const QString &number, const QString &position,
+                          const QString &periodAlias) -> QString {
+        QStringList select;
+        select << number + QStringLiteral(" AS NR_FAKTURY");
+        select << position + QStringLiteral(" AS ") + kHeaderPosition;
+        for (const QString &column : sums.periodColumns)
+            select << periodAlias + QLatin1Char('.') + column + QStringLiteral(" AS ") + column;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            select << QStringLiteral("SUM(CASE WHEN ") + cases[i].condition
+                          + QStringLiteral(" THEN ") + cases[i].value + QStringLiteral(" ELSE ")
+                          + cases[i].otherwise + QStringLiteral(" END) AS ") + names.at(int(i) + 1);
+        }
+        return QStringLiteral(" SELECT ") + select.join(QStringLiteral(",\n  "));
+    };
+    auto groupBy = [&](const QString &headerPosition, const QString &number,
+                       const QString &periodAlias) -> QString {
+        QStringList groups;
+        if (!headerPosition.isEmpty())
+            groups << headerPosition;
+        groups << number;
+        for (const QString &column : sums.periodColumns)
+            groups << periodAlias + QLatin1Char('.') + column;
+        return QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
+    };
+
+    // The header's number stands for the lines' one, which equals it: a filter on the number
+    // then reaches the header's key. The outer join fixes the order (the engine never
+    // reorders one), whatever the statistics of the indexes say; the condition on W keeps
+    // only headers with lines, as the join of the sums did.
+    const QString headerNumber = QStringLiteral("H.") + QString::fromLatin1(sums.headerKey);
+    QStringList l;
+    l << QStringLiteral(" (")
+             + selectFrom(headerNumber, QStringLiteral("H.RDB$DB_KEY"), QStringLiteral("H"));
+    l << QStringLiteral(" FROM ") + header + QStringLiteral(" H LEFT JOIN ") + items
+             + QStringLiteral(" W ON ") + itemKey + QStringLiteral(" = ") + headerNumber;
+    l << QStringLiteral(" WHERE ") + itemKey + QStringLiteral(" IS NOT NULL");
+    l << groupBy(QStringLiteral("H.RDB$DB_KEY"), headerNumber, QStringLiteral("H"));
+    if (sums.linesWithoutHeader) {
+        QStringList nulls;
+        for (const QString &column : sums.periodColumns) {
+            nulls << QStringLiteral("CAST(NULL AS TYPE OF COLUMN ") + header + QLatin1Char('.')
+                         + column + QStringLiteral(") AS ") + column;
+        }
+        l << QStringLiteral(" UNION ALL");
+        l << selectFrom(itemKey, QStringLiteral("CAST(NULL AS CHAR(8) CHARACTER SET OCTETS)"),
+                        QStringLiteral("X"));
+        l << QStringLiteral(" FROM (SELECT ") + nulls.join(QStringLiteral(", "))
+                 + QStringLiteral(" FROM RDB$DATABASE) X CROSS JOIN ") + items
+                 + QStringLiteral(" W");
+        l << QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + header
+                 + QStringLiteral(" NH WHERE NH.") + QString::fromLatin1(sums.headerKey)
+                 + QStringLiteral(" = ") + itemKey + QStringLiteral(")");
+        l << groupBy(QString(), itemKey, QStringLiteral("X"));
+    }
+    l << QStringLiteral(" ) VRFV LEFT JOIN ") + header
+             + QStringLiteral(" FKT ON FKT.RDB$DB_KEY = VRFV.") + kHeaderPosition;
+    return joined(l);
+}
+
+// Points the select lines from the given line on at the period columns of the sums instead
+// of the same columns of the header, so that a period filter on the view reaches them.
+void readPeriodFromSums(QStringList &lines, int from, const QStringList &periodColumns)
+{
+    for (int i = from; i < lines.size(); ++i) {
+        for (const QString &column : periodColumns) {
+            lines[i].replace(QStringLiteral("FKT.") + column + QLatin1Char(','),
+                             QStringLiteral("VRFV.") + column + QLatin1Char(','));
+        }
+    }
+}
+
+QStringList words(const char *text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 namespace ViewSql {
@@ -89,36 +254,10 @@ QString createItemRateView(const QString &viewName, const QString &itemsTable,
     l << QStringLiteral(" AS");
     l << QStringLiteral(" SELECT");
     l << QStringLiteral(" WSTPZC.") + keyColumn + QStringLiteral(",");
-
-    const QString other = QStringLiteral(
-        "WSTPZC.VAT <> '23' AND WSTPZC.VAT <> '8' AND WSTPZC.VAT <> '5' AND WSTPZC.VAT <> '0'"
-        " AND WSTPZC.VAT <> 'nd.' AND WSTPZC.VAT <> 'zw.' AND WSTPZC.VAT <> 'np.'"
-        " AND WSTPZC.VAT <> 'np I' AND WSTPZC.VAT <> 'np II'");
-    const QString zero = QStringLiteral("0.0");
-    auto rateIs = [](const QString &code) -> QString {
-        return QStringLiteral("WSTPZC.VAT = '") + code + QStringLiteral("'");
-    };
-
-    for (int rate : kRates)
-        addCaseWhen(l, rateIs(num(rate)), QStringLiteral("WSTPZC.BRUTTO"), zero, true);
-    for (int rate : kRates)
-        addCaseWhen(l, rateIs(num(rate)), QStringLiteral("WSTPZC.NETTO"), zero, true);
-    addCaseWhen(l, rateIs(QStringLiteral("0")), QStringLiteral("WSTPZC.NETTO"), zero, true);
-    addCaseWhen(l, rateIs(QStringLiteral("zw.")), QStringLiteral("WSTPZC.NETTO"), zero, true);
-    addCaseWhen(l,
-                QStringLiteral("WSTPZC.VAT = 'np I' OR WSTPZC.VAT = 'np II' OR WSTPZC.VAT = 'np.'"
-                               " OR WSTPZC.VAT = 'nd.'"),
-                QStringLiteral("WSTPZC.NETTO"), zero, true);
-    addCaseWhen(l, other, QStringLiteral("WSTPZC.NETTO"), zero, true);
-    for (int rate : kRates)
-        addCaseWhen(l, rateIs(num(rate)), QStringLiteral("WSTPZC.KWOTAVAT"), zero, true);
-    addCaseWhen(l, other, QStringLiteral("WSTPZC.KWOTAVAT"), zero, true);
-
-    const QStringList &gtu = ViewColumns::gtuColumns();
-    for (int i = 0; i < gtu.size(); ++i) {
-        addCaseWhen(l, QStringLiteral("WSTPZC.CODE = '") + gtu.at(i) + QStringLiteral("'"),
-                    QStringLiteral("1"), QStringLiteral("0"), i + 1 < gtu.size());
-    }
+    const std::vector<RateSplitCase> cases = rateSplitCases(QStringLiteral("WSTPZC"));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        addCaseWhen(l, cases[i].condition, cases[i].value, cases[i].otherwise,
+                    i + 1 < cases.size());
     l << QStringLiteral(" FROM ") + itemsTable + QStringLiteral(" WSTPZC");
     l << QStringLiteral(";");
     return joined(l);
@@ -176,8 +315,10 @@ QString createSalesRegisterView(const QString &viewName, bool convert)
     addGtuColumns(l);
     addPartyColumns(l, true);
     addRegisterAmountColumns(l, convert);
-    l << QStringLiteral(" FROM V_REJESTR_FAKTUR_VAT_S VRFV LEFT JOIN FAKTURY FKT ON "
-                        "VRFV.NR_FAKTURY = FKT.NR_FAKTURY");
+    const QStringList period = words("DATA_WYST DATA_SP");
+    readPeriodFromSums(l, 3, period);
+    l << QStringLiteral(" FROM");
+    l << documentSumsSource({"FAKTURY", "NR_FAKTURY", "WYST_POZYCJE", "NR_FAKTURY", period, true});
     l << QStringLiteral(";");
     return joined(l);
 }
@@ -198,9 +339,12 @@ QString createAdvancePaymentsSumView()
         l << QStringLiteral(" SUM(REJ.") + amounts.at(i)
                  + (i + 1 < amounts.size() ? QStringLiteral("),") : QStringLiteral(")"));
     }
-    l << QStringLiteral(" FROM V_REG_ADVANCE_ITEMS_SUM REJ LEFT JOIN INVOICE_ADVANCE FKT ON "
+    // The advances of one chain are found by NR_GLOWNY before their sums are read: the
+    // filter on the header keeps only documents with sums, as the join of the sums did.
+    l << QStringLiteral(" FROM INVOICE_ADVANCE FKT LEFT JOIN V_REG_ADVANCE_ITEMS_SUM REJ ON "
                         "REJ.NR_FAKTURY = FKT.NR_FAKTURY");
-    l << QStringLiteral(" WHERE FKT.KONCOWA = 0 GROUP BY FKT.NR_GLOWNY");
+    l << QStringLiteral(" WHERE FKT.KONCOWA = 0 AND REJ.NR_FAKTURY IS NOT NULL "
+                        "GROUP BY FKT.NR_GLOWNY");
     l << QStringLiteral(";");
     return joined(l);
 }
@@ -218,16 +362,23 @@ QString createFinalAdvanceRegisterView(const QString &viewName, bool convert)
         addPartyColumns(l, true);
     };
 
+    // Both branches filter on the header: lines without one have no row here.
+    const QStringList period = words("DATA_WYST DATA_SP");
+    const DocumentSums sums{"INVOICE_ADVANCE", "NR_FAKTURY", "INVOICE_ADVANCE_ITEMS",
+                            "NR_FAKTURY",      period,       false};
     QStringList l;
     l << createViewLine(viewName, ViewColumns::registerRow());
     l << QStringLiteral(" AS");
+    int branchStart = int(l.size());
     l << QStringLiteral(" SELECT");
     head(l);
     addRegisterAmountColumns(l, convert);
-    l << QStringLiteral(" FROM V_REG_ADVANCE_ITEMS_SUM VRFV LEFT JOIN INVOICE_ADVANCE FKT ON "
-                        "VRFV.NR_FAKTURY = FKT.NR_FAKTURY");
+    readPeriodFromSums(l, branchStart, period);
+    l << QStringLiteral(" FROM");
+    l << documentSumsSource(sums);
     l << QStringLiteral(" WHERE FKT.KONCOWA = 0");
     l << QStringLiteral(" UNION");
+    branchStart = int(l.size());
     l << QStringLiteral(" SELECT");
     head(l);
     // The final invoice carries only what the earlier advances of its chain did not.
@@ -257,8 +408,9 @@ QString createFinalAdvanceRegisterView(const QString &viewName, bool convert)
                     true);
     }
     l << c(diff(QStringLiteral("KWOTA_VAT_STAWKA_X")));
-    l << QStringLiteral(" FROM V_REG_ADVANCE_ITEMS_SUM VRFV LEFT JOIN INVOICE_ADVANCE FKT ON "
-                        "VRFV.NR_FAKTURY = FKT.NR_FAKTURY");
+    readPeriodFromSums(l, branchStart, period);
+    l << QStringLiteral(" FROM");
+    l << documentSumsSource(sums);
     l << QStringLiteral(" LEFT JOIN V_REG_ADVANCES_SUM ADV ON ADV.NR_FAKTURY = FKT.NR_GLOWNY");
     l << QStringLiteral(" WHERE FKT.KONCOWA = 1");
     l << QStringLiteral(";");
@@ -280,8 +432,12 @@ QString createAdvanceRegisterView(const QString &viewName, bool convert)
     l << QString::number(34) + QStringLiteral(",");
     addPartyColumns(l, true);
     addRegisterAmountColumns(l, convert);
-    l << QStringLiteral(" FROM V_REG_ADVANCE_ITEMS_SUM VRFV LEFT JOIN INVOICE_ADVANCE FKT ON "
-                        "VRFV.NR_FAKTURY = FKT.NR_FAKTURY");
+    const QStringList period = words("DATA_WYST DATA_SP");
+    readPeriodFromSums(l, 3, period);
+    // The filter needs the header: lines without one have no row here.
+    l << QStringLiteral(" FROM");
+    l << documentSumsSource(
+        {"INVOICE_ADVANCE", "NR_FAKTURY", "INVOICE_ADVANCE_ITEMS", "NR_FAKTURY", period, false});
     l << QStringLiteral(" WHERE FKT.KONCOWA = 1");
     l << QStringLiteral(";");
     return joined(l);
@@ -316,9 +472,13 @@ QString createExportRegisterView(const QString &viewName, bool convert)
                  + QStringLiteral(",");
     }
     l << c(QStringLiteral("VRFV.KWOTA_VAT_STAWKA_X"));
-    l << QStringLiteral(" FROM V_REJESTR_FAKTUR_EXP_S VRFV LEFT JOIN FAKTURY_EXPO FKT ON "
-                        "VRFV.NR_FAKTURY = FKT.NR_FAKTURY");
-    l << QStringLiteral(" WHERE FKT.DATA_WYST >= '2017-01-01'");
+    const QStringList period = words("DATA_WYST DATA_SP");
+    readPeriodFromSums(l, 3, period);
+    // The filter needs the header: lines without one have no row here.
+    l << QStringLiteral(" FROM");
+    l << documentSumsSource(
+        {"FAKTURY_EXPO", "NR_FAKTURY", "WYST_POZYCJE_EXPO", "NR_FAKTURY", period, false});
+    l << QStringLiteral(" WHERE VRFV.DATA_WYST >= '2017-01-01'");
     l << QStringLiteral(";");
     return joined(l);
 }
@@ -575,14 +735,20 @@ QString createCorrectionRegisterView(const QString &viewName, bool convert)
         if (!first)
             l << QStringLiteral(" UNION");
         first = false;
+        const int branchStart = int(l.size());
         l << QStringLiteral(" SELECT");
         l << QStringLiteral(" VRFV.NR_FAKTURY,") << QString::fromLatin1(branch.numerKsef)
           << QString::fromLatin1(branch.rodzaj) << QString::fromLatin1(branch.typ)
           << QStringLiteral(" '0',") << QStringLiteral(" INV.JPK_FLAG,");
         addGtuColumns(l);
         addCorrectionRegisterColumns(l, branch.convert);
-        l << QStringLiteral(" FROM V_REJESTR_FKTR_KORYGUJACYCH_S VRFV LEFT JOIN FAKTURY_KORYG FKT "
-                            "ON FKT.NR_F_KORYG = VRFV.NR_FAKTURY");
+        const QStringList period = words("DATA_WYST");
+        readPeriodFromSums(l, branchStart, period);
+        // Every branch filters on the correction kind of the header: lines without one have
+        // no row here.
+        l << QStringLiteral(" FROM");
+        l << documentSumsSource(
+            {"FAKTURY_KORYG", "NR_F_KORYG", "WYST_POZYCJE_KORYG", "NR_F_KORYG", period, false});
         l << QStringLiteral(" LEFT JOIN ") + QString::fromLatin1(branch.invoiceTable)
                  + QStringLiteral(" INV ON INV.NR_FAKTURY = FKT.NR_FAKTURY");
         l << QStringLiteral(" LEFT JOIN ") + branch.invoiceItems

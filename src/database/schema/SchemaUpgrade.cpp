@@ -4,6 +4,7 @@
 #include "SchemaEdit.h"
 #include "UpgradeActions.h"
 #include "UpgradeContext.h"
+#include "ViewRenewal.h"
 
 #include <IConfiguration.h>
 #include <IIniFile.h>
@@ -214,6 +215,11 @@ bool updateDatabase(IUpgradeContext &db, ILogging *logger, int productCode, IIni
             }
             db.reconnect();
         }
+    } else if (reportViewsNeedRenewal(db) && !renewReportViews(db)) {
+        // Views of an earlier build of this version are replaced by this build's texts;
+        // the views created before the failing one are kept, so the next start tries again.
+        logError(logger, QStringLiteral("updateDatabase the reporting views could not be "
+                                        "created again"));
     }
 
     if (run.rebuild) {

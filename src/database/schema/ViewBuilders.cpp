@@ -14,6 +14,14 @@ QString decimalAmount(const QString &formula)
     return QStringLiteral(" CAST((") + formula + QStringLiteral(") AS NUMERIC(18,2)) ");
 }
 
+QString rateNumber(const QString &column)
+{
+    const QString text = QStringLiteral("TRIM(") + column + QStringLiteral(")");
+    return QStringLiteral("CASE WHEN ") + text
+           + QStringLiteral(" SIMILAR TO '[-+]?[0-9]+([.,][0-9]+)?' THEN CAST(REPLACE(") + text
+           + QStringLiteral(", ',', '.') AS NUMERIC(18,2)) ELSE 0 END");
+}
+
 void addCaseWhen(QStringList &lines, const QString &condition, const QString &thenFormula,
                  const QString &elseFormula, bool comma)
 {

@@ -18,6 +18,12 @@ QString convertedAmount(const QString &formula, bool convert, bool correctionRat
 // The formula cast to NUMERIC(18,2).
 QString decimalAmount(const QString &formula);
 
+// The percentage of a VAT-rate text column as NUMERIC(18,2). A number, with blanks around it
+// and a decimal point or comma, is read as it stands; the exempt words ("zw.", "np." ...), an
+// empty text, NULL and any other text that is not a number count as 0, so one odd line
+// cannot make the server refuse a whole read.
+QString rateNumber(const QString &column);
+
 // Appends a CASE column of four lines: CASE WHEN condition, THEN, ELSE, END (with a
 // trailing comma when comma is set).
 void addCaseWhen(QStringList &lines, const QString &condition, const QString &thenFormula,

@@ -1,0 +1,65 @@
+#include "ViewRenewal.h"
+
+#include "ReportIndexes.h"
+#include "UpgradeContext.h"
+#include "ViewCreation.h"
+
+#include <QHash>
+
+namespace {
+
+// The text without white space and without a closing semicolon: the server keeps a view's
+// text from its SELECT on, with the line breaks the statement had.
+QString comparable(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            result += c;
+    }
+    while (result.endsWith(QLatin1Char(';')))
+        result.chop(1);
+    return result;
+}
+
+} // namespace
+
+bool reportViewsNeedRenewal(IUpgradeContext &db)
+{
+    QList<QStringList> rows;
+    if (!db.selectRows(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), RDB$VIEW_SOURCE "
+                                      "FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL AND "
+                                      "COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+                       {}, rows))
+        return false;
+    QHash<QString, QString> stored;
+    for (const QStringList &row : rows)
+        stored.insert(row.value(0), comparable(row.value(1)));
+
+    int present = 0;
+    bool differs = false;
+    for (const ReportViewDefinition &view : reportViews()) {
+        const auto found = stored.constFind(view.name);
+        if (found == stored.constEnd()) {
+            differs = true;
+            continue;
+        }
+        ++present;
+        // The statement holds the CREATE VIEW line and the column list before the text the
+        // server keeps.
+        if (found->isEmpty() || !comparable(view.statement()).endsWith(*found))
+            differs = true;
+    }
+    return present > 0 && differs;
+}
+
+bool renewReportViews(IUpgradeContext &db)
+{
+    db.dropAllViews();
+    ensureReportIndexes(db); // a missing index slows the reports but breaks nothing
+    const bool created = db.createViews();
+    if (created)
+        db.reconnect();
+    return created;
+}
