@@ -1,420 +1,152 @@
 #include "SchemaDdl.h"
 
-#include <TextUtilities.h>
-
 #include "DataAccess.h"
+#include "Dataset.h"
+#include "Field.h"
 #include "TFormDatabase.h"
 
-#include <Converter.h>
 #include <ILogging.h>
 
 #include <QStringList>
 
 namespace {
 
-bool run(const QString &sql, bool reconnect, bool log)
+// The data module's main connection as the DDL functions see it.
+class DataModuleDdl : public DdlConnection
 {
-    return DataAccessI::useDynamic(sql, reconnect, log);
-}
-
-void reconnectMain()
-{
-    DataAccessI::reconnect();
-}
-
-// The rows of a SELECT on the static query, first column as text.
-QStringList firstColumn(const QString &select, const QVariantMap &params, const QString &column)
-{
-    QStringList values;
-    auto cursor = DataAccessI::openQueryAccess(TableIndexes::StaticQuery, select, true, params);
-    if (!cursor)
-        return values;
-    while (!cursor->eof()) {
-        values << cursor->getString(column).trimmed();
-        cursor->next();
+public:
+    bool run(const QString &sql, bool reconnect, bool log, const QVariantMap &params) override
+    {
+        return DataAccessI::useDynamic(sql, reconnect, log, params);
     }
-    return values;
-}
 
-int countOf(const QString &select, const QVariantMap &params)
-{
-    auto cursor = DataAccessI::openQueryAccess(TableIndexes::StaticQuery, select, true, params);
-    return cursor ? cursor->getInt(QStringLiteral("N")) : -1;
-}
+    bool select(const QString &sql, const QVariantMap &params, QList<QStringList> &rows) override
+    {
+        auto cursor = DataAccessI::openQueryAccess(TableIndexes::StaticQuery, sql, true, params);
+        Dataset *query = getDatabaseQuery(TableIndexes::StaticQuery);
+        if (!cursor || !query)
+            return false;
+        while (!cursor->eof()) {
+            QStringList row;
+            for (int i = 0; i < query->fieldCount(); ++i)
+                row << query->field(i)->asString().trimmed();
+            rows << row;
+            cursor->next();
+        }
+        return true;
+    }
 
-ILogging *logger()
+    void commit() override { DataAccessI::commitDatabase(0); }
+    void reconnect() override { DataAccessI::reconnect(); }
+    void logError(const QString &text) override
+    {
+        ILogging *logging = dataModule() ? dataModule()->logging() : getLogging();
+        logging->error(text);
+    }
+};
+
+DataModuleDdl &mainConnection()
 {
-    return dataModule() ? dataModule()->logging() : getLogging();
+    static DataModuleDdl connection;
+    return connection;
 }
 
 } // namespace
 
 bool tableExists(const QString &table)
 {
-    if (!DataAccessI::isConnected())
-        return false;
-    return countOf(QStringLiteral("SELECT COUNT(*) AS N FROM RDB$RELATIONS WHERE "
-                                  "(RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL) AND "
-                                  "TRIM(RDB$RELATION_NAME) = :T"),
-                   {{QStringLiteral("T"), table.trimmed().toUpper()}})
-           > 0;
+    return DataAccessI::isConnected() && ddl::tableExists(mainConnection(), table);
 }
 
 bool columnExists(const QString &table, const QString &column)
 {
-    if (!DataAccessI::isConnected())
-        return false;
-    return countOf(QStringLiteral("SELECT COUNT(*) AS N FROM RDB$RELATION_FIELDS WHERE "
-                                  "TRIM(RDB$RELATION_NAME) = :T AND TRIM(RDB$FIELD_NAME) = :C"),
-                   {{QStringLiteral("T"), table.trimmed().toUpper()},
-                    {QStringLiteral("C"), column.trimmed().toUpper()}})
-           > 0;
+    return DataAccessI::isConnected() && ddl::columnExists(mainConnection(), table, column);
 }
 
 void runGeneratedStatements(const QString &select, bool reconnect, bool log)
 {
-    const QStringList statements = firstColumn(select, {}, QStringLiteral("SSQL"));
-    for (const QString &statement : statements)
-        run(statement, reconnect, log);
+    ddl::runGeneratedStatements(mainConnection(), select, reconnect, log);
 }
 
 void dropConstraints(int kind, bool log)
 {
-    reconnectMain();
-    const QString head = QStringLiteral(
-        "select 'ALTER TABLE '||trim(r.rdb$relation_name) ||' DROP CONSTRAINT '||"
-        "trim(r.rdb$constraint_name)||';' AS SSQL from rdb$relation_constraints r WHERE "
-        // The engine's own tables keep their constraints: it refuses to drop them anyway.
-        "r.rdb$relation_name in (select rdb$relation_name from rdb$relations where "
-        "coalesce(rdb$system_flag, 0) = 0) and ");
-    if (kind == ForeignKeyConstraints || kind == AllConstraints)
-        runGeneratedStatements(head + QStringLiteral("(r.rdb$constraint_type='FOREIGN KEY')"),
-                               false, log);
-    if (kind == PrimaryKeyConstraints || kind == AllConstraints)
-        runGeneratedStatements(head + QStringLiteral("(r.rdb$constraint_type='PRIMARY KEY')"),
-                               false, log);
-    if (kind == UniqueConstraints || kind == AllConstraints)
-        runGeneratedStatements(head + QStringLiteral("(r.rdb$constraint_type='UNIQUE')"), false,
-                               log);
-    if (kind == NotNullConstraints || kind == AllConstraints) {
-        // Firebird 3 drops a NOT NULL constraint by altering its column, not by its name.
-        runGeneratedStatements(
-            QStringLiteral("select 'ALTER TABLE '||trim(r.rdb$relation_name)||' ALTER '||"
-                           "trim(c.rdb$trigger_name)||' DROP NOT NULL;' AS SSQL from "
-                           "rdb$relation_constraints r join rdb$check_constraints c on "
-                           "c.rdb$constraint_name = r.rdb$constraint_name WHERE "
-                           "r.rdb$relation_name in (select rdb$relation_name from rdb$relations "
-                           "where coalesce(rdb$system_flag, 0) = 0) and "
-                           "(r.rdb$constraint_type='NOT NULL')"),
-            false, log);
-    }
-    reconnectMain();
+    ddl::dropConstraints(mainConnection(), kind, log);
 }
 
 void dropAllConstraints(bool log)
 {
-    dropConstraints(AllConstraints, log);
+    ddl::dropAllConstraints(mainConnection(), log);
 }
 
 void dropAllTriggers(bool log)
 {
-    reconnectMain();
-    runGeneratedStatements(QStringLiteral("select 'DROP TRIGGER ' || trim(rdb$trigger_name) || "
-                                          "';' AS SSQL from rdb$triggers where (rdb$system_flag "
-                                          "= 0 or rdb$system_flag is null)"),
-                           true, log);
+    ddl::dropAllTriggers(mainConnection(), log);
 }
 
 int deleteNullKeyRows(const QString &table, const QString &column)
 {
-    if (table.isEmpty() || column.isEmpty())
-        return 0;
-    // No user row is removed to make a key possible: the rows stay and are reported.
-    const int kept = countOf(
-        QStringLiteral("SELECT COUNT(*) AS N FROM %1 WHERE %2 IS NULL").arg(table, column), {});
-    if (kept > 0)
-        logger()->error(QStringLiteral("deleteNullKeyRows %1.%2: %3 rows without a key value kept")
-                            .arg(table, column)
-                            .arg(kept));
-    return qMax(kept, 0);
+    return ddl::deleteNullKeyRows(mainConnection(), table, column);
 }
 
 void setColumnNotNull(const QString &table, const QString &column, bool reconnect)
 {
-    if (table.isEmpty() || column.isEmpty())
-        return;
-    // Already NOT NULL: Firebird refuses to set it twice, and nothing needs doing.
-    if (countOf(QStringLiteral("SELECT COUNT(*) AS N FROM RDB$RELATION_FIELDS WHERE "
-                               "TRIM(RDB$RELATION_NAME) = :T AND TRIM(RDB$FIELD_NAME) = :C AND "
-                               "RDB$NULL_FLAG = 1"),
-                {{QStringLiteral("T"), table}, {QStringLiteral("C"), column}})
-        > 0)
-        return;
-    run(QStringLiteral("ALTER TABLE %1 ALTER %2 SET NOT NULL;").arg(table, column), reconnect,
-        true);
-}
-
-QString primaryKeyName(const QString &table, const QString &column1, const QString &column2)
-{
-    QString name = leftText(QStringLiteral("PK_") + table + QLatin1Char('_') + column1, 30);
-    if (!column2.isEmpty())
-        name = leftText(name + QLatin1Char('_') + column2, 30);
-    return name;
+    ddl::setColumnNotNull(mainConnection(), table, column, reconnect);
 }
 
 void addPrimaryKey(const QString &table, const QString &column1, const QString &column2)
 {
-    // Firebird 3 accepts NOT NULL and a key over rows that hold NULL without checking them,
-    // and such a database no longer restores from its backup: with rows kept aside the key
-    // waits until they have a value.
-    int kept = deleteNullKeyRows(table, column1);
-    if (!column2.isEmpty())
-        kept += deleteNullKeyRows(table, column2);
-    if (kept > 0)
-        return;
-    setColumnNotNull(table, column1, false);
-    if (!column2.isEmpty())
-        setColumnNotNull(table, column2, false);
-    const QString columns = column2.isEmpty() ? column1 : column1 + QLatin1Char(',') + column2;
-    run(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3);")
-            .arg(table, primaryKeyName(table, column1, column2), columns),
-        true, true);
+    ddl::addPrimaryKey(mainConnection(), table, column1, column2);
 }
 
 void prepareKeyColumn(const QString &table, const QString &column, bool deleteNullRows)
 {
-    // Rows without a value are kept, and the column stays nullable until they have one
-    // (see addPrimaryKey), whatever the flag says.
+    // Rows without a value are kept whatever the flag says (see deleteNullKeyRows).
     Q_UNUSED(deleteNullRows)
-    if (deleteNullKeyRows(table, column) > 0)
-        return;
-    setColumnNotNull(table, column, true);
-}
-
-QString abbreviateName(const QString &text, int n)
-{
-    if (n <= 0)
-        return QString();
-    const QString trimmed = trimControlCharacters(text);
-    if (trimmed.size() > 2 * n)
-        return trimmed.left(n) + trimmed.right(n);
-    return trimmed;
-}
-
-QString uniqueConstraintName(const QString &table, const QString &columns)
-{
-    return QStringLiteral("UQ_") + abbreviateName(table, 7) + QLatin1Char('_')
-           + abbreviateName(columns, 6);
-}
-
-QString foreignKeyName(const QString &refTable, const QString &refColumn, const QString &table,
-                       const QString &column)
-{
-    return QStringLiteral("FK_") + abbreviateName(refTable, 3) + QLatin1Char('_')
-           + abbreviateName(refColumn, 3) + QLatin1Char('_') + abbreviateName(table, 3)
-           + QLatin1Char('_') + abbreviateName(column, 3);
-}
-
-QString sequenceName(const QString &table, const QString &column)
-{
-    return table + QLatin1Char('_') + column + QStringLiteral("_SEQ");
-}
-
-QString referentialActionText(int code)
-{
-    switch (code) {
-    case 0:
-        return QStringLiteral("SET NULL");
-    case 1:
-        return QStringLiteral("CASCADE");
-    case 2:
-        return QStringLiteral("SET DEFAULT");
-    default:
-        return QStringLiteral("NO ACTION");
-    }
+    ddl::prepareKeyColumn(mainConnection(), table, column);
 }
 
 bool addUnique(const QString &table, const QString &columns)
 {
-    const QString t = table.trimmed();
-    const QString c = columns.trimmed();
-    if (t.isEmpty() || c.isEmpty())
-        return false;
-    return run(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 UNIQUE(%3);")
-                   .arg(t, uniqueConstraintName(t, c), c),
-               true, true);
-}
-
-QString columnTypeText(int type, int charLength)
-{
-    switch (type) {
-    case 7:
-        return QStringLiteral("SMALLINT");
-    case 8:
-        return QStringLiteral("INTEGER");
-    case 10:
-        return QStringLiteral("FLOAT");
-    case 12:
-        return QStringLiteral("DATE");
-    case 13:
-        return QStringLiteral("TIME");
-    case 14:
-        return QStringLiteral("CHAR(%1)").arg(charLength);
-    case 16:
-        return QStringLiteral("BIGINT");
-    case 27:
-        return QStringLiteral("FLOAT(40)");
-    case 35:
-        return QStringLiteral("TIMESTAMP");
-    case 37:
-        return QStringLiteral("VARCHAR(%1)").arg(charLength);
-    case 261:
-        return QStringLiteral("BLOB SUB_TYPE 0");
-    default:
-        return QString();
-    }
-}
-
-QString numericTypeText(int type, int subType, int precision, int scale, const QString &text)
-{
-    if (type != 7 && type != 8 && type != 16 && type != 27)
-        return text;
-    if (subType == 1)
-        return QStringLiteral("NUMERIC(%1,%2)").arg(precision).arg(qAbs(scale));
-    if (subType == 2)
-        return QStringLiteral("DECIMAL(%1,%2)").arg(precision).arg(qAbs(scale));
-    return text;
+    return ddl::addUnique(mainConnection(), table, columns);
 }
 
 QString columnTypeText(const QString &table, const QString &column)
 {
-    auto cursor = DataAccessI::openQueryAccess(
-        TableIndexes::StaticQuery,
-        QStringLiteral("SELECT RDB$FIELD_TYPE TYPE, RDB$FIELD_SUB_TYPE SUB_TYPE, "
-                       "RDB$FIELD_PRECISION NUM_LEN, RDB$FIELD_SCALE NUM_DIGITS, "
-                       "RDB$CHARACTER_LENGTH CHAR_LEN FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS "
-                       "F ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE) WHERE "
-                       "RDB$RELATION_NAME = :T AND RF.RDB$FIELD_NAME = :C"),
-        true, {{QStringLiteral("T"), table}, {QStringLiteral("C"), column}});
-    if (!cursor || !cursor->hasRecords())
-        return QString();
-    const int type = cursor->getInt(QStringLiteral("TYPE"));
-    const QString text = columnTypeText(type, cursor->getInt(QStringLiteral("CHAR_LEN")));
-    return numericTypeText(type, cursor->getInt(QStringLiteral("SUB_TYPE")),
-                           cursor->getInt(QStringLiteral("NUM_LEN")),
-                           cursor->getInt(QStringLiteral("NUM_DIGITS")), text);
+    return ddl::columnTypeText(mainConnection(), table, column);
 }
 
 bool addForeignKey(const QString &refTable, const QString &refColumn, const QString &table,
                    const QString &column, int onDelete, int onUpdate, bool addMissing)
 {
-    const QString r = refTable.trimmed();
-    const QString rc = refColumn.trimmed();
-    const QString t = table.trimmed();
-    const QString c = column.trimmed();
-    if (r.isEmpty() || rc.isEmpty() || t.isEmpty() || c.isEmpty() || !tableExists(r)
-        || !tableExists(t) || !columnExists(r, rc))
-        return false;
-    if (!columnExists(t, c)) {
-        if (!addMissing)
-            return false;
-        if (!run(QStringLiteral("ALTER TABLE %1 ADD %2 %3;").arg(t, c, columnTypeText(r, rc)),
-                 false, true))
-            return false;
-    }
-    const QString name = foreignKeyName(r, rc, t, c);
-    run(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2;").arg(t, name), false, false);
-    return run(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 FOREIGN KEY(%3) REFERENCES "
-                              "%4(%5) ON DELETE %6 ON UPDATE %7;")
-                   .arg(t, name, c, r, rc, referentialActionText(onDelete),
-                        referentialActionText(onUpdate)),
-               true, true);
+    return ddl::addForeignKey(mainConnection(), refTable, refColumn, table, column, onDelete,
+                              onUpdate, addMissing);
 }
 
-void addForeignKeyAndPrepare(bool deleteNullRows, const QString &refTable,
-                             const QString &refColumn, const QString &table,
-                             const QString &column, int onDelete, int onUpdate, bool addMissing)
+void addForeignKeyAndPrepare(bool deleteNullRows, const QString &refTable, const QString &refColumn,
+                             const QString &table, const QString &column, int onDelete,
+                             int onUpdate, bool addMissing)
 {
-    if (addForeignKey(refTable, refColumn, table, column, onDelete, onUpdate, addMissing))
-        prepareKeyColumn(table.trimmed(), column.trimmed(), deleteNullRows);
+    Q_UNUSED(deleteNullRows)
+    ddl::addForeignKeyAndPrepare(mainConnection(), refTable, refColumn, table, column, onDelete,
+                                 onUpdate, addMissing);
 }
 
 bool systemObjectExists(const QString &kind, const QString &nameColumn, const QString &value)
 {
-    // Kind and column name one of the system tables; only the value varies.
-    const QString k = kind.trimmed().toUpper();
-    const QString c = nameColumn.trimmed().toUpper();
-    for (const QChar ch : QString(k + c)) {
-        if (!ch.isLetterOrNumber() && ch != QLatin1Char('_'))
-            return false;
-    }
-    auto cursor = DataAccessI::openQueryAccess(
-        TableIndexes::StaticQuery,
-        QStringLiteral("SELECT * FROM RDB$%1 WHERE TRIM(RDB$%2) = :V").arg(k, c), true,
-        {{QStringLiteral("V"), value.trimmed().toUpper()}});
-    return cursor && cursor->hasRecords();
+    return ddl::systemObjectExists(mainConnection(), kind, nameColumn, value);
 }
 
 int createSequence(const QString &name, bool log)
 {
-    if (name.isEmpty())
-        return 0;
-    reconnectMain();
-    if (systemObjectExists(QStringLiteral("GENERATORS"), QStringLiteral("GENERATOR_NAME"), name))
-        return 1;
-    return run(QStringLiteral("CREATE SEQUENCE %1;").arg(name), true, log) ? 2 : 0;
+    return ddl::createSequence(mainConnection(), name, log);
 }
-
-namespace {
-
-QString syncAssignments(const QString &sequence, const QString &table, const QString &column)
-{
-    return QStringLiteral("i = (select gen_id(%1,-(gen_id(%1,0))) from RDB$DATABASE); "
-                          "i = (select gen_id(%1,(select max(%3) from %2)) from RDB$DATABASE);")
-        .arg(sequence, table, column);
-}
-
-} // namespace
 
 bool syncSequenceWithColumn(const QString &table, const QString &column, bool log)
 {
-    if (table.isEmpty() || column.isEmpty())
-        return false;
-    const QString sequence = sequenceName(table, column);
-    if (!systemObjectExists(QStringLiteral("GENERATORS"), QStringLiteral("GENERATOR_NAME"),
-                            sequence))
-        return false;
-    reconnectMain();
-    return run(QStringLiteral("EXECUTE BLOCK AS declare i int = 0; BEGIN ")
-                   + syncAssignments(sequence, table, column) + QStringLiteral(" END"),
-               true, log);
+    return ddl::syncSequenceWithColumn(mainConnection(), table, column, log);
 }
 
 bool addSequenceAndTrigger(const QString &table, const QString &column, bool log)
 {
-    if (table.isEmpty() || column.isEmpty() || !tableExists(table) || !columnExists(table, column))
-        return false;
-    const QString sequence = sequenceName(table, column);
-    const int created = createSequence(sequence, log);
-    bool ok = created == 1 || created == 2;
-    const QString insertTrigger = table + QLatin1Char('_') + column + QStringLiteral("_TRG1");
-    if (!systemObjectExists(QStringLiteral("TRIGGERS"), QStringLiteral("TRIGGER_NAME"),
-                            insertTrigger)) {
-        ok = run(QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE BEFORE INSERT POSITION 0 AS "
-                                "BEGIN NEW.%3 = next value for %4; END")
-                     .arg(insertTrigger, table, column, sequence),
-                 true, log)
-             && ok;
-    }
-    const QString deleteTrigger = table + QLatin1Char('_') + column + QStringLiteral("_TRG2");
-    if (!systemObjectExists(QStringLiteral("TRIGGERS"), QStringLiteral("TRIGGER_NAME"),
-                            deleteTrigger)) {
-        ok = run(QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE AFTER DELETE AS declare i int = "
-                                "0; BEGIN ")
-                         .arg(deleteTrigger, table)
-                         + syncAssignments(sequence, table, column) + QStringLiteral(" END"),
-                 true, log)
-             && ok;
-    }
-    return ok && syncSequenceWithColumn(table, column, log);
+    return ddl::addSequenceAndTrigger(mainConnection(), table, column, log);
 }

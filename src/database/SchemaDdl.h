@@ -1,26 +1,18 @@
 #pragma once
 
+#include <ConstraintDdl.h>
+
 #include <QString>
 
-// DDL for the schema upgrade: keys, unique and foreign constraints with generated names,
-// NOT NULL columns, removal of constraints and triggers, and auto-numbering of a key column.
-// Statements run through DataAccessI::useDynamic on the main connection, so nothing here
-// throws: failures are log lines (error or debug by the log flag). Table and column names
-// are the program's own upper-case names, never user input; values are bound.
+// The schema DDL functions on the data module's main connection: statements run through
+// DataAccessI::useDynamic, SELECTs on the static query. The functions themselves are those
+// of ConstraintDdl.h, which the schema upgrade uses over its own connection; the names,
+// the abbreviation and the type texts are declared there.
 
 // True when the main connection is open and has a user table / a column of that name
 // (compared upper-cased).
 bool tableExists(const QString &table);
 bool columnExists(const QString &table, const QString &column);
-
-// Constraint kinds of dropConstraints.
-enum ConstraintKind {
-    ForeignKeyConstraints = 0,
-    PrimaryKeyConstraints = 1,
-    UniqueConstraints = 2,
-    NotNullConstraints = 3,
-    AllConstraints = 4
-};
 
 void dropAllConstraints(bool log);
 void dropConstraints(int kind, bool log);
@@ -40,9 +32,9 @@ void prepareKeyColumn(const QString &table, const QString &column, bool deleteNu
 bool addUnique(const QString &table, const QString &columns);
 bool addForeignKey(const QString &refTable, const QString &refColumn, const QString &table,
                    const QString &column, int onDelete, int onUpdate, bool addMissing);
-void addForeignKeyAndPrepare(bool deleteNullRows, const QString &refTable,
-                             const QString &refColumn, const QString &table,
-                             const QString &column, int onDelete, int onUpdate, bool addMissing);
+void addForeignKeyAndPrepare(bool deleteNullRows, const QString &refTable, const QString &refColumn,
+                             const QString &table, const QString &column, int onDelete,
+                             int onUpdate, bool addMissing);
 bool addSequenceAndTrigger(const QString &table, const QString &column, bool log);
 // 0 failure or empty name, 1 already present, 2 created.
 int createSequence(const QString &name, bool log);
@@ -50,15 +42,5 @@ bool syncSequenceWithColumn(const QString &table, const QString &column, bool lo
 // SELECT * FROM RDB$<kind> WHERE RDB$<nameColumn> = value (upper-cased) returns a row.
 bool systemObjectExists(const QString &kind, const QString &nameColumn, const QString &value);
 
-QString primaryKeyName(const QString &table, const QString &column1, const QString &column2);
-QString sequenceName(const QString &table, const QString &column);
-QString foreignKeyName(const QString &refTable, const QString &refColumn, const QString &table,
-                       const QString &column);
-QString uniqueConstraintName(const QString &table, const QString &columns);
-// Trimmed text; longer than 2n: its first n and last n characters; n <= 0 gives "".
-QString abbreviateName(const QString &text, int n);
-QString referentialActionText(int code);
 // The type of an existing column as a column definition ("VARCHAR(20)", "NUMERIC(18,4)").
 QString columnTypeText(const QString &table, const QString &column);
-QString columnTypeText(int type, int charLength);
-QString numericTypeText(int type, int subType, int precision, int scale, const QString &text);

@@ -1,5 +1,7 @@
 #include "AttachmentUpgradeContext.h"
 
+#include "ConstraintDdl.h"
+
 #include <FbError.h>
 #include <Statement.h>
 #include <Transaction.h>
@@ -24,11 +26,6 @@ QString trimmedRight(const QString &text)
         --end;
     return text.left(end);
 }
-
-// The relations that belong to the user, not to the engine.
-const QString kUserRelation = QStringLiteral(
-    "r.rdb$relation_name IN (SELECT rdb$relation_name FROM rdb$relations "
-    "WHERE COALESCE(rdb$system_flag, 0) = 0)");
 
 } // namespace
 
@@ -255,45 +252,16 @@ bool AttachmentUpgradeContext::createViews()
     return ::createViews(static_cast<ISchemaExecutor &>(*this));
 }
 
-void AttachmentUpgradeContext::runGenerated(const QString &select)
-{
-    QList<QStringList> rows;
-    if (!selectRows(select, {}, rows))
-        return;
-    commit();
-    for (const QStringList &row : rows) {
-        if (useDynamic(row.value(0), false, true))
-            commit();
-        else
-            rollback();
-    }
-}
-
-// Foreign keys first: a primary or unique key that another table refers to cannot go
-// before the reference.
 void AttachmentUpgradeContext::dropAllConstraints()
 {
-    const QString head = QStringLiteral(
-        "SELECT 'ALTER TABLE ' || TRIM(r.rdb$relation_name) || ' DROP CONSTRAINT ' || "
-        "TRIM(r.rdb$constraint_name) FROM rdb$relation_constraints r WHERE ")
-                         + kUserRelation + QStringLiteral(" AND r.rdb$constraint_type = ");
-    for (const char *type : {"'FOREIGN KEY'", "'PRIMARY KEY'", "'UNIQUE'"})
-        runGenerated(head + QLatin1String(type));
-    // Firebird 3 drops a NOT NULL constraint by altering its column, not by its name.
-    runGenerated(QStringLiteral(
-                     "SELECT 'ALTER TABLE ' || TRIM(r.rdb$relation_name) || ' ALTER ' || "
-                     "TRIM(c.rdb$trigger_name) || ' DROP NOT NULL' FROM rdb$relation_constraints r "
-                     "JOIN rdb$check_constraints c ON c.rdb$constraint_name = r.rdb$constraint_name "
-                     "WHERE ")
-                 + kUserRelation + QStringLiteral(" AND r.rdb$constraint_type = 'NOT NULL'"));
-    reconnect();
+    UpgradeContextDdl connection(*this, m_logger);
+    ddl::dropAllConstraints(connection, true);
 }
 
 void AttachmentUpgradeContext::dropAllTriggers()
 {
-    runGenerated(QStringLiteral("SELECT 'DROP TRIGGER ' || TRIM(rdb$trigger_name) FROM rdb$triggers "
-                                "WHERE COALESCE(rdb$system_flag, 0) = 0"));
-    reconnect();
+    UpgradeContextDdl connection(*this, m_logger);
+    ddl::dropAllTriggers(connection, true);
 }
 
 bool AttachmentUpgradeContext::archiveAndRebuildDatabase()

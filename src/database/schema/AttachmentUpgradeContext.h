@@ -73,9 +73,6 @@ private:
     // The first column of every row of a SELECT.
     bool firstColumn(const QString &sql, const QVariantList &parameters, QStringList &values,
                      QString &message);
-    // Runs each statement that the SELECT generates (first column), each committed on its
-    // own so that one refusal does not undo the others; refusals are error lines.
-    void runGenerated(const QString &select);
 
     fb::Attachment &m_attachment;
     ILogging *m_logger;

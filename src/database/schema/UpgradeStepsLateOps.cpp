@@ -2,6 +2,7 @@
 
 #include "UpgradeStepsLate.h"
 
+#include "ConstraintDdl.h"
 #include "SchemaEdit.h"
 #include "SchemaTables.h"
 #include "SchemaUpgrade.h"
@@ -12,6 +13,7 @@
 #include <IConfiguration.h>
 #include <IIniFile.h>
 #include <ILogging.h>
+#include <NamedSql.h>
 
 #include <mutex>
 
@@ -165,25 +167,78 @@ bool holdsDuplicates(UpgradeOps &ops, const QString &table, const QStringList &c
                            + list + QStringLiteral(" HAVING COUNT(*) > 1"));
 }
 
+// The DDL functions over the blocks' connection.
+class OpsDdl : public DdlConnection
+{
+public:
+    explicit OpsDdl(UpgradeOps &ops)
+        : m_ops(ops)
+    {}
+    bool run(const QString &sql, bool reconnect, bool log, const QVariantMap &params) override
+    {
+        try {
+            if (params.isEmpty())
+                return m_ops.run(sql, {}, reconnect, log);
+            const fb::NamedSql named = fb::NamedSql::parse(sql);
+            return m_ops.run(named.sql, valuesOf(named, params), reconnect, log);
+        } catch (const std::exception &e) {
+            logError(QStringLiteral("DataAccessI::reconnect ") + QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+    bool select(const QString &sql, const QVariantMap &params, QList<QStringList> &rows) override
+    {
+        const fb::NamedSql named = fb::NamedSql::parse(sql);
+        const auto result = params.isEmpty() ? m_ops.select(sql)
+                                             : m_ops.select(named.sql, valuesOf(named, params));
+        if (!result)
+            return false;
+        for (const QVariantList &row : *result) {
+            QStringList texts;
+            for (const QVariant &value : row)
+                texts << (value.isNull() ? QString() : value.toString().trimmed());
+            rows << texts;
+        }
+        return true;
+    }
+    // The blocks' connection commits as it reconnects.
+    void commit() override { reconnect(); }
+    void reconnect() override
+    {
+        try {
+            m_ops.reconnect();
+        } catch (const std::exception &e) {
+            logError(QStringLiteral("DataAccessI::reconnect ") + QString::fromUtf8(e.what()));
+        }
+    }
+    void logError(const QString &text) override { m_ops.logError(text); }
+
+private:
+    static QVariantList valuesOf(const fb::NamedSql &named, const QVariantMap &params)
+    {
+        QVariantList values;
+        for (const QString &name : named.names) {
+            QVariant value;
+            for (auto it = params.begin(); it != params.end(); ++it) {
+                if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                    value = it.value();
+            }
+            values << value;
+        }
+        return values;
+    }
+
+    UpgradeOps &m_ops;
+};
+
 // NOT NULL through DDL (the system tables of Firebird 3 are read-only). A column holding
 // NULL keeps its rows and stays nullable; false then.
 bool setNotNull(UpgradeOps &ops, const QString &table, const QString &column)
 {
-    if (isNotNull(ops, table, column))
-        return true;
-    if (holdsNull(ops, table, {column}))
+    if (!isNotNull(ops, table, column) && holdsNull(ops, table, {column}))
         return false;
-    return ops.run(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER ") + column
-                       + QStringLiteral(" SET NOT NULL;"),
-                   {}, true);
-}
-
-QString primaryKeyName(const QString &table, const QString &first, const QString &second)
-{
-    QString name = leftText(QStringLiteral("PK_") + table + QStringLiteral("_") + first, 30);
-    if (!second.isEmpty())
-        name = leftText(name + QStringLiteral("_") + second, 30);
-    return name;
+    OpsDdl db(ops);
+    return ddl::setColumnNotNull(db, table, column, true);
 }
 
 // Adds a primary key without removing a row: a key whose columns hold NULL or repeated
@@ -214,16 +269,14 @@ bool addPrimaryKeySafely(UpgradeOps &ops, const QString &table, const QString &f
                    {}, true);
 }
 
-bool addUniqueSafely(UpgradeOps &ops, const QString &table, const QString &column,
-                     const QString &name)
+bool addUniqueSafely(UpgradeOps &ops, const QString &table, const QString &column)
 {
     if (!ops.tableExists(table) || hasConstraint(ops, table, "UNIQUE"))
         return true;
     if (holdsDuplicates(ops, table, {column}))
         return false;
-    return ops.run(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT ") + name
-                       + QStringLiteral(" UNIQUE(") + column + QStringLiteral(");"),
-                   {}, true);
+    OpsDdl db(ops);
+    return ddl::addUnique(db, table, column);
 }
 
 // Records the tables left without a constraint, so that the user can be told.
@@ -365,8 +418,7 @@ QStringList addKeyConstraints(UpgradeOps &ops)
             if (!setNotNull(ops, images, QString::fromLatin1(column)))
                 kept << images + QStringLiteral(" (") + QString::fromLatin1(column) + QStringLiteral(")");
         }
-        if (!addUniqueSafely(ops, images, QString::fromLatin1(SchemaTables::ImageUniqueColumns),
-                             QStringLiteral("UQ_IMAGES_ID")))
+        if (!addUniqueSafely(ops, images, QString::fromLatin1(SchemaTables::ImageUniqueColumns)))
             kept << images + QStringLiteral(" (ID)");
     }
     reportKeptTables(ops, kept);
@@ -377,30 +429,8 @@ bool addIdentityTrigger(UpgradeOps &ops, const QString &table, const QString &co
 {
     if (!ops.tableExists(table) || !ops.columnExists(table, column))
         return false;
-    const QString base = table + QStringLiteral("_") + column;
-    const QString sequence = base + QStringLiteral("_SEQ");
-    bool ok = true;
-    if (!anyRow(ops, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), {sequence}))
-        ok = ops.run(QStringLiteral("CREATE SEQUENCE ") + sequence + QStringLiteral(";"), {}, true);
-    const QString sync = QStringLiteral("i = (select gen_id(") + sequence + QStringLiteral(",-(gen_id(")
-                         + sequence + QStringLiteral(",0))) from RDB$DATABASE); i = (select gen_id(")
-                         + sequence + QStringLiteral(",(select max(") + column + QStringLiteral(") from ")
-                         + table + QStringLiteral(")) from RDB$DATABASE);");
-    const QString triggerExists = QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?");
-    if (ok && !anyRow(ops, triggerExists, {QString(base + QStringLiteral("_TRG1"))}))
-        ok = ops.run(QStringLiteral("CREATE TRIGGER ") + base + QStringLiteral("_TRG1 FOR ") + table
-                         + QStringLiteral(" ACTIVE BEFORE INSERT POSITION 0 AS BEGIN NEW.") + column
-                         + QStringLiteral(" = next value for ") + sequence + QStringLiteral("; END"),
-                     {}, true);
-    if (ok && !anyRow(ops, triggerExists, {QString(base + QStringLiteral("_TRG2"))}))
-        ok = ops.run(QStringLiteral("CREATE TRIGGER ") + base + QStringLiteral("_TRG2 FOR ") + table
-                         + QStringLiteral(" ACTIVE AFTER DELETE AS declare i int = 0; BEGIN ") + sync
-                         + QStringLiteral(" END"),
-                     {}, true);
-    return ok
-           && ops.run(QStringLiteral("EXECUTE BLOCK AS declare i int = 0; BEGIN ") + sync
-                          + QStringLiteral(" END"),
-                      {}, true);
+    OpsDdl db(ops);
+    return ddl::addSequenceAndTrigger(db, table, column, true);
 }
 
 bool createVehicleHistoryTable(UpgradeOps &ops)
@@ -422,20 +452,13 @@ QStringList addVehicleConstraints(UpgradeOps &ops)
             if (!setNotNull(ops, history, QString::fromLatin1(column)))
                 kept << history + QStringLiteral(" (") + QString::fromLatin1(column) + QStringLiteral(")");
         }
-        if (!addUniqueSafely(ops, history, QStringLiteral("ID"), QStringLiteral("UQ_VEHICLEHISTORY_ID")))
+        if (!addUniqueSafely(ops, history, QStringLiteral("ID")))
             kept << QStringLiteral("VEHICLE_HISTORY (ID)");
-        const QString fk = QStringLiteral("FK_SAMODY_NR_REJ_VEHORY_NR_REJ");
-        bool ok = ops.tableExists(vehicles)
-                  && (ops.columnExists(history, QStringLiteral("NR_REJ"))
-                      || ops.run(QStringLiteral("ALTER TABLE VEHICLE_HISTORY ADD NR_REJ VARCHAR(20);")));
-        if (ok) {
-            ops.run(QStringLiteral("ALTER TABLE VEHICLE_HISTORY DROP CONSTRAINT ") + fk + QStringLiteral(";"),
-                    {}, false, false);
-            ok = ops.run(QStringLiteral("ALTER TABLE VEHICLE_HISTORY ADD CONSTRAINT ") + fk
-                             + QStringLiteral(" FOREIGN KEY(NR_REJ) REFERENCES SAMOCHODY(NR_REJ) "
-                                              "ON DELETE CASCADE ON UPDATE CASCADE;"),
-                         {}, true);
-        }
+        // A vehicle's operations go with it: its deletion and a new registration number
+        // reach them.
+        OpsDdl db(ops);
+        const bool ok = ddl::addForeignKey(db, vehicles, QStringLiteral("NR_REJ"), history,
+                                           QStringLiteral("NR_REJ"), 1, 1, true);
         // An operation without a vehicle keeps its row; the column then stays nullable.
         if (!ok || !setNotNull(ops, history, QStringLiteral("NR_REJ")))
             kept << QStringLiteral("VEHICLE_HISTORY (NR_REJ)");
