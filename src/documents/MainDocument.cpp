@@ -580,6 +580,7 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore, const Documen
                     lines.push_back({item->getIdent(), item->getName(), item->getQuantity()});
                 Ware::updateStockForItems(db, tx, lines, direction);
             }
+            moveStockOfNewDocument(db, tx);
             Numeration::countIssuedInTransaction(db, tx, schemeId, types, m_header.getIssueDate());
         }
         DocumentRow row;

@@ -167,6 +167,9 @@ protected:
     // 1 takes the items' quantities out of stock on the first save, 0 puts them in, -1 moves
     // nothing.
     virtual int stockDirection() const = 0;
+    // Any other stock movement of a new document, inside the save's transaction, after the
+    // one by stockDirection; none by default.
+    virtual void moveStockOfNewDocument(fb::Attachment &, fb::Transaction &) {}
 
     // The save and load pattern over the header table of the kind.
     bool saveDocument(bool ask);

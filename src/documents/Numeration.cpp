@@ -9,7 +9,6 @@
 
 #include <stdexcept>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -293,15 +292,17 @@ QString Numeration::formatNumber(const DocumentTypes &kind, const QDate &date,
 QString Numeration::periodNumbersSql(const DocumentTypes &kind, int month, int year,
                                      const QString &issuerIdent, QVariantMap &params) const
 {
+    // The month as a range of issue dates, so the index on DATA_WYST serves the search.
+    const QDate from(year, month, 1);
     params = {{QStringLiteral("V"), issuerIdent},
-              {QStringLiteral("Y"), year},
-              {QStringLiteral("M"), month}};
+              {QStringLiteral("FROM_DATE"), from},
+              {QStringLiteral("TO_DATE"), from.addMonths(1)}};
     if (kind.correctionKind != 3 && isCorrection(kind))
         return QStringLiteral(
             "SELECT K.NR_F_KORYG AS NR, K.DATA_WYST FROM FAKTURY_KORYG K INNER JOIN FAKTURY F "
-            "ON K.NR_FAKTURY = F.NR_FAKTURY WHERE F.ID_SPRZEDAWCY = :V AND EXTRACT(YEAR FROM "
-            "K.DATA_WYST) = :Y AND EXTRACT(MONTH FROM K.DATA_WYST) = :M ORDER BY K.DATA_WYST, "
-            "char_length(trim(K.NR_F_KORYG)), K.NR_F_KORYG");
+            "ON K.NR_FAKTURY = F.NR_FAKTURY WHERE F.ID_SPRZEDAWCY = :V AND K.DATA_WYST >= "
+            ":FROM_DATE AND K.DATA_WYST < :TO_DATE ORDER BY K.DATA_WYST DESC, "
+            "char_length(trim(K.NR_F_KORYG)) DESC, K.NR_F_KORYG DESC");
     // Accounting notes, correcting notes, cash-in vouchers and RR corrections keep no issuer
     // column of their own: they are not searched, and such a back-dated document starts at 1.
     if (kind.correctionKind == 3 || kind.type == 17 || kind.type == 18 || kind.type == 20) {
@@ -345,9 +346,8 @@ QString Numeration::periodNumbersSql(const DocumentTypes &kind, int month, int y
                                "3 AND RODZAJ <> 5 AND RODZAJ <> 9 AND RODZAJ <> 7 AND")
                 + (m_commonEu ? QString() : QStringLiteral(" RODZAJ <> 8 AND"));
     return QStringLiteral("SELECT NR, DATA_WYST FROM (") + inner
-           + QStringLiteral(" ID_SPRZEDAWCY = :V AND EXTRACT(YEAR FROM DATA_WYST) = :Y AND "
-                            "EXTRACT(MONTH FROM DATA_WYST) = :M) ORDER BY DATA_WYST, "
-                            "char_length(NR), NR");
+           + QStringLiteral(" ID_SPRZEDAWCY = :V AND DATA_WYST >= :FROM_DATE AND DATA_WYST < "
+                            ":TO_DATE) ORDER BY DATA_WYST DESC, char_length(NR) DESC, NR DESC");
 }
 
 int Numeration::parseCounter(const QString &number, const QString &format)
@@ -391,21 +391,21 @@ QString Numeration::numberForDate(const DocumentTypes &kind, const QDate &issueD
     QVariantMap params;
     const QString sql
         = periodNumbersSql(kind, issueDate.month(), issueDate.year(), issuerIdent, params);
+    // Newest first: the latest date, then the longest and greatest number of a day. The first
+    // number that follows the format decides.
     if (!sql.isEmpty()) {
-        std::vector<std::pair<QString, QDate>> rows;
         if (DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(58, sql, false, params)) {
-            for (cursor->first(); !cursor->eof(); cursor->next())
-                rows.emplace_back(cursor->getString(QStringLiteral("NR")),
-                                  serialToDate(cursor->getDate(QStringLiteral("DATA_WYST"))));
-        }
-        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-            const int c = parseCounter(row->first, m_format);
-            if (c <= 0)
-                continue;
-            scratch.m_counters[size_t(counter)] = c;
-            if (scratch.formatNumber(kind, row->second, customerIdent) == row->first) {
-                scratch.m_counters[size_t(counter)] = c + 1;
-                return scratch.formatNumber(kind, issueDate, customerIdent);
+            for (cursor->first(); !cursor->eof(); cursor->next()) {
+                const QString number = cursor->getString(QStringLiteral("NR"));
+                const int c = parseCounter(number, m_format);
+                if (c <= 0)
+                    continue;
+                scratch.m_counters[size_t(counter)] = c;
+                const QDate date = serialToDate(cursor->getDate(QStringLiteral("DATA_WYST")));
+                if (scratch.formatNumber(kind, date, customerIdent) == number) {
+                    scratch.m_counters[size_t(counter)] = c + 1;
+                    return scratch.formatNumber(kind, issueDate, customerIdent);
+                }
             }
         }
     }

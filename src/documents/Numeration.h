@@ -87,8 +87,9 @@ public:
     QString numberForDate(const DocumentTypes &kind, const QDate &issueDate,
                           const QString &customerIdent, const QString &issuerIdent,
                           bool force) const;
-    // The SELECT (with its bound values :V, :Y, :M) that lists the issuer's stored numbers of
-    // the kind in a month, oldest first; empty for kinds that are not searched.
+    // The SELECT (with its bound values: the issuer and the month's first and next first day)
+    // that lists the issuer's stored numbers of the kind in a month, newest first; empty for
+    // kinds that are not searched.
     QString periodNumbersSql(const DocumentTypes &kind, int month, int year,
                              const QString &issuerIdent, QVariantMap &params) const;
     // The counter read back out of a stored number at the position of "#N" in the format.

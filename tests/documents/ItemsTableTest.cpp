@@ -3,6 +3,7 @@
 #include <DataAccess.h>
 #include <DocumentItems.h>
 #include <ItemsTableModel.h>
+#include <VatRates.h>
 
 #include <QAbstractItemModelTester>
 
@@ -146,6 +147,44 @@ TEST_F(ItemsTable, StoredRowWithoutGrossUnitPriceGetsItFromTheAmount)
     ASSERT_EQ(memory->count(), 1);
     EXPECT_DOUBLE_EQ(memory->first()->getGrossUnitPrice(), 3.33);
     EXPECT_DOUBLE_EQ(memory->getGrossTotal(false), 10.00);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ItemsTable, SummaryAndAdvanceSplitGoToTheirWorkTables)
+{
+    VatRates rates;
+    rates.add(QStringLiteral("23"), 1, 123.00);
+    rates.add(QStringLiteral("8"), 1, 108.00);
+    rates.writeToTable(53);
+    double vat = 1.0;
+    double net = 2.0;
+    rates.splitAdvance(20, vat, net, 100.00);
+    // The parts follow the gross shares; the last rate takes the remainder.
+    EXPECT_NEAR(vat, 1.0 + 9.96 + 3.46, 1e-9);
+    EXPECT_NEAR(net, 2.0 + 43.29 + 43.29, 1e-9);
+    auto rows = [](int table) {
+        QString all;
+        DataAccessI::Ptr cursor = DataAccessI::openTableAccess(table, false);
+        for (cursor->first(); !cursor->eof(); cursor->next())
+            all += cursor->getString(QStringLiteral("VAT")) + QLatin1Char('=')
+                   + QString::number(cursor->getDouble(QStringLiteral("BRUTTO")))
+                   + QLatin1Char(';');
+        return all;
+    };
+    EXPECT_EQ(rows(53), QStringLiteral("23%=123;8%=108;"));
+    EXPECT_EQ(rows(20), QStringLiteral("23%=53.25;8%=46.75;"));
+
+    VatRates three;
+    for (const char *rate : {"23", "8", "5"})
+        three.add(QString::fromLatin1(rate), 1, 100.00);
+    vat = net = 0.0;
+    three.splitAdvance(20, vat, net, 100.00);
+    EXPECT_EQ(rows(20), QStringLiteral("23%=33.33;8%=33.33;5%=33.34;"));
+    three.splitAdvance(20, vat, net, 0.0);
+    EXPECT_EQ(rows(20), QStringLiteral("23%=0;8%=0;5%=0;"));
 }
 
 } // namespace

@@ -1,0 +1,294 @@
+#include "DocumentsDbFixture.h"
+#include "FamilyDocuments.h"
+
+#include <LegacyAdvanceInvoice.h>
+#include <MessageCatalogue.h>
+
+#include <cmath>
+
+namespace {
+
+using CorrectionPtr = std::unique_ptr<TestSalesCorrection, ReleaseDeleter>;
+using InvoicePtr = std::unique_ptr<TestInvoice, ReleaseDeleter>;
+
+TEST(CorrectionKind, StoredTextMapsBothWays)
+{
+    struct Case
+    {
+        int kind;
+        const char *text;
+    };
+    for (const Case &c : {Case{0, "F"}, Case{1, "F"}, Case{2, "ZAL_KSEF"}, Case{3, "T"},
+                          Case{4, "ZAL"}, Case{5, "T"}})
+        EXPECT_EQ(ACorrectionDocument::correctionKindText(c.kind), QString::fromUtf8(c.text))
+            << c.kind;
+    struct Read
+    {
+        const char *text;
+        int kind;
+    };
+    for (const Read &r : {Read{"ZAL", 4}, Read{"T", 3}, Read{"ZAL_KSEF", 2}, Read{"F", 1},
+                          Read{"", 1}, Read{"X", 1}, Read{"ZAL ", 4}})
+        EXPECT_EQ(ACorrectionDocument::correctionKindFromText(QString::fromUtf8(r.text)), r.kind)
+            << r.text;
+}
+
+// Totals and the summary label of a correction, without the database.
+TEST(CorrectionTotals, AreAfterMinusBeforeAndTheLabelFollowsTheSign)
+{
+    struct Case
+    {
+        const char *name;
+        std::initializer_list<TestLine> before;
+        std::initializer_list<TestLine> after;
+        int subtype;
+        double net, vat, gross;
+        const char *label;
+    };
+    const Case cases[] = {
+        {"unchanged", {{"", "A", 1, 1000, "23"}}, {{"", "A", 1, 1000, "23"}}, 0, 0, 0, 0,
+         "Do doplaty:"},
+        {"lower price", {{"", "A", 1, 1000, "23"}}, {{"", "A", 1, 800, "23"}}, 0, -200, -46, -246,
+         "Do zwrotu:"},
+        {"more goods", {{"", "A", 1, 100, "8"}}, {{"", "A", 3, 100, "8"}}, 0, 200, 16, 216,
+         "Do doplaty:"},
+        // Reverse charge: the net decides, though the gross went up.
+        {"reverse charge", {{"", "A", 1, 100, "np."}}, {{"", "A", 1, 90, "23"}}, 7, -10, 20.7,
+         10.7, "Do zwrotu:"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoicePtr invoice(makeInvoice(QStringLiteral("1/03/2026"), 0, c.before));
+        invoice->getItems()->getDocumentTypes().subtype = c.subtype;
+        CorrectionPtr correction(makeCorrection(QStringLiteral("K/1"), invoice.get(), 1, c.after));
+        correction->getItems()->getDocumentTypes().subtype = c.subtype;
+        EXPECT_NEAR(correction->getNetTotal(false), c.net, 1e-9);
+        EXPECT_NEAR(correction->getVatTotal(false), c.vat, 1e-9);
+        EXPECT_NEAR(correction->getGrossTotal(false), c.gross, 1e-9);
+        EXPECT_NEAR(correction->getGrossValue(), c.gross, 1e-9);
+        const ACorrectionDocument::Summary summary = correction->correctionSummary();
+        EXPECT_EQ(summary.label, QString::fromUtf8(c.label));
+        EXPECT_FALSE(summary.hasValue);
+    }
+}
+
+TEST(CorrectionTotals, VatSummaryNegatesARateOnlyTheCorrectedDocumentHad)
+{
+    InvoicePtr invoice(makeInvoice(QStringLiteral("1/03/2026"), 0,
+                                   {{"", "A", 1, 100, "23"}, {"", "B", 1, 50, "8"}}));
+    CorrectionPtr correction(makeCorrection(QStringLiteral("K/1"), invoice.get(), 1,
+                                            {{"", "A", 2, 100, "23"}, {"", "C", 1, 10, "5"}}));
+    const VatRates difference = correction->differenceVatRates();
+    struct Line
+    {
+        const char *rate;
+        double net, vat;
+    };
+    const Line expected[] = {{"23", 100, 23}, {"5", 10, 0.5}, {"8", -50, -4}};
+    ASSERT_EQ(difference.lines().size(), 3);
+    for (const Line &line : expected) {
+        bool found = false;
+        for (const VatRate &rate : difference.lines()) {
+            if (rate.getRate() == QString::fromUtf8(line.rate)) {
+                found = true;
+                EXPECT_NEAR(rate.getNet(), line.net, 1e-9) << line.rate;
+                EXPECT_NEAR(rate.getVat(), line.vat, 1e-9) << line.rate;
+            }
+        }
+        EXPECT_TRUE(found) << line.rate;
+    }
+}
+
+class CorrectionStore : public DocumentsDbTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentsDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        CountedInvoice::live = 0;
+        ACorrectionDocument::setCorrectedDocumentMaker(
+            [this](int kind, const QString &) -> IMainDocument * {
+                requestedKinds << kind;
+                return new CountedInvoice(false, nullptr);
+            });
+    }
+    void TearDown() override
+    {
+        ACorrectionDocument::setCorrectedDocumentMaker({});
+        DocumentsDbTest::TearDown();
+    }
+
+    // A stored invoice 1/03/2026 of K1 (recipient K2): 3 × T1 at 1000 net, 23 %.
+    InvoicePtr storedInvoice()
+    {
+        InvoicePtr invoice(
+            makeInvoice(QStringLiteral("1/03/2026"), 0, {{"T1", "Olej", 3, 1000, "23"}}));
+        invoice->setRecipientIdent(QStringLiteral("K2"));
+        invoice->getHeader().setIssueDate(QDate(2026, 3, 2));
+        EXPECT_TRUE(invoice->save(false)) << messages.texts().join(QLatin1Char('\n')).toStdString();
+        return invoice;
+    }
+
+    QList<int> requestedKinds;
+};
+
+TEST_F(CorrectionStore, SavedCorrectionStoresDifferencesAndLoadsWithItsCorrectedDocument)
+{
+    InvoicePtr invoice = storedInvoice();
+    {
+        CorrectionPtr correction(makeCorrection(QStringLiteral("KOR/1/03/2026"), invoice.get(), 1,
+                                                {{"T1", "Olej", 2, 1000, "23"}},
+                                                QStringLiteral(" Zwrot towaru ")));
+        EXPECT_EQ(correction->getPurchaserIdent(), QStringLiteral("K1"));
+        ASSERT_TRUE(correction->save(false))
+            << messages.texts().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NETTO || '|' || WARTOSCVAT || '|' || BRUTTO || '|' "
+                                    "|| NR_FAKTURY || '|' || RODZAJ_KOR || '|' || PRZYCZ_KOR || "
+                                    "'|' || ID_ODBIORCY FROM FAKTURY_KORYG WHERE NR_F_KORYG = "
+                                    "'KOR/1/03/2026'")),
+              QStringLiteral("-1000.0000|-230.0000|-1230.0000|1/03/2026|F|Zwrot towaru|K2"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) || '|' || SUM(ILOSC) FROM "
+                                    "WYST_POZYCJE_KORYG WHERE NR_F_KORYG = 'KOR/1/03/2026'")),
+              QStringLiteral("1|2.0000"));
+
+    {
+        CorrectionPtr loaded(new TestSalesCorrection(false, nullptr));
+        ASSERT_TRUE(loaded->load(QStringLiteral("KOR/1/03/2026"), true));
+        EXPECT_EQ(requestedKinds, QList<int>{1});
+        EXPECT_EQ(CountedInvoice::live, 1);
+        EXPECT_EQ(loaded->getReason(), QStringLiteral("Zwrot towaru"));
+        EXPECT_EQ(loaded->getCorrectedNumber(), QStringLiteral("1/03/2026"));
+        ASSERT_NE(loaded->getCorrectedDocument(), nullptr);
+        EXPECT_EQ(loaded->getCorrectedDocument()->getNumber(), QStringLiteral("1/03/2026"));
+        EXPECT_EQ(loaded->getItems()->getDocumentTypes().correctionKind, 1);
+        EXPECT_EQ(loaded->getItems()->getDocumentTypes().correctionSubtype, 2);
+        EXPECT_EQ(loaded->getRecipientIdent(), QStringLiteral("K2"));
+        EXPECT_NEAR(loaded->getGrossTotal(false), -1230, 1e-9);
+        EXPECT_NEAR(loaded->getGrossValue(), -1230, 1e-9);
+        EXPECT_EQ(loaded->correctionSummary().label, QStringLiteral("Do zwrotu:"));
+        // Loading again replaces the corrected document instead of leaking it.
+        ASSERT_TRUE(loaded->load(QStringLiteral("KOR/1/03/2026"), true));
+        EXPECT_EQ(CountedInvoice::live, 1);
+    }
+    EXPECT_EQ(CountedInvoice::live, 0);
+    EXPECT_TRUE(ASalesCorrectionDocument::existsForInvoice(QStringLiteral("1/03/2026")));
+    EXPECT_FALSE(ASalesCorrectionDocument::existsForInvoice(QStringLiteral("2/03/2026")));
+}
+
+TEST_F(CorrectionStore, CorrectionOfAMissingDocumentDoesNotLoad)
+{
+    InvoicePtr invoice = storedInvoice();
+    {
+        CorrectionPtr correction(makeCorrection(QStringLiteral("KOR/1/03/2026"), invoice.get(), 1,
+                                                {{"T1", "Olej", 2, 1000, "23"}}));
+        ASSERT_TRUE(correction->save(false));
+    }
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM FAKTURY WHERE NR_FAKTURY = '1/03/2026'"))
+                    .isEmpty());
+    messages.clear();
+    CorrectionPtr loaded(new TestSalesCorrection(false, nullptr));
+    EXPECT_FALSE(loaded->load(QStringLiteral("KOR/1/03/2026"), true));
+    EXPECT_EQ(messages.texts(), QStringList{getMessageInformation(56, QString()).second});
+    EXPECT_EQ(CountedInvoice::live, 0);
+    EXPECT_EQ(loaded->getCorrectedDocument(), nullptr);
+}
+
+TEST_F(CorrectionStore, KindDecidesTheKsefAndRecipientColumnsAndTheCorrectedClass)
+{
+    InvoicePtr invoice = storedInvoice();
+    struct Case
+    {
+        const char *number;
+        int kind;
+        const char *stored;
+    };
+    for (const Case &c : {Case{"KOR/1", 1, "F|KSEF-1|K2"}, Case{"KOR/2", 2, "ZAL_KSEF|KSEF-1|K2"},
+                          Case{"KOR/3", 3, "T|-|-"}, Case{"KOR/4", 4, "ZAL|KSEF-1|K2"}}) {
+        SCOPED_TRACE(c.number);
+        DocumentItems *items = makeItems(0, {{"", "A", 1, 10, "23"}});
+        items->getDocumentTypes().correctionKind = c.kind;
+        CorrectionPtr correction(new TestSalesCorrection(
+            false, QString::fromUtf8(c.number), items, invoice->getHeader(), Signature(),
+            invoice.get(), QStringLiteral("r"), QStringLiteral("KSEF-1")));
+        items->release();
+        ASSERT_TRUE(correction->save(false));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT RODZAJ_KOR || '|' || COALESCE("
+                                        "NR_KSEF_FA_KORYGOWANEJ, '-') || '|' || COALESCE("
+                                        "ID_ODBIORCY, '-') FROM FAKTURY_KORYG WHERE NR_F_KORYG "
+                                        "= '")
+                         + QString::fromUtf8(c.number) + QStringLiteral("'")),
+                  QString::fromUtf8(c.stored));
+        requestedKinds.clear();
+        CorrectionPtr loaded(new TestSalesCorrection(false, nullptr));
+        ASSERT_TRUE(loaded->load(QString::fromUtf8(c.number), true));
+        EXPECT_EQ(requestedKinds, QList<int>{c.kind});
+        EXPECT_EQ(loaded->getItems()->getDocumentTypes().correctionKind, c.kind);
+    }
+}
+
+TEST_F(CorrectionStore, AChangedPurchaserIsStoredBesideTheFormerOne)
+{
+    InvoicePtr invoice = storedInvoice();
+    struct Case
+    {
+        const char *number;
+        const char *former;
+        const char *stored;
+    };
+    for (const Case &c : {Case{"KOR/1", "", "K1|-"}, Case{"KOR/2", " K1 ", "K1|-"},
+                          Case{"KOR/3", "K2", "K2|K1"}}) {
+        SCOPED_TRACE(c.number);
+        DocumentItems *items = makeItems(0, {{"", "A", 1, 10, "23"}});
+        items->getDocumentTypes().correctionKind = 1;
+        items->getDocumentTypes().correctionSubtype = 1;
+        const Signature signature(QString(), QString(), 0, QString(), QString(),
+                                  QString::fromUtf8(c.former));
+        CorrectionPtr correction(new TestSalesCorrection(false, QString::fromUtf8(c.number), items,
+                                                         invoice->getHeader(), signature,
+                                                         invoice.get(), QString(), QString()));
+        items->release();
+        ASSERT_TRUE(correction->save(false));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT ID_KONTRAHENTA || '|' || COALESCE("
+                                        "ID_KONTRAHENTA2, '-') FROM FAKTURY_KORYG WHERE "
+                                        "NR_F_KORYG = '")
+                         + QString::fromUtf8(c.number) + QStringLiteral("'")),
+                  QString::fromUtf8(c.stored));
+    }
+}
+
+// A correction of a legacy advance invoice sets what the chain has paid against its gross
+// difference.
+TEST_F(CorrectionStore, AdvanceCorrectionSummaryCountsWhatTheChainPaid)
+{
+    for (const char *sql :
+         {"INSERT INTO FAKTURY_ZAL (NR_FAKTURY, NR_POD, WPLACONO) VALUES ('ZAL/1', NULL, 100)",
+          "INSERT INTO FAKTURY_ZAL (NR_FAKTURY, NR_POD, WPLACONO) VALUES ('ZAL/2', 'ZAL/1', 200)",
+          "INSERT INTO FAKTURY_ZAL (NR_FAKTURY, NR_POD, WPLACONO, KONCOWA) VALUES ('ZAL/3', "
+          "'ZAL/2', 300, 1)"})
+        ASSERT_TRUE(exec(QString::fromUtf8(sql)).isEmpty()) << sql;
+    struct Case
+    {
+        const char *name;
+        double afterNet;
+        const char *label;
+        double value;
+    };
+    // Before: 1000 net at 23 % (1230 gross); the chain paid 600.
+    for (const Case &c : {Case{"returned", 800, "Do zwrotu:", 846},
+                          Case{"to pay", 1500, "Do doplaty:", 15}}) {
+        SCOPED_TRACE(c.name);
+        InvoicePtr advance(makeInvoice(QStringLiteral("ZAL/3"), 6, {{"", "A", 1, 1000, "23"}}));
+        CorrectionPtr correction(makeCorrection(QStringLiteral("KOR/1"), advance.get(), 2,
+                                                {{"", "A", 1, c.afterNet, "23"}}));
+        const ACorrectionDocument::Summary summary = correction->correctionSummary();
+        EXPECT_EQ(summary.label, QString::fromUtf8(c.label));
+        EXPECT_TRUE(summary.hasValue);
+        EXPECT_NEAR(summary.value, c.value, 1e-9);
+    }
+    EXPECT_TRUE(messages.messages().isEmpty());
+}
+
+} // namespace

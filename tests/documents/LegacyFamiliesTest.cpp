@@ -1,0 +1,176 @@
+#include "DocumentsDbFixture.h"
+#include "FamilyDocuments.h"
+
+#include <LegacyAdvanceInvoice.h>
+#include <MessageCatalogue.h>
+
+#include <chrono>
+
+namespace {
+
+TEST(LegacyRrInvoice, FundDeductionIsATenthOfAPercentInWholeZloty)
+{
+    struct Case
+    {
+        const char *name;
+        int type;
+        double netUnit;
+        double deduction;
+        double net;
+    };
+    const Case cases[] = {
+        {"type 9", 9, 12345.67, 12, 12333.67},
+        {"type 9, 1.5 rounds up", 9, 1500.00, 2, 1498},
+        {"type 9, just below .5", 9, 1499.99, 1, 1498.99},
+        {"type 9, 0.4 rounds down", 9, 400.00, 0, 400},
+        {"type 5 carries none", 5, 12345.67, 12, 12345.67},
+        {"no RR type", 0, 12345.67, 12, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentItems *items = makeItems(c.type, {{"", "Zboże", 1, c.netUnit, "7"}});
+        std::unique_ptr<TestRrLegacy, ReleaseDeleter> rr(new TestRrLegacy(false, items));
+        const double itemsNet = items->getNetTotal(false);
+        const double itemsGross = items->getGrossTotal(false);
+        EXPECT_EQ(rr->fundDeduction(false), c.deduction);
+        EXPECT_NEAR(rr->getNetTotal(false), c.net, 1e-9);
+        const double expectedGross = c.type == 9 ? itemsGross - c.deduction
+                                     : c.type == 5 ? itemsGross
+                                                   : 0.0;
+        EXPECT_NEAR(rr->getGrossTotal(false), expectedGross, 1e-9);
+        EXPECT_NEAR(rr->getVatTotal(false), items->getVatTotal(false), 1e-9);
+        Q_UNUSED(itemsNet);
+    }
+}
+
+TEST(LegacyRrInvoice, CorrectionReportsTheItemsDifferenceWithoutTheDeduction)
+{
+    DocumentItems *items = makeItems(9, {{"", "Zboże", 1, 12345.67, "7"}});
+    items->setDefaultVatRate(QStringLiteral("7"));
+    std::unique_ptr<TestRrLegacy, ReleaseDeleter> rr(new TestRrLegacy(false, items));
+    rr->setNumber(QStringLiteral("RR/1"));
+    DocumentItems *after = makeItems(9, {{"", "Zboże", 1, 10000, "7"}});
+    std::unique_ptr<InvoiceRRCorrectionLegacy, ReleaseDeleter> correction(
+        new TestRrCorrectionLegacy(false, QStringLiteral("KRR/1"), after, DocumentHeader(false),
+                                   Signature(), rr.get(), QStringLiteral("waga")));
+    after->release();
+    EXPECT_NEAR(correction->getNetTotal(false), -2345.67, 1e-9);
+    EXPECT_EQ(correction->getCorrectedNumber(), QStringLiteral("RR/1"));
+}
+
+class LegacyAdvanceChain : public DocumentsDbTest
+{
+protected:
+    // Rows: number, predecessor (empty for none), paid.
+    void store(std::initializer_list<std::tuple<const char *, const char *, double>> rows)
+    {
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM FAKTURY_ZAL")).isEmpty());
+        for (const auto &[number, previous, paid] : rows) {
+            const QString error = exec(
+                QStringLiteral("INSERT INTO FAKTURY_ZAL (NR_FAKTURY, NR_POD, WPLACONO, "
+                               "NUMER_KSEF) VALUES ('%1', %2, %3, %4)")
+                    .arg(QString::fromUtf8(number),
+                         *previous ? QStringLiteral("'%1'").arg(QString::fromUtf8(previous))
+                                   : QStringLiteral("NULL"))
+                    .arg(paid)
+                    .arg(QStringLiteral("'KSEF-") + QString::fromUtf8(number)
+                         + QStringLiteral("'")));
+            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+    }
+};
+
+TEST_F(LegacyAdvanceChain, WalksFollowTheChainAndEndOnEveryKindOfBreak)
+{
+    struct Case
+    {
+        const char *name;
+        std::initializer_list<std::tuple<const char *, const char *, double>> rows;
+        const char *from;
+        double paid;
+        const char *text;
+        const char *firstOfNext; // first number of a new invoice continuing `from`
+        int messages56;          // shown by sumPaidInChain
+    };
+    const Case cases[] = {
+        {"simple chain", {{"A", "", 100}, {"B", "A", 200}, {"C", "B", 300}}, "C", 600, "B, A", "A",
+         0},
+        {"first of chain", {{"A", "", 100}, {"B", "A", 200}}, "A", 100, "", "A", 0},
+        {"row naming itself", {{"A", "A", 100}, {"B", "A", 200}}, "B", 300, "A", "A", 0},
+        {"two rows naming each other", {{"A", "B", 100}, {"B", "A", 200}}, "B", 300, "A", "A", 0},
+        {"cycle of three", {{"A", "C", 100}, {"B", "A", 200}, {"C", "B", 300}}, "C", 600, "B, A",
+         "A", 0},
+        {"middle deleted", {{"A", "", 100}, {"C", "B", 300}}, "C", 300, "B", "C", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        store(c.rows);
+        messages.clear();
+        EXPECT_NEAR(InvoiceAdvanceLegacy::sumPaidInChain(QString::fromUtf8(c.from)), c.paid, 1e-9);
+        EXPECT_EQ(messages.messages().size(), c.messages56);
+        EXPECT_EQ(InvoiceAdvanceLegacy::previousNumbersText(QString::fromUtf8(c.from)),
+                  QString::fromUtf8(c.text));
+        QStringList reversed = QString::fromUtf8(c.text).split(QStringLiteral(", "),
+                                                               Qt::SkipEmptyParts);
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(InvoiceAdvanceLegacy::previousNumbers(QString::fromUtf8(c.from)), reversed);
+        EXPECT_EQ(InvoiceAdvanceLegacy::firstNumberOfChain(QStringLiteral("NEW"),
+                                                           QString::fromUtf8(c.from)),
+                  QString::fromUtf8(c.firstOfNext));
+    }
+}
+
+TEST_F(LegacyAdvanceChain, UnknownNumbersTellAndGiveNothing)
+{
+    store({{"A", "", 100}});
+    const QString missing = getMessageInformation(56, QString()).second;
+    messages.clear();
+    EXPECT_EQ(InvoiceAdvanceLegacy::sumPaidInChain(QStringLiteral("X")), 0.0);
+    EXPECT_EQ(InvoiceAdvanceLegacy::previousNumbersText(QStringLiteral("X")), QString());
+    EXPECT_TRUE(InvoiceAdvanceLegacy::previousKsefNumbers(QStringLiteral("X")).isEmpty());
+    EXPECT_EQ(InvoiceAdvanceLegacy::firstNumberOfChain(QStringLiteral("NEW"), QStringLiteral("X")),
+              QStringLiteral("NEW"));
+    EXPECT_EQ(messages.texts(), QStringList(4, missing));
+    messages.clear();
+    EXPECT_EQ(InvoiceAdvanceLegacy::sumPaidInChain(QString()), 0.0);
+    EXPECT_EQ(InvoiceAdvanceLegacy::firstNumberOfChain(QStringLiteral("NEW"), QString()),
+              QStringLiteral("NEW"));
+    EXPECT_TRUE(messages.messages().isEmpty());
+    // Quotes in a number are data, not SQL.
+    EXPECT_EQ(InvoiceAdvanceLegacy::sumPaidInChain(QStringLiteral("A' OR '1'='1")), 0.0);
+    EXPECT_FALSE(InvoiceAdvanceLegacy::hasFollowingAdvance(QStringLiteral("X' OR '1'='1")));
+}
+
+TEST_F(LegacyAdvanceChain, ChainOfTwentyIsWalkedQuickly)
+{
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM FAKTURY_ZAL")).isEmpty());
+    for (int i = 1; i <= 20; ++i) {
+        const QString previous
+            = i == 1 ? QStringLiteral("NULL") : QStringLiteral("'Z/%1'").arg(i - 1);
+        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO FAKTURY_ZAL (NR_FAKTURY, NR_POD, WPLACONO, "
+                                        "NUMER_KSEF) VALUES ('Z/%1', %2, 10, 'K%1')")
+                             .arg(i)
+                             .arg(previous))
+                        .isEmpty());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const double paid = InvoiceAdvanceLegacy::sumPaidInChain(QStringLiteral("Z/20"));
+    const QStringList numbers = InvoiceAdvanceLegacy::previousNumbers(QStringLiteral("Z/20"));
+    const QStringList ksef = InvoiceAdvanceLegacy::previousKsefNumbers(QStringLiteral("Z/20"));
+    const QString first
+        = InvoiceAdvanceLegacy::firstNumberOfChain(QStringLiteral("Z/21"), QStringLiteral("Z/20"));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_NEAR(paid, 200, 1e-9);
+    ASSERT_EQ(numbers.size(), 19);
+    EXPECT_EQ(numbers.first(), QStringLiteral("Z/1"));
+    EXPECT_EQ(numbers.last(), QStringLiteral("Z/19"));
+    EXPECT_EQ(ksef.first(), QStringLiteral("K1"));
+    EXPECT_EQ(ksef.size(), 19);
+    EXPECT_EQ(first, QStringLiteral("Z/1"));
+    EXPECT_TRUE(InvoiceAdvanceLegacy::hasFollowingAdvance(QStringLiteral("Z/19")));
+    EXPECT_FALSE(InvoiceAdvanceLegacy::hasFollowingAdvance(QStringLiteral("Z/20")));
+    // Four walks of the chain; each has to stay well under the 20 ms a walk may take.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 80);
+}
+
+} // namespace
