@@ -1,10 +1,14 @@
 #include "AConfiguration.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 
 #include <optional>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +35,18 @@ QString withSeparator(const QString &folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
+// The user's home: HOME, or the account's home folder when HOME is not set (a service or
+// a cron job), never the root of the file system.
+QString homeFolder()
+{
+    QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty()) {
+        if (const passwd *account = ::getpwuid(::getuid()); account && account->pw_dir)
+            home = QFile::decodeName(account->pw_dir);
+    }
+    return home;
+}
+
 // Base of the data folder: the shared public folder where the environment
 // names one, otherwise the user's own data folder. The user's folder may not
 // exist yet on a fresh account, so it is made in full.
@@ -42,7 +58,7 @@ QString dataFolderBase()
     if (base.isEmpty()) {
         base = qEnvironmentVariable("XDG_DATA_HOME");
         if (base.isEmpty())
-            base = qEnvironmentVariable("HOME") + QStringLiteral("/.local/share");
+            base = homeFolder() + QStringLiteral("/.local/share");
         if (!QFileInfo(base).isDir())
             QDir().mkpath(base);
     }

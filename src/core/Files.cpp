@@ -13,6 +13,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -71,6 +75,17 @@ bool deleteFileIfExists(const QString &path)
     if (!info.exists() && !info.isSymLink())
         return false;
     return QFile::remove(path);
+}
+
+bool createPrivateFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return QFileInfo::exists(path);
 }
 
 bool writeTextFile(const QString &path, const QString &text)

@@ -13,6 +13,10 @@ bool deleteFileIfExists(const QString &path);
 // Replaces the file by the text's UTF-8 bytes (no terminator, no line break added). The
 // text goes to a temporary file that is renamed into place, so a crash never leaves half
 // a file. True when the file exists afterwards.
+// Creates an empty file readable and writable by its owner alone (mode 0600) when no file
+// is there; an existing file is left as it is. False when none could be made.
+bool createPrivateFile(const QString &path);
+
 bool writeTextFile(const QString &path, const QString &text);
 
 // The first 30 bytes of the file, cut at the first zero byte; empty when the file is

@@ -247,9 +247,9 @@ QStringList IniFile::readLines() const
     if (!QFileInfo::exists(m_path))
         return {};
     if (QFileInfo(m_path).isDir() || !file.open(QIODevice::ReadOnly))
-        throw IniFileError(QStringLiteral("Cannot open the file %1: %2")
+        throw IniFileError(QStringLiteral("Nie można odczytać pliku ustawień %1: %2")
                                .arg(m_path, QFileInfo(m_path).isDir()
-                                                ? QStringLiteral("it is a folder")
+                                                ? QStringLiteral("w jego miejscu jest folder")
                                                 : file.errorString())
                                .toStdString());
     QStringList lines = decodeFile(file.readAll()).split(QLatin1Char('\n'));
@@ -267,14 +267,16 @@ void IniFile::writeLines(const QStringList &lines) const
 {
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
-        throw IniFileError(QStringLiteral("Cannot write the file %1: %2")
+        throw IniFileError(QStringLiteral("Nie można zapisać pliku ustawień %1: %2")
                                .arg(m_path, file.errorString())
                                .toStdString());
+    // The settings name the database, its server and login: for the owner's eyes only.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + '\n';
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw IniFileError(QStringLiteral("Cannot write the file %1: %2")
+        throw IniFileError(QStringLiteral("Nie można zapisać pliku ustawień %1: %2")
                                .arg(m_path, file.errorString())
                                .toStdString());
 }

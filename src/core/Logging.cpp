@@ -1,8 +1,11 @@
 #include "Logging.h"
+#include "Files.h"
 #include "MessageBox.h"
 #include "Weakmethods.h"
 
 #include <QFile>
+
+#include <cstdio>
 
 ILogging *getLogging()
 {
@@ -16,6 +19,17 @@ void Logging::init(const QString &logPath, int errorMode, int debugMode)
     m_logPath = logPath;
     m_errorMode = errorMode;
     m_debugMode = debugMode;
+}
+
+QString Logging::logPath()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_logPath;
+}
+
+QString logFilePath()
+{
+    return static_cast<Logging *>(getLogging())->logPath();
 }
 
 void Logging::error(const QString &text)
@@ -54,9 +68,6 @@ void Logging::writeLine(const char *level, const QString &text)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_logPath.isEmpty())
         return;
-    QFile file(m_logPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
     const QDateTime now = currentDateTime();
     const QDate date = now.date();
     const QTime time = now.time();
@@ -65,7 +76,21 @@ void Logging::writeLine(const char *level, const QString &text)
           + QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d ", date.year(), date.month(),
                               date.day(), time.hour(), time.minute(), time.second())
           + text + QLatin1Char('\n');
+    QFile file(m_logPath);
+    // A log that cannot be written (a read-only data folder, a folder in its place) must
+    // not swallow the very lines that explain why the program cannot work.
+    if (!file.exists())
+        createPrivateFile(m_logPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        std::fprintf(stderr, "%s (%s: %s)\n", line.trimmed().toUtf8().constData(),
+                     m_logPath.toUtf8().constData(), file.errorString().toUtf8().constData());
+        std::fflush(stderr);
+        return;
+    }
     // One write of the whole line, so lines of two callers never interleave.
-    file.write(line.toUtf8());
+    if (file.write(line.toUtf8()) < 0) {
+        std::fprintf(stderr, "%s", line.toUtf8().constData());
+        std::fflush(stderr);
+    }
     file.close();
 }

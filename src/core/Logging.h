@@ -17,6 +17,8 @@ public:
     Logging &operator=(const Logging &) = delete;
 
     void init(const QString &logPath, int errorMode, int debugMode) override;
+    // The file the lines go to; empty before init.
+    QString logPath();
     void error(const QString &text) override;
     void debug(const QString &text) override;
     ~Logging() override = default;
@@ -32,3 +34,6 @@ private:
     int m_errorMode = 0;
     int m_debugMode = 0;
 };
+
+// The log file of the program's logger; empty before it is set up.
+QString logFilePath();

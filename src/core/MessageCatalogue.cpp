@@ -417,6 +417,13 @@ Information getMessageInformation(int number, const QString &extra)
         if (!translated.isEmpty())
             result.second = translated;
     }
+    // The catalogue text says what failed; the line after it says which file and why, in
+    // the engine's own words, so the user (or whoever helps) can act on it.
+    if (number == 0) {
+        const QString cause = startupErrorCause();
+        if (!cause.isEmpty())
+            result.second += QLatin1Char('\n') + cause;
+    }
     return result;
 }
 

@@ -251,10 +251,13 @@ bool PasswordValidate::accept(const QString &text)
         const std::optional<QByteArray> hash = pbkdf2(text, stored->salt, stored->iterations);
         if (hash && CRYPTO_memcmp(hash->constData(), stored->hash.constData(), kHashBytes) == 0)
             return true;
-    } else if (logger() && file.exists()) {
-        // A file we cannot read as a hash accepts nothing; the user can still leave.
-        logger()->error(
-            QStringLiteral("PasswordValidate::accept the password file is not readable"));
+    } else if (file.exists()) {
+        // A file we cannot read as a hash accepts nothing: telling the user the password
+        // is wrong would have them guess for ever.
+        const QString damage = passwordFileDamage(passwordFilePath());
+        reportDamagedPasswordFile(passwordFilePath(),
+                                  damage.isEmpty() ? file.errorString() : damage, logger());
+        return false;
     }
     waitBeforeNextTry();
     showNumberedMessage(kMessageWrongPassword);
@@ -278,4 +281,34 @@ int setPasswordRetryDelay(int milliseconds)
     const int previous = retryDelayMs();
     retryDelayMs() = milliseconds;
     return previous;
+}
+
+QString passwordFileDamage(const QString &passwordFilePath)
+{
+    const QFileInfo info(passwordFilePath);
+    if (!info.exists() && !info.isSymLink())
+        return QString();
+    if (!info.isFile())
+        return QStringLiteral("to nie jest zwykły plik");
+    QFile file(passwordFilePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("nie można go odczytać (") + file.errorString() + QLatin1Char(')');
+    if (!parseStoredHash(file.read(kMaxFileBytes)))
+        return QStringLiteral("jego treść nie jest zapisem hasła tego programu");
+    return QString();
+}
+
+void reportDamagedPasswordFile(const QString &passwordFilePath, const QString &damage,
+                               ILogging *logger)
+{
+    if (logger)
+        logger->error(QStringLiteral("PasswordValidate the password file ") + passwordFilePath
+                      + QStringLiteral(" is damaged: ") + damage);
+    showMessageBox(mtError,
+                   QStringLiteral("Plik hasła startowego jest uszkodzony, więc hasła nie można "
+                                  "sprawdzić.\nPlik: \u201E")
+                       + passwordFilePath + QStringLiteral("\u201D \u2014 ") + damage
+                       + QStringLiteral("\nAby uruchomić program, usuń ten plik (program "
+                                        "uruchomi się wtedy bez hasła), a następnie ustaw "
+                                        "hasło na nowo w zakładce Ustawienia."));
 }

@@ -65,3 +65,13 @@ ReleasePtr<IPassword> createPassword(int kind, const QString &passwordFilePath, 
 // The pause after a wrong entry, in milliseconds (1000 unless changed); tests shorten
 // it. Returns the previous value.
 int setPasswordRetryDelay(int milliseconds);
+
+// Why the password file cannot be what PasswordSet writes (a truncated or overwritten
+// file, one that cannot be read); an empty text when it is sound or absent. Such a file
+// accepts no password at all.
+QString passwordFileDamage(const QString &passwordFilePath);
+
+// Tells the user that the password file is damaged, which file, why, and how to get the
+// program going again (remove the file, then set a new password); also logged.
+void reportDamagedPasswordFile(const QString &passwordFilePath, const QString &damage,
+                               ILogging *logger);

@@ -1,5 +1,8 @@
 #include "StartupError.h"
 
+#include "Logging.h"
+
+#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -10,6 +13,7 @@ struct StartupErrorState
     std::mutex mutex;
     int level = static_cast<int>(StartupErrorLevel::None);
     int detail = 0;
+    QString cause;
 };
 
 StartupErrorState &state()
@@ -46,6 +50,7 @@ void resetStartupError()
     std::lock_guard<std::mutex> lock(s.mutex);
     s.level = static_cast<int>(StartupErrorLevel::None);
     s.detail = 0;
+    s.cause.clear();
 }
 
 int startupErrorLevel()
@@ -65,4 +70,37 @@ int startupErrorDetail()
 bool isDatabaseReady()
 {
     return startupErrorLevel() >= static_cast<int>(StartupErrorLevel::MainWindowSettings);
+}
+
+QString startupErrorCauseLine(const QString &file, const QString &reason)
+{
+    QString line = QStringLiteral("Plik: \u201E") + file + QStringLiteral("\u201D");
+    if (!reason.isEmpty())
+        line += QStringLiteral(" \u2014 ") + reason;
+    const QString log = logFilePath();
+    if (!log.isEmpty())
+        line += QStringLiteral(" (szczeg\u00F3\u0142y w dzienniku: ") + log + QLatin1Char(')');
+    return line;
+}
+
+void recordStartupErrorCause(const QString &file, const QString &reason)
+{
+    const QString line = startupErrorCauseLine(file, reason);
+    {
+        StartupErrorState &s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        // A retry that meets the same cause says nothing new.
+        if (s.cause == line)
+            return;
+        s.cause = line;
+    }
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+QString startupErrorCause()
+{
+    StartupErrorState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.cause;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The process-wide start-up error state: the most severe problem recorded
 // since the last reset (lower is more severe) and a number that belongs to it.
 // The database counts as usable only at the two mildest levels.
@@ -27,3 +29,13 @@ int startupErrorLevel();
 int startupErrorDetail();
 // True when the database may be used (level 6 or 7).
 bool isDatabaseReady();
+
+// The cause behind the recorded database problem, as one line for the user: the file,
+// the engine's own reason and where the log is. Recording it also writes the line to
+// standard error, so a start from a terminal shows it even when no window can. A reset
+// clears it.
+void recordStartupErrorCause(const QString &file, const QString &reason);
+// The line recorded since the last reset; empty when none.
+QString startupErrorCause();
+// The line itself, as recordStartupErrorCause words it.
+QString startupErrorCauseLine(const QString &file, const QString &reason);

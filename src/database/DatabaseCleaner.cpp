@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <exception>
 #include <filesystem>
@@ -30,7 +31,29 @@ bool isLocalServer(const QString &server)
     return server.isEmpty() || server == QLatin1String("localhost");
 }
 
+RepairProgress &repairProgress()
+{
+    static RepairProgress receiver;
+    return receiver;
+}
+
+// The archive, the backup, the restore and the check of the restored file.
+constexpr int kRepairSteps = 4;
+
+void reportRepairStep(int step, const QString &name)
+{
+    if (repairProgress())
+        repairProgress()(step, kRepairSteps, name);
+}
+
 } // namespace
+
+RepairProgress setRepairProgress(RepairProgress receiver)
+{
+    RepairProgress previous = std::move(repairProgress());
+    repairProgress() = std::move(receiver);
+    return previous;
+}
 
 ADatabaseCleaner::ADatabaseCleaner(ILogging *logging, IConfiguration *configuration)
     : m_logging(logging)
@@ -71,7 +94,16 @@ bool ADatabaseCleaner::repairDatabase(const QString &server, const QString &path
             m_logging->error(QStringLiteral("ADatabaseCleaner::repairDatabase gbak not found"));
             return false;
         }
-        return backupAndRestore(tool, m_configuration->getTempFolder(), path);
+        // The backup is a full copy of the user's data: it is written into a folder of
+        // mode 0700 inside the data folder, never into a temporary folder that every
+        // user of the machine can list, and goes with that folder.
+        QTemporaryDir work(m_configuration->getDataFolder() + QStringLiteral("repair-XXXXXX"));
+        if (!work.isValid()) {
+            m_logging->error(QStringLiteral("ADatabaseCleaner::repairDatabase ")
+                             + work.errorString());
+            return false;
+        }
+        return backupAndRestore(tool, work.path() + QLatin1Char('/'), path);
     } catch (const std::exception &e) {
         m_logging->error(QStringLiteral("ADatabaseCleaner::repairDatabase ")
                          + QString::fromLocal8Bit(e.what()));
@@ -96,7 +128,11 @@ bool ADatabaseCleaner::backupAndRestore(const QString &toolPath, const QString &
     }
     deleteFileIfExists(backup);
     deleteFileIfExists(restored);
+    // gbak writes into the file that is there, which keeps its mode: owner only.
+    createPrivateFile(backup);
+    const QFileDevice::Permissions databaseMode = QFile::permissions(database);
 
+    reportRepairStep(2, QStringLiteral("kopia bazy danych"));
     bool ok = executeExternalProgram(toolPath, {QStringLiteral("-b"), database, backup}, -1,
                                      account);
     if (!ok)
@@ -109,16 +145,27 @@ bool ADatabaseCleaner::backupAndRestore(const QString &toolPath, const QString &
     if (ok) {
         // -c creates a new file and refuses an existing one: the working database is
         // never the file being written.
+        reportRepairStep(3, QStringLiteral("odtwarzanie bazy danych z kopii"));
         ok = executeExternalProgram(toolPath, {QStringLiteral("-c"), backup, restored}, -1,
                                     account);
         if (!ok)
             m_logging->error(operation + QStringLiteral("restore failed"));
     }
     if (ok) {
+        reportRepairStep(4, QStringLiteral("sprawdzanie odtworzonej bazy"));
         QString reason;
         ok = isProgramDatabase(restored, m_configuration->getProductCode(), &reason);
         if (!ok)
             m_logging->error(operation + QStringLiteral("restored file refused: ") + reason);
+    }
+    if (ok) {
+        // The engine creates files readable by its group; the rebuilt database keeps the
+        // mode of the file it replaces.
+        ok = QFile::setPermissions(restored, databaseMode);
+        if (!ok)
+            m_logging->error(operation
+                             + QStringLiteral("the mode of the restored file cannot "
+                                              "be set"));
     }
     if (ok) {
         std::error_code ec;
@@ -182,6 +229,7 @@ bool archiveAndRebuildModule(TFormDatabase &module, bool resetVersion)
     bool archived = false;
     QString target;
     {
+        reportRepairStep(1, QStringLiteral("archiwizacja danych"));
         auto exportImport = createExportImport(configuration, logging, ini);
         target = configuration->getDataFolder() + exportImport->getArchiveFileName();
         archived = exportImport->exportData(path, target);

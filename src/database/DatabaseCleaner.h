@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class IConfiguration;
 class ILogging;
 
@@ -72,6 +74,11 @@ public:
 // The cleaner of the configuration's product.
 ReleasePtr<IDatabaseCleaner> createDatabaseCleaner(ILogging *logging,
                                                    IConfiguration *configuration);
+
+// Told as an archive-and-rebuild moves on, before each of its steps: the step's place
+// (from 1), the number of steps and the step's name. Returns the previous receiver.
+using RepairProgress = std::function<void(int step, int steps, const QString &name)>;
+RepairProgress setRepairProgress(RepairProgress progress);
 
 // Installs the data module's archive-and-rebuild: reset the version when asked, disconnect
 // with commit, archive the working database into the data folder, and only when that

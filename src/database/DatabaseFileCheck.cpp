@@ -5,9 +5,101 @@
 #include <Statement.h>
 #include <Transaction.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace {
+
+// Tables every generation of the invoicing schema has had since its first version; another
+// program's database does not hold all of them.
+const char *const kCoreTables[] = {"FAKTURY", "KONTRAHENCI", "TOWARY", "SPRZEDAWCY", "NUMERACJE"};
+
+QStringList userTables(fb::Attachment &attachment)
+{
+    QStringList names;
+    fb::TransactionOptions options;
+    options.readOnly = true;
+    fb::Transaction transaction(attachment, options);
+    transaction.start();
+    fb::Statement statement(attachment, transaction,
+                            QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                           "AND RDB$VIEW_BLR IS NULL"));
+    auto cursor = statement.openCursor();
+    while (cursor->fetch())
+        names << cursor->value(0).toString().trimmed();
+    cursor->close();
+    transaction.rollback();
+    return names;
+}
+
+} // namespace
+
+DatabaseKind databaseKind(fb::Attachment &attachment, int productCode)
+{
+    const QStringList tables = userTables(attachment);
+    if (tables.isEmpty())
+        return DatabaseKind::Empty;
+    if (productCode == 2)
+        return tables.contains(QStringLiteral("ADMIN1")) ? DatabaseKind::Program
+                                                         : DatabaseKind::Foreign;
+    for (const char *table : kCoreTables) {
+        if (!tables.contains(QLatin1String(table)))
+            return DatabaseKind::Foreign;
+    }
+    return DatabaseKind::Program;
+}
+
+DatabaseKind databaseFileKind(const QString &path, int productCode, const QString &privateFolder)
+{
+    // A folder of mode 0700 of our own, so the copy of the user's data is never readable by
+    // others, and is gone with the folder whatever happens.
+    QTemporaryDir folder(privateFolder + QStringLiteral("/probe-XXXXXX"));
+    if (!folder.isValid())
+        throw std::runtime_error("no private folder for a copy: "
+                                 + folder.errorString().toStdString());
+    const QString copy = folder.filePath(QFileInfo(path).fileName());
+    std::error_code ec;
+    std::filesystem::copy_file(QFile::encodeName(path).toStdString(),
+                               QFile::encodeName(copy).toStdString(), ec);
+    if (ec)
+        throw std::runtime_error(ec.message());
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    fb::ConnectionParams params;
+    params.path = copy;
+    try {
+        fb::Attachment attachment;
+        attachment.attach(params);
+        const DatabaseKind content = databaseKind(attachment, productCode);
+        attachment.detach();
+        return content;
+    } catch (const fb::Error &e) {
+        // The engine names the file it was given: the user knows the original.
+        throw std::runtime_error(engineReason(e.message())
+                                     .replace(copy, QFileInfo(path).absoluteFilePath())
+                                     .toStdString());
+    }
+}
+
+QString engineReason(const QString &message)
+{
+    QStringList parts;
+    for (QString line : message.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        line = line.trimmed();
+        while (line.startsWith(QLatin1Char('-')))
+            line.remove(0, 1);
+        if (!line.isEmpty())
+            parts << line;
+    }
+    return parts.join(QStringLiteral("; "));
+}
 
 bool isProgramDatabase(const QString &path, int productCode, QString *reason)
 {
@@ -41,9 +133,12 @@ bool isProgramDatabase(const QString &path, int productCode, QString *reason)
             cursor->close();
             transaction.rollback();
         }
+        const DatabaseKind content = databaseKind(attachment, productCode);
         attachment.detach();
         if (!found)
             return refuse(QStringLiteral("no schema version table: not this program's database"));
+        if (content != DatabaseKind::Program)
+            return refuse(QStringLiteral("no core tables: not this program's database"));
         return true;
     } catch (const fb::Error &e) {
         return refuse(e.message());

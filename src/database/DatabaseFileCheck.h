@@ -2,9 +2,35 @@
 
 #include <QString>
 
+namespace fb {
+class Attachment;
+}
+
 // True when the file is a Firebird database that this engine opens and that holds the
-// schema-version table of the product's schema (VERSION, or ADMIN1 for product code 2):
-// a database of this program rather than any file or another program's database. The
-// file is opened through the embedded engine and closed again; nothing is written to it
-// by us. `reason` receives the cause of a refusal, for the log.
+// schema-version table of the product's schema (VERSION, or ADMIN1 for product code 2)
+// and, for the invoicing schema, its core tables: a database of this program rather than
+// any file or another program's database. The file is opened through the embedded engine
+// and closed again; nothing is written to it by us. `reason` receives the cause of a
+// refusal, for the log.
 bool isProgramDatabase(const QString &path, int productCode, QString *reason = nullptr);
+
+// What an open database holds, for deciding whether the upgrade may change it.
+enum class DatabaseKind {
+    Empty,   // no table of its own: a new database the upgrade fills
+    Program, // the product's core tables: this program's working database, of any age
+    Foreign  // tables of something else: never changed by this program
+};
+
+// Reads the content of the database the attachment is connected to. Throws fb::Error when
+// the system tables cannot be read.
+DatabaseKind databaseKind(fb::Attachment &attachment, int productCode);
+
+// The same for a database file that this process has not opened, looked at through a
+// private copy in `privateFolder`, so that the file itself stays byte for byte as it was
+// (opening a database writes to its header). The copy is removed again. Throws
+// std::runtime_error (UTF-8 text) when no copy can be made or the engine cannot open it,
+// with the engine's reason about the original file.
+DatabaseKind databaseFileKind(const QString &path, int productCode, const QString &privateFolder);
+
+// The engine's message as one line: its parts joined by "; ", without the leading dashes.
+QString engineReason(const QString &message);

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -39,15 +40,32 @@ bool replaceFile(const QString &source, const QString &target, QString *reason)
     return !ec;
 }
 
+// Copies into a new file of mode 0600: the copy of the user's data is never readable by
+// others, not even while it is being written (a plain file copy takes the source's mode).
 bool copyWhole(const QString &source, const QString &target, QString *reason)
 {
-    std::error_code ec;
-    fs::copy_file(toPath(source), toPath(target), fs::copy_options::overwrite_existing, ec);
-    if (ec) {
+    deleteFileIfExists(target);
+    QFile in(source);
+    QFile out(target);
+    auto fail = [&](const QString &text) {
         if (reason)
-            *reason = QString::fromLocal8Bit(ec.message().c_str());
+            *reason = text;
         return false;
+    };
+    if (!createPrivateFile(target) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(out.errorString());
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    QByteArray buffer;
+    while (!(buffer = in.read(1 << 20)).isEmpty()) {
+        if (out.write(buffer) != buffer.size())
+            return fail(out.errorString());
     }
+    if (in.error() != QFileDevice::NoError)
+        return fail(in.errorString());
+    if (!out.flush())
+        return fail(out.errorString());
+    out.close();
     if (fileSizeOrMinusOne(source) != fileSizeOrMinusOne(target)) {
         if (reason)
             *reason = QStringLiteral("the copy is shorter than the file");
@@ -264,8 +282,9 @@ bool ImportExecutor::importZip()
 
         // A fresh folder of our own: no file left from an earlier import can be taken for
         // the one in this archive.
-        const QString temp = m_configuration->getTempFolder();
-        QTemporaryDir unpacked(temp + QStringLiteral("import-XXXXXX"));
+        // Inside the data folder, in a folder of mode 0700: the unpacked database is the
+        // user's data and no other user of the machine may read it.
+        QTemporaryDir unpacked(m_configuration->getDataFolder() + QStringLiteral("import-XXXXXX"));
         if (!unpacked.isValid()) {
             m_logging->error(operation + unpacked.errorString());
             report(31);
@@ -279,6 +298,11 @@ bool ImportExecutor::importZip()
             return false;
         }
 
+        // unzip gives the files the modes stored in the archive.
+        QDirIterator files(unpacked.path(), QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            QFile::setPermissions(files.next(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QString root = unpacked.path() + QLatin1Char('/');
         const QString name = m_configuration->getDatabaseFileName();
         QStringList candidates{root + name, root + QStringLiteral("db/") + name};
@@ -322,6 +346,9 @@ bool ImportExecutor::placeDatabase(const QString &source, int refusal)
         report(refusal);
         return false;
     }
+    // The restored database keeps the mode of the file it replaces; a new one stays 0600.
+    if (QFileInfo::exists(m_firstPath))
+        QFile::setPermissions(staging, QFile::permissions(m_firstPath));
     if (!replaceFile(staging, m_firstPath, &reason)) {
         m_logging->error(operation + reason);
         deleteFileIfExists(staging);

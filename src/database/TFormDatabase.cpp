@@ -1,6 +1,7 @@
 #include "TFormDatabase.h"
 
 #include "DataAccess.h"
+#include "DatabaseFileCheck.h"
 
 #include <ExternalPrograms.h>
 #include <FbError.h>
@@ -12,6 +13,8 @@
 #include <Statement.h>
 #include <StartupError.h>
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <iterator>
@@ -33,6 +36,24 @@ QString errorText(const std::exception &e)
     if (const auto *fbError = dynamic_cast<const fb::Error *>(&e))
         return fbError->message();
     return QString::fromUtf8(e.what());
+}
+
+bool isLocalServer(const QString &server)
+{
+    return server.isEmpty() || server == QLatin1String("localhost");
+}
+
+// What the user is told when the engine refuses a file: its own words, on one line.
+QString engineReasonOf(const std::exception &e)
+{
+    return engineReason(errorText(e));
+}
+
+const QString &foreignDatabaseReason()
+{
+    static const QString text = QStringLiteral(
+        "to nie jest baza danych tego programu (brak jego tabel); plik pozostawiono bez zmian");
+    return text;
 }
 
 // The default schema step: nothing is upgraded, a database at the required version passes.
@@ -220,6 +241,8 @@ bool TFormDatabase::connect(const QString &server, const QString &path)
         showNumberedMessage(22);
         return false;
     }
+    if (!acceptsDatabase(server, path))
+        return false;
     if (!checkTableFormats())
         archiveAndRebuild(true);
     if (updateDatabase(m_mainDatabase, logging(), m_configuration, m_ini))
@@ -232,15 +255,61 @@ bool TFormDatabase::connect(const QString &server, const QString &path)
     return false;
 }
 
+bool TFormDatabase::acceptsDatabase(const QString &server, const QString &path)
+{
+    // Only this program's working database, or a new empty one, is ever upgraded: the
+    // upgrade would write its tables into any other Firebird file it is pointed at.
+    const int productCode = m_configuration ? m_configuration->getProductCode() : 1;
+    auto refuse = [&](const QString &reason) {
+        recordStartupError(StartupErrorLevel::NoConnection);
+        logging()->error(QStringLiteral("TFormDatabase::connect ") + path + QStringLiteral(": ")
+                         + reason);
+        recordStartupErrorCause(path, reason);
+        return false;
+    };
+    try {
+        DatabaseKind content;
+        if (isLocalServer(server)) {
+            // A file that is not there is reported by the connection attempt itself.
+            if (!QFileInfo(path).isFile())
+                return true;
+            // Looked at through a copy: opening the file itself would already write to it.
+            const QString folder = m_configuration ? m_configuration->getDataFolder()
+                                                   : QFileInfo(path).absolutePath();
+            content = databaseFileKind(path, productCode, folder);
+        } else {
+            if (!m_mainDatabase.isAttached())
+                m_mainDatabase.attach(mainParams());
+            content = databaseKind(m_mainDatabase, productCode);
+        }
+        if (content == DatabaseKind::Foreign) {
+            disconnectDatabase(false);
+            return refuse(foreignDatabaseReason());
+        }
+        return true;
+    } catch (const fb::Error &e) {
+        // The engine cannot open the file (damaged, empty, not readable, in use): the same
+        // cause would stop every later step, so it is told now, in the engine's words.
+        disconnectDatabase(false);
+        return refuse(engineReasonOf(e));
+    } catch (const std::exception &e) {
+        // The engine cannot open the file as looked at through its copy, or no copy could
+        // be made (a full disk): the file is left alone.
+        return refuse(QString::fromUtf8(e.what()));
+    }
+}
+
 bool TFormDatabase::checkTableFormats()
 {
-    auto attachMain = [this] {
+    QString reason;
+    auto attachMain = [this, &reason] {
         try {
             if (!m_mainDatabase.isAttached())
                 m_mainDatabase.attach(mainParams());
             return true;
         } catch (const std::exception &e) {
             logging()->error(QStringLiteral("TFormDatabase::checkTableFormats ") + errorText(e));
+            reason = engineReasonOf(e);
             return false;
         }
     };
@@ -252,6 +321,7 @@ bool TFormDatabase::checkTableFormats()
             startFirebirdService();
         if (!attachMain()) {
             recordStartupError(StartupErrorLevel::NoConnection);
+            recordStartupErrorCause(mainParams().path, reason);
             return true;
         }
     }
@@ -279,12 +349,49 @@ bool TFormDatabase::archiveAndRebuild(bool resetVersion)
     return g_archiveHook(*this, resetVersion);
 }
 
+bool TFormDatabase::replaceScratchDatabase(const QString &reason)
+{
+    if (!m_configuration)
+        return false;
+    const QString path = m_configuration->getTemporaryDatabasePath();
+    const QString shipped = QFileInfo(m_configuration->getTemplateDatabasePath()).absolutePath()
+                            + QLatin1Char('/') + QFileInfo(path).fileName();
+    if (!QFileInfo(shipped).isFile())
+        return false;
+    logging()->error(QStringLiteral("TFormDatabase::openDatabase the scratch database ") + path
+                     + QStringLiteral(" cannot be opened (") + reason
+                     + QStringLiteral("); it is replaced by the shipped empty one"));
+    // Kept aside rather than deleted, in case someone wants to look at it.
+    if (QFileInfo::exists(path)) {
+        const QString aside
+            = path + QStringLiteral(".bad-")
+              + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        if (!QFile::rename(path, aside))
+            return false;
+    }
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(shipped, partial))
+        return false;
+    QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return QFile::rename(partial, path);
+}
+
 void TFormDatabase::openConnections()
 {
     if (!m_mainDatabase.isAttached())
         m_mainDatabase.attach(mainParams());
-    if (!m_tempDatabase.isAttached())
-        m_tempDatabase.attach(scratchParams());
+    if (!m_tempDatabase.isAttached()) {
+        try {
+            m_tempDatabase.attach(scratchParams());
+        } catch (const fb::Error &e) {
+            // The scratch database holds only work tables that are emptied at every close:
+            // a damaged one is replaced by a fresh copy instead of stopping the program.
+            if (!replaceScratchDatabase(engineReasonOf(e)))
+                throw;
+            m_tempDatabase.attach(scratchParams());
+        }
+    }
     if (!m_transactionDataBase.isActive())
         m_transactionDataBase.start();
     if (!m_transactionTmpDataBase.isActive())
@@ -308,6 +415,9 @@ bool TFormDatabase::openDatabase()
     } catch (const std::exception &e) {
         recordStartupError(StartupErrorLevel::NoConnection);
         logging()->error(QStringLiteral("TFormDatabase::openDatabase ") + errorText(e));
+        recordStartupErrorCause(m_mainDatabase.isAttached() ? scratchParams().path
+                                                            : mainParams().path,
+                                engineReasonOf(e));
         return false;
     }
     try {
@@ -318,6 +428,7 @@ bool TFormDatabase::openDatabase()
     } catch (const std::exception &e) {
         recordStartupError(StartupErrorLevel::TablesNotOpened);
         logging()->error(QStringLiteral("TFormDatabase::openDatabase ") + errorText(e));
+        recordStartupErrorCause(mainParams().path, engineReasonOf(e));
         disconnectDatabase(false);
         return false;
     }

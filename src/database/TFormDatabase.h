@@ -142,6 +142,13 @@ private:
         void (TFormDatabase::*handler)(Dataset *);
     };
 
+    // False (start-up error level 3 and its cause recorded) when the database at the path
+    // is one the program must not change: another program's file, or one the engine cannot
+    // open. A local file is looked at through a private copy and left untouched.
+    bool acceptsDatabase(const QString &server, const QString &path);
+    // Puts a fresh copy of the shipped scratch database in place of one that cannot be
+    // opened. False when there is none to copy or the copy failed.
+    bool replaceScratchDatabase(const QString &reason);
     void createComponents();
     Dataset *addTable(const QString &name, const QString &table, bool scratch);
     Dataset *addQuery(const QString &name, const QString &sql);

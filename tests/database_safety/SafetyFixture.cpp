@@ -85,6 +85,11 @@ void SafetyTest::createProgramDatabase(const QString &path, const QStringList &n
         attachment.executeImmediate(ddl, QStringLiteral("CREATE TABLE VERSION (VERSION INTEGER)"));
         attachment.executeImmediate(
             ddl, QStringLiteral("CREATE TABLE KONTRAHENCI (NR INTEGER, NAZWA VARCHAR(100))"));
+        // The other core tables every working database has; they tell it from another
+        // program's file.
+        for (const char *table : {"FAKTURY", "TOWARY", "SPRZEDAWCY", "NUMERACJE"})
+            attachment.executeImmediate(
+                ddl, QStringLiteral("CREATE TABLE %1 (ID INTEGER)").arg(QLatin1String(table)));
         ddl.commit();
         fb::Transaction tx(attachment);
         tx.start();

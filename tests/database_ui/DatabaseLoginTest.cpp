@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -101,12 +102,13 @@ TEST_F(DatabaseLogin, ShowsTheStoredConnectionOrTheDefaults)
 TEST_F(DatabaseLogin, RefusedPathsWarnAndStoreNothing)
 {
     const QString existing = copyTemplate();
-    const QStringList refused = {
-        m_configuration->getDataFolder() + QStringLiteral("db/"),          // a folder
-        m_configuration->getDataFolder() + QStringLiteral("db/Brak.fdb"), // missing file
-        QFileInfo(existing).absolutePath() + QStringLiteral("/Veverad.gdb"), // not .fdb
+    const QString missing = m_configuration->getDataFolder() + QStringLiteral("db/Brak.fdb");
+    const QList<QPair<QString, QString>> refused = {
+        {m_configuration->getDataFolder() + QStringLiteral("db/"), pathWarning()}, // a folder
+        {missing, QStringLiteral("Nie znaleziono pliku bazy danych:\n") + missing},
+        {QFileInfo(existing).absolutePath() + QStringLiteral("/Veverad.gdb"), pathWarning()},
     };
-    for (const QString &path : refused) {
+    for (const auto &[path, warning] : refused) {
         SCOPED_TRACE(path.toStdString());
         m_messages.clear();
         enter(QStringLiteral("localhost"), path);
@@ -114,7 +116,7 @@ TEST_F(DatabaseLogin, RefusedPathsWarnAndStoreNothing)
         ASSERT_EQ(m_messages.messages().size(), 1);
         EXPECT_EQ(m_messages.messages().first().kind, mtWarning);
         EXPECT_EQ(m_messages.messages().first().caption, QStringLiteral("Uwaga!"));
-        EXPECT_EQ(m_messages.texts().first(), pathWarning());
+        EXPECT_EQ(m_messages.texts().first(), warning);
         EXPECT_TRUE(m_form->isVisible());
         EXPECT_EQ(stored("Server"), QStringLiteral("<none>"));
         EXPECT_EQ(stored("Database"), QStringLiteral("<none>"));
@@ -177,15 +179,41 @@ TEST_F(DatabaseLogin, ResetThenCancelChangesNothing)
 
 TEST_F(DatabaseLogin, ChangeButtonTakesTheChosenFileOnly)
 {
+    QString folder;
+    QString filter;
     auto previous = TFormDatabaseLogin::setFileChooser(
-        [](QWidget *, const QString &) { return QStringLiteral("/srv/firma/Veverad.fdb"); });
+        [&](QWidget *, const QString &inFolder, const QString &withFilter) {
+            folder = inFolder;
+            filter = withFilter;
+            return QStringLiteral("/srv/firma/Veverad.fdb");
+        });
     click("btnChange");
     EXPECT_EQ(edit("Database")->text(), QStringLiteral("/srv/firma/Veverad.fdb"));
+    // Opens where the program keeps its databases, with the filter in the user's language.
+    EXPECT_EQ(folder + QLatin1Char('/'), m_configuration->getDataFolder() + QStringLiteral("db/"));
+    EXPECT_EQ(filter, QStringLiteral("Baza danych Firebird (*.fdb)"));
 
-    TFormDatabaseLogin::setFileChooser([](QWidget *, const QString &) { return QString(); });
+    TFormDatabaseLogin::setFileChooser(
+        [](QWidget *, const QString &, const QString &) { return QString(); });
     click("btnChange");
     EXPECT_EQ(edit("Database")->text(), QStringLiteral("/srv/firma/Veverad.fdb"));
     TFormDatabaseLogin::setFileChooser(previous);
 }
 
 } // namespace
+
+// The labels are wider in the system font than in the font the layout was drawn for: each
+// shows its whole text and the field beside it starts after it.
+TEST_F(DatabaseLogin, LabelsShowTheirWholeTextBesideTheirFields)
+{
+    for (const auto &[label, field] :
+         {std::pair{"lblBaza", "Database"}, std::pair{"lblHost", "Server"}}) {
+        SCOPED_TRACE(label);
+        auto *text = m_form->findChild<QLabel *>(QLatin1String(label));
+        ASSERT_NE(text, nullptr);
+        EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(text->text()));
+        EXPECT_GT(edit(field)->x(), text->geometry().right());
+        EXPECT_LE(edit(field)->geometry().right(),
+                  m_form->findChild<QWidget *>(QStringLiteral("GroupBox2"))->width());
+    }
+}

@@ -156,6 +156,14 @@ QString buildDatabase(const QString &path, const DatabaseContent &content)
         return text;
     }
 
+    // The engine creates files for its own user and group only. These ship in the program
+    // folder and every user of the machine copies them from there: readable by all,
+    // written by the owner (whoever built or installed them).
+    if (!QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ReadGroup | QFileDevice::ReadOther)) {
+        QFile::remove(temporary);
+        return QStringLiteral("cannot make %1 readable for all users").arg(path);
+    }
     // rename() replaces an existing file in one step, so readers see the old database or
     // the new one, never a missing or partial file.
     if (std::rename(QFile::encodeName(temporary).constData(),

@@ -5,6 +5,7 @@
 #include "ui_TFormSplashScreen.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 namespace {
@@ -51,6 +52,16 @@ TFormSplashScreen::TFormSplashScreen(QWidget *owner, int productCode)
         break;
     }
 
+    // Over the bottom of the picture, readable on any of the pictures.
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_status->setGeometry(0, kClientHeight - 48, kClientWidth, 48);
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setWordWrap(true);
+    m_status->setStyleSheet(QStringLiteral(
+        "QLabel { background-color: rgba(0, 0, 0, 160); color: white; padding: 4px; }"));
+    m_status->hide();
+
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.x() + (area.width() - kClientWidth) / 2,
@@ -78,6 +89,20 @@ QLabel *TFormSplashScreen::contractsImage() const
 QLabel *TFormSplashScreen::splashImage() const
 {
     return m_ui->SplashImage;
+}
+
+void TFormSplashScreen::showStatus(const QString &text)
+{
+    m_status->setText(text);
+    m_status->setVisible(!text.isEmpty());
+    m_status->raise();
+    // Start-up keeps the event loop busy: painted now or not at all.
+    repaint();
+}
+
+QString splashStepText(const QString &work, int step, int steps, const QString &name)
+{
+    return work + QStringLiteral("\nkrok %1 z %2: ").arg(step).arg(steps) + name;
 }
 
 void stepSplashProgress(TFormSplashScreen *splash)

@@ -27,10 +27,21 @@ public:
     QLabel *productImage() const;
     QLabel *contractsImage() const;
     QLabel *splashImage() const;
+    // The line at the bottom that says what long start-up work is doing; empty when none.
+    QLabel *statusLabel() const { return m_status; }
+
+    // Shows what a long piece of start-up work is doing ("step of steps: name") and paints
+    // it at once; an empty text hides the line.
+    void showStatus(const QString &text);
 
 private:
     std::unique_ptr<Ui::TFormSplashScreen> m_ui;
+    QLabel *m_status = nullptr;
 };
+
+// The text the splash shows for one step of a long piece of work: what the work is, then
+// "krok <step> z <steps>: <name>".
+QString splashStepText(const QString &work, int step, int steps, const QString &name);
 
 // One start-up step done: the gauge moves on by one and is painted at once, since the
 // start-up keeps the event loop busy. A null splash is ignored.

@@ -34,6 +34,10 @@ Firebird::IXpbBuilder *makeDpb(const ConnectionParams &params, bool creating)
     dpb->insertString(&status, isc_dpb_user_name, params.user.toUtf8().constData());
     dpb->insertString(&status, isc_dpb_password, params.password.toUtf8().constData());
     dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+    // The file name is handed over in UTF-8 and said to be so: otherwise the engine reads
+    // it in the locale's character set, and a folder with Polish letters cannot be opened
+    // under LANG=C.
+    dpb->insertTag(&status, isc_dpb_utf8_filename);
     dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
     if (creating) {
         dpb->insertString(&status, isc_dpb_set_db_charset, "WIN1250");

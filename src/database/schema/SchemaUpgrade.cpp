@@ -11,6 +11,8 @@
 #include <ILogging.h>
 #include <StartupError.h>
 
+#include <algorithm>
+
 namespace {
 
 std::vector<UpgradeStep> &registeredSteps()
@@ -25,7 +27,54 @@ void logError(ILogging *logger, const QString &text)
         logger->error(text);
 }
 
+// Where the running upgrade stands, for its progress receiver.
+struct ProgressState
+{
+    UpgradeProgress receiver;
+    int done = 0;
+    int total = 0;
+};
+
+ProgressState &progress()
+{
+    static ProgressState state;
+    return state;
+}
+
+void reportStep(const QString &name)
+{
+    ProgressState &state = progress();
+    if (state.total <= 0 || !state.receiver)
+        return;
+    state.receiver(++state.done, std::max(state.total, state.done), name);
+}
+
+QString stepName(int from, int to)
+{
+    return QStringLiteral("wersja %1 \u2192 %2").arg(from).arg(to);
+}
+
+// The number of steps a run from the version takes: the steps it meets in one pass.
+int plannedSteps(int version, const std::vector<UpgradeStep> &steps)
+{
+    int count = 0;
+    for (const UpgradeStep &step : steps) {
+        if (version >= step.fromVersion && version <= step.toVersion) {
+            ++count;
+            version = step.target;
+        }
+    }
+    return count;
+}
+
 } // namespace
+
+UpgradeProgress setUpgradeProgress(UpgradeProgress receiver)
+{
+    UpgradeProgress previous = std::move(progress().receiver);
+    progress().receiver = std::move(receiver);
+    return previous;
+}
 
 void registerUpgradeSteps(const std::vector<UpgradeStep> &steps)
 {
@@ -122,6 +171,7 @@ void runUpgradePass(UpgradeRun &run, const std::vector<UpgradeStep> &steps)
             return;
         if (run.workingVersion < step.fromVersion || run.workingVersion > step.toVersion)
             continue;
+        reportStep(stepName(run.workingVersion, step.target));
         if (!runStep(run, step))
             continue; // later steps test higher numbers: the pass does nothing more
         run.workingVersion = step.target;
@@ -187,10 +237,20 @@ bool updateDatabase(IUpgradeContext &db, ILogging *logger, int productCode, IIni
         }
     }
 
-    if (run.workingVersion == 0 && runBaseTableChain(run))
-        run.versionStored = storeSchemaVersion(db, run.workingVersion);
+    const std::vector<UpgradeStep> chosenSteps = steps ? *steps : allUpgradeSteps();
+    // The base tables, every step of the pass, and the views at the end.
+    progress().done = 0;
+    progress().total
+        = storedVersion == TargetSchemaVersion
+              ? 0
+              : int(storedVersion == 0) + plannedSteps(std::max(storedVersion, 1), chosenSteps) + 1;
+    if (run.workingVersion == 0) {
+        reportStep(QStringLiteral("tabele podstawowe"));
+        if (runBaseTableChain(run))
+            run.versionStored = storeSchemaVersion(db, run.workingVersion);
+    }
 
-    runUpgradePass(run, steps ? *steps : allUpgradeSteps());
+    runUpgradePass(run, chosenSteps);
 
     if (run.versionStored && run.workingVersion == TargetSchemaVersion - 1) {
         db.reconnect();
@@ -204,6 +264,8 @@ bool updateDatabase(IUpgradeContext &db, ILogging *logger, int productCode, IIni
         recordStartupError(StartupErrorLevel::SchemaTooOld, run.workingVersion);
 
     if (storedVersion != TargetSchemaVersion) {
+        reportStep(QStringLiteral("widoki raportów"));
+        progress().total = 0;
         ensureReportIndexes(db); // a missing index slows the reports but breaks nothing
         if (db.createViews()) {
             // A version that cannot be stored is a failed save, not a success.

@@ -96,5 +96,11 @@ bool updateDatabase(IUpgradeContext &db, ILogging *logger, const IConfiguration 
 bool updateDatabase(IUpgradeContext &db, ILogging *logger, int productCode, IIniFile *ini,
                     const std::vector<UpgradeStep> *steps = nullptr);
 
+// Told as an upgrade run moves on, before each of its steps: the step's place (from 1),
+// the number of steps the run takes and the step's name ("wersja 100 → 101"). A run at
+// the current version tells nothing. Returns the previous receiver.
+using UpgradeProgress = std::function<void(int step, int steps, const QString &name)>;
+UpgradeProgress setUpgradeProgress(UpgradeProgress progress);
+
 // Creates the vehicle table SAMOCHODY of the workshop product.
 bool createVehicleTable(IUpgradeContext &db);

@@ -12,15 +12,31 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QShowEvent>
+
+#include <algorithm>
 
 namespace {
 
 const QString kSection = QStringLiteral("Connection");
 
-QString chooseWithFileDialog(QWidget *owner, const QString &filter)
+// Qt's own dialog with its texts in Polish, like the rest of the program: the platform's
+// dialog would speak the desktop's language, or English where there is none.
+QString chooseWithFileDialog(QWidget *owner, const QString &folder, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
+    QFileDialog dialog(owner, QStringLiteral("Wybierz plik bazy danych"), folder, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Szukaj w:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nazwa pliku:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Pliki typu:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Otwórz"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Anuluj"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 TFormDatabaseLogin::FileChooser &fileChooser()
@@ -29,15 +45,30 @@ TFormDatabaseLogin::FileChooser &fileChooser()
     return chooser;
 }
 
-// A path names a database file when ".fdb" stands anywhere in it, in any case; on this
-// computer ("localhost", exactly) the file must also exist.
-bool isAcceptablePath(const QString &host, const QString &path)
+// A path names a database file when ".fdb" stands anywhere in it, in any case.
+bool namesDatabaseFile(const QString &path)
 {
-    if (!path.toLower().contains(QStringLiteral(".fdb")))
-        return false;
-    if (host == QStringLiteral("localhost") && !QFileInfo(path).isFile())
-        return false;
-    return true;
+    return path.toLower().contains(QStringLiteral(".fdb"));
+}
+
+// On this computer ("localhost", exactly) the file must also exist; a folder is no file.
+bool isMissingLocalFile(const QString &host, const QString &path)
+{
+    return host == QStringLiteral("localhost") && !QFileInfo(path).isFile();
+}
+
+// Labels are laid out for a narrower font than the one the system gives: each is made as
+// wide as its text, and the field beside it starts after it, keeping its right edge.
+void fitLabelBeside(QLabel *label, QWidget *field)
+{
+    const int width = label->fontMetrics().horizontalAdvance(label->text()) + 4;
+    if (width > label->width())
+        label->resize(width, label->height());
+    const int left = label->x() + label->width() + 3;
+    if (left > field->x()) {
+        const int right = field->geometry().right();
+        field->setGeometry(left, field->y(), right - left + 1, field->height());
+    }
 }
 
 } // namespace
@@ -53,6 +84,10 @@ TFormDatabaseLogin::TFormDatabaseLogin(QWidget *owner, IConfiguration *configura
     m_ui->setupUi(this);
     setFixedSize(538, 156);
     m_ui->lblInfo->setText(QStringLiteral("Przykład ustawień sieciowych w instrukcji programu."));
+    fitLabelBeside(m_ui->lblBaza, m_ui->Database);
+    fitLabelBeside(m_ui->lblHost, m_ui->Server);
+    m_ui->lblInfo->resize(std::max(m_ui->lblInfo->width(), m_ui->lblInfo->sizeHint().width()),
+                          m_ui->lblInfo->height());
 
     connect(m_ui->btnPolacz, &QPushButton::clicked, this, &TFormDatabaseLogin::btnPolaczClick);
     connect(m_ui->btnReset, &QPushButton::clicked, this, &TFormDatabaseLogin::btnResetClick);
@@ -85,11 +120,18 @@ void TFormDatabaseLogin::btnPolaczClick()
         showNumberedMessage(22);
         return;
     }
-    if (!isAcceptablePath(host, path)) {
+    if (!namesDatabaseFile(path)) {
         showMessageBox(mtWarning,
                        QStringLiteral("Ścieżka do bazy danych nie zawiera nazwy pliku z bazą.\n")
                            + QStringLiteral("Domyślnym plikiem jest \"")
                            + m_configuration->getDatabaseFileName() + QStringLiteral("\"."));
+        focusControl(m_ui->Database);
+        return;
+    }
+    // A path that names a file that is not there is told as such: the text above would
+    // send the user looking for a file name that is already written.
+    if (isMissingLocalFile(host, path)) {
+        showMessageBox(mtWarning, QStringLiteral("Nie znaleziono pliku bazy danych:\n") + path);
         focusControl(m_ui->Database);
         return;
     }
@@ -111,7 +153,10 @@ void TFormDatabaseLogin::btnResetClick()
 
 void TFormDatabaseLogin::btnChangeClick()
 {
-    const QString chosen = fileChooser()(this, QStringLiteral("Firebird database (*.fdb)"));
+    // The program keeps its databases in the data folder's "db" folder.
+    const QString folder = QFileInfo(m_configuration->getDatabasePath()).absolutePath();
+    const QString chosen
+        = fileChooser()(this, folder, QStringLiteral("Baza danych Firebird (*.fdb)"));
     if (!chosen.isEmpty())
         m_ui->Database->setText(chosen);
 }

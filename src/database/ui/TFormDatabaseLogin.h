@@ -30,9 +30,10 @@ public:
     void btnResetClick();
     void btnChangeClick();
 
-    // The file dialog behind btnChange; tests put in one that answers at once. Returns
-    // the chosen file, or an empty text when cancelled.
-    using FileChooser = std::function<QString(QWidget *owner, const QString &filter)>;
+    // The file dialog behind btnChange, opened in `folder` with the file filter; tests put
+    // in one that answers at once. Returns the chosen file, or an empty text when cancelled.
+    using FileChooser
+        = std::function<QString(QWidget *owner, const QString &folder, const QString &filter)>;
     static FileChooser setFileChooser(FileChooser chooser);
 
 protected:
