@@ -5,7 +5,8 @@ FakturyPrintSettings *g_printSettings = nullptr;
 }
 
 FakturyPrintSettings::FakturyPrintSettings(IIniFile *iniFile)
-    : m_iniFile(iniFile)
+    : CommonPrintSettings(iniFile)
+    , m_iniFile(iniFile)
 {}
 
 FakturyPrintSettings *currentPrintSettings()
