@@ -148,6 +148,17 @@ struct Environment
         module = std::make_unique<TFormDatabase>();
         module->setServices(configuration.get(), ini.get(), &logger);
         ready = connectDatabaseFromIni();
+        if (ready) {
+            // The generator leaves the visibility of its parties unset; the lists show rows
+            // marked visible.
+            fb::Attachment &db = module->connection(0);
+            fb::Transaction tx(db);
+            tx.start();
+            for (const char *sql : {"UPDATE KONTRAHENCI SET WIDOCZNY = 1 WHERE WIDOCZNY IS NULL",
+                                    "UPDATE SPRZEDAWCY SET WIDOCZNY = 1 WHERE WIDOCZNY IS NULL"})
+                fb::Statement(db, tx, QString::fromLatin1(sql)).execute();
+            tx.commit();
+        }
         if (!ready)
             std::fprintf(stderr, "connect failed, start-up level %d\n", startupErrorLevel());
     }
@@ -174,13 +185,13 @@ int spread(int i, int count)
 
 // Runs the two in turns, so both see the same cache and load; keeps the medians in ms.
 template<class Ours, class Raw>
-void compare(benchmark::State &state, const std::string &name, Ours ours, Raw raw)
+void compare(benchmark::State &state, const std::string &name, Ours ours, Raw raw, int warmups = 20)
 {
     if (!environment().ready) {
         state.SkipWithError("no database");
         return;
     }
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < warmups; ++i) {
         ours(1000000 + i);
         raw(2000000 + i);
     }
@@ -192,10 +203,16 @@ void compare(benchmark::State &state, const std::string &name, Ours ours, Raw ra
         for (int turn = 0; turn < 2; ++turn) {
             const Clock::time_point start = Clock::now();
             if ((turn + i) % 2 == 0) {
-                ok = ours(i) && ok;
+                if (!ours(i)) {
+                    std::fprintf(stderr, "%s: ours failed at %d\n", name.c_str(), i);
+                    ok = false;
+                }
                 ourTimes.push_back(millisecondsSince(start));
             } else {
-                ok = raw(i) && ok;
+                if (!raw(i)) {
+                    std::fprintf(stderr, "%s: raw failed at %d\n", name.c_str(), i);
+                    ok = false;
+                }
                 rawTimes.push_back(millisecondsSince(start));
             }
         }
@@ -212,7 +229,9 @@ void compare(benchmark::State &state, const std::string &name, Ours ours, Raw ra
 bool rawSelect(const QString &sql, const QVariantList &values, int maxRows = 1)
 {
     Environment &env = environment();
-    fb::Transaction tx(env.module->connection(0), fb::TransactionOptions::readCommitted(true));
+    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+    options.readOnly = true;
+    fb::Transaction tx(env.module->connection(0), options);
     tx.start();
     fb::Statement statement(env.module->connection(0), tx, sql);
     for (int i = 0; i < values.size(); ++i)
@@ -273,7 +292,7 @@ BENCHMARK(BM_LoadWare)->Iterations(2000);
 void BM_CustomerListWithPhrase(benchmark::State &state)
 {
     const QStringList phrases{QStringLiteral("klient 1"), QStringLiteral("kraków"),
-                              QStringLiteral("777000"), QStringLiteral("K00012")};
+                              QStringLiteral("777000"), QStringLiteral("k00001")};
     compare(
         state, "customer list with phrase, 100 rows",
         [&](int i) {
@@ -347,7 +366,8 @@ void BM_SaveCustomerWithHistory(benchmark::State &state)
                                {history, ident});
             tx.commit();
             return changed > 0;
-        });
+        },
+        0);
 }
 BENCHMARK(BM_SaveCustomerWithHistory)->Iterations(30);
 

@@ -324,25 +324,6 @@ bool renamePurchaserIdent(const QString &newIdent, const QString &archivedIdent,
     return renamePurchaserIdent(*db, newIdent, archivedIdent, oldIdent);
 }
 
-void renameVendorIdentInTransaction(fb::Attachment &db, fb::Transaction &tx,
-                                    const QString &newIdent, const QString &archivedIdent,
-                                    const QString &oldIdent)
-{
-    renameStep(db, tx, newIdent, archivedIdent, oldIdent, QStringLiteral("ID_SPRZEDAWCY"),
-               QStringLiteral("ID_SPRZEDAWCY2"));
-    renameStep(db, tx, newIdent, archivedIdent, oldIdent, QStringLiteral("WYSTAWCA"), QString());
-}
-
-void renamePurchaserIdentInTransaction(fb::Attachment &db, fb::Transaction &tx,
-                                       const QString &newIdent, const QString &archivedIdent,
-                                       const QString &oldIdent)
-{
-    renameStep(db, tx, newIdent, archivedIdent, oldIdent, QStringLiteral("ID_KONTRAHENTA"),
-               QStringLiteral("ID_KONTRAHENTA2"));
-    renameStep(db, tx, newIdent, archivedIdent, oldIdent, QStringLiteral("ID_ODBIORCY"),
-               QStringLiteral("ID_ODBIORCY2"));
-}
-
 bool isIdentUsed(fb::Attachment &db, const QString &value, const QString &column)
 {
     const QString name = trimmedName(column);

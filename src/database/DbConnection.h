@@ -5,8 +5,7 @@
 
 namespace fb {
 class Attachment;
-class Transaction;
-} // namespace fb
+}
 
 // Identifiers of customers, issuers and images are referred to from many tables by their
 // text. These functions find the base tables that carry given reference columns (from
@@ -57,15 +56,6 @@ QStringList getTableNamesContainingFields(const QString &column1,
                                         const QString &archivedIdent, const QString &oldIdent);
 [[nodiscard]] bool renamePurchaserIdent(const QString &newIdent, const QString &archivedIdent,
                                         const QString &oldIdent);
-
-// The same two renames as steps of the caller's transaction, which commits or rolls back
-// (a party save writes its rows and re-points the documents as one unit). Throw fb::Error.
-void renameVendorIdentInTransaction(fb::Attachment &db, fb::Transaction &tx,
-                                    const QString &newIdent, const QString &archivedIdent,
-                                    const QString &oldIdent);
-void renamePurchaserIdentInTransaction(fb::Attachment &db, fb::Transaction &tx,
-                                       const QString &newIdent, const QString &archivedIdent,
-                                       const QString &oldIdent);
 
 // Whether a table with the column holds the value there. True also for an empty column and
 // when a question fails.

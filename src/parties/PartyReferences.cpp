@@ -6,7 +6,9 @@
 #include <DbConnection.h>
 #include <FbError.h>
 
+#include <QMap>
 #include <QStringList>
+#include <QVariantList>
 
 namespace PartyReferences {
 
@@ -25,26 +27,107 @@ void renameInColumn(fb::Attachment &db, fb::Transaction &tx, const QString &colu
                                {to, from});
 }
 
+namespace {
+
+struct Pair
+{
+    QString main;
+    QString second;
+};
+
+// One UPDATE per table covers every pair of reference columns it has, so each table is read
+// once however many columns follow the party. Every SET expression sees the row as it was.
+// Returns the tables that were handled.
+QStringList movePairs(fb::Attachment &db, fb::Transaction &tx, const QList<Pair> &pairs,
+                      const QString &newIdent, const QString &archivedIdent,
+                      const QString &storedIdent)
+{
+    QMap<QString, QList<Pair>> byTable;
+    for (const Pair &pair : pairs) {
+        QStringList tables;
+        DbConnection::getTableNamesContainingFields(db, tables, pair.main, pair.second);
+        for (const QString &table : tables)
+            byTable[table] << pair;
+    }
+    const bool history = archivedIdent != newIdent;
+    const bool renamed = newIdent != storedIdent;
+    for (auto it = byTable.cbegin(); it != byTable.cend(); ++it) {
+        QStringList sets;
+        QStringList conditions;
+        QVariantList setValues;
+        QVariantList whereValues;
+        for (const Pair &pair : it.value()) {
+            if (history) {
+                // Documents without a secondary reference, and those naming the stored row,
+                // name the history row.
+                sets << pair.second + QStringLiteral(" = IIF(") + pair.second
+                            + QStringLiteral(" = ? OR (") + pair.main + QStringLiteral(" = ? AND ")
+                            + pair.second + QStringLiteral(" IS NULL), ?, ") + pair.second
+                            + QLatin1Char(')');
+                setValues << storedIdent << storedIdent << archivedIdent;
+            } else {
+                sets << pair.second + QStringLiteral(" = IIF(") + pair.second
+                            + QStringLiteral(" = ?, ?, ") + pair.second + QLatin1Char(')');
+                setValues << storedIdent << newIdent;
+            }
+            if (renamed) {
+                sets << pair.main + QStringLiteral(" = IIF(") + pair.main
+                            + QStringLiteral(" = ?, ?, ") + pair.main + QLatin1Char(')');
+                setValues << storedIdent << newIdent;
+            }
+            conditions << pair.main + QStringLiteral(" = ? OR ") + pair.second
+                              + QStringLiteral(" = ?");
+            whereValues << storedIdent << storedIdent;
+        }
+        PartyDatabase::execute(db, tx,
+                               QStringLiteral("UPDATE \"") + it.key() + QStringLiteral("\" SET ")
+                                   + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                                   + conditions.join(QStringLiteral(" OR ")),
+                               setValues + whereValues);
+    }
+    return byTable.keys();
+}
+
+// Tables naming the party in the column alone (group members, vehicles, receivers).
+void renameOutside(fb::Attachment &db, fb::Transaction &tx, const QString &column,
+                   const QStringList &handled, const QString &from, const QString &to)
+{
+    if (from == to)
+        return;
+    QStringList tables;
+    DbConnection::getTableNamesContainingFields(db, tables, column);
+    for (const QString &table : tables)
+        if (!handled.contains(table))
+            PartyDatabase::execute(db, tx,
+                                   QStringLiteral("UPDATE \"") + table + QStringLiteral("\" SET ")
+                                       + column + QStringLiteral(" = ? WHERE ") + column
+                                       + QStringLiteral(" = ?"),
+                                   {to, from});
+}
+
+} // namespace
+
 void moveCustomer(fb::Attachment &db, fb::Transaction &tx, const QString &newIdent,
                   const QString &archivedIdent, const QString &storedIdent)
 {
-    // A document whose secondary column named the stored row keeps naming that row, which
-    // is now the history row (or, without one, the renamed live row).
-    renameInColumn(db, tx, QStringLiteral("ID_KONTRAHENTA2"), storedIdent, archivedIdent);
-    renameInColumn(db, tx, QStringLiteral("ID_ODBIORCY2"), storedIdent, archivedIdent);
-    DbConnection::renamePurchaserIdentInTransaction(db, tx, newIdent, archivedIdent, storedIdent);
-    // Tables that name customers without a secondary column (group members, vehicles).
-    renameInColumn(db, tx, QStringLiteral("ID_KONTRAHENTA"), storedIdent, newIdent);
-    renameInColumn(db, tx, QStringLiteral("ID_ODBIORCY"), storedIdent, newIdent);
-    renameInColumn(db, tx, QStringLiteral("ODBIORCA"), storedIdent, newIdent);
+    const QStringList handled
+        = movePairs(db, tx,
+                    {{QStringLiteral("ID_KONTRAHENTA"), QStringLiteral("ID_KONTRAHENTA2")},
+                     {QStringLiteral("ID_ODBIORCY"), QStringLiteral("ID_ODBIORCY2")}},
+                    newIdent, archivedIdent, storedIdent);
+    renameOutside(db, tx, QStringLiteral("ID_KONTRAHENTA"), handled, storedIdent, newIdent);
+    renameOutside(db, tx, QStringLiteral("ID_ODBIORCY"), handled, storedIdent, newIdent);
+    renameOutside(db, tx, QStringLiteral("ODBIORCA"), {}, storedIdent, newIdent);
 }
 
 void moveVendor(fb::Attachment &db, fb::Transaction &tx, const QString &newIdent,
                 const QString &archivedIdent, const QString &storedIdent)
 {
-    renameInColumn(db, tx, QStringLiteral("ID_SPRZEDAWCY2"), storedIdent, archivedIdent);
-    DbConnection::renameVendorIdentInTransaction(db, tx, newIdent, archivedIdent, storedIdent);
-    renameInColumn(db, tx, QStringLiteral("ID_SPRZEDAWCY"), storedIdent, newIdent);
+    const QStringList handled
+        = movePairs(db, tx, {{QStringLiteral("ID_SPRZEDAWCY"), QStringLiteral("ID_SPRZEDAWCY2")}},
+                    newIdent, archivedIdent, storedIdent);
+    renameOutside(db, tx, QStringLiteral("ID_SPRZEDAWCY"), handled, storedIdent, newIdent);
+    renameOutside(db, tx, QStringLiteral("WYSTAWCA"), {}, storedIdent, newIdent);
 }
 
 QString uniqueArchivedIdent(fb::Attachment &db, fb::Transaction &tx, const QString &table,

@@ -162,7 +162,9 @@ void Purchaser::readRow(const RecordRow &row)
         m_discount = 0.0;
     m_jst = row.flag(QStringLiteral("JST"));
     m_gv = row.flag(QStringLiteral("GV"));
-    m_visible = row.flag(QStringLiteral("widoczny"));
+    // A row written without the column (an import, an old version) is a live row.
+    m_visible
+        = row.value(QStringLiteral("widoczny")).isNull() || row.flag(QStringLiteral("widoczny"));
     m_splitPayment = row.flag(QStringLiteral("SPLIT_PAYMENT"));
     m_showComments = row.flag(QStringLiteral("SHOW_COMMENTS"));
     m_companyType = row.integer(QStringLiteral("TYPE_OF_COMPANY"));

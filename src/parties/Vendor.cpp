@@ -186,7 +186,9 @@ void Vendor::readRow(const RecordRow &row)
     m_backgroundImage = row.integer(QStringLiteral("BACKGROUND_IMG"));
     m_foreignAccount = row.integer(QStringLiteral("KONTOW")) != 0;
     m_twoAccounts = row.integer(QStringLiteral("DWA_KONTA")) != 0;
-    m_visible = row.integer(QStringLiteral("widoczny")) != 0;
+    // A row written without the column (an import, an old version) is a live row.
+    m_visible = row.value(QStringLiteral("widoczny")).isNull()
+                || row.integer(QStringLiteral("widoczny")) != 0;
     m_printLogo = row.integer(QStringLiteral("d_logo")) != 0;
     m_printSignature = row.integer(QStringLiteral("d_podpis")) != 0;
     m_printBackground = row.integer(QStringLiteral("d_tlo")) != 0;

@@ -255,3 +255,23 @@ TEST_F(PurchaserStorageTest, GroupMembershipIgnoresTheAllLabelAndMissingGroups)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PurchaserStorageTest, RowsWithoutVisibilityAreLiveAndStayListed)
+{
+    exec("INSERT INTO KONTRAHENCI (IDENT, FIRMA, USUNIETY) VALUES ('IMP', 'Import', 0)");
+    exec("INSERT INTO SPRZEDAWCY (IDENT, FIRMA, ID_NUMERACJI) VALUES ('VIMP', 'Import', "
+         "'standard')");
+    Purchaser customer;
+    ASSERT_TRUE(customer.load("IMP", true));
+    EXPECT_TRUE(customer.isVisible());
+    Vendor vendor;
+    ASSERT_TRUE(vendor.load("VIMP", true));
+    EXPECT_TRUE(vendor.isVisible());
+    Purchaser edited = makePurchaser({.ident = "IMP", .note = "n", .storedIdent = "IMP"});
+    ASSERT_TRUE(edited.save(2));
+    EXPECT_EQ(scalar("SELECT WIDOCZNY FROM KONTRAHENCI WHERE IDENT = 'IMP'"), "1");
+}
+
+} // namespace
