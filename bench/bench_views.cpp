@@ -484,6 +484,9 @@ struct Read
     const char *name;
     QString sql;
     QVariantList parameters;
+    // Prepared once and run for each iteration, as a writer that sends many documents does;
+    // otherwise every iteration prepares the statement again.
+    bool preparedOnce = false;
 };
 
 std::vector<Read> reads()
@@ -545,6 +548,14 @@ std::vector<Read> reads()
         {"V_E_INVOICES_ITEMS one document",
          QStringLiteral("SELECT * FROM V_E_INVOICES_ITEMS WHERE NR_FAKTURY = ?"),
          {oneDocument}},
+        {"V_E_INVOICES one document, prepared once",
+         QStringLiteral("SELECT * FROM V_E_INVOICES WHERE NR_FAKTURY = ?"),
+         {oneDocument},
+         true},
+        {"V_E_INVOICES_ITEMS one document, prepared once",
+         QStringLiteral("SELECT * FROM V_E_INVOICES_ITEMS WHERE NR_FAKTURY = ?"),
+         {oneDocument},
+         true},
     };
 }
 
@@ -556,6 +567,24 @@ void runRead(benchmark::State &state, const Read &read, bool currentViews)
         return;
     }
     qint64 rows = 0;
+    if (read.preparedOnce) {
+        fb::Transaction tx(c.db);
+        tx.start();
+        fb::Statement st(c.db, tx, read.sql);
+        for (auto _ : state) {
+            for (int i = 0; i < read.parameters.size(); ++i)
+                st.bind(i, read.parameters.at(i));
+            auto cursor = st.openCursor();
+            rows = 0;
+            while (cursor->fetch()) {
+                benchmark::DoNotOptimize(cursor->value(0));
+                ++rows;
+            }
+        }
+        tx.commit();
+        state.counters["rows"] = double(rows);
+        return;
+    }
     Reads before = readsSoFar(c.db);
     for (auto _ : state) {
         fb::Transaction tx(c.db);
