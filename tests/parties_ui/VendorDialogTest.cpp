@@ -1,0 +1,122 @@
+#include "PartiesUiFixture.h"
+
+#include <PartyDialogSupport.h>
+#include <TFormVendor.h>
+#include <VendorNumeration.h>
+
+#include <TRadioGroupTav.h>
+
+#include <QLabel>
+
+namespace {
+
+using VendorDialog = PartiesUiTest;
+
+TEST_F(VendorDialog, NewIssuerStartsWithTheStandardSchemeAndTemplatesAndIsStored)
+{
+    QString ident;
+    {
+        TFormVendor form(nullptr, configuration.get(), nullptr, ini.get(), ident);
+        screenshot(&form, QStringLiteral("TFormVendor"));
+        EXPECT_EQ(text(&form, "cbbNumerationId"), QStringLiteral("standard"));
+        EXPECT_EQ(text(&form, "edtMailTopic1"), QStringLiteral("Faktura"));
+        EXPECT_EQ(text(&form, "edtMailContent3"),
+                  QStringLiteral("Informujemy, że dnia <DATA_PL>, minął termin płatności za "
+                                 "fakturę nr <NR>."));
+        EXPECT_TRUE(text(&form, "edtMailContent7").contains(QStringLiteral("/web/login")));
+        EXPECT_EQ(text(&form, "cbbCountryCode"), QStringLiteral("POLSKA"));
+        setText(&form, "edtIdent", QStringLiteral(" Warsztat Żółw "));
+        setText(&form, "edtCompany", QStringLiteral("Warsztat Żółw s.c."));
+        setText(&form, "edtNip", QStringLiteral("5260001246"));
+        setText(&form, "cbbProvince", QStringLiteral("ŁÓDZKIE"));
+        setText(&form, "edtMailTopic6", QStringLiteral("Gwarancja"));
+        form.btnOKClick();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_TRUE(messages.texts().isEmpty())
+            << messages.texts().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(ident, QStringLiteral("Warsztat Żółw"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT FIRMA, ID_NUMERACJI, WOJEWODZTWO FROM SPRZEDAWCY "
+                                  "WHERE IDENT = 'Warsztat Żółw'")),
+              QStringList{QStringLiteral("Warsztat Żółw s.c.|standard|ŁÓDZKIE")});
+
+    QString again = ident;
+    TFormVendor edit(nullptr, configuration.get(), nullptr, ini.get(), again);
+    ASSERT_TRUE(edit.loadVendor(ident));
+    EXPECT_EQ(text(&edit, "edtMailTopic6"), QStringLiteral("Gwarancja"));
+    EXPECT_EQ(text(&edit, "cbbProvince"), QStringLiteral("ŁÓDZKIE"));
+    edit.btnOKClick();
+    EXPECT_EQ(edit.result(), QDialog::Rejected) << "nothing changed, nothing saved";
+}
+
+TEST_F(VendorDialog, RefusedSaveKeepsTheDialogOpen)
+{
+    exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, FIRMA, ID_NUMERACJI, WIDOCZNY, USUNIETY) "
+                        "VALUES ('Firma', 'stara', 'standard', 1, 0)"));
+    exec(
+        QStringLiteral("INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT) VALUES ('inna', '#N/#YYYY')"));
+    const struct
+    {
+        QString ident;
+        QString scheme;
+        int message;
+    } cases[] = {{QString(), QStringLiteral("standard"), 41},
+                 {QStringLiteral("Nowa"), QString(), 50},
+                 {QStringLiteral("Firma"), QStringLiteral("standard"), 68}};
+    for (const auto &c : cases) {
+        messages.clear();
+        QString ident;
+        TFormVendor form(nullptr, configuration.get(), nullptr, ini.get(), ident);
+        form.show();
+        setText(&form, "edtIdent", c.ident);
+        setText(&form, "edtCompany", QStringLiteral("Nowa firma"));
+        auto *scheme = child<QComboBox>(&form, "cbbNumerationId");
+        if (c.scheme.isEmpty()) {
+            scheme->setCurrentIndex(-1);
+            scheme->setEditText(QString());
+        }
+        form.btnOKClick();
+        EXPECT_TRUE(form.isVisible()) << c.message;
+        EXPECT_TRUE(messages.texts().contains(messageText(c.message))) << c.message;
+        EXPECT_EQ(text(&form, "edtCompany"), QStringLiteral("Nowa firma"));
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT FIRMA FROM SPRZEDAWCY WHERE IDENT = 'Firma'")),
+              QStringLiteral("stara"));
+}
+
+TEST_F(VendorDialog, TemplateChoiceShowsItsPairAndCancelAfterNumberingReturnsOk)
+{
+    QString ident;
+    TFormVendor form(nullptr, configuration.get(), nullptr, ini.get(), ident);
+    form.show();
+    auto *choice = child<TRadioGroupTav>(&form, "rgEmailContent");
+    ASSERT_EQ(choice->Items().size(), 7);
+    choice->setItemIndex(4);
+    form.rgEmailContentClick();
+    EXPECT_FALSE(child<QWidget>(&form, "edtMailTopic5")->isHidden());
+    EXPECT_TRUE(child<QWidget>(&form, "edtMailTopic1")->isHidden());
+    EXPECT_EQ(child<QLabel>(&form, "lblSubject")->text(), QStringLiteral("Temat noty odsetkowej"));
+    EXPECT_EQ(child<QLabel>(&form, "lblContent")->text(), QStringLiteral("Treść noty odsetkowej"));
+
+    const auto previous = setNumerationEditor(
+        [](QWidget *, const QString &, const QString &, bool currentPeriod, QString &scheme) {
+            EXPECT_TRUE(currentPeriod);
+            scheme = QStringLiteral("standard");
+            return true;
+        });
+    form.btnModyfikujNumeracjeClick();
+    form.btnAnulujClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    setNumerationEditor(previous);
+}
+
+TEST_F(VendorDialog, WebAddressHoldsWhatItsColumnHolds)
+{
+    QString ident;
+    TFormVendor form(nullptr, configuration.get(), nullptr, ini.get(), ident);
+    auto *www = child<QLineEdit>(&form, "edtWww");
+    www->setText(QString(51, QLatin1Char('w')));
+    EXPECT_EQ(www->text().size(), 50);
+}
+
+} // namespace
