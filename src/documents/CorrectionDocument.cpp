@@ -3,6 +3,7 @@
 #include "LegacyAdvanceInvoice.h"
 
 #include <DataAccess.h>
+#include <ILogging.h>
 #include <Ware.h>
 
 namespace {
@@ -235,8 +236,13 @@ bool ACorrectionDocument::load(const QString &number, bool showMessage)
     const CorrectedDocumentMaker &maker = correctedDocumentMaker();
     IMainDocument *corrected
         = maker ? maker(m_items->getDocumentTypes().correctionKind, m_correctedNumber) : nullptr;
-    if (!corrected)
+    if (!corrected) {
+        getLogging()->error(QStringLiteral("ACorrectionDocument::load no document class for the "
+                                           "corrected document %1 (correction kind %2)")
+                                .arg(m_correctedNumber)
+                                .arg(m_items->getDocumentTypes().correctionKind));
         return false;
+    }
     if (!corrected->load(m_correctedNumber, true)) {
         corrected->release();
         return false;

@@ -1,7 +1,6 @@
 #include "ForeignDocument.h"
 
-AForeignDocument::AForeignDocument(bool saleMonthSwitch, ADocumentItems *items,
-                                   int printLanguage)
+AForeignDocument::AForeignDocument(bool saleMonthSwitch, ADocumentItems *items, int printLanguage)
     : AMainDocument(saleMonthSwitch, items)
     , m_printLanguage(printLanguage)
 {

@@ -11,8 +11,7 @@ public:
     AForeignDocument(bool saleMonthSwitch, ADocumentItems *items, int printLanguage);
     AForeignDocument(bool saleMonthSwitch, const QString &number, ADocumentItems *items,
                      const QString &vendorIdent, const QString &purchaserIdent,
-                     const Signature &signature, const DocumentHeader &header,
-                     int printLanguage);
+                     const Signature &signature, const DocumentHeader &header, int printLanguage);
 
     bool save(bool ask) override;
     bool load(const QString &number, bool showMessage) override;

@@ -1,7 +1,5 @@
 #include "LegacyAdvanceInvoice.h"
 
-#include "MainDocument.h"
-
 #include <DataAccess.h>
 #include <MessageCatalogue.h>
 
@@ -82,7 +80,110 @@ QStringList namedPredecessors(const Chain &chain)
     return numbers;
 }
 
+ADocumentItems *withReference(ADocumentItems *items)
+{
+    items->addRef();
+    return items;
+}
+
 } // namespace
+
+// ---- the document ---------------------------------------------------------------------------
+
+InvoiceAdvanceLegacy::InvoiceAdvanceLegacy(bool saleMonthSwitch, ADocumentItems *items)
+    : InvoiceAdvanceLegacy(saleMonthSwitch, new advanceDocumentItems())
+{
+    if (items)
+        items->release();
+}
+
+InvoiceAdvanceLegacy::InvoiceAdvanceLegacy(bool saleMonthSwitch, advanceDocumentItems *advanceItems)
+    : AMainDocument(saleMonthSwitch, withReference(advanceItems->getItems()))
+    , m_advanceItems(advanceItems)
+{
+    setDefaults();
+}
+
+InvoiceAdvanceLegacy::InvoiceAdvanceLegacy(
+    bool saleMonthSwitch, const QString &number, advanceDocumentItems *advanceItems,
+    const QString &vendorIdent, const QString &purchaserIdent, const Signature &signature,
+    const DocumentHeader &header, const QString &recipientIdent, const QString &previousNumber)
+    : AMainDocument(saleMonthSwitch, number, vendorIdent, purchaserIdent, recipientIdent, header,
+                    signature, advanceItems->getItems())
+    , m_advanceItems(advanceItems)
+    , m_previousNumber(previousNumber.trimmed())
+{
+    advanceItems->addRef();
+    setDefaults();
+    m_firstNumber = firstNumberOfChain();
+}
+
+InvoiceAdvanceLegacy::~InvoiceAdvanceLegacy()
+{
+    m_advanceItems->release();
+}
+
+void InvoiceAdvanceLegacy::setDefaults()
+{
+    m_tableKind = 3;
+    m_currencyMode = 2;
+    switchRecipient = true;
+    switchSplitPayment = true;
+    switchDateCollection = true;
+}
+
+QString InvoiceAdvanceLegacy::firstNumberOfChain() const
+{
+    return firstNumberOfChain(m_number, m_previousNumber);
+}
+
+int InvoiceAdvanceLegacy::stockDirection() const
+{
+    return m_items->getDocumentTypes().advanceKind == 2 ? 1 : -1;
+}
+
+void InvoiceAdvanceLegacy::writeKindColumns(DocumentRow &row, const DocumentRow &)
+{
+    const DocumentTypes &types = m_items->getDocumentTypes();
+    const QString previous = m_previousNumber.trimmed();
+    row.set(QStringLiteral("NR_POD"), previous == m_number.trimmed() ? QString() : previous);
+    row.set(QStringLiteral("NR_GLOWNY"), m_firstNumber.trimmed());
+    row.set(QStringLiteral("RODZAJ"), 6);
+    row.set(QStringLiteral("ITYP"), types.subtype);
+    row.set(QStringLiteral("KONCOWA"), types.advanceKind == 2 ? 1 : 0);
+}
+
+void InvoiceAdvanceLegacy::readKindColumns(const DocumentRow &row)
+{
+    DocumentTypes &types = m_items->getDocumentTypes();
+    m_previousNumber = row.text(QStringLiteral("NR_POD")).trimmed();
+    m_firstNumber = row.text(QStringLiteral("NR_GLOWNY")).trimmed();
+    types.type = 6;
+    types.subtype = row.integer(QStringLiteral("ITYP"));
+    if (row.integer(QStringLiteral("KONCOWA")) != 0)
+        types.advanceKind = 2;
+    else
+        types.advanceKind = m_previousNumber.isEmpty() ? 0 : 1;
+}
+
+bool InvoiceAdvanceLegacy::save(bool ask)
+{
+    if (!m_previousNumber.isEmpty() && m_previousNumber != m_number.trimmed()
+        && !readChainRow(m_previousNumber)) {
+        showNumberedMessage(56);
+        return false;
+    }
+    m_items->getDocumentTypes().type = 6;
+    return saveDocument(ask);
+}
+
+bool InvoiceAdvanceLegacy::load(const QString &number, bool showMessage)
+{
+    m_advanceItems->reset();
+    return loadDocument(number, showMessage);
+}
+
+// ---- the walks ------------------------------------------------------------------------------
 
 bool InvoiceAdvanceLegacy::exists(const QString &number, bool showMessage)
 {

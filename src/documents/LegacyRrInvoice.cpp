@@ -4,17 +4,15 @@
 
 InvoiceRRLegacy::InvoiceRRLegacy(bool saleMonthSwitch, ADocumentItems *items)
     : AInvoiceDocument(saleMonthSwitch, items)
-{
-}
+{}
 
-InvoiceRRLegacy::InvoiceRRLegacy(bool saleMonthSwitch, const QString &number,
-                                 ADocumentItems *items, const QString &vendorIdent,
-                                 const QString &purchaserIdent, const Signature &signature,
-                                 const DocumentHeader &header, const QString &recipientIdent)
+InvoiceRRLegacy::InvoiceRRLegacy(bool saleMonthSwitch, const QString &number, ADocumentItems *items,
+                                 const QString &vendorIdent, const QString &purchaserIdent,
+                                 const Signature &signature, const DocumentHeader &header,
+                                 const QString &recipientIdent)
     : AInvoiceDocument(saleMonthSwitch, number, items, vendorIdent, purchaserIdent, signature,
                        header, recipientIdent)
-{
-}
+{}
 
 double InvoiceRRLegacy::fundDeduction(bool inPln)
 {
@@ -45,8 +43,7 @@ int InvoiceRRLegacy::stockDirection() const
 
 InvoiceRRCorrectionLegacy::InvoiceRRCorrectionLegacy(bool saleMonthSwitch, ADocumentItems *items)
     : ASalesCorrectionDocument(saleMonthSwitch, items)
-{
-}
+{}
 
 InvoiceRRCorrectionLegacy::InvoiceRRCorrectionLegacy(bool saleMonthSwitch, const QString &number,
                                                      ADocumentItems *items,
@@ -54,7 +51,6 @@ InvoiceRRCorrectionLegacy::InvoiceRRCorrectionLegacy(bool saleMonthSwitch, const
                                                      const Signature &signature,
                                                      IMainDocument *corrected,
                                                      const QString &reason)
-    : ASalesCorrectionDocument(saleMonthSwitch, number, items, header, signature, corrected,
-                               reason, QString())
-{
-}
+    : ASalesCorrectionDocument(saleMonthSwitch, number, items, header, signature, corrected, reason,
+                               QString())
+{}

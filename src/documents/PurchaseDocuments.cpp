@@ -48,8 +48,7 @@ void AReversedInvoice::readKindColumns(const DocumentRow &row)
 bool AReversedInvoice::save(bool ask)
 {
     DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
-        58,
-        QStringLiteral("SELECT ID_KONTRAHENTA FROM ZAKUPOWE WHERE NR_FAKTURY = :NR"), false,
+        58, QStringLiteral("SELECT ID_KONTRAHENTA FROM ZAKUPOWE WHERE NR_FAKTURY = :NR"), false,
         {{QStringLiteral("NR"), m_number}});
     if (cursor && !cursor->eof()) {
         const QString storedParty = cursor->getString(QStringLiteral("ID_KONTRAHENTA")).trimmed();
