@@ -188,3 +188,34 @@ TEST_F(ItemsTable, SummaryAndAdvanceSplitGoToTheirWorkTables)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ItemsTable, PrintoutWorkTableHoldsPrintableValues)
+{
+    ReleasePtr<DocumentItems> memory(newDocumentItems());
+    memory->setDefaultVatRate(QStringLiteral("23"));
+    IItem *item = memory->newItem();
+    item->setName(QStringLiteral("Olej"));
+    item->setQuantity(2);
+    item->setNetUnitPrice(100.00);
+    item->setVatRate(QStringLiteral("23"));
+    item->setDiscount(12.5);
+    memory->add(item);
+    memory->addNewItem();
+    memory->renumber(true);
+    memory->saveToTable(52);
+    DataAccessI::Ptr cursor = DataAccessI::openTableAccess(52, false);
+    QStringList rows;
+    for (cursor->first(); !cursor->eof(); cursor->next())
+        rows << cursor->getString(QStringLiteral("LP")) + QLatin1Char('|')
+                    + cursor->getString(QStringLiteral("VAT")) + QLatin1Char('|')
+                    + cursor->getString(QStringLiteral("RABATPR")) + QLatin1Char('|')
+                    + QString::number(cursor->getDouble(QStringLiteral("NETTO_JEDN")))
+                    + QLatin1Char('|')
+                    + QString::number(cursor->getDouble(QStringLiteral("DISCOUNT")));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1|23%|12,5%|87.5|12.5"),
+                                 QStringLiteral("2|23%|0%|0|0")}));
+}
+
+} // namespace
