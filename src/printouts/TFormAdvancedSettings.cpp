@@ -11,13 +11,14 @@ TFormAdvancedSettings::TFormAdvancedSettings(QWidget *owner, AdvancedSettingsLog
     , m_logic(logic)
 {
     m_ui->setupUi(this);
-    setFixedSize(sizeHint());
     m_ui->chbPodatekOdWartoscDodanej->setText(
         QStringLiteral("faktura unijna/eksportowa: \"Podatek od wartości...\""));
     m_ui->chbPodatekOdWartoscDodanej->setToolTip(
         QStringLiteral("Odznaczenie usunie z faktury unijnej zdanie \"Podatek od wartości "
                        "dodanej (VAT) będzie rozliczony przez nabywcę.\" oraz jego angielski "
                        "odpowiednik \"Value Added Tax (VAT) will be paid by buyer.\""));
+    // Fixed single border, sized to the longest caption.
+    setFixedSize(sizeHint());
     connect(m_ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     FormCreate();
 }

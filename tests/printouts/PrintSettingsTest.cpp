@@ -95,6 +95,11 @@ TEST(AdvancedSettings, MissingKeysGivePageNumbersOnlyAndClosingWritesAllFive)
         ASSERT_TRUE(swift && pageNumber && reverse);
         EXPECT_TRUE(pageNumber->isChecked());
         EXPECT_EQ(reverse->text(), "faktura unijna/eksportowa: \"Podatek od wartości...\"");
+        const QString keep = qEnvironmentVariable("GARVANTO_PRINTOUT_DIR");
+        if (!keep.isEmpty()) {
+            dialog.show();
+            dialog.grab().save(keep + "/TFormAdvancedSettings.png");
+        }
         swift->setChecked(true);
         pageNumber->setChecked(false);
         // Closing without OK stores the boxes as well.
