@@ -91,13 +91,13 @@ ADocumentItems *withReference(ADocumentItems *items)
 // ---- the document ---------------------------------------------------------------------------
 
 InvoiceAdvanceLegacy::InvoiceAdvanceLegacy(bool saleMonthSwitch, ADocumentItems *items)
-    : InvoiceAdvanceLegacy(saleMonthSwitch, new advanceDocumentItems())
+    : InvoiceAdvanceLegacy(new advanceDocumentItems(), saleMonthSwitch)
 {
     if (items)
         items->release();
 }
 
-InvoiceAdvanceLegacy::InvoiceAdvanceLegacy(bool saleMonthSwitch, advanceDocumentItems *advanceItems)
+InvoiceAdvanceLegacy::InvoiceAdvanceLegacy(advanceDocumentItems *advanceItems, bool saleMonthSwitch)
     : AMainDocument(saleMonthSwitch, withReference(advanceItems->getItems()))
     , m_advanceItems(advanceItems)
 {

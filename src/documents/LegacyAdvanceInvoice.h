@@ -64,7 +64,7 @@ protected:
     int stockDirection() const override;
 
 private:
-    InvoiceAdvanceLegacy(bool saleMonthSwitch, advanceDocumentItems *advanceItems);
+    InvoiceAdvanceLegacy(advanceDocumentItems *advanceItems, bool saleMonthSwitch);
 
     advanceDocumentItems *m_advanceItems = nullptr;
     QString m_previousNumber;
