@@ -454,3 +454,24 @@ TEST_F(DocumentStore, TwoWorkstationsNeverStoreOneNumberTwice)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocumentStore, CashPaymentsNeverExceedWhatIsLeft)
+{
+    DocumentPtr invoice(makeInvoice(QStringLiteral("1/03/2026"), 0, {{"", "A", 1, 1000, "23"}}));
+    invoice->getItems()->setLeftToPay(400);
+    ASSERT_TRUE(invoice->save(false));
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO KP (ID, FAKTURA, KWOTA, DATA) VALUES "
+                                    "('1/KP', '1/03/2026', 500, '2026-03-15')"))
+                    .isEmpty());
+    AInvoiceDocument::updateCashPayments(QStringLiteral("1/03/2026"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(WPLACONO_KP AS INTEGER) FROM FAKTURY")),
+              QStringLiteral("400"));
+    EXPECT_EQ(AInvoiceDocument::readKind(QStringLiteral("1/03/2026")), 0);
+    messages.clear();
+    AInvoiceDocument::updateCashPayments(QStringLiteral("2/03/2026"));
+    EXPECT_EQ(messages.texts(), QStringList{getMessageInformation(56, QString()).second});
+}
+
+} // namespace
