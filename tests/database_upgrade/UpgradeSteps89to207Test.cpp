@@ -1,11 +1,18 @@
 #include "UpgradeDatabase.h"
 
+#include <ConfigurationFactory.h>
+#include <IConfiguration.h>
 #include <IniFile.h>
 #include <SchemaUpgrade.h>
 #include <StartupError.h>
 #include <UpgradeStepsLate.h>
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -196,6 +203,117 @@ TEST_F(LateSteps, OversizedPicturesAreSetAsideNotDeleted)
     EXPECT_EQ(count(QStringLiteral("IMAGES_OVERSIZED")), 1);
 }
 
+// A small real picture in the format the old program kept, so a mangled copy would show.
+QByteArray bitmap(Qt::GlobalColor colour, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    image.setPixel(0, 0, qRgb(1, 2, 3));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+// Logos and signatures kept in the old blob columns, and background bitmaps kept as files
+// in the data folder, move into IMAGES byte for byte and are linked to their issuers. A
+// background file that cannot be read, an empty one and an oversized one are set aside
+// without stopping the upgrade.
+TEST_F(LateSteps, PicturesMoveFromTheOldColumnsAndFilesIntoImages)
+{
+    ReleasePtr<IConfiguration> configuration = createConfiguration(
+        1, QStringLiteral("2026.08"), db.folder() + QStringLiteral("/garvanto"));
+    ASSERT_TRUE(configuration);
+    setCurrentConfiguration(configuration.get());
+    const QString dataFolder = configuration->getDataFolder();
+    ASSERT_TRUE(QDir().mkpath(dataFolder));
+    runTo(180);
+
+    const QByteArray logo = bitmap(Qt::red, 40, 20);
+    const QByteArray signature = bitmap(Qt::blue, 60, 15);
+    const QByteArray oldLogo = bitmap(Qt::green, 10, 10);
+    const QByteArray background = bitmap(Qt::yellow, 80, 50);
+    const QByteArray oldBackground = bitmap(Qt::cyan, 30, 30);
+    const QByteArray oversized(8 * 1024 * 1024 + 1, 'B');
+    db.exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, WIDOCZNY, LOGO, PODPIS) VALUES "
+                           "('OBECNY', 1, ?, ?)"),
+            {logo, signature});
+    // A history copy that a stored invoice still refers to.
+    db.exec(
+        QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, WIDOCZNY, LOGO) VALUES ('HISTORIA', 0, ?)"),
+        {oldLogo});
+    db.exec(QStringLiteral(
+        "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY) VALUES ('F/1', 'HISTORIA')"));
+    for (const char *ident : {"DUZY", "ZEPSUTY", "PUSTY"})
+        db.exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, WIDOCZNY) VALUES (?, 1)"),
+                {QString::fromLatin1(ident)});
+    auto writeFile = [&](const QString &ident, const QByteArray &content) {
+        QFile file(dataFolder + QStringLiteral("bg_") + ident + QStringLiteral(".bmp"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    writeFile(QStringLiteral("OBECNY"), background);
+    writeFile(QStringLiteral("HISTORIA"), oldBackground);
+    writeFile(QStringLiteral("DUZY"), oversized);
+    writeFile(QStringLiteral("PUSTY"), QByteArray());
+    // A name that cannot be read as a file, whoever runs the test.
+    ASSERT_TRUE(QDir().mkpath(dataFolder + QStringLiteral("bg_ZEPSUTY.bmp")));
+
+    EXPECT_TRUE(run()) << db.log.errors.join(QStringLiteral("\n")).toStdString();
+    setCurrentConfiguration(nullptr);
+    EXPECT_EQ(db.storedVersion(), 207);
+
+    struct Moved
+    {
+        const char *ident;
+        const char *link;
+        const char *name;
+        int type;
+        int deleted;
+        QByteArray picture;
+    };
+    const Moved moved[] = {
+        {"OBECNY", "LOGO_IMG", "OBECNY_LOGO", 1, 0, logo},
+        {"OBECNY", "SIGNATURE_IMG", "OBECNY_SIG", 2, 0, signature},
+        {"OBECNY", "BACKGROUND_IMG", "OLD_BACKGROUND", 4, 0, background},
+        {"HISTORIA", "LOGO_IMG", "OLD_LOGO", 1, 1, oldLogo},
+        {"HISTORIA", "BACKGROUND_IMG", "OLD_BACKGROUND", 4, 1, oldBackground},
+    };
+    for (const Moved &m : moved) {
+        SCOPED_TRACE(std::string(m.ident) + " " + m.link);
+        const auto rows
+            = db.rows(QStringLiteral("SELECT I.NAME, I.TYPE, I.DELETED, I.DESC, I.IMAGE "
+                                     "FROM SPRZEDAWCY S JOIN IMAGES I ON I.ID = S.%1 "
+                                     "WHERE S.IDENT = ?")
+                          .arg(QString::fromLatin1(m.link)),
+                      {QString::fromLatin1(m.ident)});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].value(0).toString(), QString::fromLatin1(m.name));
+        EXPECT_EQ(rows[0].value(1).toInt(), m.type);
+        EXPECT_EQ(rows[0].value(2).toInt(), m.deleted);
+        EXPECT_EQ(rows[0].value(3).toString(), QString::fromLatin1(m.ident));
+        EXPECT_EQ(rows[0].value(4).toByteArray(), m.picture);
+    }
+    for (const char *ident : {"DUZY", "ZEPSUTY", "PUSTY"})
+        EXPECT_EQ(db.value(QStringLiteral("SELECT BACKGROUND_IMG FROM SPRZEDAWCY WHERE IDENT = ?"),
+                           {QString::fromLatin1(ident)})
+                      .toInt(),
+                  0)
+            << ident;
+    // The oversized one is kept whole in the side table; the others stay as files.
+    EXPECT_EQ(db.value(QStringLiteral("SELECT OCTET_LENGTH(IMAGE) FROM IMAGES_OVERSIZED "
+                                      "WHERE DESC = 'DUZY'"))
+                  .toLongLong(),
+              oversized.size());
+    EXPECT_TRUE(QFileInfo::exists(dataFolder + QStringLiteral("bg_PUSTY.bmp")));
+    const QString log = db.log.errors.join(QStringLiteral("\n"));
+    EXPECT_TRUE(log.contains(QStringLiteral("bg_ZEPSUTY.bmp"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("bg_PUSTY.bmp"))) << log.toStdString();
+    EXPECT_FALSE(db.hasColumn(QStringLiteral("SPRZEDAWCY"), QStringLiteral("LOGO")));
+    EXPECT_FALSE(db.hasColumn(QStringLiteral("SPRZEDAWCY"), QStringLiteral("PODPIS")));
+}
+
 // A block that fails halfway stops the run with a clear status at its own version; the
 // next start, once the cause is gone, reaches 207 with every row.
 TEST_F(LateSteps, AFailedStepStopsAtItsVersionAndResumes)
@@ -213,6 +331,35 @@ TEST_F(LateSteps, AFailedStepStopsAtItsVersionAndResumes)
     EXPECT_EQ(db.storedVersion(), 207);
     EXPECT_EQ(count(QStringLiteral("SPRZEDAWCY")), 3);
     EXPECT_EQ(count(QStringLiteral("KONTO_BANKOWE")), 2);
+}
+
+// Issuer idents are typed by users and may hold characters that the account identifier
+// cleans away: each issuer is still linked to the account made from its own columns, never
+// to another issuer whose ident looks like the cleaned one, and none is left without its
+// account when the old columns go.
+TEST_F(LateSteps, AccountsAreLinkedToTheIssuerTheyCameFromWhateverItsIdent)
+{
+    runTo(89);
+    struct Issuer
+    {
+        const char *ident;
+        const char *bank;
+    };
+    const Issuer issuers[]
+        = {{"AB/C", "Bank Ukośny"}, {"AB_C", "Bank Podkreślony"}, {"O'NEIL", "Bank Apostrof"}};
+    for (const Issuer &issuer : issuers)
+        db.exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, WIDOCZNY, BANK, NR_RKU3) "
+                               "VALUES (?, 1, ?, '11')"),
+                {QString::fromUtf8(issuer.ident), QString::fromUtf8(issuer.bank)});
+    EXPECT_TRUE(run()) << db.log.errors.join(QStringLiteral("\n")).toStdString();
+    for (const Issuer &issuer : issuers) {
+        SCOPED_TRACE(issuer.ident);
+        EXPECT_EQ(db.texts(QStringLiteral("SELECT K.NAZWA FROM SPRZEDAWCY S JOIN KONTO_BANKOWE K "
+                                          "ON K.ID_BANKU = S.ID_BANK_POD WHERE S.IDENT = ?"),
+                           {QString::fromUtf8(issuer.ident)}),
+                  QStringList{QString::fromUtf8(issuer.bank)});
+    }
+    EXPECT_EQ(count(QStringLiteral("KONTO_BANKOWE")), 3);
 }
 
 // The account move stops halfway (its link refused): the next start copies every account

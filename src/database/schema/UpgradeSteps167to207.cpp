@@ -207,12 +207,14 @@ bool block180(UpgradeOps &ops)
 {
     bool ok = true;
     const qint64 m1 = highestPictureId(ops);
-    if (ops.run(QStringLiteral("select first 1 logo from sprzedawcy;"), {}, false, false)) {
+    // The old blob columns are asked for by name: a SELECT run as a statement never
+    // succeeds, and the pictures would stay behind to be dropped with their columns.
+    if (ops.columnExists(QStringLiteral("SPRZEDAWCY"), QStringLiteral("LOGO"))) {
         ok = movePictures(ops, "LOGO", "LOGO_IMG", 1, "OLD_LOGO", "_LOGO", m1);
         if (!ok)
             removePicturesAbove(ops, m1);
     }
-    if (ok && ops.run(QStringLiteral("select first 1 podpis from sprzedawcy;"), {}, false, false)) {
+    if (ok && ops.columnExists(QStringLiteral("SPRZEDAWCY"), QStringLiteral("PODPIS"))) {
         const qint64 m2 = highestPictureId(ops);
         ok = movePictures(ops, "PODPIS", "SIGNATURE_IMG", 2, "OLD_SIGNATURE", "_SIG", m2);
         if (!ok)
@@ -223,9 +225,15 @@ bool block180(UpgradeOps &ops)
     return ok;
 }
 
-// Pictures above this size (bytes) are refused for backgrounds.
+// Pictures above this size (bytes) do not stay in IMAGES as backgrounds; the clean-up of
+// the next block sets them aside.
 constexpr qint64 kBackgroundLimit = 8 * 1024 * 1024;
 
+// The background bitmaps of the issuers move from files in the data folder into IMAGES. A
+// file that cannot be read, or that holds nothing, is left where it is and logged: the
+// issuer simply has no background, and the upgrade goes on. An oversized picture is stored
+// like the others; the clean-up of oversized pictures that follows moves it into the side
+// table and resets the link, so it is kept, not lost, and never blocks the upgrade.
 bool block181(UpgradeOps &ops)
 {
     const qint64 m = highestPictureId(ops);
@@ -241,15 +249,26 @@ bool block181(UpgradeOps &ops)
         if (!file.exists())
             continue;
         if (!file.open(QIODevice::ReadOnly)) {
-            ok = false;
-            break;
+            ops.logError(QStringLiteral("background picture left in place, cannot be read: ")
+                         + file.fileName() + QStringLiteral(" (") + file.errorString()
+                         + QStringLiteral(")"));
+            continue;
         }
         const QByteArray picture = file.readAll();
-        if (picture.isEmpty() || picture.size() > kBackgroundLimit) {
-            ops.logError(QStringLiteral("background picture refused: ") + file.fileName());
-            ok = false;
-            break;
+        if (file.error() != QFileDevice::NoError) {
+            ops.logError(QStringLiteral("background picture left in place, cannot be read: ")
+                         + file.fileName() + QStringLiteral(" (") + file.errorString()
+                         + QStringLiteral(")"));
+            continue;
         }
+        if (picture.isEmpty()) {
+            ops.logError(QStringLiteral("background picture left in place, the file is empty: ")
+                         + file.fileName());
+            continue;
+        }
+        if (picture.size() > kBackgroundLimit)
+            ops.logError(QStringLiteral("background picture over 8 MiB, set aside: ")
+                         + file.fileName());
         const int deleted = row.value(1).toInt() == 0 ? 1 : 0;
         // The new row's ID is read back rather than counted, so a numbering that differs
         // from "highest plus one" cannot link an issuer to another picture.
