@@ -18,6 +18,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libxml2-utils
     poppler-utils xvfb xauth zbar-tools
+    # the network database tests start their own Firebird server on loopback
+    firebird3.0-server
 )
 
 missing=()
@@ -36,5 +38,14 @@ if [ "$(id -u)" -ne 0 ]; then
     SUDO="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
+# Packages with a system service (the Firebird server) must not start it: the tests run
+# a server of their own with its own configuration, and nothing here needs the system one.
+# A policy already in place is left as it is.
+policy=/usr/sbin/policy-rc.d
+if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+    $SUDO chmod 755 "$policy"
+    trap '$SUDO rm -f "$policy"' EXIT
+fi
 $SUDO apt-get update -q
 $SUDO apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,147 @@
+#include "DataModuleFixture.h"
+
+#include <FirebirdServer.h>
+
+#include <Attachment.h>
+#include <DataAccess.h>
+#include <IniFile.h>
+#include <StartupError.h>
+#include <TableIndex.h>
+#include <Statement.h>
+#include <Transaction.h>
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Kontrahenci = 16;
+
+} // namespace
+
+// The working database on a Firebird server shared by several workstations: the data module
+// reaches it as "host/port:path" through the ini settings, over a real server the test
+// starts on loopback.
+class ServerDatabaseTest : public DataModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        DataModuleTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+        serverPath = server.dataFolder() + QStringLiteral("Veverad.fdb");
+        ASSERT_TRUE(QFile::copy(configuration->getDatabasePath(), serverPath));
+        QFile::setPermissions(serverPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // The local copy is gone: whatever the module reads must come through the server.
+        ASSERT_TRUE(QFile::remove(configuration->getDatabasePath()));
+        const QString section = QStringLiteral("Connection");
+        ini->setString(section, QStringLiteral("Server"), server.server());
+        ini->setString(section, QStringLiteral("Database"), serverPath);
+        ini->setString(section, QStringLiteral("User"), server.user());
+        ini->setString(section, QStringLiteral("Password"), server.password());
+        connectOk();
+    }
+
+    fb::ConnectionParams otherWorkstation() const
+    {
+        fb::ConnectionParams params;
+        params.server = server.server();
+        params.path = serverPath;
+        params.user = server.user();
+        params.password = server.password();
+        return params;
+    }
+
+    // Reads one value as another workstation sees it now (committed data only).
+    QString readElsewhere(const QString &sql)
+    {
+        fb::Attachment other;
+        other.attach(otherWorkstation());
+        fb::Transaction tx(other, fb::TransactionOptions::readCommitted(true));
+        tx.start();
+        QString value = QStringLiteral("<none>");
+        {
+            fb::Statement statement(other, tx, sql);
+            auto cursor = statement.openCursor();
+            if (cursor->fetch())
+                value = cursor->value(0).toString();
+        }
+        tx.commit();
+        other.detach();
+        return value;
+    }
+
+    void addParty(const QString &ident, const QString &firm)
+    {
+        auto table = DataAccessI::openTableAccess(Kontrahenci, false);
+        table->append();
+        table->setString(QStringLiteral("IDENT"), ident);
+        table->setString(QStringLiteral("FIRMA"), firm);
+        table->post();
+    }
+
+    FirebirdServer server;
+    QString serverPath;
+};
+
+TEST_F(ServerDatabaseTest, DataAccessWorksThroughTheServer)
+{
+    EXPECT_EQ(DataAccessI::getServerName(), server.server());
+    EXPECT_EQ(module->connection(0).databaseName(),
+              server.server() + QLatin1Char(':') + serverPath);
+    EXPECT_EQ(DataAccessI::readSchemaVersion(), 207);
+
+    for (const char *ident : {"S1", "S2", "S3"})
+        addParty(QString::fromLatin1(ident), QStringLiteral("Firma ") + QString::fromLatin1(ident));
+    DataAccessI::commitDatabase(0);
+    EXPECT_EQ(readElsewhere(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENCI WHERE IDENT "
+                                           "STARTING WITH 'S'")),
+              QStringLiteral("3"));
+
+    EXPECT_TRUE(
+        DataAccessI::locateInTable(Kontrahenci, QStringLiteral("IDENT"), QStringLiteral("S2"), 0));
+    auto table = DataAccessI::openTableAccess(Kontrahenci, false);
+    EXPECT_EQ(table->getString(QStringLiteral("FIRMA")), QStringLiteral("Firma S2"));
+    table->edit();
+    table->setString(QStringLiteral("FIRMA"), QStringLiteral("Zażółć gęślą"));
+    table->post();
+    DataAccessI::commitDatabase(0);
+    EXPECT_EQ(readElsewhere(QStringLiteral("SELECT FIRMA FROM KONTRAHENCI WHERE IDENT = 'S2'")),
+              QStringLiteral("Zażółć gęślą"));
+
+    EXPECT_TRUE(DataAccessI::useDynamic(
+        QStringLiteral("UPDATE KONTRAHENCI SET FIRMA = :FIRMA WHERE IDENT = :IDENT"), false, true,
+        {{QStringLiteral("FIRMA"), QStringLiteral("Zmieniona")},
+         {QStringLiteral("IDENT"), QStringLiteral("S3")}}));
+    DataAccessI::commitDatabase(0);
+    EXPECT_TRUE(DataAccessI::exists(QStringLiteral("SELECT 1 FROM KONTRAHENCI WHERE FIRMA = :F"),
+                                    {{QStringLiteral("F"), QStringLiteral("Zmieniona")}}));
+    EXPECT_EQ(DataAccessI::countRows(
+                  QStringLiteral("SELECT IDENT FROM KONTRAHENCI WHERE IDENT STARTING WITH 'S'")),
+              3);
+    auto query = DataAccessI::openQueryAccess(
+        TableIndexes::StaticQuery,
+        QStringLiteral("SELECT IDENT, FIRMA FROM KONTRAHENCI WHERE IDENT "
+                       "STARTING WITH 'S' ORDER BY IDENT"),
+        true);
+    ASSERT_TRUE(query);
+    QStringList seen;
+    for (query->first(); !query->eof(); query->next())
+        seen << query->getString(QStringLiteral("FIRMA"));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Firma S1"), QStringLiteral("Zażółć gęślą"),
+                                 QStringLiteral("Zmieniona")}));
+    query.reset();
+
+    table = DataAccessI::openTableAccess(Kontrahenci, false);
+    ASSERT_TRUE(
+        DataAccessI::locateInTable(Kontrahenci, QStringLiteral("IDENT"), QStringLiteral("S1"), 0));
+    table->deleteRecord();
+    DataAccessI::commitDatabase(0);
+    EXPECT_EQ(readElsewhere(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENCI WHERE IDENT = 'S1'")),
+              QStringLiteral("0"));
+    EXPECT_TRUE(logger.errors.isEmpty()) << logger.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
