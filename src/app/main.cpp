@@ -1,4 +1,5 @@
 #include "App.h"
+#include "SignalShutdown.h"
 
 #include <QtMessagePresenters.h>
 
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     installQtMessagePresenters();
+    installSignalShutdown();
     return runProgram(kProductCode, QStringLiteral("2026.08"),
                       QCoreApplication::applicationFilePath());
 }
