@@ -1,0 +1,90 @@
+#include <PartiesDbFixture.h>
+
+#include <ControlsQueryInstaller.h>
+#include <MessageCatalogue.h>
+#include <TFormNumeration.h>
+#include <TFormNumerationGenerator.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+using NumerationDialogs = PartiesDbTest;
+
+TEST_F(NumerationDialogs, GeneratorReadsAPatternAndComposesItBack)
+{
+    const struct
+    {
+        QString format;
+        QString composed;
+        bool month;
+    } cases[] = {{QStringLiteral("FV/#NNN/#MM/#YY/X"), QStringLiteral("FV/#NNN/#MM/#YY/X"), true},
+                 {QStringLiteral("#N/#YYYY"), QStringLiteral("#N/#YYYY"), false},
+                 {QStringLiteral("#N/#MMMMM/#YYYY"), QStringLiteral("#N/#MMMM/#YYYY"), true}};
+    for (const auto &c : cases) {
+        QString id;
+        QString format = c.format;
+        TFormNumerationGenerator form(nullptr, id, format, true);
+        EXPECT_EQ(form.composeFormat(), c.composed) << c.format.toStdString();
+        EXPECT_EQ(form.findChild<QCheckBox *>(QStringLiteral("chkMonth"))->isChecked(), c.month);
+    }
+}
+
+TEST_F(NumerationDialogs, GeneratorRefusesALongPatternAndAsksOnlyAboutAnExistingScheme)
+{
+    QString id;
+    QString format = QStringLiteral("#NNNN/#MMMM/#YYYY");
+    TFormNumerationGenerator form(nullptr, id, format, true);
+    form.show();
+    form.findChild<QCheckBox *>(QStringLiteral("chkPrefix"))->setChecked(true);
+    form.findChild<QLineEdit *>(QStringLiteral("edtPrefix"))
+        ->setText(QString(20, QLatin1Char('P')));
+    form.findChild<QLineEdit *>(QStringLiteral("edtIdent"))->setText(QStringLiteral("nowa"));
+    form.btnOKClick();
+    EXPECT_EQ(messages.texts(), QStringList{getMessageInformation(84, QString()).second});
+    EXPECT_TRUE(form.isVisible());
+
+    messages.clear();
+    form.findChild<QCheckBox *>(QStringLiteral("chkPrefix"))->setChecked(false);
+    form.btnOKClick();
+    EXPECT_TRUE(messages.questions().isEmpty()) << "no scheme 'nowa' exists";
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(id, QStringLiteral("nowa"));
+
+    QString existing;
+    QString format2 = QStringLiteral("#N/#YYYY");
+    TFormNumerationGenerator again(nullptr, existing, format2, true);
+    again.findChild<QLineEdit *>(QStringLiteral("edtIdent"))->setText(QStringLiteral("standard"));
+    messages.queueAnswer(mrNo);
+    again.btnOKClick();
+    EXPECT_EQ(messages.questions().size(), 1);
+    EXPECT_NE(again.result(), QDialog::Accepted);
+}
+
+TEST_F(NumerationDialogs, SchemeEditorStoresCountersAndRefusesAMonthlyResetWithoutMonth)
+{
+    installControlsQueryReader();
+    QString scheme = QStringLiteral("standard");
+    TFormNumeration form(nullptr, QString(), QStringLiteral("Warsztat"), true, scheme);
+    form.show();
+    EXPECT_EQ(form.findChild<QComboBox *>(QStringLiteral("cbbIdent"))->currentText(),
+              QStringLiteral("standard"));
+    auto *faktury = form.findChild<QLineEdit *>(QStringLiteral("edtFaktury"));
+    faktury->setText(QStringLiteral("12a"));
+    EXPECT_EQ(faktury->text(), QStringLiteral("12"));
+    form.findChild<QLineEdit *>(QStringLiteral("edtFormat"))->setText(QStringLiteral("#N/#YYYY"));
+    form.findChild<QCheckBox *>(QStringLiteral("chkResetNumbersEveryMonth"))->setChecked(true);
+    form.btnOkClick();
+    EXPECT_EQ(messages.texts(), QStringList{getMessageInformation(79, QString()).second});
+    EXPECT_FALSE(
+        form.findChild<QCheckBox *>(QStringLiteral("chkResetNumbersEveryMonth"))->isChecked());
+    form.btnOkClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "SELECT AKTUALNY_NUMER FROM NUMERACJE WHERE ID_NUMERACJI = 'standard'")),
+              QStringLiteral("12"));
+}
+
+} // namespace
