@@ -52,6 +52,7 @@ TImageForm::TImageForm(QWidget *owner, int type, int editedId, QString &resultTe
     , m_resultText(resultText)
 {
     m_ui->setupUi(this);
+    m_ui->edtDescription->setPlainText(QStringLiteral("Opis nowego obrazka"));
     connect(m_ui->btnLoad, &QPushButton::clicked, this, &TImageForm::btnLoadClick);
     connect(m_ui->btnSaveNew, &QPushButton::clicked, this, &TImageForm::btnSaveNewClick);
     connect(m_ui->btnOverwrite, &QPushButton::clicked, this, &TImageForm::btnOverwriteClick);
