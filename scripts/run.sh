@@ -1,11 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts the program.
+# Installs what is needed, builds the program (only the program and the helper programs it
+# runs, not the tests and benchmarks), and starts it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$root/scripts/deps.sh"
-bash "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
+bash "$root/scripts/deps.sh"
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+# The program brings its databases with it; the helper programs are built when the tree
+# has them.
+targets=(garvanto)
+available="$(cmake --build "$build" --target help 2>/dev/null || true)"
+for helper in ksef_client_cli qr_code_payments; do
+    if grep -q "^${helper}:" <<<"$available"; then
+        targets+=("$helper")
+    fi
+done
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    exec xvfb-run -a "$build/bin/garvanto" "$@"
+    if ! command -v xvfb-run >/dev/null; then
+        echo "No display (DISPLAY and WAYLAND_DISPLAY are empty) and no xvfb-run to make one." >&2
+        exit 1
+    fi
+    echo "No display found: the program runs on a virtual display (Xvfb) that nobody can see." >&2
+    echo "Stop it with Ctrl+C here, or from another terminal: pkill -x garvanto" >&2
+    exec xvfb-run -a -s "-screen 0 1280x900x24" "$build/bin/garvanto" "$@"
 fi
 exec "$build/bin/garvanto" "$@"

@@ -18,10 +18,14 @@
 #include <IMailService.h>
 #include <IPostCodes.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <clocale>
+#include <langinfo.h>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 
@@ -57,7 +61,54 @@ bool copyShippedFile(const QString &source, const QString &target)
     return true;
 }
 
+constexpr QFileDevice::Permissions kOwnerOnlyFolder
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFile
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Takes away what others and the group may do, keeping what the owner may.
+void restrictToOwner(const QString &path, QFileDevice::Permissions ownerAtMost)
+{
+    const QFileDevice::Permissions current = QFile::permissions(path);
+    const QFileDevice::Permissions wanted = current & ownerAtMost;
+    if (current != wanted)
+        QFile::setPermissions(path, wanted);
+}
+
 } // namespace
+
+void tightenDataFolder(const QString &folder)
+{
+    // The folder holds the working database, the settings with the database login, the
+    // mail password and the log: for its owner alone, also when an older installation or
+    // a copy left it open to others.
+    restrictToOwner(folder, kOwnerOnlyFolder);
+    QDirIterator folders(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    while (folders.hasNext()) {
+        const QString path = folders.next();
+        if (!QFileInfo(path).isSymLink())
+            restrictToOwner(path, kOwnerOnlyFolder);
+    }
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (!QFileInfo(path).isSymLink())
+            restrictToOwner(path, kOwnerOnlyFile);
+    }
+}
+
+void reportStartupFailure(const QString &file, const QString &reason)
+{
+    const QString line
+        = QStringLiteral("Plik: \u201E") + file + QStringLiteral("\u201D \u2014 ") + reason;
+    getLogging()->error(QStringLiteral("App::init ") + line);
+    // The log itself may be what cannot be written.
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+    const Information information = getMessageInformation(1, QString());
+    showMessageBox(information.first, information.second + QLatin1Char('\n') + line);
+}
 
 App::App(int productCode, const QString &version, const QString &programPath)
     : m_configuration(createConfiguration(productCode, version, programPath))
@@ -86,6 +137,8 @@ bool App::init()
         return false;
 
     initLogging();
+    if (!checkDataFolder())
+        return false;
 
     if (!checkPassword())
         return false;
@@ -171,6 +224,12 @@ bool App::checkPassword()
         return false;
     if (!password->isSet())
         return true;
+    // A dialog that no password can pass helps nobody: the damage is told at once.
+    const QString damage = passwordFileDamage(m_configuration->getPasswordFilePath());
+    if (!damage.isEmpty()) {
+        reportDamagedPasswordFile(m_configuration->getPasswordFilePath(), damage, getLogging());
+        return false;
+    }
     return showTextBoxDialog(nullptr, password.get(), QString());
 }
 
@@ -180,9 +239,42 @@ bool App::checkPassword()
 // the libraries we call (the database client, libcurl, strtod in parsers) read and write
 // numbers with a point whatever the user's locale. Month and day names stay as the
 // system gives them.
+bool App::checkDataFolder()
+{
+    const QString folder = m_configuration->getDataFolder();
+    // The database client reads "name:path" as a server and a path on it: no database in
+    // such a folder could ever be opened.
+    if (folder.contains(QLatin1Char(':'))) {
+        reportStartupFailure(folder,
+                             QStringLiteral("ścieżka zawiera znak \u201E:\u201D, którego baza "
+                                            "danych nie przyjmuje w nazwie pliku; proszę ustawić "
+                                            "inny folder danych (zmienna PUBLIC lub "
+                                            "XDG_DATA_HOME)"));
+        return false;
+    }
+    // A folder that cannot be made or written still lets the program show its window in
+    // emergency mode, where the database problem that follows is told; the folder's own
+    // problem goes to the log, and to standard error when the log cannot be written there.
+    QString reason;
+    if (!QFileInfo(folder).isDir())
+        reason = QStringLiteral("nie można utworzyć folderu danych");
+    else if (!QFileInfo(folder).isWritable())
+        reason = QStringLiteral("brak prawa zapisu w folderze danych");
+    if (!reason.isEmpty()) {
+        getLogging()->error(QStringLiteral("App::init ") + folder + QStringLiteral(": ") + reason);
+        return true;
+    }
+    tightenDataFolder(folder);
+    return true;
+}
+
 void App::initFormatSettings()
 {
     std::setlocale(LC_NUMERIC, "C");
+    // File names are UTF-8 to Qt whatever the locale; the database engine converts them
+    // through the locale's character set, which under LANG=C cannot hold a Polish letter.
+    if (QByteArray(nl_langinfo(CODESET)) != "UTF-8")
+        std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 void App::initLanguage(IIniFile *iniFile)
@@ -226,8 +318,14 @@ int runProgram(int productCode, const QString &version, const QString &programPa
         app->finish();
         return ran ? ExitNormal : ExitStopped;
     } catch (const std::exception &e) {
-        getLogging()->error(QStringLiteral("wWinMain ") + QString::fromLocal8Bit(e.what()));
-        showNumberedMessage(1, QString());
+        const QString reason = QString::fromUtf8(e.what());
+        getLogging()->error(QStringLiteral("wWinMain ") + reason);
+        // "Install again" alone fixes none of the usual causes (a settings file that is a
+        // folder or read-only, a full disk): the second line says which file and why.
+        std::fprintf(stderr, "%s\n", reason.toUtf8().constData());
+        std::fflush(stderr);
+        const Information information = getMessageInformation(1, QString());
+        showMessageBox(information.first, information.second + QLatin1Char('\n') + reason);
     } catch (...) {
         getLogging()->error(QStringLiteral("wWinMain"));
         showMessageBox(mtError, QStringLiteral(" "));

@@ -49,6 +49,10 @@ public:
 
 private:
     void initLogging();
+    // False (the user told which folder and why) when no database could be opened in the
+    // data folder (its path holds a ':'). A folder that cannot be made or written is
+    // logged; a usable one is made private to its owner.
+    bool checkDataFolder();
     bool checkPassword();
     void initFormatSettings();
     void initLanguage(IIniFile *iniFile);
@@ -96,3 +100,11 @@ MessageLoopRunner setMessageLoopRunner(MessageLoopRunner runner);
 // The entry point's work: builds the App, runs it, finishes it, and turns what escaped
 // into the exit code (after logging it and telling the user).
 int runProgram(int productCode, const QString &version, const QString &programPath);
+
+// Makes the data folder and every folder in it accessible to the owner alone (0700 at
+// most) and every file in it readable and writable by the owner alone (0600 at most).
+void tightenDataFolder(const QString &folder);
+
+// Shows catalogue message 1 with a second line that names the file or folder and the
+// cause, writes the line to the log and to standard error.
+void reportStartupFailure(const QString &file, const QString &reason);

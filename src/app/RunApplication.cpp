@@ -7,6 +7,7 @@
 #include <SchemaUpgrade.h>
 #include <IConfiguration.h>
 #include <IExportImport.h>
+#include <MessageBox.h>
 #include <TFormDatabase.h>
 #include <TFormDatabaseLogin.h>
 #include <TFormMain.h>
@@ -18,11 +19,15 @@
 #include <QPointer>
 #include <QThread>
 
+#include <utility>
+
 namespace {
 
 QPointer<TFormMain> g_formMain;
 TFormDatabase *g_formDatabase = nullptr;
 QPointer<TFormReports> g_formReports;
+// Runs before the database login dialog opens (the splash steps aside).
+std::function<void()> g_beforeLogin;
 
 // Runs the application's loop until the main window has closed. Other windows closing
 // (a message box, a dialog) do not end it.
@@ -44,8 +49,12 @@ MessageLoopRunner &messageLoopRunner()
 // one place that knows both sides.
 void wireSubsystems()
 {
-    setDatabaseLoginHook([](TFormDatabase *, IConfiguration *configuration, IIniFile *iniFile,
-                            bool) { showDatabaseLogin(g_formMain, configuration, iniFile); });
+    setDatabaseLoginHook(
+        [](TFormDatabase *, IConfiguration *configuration, IIniFile *iniFile, bool) {
+            if (g_beforeLogin)
+                g_beforeLogin();
+            showDatabaseLogin(g_formMain, configuration, iniFile);
+        });
     setUpdateDatabaseHook([](fb::Attachment &mainDatabase, ILogging *logging,
                              IConfiguration *configuration, IIniFile *iniFile) {
         DataModuleUpgradeContext context(mainDatabase, logging);
@@ -53,6 +62,91 @@ void wireSubsystems()
     });
     installArchiveAndRebuild();
 }
+
+// While the splash is up it says what the long work of start-up (the schema upgrade, the
+// archive and rebuild) is doing, and it steps aside for every message box and dialog,
+// which it would otherwise cover.
+class SplashDuringStartup
+{
+public:
+    explicit SplashDuringStartup(TFormSplashScreen *splash)
+        : m_splash(splash)
+    {
+        QPointer<TFormSplashScreen> guarded(splash);
+        auto hideSplash = [guarded] {
+            if (guarded && guarded->isVisible())
+                guarded->hide();
+        };
+        m_messages
+            = setMessageBoxPresenter([hideSplash, previous = currentMessagePresenter()](
+                                         int kind, const QString &caption, const QString &text) {
+                  hideSplash();
+                  if (previous)
+                      previous(kind, caption, text);
+              });
+        m_questions = setQuestionPresenter(
+            [hideSplash, previous = currentQuestionPresenter()](const QuestionRequest &request) {
+                hideSplash();
+                return previous ? previous(request) : int(mrCancel);
+            });
+        m_upgrade = setUpgradeProgress(nullptr);
+        setUpgradeProgress(
+            [guarded, previous = m_upgrade](int step, int steps, const QString &name) {
+                if (guarded)
+                    guarded->showStatus(splashStepText(QStringLiteral("Aktualizacja bazy danych"),
+                                                       step, steps, name));
+                if (previous)
+                    previous(step, steps, name);
+            });
+        m_repair = setRepairProgress(nullptr);
+        setRepairProgress([guarded, previous = m_repair](int step, int steps, const QString &name) {
+            if (guarded)
+                guarded->showStatus(
+                    splashStepText(QStringLiteral("Naprawa bazy danych"), step, steps, name));
+            if (previous)
+                previous(step, steps, name);
+        });
+        m_login = std::exchange(g_beforeLogin, hideSplash);
+    }
+    ~SplashDuringStartup() { release(); }
+    SplashDuringStartup(const SplashDuringStartup &) = delete;
+    SplashDuringStartup &operator=(const SplashDuringStartup &) = delete;
+
+    // Puts back what was there before the splash.
+    void release()
+    {
+        if (!m_splash)
+            return;
+        m_splash = nullptr;
+        setMessageBoxPresenter(std::move(m_messages));
+        setQuestionPresenter(std::move(m_questions));
+        setUpgradeProgress(std::move(m_upgrade));
+        setRepairProgress(std::move(m_repair));
+        g_beforeLogin = std::move(m_login);
+    }
+
+private:
+    // The presenter in place now, read without changing it.
+    static MessageBoxPresenter currentMessagePresenter()
+    {
+        MessageBoxPresenter current = setMessageBoxPresenter(nullptr);
+        setMessageBoxPresenter(current);
+        return current;
+    }
+    static QuestionPresenter currentQuestionPresenter()
+    {
+        QuestionPresenter current = setQuestionPresenter(nullptr);
+        setQuestionPresenter(current);
+        return current;
+    }
+
+    TFormSplashScreen *m_splash;
+    MessageBoxPresenter m_messages;
+    QuestionPresenter m_questions;
+    UpgradeProgress m_upgrade;
+    RepairProgress m_repair;
+    std::function<void()> m_login;
+};
 
 } // namespace
 
@@ -77,13 +171,16 @@ void runApplication(IConfiguration *configuration, IPostCodes *postCodes, ISetti
     auto *printSettings = new FakturyPrintSettings(iniFile);
     setCurrentPrintSettings(printSettings);
 
-    QApplication::setApplicationDisplayName(configuration->getDisplayName());
+    // The application's name, not its display name: the platform appends a display name
+    // to every window title, and the main window's caption already begins with it.
+    QApplication::setApplicationName(configuration->getDisplayName());
     // The loop ends when the main window closes, not when the splash goes.
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto splash = std::make_unique<TFormSplashScreen>(nullptr, configuration->getProductCode());
     splash->show();
     splash->repaint();
+    SplashDuringStartup splashGuard(splash.get());
     stepSplashProgress(splash.get());
 
     g_formMain = new TFormMain;
@@ -106,6 +203,7 @@ void runApplication(IConfiguration *configuration, IPostCodes *postCodes, ISetti
 
     // Lets the full gauge be seen before the splash goes.
     QThread::msleep(100);
+    splashGuard.release();
     splash->hide();
     splash.reset();
 

@@ -192,14 +192,14 @@ QString AConfiguration::getYear() const
 QString AConfiguration::getSettingsFolder() const
 {
     const QString folder = getDataFolder() + QStringLiteral("Settings");
-    createDirectoryIfMissing(folder);
+    createDirectoryIfMissing(folder, privateFolder);
     return folder + QLatin1Char('/');
 }
 
 QString AConfiguration::getColumnsFolder() const
 {
     const QString folder = getDataFolder() + QStringLiteral("Columns");
-    createDirectoryIfMissing(folder);
+    createDirectoryIfMissing(folder, privateFolder);
     return folder + QLatin1Char('/');
 }
 
@@ -253,7 +253,7 @@ QString AConfiguration::getTemplateDatabasePath() const
 QString AConfiguration::getTemporaryDatabasePath() const
 {
     const QString folder = getDataFolder() + QStringLiteral("db");
-    createDirectoryIfMissing(folder);
+    createDirectoryIfMissing(folder, privateFolder);
     return folder + QLatin1Char('/') + getTemporaryDatabaseName();
 }
 
@@ -274,7 +274,7 @@ QString AConfiguration::getTempFolder() const
 QString AConfiguration::getDatabasePath() const
 {
     const QString folder = getDataFolder() + QStringLiteral("db");
-    createDirectoryIfMissing(folder);
+    createDirectoryIfMissing(folder, privateFolder);
     return folder + QLatin1Char('/') + getDatabaseFileName();
 }
 

@@ -14,13 +14,26 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <exception>
 #include <QMap>
+
+namespace {
+
+constexpr int kMinimumWidth = 800;
+constexpr int kMinimumHeight = 560;
+
+} // namespace
 
 TFormMain::TFormMain(QWidget *owner)
     : QMainWindow(owner)
     , m_ui(std::make_unique<Ui::TFormMain>())
 {
     m_ui->setupUi(this);
+    // Below this the tabs' controls overlap and the lists show no row.
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     connect(SingleInstanceNotifier::instance(), &SingleInstanceNotifier::raiseRequested, this,
             &TFormMain::raiseFromAnotherStart);
     // Closing the main window ends the program through its normal shutdown.
@@ -63,8 +76,14 @@ void TFormMain::loadWindowSize()
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
         setWindowState(windowState() & ~Qt::WindowMaximized);
-        resize(m_iniFile->getInt(QStringLiteral("MainForm"), QStringLiteral("Width1"), 1024),
-               m_iniFile->getInt(QStringLiteral("MainForm"), QStringLiteral("Height1"), 700));
+        QSize size(m_iniFile->getInt(QStringLiteral("MainForm"), QStringLiteral("Width1"), 1024),
+                   m_iniFile->getInt(QStringLiteral("MainForm"), QStringLiteral("Height1"), 700));
+        // A stored size from another screen, or a damaged one, must not put the window
+        // beyond the screen it opens on.
+        if (const QScreen *screen
+            = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+            size = size.boundedTo(screen->availableGeometry().size());
+        resize(size.expandedTo(minimumSize()));
     }
     m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
     m_ui->ZakladkiArchiwum->setCurrentIndex(0);
@@ -139,11 +158,31 @@ QLabel *TFormMain::lblWerProgramu() const
     return m_ui->lblWerProgramu;
 }
 
+void TFormMain::saveWindowSize()
+{
+    if (!m_iniFile)
+        return;
+    m_iniFile->setBool(QStringLiteral("MainForm"), QStringLiteral("InitMax1"), isMaximized());
+    if (!isMaximized() && !isMinimized()) {
+        m_iniFile->setInt(QStringLiteral("MainForm"), QStringLiteral("Width1"), width());
+        m_iniFile->setInt(QStringLiteral("MainForm"), QStringLiteral("Height1"), height());
+    }
+}
+
 void TFormMain::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);
-    if (event->isAccepted())
-        Q_EMIT closed();
+    if (!event->isAccepted())
+        return;
+    try {
+        saveWindowSize();
+    } catch (const std::exception &e) {
+        // A settings file that cannot be written costs the size, not the close.
+        if (m_logging)
+            m_logging->error(QStringLiteral("TFormMain::saveWindowSize ")
+                             + QString::fromUtf8(e.what()));
+    }
+    Q_EMIT closed();
 }
 
 void TFormMain::raiseFromAnotherStart()

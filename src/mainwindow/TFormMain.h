@@ -74,6 +74,8 @@ protected:
 
 private:
     void loadWindowSize();
+    // ini [MainForm] "InitMax1", and "Width1" and "Height1" while the window is normal.
+    void saveWindowSize();
     void loadTabCaptions();
     void loadCaption();
     // Brings the window back from the task bar and in front of the others, for a later

@@ -11,6 +11,9 @@
 #include <Password.h>
 #include <StartupError.h>
 #include <TFormMain.h>
+#include <TFormSplashScreen.h>
+#include <SchemaUpgrade.h>
+#include <MessageBox.h>
 
 #include <Attachment.h>
 #include <Statement.h>
@@ -25,6 +28,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QDeadlineTimer>
@@ -33,6 +39,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -64,6 +72,14 @@ QVariant onDatabase(const QString &path, const QString &sql, const QVariantList 
     transaction.commit();
     attachment.detach();
     return result;
+}
+
+// The mode bits of a file as chmod sets them; -1 when it is not there.
+int unixMode(const QString &path)
+{
+    struct stat info
+    {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
 const QString kVersion = QStringLiteral("2026.08");
@@ -407,6 +423,266 @@ TEST_F(AppStartup, AWorkingDatabaseOfANewerVersionIsOpenedUnchanged)
                                         "NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
                   .toInt(),
               45);
+}
+
+// The databases the build ships are read by every user of the machine, who copies them into
+// a data folder of their own.
+TEST(ShippedDatabases, AreReadableByAllAndWritableByTheOwnerOnly)
+{
+    for (const char *name : {"db/Veverad.fdb", "db/Vozevedazi.fdb", "kody.fdb"}) {
+        SCOPED_TRACE(name);
+        const QString path = QStringLiteral(GARVANTO_PROGRAM_DIR "/") + QLatin1String(name);
+        ASSERT_TRUE(QFileInfo(path).isFile());
+        EXPECT_EQ(unixMode(path), 0644);
+    }
+}
+
+// Another program's Firebird file in place of the working database is refused and left
+// byte for byte as it was; the emergency message names it.
+TEST_F(AppStartup, AnotherProgramsDatabaseIsRefusedAndLeftUnchanged)
+{
+    shipDatabases();
+    QDir().mkpath(dataFolder() + QStringLiteral("db"));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(GARVANTO_PROGRAM_DIR "/kody.fdb"), workingDatabasePath()));
+    QFile::setPermissions(workingDatabasePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray before = TempDataFolder::readFile(workingDatabasePath());
+
+    EXPECT_EQ(run(), ExitNormal);
+
+    EXPECT_EQ(TempDataFolder::readFile(workingDatabasePath()), before);
+    EXPECT_EQ(m_startupErrorLevel, 3);
+    EXPECT_FALSE(m_window.issueTabEnabled);
+    ASSERT_FALSE(m_messages.texts().isEmpty());
+    const QString cause = m_messages.texts().last().section(QLatin1Char('\n'), -1);
+    EXPECT_TRUE(cause.contains(workingDatabasePath())) << cause.toStdString();
+    EXPECT_TRUE(cause.contains(QStringLiteral("to nie jest baza danych tego programu")))
+        << cause.toStdString();
+}
+
+// No message box opens behind the splash: it steps aside first.
+TEST_F(AppStartup, TheSplashIsHiddenBeforeAnyMessageBox)
+{
+    shipDatabases();
+    m_data.writeFile(QStringLiteral("Tavrenco/Garvanto Zelto/db/Veverad.fdb"), "not a database");
+    int shownOverSplash = 0;
+    int boxes = 0;
+    MessageBoxPresenter recorder = setMessageBoxPresenter(nullptr);
+    setMessageBoxPresenter([&](int kind, const QString &caption, const QString &text) {
+        ++boxes;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            shownOverSplash += widget->inherits("TFormSplashScreen") && widget->isVisible();
+        recorder(kind, caption, text);
+    });
+
+    EXPECT_EQ(run(), ExitNormal);
+    setMessageBoxPresenter(recorder);
+
+    EXPECT_GE(boxes, 1);
+    EXPECT_EQ(shownOverSplash, 0);
+}
+
+// The main window cannot be made too small to use, opens within the screen whatever size
+// the settings hold, and keeps its size for the next start.
+TEST_F(AppStartup, MainWindowSizeIsBoundedAndKeptOnClose)
+{
+    shipDatabases();
+    auto configuration = createConfiguration(kWorkshop, kVersion, programPath());
+    {
+        auto ini = createIniFile(configuration->getIniPath(), nullptr);
+        ini->setInt(QStringLiteral("MainForm"), QStringLiteral("Width1"), 100000);
+        ini->setInt(QStringLiteral("MainForm"), QStringLiteral("Height1"), 100);
+    }
+    QSize opened;
+    QSize minimum;
+    QSize screen;
+    m_loopHook = [&](TFormMain *window) {
+        opened = window->size();
+        minimum = window->minimumSize();
+        screen = window->screen()->availableGeometry().size();
+        window->resize(minimum.width() + 10, minimum.height() + 20);
+    };
+
+    EXPECT_EQ(run(), ExitNormal);
+
+    EXPECT_GE(minimum.width(), 800);
+    EXPECT_GE(minimum.height(), 500);
+    EXPECT_LE(opened.width(), std::max(screen.width(), minimum.width()));
+    EXPECT_GE(opened.height(), minimum.height());
+    auto ini = createIniFile(configuration->getIniPath(), nullptr);
+    EXPECT_EQ(ini->getInt(QStringLiteral("MainForm"), QStringLiteral("Width1"), 0),
+              minimum.width() + 10);
+    EXPECT_EQ(ini->getInt(QStringLiteral("MainForm"), QStringLiteral("Height1"), 0),
+              minimum.height() + 20);
+    EXPECT_FALSE(ini->getBool(QStringLiteral("MainForm"), QStringLiteral("InitMax1"), true));
+}
+
+// A data folder left open to others by an older installation or a copy is made private:
+// folders 0700, files 0600.
+TEST_F(AppStartup, AnOpenDataFolderIsMadePrivate)
+{
+    shipDatabases();
+    const QString ini
+        = m_data.writeFile(QStringLiteral("Tavrenco/Garvanto Zelto/Veverad.ini"), "[Main]\n");
+    const QString log = m_data.writeFile(QStringLiteral("Tavrenco/Garvanto Zelto/logs"), "");
+    QDir().mkpath(dataFolder() + QStringLiteral("Settings"));
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                      | QFileDevice::ReadOther;
+    for (const QString &file : {ini, log})
+        QFile::setPermissions(file, open);
+    for (const QString &folder :
+         QStringList{dataFolder(), dataFolder() + QStringLiteral("Settings")})
+        QFile::setPermissions(folder, open | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                          | QFileDevice::ExeOther);
+
+    EXPECT_EQ(run(), ExitNormal);
+
+    for (const QString &folder :
+         QStringList{dataFolder(), dataFolder() + QStringLiteral("Settings"),
+                     dataFolder() + QStringLiteral("db")}) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_EQ(unixMode(folder), 0700);
+    }
+    for (const QString &file : {ini, log, workingDatabasePath()}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(unixMode(file), 0600);
+    }
+}
+
+// Start-up failures the user can act on name the file or folder and the cause under the
+// catalogue's text, and say it on standard error too; the program ends with code 1.
+TEST_F(AppStartup, StartupFailuresNameTheFileAndTheCause)
+{
+    shipDatabases();
+    struct Case
+    {
+        const char *what;
+        std::function<QString()> prepare; // gives the path the message must name
+        const char *cause;
+    };
+    const Case cases[] = {
+        {"a data folder with a colon",
+         [this] {
+             const QString base = m_data.filePath(QStringLiteral("dane:2026"));
+             QDir().mkpath(base);
+             qputenv("PUBLIC", base.toUtf8());
+             return base;
+         },
+         "\u201E:\u201D"},
+        {"a folder in place of the settings file",
+         [this] {
+             const QString ini = dataFolder() + QStringLiteral("Veverad.ini");
+             QDir().mkpath(ini);
+             return ini;
+         },
+         "w jego miejscu jest folder"},
+    };
+    const QByteArray oldPublic = qgetenv("PUBLIC");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_messages.clear();
+        m_window = {};
+        const QString named = c.prepare();
+
+        EXPECT_EQ(run(), ExitFailed);
+        // What escaped start-up left its App (and instance guard) behind.
+        if (getApp())
+            getApp()->finish();
+
+        qputenv("PUBLIC", oldPublic);
+        EXPECT_FALSE(m_window.shown);
+        ASSERT_EQ(m_messages.texts().size(), 1);
+        const QStringList lines = m_messages.texts().first().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.first(), getMessageInformation(1, QString()).second);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines.last().contains(named)) << lines.last().toStdString();
+        EXPECT_TRUE(lines.last().contains(QString::fromUtf8(c.cause)))
+            << lines.last().toStdString();
+        QDir(dataFolder() + QStringLiteral("Veverad.ini")).removeRecursively();
+    }
+}
+
+// A damaged start-up password file stops the start with a message that says so and how to
+// go on, instead of a prompt that no password passes.
+TEST_F(AppStartup, ADamagedPasswordFileIsToldInsteadOfAskedFor)
+{
+    shipDatabases();
+    auto configuration = createConfiguration(kWorkshop, kVersion, programPath());
+    m_data.writeFile(configuration->getPasswordFilePath().mid(m_data.path().size() + 1),
+                     "pbkdf2-sha256$200000$AAAA");
+
+    EXPECT_EQ(run(), ExitStopped);
+
+    EXPECT_TRUE(m_modals.seen().isEmpty());
+    ASSERT_EQ(m_messages.texts().size(), 1);
+    EXPECT_TRUE(m_messages.texts().first().contains(configuration->getPasswordFilePath()));
+    EXPECT_TRUE(m_messages.texts().first().contains(QStringLiteral("uszkodzony")));
+    EXPECT_NE(m_messages.texts().first(), QStringLiteral("Hasło jest niepoprawne."));
+}
+
+// The database client is told that file names are UTF-8: under LANG=C a data folder with
+// Polish letters opens like any other. Run in a child process that has the C locale from
+// its start, as the engine reads it then.
+TEST_F(AppStartup, StartsUnderTheCLocaleFromAFolderWithPolishLetters)
+{
+    if (qEnvironmentVariableIsSet("GARVANTO_CHILD_START")) {
+        shipDatabases();
+        qputenv("PUBLIC", m_data.filePath(QStringLiteral("Zażółć gęślą")).toUtf8());
+        QDir().mkpath(m_data.filePath(QStringLiteral("Zażółć gęślą")));
+        EXPECT_EQ(run(), ExitNormal);
+        EXPECT_EQ(m_startupErrorLevel, 7) << m_messages.texts().join('|').toStdString();
+        EXPECT_TRUE(m_window.issueTabEnabled);
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.insert(QStringLiteral("GARVANTO_CHILD_START"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral(
+            "--gtest_filter=AppStartup.StartsUnderTheCLocaleFromAFolderWithPolishLetters")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+// The upgrade tells its progress step by step, so the splash can show it: each step's
+// place, the number of steps and its name, ending with the views.
+TEST_F(AppStartup, TheUpgradeReportsItsStepsToTheSplash)
+{
+    shipDatabases();
+    QDir().mkpath(dataFolder() + QStringLiteral("db"));
+    ASSERT_TRUE(QFile::copy(templatePath(), workingDatabasePath()));
+    QFile::setPermissions(workingDatabasePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    onDatabase(workingDatabasePath(), QStringLiteral("UPDATE VERSION SET VERSION = 205"));
+    QStringList reported;
+    QStringList onSplash;
+    UpgradeProgress previous = setUpgradeProgress([&](int step, int steps, const QString &name) {
+        reported << QStringLiteral("%1/%2 %3").arg(step).arg(steps).arg(name);
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *splash = qobject_cast<TFormSplashScreen *>(widget);
+                splash && splash->isVisible())
+                onSplash << splash->statusLabel()->text();
+        }
+    });
+
+    EXPECT_EQ(run(), ExitNormal);
+    setUpgradeProgress(previous);
+
+    EXPECT_EQ(m_startupErrorLevel, 7) << m_messages.texts().join('|').toStdString();
+    ASSERT_GE(reported.size(), 2) << reported.join('|').toStdString();
+    EXPECT_EQ(reported.first(), QStringLiteral("1/%1 wersja 205 \u2192 206").arg(reported.size()));
+    EXPECT_EQ(reported.last(), QStringLiteral("%1/%1 widoki raportów").arg(reported.size()));
+    ASSERT_EQ(onSplash.size(), reported.size());
+    EXPECT_EQ(onSplash.first(),
+              QStringLiteral("Aktualizacja bazy danych\nkrok 1 z %1: wersja 205 \u2192 206")
+                  .arg(reported.size()));
 }
 
 } // namespace
