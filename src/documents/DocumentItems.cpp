@@ -132,6 +132,10 @@ void ADocumentItems::appendToDocument(fb::Attachment &db, fb::Transaction &tx,
                         QStringLiteral("OPIS")};
     const QString table = DataAccessI::itemsTableName(kind);
     const QSet<QString> present = tableColumns(db, tx, table);
+    // The purchase and foreign item tables keep no gross unit price.
+    const bool withGrossUnit = present.contains(QStringLiteral("BRUTTO_JEDN"));
+    if (!withGrossUnit)
+        columns.removeOne(QStringLiteral("BRUTTO_JEDN"));
     const bool withCode = type != 11 && present.contains(QStringLiteral("CODE"));
     const bool withClass = type != 12;
     const bool withDiscount = type != 12 && !correction;
@@ -167,7 +171,8 @@ void ADocumentItems::appendToDocument(fb::Attachment &db, fb::Transaction &tx,
         insert.bind(p++, item->getNetUnitPrice());
         insert.bind(p++, item->getVatAmount());
         insert.bind(p++, item->getGrossAmount());
-        insert.bind(p++, item->getGrossUnitPrice());
+        if (withGrossUnit)
+            insert.bind(p++, item->getGrossUnitPrice());
         insert.bind(p++, item->getDescription());
         if (withCode)
             insert.bind(p++, item->getCode());

@@ -46,15 +46,39 @@ TEST(CorrectionTotals, AreAfterMinusBeforeAndTheLabelFollowsTheSign)
         const char *label;
     };
     const Case cases[] = {
-        {"unchanged", {{"", "A", 1, 1000, "23"}}, {{"", "A", 1, 1000, "23"}}, 0, 0, 0, 0,
+        {"unchanged",
+         {{"", "A", 1, 1000, "23"}},
+         {{"", "A", 1, 1000, "23"}},
+         0,
+         0,
+         0,
+         0,
          "Do doplaty:"},
-        {"lower price", {{"", "A", 1, 1000, "23"}}, {{"", "A", 1, 800, "23"}}, 0, -200, -46, -246,
+        {"lower price",
+         {{"", "A", 1, 1000, "23"}},
+         {{"", "A", 1, 800, "23"}},
+         0,
+         -200,
+         -46,
+         -246,
          "Do zwrotu:"},
-        {"more goods", {{"", "A", 1, 100, "8"}}, {{"", "A", 3, 100, "8"}}, 0, 200, 16, 216,
+        {"more goods",
+         {{"", "A", 1, 100, "8"}},
+         {{"", "A", 3, 100, "8"}},
+         0,
+         200,
+         16,
+         216,
          "Do doplaty:"},
         // Reverse charge: the net decides, though the gross went up.
-        {"reverse charge", {{"", "A", 1, 100, "np."}}, {{"", "A", 1, 90, "23"}}, 7, -10, 20.7,
-         10.7, "Do zwrotu:"},
+        {"reverse charge",
+         {{"", "A", 1, 100, "np."}},
+         {{"", "A", 1, 90, "23"}},
+         7,
+         -10,
+         20.7,
+         10.7,
+         "Do zwrotu:"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,8 +210,8 @@ TEST_F(CorrectionStore, CorrectionOfAMissingDocumentDoesNotLoad)
                                                 {{"T1", "Olej", 2, 1000, "23"}}));
         ASSERT_TRUE(correction->save(false));
     }
-    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM FAKTURY WHERE NR_FAKTURY = '1/03/2026'"))
-                    .isEmpty());
+    ASSERT_TRUE(
+        exec(QStringLiteral("DELETE FROM FAKTURY WHERE NR_FAKTURY = '1/03/2026'")).isEmpty());
     messages.clear();
     CorrectionPtr loaded(new TestSalesCorrection(false, nullptr));
     EXPECT_FALSE(loaded->load(QStringLiteral("KOR/1/03/2026"), true));
@@ -238,8 +262,8 @@ TEST_F(CorrectionStore, AChangedPurchaserIsStoredBesideTheFormerOne)
         const char *former;
         const char *stored;
     };
-    for (const Case &c : {Case{"KOR/1", "", "K1|-"}, Case{"KOR/2", " K1 ", "K1|-"},
-                          Case{"KOR/3", "K2", "K2|K1"}}) {
+    for (const Case &c :
+         {Case{"KOR/1", "", "K1|-"}, Case{"KOR/2", " K1 ", "K1|-"}, Case{"KOR/3", "K2", "K2|K1"}}) {
         SCOPED_TRACE(c.number);
         DocumentItems *items = makeItems(0, {{"", "A", 1, 10, "23"}});
         items->getDocumentTypes().correctionKind = 1;
@@ -277,8 +301,8 @@ TEST_F(CorrectionStore, AdvanceCorrectionSummaryCountsWhatTheChainPaid)
         double value;
     };
     // Before: 1000 net at 23 % (1230 gross); the chain paid 600.
-    for (const Case &c : {Case{"returned", 800, "Do zwrotu:", 846},
-                          Case{"to pay", 1500, "Do doplaty:", 15}}) {
+    for (const Case &c :
+         {Case{"returned", 800, "Do zwrotu:", 846}, Case{"to pay", 1500, "Do doplaty:", 15}}) {
         SCOPED_TRACE(c.name);
         InvoicePtr advance(makeInvoice(QStringLiteral("ZAL/3"), 6, {{"", "A", 1, 1000, "23"}}));
         CorrectionPtr correction(makeCorrection(QStringLiteral("KOR/1"), advance.get(), 2,

@@ -3,6 +3,7 @@
 #include "TestDocuments.h"
 
 #include <CorrectionDocument.h>
+#include <LegacyAdvanceInvoice.h>
 #include <LegacyRrInvoice.h>
 #include <ForeignDocument.h>
 #include <PurchaseDocuments.h>
@@ -41,6 +42,13 @@ class TestRrCorrectionLegacy : public InvoiceRRCorrectionLegacy
 {
 public:
     using InvoiceRRCorrectionLegacy::InvoiceRRCorrectionLegacy;
+    std::pair<bool, QString> prepare(int, int) override { return {true, QString()}; }
+};
+
+class TestAdvanceLegacy : public InvoiceAdvanceLegacy
+{
+public:
+    using InvoiceAdvanceLegacy::InvoiceAdvanceLegacy;
     std::pair<bool, QString> prepare(int, int) override { return {true, QString()}; }
 };
 
@@ -91,8 +99,27 @@ inline TestSalesCorrection *makeCorrection(const QString &number, IMainDocument 
     header.setIssueDate(QDate(2026, 3, 15));
     header.setSaleDate(QDate(2026, 3, 15));
     header.setPaymentDate(QDate(2026, 3, 29));
-    auto *correction = new TestSalesCorrection(false, number, items, header, Signature(),
-                                               corrected, reason, QString());
+    auto *correction = new TestSalesCorrection(false, number, items, header, Signature(), corrected,
+                                               reason, QString());
     items->release();
     return correction;
+}
+
+// A legacy advance invoice of V1 for K1 over the lines, continuing previous.
+inline TestAdvanceLegacy *makeAdvance(const QString &number, const QString &previous,
+                                      int advanceKind, double paid,
+                                      std::initializer_list<TestLine> lines)
+{
+    DocumentItems *items = makeItems(6, lines);
+    items->getDocumentTypes().advanceKind = advanceKind;
+    items->setPaid(paid);
+    auto *advance = new advanceDocumentItems(items, paid);
+    items->release();
+    DocumentHeader header(false);
+    header.setIssueDate(QDate(2026, 3, 15));
+    auto *document
+        = new TestAdvanceLegacy(false, number, advance, QStringLiteral("V1"), QStringLiteral("K1"),
+                                Signature(), header, QString(), previous);
+    advance->release();
+    return document;
 }

@@ -52,31 +52,37 @@ TEST_F(FamilyStock, FirstSaveMovesStockByKindAndRewritesMoveNothing)
     };
     const Case cases[] = {
         {"sales invoice",
-         [](auto &) { return makeInvoice(QStringLiteral("D/1"), 0, {{"T1", "Olej", 3, 10, "23"}}); },
+         [](auto &) {
+             return makeInvoice(QStringLiteral("D/1"), 0, {{"T1", "Olej", 3, 10, "23"}});
+         },
          97, 100},
         {"legacy RR invoice type 5",
          [](auto &) {
-             return withParties(new TestRrLegacy(false, makeItems(5, {{"T1", "Olej", 3, 10, "23"}})),
-                                QStringLiteral("D/1"));
+             return withParties(
+                 new TestRrLegacy(false, makeItems(5, {{"T1", "Olej", 3, 10, "23"}})),
+                 QStringLiteral("D/1"));
          },
          103, 100},
         {"legacy RR invoice type 9",
          [](auto &) {
-             return withParties(new TestRrLegacy(false, makeItems(9, {{"T1", "Olej", 3, 10, "23"}})),
-                                QStringLiteral("D/1"));
+             return withParties(
+                 new TestRrLegacy(false, makeItems(9, {{"T1", "Olej", 3, 10, "23"}})),
+                 QStringLiteral("D/1"));
          },
          103, 100},
         {"purchase invoice",
          [](auto &) {
-             return withParties(new TestPurchase(false, makeItems(11, {{"T1", "Olej", 5, 10, "23"},
-                                                                       {"T2", "Filtr", 3, 20, "8"}})),
-                                QStringLiteral("D/1"));
+             return withParties(
+                 new TestPurchase(false, makeItems(11, {{"T1", "Olej", 5, 10, "23"},
+                                                        {"T2", "Filtr", 3, 20, "8"}})),
+                 QStringLiteral("D/1"));
          },
          105, 103},
         {"RR invoice",
          [](auto &) {
-             return withParties(new TestPurchase(false, makeItems(32, {{"T1", "Olej", 5, 10, "23"}})),
-                                QStringLiteral("D/1"));
+             return withParties(
+                 new TestPurchase(false, makeItems(32, {{"T1", "Olej", 5, 10, "23"}})),
+                 QStringLiteral("D/1"));
          },
          105, 100},
         {"foreign invoice",
@@ -86,6 +92,18 @@ TEST_F(FamilyStock, FirstSaveMovesStockByKindAndRewritesMoveNothing)
                  QStringLiteral("D/1"));
          },
          96, 100},
+        {"first legacy advance invoice",
+         [](auto &) {
+             return makeAdvance(QStringLiteral("D/1"), QString(), 0, 100,
+                                {{"T1", "Olej", 3, 10, "23"}});
+         },
+         100, 100},
+        {"final legacy advance invoice",
+         [](auto &) {
+             return makeAdvance(QStringLiteral("D/1"), QString(), 2, 100,
+                                {{"T1", "Olej", 3, 10, "23"}});
+         },
+         97, 100},
         {"correction of a sale",
          [](std::shared_ptr<TestInvoice> &corrected) {
              corrected = correctedOfType(0);
@@ -112,14 +130,16 @@ TEST_F(FamilyStock, FirstSaveMovesStockByKindAndRewritesMoveNothing)
         for (const bool stockOn : {true, false}) {
             SCOPED_TRACE(std::string(c.kind) + (stockOn ? ", stock on" : ", stock off"));
             ASSERT_TRUE(exec(QStringLiteral("UPDATE TOWARY SET MAGAZYN = 100")).isEmpty());
-            for (const char *table : {"FAKTURY", "ZAKUPOWE", "FAKTURY_ZAGR", "FAKTURY_KORYG"})
-                ASSERT_TRUE(exec(QStringLiteral("DELETE FROM ") + QString::fromUtf8(table))
-                                .isEmpty());
+            for (const char *table :
+                 {"FAKTURY", "ZAKUPOWE", "FAKTURY_ZAGR", "FAKTURY_KORYG", "FAKTURY_ZAL"})
+                ASSERT_TRUE(
+                    exec(QStringLiteral("DELETE FROM ") + QString::fromUtf8(table)).isEmpty());
             Ware::setStockEnabled(stockOn);
             std::shared_ptr<TestInvoice> corrected;
             DocumentPtr document(c.make(corrected));
             ASSERT_TRUE(document->save(false))
-                << messages.texts().join(QLatin1Char('\n')).toStdString();
+                << messages.texts().join(QLatin1Char('\n')).toStdString()
+                << logger.errors.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(stockOf("T1"), stockOn ? c.t1AfterNew : 100);
             EXPECT_EQ(stockOf("T2"), stockOn ? c.t2AfterNew : 100);
             // The same number again replaces the row and leaves the stock.

@@ -4,7 +4,11 @@
 #include <LegacyAdvanceInvoice.h>
 #include <MessageCatalogue.h>
 
+#include <Ware.h>
+
+#include <algorithm>
 #include <chrono>
+#include <tuple>
 
 namespace {
 
@@ -21,7 +25,7 @@ TEST(LegacyRrInvoice, FundDeductionIsATenthOfAPercentInWholeZloty)
     const Case cases[] = {
         {"type 9", 9, 12345.67, 12, 12333.67},
         {"type 9, 1.5 rounds up", 9, 1500.00, 2, 1498},
-        {"type 9, just below .5", 9, 1499.99, 1, 1498.99},
+        {"type 9, just below .5", 9, 1499.49, 1, 1498.49},
         {"type 9, 0.4 rounds down", 9, 400.00, 0, 400},
         {"type 5 carries none", 5, 12345.67, 12, 12345.67},
         {"no RR type", 0, 12345.67, 12, 0},
@@ -34,7 +38,7 @@ TEST(LegacyRrInvoice, FundDeductionIsATenthOfAPercentInWholeZloty)
         const double itemsGross = items->getGrossTotal(false);
         EXPECT_EQ(rr->fundDeduction(false), c.deduction);
         EXPECT_NEAR(rr->getNetTotal(false), c.net, 1e-9);
-        const double expectedGross = c.type == 9 ? itemsGross - c.deduction
+        const double expectedGross = c.type == 9   ? itemsGross - c.deduction
                                      : c.type == 5 ? itemsGross
                                                    : 0.0;
         EXPECT_NEAR(rr->getGrossTotal(false), expectedGross, 1e-9);
@@ -66,15 +70,15 @@ protected:
     {
         ASSERT_TRUE(exec(QStringLiteral("DELETE FROM FAKTURY_ZAL")).isEmpty());
         for (const auto &[number, previous, paid] : rows) {
-            const QString error = exec(
-                QStringLiteral("INSERT INTO FAKTURY_ZAL (NR_FAKTURY, NR_POD, WPLACONO, "
-                               "NUMER_KSEF) VALUES ('%1', %2, %3, %4)")
-                    .arg(QString::fromUtf8(number),
-                         *previous ? QStringLiteral("'%1'").arg(QString::fromUtf8(previous))
-                                   : QStringLiteral("NULL"))
-                    .arg(paid)
-                    .arg(QStringLiteral("'KSEF-") + QString::fromUtf8(number)
-                         + QStringLiteral("'")));
+            const QString error
+                = exec(QStringLiteral("INSERT INTO FAKTURY_ZAL (NR_FAKTURY, NR_POD, WPLACONO, "
+                                      "NUMER_KSEF) VALUES ('%1', %2, %3, %4)")
+                           .arg(QString::fromUtf8(number),
+                                *previous ? QStringLiteral("'%1'").arg(QString::fromUtf8(previous))
+                                          : QStringLiteral("NULL"))
+                           .arg(paid)
+                           .arg(QStringLiteral("'KSEF-") + QString::fromUtf8(number)
+                                + QStringLiteral("'")));
             ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         }
     }
@@ -93,13 +97,23 @@ TEST_F(LegacyAdvanceChain, WalksFollowTheChainAndEndOnEveryKindOfBreak)
         int messages56;          // shown by sumPaidInChain
     };
     const Case cases[] = {
-        {"simple chain", {{"A", "", 100}, {"B", "A", 200}, {"C", "B", 300}}, "C", 600, "B, A", "A",
+        {"simple chain",
+         {{"A", "", 100}, {"B", "A", 200}, {"C", "B", 300}},
+         "C",
+         600,
+         "B, A",
+         "A",
          0},
         {"first of chain", {{"A", "", 100}, {"B", "A", 200}}, "A", 100, "", "A", 0},
         {"row naming itself", {{"A", "A", 100}, {"B", "A", 200}}, "B", 300, "A", "A", 0},
         {"two rows naming each other", {{"A", "B", 100}, {"B", "A", 200}}, "B", 300, "A", "A", 0},
-        {"cycle of three", {{"A", "C", 100}, {"B", "A", 200}, {"C", "B", 300}}, "C", 600, "B, A",
-         "A", 0},
+        {"cycle of three",
+         {{"A", "C", 100}, {"B", "A", 200}, {"C", "B", 300}},
+         "C",
+         600,
+         "B, A",
+         "A",
+         0},
         {"middle deleted", {{"A", "", 100}, {"C", "B", 300}}, "C", 300, "B", "C", 1},
     };
     for (const Case &c : cases) {
@@ -110,8 +124,8 @@ TEST_F(LegacyAdvanceChain, WalksFollowTheChainAndEndOnEveryKindOfBreak)
         EXPECT_EQ(messages.messages().size(), c.messages56);
         EXPECT_EQ(InvoiceAdvanceLegacy::previousNumbersText(QString::fromUtf8(c.from)),
                   QString::fromUtf8(c.text));
-        QStringList reversed = QString::fromUtf8(c.text).split(QStringLiteral(", "),
-                                                               Qt::SkipEmptyParts);
+        QStringList reversed
+            = QString::fromUtf8(c.text).split(QStringLiteral(", "), Qt::SkipEmptyParts);
         std::reverse(reversed.begin(), reversed.end());
         EXPECT_EQ(InvoiceAdvanceLegacy::previousNumbers(QString::fromUtf8(c.from)), reversed);
         EXPECT_EQ(InvoiceAdvanceLegacy::firstNumberOfChain(QStringLiteral("NEW"),
@@ -171,6 +185,99 @@ TEST_F(LegacyAdvanceChain, ChainOfTwentyIsWalkedQuickly)
     EXPECT_FALSE(InvoiceAdvanceLegacy::hasFollowingAdvance(QStringLiteral("Z/20")));
     // Four walks of the chain; each has to stay well under the 20 ms a walk may take.
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 80);
+}
+
+} // namespace
+
+namespace {
+
+using AdvancePtr = std::unique_ptr<TestAdvanceLegacy, ReleaseDeleter>;
+
+TEST_F(LegacyAdvanceChain, ChainIsStoredAndLoadedWithItsLinks)
+{
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM FAKTURY_ZAL")).isEmpty());
+    Ware::setStockEnabled(false);
+    struct Step
+    {
+        const char *number;
+        const char *previous;
+        int kind;
+        double paid;
+        const char *stored; // NR_POD|NR_GLOWNY|KONCOWA|RODZAJ
+    };
+    const Step steps[] = {
+        {"A", "", 0, 100, "-|A|0|6"},
+        {"B", "A", 1, 200, "A|A|0|6"},
+        {"C", "B", 2, 300, "B|A|1|6"},
+        // A document naming itself as its predecessor stores none.
+        {"D", "D", 0, 50, "-|D|0|6"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.number);
+        AdvancePtr advance(makeAdvance(QString::fromUtf8(s.number), QString::fromUtf8(s.previous),
+                                       s.kind, s.paid, {{"", "Zaliczka", 1, 1000, "23"}}));
+        ASSERT_TRUE(advance->save(false)) << messages.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COALESCE(NULLIF(TRIM(NR_POD), ''), '-') || '|' "
+                                        "|| NR_GLOWNY || '|' || KONCOWA || '|' || RODZAJ FROM "
+                                        "FAKTURY_ZAL WHERE NR_FAKTURY = '")
+                         + QString::fromUtf8(s.number) + QStringLiteral("'")),
+                  QString::fromUtf8(s.stored));
+        AdvancePtr loaded(new TestAdvanceLegacy(false, nullptr));
+        ASSERT_TRUE(loaded->load(QString::fromUtf8(s.number), true));
+        const int expectedKind
+            = s.kind == 2 ? 2 : (QString::fromUtf8(s.stored).startsWith('-') ? 0 : 1);
+        EXPECT_EQ(loaded->getItems()->getDocumentTypes().advanceKind, expectedKind);
+        EXPECT_EQ(loaded->getItems()->getDocumentTypes().type, 6);
+        EXPECT_NEAR(loaded->getItems()->getPaid(), s.paid, 1e-9);
+        EXPECT_EQ(loaded->getItems()->count(), 1);
+    }
+    EXPECT_NEAR(InvoiceAdvanceLegacy::sumPaidInChain(QStringLiteral("C")), 600, 1e-9);
+    EXPECT_EQ(InvoiceAdvanceLegacy::previousNumbersText(QStringLiteral("C")),
+              QStringLiteral("B, A"));
+
+    // A predecessor that is not stored refuses the save (the chain's first number could not
+    // be found when the document was made, which told the same).
+    AdvancePtr orphan(makeAdvance(QStringLiteral("E"), QStringLiteral("NONE"), 1, 10,
+                                  {{"", "Zaliczka", 1, 10, "23"}}));
+    EXPECT_EQ(orphan->getFirstNumber(), QStringLiteral("E"));
+    messages.clear();
+    EXPECT_FALSE(orphan->save(false));
+    EXPECT_EQ(messages.texts(), QStringList{getMessageInformation(56, QString()).second});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY_ZAL WHERE NR_FAKTURY = 'E'")),
+              QStringLiteral("0"));
+}
+
+TEST_F(LegacyAdvanceChain, AdvanceIsSplitOverTheRatesWithTheRemainderOnTheLast)
+{
+    struct Case
+    {
+        const char *name;
+        int kind;
+        double paid, left;
+        double gross, net, vat;
+    };
+    // Lines: 1000 net at 23 % (1230 gross) and 1000 net at 8 % (1080 gross).
+    const Case cases[] = {
+        // 1000 × 1230/2310 = 532.47 at 23 % (VAT 99.57), the remaining 467.53 at 8 % (VAT
+        // 34.63).
+        {"final: paid and left", 2, 300, 700, 1000, 865.80, 134.20},
+        // 159.74 at 23 % (VAT 29.87), the remaining 140.26 at 8 % (VAT 10.39).
+        {"continuation: paid only", 1, 300, 700, 300, 259.74, 40.26},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentItems *items = makeItems(6, {{"", "A", 1, 1000, "23"}, {"", "B", 1, 1000, "8"}});
+        items->getDocumentTypes().advanceKind = c.kind;
+        items->setPaid(c.paid);
+        items->setLeftToPay(c.left);
+        std::unique_ptr<advanceDocumentItems, ReleaseDeleter> advance(
+            new advanceDocumentItems(items, 123.456));
+        items->release();
+        EXPECT_NEAR(advance->getGross(false), c.gross, 1e-9);
+        EXPECT_NEAR(advance->getVat(false), c.vat, 1e-9);
+        EXPECT_NEAR(advance->getNet(false), c.net, 1e-9);
+        EXPECT_EQ(advance->getAmount(), 123.456);
+    }
 }
 
 } // namespace

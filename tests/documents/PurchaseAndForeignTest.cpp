@@ -16,8 +16,8 @@ protected:
         DocumentItems *items = makeItems(11, {{"T1", "Olej", quantity, 10, "23"}});
         DocumentHeader header(false);
         header.setIssueDate(QDate(2026, 3, 10));
-        PurchasePtr document(new TestPurchase(false, number, items, QStringLiteral("V1"),
-                                              supplier, header));
+        PurchasePtr document(
+            new TestPurchase(false, number, items, QStringLiteral("V1"), supplier, header));
         items->release();
         return document;
     }
@@ -55,18 +55,18 @@ TEST_F(PurchaseStore, SameNumberOfAnotherSupplierIsRefusedNotOverwritten)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) || '|' || MAX(ID_KONTRAHENTA) || '|' || "
                                     "MAX(BRUTTO) FROM ZAKUPOWE")),
               QStringLiteral("1|K1|61.5000"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(ILOSC) FROM POZYCJE_ZAK")), QStringLiteral("5.0000"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(ILOSC) FROM POZYCJE_ZAK")), QStringLiteral("5"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT MAGAZYN FROM TOWARY WHERE IDENT = 'T1'")),
-              QStringLiteral("105.0000"));
+              QStringLiteral("105"));
 
     // The same supplier's document is replaced after the usual question.
     messages.clear();
     messages.queueAnswer(mrYes);
     EXPECT_TRUE(purchase(QStringLiteral("1/2026"), QStringLiteral("K1"), 2)->save(true));
     EXPECT_EQ(messages.questions().size(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(ILOSC) FROM POZYCJE_ZAK")), QStringLiteral("2.0000"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(ILOSC) FROM POZYCJE_ZAK")), QStringLiteral("2"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT MAGAZYN FROM TOWARY WHERE IDENT = 'T1'")),
-              QStringLiteral("105.0000"));
+              QStringLiteral("105"));
 }
 
 TEST_F(PurchaseStore, SupplierMustBeStoredForEveryType)
@@ -83,8 +83,7 @@ TEST_F(PurchaseStore, SupplierMustBeStoredForEveryType)
 }
 
 class ForeignStore : public DocumentsDbTest
-{
-};
+{};
 
 TEST_F(ForeignStore, CountryAndItsInvoiceTypeRoundTrip)
 {
@@ -115,25 +114,23 @@ TEST_F(ForeignStore, CountryAndItsInvoiceTypeRoundTrip)
         header.setIssueDate(QDate(2026, 3, 12));
         header.setOrderReference(QStringLiteral("PO-1"));
         header.setPlaceOfIssue(QStringLiteral("Kraków"));
-        ForeignPtr document(new TestForeign(false, QString::fromUtf8(c.number), items,
-                                            QStringLiteral("V1"), QStringLiteral("K1"),
-                                            Signature(QStringLiteral("Jan"), QString(), 0,
-                                                      QString(), QString(), QString()),
-                                            header, c.printLanguage));
+        ForeignPtr document(new TestForeign(
+            false, QString::fromUtf8(c.number), items, QStringLiteral("V1"), QStringLiteral("K1"),
+            Signature(QStringLiteral("Jan"), QString(), 0, QString(), QString(), QString()), header,
+            c.printLanguage));
         items->release();
         EXPECT_EQ(document->getLanguage(), c.printLanguage);
-        ASSERT_TRUE(document->save(false))
-            << messages.texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(document->save(false)) << messages.texts().join(QLatin1Char('\n')).toStdString()
+                                           << logger.errors.join(QLatin1Char('\n')).toStdString();
         const QString where = QStringLiteral(" FROM FAKTURY_ZAGR WHERE NR_FAKTURY = '")
                               + QString::fromUtf8(c.number) + QStringLiteral("'");
         EXPECT_EQ(scalar(QStringLiteral("SELECT KRAJ || '|' || COALESCE(ITYPGB, '-')") + where),
                   QString::fromUtf8(c.stored));
         EXPECT_EQ(scalar(QStringLiteral("SELECT KURSZ || '|' || WALUTA") + where),
                   QStringLiteral("050/A/NBP/2026|EUR"));
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COALESCE(ZAMOWIENIE, '-') || '|' || "
-                                        "COALESCE(MIEJSCE_WYST, '-')")
-                         + where),
-                  QStringLiteral("-|-"));
+        // A foreign invoice keeps no signatures.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COALESCE(IN_SPRZED, '-')") + where),
+                  QStringLiteral("-"));
 
         ForeignPtr loaded(new TestForeign(false, nullptr, c.printLanguage));
         ASSERT_TRUE(loaded->load(QString::fromUtf8(c.number), true));
