@@ -281,3 +281,42 @@ TEST_F(LegacyAdvanceChain, AdvanceIsSplitOverTheRatesWithTheRemainderOnTheLast)
 }
 
 } // namespace
+
+namespace {
+
+class LegacyRrStore : public DocumentsDbTest
+{};
+
+// The stored row of a type-9 invoice holds its totals after the fund deduction; its
+// correction stores the difference of the items alone.
+TEST_F(LegacyRrStore, FundDeductionReachesTheStoredRowButNotTheCorrection)
+{
+    DocumentItems *items = makeItems(9, {{"", "Zboże", 1, 12345.67, "7"}});
+    std::unique_ptr<TestRrLegacy, ReleaseDeleter> rr(new TestRrLegacy(false, items));
+    rr->setNumber(QStringLiteral("RR/1/2026"));
+    rr->setVendorIdent(QStringLiteral("V1"));
+    rr->setPurchaserIdent(QStringLiteral("K2"));
+    rr->getHeader().setIssueDate(QDate(2026, 3, 15));
+    ASSERT_TRUE(rr->save(false)) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    // 12345.67 + 7 % = 13209.87 gross; the deduction is 12.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT RODZAJ || '|' || NETTO || '|' || BRUTTO FROM "
+                                    "FAKTURY WHERE NR_FAKTURY = 'RR/1/2026'")),
+              QStringLiteral("9|12333.6700|13197.8700"));
+    std::unique_ptr<TestRrLegacy, ReleaseDeleter> loaded(new TestRrLegacy(false, nullptr));
+    ASSERT_TRUE(loaded->load(QStringLiteral("RR/1/2026"), true));
+    EXPECT_EQ(loaded->getItems()->getDocumentTypes().type, 9);
+    EXPECT_NEAR(loaded->getNetTotal(false), 12333.67, 1e-9);
+
+    DocumentItems *after = makeItems(9, {{"", "Zboże", 1, 10000, "7"}});
+    after->getDocumentTypes().correctionKind = 1;
+    std::unique_ptr<TestRrCorrectionLegacy, ReleaseDeleter> correction(
+        new TestRrCorrectionLegacy(false, QStringLiteral("KRR/1/2026"), after, rr->getHeader(),
+                                   Signature(), rr.get(), QStringLiteral("waga")));
+    after->release();
+    ASSERT_TRUE(correction->save(false));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NETTO || '|' || NR_FAKTURY FROM FAKTURY_KORYG "
+                                    "WHERE NR_F_KORYG = 'KRR/1/2026'")),
+              QStringLiteral("-2345.6700|RR/1/2026"));
+}
+
+} // namespace
