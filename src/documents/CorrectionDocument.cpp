@@ -173,6 +173,11 @@ void ACorrectionDocument::moveStockOfNewDocument(fb::Attachment &db, fb::Transac
 {
     if (!Ware::isStockEnabled() || !m_corrected)
         return;
+    // Of a legacy advance chain only the final invoice moved goods; correcting an earlier
+    // one corrects money paid ahead only.
+    const DocumentTypes &correctedTypes = m_corrected->getItems()->getDocumentTypes();
+    if (correctedTypes.type == 6 && correctedTypes.advanceKind != 2)
+        return;
     const std::vector<StockItem> before = stockLines(m_corrected->getItems());
     const std::vector<StockItem> after = stockLines(m_items);
     // A sale took its goods out, so its correction puts the old quantities back and takes

@@ -118,6 +118,22 @@ TEST_F(FamilyStock, FirstSaveMovesStockByKindAndRewritesMoveNothing)
                                    {{"T1", "Olej", 1, 10, "23"}, {"T2", "Filtr", 2, 20, "8"}});
          },
          98, 102},
+        {"correction of a final legacy advance invoice",
+         [](std::shared_ptr<TestInvoice> &corrected) {
+             corrected = correctedOfType(6);
+             corrected->getItems()->getDocumentTypes().advanceKind = 2;
+             return makeCorrection(QStringLiteral("D/1"), corrected.get(), 2,
+                                   {{"T1", "Olej", 1, 10, "23"}, {"T2", "Filtr", 2, 20, "8"}});
+         },
+         102, 98},
+        {"correction of an earlier legacy advance invoice",
+         [](std::shared_ptr<TestInvoice> &corrected) {
+             corrected = correctedOfType(6);
+             corrected->getItems()->getDocumentTypes().advanceKind = 1;
+             return makeCorrection(QStringLiteral("D/1"), corrected.get(), 2,
+                                   {{"T1", "Olej", 1, 10, "23"}, {"T2", "Filtr", 2, 20, "8"}});
+         },
+         100, 100},
         {"correction of a legacy RR invoice",
          [](std::shared_ptr<TestInvoice> &corrected) {
              corrected = correctedOfType(5);
