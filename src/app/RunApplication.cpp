@@ -2,6 +2,7 @@
 
 #include "DataModuleUpgradeContext.h"
 
+#include <ControlsQueryInstaller.h>
 #include <DatabaseCleaner.h>
 #include <FakturyPrintSettings.h>
 #include <SchemaUpgrade.h>
@@ -11,6 +12,7 @@
 #include <TFormDatabase.h>
 #include <TFormDatabaseLogin.h>
 #include <TFormMain.h>
+#include <TFormNumeration.h>
 #include <TFormReports.h>
 #include <TFormSplashScreen.h>
 
@@ -61,6 +63,8 @@ void wireSubsystems()
         return updateDatabase(context, logging, configuration, iniFile);
     });
     installArchiveAndRebuild();
+    // The issuer editor's numbering button opens the numbering window of the document model.
+    installNumerationEditorForVendors();
 }
 
 // While the splash is up it says what the long work of start-up (the schema upgrade, the
@@ -190,6 +194,8 @@ void runApplication(IConfiguration *configuration, IPostCodes *postCodes, ISetti
 
     g_formDatabase = new TFormDatabase;
     g_formDatabase->setServices(configuration, iniFile, logging);
+    // Combo and list boxes of every window fill themselves from the working database.
+    installControlsQueryReader();
     connectDatabaseFromIni();
     stepSplashProgress(splash.get());
 
