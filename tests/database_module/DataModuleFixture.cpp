@@ -6,6 +6,7 @@
 #include <PersistentFields.h>
 #include <SchemaDdl.h>
 #include <SchemaTables.h>
+#include <ShippedDatabases.h>
 #include <StartupError.h>
 #include <Statement.h>
 #include <Transaction.h>
@@ -89,21 +90,15 @@ bool completeSchemaForTests(fb::Attachment &, ILogging *, IConfiguration *, IIni
 void DataModuleTest::SetUp()
 {
     resetStartupError();
-    const QString programDir = QStringLiteral(GARVANTO_PROGRAM_DIR);
-    const QString templatePath = programDir + QStringLiteral("/db/Veverad.fdb");
-    const QString scratchTemplate = programDir + QStringLiteral("/db/Vozevedazi.fdb");
-    if (!QFileInfo::exists(templatePath) || !QFileInfo::exists(scratchTemplate))
-        GTEST_SKIP() << "the build has not made the template databases";
     configuration = createConfiguration(1, QStringLiteral("2026.08"),
-                                        programDir + QStringLiteral("/garvanto"));
+                                        QStringLiteral(GARVANTO_PROGRAM_DIR "/garvanto"));
     ASSERT_TRUE(configuration);
     ini = createIniFile(configuration->getIniPath(), &logger);
-    ASSERT_TRUE(QFile::copy(templatePath, configuration->getDatabasePath()));
-    ASSERT_TRUE(QFile::copy(scratchTemplate, configuration->getTemporaryDatabasePath()));
-    QFile::setPermissions(configuration->getDatabasePath(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QFile::setPermissions(configuration->getTemporaryDatabasePath(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    bool templatesMissing = false;
+    const QString copyFailure = installShippedDatabases(configuration.get(), &templatesMissing);
+    if (templatesMissing)
+        GTEST_SKIP() << copyFailure.toStdString();
+    ASSERT_TRUE(copyFailure.isEmpty()) << copyFailure.toStdString();
     setUpdateDatabaseHook(completeSchemaForTests);
     module = std::make_unique<TFormDatabase>();
     module->setServices(configuration.get(), ini.get(), &logger);

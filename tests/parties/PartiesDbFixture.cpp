@@ -2,6 +2,7 @@
 
 #include <Attachment.h>
 #include <IniFile.h>
+#include <ShippedDatabases.h>
 #include <StartupError.h>
 #include <Statement.h>
 #include <Transaction.h>
@@ -13,20 +14,15 @@
 void PartiesDbTest::SetUp()
 {
     resetStartupError();
-    const QString programDir = QStringLiteral(GARVANTO_PROGRAM_DIR);
-    const QString templatePath = programDir + QStringLiteral("/db/Veverad.fdb");
-    const QString scratchTemplate = programDir + QStringLiteral("/db/Vozevedazi.fdb");
-    if (!QFileInfo::exists(templatePath) || !QFileInfo::exists(scratchTemplate))
-        GTEST_SKIP() << "the build has not made the template databases";
     configuration = createConfiguration(1, QStringLiteral("2026.08"),
-                                        programDir + QStringLiteral("/garvanto"));
+                                        QStringLiteral(GARVANTO_PROGRAM_DIR "/garvanto"));
     ASSERT_TRUE(configuration);
     ini = createIniFile(configuration->getIniPath(), &logger);
-    ASSERT_TRUE(QFile::copy(templatePath, configuration->getDatabasePath()));
-    ASSERT_TRUE(QFile::copy(scratchTemplate, configuration->getTemporaryDatabasePath()));
-    for (const QString &path :
-         {configuration->getDatabasePath(), configuration->getTemporaryDatabasePath()})
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    bool templatesMissing = false;
+    const QString copyFailure = installShippedDatabases(configuration.get(), &templatesMissing);
+    if (templatesMissing)
+        GTEST_SKIP() << copyFailure.toStdString();
+    ASSERT_TRUE(copyFailure.isEmpty()) << copyFailure.toStdString();
     module = std::make_unique<TFormDatabase>();
     module->setServices(configuration.get(), ini.get(), &logger);
     ASSERT_TRUE(connectDatabaseFromIni()) << logger.errors.join(QLatin1Char('\n')).toStdString();
