@@ -4,6 +4,7 @@
 // document after one line changes, in memory and over the issue tab's scratch table. Every
 // figure is a median; the summary at the end lists them with the raw figure beside the save.
 
+#include "BenchSampleDatabase.h"
 #include "SampleData.h"
 #include "TempDataFolder.h"
 
@@ -52,14 +53,6 @@ SampleSize fullSize()
 
 constexpr int Lines = 20;
 
-class QuietLogger : public ILogging
-{
-public:
-    void init(const QString &, int, int) override {}
-    void error(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    void debug(const QString &) override {}
-};
-
 class BenchInvoice : public AInvoiceDocument
 {
 public:
@@ -73,70 +66,8 @@ std::map<std::string, double> &medians()
     return figures;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    const size_t middle = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + long(middle), values.end());
-    return values[middle];
-}
-
 using Clock = std::chrono::steady_clock;
 
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The generated database, cached in the build folder as the data-access benchmark keeps it.
-QString sampleDatabase(const QString &programDir, const SampleSize &size)
-{
-    const QString templatePath = programDir + QStringLiteral("/db/Veverad.fdb");
-    QFile templateFile(templatePath);
-    if (!templateFile.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(&templateFile);
-    const QString folder = programDir + QStringLiteral("/../bench-data");
-    QDir().mkpath(folder);
-    const QString cached = QStringLiteral("%1/sample-i%2-c%3-w%4-d%5-p%6-%7.fdb")
-                               .arg(folder)
-                               .arg(size.issuers)
-                               .arg(size.customers)
-                               .arg(size.wares)
-                               .arg(size.documents)
-                               .arg(size.itemsPerDocument)
-                               .arg(QString::fromLatin1(hash.result().toHex().left(12)));
-    if (QFileInfo::exists(cached))
-        return cached;
-    const QString building = cached + QStringLiteral(".part");
-    QFile::remove(building);
-    if (!QFile::copy(templatePath, building))
-        return QString();
-    QFile::setPermissions(building, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QString failure;
-    try {
-        fb::Attachment attachment;
-        fb::ConnectionParams params;
-        params.path = building;
-        attachment.attach(params);
-        failure = completeSampleSchema(attachment);
-        if (failure.isEmpty())
-            failure = fillSampleData(attachment, size);
-        attachment.detach();
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!failure.isEmpty()) {
-        std::fprintf(stderr, "sample data: %s\n", qPrintable(failure));
-        QFile::remove(building);
-        return QString();
-    }
-    if (!QFile::rename(building, cached))
-        return QString();
-    return cached;
-}
 
 struct Environment
 {

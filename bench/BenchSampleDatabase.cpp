@@ -1,0 +1,89 @@
+#include "BenchSampleDatabase.h"
+
+#include <Attachment.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+
+QString sampleDatabase(const QString &programDir, const SampleSize &size)
+{
+    const QString templatePath = programDir + QStringLiteral("/db/Veverad.fdb");
+    QFile templateFile(templatePath);
+    if (!templateFile.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(&templateFile);
+    const QString folder = programDir + QStringLiteral("/../bench-data");
+    QDir().mkpath(folder);
+    const QString cached = QStringLiteral("%1/sample-i%2-c%3-w%4-d%5-p%6-%7.fdb")
+                               .arg(folder)
+                               .arg(size.issuers)
+                               .arg(size.customers)
+                               .arg(size.wares)
+                               .arg(size.documents)
+                               .arg(size.itemsPerDocument)
+                               .arg(QString::fromLatin1(hash.result().toHex().left(12)));
+    if (QFileInfo::exists(cached)) {
+        std::fprintf(stderr, "sample data: cached %s\n", qPrintable(cached));
+        return cached;
+    }
+    const QString building = cached + QStringLiteral(".part");
+    QFile::remove(building);
+    if (!QFile::copy(templatePath, building))
+        return QString();
+    QFile::setPermissions(building, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QElapsedTimer timer;
+    timer.start();
+    QString failure;
+    try {
+        fb::Attachment attachment;
+        fb::ConnectionParams params;
+        params.path = building;
+        attachment.attach(params);
+        failure = completeSampleSchema(attachment);
+        if (failure.isEmpty())
+            failure = fillSampleData(attachment, size);
+        attachment.detach();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "sample data: %s\n", qPrintable(failure));
+        QFile::remove(building);
+        return QString();
+    }
+    std::fprintf(stderr,
+                 "sample data: %d invoices, %d item rows, %d customers, %d wares generated in "
+                 "%.1f s\n",
+                 size.documents, size.documents * size.itemsPerDocument, size.customers, size.wares,
+                 double(timer.elapsed()) / 1000.0);
+    if (!QFile::rename(building, cached))
+        return QString();
+    return cached;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    const size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + long(middle), values.end());
+    return values[middle];
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+void QuietLogger::error(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "SampleData.h"
+
+#include <ILogging.h>
+
+#include <QString>
+
+#include <chrono>
+#include <vector>
+
+// The generated database of the given size, kept in the build folder and named after the
+// sizes and the template it was made from, so only the first run (or a new template) pays
+// for it. Empty when it cannot be made (the reason goes to standard error).
+QString sampleDatabase(const QString &programDir, const SampleSize &size);
+
+// The middle value of a run's timings; 0 for none.
+double median(std::vector<double> values);
+
+double millisecondsSince(std::chrono::steady_clock::time_point start);
+
+// Errors to standard error, nothing else: a benchmark's output stays readable.
+class QuietLogger : public ILogging
+{
+public:
+    void init(const QString &, int, int) override {}
+    void error(const QString &text) override;
+    void debug(const QString &) override {}
+};
