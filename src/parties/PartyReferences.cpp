@@ -148,6 +148,19 @@ QString uniqueArchivedIdent(fb::Attachment &db, fb::Transaction &tx, const QStri
     return candidate;
 }
 
+QString archiveAndInsert(fb::Attachment &db, fb::Transaction &tx, const QString &table,
+                         RecordRow &row, const QString &storedIdent, int storedRemovedMark)
+{
+    const QString archived = uniqueArchivedIdent(db, tx, table, storedIdent, 100);
+    PartyDatabase::execute(db, tx,
+                           QStringLiteral("UPDATE ") + table
+                               + QStringLiteral(" SET IDENT = ?, WIDOCZNY = 0 WHERE IDENT = ?"),
+                           {archived, storedIdent});
+    row.setInteger(QStringLiteral("USUNIETY"), storedRemovedMark);
+    PartyDatabase::insertRow(db, tx, table, row);
+    return archived;
+}
+
 QString firstFreeIdent(const QString &table, const QString &ident, int maxLength)
 {
     const QString sql

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordRow.h"
+
 #include <QString>
 
 namespace fb {
@@ -28,6 +30,12 @@ void moveVendor(fb::Attachment &db, fb::Transaction &tx, const QString &newIdent
 // the same second a "#n" counter, the base shortened so the whole fits maxLength.
 QString uniqueArchivedIdent(fb::Attachment &db, fb::Transaction &tx, const QString &table,
                             const QString &ident, int maxLength);
+
+// The history rule of a party save: the stored row stays, hidden, as a history row under a
+// unique archived ident, and the changed row is inserted as the live one with the stored
+// removal mark. Returns the archived ident, for re-pointing the documents.
+QString archiveAndInsert(fb::Attachment &db, fb::Transaction &tx, const QString &table,
+                         RecordRow &row, const QString &storedIdent, int storedRemovedMark);
 
 // The first free of X, X_1, X_2 ... in the table's IDENT; a suffix that would overflow the
 // column shortens the base instead.

@@ -408,15 +408,9 @@ bool Vendor::update(int historyFlag)
             RecordRow row;
             writeRow(row);
             if (history) {
-                const QString archived
-                    = PartyReferences::uniqueArchivedIdent(db, tx, kTable, m_storedIdent, 100);
-                PartyDatabase::execute(
-                    db, tx,
-                    QStringLiteral("UPDATE SPRZEDAWCY SET IDENT = ?, WIDOCZNY = 0 WHERE IDENT = ?"),
-                    {archived, m_storedIdent});
-                row.setInteger(QStringLiteral("USUNIETY"),
-                               stored->integer(QStringLiteral("USUNIETY")));
-                PartyDatabase::insertRow(db, tx, kTable, row);
+                const QString archived = PartyReferences::archiveAndInsert(
+                    db, tx, kTable, row, m_storedIdent,
+                    stored->integer(QStringLiteral("USUNIETY")));
                 PartyReferences::moveVendor(db, tx, ident, archived, m_storedIdent);
             } else {
                 PartyDatabase::updateRow(db, tx, kTable, row, QStringLiteral("IDENT"),
