@@ -1,29 +1,155 @@
 #include "TFormMain.h"
 
+#include "TIssueTab.h"
 #include "ui_TFormMain.h"
 
+#include <AdvancedSettingsLogic.h>
+#include <Converter.h>
+#include <DataAccess.h>
+#include <ExternalPrograms.h>
+#include <FormUtilities.h>
 #include <IConfiguration.h>
 #include <IExportImport.h>
 #include <IIniFile.h>
 #include <ILogging.h>
 #include <IMutex.h>
+#include <ISettings.h>
+#include <InformationWindows.h>
+#include <MessageBox.h>
 #include <MessageCatalogue.h>
+#include <Numeration.h>
+#include <SchemaDdl.h>
 #include <Password.h>
+#include <QuestionCatalogue.h>
 #include <StartupError.h>
-#include <Converter.h>
+#include <TBitBtnTav.h>
+#include <TCheckBoxTav.h>
+#include <TDBGridTav.h>
+#include <TFormDatabase.h>
+#include <TFormDatabaseLogin.h>
+#include <TLabelTav.h>
+#include <TSpeedButtonTav.h>
+#include <Ware.h>
+#include <Weakmethods.h>
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QMap>
 #include <QScreen>
+#include <QThread>
+#include <QVBoxLayout>
 
 #include <exception>
-#include <QMap>
+#include <iterator>
+#include <utility>
 
 namespace {
 
 constexpr int kMinimumWidth = 800;
 constexpr int kMinimumHeight = 560;
+
+const QString kMainForm = QStringLiteral("MainForm");
+const QString kAdmin = QStringLiteral("Admin");
+const QString kNotices = QStringLiteral("Komunikaty");
+
+// The upgrade's record of tables it had to leave without their primary key, and the table
+// into which it set aside pictures too large for the program.
+const QString kTablesWithoutKey = QStringLiteral("TablesWithoutKey");
+const QString kOversizedImages = QStringLiteral("IMAGES_OVERSIZED");
+const QString kOversizedImagesNotice = QStringLiteral("ImagesOversizedInfo");
+
+// Archive pages 1 to 12 and the table whose rows make each worth showing.
+const char *const kArchivePageTables[] = {nullptr,
+                                          "ZLECENIA",
+                                          "ZBIORCZE",
+                                          "FAKTURY_PROFORMA",
+                                          "ZAKUPOWE",
+                                          "FAKTURY_KORYG",
+                                          "INVOICE_ADVANCE",
+                                          "FAKTURY_ZAL",
+                                          "FAKTURY_EXPO",
+                                          "FAKTURY_NOTY",
+                                          "KP",
+                                          "FAKTURY_ZAGR",
+                                          "FAKTURY_KORYG_RR"};
+
+// The grid layouts kept in the columns folder, by file and grid.
+struct ColumnLayout
+{
+    const char *file;
+    const char *grid;
+};
+const ColumnLayout kColumnLayouts[] = {
+    {"MainPozycje.col", "DBGrid_Pozycje"},
+    {"Towary2.col", "DBGrid_Towary"},
+    {"Kontrahenci.col", "DBGrid_Kontrahenci"},
+    {"Sprzedawcy.col", "DBGrid_Sprzedawcy"},
+    {"Ksiega.col", "dbgrdPKPiR"},
+    {"Zakupowa.col", "dbgrdFaktury7"},
+    {"Veverad.col", "dbgrdFaktury0"},
+    {"Zlecenia.col", "dbgrdArchiwum20"},
+    {"ProForma.col", "dbgrdFaktury1"},
+    {"Korygujace.col", "dbgrdFaktury4"},
+    {"Zaliczkowe.col", "dbgrdFaktury3"},
+    {"InvoiceAdvance.col", "dbgrdInvoiceAdvance"},
+    {"Eksportowe.col", "dbgrdFaktury2"},
+    {"NotyK.col", "dbgrdArchiwumNoty"},
+    {"KP.col", "dbgrdDizadav6"},
+    {"Zagraniczne.col", "dbgrdFakturyZagraniczne"},
+    {"KorygujaceRR.col", "dbgrdKorygujaceRR"},
+    {"WystPozycje.col", "dbgrdWystawionePozycje"},
+};
+
+// The layouts are read only after the program itself has written all of them once.
+constexpr int kColumnsWritten = 22;
+
+QString chooseArchiveWithDialog(QWidget *owner, bool save, const QString &folder,
+                                const QString &proposedName, const QString &filter)
+{
+    QFileDialog dialog(owner, QString(), folder, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save) {
+        dialog.setDefaultSuffix(QStringLiteral("zip"));
+        dialog.selectFile(proposedName);
+    }
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Szukaj w:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nazwa pliku:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Pliki typu:"));
+    dialog.setLabelText(QFileDialog::Accept,
+                        save ? QStringLiteral("Zapisz") : QStringLiteral("Otwórz"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Anuluj"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+TFormMain::ArchiveFileChooser &archiveFileChooser()
+{
+    static TFormMain::ArchiveFileChooser chooser = chooseArchiveWithDialog;
+    return chooser;
+}
+
+// Button captions are the dictionary's keys, line breaks written as in the dictionary; on
+// screen a line break is one new line.
+QString shownCaption(const QString &key)
+{
+    QString text = translateText(key);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+// The error line of a set-up step: its name, a blank and the reason.
+void logStepError(ILogging *logging, const char *step, const std::exception &e)
+{
+    if (logging)
+        logging->error(QString::fromLatin1(step) + QLatin1Char(' ') + QString::fromUtf8(e.what()));
+}
 
 } // namespace
 
@@ -34,13 +160,66 @@ TFormMain::TFormMain(QWidget *owner)
     m_ui->setupUi(this);
     // Below this the tabs' controls overlap and the lists show no row.
     setMinimumSize(kMinimumWidth, kMinimumHeight);
+
+    // The shop, JPK, KSeF-page and about buttons stand at the top right, beside the tabs.
+    m_ui->ZakladkaMain->setCornerWidget(m_ui->pnlTopRight, Qt::TopRightCorner);
+
+    m_issueTab = new TIssueTab(m_ui->TabSheet1);
+    auto *issueLayout = new QVBoxLayout(m_ui->TabSheet1);
+    issueLayout->setContentsMargins(0, 0, 0, 0);
+    issueLayout->addWidget(m_issueTab);
+
+    // The paid box follows the current invoice of the list; marking documents paid from
+    // it comes with the documents list itself.
+    m_ui->checkZaplacona0->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_ui->checkZaplacona0->setFocusPolicy(Qt::NoFocus);
+    m_ui->lblKpRemainingCaption->hide();
+    m_ui->lblKpRemaining->hide();
+
+    finishFormLoading(this);
+    setButtonTexts();
+    hideUnbuiltButtons();
+
     connect(SingleInstanceNotifier::instance(), &SingleInstanceNotifier::raiseRequested, this,
             &TFormMain::raiseFromAnotherStart);
     // Closing the main window ends the program through its normal shutdown.
     connect(m_ui->btnWyjscie, &QAbstractButton::clicked, this, &TFormMain::close);
+    connect(m_ui->btnMainBack, &QAbstractButton::clicked, this, &TFormMain::btnMainBackClick);
+    connect(m_ui->btnMainNext, &QAbstractButton::clicked, this, &TFormMain::btnMainNextClick);
+    connect(m_ui->btnMainPolacz, &QAbstractButton::clicked, this, &TFormMain::btnMainPolaczClick);
+    connect(m_ui->btnMainExport, &QAbstractButton::clicked, this, &TFormMain::btnMainExportClick);
+    connect(m_ui->btnMainImport, &QAbstractButton::clicked, this, &TFormMain::btnMainImportClick);
+    connect(m_ui->btnMainPomoc, &QAbstractButton::clicked, this, &TFormMain::btnMainPomocClick);
+    connect(m_ui->btnMainInfo, &QAbstractButton::clicked, this, &TFormMain::btnMainInfoClick);
+    connect(m_ui->btnProductImage, &QAbstractButton::clicked, this, [this] {
+        if (m_configuration)
+            openWebPage(m_configuration->getWebSite());
+    });
+    connect(m_ui->btnShop, &QAbstractButton::clicked, this, [this] {
+        if (m_configuration)
+            openWebPage(m_configuration->getShopPage());
+    });
+    connect(m_ui->btnKsefWebPage, &QAbstractButton::clicked, this, [this] {
+        if (m_configuration)
+            openWebPage(m_configuration->getKsefInfoPage());
+    });
+    // Selecting a page in code (set-up, back and next) neither records a visit nor
+    // refreshes: only the user's own choice of a tab does.
+    connect(m_ui->ZakladkaMain, &QTabWidget::currentChanged, this, [this] {
+        if (!m_navigating)
+            ZakladkaMainChange();
+    });
+    connect(m_ui->ZakladkiArchiwum, &QTabWidget::currentChanged, this, [this](int page) {
+        if (!m_navigating && m_ui->ZakladkaMain->currentIndex() == Archiwum)
+            recordVisit(Archiwum * 10 + page);
+    });
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain()
+{
+    if (TFormDatabase *module = dataModule(); module && module->eventTarget() == this)
+        module->setEventTarget(nullptr);
+}
 
 void TFormMain::init(IConfiguration *configuration, IPostCodes *postCodes, ISettings *settings,
                      ILogging *logging, IMailService *mailService, IIniFile *iniFile,
@@ -54,30 +233,52 @@ void TFormMain::init(IConfiguration *configuration, IPostCodes *postCodes, ISett
     m_iniFile = iniFile;
     m_printSettings = printSettings;
 
-    m_startupPassword = createPassword(PasswordKindSet, configuration->getPasswordFilePath(),
-                                       logging);
+    m_startupPassword
+        = createPassword(PasswordKindSet, configuration->getPasswordFilePath(), logging);
 
     m_exportImport = exportImport;
     if (m_exportImport)
         m_exportImport->setOwner(this);
+
+    // The delivery-month mode, the numbering, currencies and party records and the
+    // correction base belong to the issue tab.
+    m_issueTab->init(configuration, postCodes, settings, logging, mailService, iniFile,
+                     printSettings);
+
+    if (printSettings && iniFile)
+        m_advancedSettings = std::make_unique<AdvancedSettingsLogic>(printSettings, iniFile);
 }
 
 void TFormMain::initAfterLogin()
 {
+    // The data module's list and item-row events reach the tabs through the window.
+    if (TFormDatabase *module = dataModule())
+        module->setEventTarget(this);
+    m_navigating = true;
     loadWindowSize();
     loadTabCaptions();
-    applyConnectionState();
+    loadColumns();
+    // The item list, the issue tab's lists, its document kinds and vehicle field, its
+    // texts of the text table and its currencies.
+    m_issueTab->initAfterLogin();
+    loadMainControls();
+    loadDateCurrentNumeration();
+    m_navigating = false;
+    if (applyConnectionState())
+        refreshAfterConnect();
+    checkUpdates();
+    showStartupNotices();
 }
 
 void TFormMain::loadWindowSize()
 {
     m_logging->debug(QStringLiteral("TFormMain::loadWindowSize"));
-    if (m_iniFile->getBool(QStringLiteral("MainForm"), QStringLiteral("InitMax1"), false)) {
+    if (m_iniFile->getBool(kMainForm, QStringLiteral("InitMax1"), false)) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
         setWindowState(windowState() & ~Qt::WindowMaximized);
-        QSize size(m_iniFile->getInt(QStringLiteral("MainForm"), QStringLiteral("Width1"), 1024),
-                   m_iniFile->getInt(QStringLiteral("MainForm"), QStringLiteral("Height1"), 700));
+        QSize size(m_iniFile->getInt(kMainForm, QStringLiteral("Width1"), 1024),
+                   m_iniFile->getInt(kMainForm, QStringLiteral("Height1"), 700));
         // A stored size from another screen, or a damaged one, must not put the window
         // beyond the screen it opens on.
         if (const QScreen *screen
@@ -85,8 +286,10 @@ void TFormMain::loadWindowSize()
             size = size.boundedTo(screen->availableGeometry().size());
         resize(size.expandedTo(minimumSize()));
     }
+    const bool navigating = std::exchange(m_navigating, true);
     m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
     m_ui->ZakladkiArchiwum->setCurrentIndex(0);
+    m_navigating = navigating;
 }
 
 void TFormMain::loadTabCaptions()
@@ -103,6 +306,129 @@ void TFormMain::loadTabCaptions()
     captions.insert(Ustawienia, translateText(QStringLiteral("Ustawienia")));
     for (int page = 0; page < m_ui->ZakladkaMain->count(); ++page)
         m_ui->ZakladkaMain->setTabVisible(page, captions.contains(page));
+}
+
+void TFormMain::loadColumns()
+{
+    if (m_iniFile->getInt(kAdmin, QStringLiteral("Kolumny"), 0) != kColumnsWritten)
+        return;
+    const QString folder = m_configuration->getColumnsFolder();
+    try {
+        for (const ColumnLayout &layout : kColumnLayouts) {
+            // A grid whose tab the program does not have yet keeps its file for later.
+            if (auto *grid = findChild<TDBGridTav *>(QString::fromLatin1(layout.grid)))
+                grid->LoadColumnsIfFileExists(
+                    QDir(folder).filePath(QString::fromLatin1(layout.file)));
+        }
+    } catch (const std::exception &e) {
+        logStepError(m_logging, "TFormMain::loadColumns", e);
+    }
+}
+
+void TFormMain::loadMainControls()
+{
+    // The classification column's caption moved from a free header text to a choice.
+    const QString towary = QStringLiteral("Towary");
+    if (m_iniFile->getString(towary, QStringLiteral("PkwiuReplacement"), QString()).isEmpty()
+        && m_iniFile->getBool(towary, QStringLiteral("bNaglowek"), false)) {
+        const QString header
+            = m_iniFile->getString(towary, QStringLiteral("sNaglowek"), QString()).toUpper();
+        if (!header.isEmpty()) {
+            const bool known = header == QLatin1String("GTIN") || header == QLatin1String("CN")
+                               || header == QLatin1String("PKOB");
+            m_iniFile->setString(towary, QStringLiteral("PkwiuReplacement"),
+                                 known ? header : QStringLiteral("Inny"));
+        }
+    }
+
+    // Every persistent control of the window; loading runs its change handling, so
+    // stored values reach the services as the user's input would.
+    loadControlStates(this, m_iniFile, QStringLiteral("Main"));
+
+    // The e-invoice folders.
+    const QString ksef = QDir(m_configuration->getDataFolder()).filePath(QStringLiteral("KSeF"));
+    QDir().mkpath(QDir(ksef).filePath(QStringLiteral("API")));
+}
+
+void TFormMain::loadDateCurrentNumeration()
+{
+    try {
+        const QDate previous
+            = m_iniFile->getDate(kMainForm, QStringLiteral("DataNumeracji"), QDate(2000, 1, 1));
+        if (isDatabaseReady()) {
+            resetCountersOnNewPeriod(previous);
+            m_iniFile->setDate(kMainForm, QStringLiteral("DataNumeracji"), currentDate());
+        }
+    } catch (const std::exception &e) {
+        recordStartupError(StartupErrorLevel::MainWindowSettings);
+        logStepError(m_logging, "TFormMain::loadDateCurrentNumeration", e);
+    }
+}
+
+void TFormMain::refreshAfterConnect()
+{
+    ZakladkaMainChange();
+    callIssueTab("btnNewClick");
+}
+
+void TFormMain::checkUpdates()
+{
+    m_logging->debug(QStringLiteral("TFormMain::checkUpdates"));
+}
+
+void TFormMain::showStartupNotices()
+{
+    // Today's planner note of the invoicing product comes with the planner.
+    const QString version = m_configuration->getVersion();
+    if (m_iniFile->getString(kAdmin, QStringLiteral("Powitanie2015"), QStringLiteral("2015.00"))
+        != version) {
+        showGreetingsDialog(this, m_configuration);
+        m_iniFile->setString(kAdmin, QStringLiteral("Powitanie2015"), version);
+    }
+    showAnnouncement(this, 5, m_iniFile);
+    showAnnouncement(this, 7, m_iniFile);
+    showUpgradeNotices();
+}
+
+void TFormMain::showUpgradeNotices()
+{
+    const QString kept = m_iniFile->getString(kNotices, kTablesWithoutKey, QString());
+    if (!kept.isEmpty()) {
+        QStringList tables = kept.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (QString &table : tables)
+            table = table.trimmed();
+        showMessageBox(mtWarning,
+                       QStringLiteral("Podczas aktualizacji bazy danych w tabelach: ")
+                           + tables.join(QStringLiteral(", "))
+                           + QStringLiteral(" znaleziono wiersze z pustym lub powtórzonym "
+                                            "identyfikatorem. Wszystkie wiersze zachowano, "
+                                            "ale tabele te pozostały bez klucza głównego, więc "
+                                            "program nie pilnuje w nich niepowtarzalności "
+                                            "identyfikatorów. Prosimy o kontakt z pomocą "
+                                            "techniczną."));
+        // Told once; the log keeps the list.
+        m_iniFile->setString(kNotices, kTablesWithoutKey, QString());
+    }
+    if (!isDatabaseReady() || !m_iniFile->getBool(kNotices, kOversizedImagesNotice, true))
+        return;
+    int count = 0;
+    try {
+        if (tableExists(kOversizedImages))
+            count = DataAccessI::countRows(QStringLiteral("SELECT COUNT(*) FROM ")
+                                           + kOversizedImages);
+    } catch (const std::exception &e) {
+        logStepError(m_logging, "TFormMain::showUpgradeNotices", e);
+    }
+    if (count <= 0)
+        return;
+    showMessageBox(mtInformation,
+                   QStringLiteral("Podczas aktualizacji bazy danych obrazy przekraczające "
+                                  "dopuszczalny rozmiar (liczba: %1) odłączono od sprzedawców i "
+                                  "przeniesiono do tabeli IMAGES_OVERSIZED. Nie zostały usunięte. "
+                                  "Nowe logo, podpis lub tło można wgrać w oknie edycji "
+                                  "sprzedawcy.")
+                       .arg(count));
+    m_iniFile->setBool(kNotices, kOversizedImagesNotice, false);
 }
 
 void TFormMain::loadCaption()
@@ -123,20 +449,338 @@ bool TFormMain::applyConnectionState()
     const bool ready = isDatabaseReady();
     m_ui->TabSheet1->setEnabled(ready);
     m_ui->ZakladkaMain->setTabEnabled(Wystaw, ready);
-    if (ready) {
-        m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
+    const bool navigating = std::exchange(m_navigating, true);
+    m_ui->ZakladkaMain->setCurrentIndex(ready ? Wystaw : Ustawienia);
+    m_navigating = navigating;
+    if (ready)
         return true;
-    }
-    m_ui->ZakladkaMain->setCurrentIndex(Ustawienia);
     showNumberedMessage(0);
     return false;
 }
 
 QString TFormMain::getDatabaseDir() const
 {
-    return m_iniFile->getString(QStringLiteral("MainForm"), QStringLiteral("DatabaseDir"),
+    return m_iniFile->getString(kMainForm, QStringLiteral("DatabaseDir"),
                                 m_configuration->getDataFolder());
 }
+
+void TFormMain::setButtonTexts()
+{
+    const struct
+    {
+        QAbstractButton *button;
+        const char *caption;
+        const char *hint;
+    } buttons[] = {
+        {m_ui->btnMainBack, nullptr, "Wstecz"},
+        {m_ui->btnMainNext, nullptr, "Dalej"},
+        {m_ui->btnMainPolacz, "   BAZA   \r\nDANYCH", "Połącz z bazą danych"},
+        {m_ui->btnMainKoperty, " DRUKUJ \r\nKOPERTY", nullptr},
+        {m_ui->btnMainImport, "IMPORT\r\nDANYCH", "Importuj archiwalne dane"},
+        {m_ui->btnMainExport, "EKSPORT\r\nDANYCH", "Eksportuj dane do archiwum"},
+        {m_ui->btnMainKalkulacje, "KALKULACJE", nullptr},
+        {m_ui->btnMainNotes, "TERMINARZ", nullptr},
+        {m_ui->btnMainPomoc, "POMOC", nullptr},
+        {m_ui->btnWyjscie, "WYJŚCIE", nullptr},
+        {m_ui->btnProductImage, nullptr, "Nasza strona w internecie"},
+        {m_ui->btnShop, nullptr, "Korzysta z domyślnej przeglądarki w systemie."},
+        {m_ui->btnKsefWebPage, nullptr, "Korzysta z domyślnej przeglądarki w systemie."},
+        {m_ui->btnJpk, nullptr, "Wersja beta."},
+        {m_ui->btnMainInfo, nullptr, "Informacje o aplikacji"},
+    };
+    for (const auto &entry : buttons) {
+        if (entry.caption)
+            entry.button->setText(shownCaption(QString::fromUtf8(entry.caption)));
+        if (entry.hint)
+            entry.button->setToolTip(translateText(QString::fromUtf8(entry.hint)));
+    }
+}
+
+void TFormMain::hideUnbuiltButtons()
+{
+    // Envelopes, the calculator over the issue tab's items, the weekly planner and the JPK
+    // files come with their own windows; until then their buttons are not offered.
+    for (QWidget *button :
+         {static_cast<QWidget *>(m_ui->btnMainKoperty),
+          static_cast<QWidget *>(m_ui->btnMainKalkulacje),
+          static_cast<QWidget *>(m_ui->btnMainNotes), static_cast<QWidget *>(m_ui->btnJpk)})
+        button->hide();
+}
+
+// ---- History and tabs ----------------------------------------------------------------
+
+void TFormMain::recordVisit(int value)
+{
+    if (m_pageHistory.size() > 1) {
+        for (int i = 0; i < m_historyCursor && !m_pageHistory.isEmpty(); ++i)
+            m_pageHistory.removeFirst();
+    }
+    m_pageHistory.prepend(value);
+    while (m_pageHistory.size() > MaxHistory)
+        m_pageHistory.removeLast();
+    m_historyCursor = 0;
+}
+
+void TFormMain::showHistoryEntry(int value)
+{
+    const bool navigating = std::exchange(m_navigating, true);
+    m_ui->ZakladkaMain->setCurrentIndex(value / 10);
+    m_ui->ZakladkiArchiwum->setCurrentIndex(value % 10);
+    m_navigating = navigating;
+}
+
+void TFormMain::btnMainBackClick()
+{
+    if (m_historyCursor < 0 || m_historyCursor + 1 >= m_pageHistory.size())
+        return;
+    ++m_historyCursor;
+    showHistoryEntry(m_pageHistory.at(m_historyCursor));
+}
+
+void TFormMain::btnMainNextClick()
+{
+    if (m_historyCursor <= 0)
+        return;
+    --m_historyCursor;
+    showHistoryEntry(m_pageHistory.at(m_historyCursor));
+}
+
+void TFormMain::ZakladkaMainChange()
+{
+    try {
+        if (!isDatabaseReady()) {
+            const bool navigating = std::exchange(m_navigating, true);
+            m_ui->ZakladkaMain->setCurrentIndex(Ustawienia);
+            m_navigating = navigating;
+        }
+        const int page = m_ui->ZakladkaMain->currentIndex();
+        if (page != Archiwum)
+            recordVisit(page * 10 + m_ui->ZakladkiArchiwum->currentIndex());
+        switch (page) {
+        case Archiwum:
+            showAnnouncement(this, 3, m_iniFile);
+            showArchivePagesWithRows();
+            recordVisit(Archiwum * 10 + m_ui->ZakladkiArchiwum->currentIndex());
+            break;
+        case Wystaw:
+            callIssueTab("refreshOnEntry");
+            break;
+        default:
+            // The issuers, customers, goods, vehicles and ledger tabs refresh their lists
+            // themselves once they are built; settings need nothing.
+            break;
+        }
+    } catch (const std::exception &e) {
+        logStepError(m_logging, "TFormMain::ZakladkaMainChange", e);
+        showNumberedMessage(0);
+    }
+    m_ui->ZakladkaMain->update();
+}
+
+void TFormMain::showArchivePagesWithRows()
+{
+    const bool navigating = std::exchange(m_navigating, true);
+    for (int page = 1; page < int(std::size(kArchivePageTables)); ++page) {
+        const QString table = QString::fromLatin1(kArchivePageTables[page]);
+        const bool rows = tableExists(table)
+                          && DataAccessI::exists(QStringLiteral("SELECT FIRST 1 1 FROM ") + table);
+        m_ui->ZakladkiArchiwum->setTabVisible(page, rows);
+    }
+    m_navigating = navigating;
+}
+
+// ---- Left button column --------------------------------------------------------------
+
+void TFormMain::btnMainPolaczClick()
+{
+    if (isDatabaseReady()) {
+        const bool navigating = std::exchange(m_navigating, true);
+        m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
+        m_navigating = navigating;
+    }
+    showDatabaseLogin(this, m_configuration, m_iniFile);
+    if (applyConnectionState())
+        callIssueTab("resetIssueParties");
+}
+
+TFormMain::ArchiveFileChooser TFormMain::setArchiveFileChooser(ArchiveFileChooser chooser)
+{
+    ArchiveFileChooser previous = std::move(archiveFileChooser());
+    archiveFileChooser()
+        = chooser ? std::move(chooser) : ArchiveFileChooser(chooseArchiveWithDialog);
+    return previous;
+}
+
+void TFormMain::btnMainExportClick()
+{
+    if (DataAccessI::getServerName() != QLatin1String("localhost")) {
+        showNumberedMessage(26);
+        return;
+    }
+    if (!m_exportImport)
+        return;
+    const QString file
+        = archiveFileChooser()(this, true, getDatabaseDir(), m_exportImport->getArchiveFileName(),
+                               QStringLiteral("Archiwum ZIP (*.zip)"));
+    if (file.isEmpty())
+        return;
+    if (QFile::exists(file))
+        QFile::remove(file);
+    if (m_exportImport->exportData(DataAccessI::getDatabasePath(), file))
+        showNumberedMessage(28);
+}
+
+void TFormMain::btnMainImportClick()
+{
+    if (isDatabaseReady()) {
+        const bool navigating = std::exchange(m_navigating, true);
+        m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
+        m_navigating = navigating;
+    }
+    if (DataAccessI::getServerName() != QLatin1String("localhost")) {
+        showNumberedMessage(26);
+        return;
+    }
+    if (!m_exportImport)
+        return;
+    const QString file = archiveFileChooser()(this, false, getDatabaseDir(), QString(),
+                                              QStringLiteral("Archiwum (*.zip *.fdb)"));
+    if (file.isEmpty() || !askQuestion(4))
+        return;
+    const QString databasePath = DataAccessI::getDatabasePath();
+    DataAccessI::disconnect(true);
+    if (!m_exportImport->importData(databasePath, file)) {
+        showNumberedMessage(31);
+        // The database file is as it was: work goes on with it.
+        connectDatabaseFromIni();
+        applyConnectionState();
+        return;
+    }
+    // The engine lets go of the replaced file's pages before the new connection.
+    QThread::msleep(1000);
+    if (!connectDatabaseFromIni()) {
+        showNumberedMessage(31);
+        applyConnectionState();
+        return;
+    }
+    showNumberedMessage(33);
+    resetCountersOnNewPeriod(QDate(1899, 12, 31));
+    m_iniFile->setDate(kMainForm, QStringLiteral("DataNumeracji"), currentDate());
+    callIssueTab("btnNewClick");
+    applyConnectionState();
+}
+
+void TFormMain::btnMainPomocClick()
+{
+    openFile(m_configuration->getManualPath());
+}
+
+void TFormMain::btnMainInfoClick()
+{
+    // The about box's support ticket needs the e-mail window, which the program has not yet.
+    showAboutDialog(this, m_configuration, nullptr);
+}
+
+// ---- Data module events --------------------------------------------------------------
+
+void TFormMain::setPaidBox(bool ticked)
+{
+    m_ui->checkZaplacona0->setChecked(ticked);
+}
+
+void TFormMain::showRemainingAfterKp(double amount, const QString &currency)
+{
+    m_ui->lblKpRemainingCaption->setText(
+        translateText(QStringLiteral("Po uwzględniu wpłat KP, pozostało do zapłaty (")) + currency
+        + QStringLiteral("):"));
+    m_ui->lblKpRemaining->setText(formatFixed(amount, 2));
+    QFont font = m_ui->lblKpRemaining->font();
+    font.setBold(amount > 0);
+    m_ui->lblKpRemaining->setFont(font);
+    m_ui->lblKpRemaining->setStyleSheet(amount > 0 ? QStringLiteral("color: red;")
+                                                   : QStringLiteral("color: green;"));
+    const bool shown = m_ui->ZakladkiArchiwum->currentIndex() == 0;
+    m_ui->lblKpRemainingCaption->setVisible(shown);
+    m_ui->lblKpRemaining->setVisible(shown);
+}
+
+void TFormMain::setArchiveButtonsVisible(bool visible)
+{
+    // The purchase page's output buttons come with the documents list; whichever of them
+    // the window has follows the current document.
+    for (const char *name : {"btnShowArchiveDocument", "btnPrintArchiveDocument",
+                             "btnPDFArchiveDocument", "btnEmailArchiveDocument", "btnCorrectionRR"})
+        if (auto *button = findChild<QWidget *>(QString::fromLatin1(name)))
+            button->setVisible(visible);
+}
+
+void TFormMain::repaintListGrid(int)
+{
+    for (TDBGridTav *grid : findChildren<TDBGridTav *>())
+        grid->viewport()->update();
+}
+
+void TFormMain::callIssueTab(const char *operation)
+{
+    // The issue tab's operations are its invokable methods; the tab of this build may
+    // not have every one of them yet.
+    if (!QMetaObject::invokeMethod(m_issueTab, operation) && m_logging)
+        m_logging->debug(QStringLiteral("TFormMain: the issue tab has no ")
+                         + QString::fromLatin1(operation));
+}
+
+bool TFormMain::askIssueTab(const char *question)
+{
+    bool answer = false;
+    QMetaObject::invokeMethod(m_issueTab, question, Q_RETURN_ARG(bool, answer));
+    return answer;
+}
+
+void TFormMain::btnConfirmItemClick()
+{
+    callIssueTab("btnConfirmItemClick");
+}
+
+void TFormMain::refreshAfterItemChange()
+{
+    callIssueTab("refreshAfterItemChange");
+}
+
+void TFormMain::applyDiscountToCurrent()
+{
+    callIssueTab("applyDiscountToCurrent");
+}
+
+bool TFormMain::isDocumentStored()
+{
+    return askIssueTab("isDocumentStored");
+}
+
+bool TFormMain::documentAffectsStock()
+{
+    return askIssueTab("documentAffectsStock");
+}
+
+bool TFormMain::isStockEnabled()
+{
+    return Ware::isStockEnabled();
+}
+
+bool TFormMain::limitToStock(const QString &ident, const QString &name, double &quantity)
+{
+    Ware ware;
+    if (!ware.load(ident, name, false))
+        return false;
+    quantity = ware.limitToStock(quantity);
+    return true;
+}
+
+void TFormMain::openOrderHistory(const QString &)
+{
+    // The vehicles' order history comes with the workshop's windows.
+}
+
+// ---- Accessors and close -------------------------------------------------------------
 
 QTabWidget *TFormMain::ZakladkaMain() const
 {
@@ -162,10 +806,10 @@ void TFormMain::saveWindowSize()
 {
     if (!m_iniFile)
         return;
-    m_iniFile->setBool(QStringLiteral("MainForm"), QStringLiteral("InitMax1"), isMaximized());
+    m_iniFile->setBool(kMainForm, QStringLiteral("InitMax1"), isMaximized());
     if (!isMaximized() && !isMinimized()) {
-        m_iniFile->setInt(QStringLiteral("MainForm"), QStringLiteral("Width1"), width());
-        m_iniFile->setInt(QStringLiteral("MainForm"), QStringLiteral("Height1"), height());
+        m_iniFile->setInt(kMainForm, QStringLiteral("Width1"), width());
+        m_iniFile->setInt(kMainForm, QStringLiteral("Height1"), height());
     }
 }
 
@@ -176,8 +820,11 @@ void TFormMain::closeEvent(QCloseEvent *event)
         return;
     try {
         saveWindowSize();
+        // What the persistent controls hold comes back at the next start.
+        if (m_iniFile)
+            saveControlStates(this, m_iniFile, QStringLiteral("Main"));
     } catch (const std::exception &e) {
-        // A settings file that cannot be written costs the size, not the close.
+        // A settings file that cannot be written costs the settings, not the close.
         if (m_logging)
             m_logging->error(QStringLiteral("TFormMain::saveWindowSize ")
                              + QString::fromUtf8(e.what()));

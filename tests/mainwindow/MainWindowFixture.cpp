@@ -1,0 +1,140 @@
+#include "MainWindowFixture.h"
+
+#include <ControlsQueryInstaller.h>
+#include <ExportImport.h>
+#include <FakturyPrintSettings.h>
+#include <IConfiguration.h>
+#include <IniFile.h>
+#include <Settings.h>
+#include <ShippedDatabases.h>
+#include <StartupError.h>
+#include <Statement.h>
+#include <TFormMain.h>
+#include <Transaction.h>
+#include <Ware.h>
+
+void MainWindowTest::SetUp()
+{
+    resetStartupError();
+    configuration = createConfiguration(productCode(), QStringLiteral("2026.08"),
+                                        QStringLiteral(GARVANTO_PROGRAM_DIR "/garvanto"));
+    ASSERT_TRUE(configuration);
+    setCurrentConfiguration(configuration.get());
+    ini = createIniFile(configuration->getIniPath(), &logger);
+    setCurrentIniFile(ini.get());
+    bool templatesMissing = false;
+    const QString copyFailure = installShippedDatabases(configuration.get(), &templatesMissing);
+    if (templatesMissing)
+        GTEST_SKIP() << copyFailure.toStdString();
+    ASSERT_TRUE(copyFailure.isEmpty()) << copyFailure.toStdString();
+
+    // What a user who has started the program before has seen already.
+    for (const char *key : {"ImgReplacementInfo", "KsefOneSellerWarning", "InvoicdeOrderInfo"})
+        ini->setBool(QStringLiteral("Komunikaty"), QString::fromLatin1(key), false);
+    ini->setString(QStringLiteral("Admin"), QStringLiteral("Powitanie2015"),
+                   configuration->getVersion());
+
+    settings = createSettings(configuration->getSettingsXmlPath());
+    postCodes = createPostCodes(configuration->getPostCodesDatabasePath(), &logger);
+    mailService = createMailService(&logger, false);
+    exportImport = createExportImport(configuration.get(), &logger, ini.get());
+    printSettings = std::make_unique<FakturyPrintSettings>(ini.get());
+    setCurrentPrintSettings(printSettings.get());
+
+    window = std::make_unique<TFormMain>();
+    window->init(configuration.get(), postCodes.get(), settings.get(), &logger, mailService.get(),
+                 ini.get(), printSettings.get(), exportImport.get());
+
+    module = std::make_unique<TFormDatabase>();
+    module->setServices(configuration.get(), ini.get(), &logger);
+    installControlsQueryReader();
+    ASSERT_TRUE(connectDatabaseFromIni()) << logger.errors.join(QLatin1Char('\n')).toStdString();
+
+    const QString failure = exec(QStringLiteral(
+        "INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NRFAKTURYPR, NRFAKTURYKOR, "
+        "NRFAKTURYEXPO, NRFAKTURYWEW, NRFAKTURYZAL, NRNOTYKOR, NR_NK, NR_RRFUN, NR_KP, NR_ZAK, "
+        "NR_PKPIR, NRZLECENIA, NR_ZBIORCZEJ, NRPARAGONU, NOWY_MIESIAC, NR_ZAGRANICZNA, NR_UNIJNA, "
+        "WSP_UNIJNE_PODST, NR_KORYGUJACE_RR) VALUES ('standard', '#N/#MM/#YYYY', 1, 1, 1, 1, 1, "
+        "1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1)"));
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    for (const char *sql :
+         {"INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, NIP, WIDOCZNY) VALUES ('V1', "
+          "'standard', 'Warsztat', '1234563218', 1)",
+          "INSERT INTO KONTRAHENCI (IDENT, NIP) VALUES ('K1', '5260250274')",
+          "INSERT INTO KONTRAHENCI (IDENT) VALUES ('K2')",
+          "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
+          "('T1', 'Olej', 'l', '23', 10, 12.3, 100, 0)",
+          "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
+          "('T2', 'Filtr', 'szt.', '8', 20, 21.6, 100, 0)"}) {
+        const QString error = exec(QString::fromUtf8(sql));
+        ASSERT_TRUE(error.isEmpty()) << sql << ": " << error.toStdString();
+    }
+    beforeInitAfterLogin();
+    if (HasFatalFailure())
+        return;
+
+    window->show();
+    window->initAfterLogin();
+}
+
+void MainWindowTest::TearDown()
+{
+    if (window)
+        window->close();
+    window.reset();
+    module.reset();
+    setCurrentPrintSettings(nullptr);
+    printSettings.reset();
+    exportImport.reset();
+    mailService.reset();
+    postCodes.reset();
+    settings.reset();
+    setCurrentIniFile(nullptr);
+    ini.reset();
+    setCurrentConfiguration(nullptr);
+    Ware::setStockEnabled(false);
+    resetStartupError();
+}
+
+QString MainWindowTest::exec(const QString &sql)
+{
+    try {
+        fb::Statement statement(module->connection(0), module->transaction(0), sql);
+        statement.execute();
+        module->transaction(0).commitRetaining();
+        return QString();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+QStringList MainWindowTest::rows(const QString &sql)
+{
+    try {
+        fb::Transaction tx(module->connection(0));
+        tx.start();
+        QStringList result;
+        {
+            fb::Statement statement(module->connection(0), tx, sql);
+            auto cursor = statement.openCursor();
+            while (cursor->fetch()) {
+                QStringList values;
+                for (int i = 0; i < cursor->columnCount(); ++i)
+                    values << (cursor->isNull(i) ? QStringLiteral("<null>")
+                                                 : cursor->value(i).toString());
+                result << values.join(QLatin1Char('|'));
+            }
+            cursor->close();
+        }
+        tx.commit();
+        return result;
+    } catch (const std::exception &e) {
+        return {QStringLiteral("<error> ") + QString::fromUtf8(e.what())};
+    }
+}
+
+QString MainWindowTest::scalar(const QString &sql)
+{
+    const QStringList result = rows(sql);
+    return result.isEmpty() ? QStringLiteral("<none>") : result.first();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "FakeClock.h"
+#include "MessageRecorder.h"
+#include "TempDataFolder.h"
+#include <RecordingLog.h>
+
+#include <ConfigurationFactory.h>
+#include <FakturyPrintSettings.h>
+#include <IExportImport.h>
+#include <IIniFile.h>
+#include <IMailService.h>
+#include <IPostCodes.h>
+#include <ISettings.h>
+#include <TFormDatabase.h>
+#include <TFormMain.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The program's real main window over a real data module on a throwaway copy of the built
+// template and scratch databases, after init and initAfterLogin, shown (offscreen) and ready
+// for QTest events. The database holds one issuer ("V1", numbering scheme "standard"), two
+// customers ("K1" with a NIP, "K2" without) and two wares ("T1" Olej 23 %, "T2" Filtr 8 %,
+// stock 100 each). The one-time notices and the what's-new window are marked as seen, so
+// set-up shows no modal window; message boxes and questions go to `messages`. Today is
+// 2026-03-15 10:00 on the program clock.
+//
+// A test that needs another start (product code, ini values, rows) overrides
+// beforeInitAfterLogin, which runs once the database is connected and seeded.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The product code the configuration is made for (1 the workshop, 0 invoicing).
+    virtual int productCode() const { return 1; }
+    // Runs after the database is connected and seeded, before init's window shows its
+    // set-up after login; ini values and rows set here are what the set-up reads.
+    virtual void beforeInitAfterLogin() {}
+
+    // Runs statements on the main connection and commits; empty text on success.
+    QString exec(const QString &sql);
+    // The first column of the first row; "<none>" without a row, "<error> ..." on failure.
+    QString scalar(const QString &sql);
+    // Every row, its columns "|"-joined; "<error> ..." on failure.
+    QStringList rows(const QString &sql);
+    // The window's child of that object name and class; fails the test when there is none.
+    template<class T>
+    T *child(const char *name)
+    {
+        T *found = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << "no child " << name;
+        return found;
+    }
+
+    FakeClock clock{QDateTime(QDate(2026, 3, 15), QTime(10, 0))};
+    TempDataFolder folder;
+    MessageRecorder messages;
+    RecordingLog logger;
+    ReleasePtr<IConfiguration> configuration;
+    ReleasePtr<IIniFile> ini;
+    ReleasePtr<ISettings> settings;
+    ReleasePtr<IPostCodes> postCodes;
+    ReleasePtr<IMailService> mailService;
+    ReleasePtr<IExportImport> exportImport;
+    std::unique_ptr<FakturyPrintSettings> printSettings;
+    std::unique_ptr<TFormDatabase> module;
+    std::unique_ptr<TFormMain> window;
+};
