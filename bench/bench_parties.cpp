@@ -59,7 +59,6 @@ std::map<std::string, double> &medians()
 
 using Clock = std::chrono::steady_clock;
 
-
 struct Environment
 {
     Environment()
@@ -222,7 +221,8 @@ void BM_LoadWare(benchmark::State &state)
 }
 BENCHMARK(BM_LoadWare)->Iterations(2000);
 
-// The customer tab's list with a phrase: reopened and its first 100 rows read.
+// The customer tab's list with a phrase: reopened (which counts its rows) and its first 100
+// rows read.
 void BM_CustomerListWithPhrase(benchmark::State &state)
 {
     const QStringList phrases{QStringLiteral("klient 1"), QStringLiteral("kraków"),
@@ -238,12 +238,15 @@ void BM_CustomerListWithPhrase(benchmark::State &state)
             return rows > 0;
         },
         [&](int i) {
+            // The same work: the list's row count and its first 100 rows.
             const SqlFragment condition
                 = Purchaser::buildSearchCondition(phrases.at((i + 1) % phrases.size()));
-            return rawSelect(QStringLiteral("SELECT IDENT, NAZWISKO, FIRMA, NIP, MIEJSCOWOSC, "
-                                            "ULICA, TELEFON, NOTATKA, USUNIETY FROM KONTRAHENCI")
-                                 + condition.text + QStringLiteral(" ORDER BY lower(ident)"),
-                             condition.values, 100);
+            return rawSelect(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENCI") + condition.text,
+                             condition.values)
+                   && rawSelect(QStringLiteral("SELECT IDENT, NAZWISKO, FIRMA, NIP, MIEJSCOWOSC, "
+                                               "ULICA, TELEFON, NOTATKA, USUNIETY FROM KONTRAHENCI")
+                                    + condition.text + QStringLiteral(" ORDER BY lower(ident)"),
+                                condition.values, 100);
         });
 }
 BENCHMARK(BM_CustomerListWithPhrase)->Iterations(40);

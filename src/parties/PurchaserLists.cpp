@@ -27,7 +27,11 @@ const QString kListColumns = QStringLiteral(
 int openList(const QString &sql, const QVariantMap &params)
 {
     auto cursor = DataAccessI::openQueryAccess(TableIndexes::Kontrahenci, sql, false, params);
-    return cursor ? cursor->count() : -1;
+    if (!cursor)
+        return -1;
+    // The server counts the rows: reading every row of a long list into the grid's data set
+    // only to count it would keep the first rows waiting for the last.
+    return DataAccessI::countRows(sql, params);
 }
 
 bool isGroupFilter(const QString &groupName)

@@ -154,6 +154,16 @@ TEST_F(ImagesAndListsTest, StoredPicturesAndTheirChoiceLists)
     EXPECT_EQ(count("IMAGES"), 2);
 }
 
+TEST_F(ImagesAndListsTest, CustomerListOrderHasAnIndexSoTheFirstRowsComeWithoutSortingAll)
+{
+    // The list and the search dialog are read ordered by the lower-cased ident; without an
+    // index over that expression the server sorts every customer before the first row.
+    EXPECT_EQ(scalar("SELECT TRIM(RDB$RELATION_NAME) || ' ' || TRIM(RDB$EXPRESSION_SOURCE) || ' "
+                     "' || COALESCE(RDB$INDEX_INACTIVE, 0) FROM RDB$INDICES WHERE RDB$INDEX_NAME "
+                     "= 'IX_KONTRAHENCI_LOWER_IDENT'"),
+              "KONTRAHENCI (LOWER(IDENT)) 0");
+}
+
 TEST_F(ImagesAndListsTest, CustomerListSearchSortAndNip)
 {
     struct Row

@@ -37,6 +37,18 @@ const std::vector<ReportIndex> &reportIndexes()
     return indexes;
 }
 
+const std::vector<ExpressionIndex> &expressionIndexes()
+{
+    // The customer list and the customer search dialog are read in the order of the
+    // lower-cased ident; with this index the first rows of a search come without sorting
+    // every customer first.
+    static const std::vector<ExpressionIndex> indexes{
+        {QStringLiteral("IX_KONTRAHENCI_LOWER_IDENT"), QStringLiteral("KONTRAHENCI"),
+         QStringLiteral("IDENT"), QStringLiteral("LOWER(IDENT)")},
+    };
+    return indexes;
+}
+
 bool ensureReportIndexes(IUpgradeContext &db)
 {
     bool all = true;
@@ -53,6 +65,22 @@ bool ensureReportIndexes(IUpgradeContext &db)
         // The names come from the fixed list above, never from the database or a user.
         if (!db.useDynamic(QStringLiteral("CREATE INDEX ") + ix.name + QStringLiteral(" ON ")
                                + ix.table + QStringLiteral(" (") + ix.column + QStringLiteral(")"),
+                           true, true))
+            all = false;
+    }
+    for (const ExpressionIndex &ix : expressionIndexes()) {
+        QList<QStringList> found;
+        if (!db.selectRows(QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES "
+                                          "WHERE RDB$INDEX_NAME = ?"),
+                           {ix.name}, found)) {
+            all = false;
+            continue;
+        }
+        if (!found.isEmpty() || !columnExists(db, ix.table, ix.column))
+            continue;
+        if (!db.useDynamic(QStringLiteral("CREATE INDEX ") + ix.name + QStringLiteral(" ON ")
+                               + ix.table + QStringLiteral(" COMPUTED BY (") + ix.expression
+                               + QStringLiteral(")"),
                            true, true))
             all = false;
     }

@@ -18,6 +18,19 @@ struct ReportIndex
 // them by name.
 const std::vector<ReportIndex> &reportIndexes();
 
+// An index over an expression of one column, for an order a list is read in: the server
+// walks it instead of sorting the whole table before the first row comes.
+struct ExpressionIndex
+{
+    QString name;
+    QString table;
+    QString column;
+    QString expression;
+};
+
+// Made by ensureReportIndexes after the report indexes, under the same rules.
+const std::vector<ExpressionIndex> &expressionIndexes();
+
 // Creates every report index whose name is not in RDB$INDICES yet and whose table and
 // column exist; an index of a table or column the database does not have is passed over
 // and does not count as a failure. Each CREATE INDEX is committed with a reconnect. Running
