@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 namespace fb {
 class Attachment;
 class Transaction;
@@ -134,6 +136,29 @@ public:
     static bool locateInQuery(DocumentTableKind kind, const QString &column, const QString &number,
                               bool showMessage);
 
+    // The sections every document printout shares (CommonReportSections.cpp): page, header,
+    // parties, items and summary, comments, payment QR and KSeF QR, in that order.
+    void fillReport(IReport &report);
+    void fillReportPage(IReport &report);
+    void fillReportHeader(IReport &report);
+    void fillReportParties(IReport &report);
+    void fillReportItems(IReport &report);
+    void fillReportComments(IReport &report);
+    void fillReportPaymentQr(IReport &report);
+    void fillReportKsefQr(IReport &report);
+    // VarAccountFirst and, when asked, VarAccountSecond; nothing without a report.
+    void fillBankAccounts(IReport *report, bool secondAccount);
+    QString duplicateText() const;
+    bool printsExchangeRate() const;
+    bool printsAmountsInPln() const;
+    // Pictures numbered below 1 or that do not load hide the object.
+    void setReportPicture(IReport &report, const QString &objectName, int pictureNumber);
+    void setPrintOptions(const DocumentPrintOptions &options) { m_printOptions = options; }
+    const DocumentPrintOptions &printOptions() const { return m_printOptions; }
+    // The QR code makers of a document that prints them (owned from here on).
+    void setPaymentQrCode(std::unique_ptr<IPaymentQrCode> maker);
+    void setKsefQrCode(std::unique_ptr<IKsefQrCode> maker);
+
     // The common header columns of this document.
     void writeHeader(DocumentRow &row);
     void readHeader(const DocumentRow &row);
@@ -195,6 +220,9 @@ protected:
     bool m_hasPaymentQr = false;
     bool m_addQrCodePayment = false;
     bool m_hasKsefQr = false;
+    DocumentPrintOptions m_printOptions;
+    std::unique_ptr<IPaymentQrCode> m_paymentQrCode;
+    std::unique_ptr<IKsefQrCode> m_ksefQrCode;
 
 private:
     enum class Outcome { Saved, Refused, Failed, Retry };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <IBasicReport.h>
+
 #include <QImage>
 #include <QString>
 
@@ -9,7 +11,7 @@ class IConfiguration;
 // application reads as a filled-in transfer to the issuer, in the banks'
 // two-dimensional transfer format. The code is made in process; the picture
 // lands in the data folder as "qr_code_payments.png".
-class QrCodePayment
+class QrCodePayment : public IPaymentQrCode
 {
 public:
     QrCodePayment(IConfiguration *configuration, bool addQrCodePayment);
@@ -22,7 +24,7 @@ public:
     // full path; the empty text when no picture could be made (logged).
     QString generateQrCodePayment(const QString &accountNumber, const QString &amount,
                                   const QString &receiverName, const QString &paymentTitle,
-                                  const QString &receiverNip = QString());
+                                  const QString &receiverNip = QString()) override;
 
     // The text the code carries: NIP|PL|account|amount in grosze|receiver|title|||.
     // Empty, with the reason in `error`, for an account that is not a Polish
