@@ -21,6 +21,10 @@
 
 namespace {
 
+// Long enough for a save on another workstation to finish, short enough that nobody takes
+// the program for hung.
+constexpr int kMainLockTimeoutSeconds = 10;
+
 TFormDatabase *g_dataModule = nullptr;
 DatabaseLoginHook g_loginHook;
 UpdateDatabaseHook g_updateHook;
@@ -106,8 +110,8 @@ void setUpdateDatabaseHook(UpdateDatabaseHook hook)
     g_updateHook = std::move(hook);
 }
 
-bool updateDatabase(fb::Attachment &mainDatabase, ILogging *logging,
-                    IConfiguration *configuration, IIniFile *ini)
+bool updateDatabase(fb::Attachment &mainDatabase, ILogging *logging, IConfiguration *configuration,
+                    IIniFile *ini)
 {
     if (g_updateHook)
         return g_updateHook(mainDatabase, logging, configuration, ini);
@@ -232,9 +236,11 @@ fb::ConnectionParams TFormDatabase::scratchParams() const
 
 bool TFormDatabase::connect(const QString &server, const QString &path)
 {
+    // The old connection may be one the server has dropped: closing it fails, but that
+    // says nothing about the connection asked for now.
+    disconnectDatabase(true);
     if (startupErrorLevel() >= int(StartupErrorLevel::NoConnection))
         resetStartupError();
-    disconnectDatabase(true);
     setDatabaseName(server, path);
     if (!isHostReachable(server)) {
         recordStartupError(StartupErrorLevel::NoConnection);
@@ -325,9 +331,8 @@ bool TFormDatabase::checkTableFormats()
             return true;
         }
     }
-    auto cursor = DataAccessI::openQueryAccess(TableIndexes::StaticQuery,
-                                               QStringLiteral("SELECT MAX(RDB$FORMAT) FROM RDB$FORMATS"),
-                                               true);
+    auto cursor = DataAccessI::openQueryAccess(
+        TableIndexes::StaticQuery, QStringLiteral("SELECT MAX(RDB$FORMAT) FROM RDB$FORMATS"), true);
     if (!cursor)
         return true;
     const int formats = cursor->getInt(QStringLiteral("MAX"), true);
@@ -398,13 +403,32 @@ void TFormDatabase::openConnections()
         m_transactionTmpDataBase.start();
 }
 
-static const char *const MainTablesOpenOrder[]
-    = {"Numeracje",      "Towary",        "Kontrahenci",      "Sprzedawcy",     "Bank",
-       "GrupyK",         "GrupyT",        "KP",               "Noty",           "Faktury_koryg",
-       "Faktury_koryg_RR", "Faktury_proforma", "Veverad",     "InvoiceAdvance", "Teksty",
-       "pozycje",        "Zlecenia",      "Faktury_zbiorcze", "Zdarzenia",      "Zakupowe",
-       "Faktury_zal",    "Faktury_expo",  "Faktury_zagr",     "Ksiega",         "NotyKsiegowe",
-       "Images"};
+static const char *const MainTablesOpenOrder[] = {"Numeracje",
+                                                  "Towary",
+                                                  "Kontrahenci",
+                                                  "Sprzedawcy",
+                                                  "Bank",
+                                                  "GrupyK",
+                                                  "GrupyT",
+                                                  "KP",
+                                                  "Noty",
+                                                  "Faktury_koryg",
+                                                  "Faktury_koryg_RR",
+                                                  "Faktury_proforma",
+                                                  "Veverad",
+                                                  "InvoiceAdvance",
+                                                  "Teksty",
+                                                  "pozycje",
+                                                  "Zlecenia",
+                                                  "Faktury_zbiorcze",
+                                                  "Zdarzenia",
+                                                  "Zakupowe",
+                                                  "Faktury_zal",
+                                                  "Faktury_expo",
+                                                  "Faktury_zagr",
+                                                  "Ksiega",
+                                                  "NotyKsiegowe",
+                                                  "Images"};
 
 bool TFormDatabase::openDatabase()
 {
@@ -444,8 +468,7 @@ void TFormDatabase::disconnectDatabase(bool commit)
             m_transactionDataBase.commit();
         if (m_configuration && m_configuration->getProductCode() == 1)
             component(QStringLiteral("Pojazd"))->close();
-        for (auto it = std::rbegin(MainTablesOpenOrder); it != std::rend(MainTablesOpenOrder);
-             ++it)
+        for (auto it = std::rbegin(MainTablesOpenOrder); it != std::rend(MainTablesOpenOrder); ++it)
             component(QString::fromLatin1(*it))->close();
         // Closing a connection rolls back what is still open in it and closes its data sets.
         for (auto &[name, dataset] : m_components) {
@@ -457,6 +480,13 @@ void TFormDatabase::disconnectDatabase(bool commit)
     } catch (const std::exception &e) {
         recordStartupError(StartupErrorLevel::NoConnection);
         logging()->error(QStringLiteral("TFormDatabase::disconnectDatabase ") + errorText(e));
+        // A lost connection is let go all the same, so that connecting again can work.
+        for (fb::Attachment *attachment : {&m_tempDatabase, &m_mainDatabase}) {
+            try {
+                attachment->detach();
+            } catch (const std::exception &) {
+            }
+        }
     }
 }
 
@@ -472,6 +502,13 @@ int TFormDatabase::readSchemaVersion()
     DataAccessI::useDynamic(QStringLiteral("INSERT INTO VERSION (VERSION) VALUES (0);"), false,
                             true);
     return 0;
+}
+
+fb::TransactionOptions TFormDatabase::mainTransactionOptions()
+{
+    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(false);
+    options.lockTimeout = kMainLockTimeoutSeconds;
+    return options;
 }
 
 void TFormDatabase::reconnect()

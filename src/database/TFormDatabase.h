@@ -40,8 +40,8 @@ void showDatabaseLogin(TFormDatabase *owner, IConfiguration *configuration, IIni
 using UpdateDatabaseHook = std::function<bool(fb::Attachment &mainDatabase, ILogging *logging,
                                               IConfiguration *configuration, IIniFile *ini)>;
 void setUpdateDatabaseHook(UpdateDatabaseHook hook);
-bool updateDatabase(fb::Attachment &mainDatabase, ILogging *logging,
-                    IConfiguration *configuration, IIniFile *ini);
+bool updateDatabase(fb::Attachment &mainDatabase, ILogging *logging, IConfiguration *configuration,
+                    IIniFile *ini);
 
 // Archive the working database and rebuild it by backup and restore (reset-version flag)
 // → true when both worked. Installed by the archive and repair layer; the default
@@ -162,6 +162,7 @@ private:
     void openMainTable(const QString &name);
     void closeMainTable(const QString &name);
     fb::ConnectionParams scratchParams() const;
+    static fb::TransactionOptions mainTransactionOptions();
     void openConnections();
 
     // Scroll handlers.
@@ -192,8 +193,9 @@ private:
 
     fb::Attachment m_mainDatabase;
     fb::Attachment m_tempDatabase;
-    fb::Transaction m_transactionDataBase{m_mainDatabase,
-                                          fb::TransactionOptions::readCommitted(false)};
+    // A row another workstation holds changed and uncommitted is waited for, but not for
+    // ever: after the lock time-out the read or write fails and says so.
+    fb::Transaction m_transactionDataBase{m_mainDatabase, mainTransactionOptions()};
     fb::Transaction m_transactionTmpDataBase{m_tempDatabase};
     QString m_mainName;
 

@@ -10,6 +10,7 @@
 #include <Statement.h>
 #include <Transaction.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -144,4 +145,95 @@ TEST_F(ServerDatabaseTest, DataAccessWorksThroughTheServer)
               QStringLiteral("0"));
     EXPECT_TRUE(logger.errors.isEmpty()) << logger.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+// The server goes away under a running program (restarted by its administrator, or
+// crashed): once it is back, connecting again must work without restarting the program,
+// although the old connection can no longer be closed politely.
+TEST_F(ServerDatabaseTest, ConnectsAgainAfterTheServerWasLost)
+{
+    for (const bool crash : {false, true}) {
+        SCOPED_TRACE(crash ? "crashed" : "stopped");
+        if (crash)
+            server.kill();
+        else
+            server.stop();
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+
+        ASSERT_TRUE(module->connect(server.server(), serverPath))
+            << logger.errors.join(QLatin1Char('\n')).toStdString()
+            << messages.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(DataAccessI::readSchemaVersion(), 207);
+        const QString ident = crash ? QStringLiteral("K2") : QStringLiteral("K1");
+        addParty(ident, QStringLiteral("Po przerwie"));
+        DataAccessI::commitDatabase(0);
+        EXPECT_EQ(readElsewhere(QStringLiteral("SELECT FIRMA FROM KONTRAHENCI WHERE IDENT = '")
+                                + ident + QLatin1Char('\'')),
+                  QStringLiteral("Po przerwie"));
+    }
+}
+
+// Two workstations change one customer: the later save must not silently overwrite what
+// the other committed after this one read the row, and a row the other holds changed but
+// uncommitted is waited for only as long as the lock time-out.
+TEST_F(ServerDatabaseTest, TwoWorkstationsOnOneRow)
+{
+    addParty(QStringLiteral("W1"), QStringLiteral("Pierwsza"));
+    DataAccessI::commitDatabase(0);
+    ASSERT_TRUE(
+        DataAccessI::locateInTable(Kontrahenci, QStringLiteral("IDENT"), QStringLiteral("W1"), 0));
+    auto table = DataAccessI::openTableAccess(Kontrahenci, false);
+    ASSERT_EQ(table->getString(QStringLiteral("FIRMA")), QStringLiteral("Pierwsza"));
+
+    fb::Attachment other;
+    other.attach(otherWorkstation());
+    {
+        fb::Transaction tx(other, fb::TransactionOptions::readCommitted(false));
+        tx.start();
+        fb::Statement(other, tx,
+                      QStringLiteral("UPDATE KONTRAHENCI SET FIRMA = 'Druga' WHERE IDENT = 'W1'"))
+            .execute();
+        tx.commit();
+    }
+
+    table->edit();
+    table->setString(QStringLiteral("FIRMA"), QStringLiteral("Trzecia"));
+    table->post();
+    // Refused with the save-failure message; the typed value stays in the row being edited.
+    EXPECT_TRUE(table->isEditing());
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_FALSE(logger.errors.isEmpty());
+    module->getTable(TableIndex(Kontrahenci))->cancel();
+    table->refresh();
+    DataAccessI::commitDatabase(0);
+    EXPECT_EQ(readElsewhere(QStringLiteral("SELECT FIRMA FROM KONTRAHENCI WHERE IDENT = 'W1'")),
+              QStringLiteral("Druga"));
+
+    // A column nobody else changed is still written.
+    ASSERT_TRUE(
+        DataAccessI::locateInTable(Kontrahenci, QStringLiteral("IDENT"), QStringLiteral("W1"), 0));
+    table = DataAccessI::openTableAccess(Kontrahenci, false);
+    table->edit();
+    table->setString(QStringLiteral("MIEJSCOWOSC"), QStringLiteral("Kraków"));
+    table->post();
+    DataAccessI::commitDatabase(0);
+    EXPECT_EQ(readElsewhere(QStringLiteral("SELECT FIRMA || ' ' || MIEJSCOWOSC FROM KONTRAHENCI "
+                                           "WHERE IDENT = 'W1'")),
+              QStringLiteral("Druga Kraków"));
+
+    fb::Transaction holding(other, fb::TransactionOptions::readCommitted(false));
+    holding.start();
+    fb::Statement(other, holding,
+                  QStringLiteral("UPDATE KONTRAHENCI SET FIRMA = 'Czwarta' WHERE IDENT = 'W1'"))
+        .execute();
+    QElapsedTimer waited;
+    waited.start();
+    logger.errors.clear();
+    EXPECT_FALSE(DataAccessI::useDynamic(
+        QStringLiteral("UPDATE KONTRAHENCI SET FIRMA = 'Piąta' WHERE IDENT = 'W1'"), false, true,
+        {}));
+    EXPECT_LT(waited.elapsed(), 30000);
+    EXPECT_FALSE(logger.errors.isEmpty());
+    holding.rollback();
+    other.detach();
 }

@@ -1046,10 +1046,35 @@ QString Dataset::keyCondition(const Row &row, QVariantList &binds) const
     return parts.join(QStringLiteral(" AND "));
 }
 
+namespace {
+
+// Whether the value read into a field compares exactly with the column as stored: the
+// types read and written unchanged. Floating-point fields may have been rounded for the
+// field and blobs cannot be compared in a condition.
+bool comparesExactly(FieldType type)
+{
+    switch (type) {
+    case FieldType::Float:
+    case FieldType::Memo:
+    case FieldType::Blob:
+    case FieldType::Bytes:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
 void Dataset::writeTableRow(Row &row, bool inserting)
 {
     QStringList columns;
     QVariantList values;
+    // A change is written only where the changed columns still hold what this row read:
+    // when another workstation has committed a change to one of them in between, the
+    // update finds no row and fails, instead of silently overwriting that change.
+    QStringList unchanged;
+    QVariantList unchangedBinds;
     for (const auto &field : m_fields) {
         if (field->isCalculated() || field->m_column < 0
             || m_computedFields.contains(field->fieldName(), Qt::CaseInsensitive))
@@ -1057,10 +1082,19 @@ void Dataset::writeTableRow(Row &row, bool inserting)
         const QVariant &value = row.values[size_t(field->index())];
         // An insert names only what was given, so the columns' defaults apply to the rest;
         // a change writes only what changed.
-        if (inserting ? value.isNull() : sameValue(value, row.original[size_t(field->index())]))
+        const QVariant &original = row.original[size_t(field->index())];
+        if (inserting ? value.isNull() : sameValue(value, original))
             continue;
         columns << quoted(field->fieldName());
         values << value;
+        if (!inserting && comparesExactly(field->type())) {
+            if (original.isNull()) {
+                unchanged << quoted(field->fieldName()) + QStringLiteral(" IS NULL");
+            } else {
+                unchanged << quoted(field->fieldName()) + QStringLiteral(" = ?");
+                unchangedBinds << original;
+            }
+        }
     }
     const QString table = quoted(m_tableName);
     QString sql;
@@ -1080,9 +1114,12 @@ void Dataset::writeTableRow(Row &row, bool inserting)
         for (QString &column : columns)
             column += QStringLiteral(" = ?");
         QVariantList keyBinds;
+        QString condition = keyCondition(row, keyBinds);
+        if (!unchanged.isEmpty())
+            condition += QStringLiteral(" AND ") + unchanged.join(QStringLiteral(" AND "));
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                  .arg(table, columns.join(QStringLiteral(", ")), keyCondition(row, keyBinds));
-        values << keyBinds;
+                  .arg(table, columns.join(QStringLiteral(", ")), condition);
+        values << keyBinds << unchangedBinds;
     }
     fb::Statement &st = statement(sql);
     for (int i = 0; i < values.size(); ++i)

@@ -74,7 +74,7 @@ Attachment::~Attachment()
 
 void Attachment::attach(const ConnectionParams &params)
 {
-    detach();
+    dropPrevious();
     const QString name = connectionString(params.server, params.path);
     Firebird::IXpbBuilder *dpb = makeDpb(params, false);
     Status status;
@@ -89,7 +89,7 @@ void Attachment::attach(const ConnectionParams &params)
 
 void Attachment::create(const ConnectionParams &params)
 {
-    detach();
+    dropPrevious();
     const QString name = connectionString(params.server, params.path);
     Firebird::IXpbBuilder *dpb = makeDpb(params, true);
     Status status;
@@ -115,14 +115,36 @@ void Attachment::detach()
         return;
     const std::vector<Transaction *> open = m_state->transactions;
     for (Transaction *transaction : open) {
-        if (transaction->isActive())
+        if (!transaction->isActive())
+            continue;
+        try {
             transaction->rollback();
+        } catch (const Error &) {
+            // A refused rollback has let go of its handle: the server ends the transaction
+            // with the connection, which is what is being closed here.
+        }
     }
     Status status;
     m_state->handle->detach(&status);
-    status.check();
+    if (status.failed()) {
+        // A connection the server has dropped (stopped, crashed, cable pulled) cannot be
+        // detached; the handle is let go all the same, or no new attach could ever replace
+        // it. The caller still hears why.
+        m_state->handle->release();
+    }
     m_state->handle = nullptr;
     ++m_state->schemaGeneration;
+    status.check();
+}
+
+void Attachment::dropPrevious()
+{
+    try {
+        detach();
+    } catch (const Error &) {
+        // The old connection was already lost; detach has let go of it, and a new one is
+        // what is asked for.
+    }
 }
 
 void Attachment::dropDatabase()

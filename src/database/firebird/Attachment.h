@@ -50,7 +50,8 @@ public:
     // file exists already.
     void create(const ConnectionParams &params);
     // Rolls back the transactions still active, then closes the connection. Does nothing
-    // when not connected; throws fb::Error when the server refuses.
+    // when not connected; throws fb::Error when the server refuses, after letting go of
+    // the connection all the same (a lost connection is closed for good).
     void detach();
     // Deletes the database file this attachment is connected to.
     void dropDatabase();
@@ -69,6 +70,9 @@ public:
     std::shared_ptr<detail::AttachmentState> state() const { return m_state; }
 
 private:
+    // Closes the connection held before a new one is opened, lost or not.
+    void dropPrevious();
+
     std::shared_ptr<detail::AttachmentState> m_state;
 };
 
