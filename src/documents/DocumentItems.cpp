@@ -6,8 +6,12 @@
 #include <Converter.h>
 #include <DataAccess.h>
 #include <DataSource.h>
+#include <FbError.h>
+#include <ILogging.h>
+#include <MessageCatalogue.h>
 #include <TFormDatabase.h>
 #include <Statement.h>
+#include <Transaction.h>
 #include <Ware.h>
 
 #include <QStringList>
@@ -190,6 +194,39 @@ void ADocumentItems::appendToDocument(fb::Attachment &db, fb::Transaction &tx,
         }
         insert.execute();
     }
+}
+
+bool ADocumentItems::appendToDocument(DocumentTableKind kind, const QString &number)
+{
+    TFormDatabase *module = dataModule();
+    if (!module || !module->isConnected()) {
+        getLogging()->error(QStringLiteral("ADocumentItems::appendToDocument no database "
+                                           "connection"));
+        showNumberedMessage(65);
+        return false;
+    }
+    fb::Attachment &db = module->connection(0);
+    fb::Transaction &tx = module->transaction(0);
+    try {
+        if (!tx.isActive())
+            tx.start();
+        // Other work may be pending in the main transaction: a savepoint takes back only the
+        // rows of this call when one of them fails.
+        fb::Statement(db, tx, QStringLiteral("SAVEPOINT APPEND_ITEMS")).execute();
+        try {
+            appendToDocument(db, tx, kind, number);
+        } catch (const fb::Error &) {
+            fb::Statement(db, tx, QStringLiteral("ROLLBACK TO SAVEPOINT APPEND_ITEMS")).execute();
+            throw;
+        }
+        fb::Statement(db, tx, QStringLiteral("RELEASE SAVEPOINT APPEND_ITEMS")).execute();
+    } catch (const fb::Error &e) {
+        getLogging()->error(QStringLiteral("ADocumentItems::appendToDocument ") + e.message());
+        showNumberedMessage(65);
+        return false;
+    }
+    DataAccessI::commitDatabase(0);
+    return true;
 }
 
 bool ADocumentItems::loadFromSql(const QString &sql, bool clearFirst, const QVariantMap &params)

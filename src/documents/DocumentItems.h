@@ -55,6 +55,10 @@ public:
     // caller's transaction, with bound values. Throws fb::Error.
     virtual void appendToDocument(fb::Attachment &db, fb::Transaction &tx, DocumentTableKind kind,
                                   const QString &number);
+    // The same through the data module's main transaction, committed with it, for writers
+    // outside a document's save: every row or none (a failure takes back this call's rows
+    // only, logs the cause, shows message 65 and gives false).
+    bool appendToDocument(DocumentTableKind kind, const QString &number);
     // Adds the rows of a query (":NAME" parameters bound from params) as items; returns
     // needsExemptionBasis.
     virtual bool loadFromSql(const QString &sql, bool clearFirst,

@@ -4,7 +4,9 @@
 #include <DataAccess.h>
 #include <ILogging.h>
 #include <MessageCatalogue.h>
+#include <QuestionCatalogue.h>
 #include <Statement.h>
+#include <TavComboBox.h>
 #include <Weakmethods.h>
 
 #include <stdexcept>
@@ -171,6 +173,51 @@ void Numeration::post(DataAccessI &cursor)
     cursor.post();
 }
 
+bool Numeration::isUnusedByOthers(const QString &id, const QString &issuerIdent)
+{
+    return !DataAccessI::exists(
+        QStringLiteral("SELECT 1 FROM SPRZEDAWCY WHERE WIDOCZNY = 1 AND "
+                       "ID_NUMERACJI = :ID AND IDENT <> :IDENT"),
+        {{QStringLiteral("ID"), id}, {QStringLiteral("IDENT"), issuerIdent}});
+}
+
+bool Numeration::removeScheme(const QString &id, const QString &issuerIdent)
+{
+    if (!askQuestion(6))
+        return false;
+    if (!isUnusedByOthers(id, issuerIdent)) {
+        showNumberedMessage(80);
+        return false;
+    }
+    Numeration scheme;
+    if (!scheme.locate(id, false))
+        return false;
+    // The removal is the user's whole action: it is committed at once rather than left to
+    // whatever commits the main transaction next.
+    if (!DataAccessI::useDynamic(QStringLiteral("DELETE FROM NUMERACJE WHERE ID_NUMERACJI = :ID"),
+                                 false, true, {{QStringLiteral("ID"), id}}))
+        return false;
+    DataAccessI::commitDatabase(0);
+    return true;
+}
+
+void fillNumerationCombo(TavComboBox *combo)
+{
+    if (!combo)
+        return;
+    const QString kept = combo->currentText();
+    combo->clear();
+    combo->FillFromDatabase(
+        QStringLiteral("SELECT ID_NUMERACJI FROM NUMERACJE ORDER BY ID_NUMERACJI"),
+        QStringLiteral("ID_NUMERACJI"));
+    combo->setCurrentIndex(combo->findText(kept, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    if (!combo->currentText().isEmpty())
+        return;
+    const int standard = combo->findText(QStringLiteral("standard"),
+                                         Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    combo->setCurrentIndex(standard >= 0 ? standard : (combo->count() > 0 ? 0 : -1));
+}
+
 // ---- numbers --------------------------------------------------------------------------------
 
 int Numeration::counterOfKind(const DocumentTypes &kind) const
@@ -303,11 +350,44 @@ QString Numeration::periodNumbersSql(const DocumentTypes &kind, int month, int y
             "ON K.NR_FAKTURY = F.NR_FAKTURY WHERE F.ID_SPRZEDAWCY = :V AND K.DATA_WYST >= "
             ":FROM_DATE AND K.DATA_WYST < :TO_DATE ORDER BY K.DATA_WYST DESC, "
             "char_length(trim(K.NR_F_KORYG)) DESC, K.NR_F_KORYG DESC");
-    // Accounting notes, correcting notes, cash-in vouchers and RR corrections keep no issuer
-    // column of their own: they are not searched, and such a back-dated document starts at 1.
-    if (kind.correctionKind == 3 || kind.type == 17 || kind.type == 18 || kind.type == 20) {
-        params.clear();
-        return QString();
+    const QString newestFirst
+        = QStringLiteral(" ORDER BY DATA_WYST DESC, char_length(NR) DESC, NR DESC");
+    // An RR correction names its issuer itself; rows stored without one belong to the
+    // issuer of the corrected RR invoice.
+    if (kind.correctionKind == 3)
+        return QStringLiteral(
+                   "SELECT NR, DATA_WYST FROM (SELECT K.NR_F_KORYG AS NR, K.DATA_WYST FROM "
+                   "FAKTURY_KORYG_RR K WHERE K.DATA_WYST >= :FROM_DATE AND K.DATA_WYST < :TO_DATE "
+                   "AND COALESCE(NULLIF(TRIM(K.ID_SPRZEDAWCY), ''), (SELECT FIRST 1 "
+                   "Z.ID_SPRZEDAWCY FROM ZAKUPOWE Z WHERE Z.NR_FAKTURY = K.NR_FAKTURY), (SELECT "
+                   "FIRST 1 F.ID_SPRZEDAWCY FROM FAKTURY F WHERE F.NR_FAKTURY = K.NR_FAKTURY)) = "
+                   ":V)")
+               + newestFirst;
+    // An accounting note names its issuer in WYSTAWCA.
+    if (kind.type == 17)
+        return QStringLiteral("SELECT NR, DATA_WYST FROM (SELECT NR_NK AS NR, DATA_WY AS "
+                              "DATA_WYST FROM NOTYKSG WHERE WYSTAWCA = :V AND DATA_WY >= "
+                              ":FROM_DATE AND DATA_WY < :TO_DATE)")
+               + newestFirst;
+    // A correcting note belongs to the issuer of the sales (TYP 0) or purchase (TYP 1)
+    // invoice it corrects.
+    if (kind.type == 18)
+        return QStringLiteral(
+                   "SELECT NR, DATA_WYST FROM (SELECT N.NR_NOTY AS NR, N.DATA_WYST FROM "
+                   "FAKTURY_NOTY N WHERE N.DATA_WYST >= :FROM_DATE AND N.DATA_WYST < :TO_DATE "
+                   "AND ((COALESCE(N.TYP, 0) <> 1 AND EXISTS (SELECT 1 FROM FAKTURY F WHERE "
+                   "F.NR_FAKTURY = N.NR_FAKTURY AND F.ID_SPRZEDAWCY = :V)) OR (N.TYP = 1 AND "
+                   "EXISTS (SELECT 1 FROM ZAKUPOWE Z WHERE Z.NR_FAKTURY = N.NR_FAKTURY AND "
+                   "Z.ID_SPRZEDAWCY = :V))))")
+               + newestFirst;
+    // A cash-in voucher has no issuer column, and its number is the key of KP: every
+    // issuer's vouchers are one sequence of numbers, so the search takes them all (numbers
+    // of another scheme's format are passed over by the caller).
+    if (kind.type == 20) {
+        params.remove(QStringLiteral("V"));
+        return QStringLiteral("SELECT NR, DATA_WYST FROM (SELECT ID AS NR, DATA AS DATA_WYST "
+                              "FROM KP WHERE DATA >= :FROM_DATE AND DATA < :TO_DATE)")
+               + newestFirst;
     }
     QString inner;
     if (kind.proForma)
@@ -347,7 +427,8 @@ QString Numeration::periodNumbersSql(const DocumentTypes &kind, int month, int y
                 + (m_commonEu ? QString() : QStringLiteral(" RODZAJ <> 8 AND"));
     return QStringLiteral("SELECT NR, DATA_WYST FROM (") + inner
            + QStringLiteral(" ID_SPRZEDAWCY = :V AND DATA_WYST >= :FROM_DATE AND DATA_WYST < "
-                            ":TO_DATE) ORDER BY DATA_WYST DESC, char_length(NR) DESC, NR DESC");
+                            ":TO_DATE)")
+           + newestFirst;
 }
 
 int Numeration::parseCounter(const QString &number, const QString &format)

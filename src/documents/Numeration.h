@@ -10,6 +10,7 @@
 #include <array>
 
 class DataAccessI;
+class TavComboBox;
 namespace fb {
 class Attachment;
 class Transaction;
@@ -72,6 +73,12 @@ public:
     bool insert();
     bool update();
     void post(DataAccessI &cursor);
+    // Deletes the scheme after question 6, unless a visible issuer other than the one named
+    // uses it (message 80). True when the row was deleted and committed.
+    static bool removeScheme(const QString &id, const QString &issuerIdent);
+    // False when a visible issuer other than the one named uses the scheme; hidden history
+    // rows of issuers do not count.
+    static bool isUnusedByOthers(const QString &id, const QString &issuerIdent);
 
     // The counter that serves a kind.
     int counterOfKind(const DocumentTypes &kind) const;
@@ -88,8 +95,8 @@ public:
                           const QString &customerIdent, const QString &issuerIdent,
                           bool force) const;
     // The SELECT (with its bound values: the issuer and the month's first and next first day)
-    // that lists the issuer's stored numbers of the kind in a month, newest first; empty for
-    // kinds that are not searched.
+    // that lists the issuer's stored numbers of the kind in a month, newest first (cash-in
+    // vouchers: every issuer's, their numbers being the key of one table).
     QString periodNumbersSql(const DocumentTypes &kind, int month, int year,
                              const QString &issuerIdent, QVariantMap &params) const;
     // The counter read back out of a stored number at the position of "#N" in the format.
@@ -123,6 +130,9 @@ private:
     bool m_commonEu = false;
 };
 
+// Fills a combo with the scheme ids and selects its former text again; when that is gone,
+// "standard" when that scheme exists, else the first id.
+void fillNumerationCombo(TavComboBox *combo);
 // True when a stored document of the kind carries the number in the current year; EU invoices
 // are told apart from the others unless the scheme numbers them together.
 bool isNumberUsed(const DocumentTypes &kind, const QString &number, bool commonEu = false);

@@ -475,3 +475,59 @@ TEST_F(DocumentStore, CashPaymentsNeverExceedWhatIsLeft)
 }
 
 } // namespace
+
+TEST_F(DocumentStore, ItemsAppendedOutsideASaveAreCommittedWholeOrNotAtAll)
+{
+    ASSERT_TRUE(exec(QStringLiteral("CREATE EXCEPTION INJECTED 'injected failure'")).isEmpty());
+    DocumentPtr invoice(makeInvoice(QStringLiteral("N'1/03"), 0,
+                                    {{"T1", "Olej", 3, 11, "23"},
+                                     {"T2", "Filtr", 2, 21.5, "8"},
+                                     {"", "Usługa", 1, 50, "zw."}}));
+    ADocumentItems *items = invoice->getItems();
+    fb::Transaction &main = module->transaction(0);
+    const auto pending = [&] {
+        fb::Statement select(module->connection(0), main,
+                             QStringLiteral("SELECT NAZWA FROM TOWARY WHERE IDENT = 'T1'"));
+        auto cursor = select.openCursor();
+        const QString name = cursor->fetch() ? cursor->value(0).toString() : QString();
+        cursor->close();
+        return name;
+    };
+    const auto committedRows = [&] {
+        auto other = secondConnection();
+        fb::Transaction tx(*other);
+        tx.start();
+        fb::Statement select(*other, tx,
+                             QStringLiteral("SELECT LIST(LP || ':' || NAZWA || ':' || "
+                                            "CAST(ILOSC AS INTEGER) || ':' || NETTO || ':' || VAT, "
+                                            "',') FROM (SELECT * FROM WYST_POZYCJE WHERE "
+                                            "NR_FAKTURY = ? ORDER BY LP)"));
+        select.bind(0, QStringLiteral("N'1/03"));
+        auto cursor = select.openCursor();
+        const QString rows = cursor->fetch() ? cursor->value(0).toString() : QString();
+        cursor->close();
+        tx.commit();
+        return rows;
+    };
+
+    ASSERT_TRUE(exec(QStringLiteral("CREATE TRIGGER FAIL_STEP FOR WYST_POZYCJE BEFORE INSERT AS "
+                                    "BEGIN IF (NEW.LP = 3) THEN EXCEPTION INJECTED; END"))
+                    .isEmpty());
+    // Work of the main transaction that is not this call's: a failure must not take it back.
+    fb::Statement(module->connection(0), main,
+                  QStringLiteral("UPDATE TOWARY SET NAZWA = 'Olej 5W30' WHERE IDENT = 'T1'"))
+        .execute();
+    messages.clear();
+    EXPECT_FALSE(items->appendToDocument(0, QStringLiteral("N'1/03")));
+    EXPECT_EQ(messages.texts(), QStringList{saveFailedText()});
+    EXPECT_EQ(pending(), QStringLiteral("Olej 5W30"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM WYST_POZYCJE")), QStringLiteral("0"));
+    main.commitRetaining();
+    ASSERT_TRUE(exec(QStringLiteral("DROP TRIGGER FAIL_STEP")).isEmpty());
+
+    messages.clear();
+    EXPECT_TRUE(items->appendToDocument(0, QStringLiteral("N'1/03")));
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(committedRows(),
+              QStringLiteral("1:Olej:3:33.0000:23,2:Filtr:2:43.0000:8,3:Usługa:1:50.0000:zw."));
+}

@@ -1,7 +1,13 @@
 #include "DocumentsDbFixture.h"
 #include "TestDocuments.h"
 
+#include <Attachment.h>
+#include <ControlsQueryInstaller.h>
+#include <MessageCatalogue.h>
 #include <Numeration.h>
+#include <Statement.h>
+#include <TavComboBox.h>
+#include <Transaction.h>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +149,164 @@ TEST_F(NumerationDb, BackDatedNumberFollowsTheStoredNumbersOfItsMonth)
         QStringLiteral("9/02/2026"));
     EXPECT_TRUE(scheme.isCurrentPeriod(QDate(2026, 1, 2)));
     EXPECT_FALSE(scheme.isCurrentPeriod(QDate(2025, 12, 31)));
+}
+
+TEST_F(NumerationDb, BackDatedSideDocumentsAndRrCorrectionsFollowTheirOwnStoredNumbers)
+{
+    Numeration scheme;
+    ASSERT_TRUE(scheme.load(QStringLiteral("standard")));
+    for (int counter = 0; counter < Numeration::CounterCount; ++counter)
+        scheme.setCounter(counter, 9);
+    for (const char *sql : {
+             // Accounting notes name their issuer.
+             "INSERT INTO NOTYKSG (NR_NK, WYSTAWCA, DATA_WY) VALUES ('2/02/2026', 'V1', "
+             "'2026-02-03')",
+             "INSERT INTO NOTYKSG (NR_NK, WYSTAWCA, DATA_WY) VALUES ('3/02/2026', 'V1', "
+             "'2026-02-10')",
+             "INSERT INTO NOTYKSG (NR_NK, WYSTAWCA, DATA_WY) VALUES ('7/02/2026', 'V2', "
+             "'2026-02-11')",
+             "INSERT INTO NOTYKSG (NR_NK, WYSTAWCA, DATA_WY) VALUES ('5/01/2026', 'V1', "
+             "'2026-01-30')",
+             // Correcting notes belong to the issuer of the sales or purchase invoice.
+             "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, RODZAJ, DATA_WYST) VALUES ('FV1', "
+             "'V1', 0, '2026-01-05')",
+             "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, RODZAJ, DATA_WYST) VALUES ('FV2', "
+             "'V2', 0, '2026-01-05')",
+             "INSERT INTO ZAKUPOWE (NR_FAKTURY, ID_SPRZEDAWCY, RODZAJ, DATA_WYST) VALUES ('ZK1', "
+             "'V1', 11, '2026-01-05')",
+             "INSERT INTO FAKTURY_NOTY (NR_NOTY, NR_FAKTURY, TYP, DATA_WYST) VALUES ('4/02/2026', "
+             "'FV1', 0, '2026-02-02')",
+             "INSERT INTO FAKTURY_NOTY (NR_NOTY, NR_FAKTURY, TYP, DATA_WYST) VALUES ('6/02/2026', "
+             "'ZK1', 1, '2026-02-04')",
+             "INSERT INTO FAKTURY_NOTY (NR_NOTY, NR_FAKTURY, TYP, DATA_WYST) VALUES ('8/02/2026', "
+             "'FV2', 0, '2026-02-05')",
+             // Cash-in vouchers: one sequence of every issuer.
+             "INSERT INTO KP (ID, FAKTURA, DATA) VALUES ('3/02/2026/KP', 'FV1', '2026-02-05')",
+             "INSERT INTO KP (ID, FAKTURA, DATA) VALUES ('5/02/2026/KP', 'FV2', '2026-02-06')",
+             "INSERT INTO KP (ID, FAKTURA, DATA) VALUES ('ręczny', 'FV2', '2026-02-07')",
+             // RR corrections: the row's issuer, else the corrected RR invoice's.
+             "INSERT INTO ZAKUPOWE (NR_FAKTURY, ID_SPRZEDAWCY, RODZAJ, DATA_WYST) VALUES ('RR1', "
+             "'V1', 33, '2026-01-05')",
+             "INSERT INTO FAKTURY_KORYG_RR (NR_F_KORYG, NR_FAKTURY, ID_SPRZEDAWCY, DATA_WYST) "
+             "VALUES ('2/02/2026/RR/KOR', 'RR1', 'V1', '2026-02-03')",
+             "INSERT INTO FAKTURY_KORYG_RR (NR_F_KORYG, NR_FAKTURY, ID_SPRZEDAWCY, DATA_WYST) "
+             "VALUES ('4/02/2026/RR/KOR', 'RR1', NULL, '2026-02-04')",
+             "INSERT INTO FAKTURY_KORYG_RR (NR_F_KORYG, NR_FAKTURY, ID_SPRZEDAWCY, DATA_WYST) "
+             "VALUES ('9/02/2026/RR/KOR', 'RR9', 'V2', '2026-02-05')",
+         })
+        ASSERT_TRUE(exec(QString::fromUtf8(sql)).isEmpty()) << sql;
+    struct Case
+    {
+        const char *name;
+        DocumentTypes kind;
+        const char *issuer;
+        QDate date;
+        const char *number;
+    };
+    const Case cases[] = {
+        {"accounting note", kind(17), "V1", QDate(2026, 2, 28), "4/02/2026"},
+        {"accounting note of another issuer", kind(17), "V2", QDate(2026, 2, 28), "8/02/2026"},
+        {"accounting note across the year", kind(17), "V1", QDate(2026, 1, 31), "6/01/2026"},
+        {"accounting note, month without notes", kind(17), "V1", QDate(2025, 12, 31), "1/12/2025"},
+        {"correcting notes of sales and purchase invoices", kind(18), "V1", QDate(2026, 2, 28),
+         "7/02/2026"},
+        {"correcting notes of another issuer", kind(18), "V2", QDate(2026, 2, 28), "9/02/2026"},
+        {"cash-in voucher, numbers typed by hand passed over", kind(20), "V1", QDate(2026, 2, 28),
+         "6/02/2026/KP"},
+        {"cash-in voucher of any issuer", kind(20), "V2", QDate(2026, 2, 28), "6/02/2026/KP"},
+        {"RR correction", kind(33, 3), "V1", QDate(2026, 2, 28), "5/02/2026/RR/KOR"},
+        {"RR correction of another issuer", kind(33, 3), "V2", QDate(2026, 2, 28),
+         "10/02/2026/RR/KOR"},
+        {"the current month keeps the counter", kind(33, 3), "V1", QDate(2026, 3, 1),
+         "9/03/2026/RR/KOR"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(
+            scheme.numberForDate(c.kind, c.date, QString(), QString::fromUtf8(c.issuer), false),
+            QString::fromUtf8(c.number))
+            << c.name;
+    EXPECT_TRUE(logger.errors.isEmpty()) << logger.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(NumerationDb, RemovingASchemeAsksAndSparesOneAnotherIssuerUses)
+{
+    for (const char *sql :
+         {"INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT) VALUES ('shared', '#N/#YYYY')",
+          "INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT) VALUES ('own', '#N/#YYYY')",
+          "INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT) VALUES ('history', '#N/#YYYY')",
+          "INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT) VALUES ('O''K', '#N/#YYYY')",
+          "INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT) VALUES ('O''K2', '#N/#YYYY')",
+          "INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, WIDOCZNY) VALUES ('V2', 'shared', 1)",
+          "INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, WIDOCZNY) VALUES ('V3', 'shared', 1)",
+          "UPDATE SPRZEDAWCY SET ID_NUMERACJI = 'own' WHERE IDENT = 'V1'",
+          "INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, WIDOCZNY) VALUES ('V1#1', 'history', 0)"})
+        ASSERT_TRUE(exec(QString::fromUtf8(sql)).isEmpty()) << sql;
+    const QString message80 = getMessageInformation(80, QString()).second;
+    struct Case
+    {
+        const char *name;
+        const char *id;
+        const char *issuer;
+        int answer;
+        bool removed;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"answered No", "own", "V1", mrNo, false, false},
+        {"used by other visible issuers", "shared", "V2", mrYes, false, true},
+        {"used only by the issuer being edited", "own", "V1", mrYes, true, false},
+        {"used only by hidden history rows", "history", "V9", mrYes, true, false},
+        {"an id with an apostrophe", "O'K", "V1", mrYes, true, false},
+        {"no such scheme", "none", "V1", mrYes, false, false},
+    };
+    for (const Case &c : cases) {
+        messages.clear();
+        messages.queueAnswer(c.answer);
+        const QString id = QString::fromUtf8(c.id);
+        EXPECT_EQ(Numeration::removeScheme(id, QString::fromUtf8(c.issuer)), c.removed) << c.name;
+        EXPECT_EQ(messages.questions().size(), 1) << c.name;
+        EXPECT_EQ(messages.texts(), c.refused ? QStringList{message80} : QStringList()) << c.name;
+        // Committed: another workstation sees the scheme gone.
+        auto other = secondConnection();
+        fb::Transaction tx(*other);
+        tx.start();
+        fb::Statement select(
+            *other, tx, QStringLiteral("SELECT COUNT(*) FROM NUMERACJE WHERE ID_NUMERACJI = ?"));
+        select.bind(0, id);
+        auto cursor = select.openCursor();
+        ASSERT_TRUE(cursor->fetch());
+        EXPECT_EQ(cursor->value(0).toInt(), c.removed || id == QLatin1String("none") ? 0 : 1)
+            << c.name;
+        cursor->close();
+        tx.commit();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NUMERACJE WHERE ID_NUMERACJI = 'O''K2'")),
+              QStringLiteral("1"));
+    EXPECT_FALSE(Numeration::isUnusedByOthers(QStringLiteral("shared"), QStringLiteral("V2")));
+    EXPECT_TRUE(Numeration::isUnusedByOthers(QStringLiteral("standard"), QStringLiteral("V1")));
+}
+
+TEST_F(NumerationDb, SchemeComboKeepsItsChoiceOrFallsBackToStandard)
+{
+    installControlsQueryReader();
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT) VALUES "
+                                    "('alfa', '#N/#YYYY')"))
+                    .isEmpty());
+    TavComboBox combo;
+    fillNumerationCombo(&combo);
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("standard"));
+    combo.setCurrentIndex(combo.findText(QStringLiteral("alfa")));
+    fillNumerationCombo(&combo);
+    EXPECT_EQ(combo.count(), 2) << "the list is filled anew, not added to";
+    EXPECT_EQ(combo.currentText(), QStringLiteral("alfa"));
+    ASSERT_TRUE(
+        exec(QStringLiteral("DELETE FROM NUMERACJE WHERE ID_NUMERACJI = 'alfa'")).isEmpty());
+    fillNumerationCombo(&combo);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("standard"));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE NUMERACJE SET ID_NUMERACJI = 'beta'")).isEmpty());
+    fillNumerationCombo(&combo);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("beta")) << "the first id without standard";
 }
 
 TEST_F(NumerationDb, GoodsIssueNotesCountTheCustomersNotes)

@@ -87,4 +87,35 @@ TEST_F(NumerationDialogs, SchemeEditorStoresCountersAndRefusesAMonthlyResetWitho
               QStringLiteral("12"));
 }
 
+TEST_F(NumerationDialogs, RemovingTheShownSchemeShowsTheFirstAndCancelThenReturnsIt)
+{
+    installControlsQueryReader();
+    exec(
+        QStringLiteral("INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT) VALUES ('alfa', '#N/#YYYY')"));
+    exec(
+        QStringLiteral("INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT) VALUES ('zeta', '#N/#YYYY')"));
+    exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, WIDOCZNY) VALUES ('INNY', "
+                        "'alfa', 1)"));
+    QString scheme = QStringLiteral("zeta");
+    TFormNumeration form(nullptr, QStringLiteral("MOJ"), QStringLiteral("MOJ"), true, scheme);
+    auto *ident = form.findChild<QComboBox *>(QStringLiteral("cbbIdent"));
+    ASSERT_EQ(ident->currentText(), QStringLiteral("zeta"));
+
+    messages.queueAnswer(mrYes);
+    form.btnRemoveNumerationClick();
+    EXPECT_EQ(count(QStringLiteral("NUMERACJE"), QStringLiteral("ID_NUMERACJI = 'zeta'")), 0);
+    EXPECT_EQ(ident->currentText(), QStringLiteral("alfa"));
+    EXPECT_EQ(scheme, QStringLiteral("alfa"));
+
+    // A scheme another visible issuer uses stays.
+    messages.clear();
+    messages.queueAnswer(mrYes);
+    form.btnRemoveNumerationClick();
+    EXPECT_EQ(messages.texts(), QStringList{getMessageInformation(80, QString()).second});
+    EXPECT_EQ(count(QStringLiteral("NUMERACJE"), QStringLiteral("ID_NUMERACJI = 'alfa'")), 1);
+
+    form.btnCancelClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
 } // namespace

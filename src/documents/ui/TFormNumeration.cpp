@@ -4,11 +4,9 @@
 #include "TFormNumerationGenerator.h"
 
 #include <Converter.h>
-#include <DataAccess.h>
 #include <FormUtilities.h>
 #include <MessageCatalogue.h>
 #include <Numeration.h>
-#include <QuestionCatalogue.h>
 #include <VendorNumeration.h>
 #include <Weakmethods.h>
 
@@ -74,24 +72,13 @@ TEditTav *TFormNumeration::counterEdit(int counter) const
     return edits[counter];
 }
 
-void TFormNumeration::fillSchemes()
-{
-    const QString kept = m_ui->cbbIdent->currentText();
-    m_ui->cbbIdent->clear();
-    m_ui->cbbIdent->FillFromDatabase(
-        QStringLiteral("SELECT ID_NUMERACJI FROM NUMERACJE ORDER BY ID_NUMERACJI"),
-        QStringLiteral("ID_NUMERACJI"));
-    m_ui->cbbIdent->setCurrentIndex(
-        m_ui->cbbIdent->findText(kept, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-}
-
 void TFormNumeration::showVendorScheme()
 {
     m_ui->lblVendor->setText(QStringLiteral("Aktualna numeracja dla sprzedawcy ") + m_titleIdent);
     m_ui->cbbIdent->setEditText(m_schemeId);
     if (m_schemeId.isEmpty())
         return;
-    fillSchemes();
+    fillNumerationCombo(m_ui->cbbIdent);
     m_ui->cbbIdent->setCurrentIndex(
         m_ui->cbbIdent->findText(m_schemeId, Qt::MatchFixedString | Qt::MatchCaseSensitive));
     cbbIdentExit();
@@ -157,10 +144,7 @@ bool TFormNumeration::saveScheme(const QString &id, const QString &format)
 
 void TFormNumeration::reloadSchemes(const QString &id)
 {
-    m_ui->cbbIdent->clear();
-    m_ui->cbbIdent->FillFromDatabase(
-        QStringLiteral("SELECT ID_NUMERACJI FROM NUMERACJE ORDER BY ID_NUMERACJI"),
-        QStringLiteral("ID_NUMERACJI"));
+    fillNumerationCombo(m_ui->cbbIdent);
     m_ui->cbbIdent->setCurrentIndex(
         m_ui->cbbIdent->findText(id, Qt::MatchFixedString | Qt::MatchCaseSensitive));
     if (m_ui->cbbIdent->currentIndex() < 0 && m_ui->cbbIdent->count() > 0)
@@ -205,24 +189,8 @@ void TFormNumeration::btnRemoveNumerationClick()
 {
     if (!checkRequiredField(m_ui->cbbIdent, 41))
         return;
-    const QString id = m_ui->cbbIdent->currentText();
-    if (!askQuestion(6))
-        return;
-    QVariantMap params{{QStringLiteral("ID"), id}, {QStringLiteral("IDENT"), m_removalIdent}};
-    if (DataAccessI::exists(QStringLiteral("SELECT 1 FROM SPRZEDAWCY WHERE WIDOCZNY = 1 AND "
-                                           "ID_NUMERACJI = :ID AND IDENT != :IDENT"),
-                            params)) {
-        showNumberedMessage(80);
-        return;
-    }
-    Numeration scheme;
-    if (!scheme.locate(id, false))
-        return;
-    if (DataAccessI::useDynamic(QStringLiteral("DELETE FROM NUMERACJE WHERE ID_NUMERACJI = :ID"),
-                                false, true, {{QStringLiteral("ID"), id}})) {
-        DataAccessI::commitDatabase(0);
+    if (Numeration::removeScheme(m_ui->cbbIdent->currentText(), m_removalIdent))
         reloadSchemes(QString());
-    }
 }
 
 void TFormNumeration::btnCancelClick()

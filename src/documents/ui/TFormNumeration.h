@@ -36,7 +36,6 @@ public:
 
 private:
     TEditTav *counterEdit(int counter) const;
-    void fillSchemes();
 
     std::unique_ptr<Ui::TFormNumeration> m_ui;
     QString m_removalIdent;
