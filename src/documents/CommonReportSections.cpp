@@ -280,6 +280,8 @@ void AMainDocument::fillReportComments(IReport &report)
         report.setMemoText(pn::MemoOrder, order, true);
     }
     if (switchExemption) {
+        // The basis counts only while some item is exempt, which the list finds out anew.
+        m_items->needsExemptionBasis();
         const QString basis = m_items->getExemptionBasis();
         report.setVisible(pn::LabelTaxExemption, !basis.isEmpty());
         report.setVisible(pn::MemoTaxExemption, !basis.isEmpty());

@@ -3,9 +3,12 @@
 #include "ReportComponent.h"
 #include "TFormReports.h"
 
+#include <PrintoutNames.h>
 #include <ReportExpression.h>
 
 #include <QColor>
+
+namespace pn = PrintoutNames;
 
 namespace {
 
@@ -62,7 +65,7 @@ struct BandBuilder
 // One column of the item table: its label, its cell and its usual width.
 struct ItemColumn
 {
-    const char *label;
+    QLatin1String label;
     const char *cell;
     const char *caption;
     const char *expression;
@@ -73,25 +76,26 @@ struct ItemColumn
 };
 
 const ItemColumn itemColumns[] = {
-    {"lblLp", "edtLp", "Lp.", "[Items.\"LP\"]", 24, Qt::AlignHCenter, false, true},
-    {"lblNazwa", "edtNazwa", "Nazwa towaru / usługi", "[Items.\"NAZWA\"]", 0, Qt::AlignLeft, false,
+    {QLatin1String("lblLp"), "edtLp", "Lp.", "[Items.\"LP\"]", 24, Qt::AlignHCenter, false, true},
+    {pn::lblNazwa, "edtNazwa", "Nazwa towaru / usługi", "[Items.\"NAZWA\"]", 0, Qt::AlignLeft,
+     false, true},
+    {pn::lblPKWiU, "edtPkwiu", "PKWiU", "[Items.\"PKWIU\"]", 58, Qt::AlignHCenter, false, false},
+    {QLatin1String("lblIlosc"), "edtIlosc", "Ilość", "[Items.\"ILOSC\"]", 44, Qt::AlignRight, false,
      true},
-    {"lblPKWiU", "edtPkwiu", "PKWiU", "[Items.\"PKWIU\"]", 58, Qt::AlignHCenter, false, false},
-    {"lblIlosc", "edtIlosc", "Ilość", "[Items.\"ILOSC\"]", 44, Qt::AlignRight, false, true},
-    {"lblMiara", "edtMiara", "Miara", "[Items.\"JM\"]", 38, Qt::AlignHCenter, false, true},
-    {"lblRabat", "edtRabat", "Rabat", "[Items.\"RABATPR\"]%", 38, Qt::AlignRight, false, false},
-    {"lblCenaNetto", "edtCenaNetto", "Cena netto", "[Items.\"NETTO_JEDN\"]", 64, Qt::AlignRight,
+    {pn::lblMiara, "edtMiara", "Miara", "[Items.\"JM\"]", 38, Qt::AlignHCenter, false, true},
+    {pn::lblRabat, "edtRabat", "Rabat", "[Items.\"RABATPR\"]", 38, Qt::AlignRight, false, false},
+    {pn::lblCenaNetto, "edtCenaNetto", "Cena netto", "[Items.\"NETTO_JEDN\"]", 64, Qt::AlignRight,
      true, true},
-    {"lblNettoPrzedRabatem", "edtNettoPrzedRabatem", "Netto przed rabatem", "[Items.\"NETTOPR\"]",
+    {pn::lblNettoPrzedRabatem, "edtNettoPrzedRabatem", "Netto przed rabatem", "[Items.\"NETTOPR\"]",
      64, Qt::AlignRight, true, false},
-    {"lblCenaBrutto", "edtCenaBrutto", "Cena brutto", "[Items.\"BRUTTO_JEDN\"]", 70, Qt::AlignRight,
-     true, false},
-    {"lblWartoscNetto", "edtWartoscNetto", "Wartość netto", "[Items.\"NETTO\"]", 72, Qt::AlignRight,
-     true, true},
-    {"lblVAT", "edtVAT", "VAT", "[Items.\"VAT\"]", 34, Qt::AlignHCenter, false, true},
-    {"lblKwotaVAT", "edtKwotaVAT", "Kwota VAT", "[Items.\"KWOTAVAT\"]", 64, Qt::AlignRight, true,
+    {pn::lblCenaBrutto, "edtCenaBrutto", "Cena brutto", "[Items.\"BRUTTO_JEDN\"]", 70,
+     Qt::AlignRight, true, false},
+    {pn::lblWartoscNetto, "edtWartoscNetto", "Wartość netto", "[Items.\"NETTO\"]", 72,
+     Qt::AlignRight, true, true},
+    {pn::lblVAT, "edtVAT", "VAT", "[Items.\"VAT\"]", 34, Qt::AlignHCenter, false, true},
+    {pn::lblKwotaVAT, "edtKwotaVAT", "Kwota VAT", "[Items.\"KWOTAVAT\"]", 64, Qt::AlignRight, true,
      false},
-    {"lblWartoscBrutto", "edtWartoscBrutto", "Wartość brutto", "[Items.\"BRUTTO\"]", 74,
+    {pn::lblWartoscBrutto, "edtWartoscBrutto", "Wartość brutto", "[Items.\"BRUTTO\"]", 74,
      Qt::AlignRight, true, true},
 };
 
@@ -104,19 +108,19 @@ void addPageFooter(ReportTemplateModel &model)
         = b.object(ReportObjectKind::Line, QStringLiteral("LineFooter"), {0, 2, contentWidth, 0});
     line.color = ruleColour;
     line.lineWidth = 0.8;
-    b.memo(QStringLiteral("MemoFooter"), {0, 5, contentWidth - 130, 24}, QString(), font(7));
-    b.memo(QStringLiteral("MemoPage"), {contentWidth - 130, 5, 130, 14},
+    b.memo(pn::MemoFooter, {0, 5, contentWidth - 130, 24}, QString(), font(7));
+    b.memo(pn::MemoPage, {contentWidth - 130, 5, 130, 14},
            QStringLiteral("Strona [Page#]/[TotalPages#]"), font(7.5, false, greyText),
            Qt::AlignRight | Qt::AlignTop);
     b.memo(QStringLiteral("MemoTavrenco"), {0, 30, contentWidth - 130, 14},
            QStringLiteral("Wystawiono w programie Garvanto Zelto (Tavrenco)"),
            font(6.5, false, greyText));
-    ReportObject &jst = b.object(ReportObjectKind::CheckBox, QStringLiteral("CheckBoxJst"),
-                                 {contentWidth - 96, 31, 9, 9});
+    ReportObject &jst
+        = b.object(ReportObjectKind::CheckBox, pn::CheckBoxJst, {contentWidth - 96, 31, 9, 9});
     jst.text = QStringLiteral("[CheckBoxJst]");
     jst.lineWidth = 0.6;
-    ReportObject &gv = b.object(ReportObjectKind::CheckBox, QStringLiteral("CheckBoxGv"),
-                                {contentWidth - 36, 31, 9, 9});
+    ReportObject &gv
+        = b.object(ReportObjectKind::CheckBox, pn::CheckBoxGv, {contentWidth - 36, 31, 9, 9});
     gv.text = QStringLiteral("[CheckBoxGv]");
     gv.lineWidth = 0.6;
     b.memo(QStringLiteral("MemoJstGv"), {contentWidth - 84, 29, 84, 14},
@@ -133,31 +137,30 @@ void addDocumentBands(ReportTemplateModel &model, const QString &heading)
         BandBuilder b(ReportBandKind::ReportTitle, QStringLiteral("ReportTitle1"), 150);
         b.band.stretch = true;
         b.band.childBand = QStringLiteral("ReportPersonalData");
-        b.memo(QStringLiteral("Memo6"), {0, 0, 480, 34}, heading, font(20, true));
-        ReportObject &number = b.memo(QStringLiteral("MemoNumber"), {0, 34, 480, 24},
-                                      QStringLiteral("nr"), font(13, true));
+        b.memo(pn::Memo6, {0, 0, 480, 34}, heading, font(20, true));
+        ReportObject &number
+            = b.memo(pn::MemoNumber, {0, 34, 480, 24}, QStringLiteral("nr"), font(13, true));
         number.allowTags = true;
-        b.memo(QStringLiteral("MemoNaglowek"), {0, 58, 480, 16}, QString(),
+        b.memo(pn::MemoNaglowek, {0, 58, 480, 16}, QString(),
                font(9, true, QColor(0x9A, 0x1B, 0x1B)))
             .hideIfEmpty
             = true;
-        ReportObject &subtype
-            = b.memo(QStringLiteral("MemoPodtyp"), {0, 74, 480, 16}, QString(), font(9, true));
+        ReportObject &subtype = b.memo(pn::MemoPodtyp, {0, 74, 480, 16}, QString(), font(9, true));
         subtype.visible = false;
-        b.memo(QStringLiteral("LabelHeaderDates"), {0, 94, 170, 44},
+        b.memo(pn::LabelHeaderDates, {0, 94, 170, 44},
                QStringLiteral("Data i miejsce wystawienia:\nData dostawy/wyk. usługi:\nSposób "
                               "płatności:"),
                font(8, false, greyText));
-        ReportObject &dates = b.memo(QStringLiteral("MemoHeaderDates"), {170, 94, 310, 44},
-                                     QString(), font(8, true));
+        ReportObject &dates
+            = b.memo(pn::MemoHeaderDates, {170, 94, 310, 44}, QString(), font(8, true));
         dates.stretch = true;
-        ReportObject &collection = b.memo(
-            QStringLiteral("MemoDatePrintCollection"), {0, 138, 480, 12},
-            QStringLiteral("Data odbioru: ...................."), font(8, false, greyText));
+        ReportObject &collection = b.memo(pn::MemoDatePrintCollection, {0, 138, 480, 12},
+                                          QStringLiteral("Data odbioru: ...................."),
+                                          font(8, false, greyText));
         collection.visible = false;
-        ReportObject &logo = b.object(ReportObjectKind::Picture,
-                                      QStringLiteral("PictureLogoSeller"), {518, 0, 200, 90});
-        logo.dataSet = QStringLiteral("Sprzedawcy");
+        ReportObject &logo
+            = b.object(ReportObjectKind::Picture, pn::PictureLogoSeller, {518, 0, 200, 90});
+        logo.dataSet = pn::Sprzedawcy;
         logo.dataField = QStringLiteral("LOGO");
         model.bands.push_back(b.band);
     }
@@ -181,33 +184,33 @@ void addDocumentBands(ReportTemplateModel &model, const QString &heading)
                 .stretch
                 = true;
         }
-        ReportObject &rt = b.memo(QStringLiteral("MemoRecipientTitle"), {right, 90, half, 18},
+        ReportObject &rt = b.memo(pn::MemoRecipientTitle, {right, 90, half, 18},
                                   QStringLiteral("Odbiorca"), font(8.5, true, greyText));
         rt.frameSides = FrameBottom;
         rt.color = ruleColour;
         rt.visible = false;
-        ReportObject &rb = b.memo(QStringLiteral("MemoRecipientBoldData"), {right, 120, half, 17},
-                                  QString(), font(10, true));
+        ReportObject &rb
+            = b.memo(pn::MemoRecipientBoldData, {right, 120, half, 17}, QString(), font(10, true));
         rb.stretch = true;
         rb.visible = false;
-        ReportObject &rd = b.memo(QStringLiteral("MemoRecipientData"), {right, 140, half, 16},
-                                  QString(), font(8.5));
+        ReportObject &rd
+            = b.memo(pn::MemoRecipientData, {right, 140, half, 16}, QString(), font(8.5));
         rd.stretch = true;
         rd.visible = false;
         model.bands.push_back(b.band);
     }
     {
         BandBuilder header(ReportBandKind::DataHeader, QStringLiteral("DataHeaderItems"), 34);
-        header.band.masterBand = QStringLiteral("MasterDataItems");
+        header.band.masterBand = pn::MasterDataItems;
         header.band.reprintOnNewPage = true;
-        BandBuilder items(ReportBandKind::MasterData, QStringLiteral("MasterDataItems"), 17);
-        items.band.dataSet = QStringLiteral("Items");
+        BandBuilder items(ReportBandKind::MasterData, pn::MasterDataItems, 17);
+        items.band.dataSet = pn::Items;
         items.band.stretch = true;
         items.band.font = font(8.5);
         for (const ItemColumn &c : itemColumns) {
-            ReportObject &label = header.memo(QString::fromLatin1(c.label), {0, 6, 10, 28},
-                                              QString::fromUtf8(c.caption), font(7.5, true),
-                                              Qt::AlignHCenter | Qt::AlignVCenter);
+            ReportObject &label
+                = header.memo(QString(c.label), {0, 6, 10, 28}, QString::fromUtf8(c.caption),
+                              font(7.5, true), Qt::AlignHCenter | Qt::AlignVCenter);
             label.fill = headerFill;
             label.frameSides = FrameAll;
             label.color = ruleColour;
@@ -228,7 +231,7 @@ void addDocumentBands(ReportTemplateModel &model, const QString &heading)
         }
         ReportObject description;
         description.kind = ReportObjectKind::Memo;
-        description.name = QStringLiteral("edtOpis");
+        description.name = pn::edtOpis;
         description.rect = {0, 15, 10, 13};
         description.text = QStringLiteral("[Items.\"OPIS\"]");
         description.font = font(7, false, greyText);
@@ -241,8 +244,8 @@ void addDocumentBands(ReportTemplateModel &model, const QString &heading)
         model.bands.push_back(items.band);
     }
     {
-        BandBuilder b(ReportBandKind::MasterData, QStringLiteral("DataStawkiVat"), 16);
-        b.band.dataSet = QStringLiteral("stawkiVAT");
+        BandBuilder b(ReportBandKind::MasterData, pn::DataStawkiVat, 16);
+        b.band.dataSet = pn::stawkiVAT;
         b.band.font = font(8.5);
         b.memo(QStringLiteral("MemoWTym"), {0, 0, 60, 16}, QStringLiteral("W tym"), font(8),
                Qt::AlignRight | Qt::AlignTop);
@@ -250,7 +253,7 @@ void addDocumentBands(ReportTemplateModel &model, const QString &heading)
              {std::tuple{"edtStawkaNetto", "NETTO", true}, std::tuple{"edtStawkaVat", "VAT", false},
               std::tuple{"edtStawkaKwota", "KWOTAVAT", true},
               std::tuple{"edtStawkaBrutto", "BRUTTO", true}}) {
-            ReportObject &o = b.memo(QString::fromLatin1(name), {0, 0, 10, 16},
+            ReportObject &o = b.memo(QString(name), {0, 0, 10, 16},
                                      QStringLiteral("[stawkiVAT.\"%1\"]").arg(field), font(8.5),
                                      (money ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignTop);
             if (money)
@@ -262,15 +265,16 @@ void addDocumentBands(ReportTemplateModel &model, const QString &heading)
     }
     {
         BandBuilder b(ReportBandKind::Summary, QStringLiteral("ReportTotals"), 24);
-        b.memo(QStringLiteral("MemoSummaryTotalText"), {0, 3, 60, 18}, QStringLiteral("Razem"),
-               font(9, true), Qt::AlignRight | Qt::AlignVCenter);
-        for (const char *name : {"MemoSummaryNetto", "MemoSummaryVat", "MemoSummaryGross"}) {
-            ReportObject &o = b.memo(QString::fromLatin1(name), {0, 3, 10, 18}, QString(),
-                                     font(9, true), Qt::AlignRight | Qt::AlignVCenter);
+        b.memo(pn::MemoSummaryTotalText, {0, 3, 60, 18}, QStringLiteral("Razem"), font(9, true),
+               Qt::AlignRight | Qt::AlignVCenter);
+        for (const QLatin1String &name :
+             {pn::MemoSummaryNetto, pn::MemoSummaryVat, pn::MemoSummaryGross}) {
+            ReportObject &o = b.memo(QString(name), {0, 3, 10, 18}, QString(), font(9, true),
+                                     Qt::AlignRight | Qt::AlignVCenter);
             o.fill = headerFill;
         }
         ReportObject &paid
-            = b.memo(QStringLiteral("MemoPaid"), {0, 2, 150, 20}, QStringLiteral("ZAPŁACONA"),
+            = b.memo(pn::MemoPaid, {0, 2, 150, 20}, QStringLiteral("ZAPŁACONA"),
                      font(11, true, QColor(0x1B, 0x6E, 0x2E)), Qt::AlignHCenter | Qt::AlignVCenter);
         paid.frameSides = FrameAll;
         paid.color = QColor(0x1B, 0x6E, 0x2E);
@@ -279,88 +283,88 @@ void addDocumentBands(ReportTemplateModel &model, const QString &heading)
         model.bands.push_back(b.band);
     }
     {
-        BandBuilder b(ReportBandKind::Summary, QStringLiteral("ReportCurrency"), 40);
+        BandBuilder b(ReportBandKind::Summary, pn::ReportCurrency, 40);
         b.band.visible = false;
         b.memo(QStringLiteral("MemoCurrencyTitle"), {0, 4, 300, 16},
                QStringLiteral("Kwoty po przeliczeniu (PLN)"), font(8, true, greyText));
         b.memo(QStringLiteral("LabelCourse"), {0, 20, 40, 16}, QStringLiteral("Kurs:"),
                font(8, false, greyText));
-        b.memo(QStringLiteral("MemoCourse"), {40, 20, 260, 16}, QString(), font(8));
-        for (const char *name : {"MemoCourseNet", "MemoCourseVat", "MemoCourseGross"})
-            b.memo(QString::fromLatin1(name), {0, 4, 10, 16}, QString(), font(8.5),
+        b.memo(pn::MemoCourse, {40, 20, 260, 16}, QString(), font(8));
+        for (const QLatin1String &name :
+             {pn::MemoCourseNet, pn::MemoCourseVat, pn::MemoCourseGross})
+            b.memo(QString(name), {0, 4, 10, 16}, QString(), font(8.5),
                    Qt::AlignRight | Qt::AlignTop);
         model.bands.push_back(b.band);
     }
     {
-        BandBuilder b(ReportBandKind::Summary, QStringLiteral("ReportSummary"), 160);
+        BandBuilder b(ReportBandKind::Summary, pn::ReportSummary, 160);
         b.band.stretch = true;
         const double labelWidth = 130;
         const double valueX = labelWidth;
         const double valueWidth = contentWidth - labelWidth;
         b.memo(QStringLiteral("LabelSummaryValue"), {0, 12, labelWidth, 22},
                QStringLiteral("Do zapłaty:"), font(11, true), Qt::AlignLeft | Qt::AlignVCenter);
-        b.memo(QStringLiteral("MemoSummaryValue"), {valueX, 12, valueWidth, 22}, QString(),
-               font(14, true), Qt::AlignLeft | Qt::AlignVCenter);
+        b.memo(pn::MemoSummaryValue, {valueX, 12, valueWidth, 22}, QString(), font(14, true),
+               Qt::AlignLeft | Qt::AlignVCenter);
         b.memo(QStringLiteral("LabelInWords"), {0, 36, labelWidth, 16}, QStringLiteral("Słownie:"),
                font(8.5, false, greyText));
-        b.memo(QStringLiteral("MemoSummaryInWordsPl"), {valueX, 36, valueWidth, 16}, QString(),
-               font(8.5))
-            .stretch
+        b.memo(pn::MemoSummaryInWordsPl, {valueX, 36, valueWidth, 16}, QString(), font(8.5)).stretch
             = true;
         ReportObject &paidLabel
-            = b.memo(QStringLiteral("LabelPaidAndLeft"), {0, 54, labelWidth, 16},
+            = b.memo(pn::LabelPaidAndLeft, {0, 54, labelWidth, 16},
                      QStringLiteral("Wpłacono/pozostało:"), font(8.5, false, greyText));
         paidLabel.visible = false;
-        ReportObject &paidValue = b.memo(QStringLiteral("MemoPaidAndLeft"),
-                                         {valueX, 54, valueWidth, 16}, QString(), font(8.5));
+        ReportObject &paidValue
+            = b.memo(pn::MemoPaidAndLeft, {valueX, 54, valueWidth, 16}, QString(), font(8.5));
         paidValue.visible = false;
-        ReportObject &orderLabel = b.memo(QStringLiteral("LabelOrder"), {0, 72, labelWidth, 16},
+        ReportObject &orderLabel = b.memo(pn::LabelOrder, {0, 72, labelWidth, 16},
                                           QStringLiteral("Zlecenie:"), font(8.5, false, greyText));
         orderLabel.visible = false;
-        ReportObject &order = b.memo(QStringLiteral("MemoOrder"), {valueX, 72, valueWidth, 16},
-                                     QString(), font(8.5));
+        ReportObject &order
+            = b.memo(pn::MemoOrder, {valueX, 72, valueWidth, 16}, QString(), font(8.5));
         order.stretch = true;
         order.hideIfEmpty = true;
         ReportObject &exemptionLabel
-            = b.memo(QStringLiteral("LabelTaxExemption"), {0, 90, 220, 16},
+            = b.memo(pn::LabelTaxExemption, {0, 90, 220, 16},
                      QStringLiteral("Podstawa do zwolnienia z VAT:"), font(8.5, false, greyText));
         exemptionLabel.visible = false;
-        ReportObject &exemption = b.memo(QStringLiteral("MemoTaxExemption"),
-                                         {0, 90, contentWidth, 16}, QString(), font(8.5));
+        // The basis follows its label on the same line (the blanks before it are not printed).
+        ReportObject &exemption
+            = b.memo(pn::MemoTaxExemption, {220, 90, contentWidth - 220, 16}, QString(), font(8.5));
         exemption.stretch = true;
         exemption.visible = false;
-        ReportObject &bankLabel = b.memo(QStringLiteral("lblBankAccount"), {0, 108, labelWidth, 16},
+        ReportObject &bankLabel = b.memo(pn::lblBankAccount, {0, 108, labelWidth, 16},
                                          QStringLiteral("Konto:"), font(8.5, false, greyText));
         bankLabel.visible = false;
-        ReportObject &bank1 = b.memo(QStringLiteral("mBankAccount1"), {valueX, 108, valueWidth, 16},
+        ReportObject &bank1 = b.memo(pn::mBankAccount1, {valueX, 108, valueWidth, 16},
                                      QStringLiteral("[VarAccountFirst]"), font(8.5, true));
         bank1.stretch = true;
         bank1.visible = false;
-        ReportObject &bank2 = b.memo(QStringLiteral("mBankAccount2"), {valueX, 126, valueWidth, 16},
+        ReportObject &bank2 = b.memo(pn::mBankAccount2, {valueX, 126, valueWidth, 16},
                                      QStringLiteral("[VarAccountSecond]"), font(8.5, true));
         bank2.stretch = true;
         bank2.visible = false;
         ReportObject &balance
-            = b.memo(QStringLiteral("lblBalance"), {0, 144, 90, 16},
-                     QStringLiteral("Saldo na dzień"), font(8.5, false, greyText));
+            = b.memo(pn::lblBalance, {0, 144, 90, 16}, QStringLiteral("Saldo na dzień"),
+                     font(8.5, false, greyText));
         balance.visible = false;
-        ReportObject &balanceDate = b.memo(QStringLiteral("mBalanceDate"), {90, 144, 80, 16},
+        ReportObject &balanceDate = b.memo(pn::mBalanceDate, {90, 144, 80, 16},
                                            QStringLiteral("[dDataWystawienia]"), font(8.5));
         balanceDate.visible = false;
-        ReportObject &balanceIs = b.memo(QStringLiteral("lblBalanceIs"), {170, 144, 50, 16},
+        ReportObject &balanceIs = b.memo(pn::lblBalanceIs, {170, 144, 50, 16},
                                          QStringLiteral("wynosi"), font(8.5, false, greyText));
         balanceIs.visible = false;
         ReportObject &balanceAmount
-            = b.memo(QStringLiteral("mBalanceAmount"), {220, 144, 200, 16},
+            = b.memo(pn::mBalanceAmount, {220, 144, 200, 16},
                      QStringLiteral("[<dSaldo>] [<VarCurrency>]"), font(8.5, true));
         balanceAmount.displayFormat = moneyFormat;
         balanceAmount.visible = false;
-        ReportObject &comments = b.memo(QStringLiteral("MemoComments"), {0, 164, contentWidth, 16},
-                                        QString(), font(8.5));
+        ReportObject &comments
+            = b.memo(pn::MemoComments, {0, 164, contentWidth, 16}, QString(), font(8.5));
         comments.stretch = true;
         comments.visible = false;
-        ReportObject &commentImage = b.object(
-            ReportObjectKind::Picture, QStringLiteral("imageComment"), {0, 182, contentWidth, 1});
+        ReportObject &commentImage
+            = b.object(ReportObjectKind::Picture, pn::imageComment, {0, 182, contentWidth, 1});
         commentImage.visible = false;
         model.bands.push_back(b.band);
     }
@@ -369,12 +373,12 @@ void addDocumentBands(ReportTemplateModel &model, const QString &heading)
         b.band.keepTogether = true;
         const double w = 240;
         const double right = contentWidth - w;
-        ReportObject &signature = b.object(
-            ReportObjectKind::Picture, QStringLiteral("PictureSignatureSeller"), {0, 18, w, 50});
-        signature.dataSet = QStringLiteral("Sprzedawcy");
+        ReportObject &signature
+            = b.object(ReportObjectKind::Picture, pn::PictureSignatureSeller, {0, 18, w, 50});
+        signature.dataSet = pn::Sprzedawcy;
         signature.dataField = QStringLiteral("PODPIS");
-        b.memo(QStringLiteral("MemoSignatureSeller"), {0, 68, w, 16}, QStringLiteral("Sprzedawca"),
-               font(8.5), Qt::AlignHCenter | Qt::AlignBottom);
+        b.memo(pn::MemoSignatureSeller, {0, 68, w, 16}, QStringLiteral("Sprzedawca"), font(8.5),
+               Qt::AlignHCenter | Qt::AlignBottom);
         ReportObject &sellerLine = b.object(ReportObjectKind::Line,
                                             QStringLiteral("LineSignatureSeller"), {0, 86, w, 0});
         sellerLine.color = greyText;
@@ -383,11 +387,11 @@ void addDocumentBands(ReportTemplateModel &model, const QString &heading)
                QStringLiteral("Osoba upoważniona do wystawienia"), font(7, false, greyText),
                Qt::AlignHCenter | Qt::AlignTop);
         ReportObject &purchaser
-            = b.memo(QStringLiteral("MemoSignaturePurchaser"), {right, 68, w, 16},
-                     QStringLiteral("Kontrahent"), font(8.5), Qt::AlignHCenter | Qt::AlignBottom);
+            = b.memo(pn::MemoSignaturePurchaser, {right, 68, w, 16}, QStringLiteral("Kontrahent"),
+                     font(8.5), Qt::AlignHCenter | Qt::AlignBottom);
         purchaser.visible = false;
         ReportObject &purchaserSub
-            = b.memo(QStringLiteral("MemoSignaturePurchaserSub"), {right, 88, w, 14},
+            = b.memo(pn::MemoSignaturePurchaserSub, {right, 88, w, 14},
                      QStringLiteral("Osoba upoważniona do odbioru"), font(7, false, greyText),
                      Qt::AlignHCenter | Qt::AlignTop);
         purchaserSub.frameSides = FrameTop;
@@ -402,44 +406,43 @@ void addDocumentBands(ReportTemplateModel &model, const QString &heading)
         model.bands.push_back(b.band);
     }
     {
-        BandBuilder b(ReportBandKind::Summary, QStringLiteral("ReportQrCodes"), 120);
+        BandBuilder b(ReportBandKind::Summary, pn::ReportQrCodes, 120);
         b.band.keepTogether = true;
-        ReportObject &payment = b.object(ReportObjectKind::QrImage,
-                                         QStringLiteral("PictureQrCodePayment"), {0, 6, 96, 96});
+        ReportObject &payment
+            = b.object(ReportObjectKind::QrImage, pn::PictureQrCodePayment, {0, 6, 96, 96});
         payment.visible = false;
-        ReportObject &paymentLabel = b.memo(QStringLiteral("MemoQrCodePaymentLabel"),
-                                            {0, 102, 96, 14}, QStringLiteral("Zeskanuj i ZAPŁAĆ"),
-                                            font(7, true), Qt::AlignHCenter | Qt::AlignTop);
+        ReportObject &paymentLabel = b.memo(pn::MemoQrCodePaymentLabel, {0, 102, 96, 14},
+                                            QStringLiteral("Zeskanuj i ZAPŁAĆ"), font(7, true),
+                                            Qt::AlignHCenter | Qt::AlignTop);
         paymentLabel.visible = false;
-        ReportObject &ksef
-            = b.object(ReportObjectKind::QrImage, QStringLiteral("PictureQrCodeKsef"),
-                       {contentWidth - 96, 6, 96, 96});
+        ReportObject &ksef = b.object(ReportObjectKind::QrImage, pn::PictureQrCodeKsef,
+                                      {contentWidth - 96, 6, 96, 96});
         ksef.visible = false;
-        ReportObject &ksefLabel = b.memo(
-            QStringLiteral("MemoStatusKsef"), {contentWidth - 250, 30, 150, 14},
-            QStringLiteral("Sprawdź w KSeF"), font(7, true), Qt::AlignRight | Qt::AlignTop);
+        ReportObject &ksefLabel = b.memo(pn::MemoStatusKsef, {contentWidth - 250, 30, 150, 14},
+                                         QStringLiteral("Sprawdź w KSeF"), font(7, true),
+                                         Qt::AlignRight | Qt::AlignTop);
         ksefLabel.visible = false;
         ReportObject &ksefNumber
-            = b.memo(QStringLiteral("MemoKsefReferenceNumber"), {contentWidth - 330, 46, 230, 28},
-                     QString(), font(7), Qt::AlignRight | Qt::AlignTop);
+            = b.memo(pn::MemoKsefReferenceNumber, {contentWidth - 330, 46, 230, 28}, QString(),
+                     font(7), Qt::AlignRight | Qt::AlignTop);
         ksefNumber.visible = false;
         model.bands.push_back(b.band);
     }
     {
-        BandBuilder b(ReportBandKind::Summary, QStringLiteral("ReportAdditionalText"), 22);
+        BandBuilder b(ReportBandKind::Summary, pn::ReportAdditionalText, 22);
         b.band.visible = false;
         b.band.stretch = true;
-        b.memo(QStringLiteral("MemoAdditionalText"), {0, 4, contentWidth, 16},
-               QStringLiteral("Dodatkowy tekst"), font(8.5))
+        b.memo(pn::MemoAdditionalText, {0, 4, contentWidth, 16}, QStringLiteral("Dodatkowy tekst"),
+               font(8.5))
             .stretch
             = true;
         model.bands.push_back(b.band);
     }
     {
-        BandBuilder b(ReportBandKind::Summary, QStringLiteral("ReportExtendedText"), 22);
+        BandBuilder b(ReportBandKind::Summary, pn::ReportExtendedText, 22);
         b.band.visible = false;
         b.band.stretch = true;
-        b.memo(QStringLiteral("MemoExtendedText"), {0, 4, contentWidth, 16},
+        b.memo(pn::MemoExtendedText, {0, 4, contentWidth, 16},
                QStringLiteral("Dokument nie jest fakturą i nie został wystawiony w związku z "
                               "zaistnieniem obowiązku podatkowego VAT."),
                font(8.5, true))
@@ -451,7 +454,7 @@ void addDocumentBands(ReportTemplateModel &model, const QString &heading)
 
 void addTransferOrder(ReportTemplateModel &model)
 {
-    BandBuilder b(ReportBandKind::Summary, QStringLiteral("Child1"), 210);
+    BandBuilder b(ReportBandKind::Summary, pn::Child1, 210);
     b.band.visible = false;
     b.band.keepTogether = true;
     const double half = (contentWidth - 20) / 2;
@@ -486,11 +489,11 @@ void addTransferOrder(ReportTemplateModel &model)
             QString name = QStringLiteral("MemoTransfer%1_%2").arg(part).arg(row);
             QString text = r.value;
             if (row == 2)
-                name = "MemoPaidLeft" + n;
+                name = part == 1 ? QString(pn::MemoPaidLeft1) : QString(pn::MemoPaidLeft2);
             else if (row == 4)
                 name = "MemoTransferNumber" + n;
             else if (row == 5) {
-                name = part == 1 ? QStringLiteral("MemoLeftToPaidInWordsPl")
+                name = part == 1 ? pn::MemoLeftToPaidInWordsPl
                                  : QStringLiteral("MemoLeftToPaidInWordsPl2");
             }
             ReportObject &value = b.memo(name, {x + 4, y + 10, half - 8, 14}, text, font(8, true));
@@ -535,14 +538,14 @@ void documentLayoutHook(ReportTemplateModel &model)
     // Columns: visible ones get consecutive places; the name column the rest.
     double fixed = 0;
     for (const ItemColumn &c : itemColumns) {
-        ReportObject *label = model.findObject(QString::fromLatin1(c.label));
+        ReportObject *label = model.findObject(QString(c.label));
         if (label && label->visible && c.width > 0)
             fixed += label->rect.width() > 10.5 ? label->rect.width() : c.width;
     }
     const double nameWidth = std::max(110.0, contentWidth - fixed);
     double x = 0;
     for (const ItemColumn &c : itemColumns) {
-        ReportObject *label = model.findObject(QString::fromLatin1(c.label));
+        ReportObject *label = model.findObject(QString(c.label));
         ReportObject *cell = model.findObject(QString::fromLatin1(c.cell));
         if (!label || !cell)
             continue;
@@ -555,13 +558,13 @@ void documentLayoutHook(ReportTemplateModel &model)
         label->rect = QRectF(x, label->rect.top(), width, label->rect.height());
         cell->rect = QRectF(x, cell->rect.top(), width, cell->rect.height());
         if (c.width == 0) {
-            if (ReportObject *description = model.findObject(QStringLiteral("edtOpis")))
+            if (ReportObject *description = model.findObject(pn::edtOpis))
                 description->rect
                     = QRectF(x, description->rect.top(), width, description->rect.height());
         }
         x += width;
     }
-    if (ReportObject *description = model.findObject(QStringLiteral("edtOpis"));
+    if (ReportObject *description = model.findObject(pn::edtOpis);
         description && description->visible) {
         // The description line sits under the name and grows the row.
         if (ReportObject *name = model.findObject(QStringLiteral("edtNazwa")))
@@ -569,24 +572,28 @@ void documentLayoutHook(ReportTemplateModel &model)
     }
 
     // VAT summary, totals and PLN amounts stand under the columns they sum.
+    const QLatin1String none;
     const struct
     {
-        const char *column;
-        const char *summary;
-        const char *total;
-        const char *course;
-    } under[] = {{"lblWartoscNetto", "edtStawkaNetto", "MemoSummaryNetto", "MemoCourseNet"},
-                 {"lblVAT", "edtStawkaVat", nullptr, nullptr},
-                 {"lblKwotaVAT", "edtStawkaKwota", "MemoSummaryVat", "MemoCourseVat"},
-                 {"lblWartoscBrutto", "edtStawkaBrutto", "MemoSummaryGross", "MemoCourseGross"}};
+        QLatin1String column;
+        QLatin1String summary;
+        QLatin1String total;
+        QLatin1String course;
+    } under[] = {
+        {pn::lblWartoscNetto, QLatin1String("edtStawkaNetto"), pn::MemoSummaryNetto,
+         pn::MemoCourseNet},
+        {pn::lblVAT, QLatin1String("edtStawkaVat"), none, none},
+        {pn::lblKwotaVAT, QLatin1String("edtStawkaKwota"), pn::MemoSummaryVat, pn::MemoCourseVat},
+        {pn::lblWartoscBrutto, QLatin1String("edtStawkaBrutto"), pn::MemoSummaryGross,
+         pn::MemoCourseGross}};
     double firstAmountX = contentWidth;
     for (const auto &u : under) {
-        const ReportObject *column = model.findObject(QString::fromLatin1(u.column));
+        const ReportObject *column = model.findObject(QString(u.column));
         const bool shown = column && column->visible;
-        for (const char *name : {u.summary, u.total, u.course}) {
-            if (!name)
+        for (const QLatin1String &name : {u.summary, u.total, u.course}) {
+            if (name.isEmpty())
                 continue;
-            ReportObject *o = model.findObject(QString::fromLatin1(name));
+            ReportObject *o = model.findObject(QString(name));
             if (!o)
                 continue;
             if (!shown) {
@@ -599,67 +606,67 @@ void documentLayoutHook(ReportTemplateModel &model)
         if (shown)
             firstAmountX = std::min(firstAmountX, column->rect.left());
     }
-    if (ReportBand *vatBand = model.findBand(QStringLiteral("DataStawkiVat")))
-        vatBand->visible = vatBand->visible && isShown(model, QStringLiteral("lblVAT"));
+    if (ReportBand *vatBand = model.findBand(pn::DataStawkiVat))
+        vatBand->visible = vatBand->visible && isShown(model, pn::lblVAT);
     if (ReportObject *wtym = model.findObject(QStringLiteral("MemoWTym")))
         wtym->rect = QRectF(0, 0, std::max(10.0, firstAmountX - 6), wtym->rect.height());
-    if (ReportObject *total = model.findObject(QStringLiteral("MemoSummaryTotalText")))
+    if (ReportObject *total = model.findObject(pn::MemoSummaryTotalText))
         total->rect = QRectF(firstAmountX - 160, total->rect.top(), 154, total->rect.height());
-    if (ReportObject *paid = model.findObject(QStringLiteral("MemoPaid")))
+    if (ReportObject *paid = model.findObject(pn::MemoPaid))
         paid->rect.moveLeft(0);
 
     // Heading of a collective document under the standard header style.
-    const bool mirrored = isTruthy(model.variable(QStringLiteral("VarHeaderStyle")));
-    if (!mirrored && model.variable(QStringLiteral("iRodzaj")).toInt() == 15) {
-        if (ReportObject *heading = model.findObject(QStringLiteral("Memo6")))
+    const bool mirrored = isTruthy(model.variable(pn::VarHeaderStyle));
+    if (!mirrored && model.variable(pn::iRodzaj).toInt() == 15) {
+        if (ReportObject *heading = model.findObject(pn::Memo6))
             heading->text = QStringLiteral("Dokument zbiorczy");
     }
     // The mirrored header puts the title block on the right and the logo on the left.
     if (mirrored) {
-        for (const char *name : {"Memo6", "MemoNumber", "MemoNaglowek", "MemoPodtyp"}) {
-            if (ReportObject *o = model.findObject(QString::fromLatin1(name))) {
+        for (const QLatin1String &name :
+             {pn::Memo6, pn::MemoNumber, pn::MemoNaglowek, pn::MemoPodtyp}) {
+            if (ReportObject *o = model.findObject(QString(name))) {
                 o->rect.moveLeft(contentWidth - o->rect.width());
                 o->alignment = (o->alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
             }
         }
-        for (const char *name : {"LabelHeaderDates", "MemoHeaderDates"}) {
-            if (ReportObject *o = model.findObject(QString::fromLatin1(name)))
+        for (const QLatin1String &name : {pn::LabelHeaderDates, pn::MemoHeaderDates}) {
+            if (ReportObject *o = model.findObject(QString(name)))
                 o->rect.moveLeft(o->rect.left() + contentWidth - 480);
         }
     }
 
     // The QR band only when one of its pictures prints.
-    const auto pictureShown = [&](const char *name) {
-        const ReportObject *o = model.findObject(QString::fromLatin1(name));
+    const auto pictureShown = [&](const QLatin1String &name) {
+        const ReportObject *o = model.findObject(QString(name));
         return o && o->visible && !o->picture.isNull();
     };
-    if (ReportBand *qr = model.findBand(QStringLiteral("ReportQrCodes")))
+    if (ReportBand *qr = model.findBand(pn::ReportQrCodes))
         qr->visible
             = qr->visible
-              && (pictureShown("PictureQrCodePayment") || pictureShown("PictureQrCodeKsef"));
+              && (pictureShown(pn::PictureQrCodePayment) || pictureShown(pn::PictureQrCodeKsef));
 
     // Accounts print only when they are known.
-    const bool first = !variableText(model, QStringLiteral("VarAccountFirst")).isEmpty();
-    setShown(model, QStringLiteral("lblBankAccount"), first);
-    setShown(model, QStringLiteral("mBankAccount1"), first);
-    setShown(model, QStringLiteral("mBankAccount2"),
-             !variableText(model, QStringLiteral("VarAccountSecond")).isEmpty());
+    const bool first = !variableText(model, pn::VarAccountFirst).isEmpty();
+    setShown(model, pn::lblBankAccount, first);
+    setShown(model, pn::mBankAccount1, first);
+    setShown(model, pn::mBankAccount2, !variableText(model, pn::VarAccountSecond).isEmpty());
 
     // The balance line stands or falls with its amount.
-    const bool balance = isShown(model, QStringLiteral("mBalanceAmount"));
-    for (const char *name : {"lblBalance", "mBalanceDate", "lblBalanceIs"})
-        setShown(model, QString::fromLatin1(name), balance);
+    const bool balance = isShown(model, pn::mBalanceAmount);
+    for (const QLatin1String &name : {pn::lblBalance, pn::mBalanceDate, pn::lblBalanceIs})
+        setShown(model, QString(name), balance);
 
     // The transfer order repeats the document number and the amount in words.
-    if (const ReportObject *number = model.findObject(QStringLiteral("MemoNumber"))) {
+    if (const ReportObject *number = model.findObject(pn::MemoNumber)) {
         for (const char *name : {"MemoTransferNumber1", "MemoTransferNumber2"}) {
-            if (ReportObject *o = model.findObject(QString::fromLatin1(name))) {
+            if (ReportObject *o = model.findObject(QString(name))) {
                 o->text = number->text;
                 o->allowTags = number->allowTags;
             }
         }
     }
-    if (const ReportObject *words = model.findObject(QStringLiteral("MemoLeftToPaidInWordsPl"))) {
+    if (const ReportObject *words = model.findObject(pn::MemoLeftToPaidInWordsPl)) {
         if (ReportObject *copy = model.findObject(QStringLiteral("MemoLeftToPaidInWordsPl2"))) {
             copy->text = words->text;
             copy->visible = words->visible;
@@ -670,7 +677,7 @@ void documentLayoutHook(ReportTemplateModel &model)
 // "W tym" stands on the first row of the VAT summary only.
 void documentBandHook(const ReportTemplateModel &, ReportBand &band, int row)
 {
-    if (band.name.compare(QLatin1String("DataStawkiVat"), Qt::CaseInsensitive) != 0 || row == 0)
+    if (band.name.compare(pn::DataStawkiVat, Qt::CaseInsensitive) != 0 || row == 0)
         return;
     for (ReportObject &o : band.objects) {
         if (o.name == u"MemoWTym")
@@ -716,7 +723,7 @@ std::unique_ptr<ReportComponent> listTemplate(const QString &name, const QString
         model.bands.push_back(b.band);
     }
     {
-        BandBuilder b(ReportBandKind::MasterData, QStringLiteral("MasterDataItems"), 16);
+        BandBuilder b(ReportBandKind::MasterData, pn::MasterDataItems, 16);
         b.band.dataSet = dataSet;
         b.band.stretch = true;
         model.bands.push_back(b.band);
