@@ -4,6 +4,7 @@
 
 #include <DataAccess.h>
 #include <ILogging.h>
+#include <MessageCatalogue.h>
 #include <Ware.h>
 
 namespace {
@@ -159,7 +160,10 @@ ACorrectionDocument::Summary ACorrectionDocument::correctionSummary()
         const double paidInChain = InvoiceAdvanceLegacy::sumPaidInChain(m_correctedNumber);
         summary.hasValue = true;
         summary.value = getGrossTotal(false) - paidInChain;
-        if (due < 0 && summary.value < 0) {
+        // The chain may have paid more than the gross difference even when the difference
+        // itself is to be paid: money going back is shown as an amount to return, never as a
+        // negative amount to pay.
+        if (summary.value < 0) {
             summary.value = -summary.value;
             summary.label = QStringLiteral("Do zwrotu:");
         }
@@ -238,6 +242,24 @@ bool ACorrectionDocument::load(const QString &number, bool showMessage)
     releaseOwnedCorrected();
     if (!loadDocument(number, showMessage))
         return false;
+    // A corrected document can itself be a correction, which loads its own corrected
+    // document; a damaged database may hold corrections that lead back to one another.
+    static QStringList loading;
+    const QString own = number.trimmed();
+    if (own == m_correctedNumber.trimmed() || loading.contains(m_correctedNumber.trimmed())) {
+        getLogging()->error(QStringLiteral("ACorrectionDocument::load the correction %1 names "
+                                           "%2 as corrected, which leads back to it")
+                                .arg(own, m_correctedNumber.trimmed()));
+        if (showMessage)
+            showNumberedMessage(56, m_correctedNumber.trimmed());
+        return false;
+    }
+    loading.append(own);
+    struct Done
+    {
+        QStringList &list;
+        ~Done() { list.removeLast(); }
+    } done{loading};
     const CorrectedDocumentMaker &maker = correctedDocumentMaker();
     IMainDocument *corrected
         = maker ? maker(m_items->getDocumentTypes().correctionKind, m_correctedNumber) : nullptr;
