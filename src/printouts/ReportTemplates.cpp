@@ -165,7 +165,8 @@ void addDocumentBands(ReportTemplateModel &model, const QString &heading)
         model.bands.push_back(b.band);
     }
     {
-        BandBuilder b(ReportBandKind::Child, QStringLiteral("ReportPersonalData"), 176);
+        // As high as the two parties; a shown recipient below the purchaser grows it.
+        BandBuilder b(ReportBandKind::Child, QStringLiteral("ReportPersonalData"), 64);
         b.band.stretch = true;
         const double half = (contentWidth - 18) / 2;
         const double right = half + 18;
@@ -325,12 +326,12 @@ void addDocumentBands(ReportTemplateModel &model, const QString &heading)
         order.stretch = true;
         order.hideIfEmpty = true;
         ReportObject &exemptionLabel
-            = b.memo(pn::LabelTaxExemption, {0, 90, 220, 16},
+            = b.memo(pn::LabelTaxExemption, {0, 90, 160, 16},
                      QStringLiteral("Podstawa do zwolnienia z VAT:"), font(8.5, false, greyText));
         exemptionLabel.visible = false;
         // The basis follows its label on the same line (the blanks before it are not printed).
         ReportObject &exemption
-            = b.memo(pn::MemoTaxExemption, {220, 90, contentWidth - 220, 16}, QString(), font(8.5));
+            = b.memo(pn::MemoTaxExemption, {160, 90, contentWidth - 160, 16}, QString(), font(8.5));
         exemption.stretch = true;
         exemption.visible = false;
         ReportObject &bankLabel = b.memo(pn::lblBankAccount, {0, 108, labelWidth, 16},
@@ -409,9 +410,9 @@ void addDocumentBands(ReportTemplateModel &model, const QString &heading)
         BandBuilder b(ReportBandKind::Summary, pn::ReportQrCodes, 120);
         b.band.keepTogether = true;
         ReportObject &payment
-            = b.object(ReportObjectKind::QrImage, pn::PictureQrCodePayment, {0, 6, 96, 96});
+            = b.object(ReportObjectKind::QrImage, pn::PictureQrCodePayment, {12, 6, 96, 96});
         payment.visible = false;
-        ReportObject &paymentLabel = b.memo(pn::MemoQrCodePaymentLabel, {0, 102, 96, 14},
+        ReportObject &paymentLabel = b.memo(pn::MemoQrCodePaymentLabel, {0, 102, 120, 14},
                                             QStringLiteral("Zeskanuj i ZAPŁAĆ"), font(7, true),
                                             Qt::AlignHCenter | Qt::AlignTop);
         paymentLabel.visible = false;
@@ -645,6 +646,15 @@ void documentLayoutHook(ReportTemplateModel &model)
         qr->visible
             = qr->visible
               && (pictureShown(pn::PictureQrCodePayment) || pictureShown(pn::PictureQrCodeKsef));
+
+    // The blanks before the exemption basis made room for its label in a memo of its own;
+    // here the basis has its own place beside the label.
+    if (ReportObject *exemption = model.findObject(pn::MemoTaxExemption)) {
+        int blanks = 0;
+        while (blanks < exemption->text.size() && exemption->text.at(blanks) == u' ')
+            ++blanks;
+        exemption->text.remove(0, blanks);
+    }
 
     // Accounts print only when they are known.
     const bool first = !variableText(model, pn::VarAccountFirst).isEmpty();

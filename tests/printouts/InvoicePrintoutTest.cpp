@@ -440,6 +440,34 @@ TEST_F(InvoicePrintout, BalanceOnThePurchasersLatestInvoiceOnly)
     EXPECT_EQ(printed("mBalanceAmount"), QStringLiteral("163,00 zł"));
 }
 
+TEST_F(InvoicePrintout, RecipientStandsUnderThePurchaserAndTheTableFollowsTheParties)
+{
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE KONTRAHENCI SET FIRMA = 'Gmina Zażółć', JST = 1 WHERE "
+                                    "IDENT = 'K2'"))
+                    .isEmpty());
+    const auto below = [this](const char *lower, const char *upper) {
+        return pages().firstNamed(QString::fromLatin1(lower))->rect.top()
+               - pages().firstNamed(QString::fromLatin1(upper))->rect.bottom();
+    };
+    auto invoice = makeInvoice(QStringLiteral("1/2026"), 0, {{"Olej", 1, 100, "23"}});
+    invoice->setRecipientIdent(QStringLiteral("K2"));
+    print(*invoice, QStringLiteral("Faktura_odbiorca"));
+    EXPECT_TRUE(printed("MemoRecipientBoldData").contains(QStringLiteral("Gmina Zażółć")));
+    EXPECT_TRUE(isPrinted("MemoRecipientTitle"));
+    EXPECT_GE(below("MemoRecipientTitle", "MemoPurchaserData"), 0);
+    EXPECT_GE(below("lblLp", "MemoRecipientData"), 0);
+    EXPECT_TRUE(pages().firstNamed(QStringLiteral("CheckBoxJst"))->checked);
+    EXPECT_FALSE(pages().firstNamed(QStringLiteral("CheckBoxGv"))->checked);
+
+    auto alone = makeInvoice(QStringLiteral("2/2026"), 0, {{"Olej", 1, 100, "23"}});
+    print(*alone);
+    EXPECT_FALSE(isPrinted("MemoRecipientTitle"));
+    EXPECT_FALSE(pages().firstNamed(QStringLiteral("CheckBoxJst"))->checked);
+    // No blank block between the parties and the table.
+    EXPECT_GE(below("lblLp", "MemoPurchaserData"), 0);
+    EXPECT_LT(below("lblLp", "MemoPurchaserData"), 30);
+}
+
 TEST_F(InvoicePrintout, MissingPartyPrintsNothing)
 {
     auto invoice = makeInvoice(QStringLiteral("1/2026"), 0, {{"Olej", 1, 100, "23"}});
