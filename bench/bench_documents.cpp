@@ -1,8 +1,10 @@
 // The document model over a generated database of full size: saving a new 20-line invoice
 // (stock on) against the raw inserts and updates it consists of, measured in turns in the same
 // run; loading it back; the number of a back-dated document; and the totals of a 200-line
-// document after one line changes, in memory and over the issue tab's scratch table. Every
-// figure is a median; the summary at the end lists them with the raw figure beside the save.
+// document after one line changes, in memory and over the issue tab's scratch table; loading a
+// correction with its corrected document, and the walks along a legacy advance chain of 20
+// invoices, each beside the raw keyed reads they consist of. Every figure is a median; the
+// summary at the end lists them with the raw figures beside.
 
 #include "BenchSampleDatabase.h"
 #include "SampleData.h"
@@ -10,11 +12,13 @@
 
 #include <AInvoiceDocument.h>
 #include <Attachment.h>
+#include <CorrectionDocument.h>
 #include <ConfigurationFactory.h>
 #include <DataAccess.h>
 #include <DocumentItems.h>
 #include <ILogging.h>
 #include <IniFile.h>
+#include <LegacyAdvanceInvoice.h>
 #include <Numeration.h>
 #include <StartupError.h>
 #include <Statement.h>
@@ -31,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -60,6 +65,13 @@ public:
     std::pair<bool, QString> prepare(int, int) override { return {true, QString()}; }
 };
 
+class BenchCorrection : public ASalesCorrectionDocument
+{
+public:
+    using ASalesCorrectionDocument::ASalesCorrectionDocument;
+    std::pair<bool, QString> prepare(int, int) override { return {true, QString()}; }
+};
+
 std::map<std::string, double> &medians()
 {
     static std::map<std::string, double> figures;
@@ -67,7 +79,6 @@ std::map<std::string, double> &medians()
 }
 
 using Clock = std::chrono::steady_clock;
-
 
 struct Environment
 {
@@ -359,6 +370,190 @@ void BM_Recompute200LinesInScratchTable(benchmark::State &state)
 }
 BENCHMARK(BM_Recompute200LinesInScratchTable)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// Reads the rows of keyed SELECTs in one read-only transaction, as a load or a walk does.
+void rawReads(fb::Attachment &db, const std::vector<std::pair<QString, QString>> &reads)
+{
+    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+    options.readOnly = true;
+    fb::Transaction tx(db, options);
+    tx.start();
+    for (const auto &[sql, key] : reads) {
+        fb::Statement select(db, tx, sql);
+        select.bind(0, key);
+        auto cursor = select.openCursor();
+        while (cursor->fetch())
+            for (int c = 0; c < cursor->columnCount(); ++c)
+                benchmark::DoNotOptimize(cursor->value(c));
+        cursor->close();
+    }
+    tx.commit();
+}
+
+constexpr int Corrections = 50;
+
+QString correctionNumber(int i)
+{
+    return QStringLiteral("KB/%1").arg(i + 1);
+}
+
+// Corrections of sample invoices, each with one line less of the first item, saved through
+// the model once per run.
+bool makeCorrections()
+{
+    static bool made = false;
+    if (made)
+        return true;
+    ACorrectionDocument::setCorrectedDocumentMaker(
+        [](int, const QString &) -> IMainDocument * { return new BenchInvoice(false, nullptr); });
+    for (int i = 0; i < Corrections; ++i) {
+        std::unique_ptr<BenchInvoice, ReleaseDeleter> invoice(new BenchInvoice(false, nullptr));
+        if (!invoice->load(sampleInvoiceNumber(1000 + i * 37), false))
+            return false;
+        DocumentItems *items = newDocumentItems();
+        items->copyFrom(*invoice->getItems(), 0);
+        items->getDocumentTypes().correctionKind = 1;
+        if (IItem *first = items->first())
+            first->setQuantity(first->getQuantity() + 1);
+        items->renumber(true);
+        items->computeVatRates();
+        std::unique_ptr<BenchCorrection, ReleaseDeleter> correction(
+            new BenchCorrection(false, correctionNumber(i), items, invoice->getHeader(),
+                                Signature(), invoice.get(), QStringLiteral("Zwrot"), QString()));
+        items->release();
+        if (!correction->save(false))
+            return false;
+    }
+    made = true;
+    return true;
+}
+
+void BM_LoadCorrectionWithCorrectedDocument(benchmark::State &state)
+{
+    Environment &env = environment();
+    if (!env.ready || !makeCorrections()) {
+        state.SkipWithError("no database or no corrections");
+        return;
+    }
+    fb::Attachment &db = env.module->connection(0);
+    std::vector<double> ours;
+    std::vector<double> raw;
+    int i = 0;
+    for (auto _ : state) {
+        const QString number = correctionNumber(i % Corrections);
+        const QString corrected = sampleInvoiceNumber(1000 + (i % Corrections) * 37);
+        Clock::time_point start = Clock::now();
+        std::unique_ptr<BenchCorrection, ReleaseDeleter> correction(
+            new BenchCorrection(false, nullptr));
+        const bool loaded = correction->load(number, false);
+        ours.push_back(millisecondsSince(start));
+        if (!loaded || !correction->getCorrectedDocument())
+            state.SkipWithError("not loaded");
+        start = Clock::now();
+        rawReads(db, {{QStringLiteral("SELECT * FROM FAKTURY_KORYG WHERE NR_F_KORYG = ?"), number},
+                      {QStringLiteral("SELECT * FROM WYST_POZYCJE_KORYG WHERE NR_F_KORYG = ? "
+                                      "ORDER BY LP"),
+                       number},
+                      {QStringLiteral("SELECT * FROM FAKTURY WHERE NR_FAKTURY = ?"), corrected},
+                      {QStringLiteral("SELECT * FROM WYST_POZYCJE WHERE NR_FAKTURY = ? ORDER BY "
+                                      "LP"),
+                       corrected}});
+        raw.push_back(millisecondsSince(start));
+        ++i;
+    }
+    state.counters["load_ms"] = median(ours);
+    state.counters["raw_ms"] = median(raw);
+    medians()["correction load"] = median(ours);
+    medians()["raw correction load"] = median(raw);
+}
+BENCHMARK(BM_LoadCorrectionWithCorrectedDocument)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+constexpr int ChainLength = 20;
+
+QString chainNumber(int i)
+{
+    return QStringLiteral("CH/%1/2026").arg(i + 1);
+}
+
+// A legacy advance chain of 20 invoices beside the 100,000 sample invoices.
+bool makeChain()
+{
+    static bool made = false;
+    if (made)
+        return true;
+    fb::Attachment &db = environment().module->connection(0);
+    fb::Transaction tx(db);
+    tx.start();
+    fb::Statement insert(db, tx,
+                         QStringLiteral("INSERT INTO FAKTURY_ZAL (NR_FAKTURY, NR_POD, NR_GLOWNY, "
+                                        "WPLACONO, NUMER_KSEF, KONCOWA, ID_SPRZEDAWCY, "
+                                        "ID_KONTRAHENTA, DATA_WYST) VALUES (?, ?, ?, 100, ?, ?, "
+                                        "'S0000', ?, '2026-03-01')"));
+    for (int i = 0; i < ChainLength; ++i) {
+        insert.bind(0, chainNumber(i));
+        insert.bind(1, i == 0 ? QVariant() : QVariant(chainNumber(i - 1)));
+        insert.bind(2, chainNumber(0));
+        insert.bind(3, QStringLiteral("KSEF-%1").arg(i + 1));
+        insert.bind(4, i == ChainLength - 1 ? 1 : 0);
+        insert.bind(5, sampleCustomerId(7));
+        insert.execute();
+    }
+    tx.commit();
+    made = true;
+    return true;
+}
+
+// Each walk runs from the last invoice of the chain to its first.
+void BM_AdvanceChainWalks(benchmark::State &state)
+{
+    Environment &env = environment();
+    if (!env.ready || !makeChain()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const QString last = chainNumber(ChainLength - 1);
+    const QString previous = chainNumber(ChainLength - 2);
+    std::map<std::string, std::vector<double>> times;
+    const auto timed = [&](const std::string &name, auto walk) {
+        const Clock::time_point start = Clock::now();
+        walk();
+        times[name].push_back(millisecondsSince(start));
+    };
+    fb::Attachment &db = env.module->connection(0);
+    bool ok = true;
+    for (auto _ : state) {
+        timed("sumPaidInChain", [&] {
+            ok = ok && std::abs(InvoiceAdvanceLegacy::sumPaidInChain(last) - 2000) < 1e-6;
+        });
+        timed("firstNumberOfChain", [&] {
+            ok = ok && InvoiceAdvanceLegacy::firstNumberOfChain(last, previous) == chainNumber(0);
+        });
+        timed("previousNumbersText",
+              [&] { ok = ok && !InvoiceAdvanceLegacy::previousNumbersText(last).isEmpty(); });
+        timed("previousNumbers", [&] {
+            ok = ok && InvoiceAdvanceLegacy::previousNumbers(last).size() == ChainLength - 1;
+        });
+        timed("previousKsefNumbers", [&] {
+            ok = ok && InvoiceAdvanceLegacy::previousKsefNumbers(last).size() == ChainLength - 1;
+        });
+        timed("raw", [&] {
+            std::vector<std::pair<QString, QString>> reads;
+            for (int i = ChainLength - 1; i >= 0; --i)
+                reads.emplace_back(QStringLiteral("SELECT NR_FAKTURY, NR_POD, WPLACONO, "
+                                                  "NUMER_KSEF FROM FAKTURY_ZAL WHERE NR_FAKTURY "
+                                                  "= ?"),
+                                   chainNumber(i));
+            rawReads(db, reads);
+        });
+    }
+    if (!ok)
+        state.SkipWithError("a walk gave a wrong answer");
+    for (const auto &[name, values] : times) {
+        state.counters[name + "_ms"] = median(values);
+        medians()["chain " + name] = median(values);
+    }
+}
+BENCHMARK(BM_AdvanceChainWalks)->Unit(benchmark::kMillisecond)->Iterations(100);
+
 void printSummary()
 {
     const auto &m = medians();
@@ -376,6 +571,17 @@ void printSummary()
                 value("recompute 200 in memory"));
     std::printf("%-40s median %9.3f ms\n", "the same over the scratch table POZYCJE",
                 value("recompute 200 in POZYCJE"));
+    std::printf("%-40s median %9.3f ms   raw %9.3f ms   ratio %5.2f\n",
+                "load a correction with its corrected one", value("correction load"),
+                value("raw correction load"),
+                value("raw correction load") > 0
+                    ? value("correction load") / value("raw correction load")
+                    : 0.0);
+    for (const char *walk : {"sumPaidInChain", "firstNumberOfChain", "previousNumbersText",
+                             "previousNumbers", "previousKsefNumbers"})
+        std::printf("%-40s median %9.3f ms   raw %9.3f ms (20 keyed reads)\n",
+                    (std::string("20-invoice chain: ") + walk).c_str(),
+                    value((std::string("chain ") + walk).c_str()), value("chain raw"));
 }
 
 } // namespace
