@@ -468,6 +468,36 @@ TEST_F(InvoicePrintout, RecipientStandsUnderThePurchaserAndTheTableFollowsThePar
     EXPECT_LT(below("lblLp", "MemoPurchaserData"), 30);
 }
 
+// What a stored invoice prints comes from its stored rows, not from the object that saved it.
+TEST_F(InvoicePrintout, StoredInvoicePrintsItsStoredFigures)
+{
+    settings.setPrintPaidAndLeft(true);
+    {
+        auto invoice = makeInvoice(QStringLiteral("1/03/2026"), 0,
+                                   {{"Wymiana oleju", 3, 10.15, "23"}, {"Filtr", 2, 20, "8"}},
+                                   std::make_unique<QrCodePayment>(configuration.get(), true));
+        invoice->getItems()->setPaid(50);
+        invoice->getItems()->setLeftToPay(30.45);
+        invoice->getHeader().setPaymentForm(QStringLiteral("przelew - 7 dni"));
+        ASSERT_TRUE(invoice->save(false)) << messages.texts().join(u'\n').toStdString();
+    }
+    auto loaded = std::make_unique<Invoice>(
+        &settings, nullptr, std::make_unique<QrCodePayment>(configuration.get(), false), nullptr);
+    ASSERT_TRUE(loaded->load(QStringLiteral("1/03/2026"), true));
+    const QString text = pdfText(print(*loaded, QStringLiteral("Faktura_zapisana")));
+    EXPECT_EQ(printed("MemoNumber"), QStringLiteral("nr 1/03/2026"));
+    EXPECT_EQ(printed("MemoSummaryNetto"), QStringLiteral("70,45"));
+    EXPECT_EQ(printed("MemoSummaryVat"), QStringLiteral("10,20"));
+    EXPECT_EQ(printed("MemoSummaryGross"), QStringLiteral("80,65"));
+    EXPECT_EQ(printed("MemoPaidAndLeft"), QStringLiteral("50,00zł / 30,45zł"));
+    EXPECT_TRUE(printed("MemoHeaderDates").contains(QStringLiteral("przelew - 7 dni")));
+    EXPECT_EQ(pages().itemsNamed(QStringLiteral("edtLp")).size(), 2u);
+    // The stored switch of the payment QR code decides, not the object's default.
+    EXPECT_TRUE(isPrinted("PictureQrCodePayment"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Wymiana oleju")));
+    EXPECT_TRUE(text.contains(QStringLiteral("80,65")));
+}
+
 TEST_F(InvoicePrintout, MissingPartyPrintsNothing)
 {
     auto invoice = makeInvoice(QStringLiteral("1/2026"), 0, {{"Olej", 1, 100, "23"}});
