@@ -1,10 +1,15 @@
 #include "CorrectionDocument.h"
 
 #include "LegacyAdvanceInvoice.h"
+#include "PrintoutNames.h"
 
+#include <Converter.h>
 #include <DataAccess.h>
+#include <Dictionary.h>
 #include <ILogging.h>
+#include <ImageHandler.h>
 #include <MessageCatalogue.h>
+#include <Purchaser.h>
 #include <Ware.h>
 
 namespace {
@@ -314,4 +319,162 @@ bool ASalesCorrectionDocument::locateInList(const QString &number, bool showMess
 bool ASalesCorrectionDocument::existsForInvoice(const QString &invoiceNumber)
 {
     return locateByInvoiceNumber(7, invoiceNumber);
+}
+
+// ---- the correction printout ----------------------------------------------------------------
+
+namespace {
+
+void fillPurchaserBlock(IReport &report, const QString &boldName, const QString &dataName,
+                        const Purchaser &purchaser, bool swift, int language)
+{
+    report.setMemoText(boldName, purchaser.getNameLine(), true);
+    report.setMemoText(dataName, purchaser.getDetailsBlock(swift, language, true), true);
+}
+
+} // namespace
+
+void ACorrectionDocument::fillCorrectionReport(IReport &report)
+{
+    namespace N = PrintoutNames;
+    const DocumentTypes &types = m_items->getDocumentTypes();
+    const bool swift = m_printOptions.printSwift;
+    const int language = getLanguage();
+
+    fillReport(report);
+
+    if (m_corrected && m_corrected->getHeader().getSplitPayment())
+        report.setMemoText(N::MemoPodtyp, QStringLiteral("MECHANIZM PODZIELONEJ PŁATNOŚCI"), true);
+
+    SmartRef<Purchaser> recipient = SmartRef<Purchaser>::adopt(new Purchaser());
+    if (!m_recipientIdent.trimmed().isEmpty())
+        recipient->load(m_recipientIdent.trimmed(), false);
+    const bool hasRecipient = recipient->hasIdent();
+    report.setVisibleAndTop(N::MemoRecipientTitle, hasRecipient, 90);
+    if (hasRecipient) {
+        report.setMemoText(N::MemoRecipientBoldData, recipient->getNameLine(), true);
+        report.setMemoText(N::MemoRecipientData,
+                           recipient->getDetailsBlock(swift, language, true), true);
+    }
+    report.setVisibleAndTop(N::MemoRecipientBoldData, hasRecipient, 120);
+    report.setVisibleAndTop(N::MemoRecipientData, hasRecipient, 140);
+
+    report.setVisible(N::ReportCurrencyCorrected, printsExchangeRate());
+
+    if (types.correctionSubtype == 1) {
+        QString formerIdent = m_purchaserIdent;
+        if (DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
+                58,
+                QStringLiteral("SELECT IDENT_KONTRAHENTA_DANE FROM V_REJESTR_FAKTUR_ALL_SUMAN "
+                               "WHERE NR_FAKTURY = :NR"),
+                false, {{QStringLiteral("NR"), m_correctedNumber.trimmed()}})) {
+            if (cursor->count() == 1)
+                formerIdent = cursor->getString(QStringLiteral("IDENT_KONTRAHENTA_DANE"));
+        }
+        SmartRef<Purchaser> former = SmartRef<Purchaser>::adopt(new Purchaser());
+        former->load(formerIdent.trimmed(), false);
+        fillPurchaserBlock(report, N::MemoCorrectionOriginalPurchaserBoldData,
+                           N::MemoCorrectionOriginalPurchaserData, *former, swift, language);
+        SmartRef<Purchaser> current = SmartRef<Purchaser>::adopt(new Purchaser());
+        current->load(m_purchaserIdent.trimmed(), false);
+        fillPurchaserBlock(report, N::MemoCorrectionNewPurchaserBoldData,
+                           N::MemoCorrectionNewPurchaserData, *current, swift, language);
+        if (switchComment) {
+            if (m_signature.isCommentImage()) {
+                report.setVisible(N::MemoComments2, false);
+                setReportPicture(report, N::imageComment2,
+                                 imageIdFromText(m_signature.getComment(), false));
+            } else {
+                report.setVisible(N::imageComment2, false);
+                report.setMemoText(N::MemoComments2, m_signature.getCommentText(language), true);
+            }
+        }
+    }
+
+    ADocumentItems *before = m_corrected ? m_corrected->getItems() : nullptr;
+    const CurrencyF &beforeCurrency = before ? before->getCurrency() : m_items->getCurrency();
+    report.setMemoText(N::MemoCourseCorrected, beforeCurrency.getRateLine(), true);
+    const auto amount = [](double value) { return formatNumber(value, 2); };
+    const auto total = [](ADocumentItems *items, int which, bool inPln) {
+        if (!items)
+            return 0.0;
+        return which == 0 ? items->getNetTotal(inPln)
+                          : which == 1 ? items->getVatTotal(inPln) : items->getGrossTotal(inPln);
+    };
+    report.setMemoText(N::MemoCourseCorrectedGross, amount(total(before, 2, true)), true);
+    report.setMemoText(N::MemoCourseCurrentGross, amount(total(m_items, 2, true)), true);
+    report.setMemoText(N::MemoCorrectedGross, amount(total(before, 2, false)), true);
+    report.setMemoText(N::MemoCurrentGross, amount(total(m_items, 2, false)), true);
+    if (!switchGrossOnly) {
+        report.setMemoText(N::MemoCourseCorrectedNet, amount(total(before, 0, true)), true);
+        report.setMemoText(N::MemoCourseCorrectedVat, amount(total(before, 1, true)), true);
+        report.setMemoText(N::MemoCourseCurrentNet, amount(total(m_items, 0, true)), true);
+        report.setMemoText(N::MemoCourseCurrentVat, amount(total(m_items, 1, true)), true);
+        report.setMemoText(N::MemoCorrectedNet, amount(total(before, 0, false)), true);
+        report.setMemoText(N::MemoCorrectedVat, amount(total(before, 1, false)), true);
+        report.setMemoText(N::MemoCurrentNet, amount(total(m_items, 0, false)), true);
+        report.setMemoText(N::MemoCurrentVat, amount(total(m_items, 1, false)), true);
+    }
+
+    const bool inPln = printsAmountsInPln();
+    const auto summaryValue = [&](ADocumentItems *items, const CurrencyF &currency) -> QString {
+        if (!items)
+            return QString();
+        const bool net = items->getDocumentTypes().subtype == 7;
+        const double value = net ? items->getNetTotal(inPln) : items->getGrossTotal(inPln);
+        return formatNumber(value, 2) + QLatin1Char(' ')
+               + (inPln ? QStringLiteral("zł") : currency.getCodeText(1));
+    };
+    report.setMemoText(N::MemoSummaryCorrectedValue, summaryValue(before, beforeCurrency), true);
+    report.setMemoText(N::MemoSummaryCurrentValue, summaryValue(m_items, m_items->getCurrency()),
+                       true);
+    if (inPln) {
+        report.setMemoText(N::MemoCorrectedSummaryTotalText,
+                           QStringLiteral("Razem (") + beforeCurrency.getCodeText(0)
+                               + QLatin1Char(')'),
+                           true);
+        report.setFontSize(N::MemoCorrectedSummaryTotalText, 7);
+    } else {
+        report.setMemoText(N::MemoCorrectedSummaryTotalText, QStringLiteral("Razem"), true);
+        report.setFontSize(N::MemoCorrectedSummaryTotalText, 9);
+    }
+
+    fillCorrectionSummary(report);
+    fillBankAccounts(&report, true);
+
+    const QDate correctedDate = m_corrected ? m_corrected->getIssueDate() : QDate();
+    report.setIntVariable(N::iRodzaj, types.type);
+    report.setMemoText(N::MemoKorygowana,
+                       QStringLiteral("Faktura korygowana nr <b>") + m_correctedNumber
+                           + QStringLiteral("</b> z dnia <b>") + formatDateDots(correctedDate)
+                           + QStringLiteral("</b>"),
+                       true);
+    report.setStringVariable(N::sOldNumer, m_correctedNumber);
+    report.setStringVariable(N::sOldData, formatDateDots(correctedDate));
+    report.setStringVariable(N::dDataWystawienia, formatDateDots(m_header.getIssueDate()));
+    report.setStringVariable(N::sDataPlatnosci,
+                             m_header.getPaymentTerm(m_printOptions.dateAtPaymentTerm, true, 0));
+    report.setStringVariable(N::sDataWykonaniaUsl, m_header.getSaleDateText());
+    report.setStringVariable(N::sMiejsce, m_header.getPlaceOfIssue());
+    report.setStringVariable(N::sForma, m_header.getPaymentForm(language));
+    report.setIntVariable(N::iTypFaktury, types.subtype);
+    report.setStringVariable(N::sPrzyczyna, m_reason);
+    report.setStringVariable(N::sNaglowek, duplicateText());
+
+    if (before)
+        before->saveToTable(54);
+}
+
+void ACorrectionDocument::fillCorrectionSummary(IReport &report)
+{
+    namespace N = PrintoutNames;
+    const Summary summary = correctionSummary();
+    if (summary.hasValue) {
+        const QString currency = m_items->getCurrency().getCodeText(1);
+        report.setMemoText(N::MemoSummaryValue,
+                           formatNumber(summary.value, 2) + QLatin1Char(' ') + currency, true);
+        report.setMemoText(N::MemoSummaryInWordsPl, amountInWords(summary.value, currency, 0),
+                           true);
+    }
+    report.setStringVariable(N::sTresc, summary.label);
 }

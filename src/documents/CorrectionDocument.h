@@ -57,6 +57,16 @@ public:
     };
     Summary correctionSummary();
 
+    // The common correction printout: the common document sections, the purchaser before and
+    // after, the corrected and the current items (work tables 54 and 52), the totals before,
+    // after and their difference, the PLN bands, the summary ("Do zwrotu:" / "Do doplaty:")
+    // and the variables of the correction templates. Run by every correction printout after
+    // its layout step.
+    void fillCorrectionReport(IReport &report);
+    // "Do doplaty:" or "Do zwrotu:" with the amount; for a correction of a legacy advance
+    // invoice the amount is what the chain has not settled.
+    void fillCorrectionSummary(IReport &report);
+
     // RODZAJ_KOR of a correction kind and back; stored rows depend on this mapping.
     static QString correctionKindText(int kind);
     static int correctionKindFromText(const QString &text);

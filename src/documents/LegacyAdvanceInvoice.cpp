@@ -1,8 +1,13 @@
 #include "LegacyAdvanceInvoice.h"
 
+#include <Converter.h>
 #include <DataAccess.h>
+#include <ILogging.h>
+#include <MessageBox.h>
 #include <MessageCatalogue.h>
+#include <StartupError.h>
 
+#include <QListWidget>
 #include <QSet>
 
 #include <algorithm>
@@ -266,4 +271,121 @@ QStringList InvoiceAdvanceLegacy::previousKsefNumbers(const QString &number)
     }
     std::reverse(numbers.begin(), numbers.end());
     return numbers;
+}
+
+// ---- open advances and the printout's history -----------------------------------------------
+
+QStringList InvoiceAdvanceLegacy::openAdvances(bool byDate, const QDate &from, const QDate &to)
+{
+    QStringList numbers;
+    if (!isDatabaseReady())
+        return numbers;
+    QString sql = QStringLiteral(
+        "SELECT NR_FAKTURY FROM FAKTURY_ZAL INV WHERE INV.KONCOWA = '0' ");
+    QVariantMap params;
+    if (byDate) {
+        sql += QStringLiteral("AND INV.DATA_WYST >= :OD AND INV.DATA_WYST <= :DO ");
+        params.insert(QStringLiteral("OD"), from);
+        params.insert(QStringLiteral("DO"), to);
+    }
+    // An advance invoice of INVOICE_ADVANCE names the one it continues in NR_POPRZEDNI.
+    sql += QStringLiteral("AND NOT EXISTS (SELECT NR_POPRZEDNI FROM INVOICE_ADVANCE WHERE "
+                          "INV.NR_FAKTURY=NR_POPRZEDNI) ORDER BY extract (year from "
+                          "INV.DATA_WYST) DESC, extract (month from INV.DATA_WYST) DESC, "
+                          "CHAR_LENGTH(INV.NR_FAKTURY) DESC, INV.NR_FAKTURY DESC");
+    DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(57, sql, true, params);
+    if (!cursor)
+        return numbers;
+    for (; !cursor->eof(); cursor->next())
+        numbers << cursor->getString(QStringLiteral("NR_FAKTURY")).trimmed();
+    return numbers;
+}
+
+void InvoiceAdvanceLegacy::fillOpenAdvances(QListWidget *listBox, bool byDate, const QDate &from,
+                                            const QDate &to)
+{
+    if (!listBox || !isDatabaseReady())
+        return;
+    listBox->clear();
+    listBox->addItems(openAdvances(byDate, from, to));
+}
+
+bool InvoiceAdvanceLegacy::fillHistory()
+{
+    m_historyNumbers.clear();
+    m_historyRows.clear();
+    const QString own = m_number.trimmed();
+    const Chain chain = walkChain(m_previousNumber);
+    for (const ChainRow &row : chain.rows) {
+        if (row.number == own)
+            break;
+        m_historyNumbers << row.number;
+    }
+    const bool endedAtOwn = m_historyNumbers.size() < chain.rows.size();
+    QString missing = chain.found ? chain.missingPredecessor : m_previousNumber.trimmed();
+    if (own.isEmpty() || missing == own || endedAtOwn)
+        missing.clear();
+    if (!missing.isEmpty()) {
+        const QString text
+            = QStringLiteral("Łańcuch faktur zaliczkowych jest przerwany: nie znaleziono faktury "
+                             "zaliczkowej \"%1\", którą kontynuuje ten łańcuch. Rozliczenie "
+                             "pokazuje tylko faktury zapisane w bazie.")
+                  .arg(missing);
+        getLogging()->error(QStringLiteral("InvoiceAdvanceLegacy::fillHistory ") + text);
+        showMessageBox(mtWarning, text);
+    }
+    if (m_historyNumbers.isEmpty())
+        return true;
+    QStringList conditions;
+    QVariantMap params;
+    for (qsizetype i = 0; i < m_historyNumbers.size(); ++i) {
+        const QString name = QStringLiteral("NR%1").arg(i);
+        conditions << QStringLiteral("NR_FAKTURY = :") + name;
+        params.insert(name, m_historyNumbers.at(i));
+    }
+    const QString sql = QStringLiteral("SELECT NR_FAKTURY, DATA_WYST, WPLACONO FROM FAKTURY_ZAL "
+                                       "WHERE ")
+                        + conditions.join(QStringLiteral(" OR "))
+                        + QStringLiteral(" ORDER BY DATA_WYST, char_length(trim(NR_FAKTURY)), "
+                                         "NR_FAKTURY");
+    DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(58, sql, false, params);
+    if (!cursor) {
+        getLogging()->error(QStringLiteral("InvoiceAdvanceLegacy::openQuery the chain's "
+                                           "history cannot be read"));
+        return false;
+    }
+    for (; !cursor->eof(); cursor->next()) {
+        HistoryRow row;
+        row.number = cursor->getString(QStringLiteral("NR_FAKTURY")).trimmed();
+        row.issueDate = serialToDate(cursor->getDate(QStringLiteral("DATA_WYST")));
+        row.paid = cursor->getDouble(QStringLiteral("WPLACONO"));
+        m_historyRows << row;
+    }
+    return true;
+}
+
+// ---- the printout ---------------------------------------------------------------------------
+
+namespace {
+
+InvoiceAdvanceLegacy::Printer &advancePrinter()
+{
+    static InvoiceAdvanceLegacy::Printer printer;
+    return printer;
+}
+
+} // namespace
+
+void InvoiceAdvanceLegacy::setPrinter(Printer printer)
+{
+    advancePrinter() = std::move(printer);
+}
+
+std::pair<bool, QString> InvoiceAdvanceLegacy::prepare(int outputMode, int pdfKind)
+{
+    if (!advancePrinter()) {
+        getLogging()->error(QStringLiteral("InvoiceAdvanceLegacy::prepare no printout installed"));
+        return {false, QString()};
+    }
+    return advancePrinter()(*this, outputMode, pdfKind);
 }

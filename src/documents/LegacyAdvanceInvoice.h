@@ -3,8 +3,15 @@
 #include "AdvanceItems.h"
 #include "MainDocument.h"
 
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <utility>
+
+class QListWidget;
 
 // The advance invoice kept the older way in FAKTURY_ZAL (type 6). Advance invoices form
 // chains: a first advance, continuations, and the final advance invoice; each row names its
@@ -33,6 +40,12 @@ public:
 
     bool save(bool ask) override;
     bool load(const QString &number, bool showMessage) override;
+    // The printout on template 8; (false, empty name) until the printouts installed theirs.
+    std::pair<bool, QString> prepare(int outputMode, int pdfKind) override;
+    // The printouts sit above this library, so they hand the printout in.
+    using Printer = std::function<std::pair<bool, QString>(InvoiceAdvanceLegacy &document,
+                                                           int outputMode, int pdfKind)>;
+    static void setPrinter(Printer printer);
 
     advanceDocumentItems *getAdvanceItems() const { return m_advanceItems; }
     QString getPreviousNumber() const { return m_previousNumber; }
@@ -56,6 +69,26 @@ public:
     static QStringList previousNumbers(const QString &number);
     // The predecessors' KSeF numbers that are set, first invoice first.
     static QStringList previousKsefNumbers(const QString &number);
+    // The open legacy advance invoices, newest first: not final and not continued by an
+    // advance invoice of INVOICE_ADVANCE; with byDate only those issued from..to. Empty when
+    // the database is not ready.
+    static QStringList openAdvances(bool byDate, const QDate &from, const QDate &to);
+    static void fillOpenAdvances(QListWidget *listBox, bool byDate, const QDate &from,
+                                 const QDate &to);
+
+    // One earlier invoice of the chain as the printout lists it.
+    struct HistoryRow
+    {
+        QString number;
+        QDate issueDate;
+        double paid = 0.0;
+    };
+    // Reads the earlier invoices of this document's chain for the printout, ordered by issue
+    // date, length of the number and number. A predecessor that is not stored ends the
+    // history and is reported; false (logged) when the rows cannot be read.
+    bool fillHistory();
+    const QStringList &getHistoryNumbers() const { return m_historyNumbers; }
+    const QList<HistoryRow> &getHistoryRows() const { return m_historyRows; }
 
 protected:
     void setDefaults();
@@ -69,4 +102,6 @@ private:
     advanceDocumentItems *m_advanceItems = nullptr;
     QString m_previousNumber;
     QString m_firstNumber;
+    QStringList m_historyNumbers;
+    QList<HistoryRow> m_historyRows;
 };

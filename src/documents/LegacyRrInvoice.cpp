@@ -1,6 +1,7 @@
 #include "LegacyRrInvoice.h"
 
 #include <Converter.h>
+#include <ILogging.h>
 
 InvoiceRRLegacy::InvoiceRRLegacy(bool saleMonthSwitch, ADocumentItems *items)
     : AInvoiceDocument(saleMonthSwitch, items)
@@ -54,3 +55,50 @@ InvoiceRRCorrectionLegacy::InvoiceRRCorrectionLegacy(bool saleMonthSwitch, const
     : ASalesCorrectionDocument(saleMonthSwitch, number, items, header, signature, corrected, reason,
                                QString())
 {}
+
+// ---- the printouts --------------------------------------------------------------------------
+
+namespace {
+
+InvoiceRRLegacy::Printer &rrPrinter()
+{
+    static InvoiceRRLegacy::Printer printer;
+    return printer;
+}
+
+InvoiceRRCorrectionLegacy::Printer &rrCorrectionPrinter()
+{
+    static InvoiceRRCorrectionLegacy::Printer printer;
+    return printer;
+}
+
+} // namespace
+
+void InvoiceRRLegacy::setPrinter(Printer printer)
+{
+    rrPrinter() = std::move(printer);
+}
+
+std::pair<bool, QString> InvoiceRRLegacy::prepare(int outputMode, int pdfKind)
+{
+    if (!rrPrinter()) {
+        getLogging()->error(QStringLiteral("InvoiceRRLegacy::prepare no printout installed"));
+        return {false, QString()};
+    }
+    return rrPrinter()(*this, outputMode, pdfKind);
+}
+
+void InvoiceRRCorrectionLegacy::setPrinter(Printer printer)
+{
+    rrCorrectionPrinter() = std::move(printer);
+}
+
+std::pair<bool, QString> InvoiceRRCorrectionLegacy::prepare(int outputMode, int pdfKind)
+{
+    if (!rrCorrectionPrinter()) {
+        getLogging()->error(
+            QStringLiteral("InvoiceRRCorrectionLegacy::prepare no printout installed"));
+        return {false, QString()};
+    }
+    return rrCorrectionPrinter()(*this, outputMode, pdfKind);
+}

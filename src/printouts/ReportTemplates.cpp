@@ -1,6 +1,7 @@
 #include "ReportTemplates.h"
 
 #include "ReportComponent.h"
+#include "SalesCorrectionTemplates.h"
 #include "TFormReports.h"
 
 #include <PrintoutNames.h>
@@ -752,6 +753,8 @@ std::unique_ptr<ReportComponent> listTemplate(const QString &name, const QString
 
 std::unique_ptr<ReportComponent> buildReportTemplate(int n)
 {
+    if (std::unique_ptr<ReportComponent> family = buildCorrectionFamilyTemplate(n))
+        return family;
     const QString faktura = QStringLiteral("Faktura");
     switch (n) {
     case rtFrxInvoice:

@@ -1,0 +1,120 @@
+#include "InvoiceAdvanceLegacyPrintout.h"
+
+#include "DocumentPrintout.h"
+#include "FakturyPrintSettings.h"
+#include "Report.h"
+#include "TFormReports.h"
+
+#include <Converter.h>
+#include <Dictionary.h>
+#include <LegacyAdvanceInvoice.h>
+#include <LegacyRrInvoice.h>
+#include <PrintoutNames.h>
+#include <ReportDataset.h>
+
+namespace pn = PrintoutNames;
+
+namespace {
+
+// The item labels of the legacy advance invoice by VAT scheme; X the extra net/gross switch.
+void setItemLabels(Report &report, ADocumentItems &items, const FakturyPrintSettings *settings)
+{
+    const bool x = settings && settings->isPrintExtraNetGross();
+    report.setVisible(pn::lblRabat, items.hasDiscount());
+    report.setVisible(pn::edtOpis,
+                      settings && settings->isPrintWareDescription() && items.hasDescription());
+    const int subtype = items.getDocumentTypes().subtype;
+    struct Labels
+    {
+        bool vat, vatAmount, net, grossPrice, grossValue;
+        int vatLeft;
+        bool summary, grossSummary;
+    } labels;
+    if (subtype == 8 || subtype == 9)
+        labels = {true, false, x, true, true, x ? 460 : 300, true, true};
+    else if (subtype >= 3 && subtype <= 6)
+        labels = {false, false, false, true, true, 500, false, false};
+    else if (subtype == 7)
+        labels = {false, false, true, false, false, 500, false, false};
+    else
+        labels = {true, true, true, x, true, 500, true, false};
+    report.setVisible(pn::lblVAT, labels.vat);
+    report.setVisible(pn::lblKwotaVAT, labels.vatAmount);
+    report.setVisible(pn::lblCenaNetto, labels.net);
+    report.setVisible(pn::lblWartNetto, labels.net);
+    report.setVisible(pn::lblCenaBrutto, labels.grossPrice);
+    report.setVisible(pn::lblWartBrutto, labels.grossValue);
+    report.setLeft(pn::lblVAT, labels.vatLeft);
+    report.setVisible(pn::DataStawkiVat, labels.summary);
+    report.setVisible(pn::Podsumowanie, labels.grossSummary);
+    report.setVisible(pn::lblPodsBrutto, labels.grossSummary);
+}
+
+} // namespace
+
+void installLegacyPrintouts()
+{
+    InvoiceAdvanceLegacy::setPrinter(&printInvoiceAdvanceLegacy);
+    InvoiceRRLegacy::setPrinter(&printInvoiceRRLegacy);
+    InvoiceRRCorrectionLegacy::setPrinter(&printInvoiceRRCorrectionLegacy);
+}
+
+std::pair<bool, QString> printInvoiceAdvanceLegacy(InvoiceAdvanceLegacy &document, int outputMode,
+                                                   int pdfKind)
+{
+    FakturyPrintSettings *settings = currentPrintSettings();
+    document.setPrintOptions(documentPrintOptions(settings));
+    if (!document.fillHistory())
+        return {false, QString()};
+
+    DocumentPrintoutSteps steps;
+    steps.templateNumber = rtFakturaZ;
+    steps.fileNamePrefix = QStringLiteral("Faktura_");
+    steps.fillOwn = [&document, settings](Report &report) {
+        ADocumentItems &items = *document.getItems();
+        advanceDocumentItems &advance = *document.getAdvanceItems();
+        setItemLabels(report, items, settings);
+
+        const CurrencyF &currency = items.getCurrency();
+        report.setMemoText(pn::MemoCourseAdvance, currency.getRateLine(), true);
+        report.setMemoText(pn::MemoCourseAdvanceNet, formatNumber(advance.getNet(true), 2), true);
+        report.setMemoText(pn::MemoCourseAdvanceVat, formatNumber(advance.getVat(true), 2), true);
+        report.setMemoText(pn::MemoCourseAdvanceGross, formatNumber(advance.getGross(true), 2),
+                           true);
+        report.setMemoText(pn::MemoPaidLeft,
+                           formatFixed(items.getLeftToPay(), 2) + u' ' + currency.getCodeText(1),
+                           true);
+
+        DocumentHeader &header = document.getHeader();
+        report.setStringVariable(pn::dDataWystawienia, formatDateDots(header.getIssueDate()));
+        report.setStringVariable(pn::sDataWykonaniaUsl, header.getSaleDateText());
+        report.setStringVariable(
+            pn::sDataPlatnosci,
+            header.getPaymentTerm(settings && settings->isPrintDateAtPaymentTerm(), true, 0));
+        report.setStringVariable(pn::sMiejsce, header.getPlaceOfIssue());
+        report.setStringVariable(pn::sForma, header.getPaymentForm(0));
+        report.setIntVariable(pn::iTypFaktury, items.getDocumentTypes().subtype);
+
+        report.setDoubleVariable(pn::sZALNetto, advance.getNet(false));
+        report.setDoubleVariable(pn::sZALVAT, advance.getVat(false));
+        report.setDoubleVariable(pn::sZALBrutto, advance.getGross(false));
+        const double paid = items.getPaid() + advance.getAmount();
+        report.setDoubleVariable(pn::sZALKwota, paid);
+        const QString code
+            = document.printsAmountsInPln() ? QStringLiteral("zł") : currency.getCodeText(1);
+        report.setMemoText(pn::MemoPaidInWordsPl, amountInWords(paid, code, 0), true);
+
+        document.fillBankAccounts(&report, true);
+        report.setStringVariable(pn::sNaglowek, document.duplicateText());
+        report.setBoolVariable(pn::bKoncowa, items.getDocumentTypes().advanceKind == 2);
+
+        auto rows = std::make_shared<ReportDataset>(pn::InvoiceAdvanceHistoryLegacy,
+                                                    QStringList{QStringLiteral("NR_FAKTURY"),
+                                                                QStringLiteral("DATA_WYST"),
+                                                                QStringLiteral("WPLACONO")});
+        for (const InvoiceAdvanceLegacy::HistoryRow &row : document.getHistoryRows())
+            rows->appendRow(QVariantList{row.number, formatDateDots(row.issueDate), row.paid});
+        report.bindDataset(rows);
+    };
+    return prepareDocumentPrintout(document, steps, outputMode, pdfKind);
+}

@@ -1,0 +1,387 @@
+#include <DocumentsDbFixture.h>
+#include <TestDocuments.h>
+
+#include <FakturyPrintSettings.h>
+#include <InvoiceAdvanceLegacyPrintout.h>
+#include <InvoiceRR.h>
+#include <InvoiceRRCorrection.h>
+#include <PurchaseInvoice.h>
+#include <ReportComponent.h>
+#include <TFormReports.h>
+
+#include <AdvanceItems.h>
+#include <DocumentItems.h>
+#include <LegacyAdvanceInvoice.h>
+#include <LegacyRrInvoice.h>
+
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+DocumentItems *rrItems(int type, std::initializer_list<TestLine> lines)
+{
+    DocumentItems *list = newDocumentItems();
+    list->getDocumentTypes().type = type;
+    list->setDefaultVatRate(QStringLiteral("7"));
+    for (const TestLine &line : lines) {
+        IItem *item = list->newItem();
+        item->setIdent(QString::fromUtf8(line.ident));
+        item->setName(QString::fromUtf8(line.name));
+        item->setUnit(QStringLiteral("kg"));
+        item->setQuantity(line.quantity);
+        item->setNetUnitPrice(line.netUnit);
+        item->setVatRate(QString::fromUtf8(line.rate));
+        list->add(item);
+    }
+    list->renumber(true);
+    list->computeVatRates();
+    return list;
+}
+
+DocumentHeader rrHeader()
+{
+    DocumentHeader h(false);
+    h.setIssueDate(QDate(2026, 3, 15));
+    h.setSaleDate(QDate(2026, 3, 15));
+    h.setPaymentDate(QDate(2026, 3, 29));
+    h.setPaymentForm(QStringLiteral("przelew"));
+    h.setPlaceOfIssue(QStringLiteral("Łódź"));
+    return h;
+}
+
+// The fund deduction of both RR kinds, kept exactly as each computes it: the older one takes
+// 0.1 % of the net value and rounds once, the newer one rounds the net value to whole złoty
+// first. They part at the half złoty.
+TEST(RrFundDeduction, BothFormulasAtTheirHalfBoundaries)
+{
+    const struct
+    {
+        double net;
+        double legacy;
+        double current;
+    } cases[] = {
+        {400.00, 0, 0},  {499.49, 0, 0},     {499.50, 0, 1},  {500.00, 1, 1},
+        {1499.49, 1, 1}, {1499.50, 1, 2},    {1500.00, 2, 2}, {2499.50, 2, 3},
+        {2500.49, 3, 3}, {12345.67, 12, 12}, {0.00, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.net);
+        DocumentItems *legacyItems = rrItems(9, {{"", "Zboże", 1, c.net, "7"}});
+        InvoiceRRLegacy legacy(false, legacyItems);
+        EXPECT_DOUBLE_EQ(legacy.fundDeduction(false), c.legacy);
+        DocumentItems *items = rrItems(33, {{"", "Zboże", 1, c.net, "7"}});
+        InvoiceRR current(nullptr, items);
+        EXPECT_DOUBLE_EQ(current.getFundDeduction(false), c.current);
+    }
+}
+
+TEST(RrFundDeduction, TotalsByType)
+{
+    const struct
+    {
+        int type;
+        double net;
+        double gross;
+    } cases[] = {{33, 12333.67, 13197.87}, {32, 12345.67, 13209.87}, {11, 0, 0}, {0, 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        InvoiceRR invoice(nullptr, rrItems(c.type, {{"", "Zboże", 1, 12345.67, "7"}}));
+        EXPECT_NEAR(invoice.getNetTotal(false), c.net, 0.001);
+        EXPECT_NEAR(invoice.getGrossTotal(false), c.gross, 0.001);
+        EXPECT_NEAR(invoice.getVatTotal(false), 864.20, 0.001);
+    }
+    // In złoty at a rate of 4: the net value in złoty decides the deduction.
+    DocumentItems *euro = rrItems(33, {{"", "Zboże", 1, 124.90, "7"}});
+    euro->getCurrency().setCode(QStringLiteral("EUR"));
+    euro->getCurrency().setRate(4.0);
+    InvoiceRR inEuro(nullptr, euro);
+    EXPECT_DOUBLE_EQ(inEuro.getFundDeduction(false), 0.0);
+    EXPECT_DOUBLE_EQ(inEuro.getFundDeduction(true), 1.0);
+}
+
+// RR invoices printed for farmer K1 ("Jan Rolnik", with his own account) by issuer V1.
+class RrPrintout : public DocumentsDbTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentsDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char *sql :
+             {"INSERT INTO KONTO_BANKOWE (ID_BANKU, NAZWA, NUMER) VALUES ('B1', 'PKO BP', "
+              "'61 1090 1014 0000 0712 1981 2874')",
+              "UPDATE SPRZEDAWCY SET FIRMA = 'Skup Zbóż Łódź', ULICA = 'Piotrkowska 100', KOD = "
+              "'90-001', MIEJSCOWOSC = 'Łódź', ID_BANK_POD = 'B1' WHERE IDENT = 'V1'",
+              "UPDATE KONTRAHENCI SET FIRMA = 'Jan Rolnik', ULICA = 'Polna 3', KOD = '95-001', "
+              "MIEJSCOWOSC = 'Brzeziny', BANK = 'Bank Spółdzielczy', NR_RKU3 = '12 3456 7890 "
+              "1234 5678 9012 3456' WHERE IDENT = 'K1'",
+              "UPDATE KONTRAHENCI SET FIRMA = 'Anna Rolnik' WHERE IDENT = 'K2'"}) {
+            const QString error = exec(QString::fromUtf8(sql));
+            ASSERT_TRUE(error.isEmpty()) << sql << ": " << error.toStdString();
+        }
+        form.init(&settings, configuration.get(), nullptr);
+        setCurrentPrintSettings(&settings);
+        installLegacyPrintouts();
+    }
+    void TearDown() override
+    {
+        setCurrentPrintSettings(nullptr);
+        DocumentsDbTest::TearDown();
+    }
+
+    QString print(IMainDocument &document, int templateNumber, const QString &keepAs)
+    {
+        m_template = templateNumber;
+        const auto [ok, file] = document.prepare(omPdfIntoDataFolder, pkSingle);
+        EXPECT_TRUE(ok);
+        const QString keep = qEnvironmentVariable("GARVANTO_PRINTOUT_DIR");
+        if (ok && !keep.isEmpty()) {
+            QFile::remove(keep + u'/' + keepAs + QStringLiteral(".pdf"));
+            QFile::copy(file, keep + u'/' + keepAs + QStringLiteral(".pdf"));
+        }
+        return file;
+    }
+    static QString pdfText(const QString &file)
+    {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        text.waitForFinished();
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
+    const PageModel &pages() const { return form.getTemplate(m_template)->prepared; }
+    QString printed(const char *name) const
+    {
+        const PlacedItem *item = pages().firstNamed(QString::fromLatin1(name));
+        return item ? item->plainText : QStringLiteral("<not printed>");
+    }
+    bool isPrinted(const char *name) const
+    {
+        return pages().firstNamed(QString::fromLatin1(name)) != nullptr;
+    }
+    QVariant variable(const char *name) const
+    {
+        return form.getTemplate(m_template)->model.variable(QString::fromLatin1(name));
+    }
+    // A string variable as the template prints it (set as a quoted literal).
+    QString text(const char *name) const
+    {
+        QString value = variable(name).toString();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+
+    std::unique_ptr<InvoiceRR> rr(int type, double net)
+    {
+        DocumentItems *items = rrItems(type, {{"T1", "Pszenica konsumpcyjna", 1, net, "7"}});
+        auto invoice = std::make_unique<InvoiceRR>(&settings, QStringLiteral("RR/4/2026"), items,
+                                                   QStringLiteral("V1"), QStringLiteral("K1"),
+                                                   Signature(), rrHeader(), QString());
+        items->release();
+        return invoice;
+    }
+
+    FakturyPrintSettings settings{nullptr};
+    TFormReports form;
+    int m_template = rtFrxInvoiceRR;
+};
+
+TEST_F(RrPrintout, TheFundIsPrintedOnlyWhenWithheld)
+{
+    auto withFund = rr(33, 12345.67);
+    const QString file = print(*withFund, rtFrxInvoiceRR, QStringLiteral("RR_fundusz"));
+    EXPECT_TRUE(file.endsWith(QStringLiteral("Faktura_RR_4_2026_Jan_Rolnik.pdf")))
+        << file.toStdString();
+    EXPECT_EQ(printed("MemoFundNet"), QStringLiteral("- 12"));
+    EXPECT_EQ(printed("MemoFundGross"), QStringLiteral("- 12"));
+    EXPECT_TRUE(printed("NaglowekInfoText").contains(QStringLiteral("w wysokości 12 zł")));
+    EXPECT_EQ(printed("MemoSummaryNetto"), QStringLiteral("12 333,67"));
+    // The buyer pays to the farmer's account, not to its own.
+    EXPECT_TRUE(text("VarAccountFirst").contains(QStringLiteral("12 3456 7890")));
+    const QString text = pdfText(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("Sprzedawca - Rolnik ryczałtowy")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Jan Rolnik"))) << text.toStdString();
+
+    auto withoutFund = rr(32, 12345.67);
+    print(*withoutFund, rtFrxInvoiceRR, QStringLiteral("RR_bez_funduszu"));
+    EXPECT_FALSE(isPrinted("MemoFundNet"));
+    EXPECT_FALSE(isPrinted("NaglowekInfoText"));
+    EXPECT_EQ(printed("MemoSummaryNetto"), QStringLiteral("12 345,67"));
+}
+
+TEST_F(RrPrintout, APurchaseInvoiceIsNeverPrinted)
+{
+    DocumentItems *items = rrItems(11, {{"T1", "Olej", 1, 100, "23"}});
+    PurchaseInvoice purchase(&settings, QStringLiteral("FZ/1"), items, QStringLiteral("V1"),
+                             QStringLiteral("K1"), rrHeader());
+    items->release();
+    for (int mode : {omPreview, omPrint, omPdf, omPdfIntoDataFolder, omSaveOnly, omPrintAndPdf}) {
+        SCOPED_TRACE(mode);
+        const auto [ok, file] = purchase.prepare(mode, pkSingle);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(file.isEmpty());
+    }
+    EXPECT_TRUE(purchase.getSignature().getIssuedBy().isEmpty());
+    EXPECT_TRUE(purchase.getRecipientIdent().isEmpty());
+}
+
+TEST_F(RrPrintout, AnRrCorrectionPrintsTheFarmerBeforeAndAfterOrTheItems)
+{
+    auto before = rr(32, 1000);
+    const struct
+    {
+        int correctionSubtype;
+        bool items;
+    } cases[] = {{2, true}, {1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.correctionSubtype);
+        DocumentItems *items = rrItems(32, {{"T1", "Pszenica konsumpcyjna", 1, 800, "7"}});
+        items->getDocumentTypes().correctionKind = 3;
+        items->getDocumentTypes().correctionSubtype = c.correctionSubtype;
+        InvoiceRRCorrection correction(&settings, QStringLiteral("KR/1/2026"), items, rrHeader(),
+                                       Signature(), before.get(), QStringLiteral("Zła waga"));
+        items->release();
+        if (!c.items)
+            correction.setPurchaserIdent(QStringLiteral("K2"));
+        const QString file = print(correction, rtFrxInvoiceRRCorrection,
+                                   QStringLiteral("KorektaRR_%1").arg(c.correctionSubtype));
+        EXPECT_TRUE(file.contains(QStringLiteral("FakturaKR_KR_1_2026_"))) << file.toStdString();
+        EXPECT_EQ(isPrinted("edtLp"), c.items);
+        EXPECT_EQ(isPrinted("MemoCorrectionNewPurchaserBoldData"), !c.items);
+        if (c.items) {
+            EXPECT_EQ(printed("MemoSummaryNetto"), QStringLiteral("-200,00"));
+            EXPECT_EQ(printed("LabelSummaryValue"), QStringLiteral("Do zwrotu:"));
+            EXPECT_EQ(printed("MemoSummaryValue"), QStringLiteral("-214,00 zł"));
+        } else {
+            EXPECT_EQ(printed("MemoCorrectionNewPurchaserBoldData"), QStringLiteral("Anna Rolnik"));
+            EXPECT_TRUE(pdfText(file).contains(QStringLiteral("Sprzedawca po korekcie:")));
+        }
+    }
+}
+
+// The legacy RR invoice (types 5 and 9) and its correction print on the same templates.
+TEST_F(RrPrintout, LegacyRrInvoicesPrintWithTheirFundAndCorrection)
+{
+    for (int type : {9, 5}) {
+        SCOPED_TRACE(type);
+        DocumentItems *items = rrItems(type, {{"T1", "Pszenica", 1, 12345.67, "7"}});
+        InvoiceRRLegacy legacy(false, QStringLiteral("RR/1/2025"), items, QStringLiteral("V1"),
+                               QStringLiteral("K1"), Signature(), rrHeader(), QString());
+        items->release();
+        const QString file = print(legacy, rtFrxInvoiceRR, QStringLiteral("RR_dawna_%1").arg(type));
+        EXPECT_TRUE(file.endsWith(QStringLiteral("Faktura_RR_1_2025_Jan_Rolnik.pdf")))
+            << file.toStdString();
+        EXPECT_EQ(text("sPodatek"), QStringLiteral("12"));
+        EXPECT_EQ(isPrinted("MemoFundNet"), type == 9);
+        EXPECT_EQ(printed("MemoSummaryNetto"),
+                  type == 9 ? QStringLiteral("12 333,67") : QStringLiteral("12 345,67"));
+
+        DocumentItems *after = rrItems(type, {{"T1", "Pszenica", 1, 10000, "7"}});
+        after->getDocumentTypes().correctionKind = 1;
+        after->getDocumentTypes().correctionSubtype = 2;
+        InvoiceRRCorrectionLegacy correction(false, QStringLiteral("KR/1/2025"), after, rrHeader(),
+                                             Signature(), &legacy, QStringLiteral("Zła waga"));
+        after->release();
+        const QString correctionFile = print(correction, rtFrxInvoiceRRCorrection,
+                                             QStringLiteral("KorektaRR_dawna_%1").arg(type));
+        EXPECT_TRUE(correctionFile.contains(QStringLiteral("FakturaKR_KR_1_2025")));
+        // The difference of the items, without the fund deduction.
+        EXPECT_EQ(printed("MemoSummaryNetto"), QStringLiteral("-2 345,67"));
+    }
+}
+
+// The legacy advance invoice prints the earlier invoices of its chain, oldest first.
+TEST_F(RrPrintout, ALegacyAdvanceInvoicePrintsItsChain)
+{
+    const struct
+    {
+        const char *number;
+        const char *previous;
+        const char *date;
+        double paid;
+    } chain[] = {{"ZA/1", "", "2026-01-05", 100}, {"ZA/2", "ZA/1", "2026-02-05", 200}};
+    for (const auto &row : chain) {
+        const QString error = exec(
+            QStringLiteral("INSERT INTO FAKTURY_ZAL (NR_FAKTURY, NR_POD, NR_GLOWNY, DATA_WYST, "
+                           "WPLACONO, KONCOWA, ID_SPRZEDAWCY, ID_KONTRAHENTA, RODZAJ) VALUES "
+                           "('%1', '%2', 'ZA/1', '%3', %4, 0, 'V1', 'K1', 6)")
+                .arg(QString::fromLatin1(row.number), QString::fromLatin1(row.previous),
+                     QString::fromLatin1(row.date))
+                .arg(row.paid));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    DocumentItems *items = rrItems(6, {{"T1", "Naprawa silnika", 1, 1000, "23"}});
+    items->getDocumentTypes().advanceKind = 2;
+    items->setPaid(300);
+    auto *advance = new advanceDocumentItems(items, 300);
+    items->release();
+    InvoiceAdvanceLegacy document(false, QStringLiteral("ZA/3"), advance, QStringLiteral("V1"),
+                                  QStringLiteral("K1"), Signature(), rrHeader(), QString(),
+                                  QStringLiteral("ZA/2"));
+    advance->release();
+    const QString file = print(document, rtFakturaZ, QStringLiteral("Zaliczkowa_dawna"));
+    EXPECT_TRUE(file.endsWith(QStringLiteral("Faktura_ZA_3_Jan_Rolnik.pdf"))) << file.toStdString();
+    EXPECT_EQ(document.getHistoryNumbers(), (QStringList{"ZA/2", "ZA/1"}));
+    QStringList history;
+    for (const PlacedItem *item : pages().itemsNamed(QStringLiteral("MemoHistoryLegacyNumber")))
+        history << item->plainText;
+    EXPECT_EQ(history, (QStringList{"ZA/1 z dnia 05.01.2026", "ZA/2 z dnia 05.02.2026"}));
+    EXPECT_TRUE(variable("bKoncowa").toBool());
+    EXPECT_DOUBLE_EQ(variable("sZALKwota").toDouble(), 600.0);
+
+    // A first advance has no history.
+    DocumentItems *firstItems = rrItems(6, {{"T1", "Naprawa silnika", 1, 1000, "23"}});
+    auto *firstAdvance = new advanceDocumentItems(firstItems, 100);
+    firstItems->release();
+    InvoiceAdvanceLegacy first(false, QStringLiteral("ZB/1"), firstAdvance, QStringLiteral("V1"),
+                               QStringLiteral("K1"), Signature(), rrHeader(), QString(), QString());
+    firstAdvance->release();
+    print(first, rtFakturaZ, QStringLiteral("Zaliczkowa_dawna_pierwsza"));
+    EXPECT_FALSE(isPrinted("MemoHistoryLegacyNumber"));
+}
+
+TEST_F(RrPrintout, ALegacyChainWithAGapIsTold)
+{
+    const QString error = exec(QStringLiteral(
+        "INSERT INTO FAKTURY_ZAL (NR_FAKTURY, NR_POD, NR_GLOWNY, DATA_WYST, WPLACONO, KONCOWA, "
+        "ID_SPRZEDAWCY, ID_KONTRAHENTA, RODZAJ) VALUES ('ZC/3', 'ZC/2', 'ZC/1', '2026-03-01', "
+        "50, 0, 'V1', 'K1', 6)"));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    DocumentItems *items = rrItems(6, {{"T1", "Naprawa", 1, 1000, "23"}});
+    auto *advance = new advanceDocumentItems(items, 0);
+    items->release();
+    InvoiceAdvanceLegacy document(false, QStringLiteral("ZC/4"), advance, QStringLiteral("V1"),
+                                  QStringLiteral("K1"), Signature(), rrHeader(), QString(),
+                                  QStringLiteral("ZC/3"));
+    advance->release();
+    messages.clear();
+    ASSERT_TRUE(document.fillHistory());
+    EXPECT_EQ(document.getHistoryNumbers(), QStringList{"ZC/3"});
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().front().contains(QStringLiteral("ZC/2")));
+}
+
+TEST_F(RrPrintout, LegacyOpenAdvancesLeaveOutFinalAndContinuedOnes)
+{
+    for (const char *sql :
+         {"INSERT INTO FAKTURY_ZAL (NR_FAKTURY, DATA_WYST, KONCOWA) VALUES ('ZO/1', "
+          "'2026-01-05', 0)",
+          "INSERT INTO FAKTURY_ZAL (NR_FAKTURY, DATA_WYST, KONCOWA) VALUES ('ZO/2', "
+          "'2026-02-05', 0)",
+          "INSERT INTO FAKTURY_ZAL (NR_FAKTURY, DATA_WYST, KONCOWA) VALUES ('ZO/3', "
+          "'2026-03-05', 1)",
+          "INSERT INTO INVOICE_ADVANCE (NR_FAKTURY, NR_POPRZEDNI, DATA_WYST, KONCOWA) VALUES "
+          "('N/1', 'ZO/1', '2026-03-06', 0)"}) {
+        const QString error = exec(QString::fromUtf8(sql));
+        ASSERT_TRUE(error.isEmpty()) << sql << ": " << error.toStdString();
+    }
+    EXPECT_EQ(InvoiceAdvanceLegacy::openAdvances(false, QDate(), QDate()), QStringList{"ZO/2"});
+    EXPECT_TRUE(
+        InvoiceAdvanceLegacy::openAdvances(true, QDate(2026, 3, 1), QDate(2026, 3, 31)).isEmpty());
+}
+
+} // namespace
