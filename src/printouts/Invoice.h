@@ -1,12 +1,13 @@
 #pragma once
 
+#include "QrCodePayment.h"
+
 #include <AInvoiceDocument.h>
 
 #include <memory>
 
 class FakturyPrintSettings;
 class IKsefQrCode;
-class QrCodePayment;
 class Report;
 
 // The VAT invoice and every other sales kind that has no printout class of its own,
