@@ -8,6 +8,7 @@
 #include <SchemaUpgrade.h>
 #include <IConfiguration.h>
 #include <IExportImport.h>
+#include <InvoiceAdvanceLegacyPrintout.h>
 #include <MessageBox.h>
 #include <TFormDatabase.h>
 #include <TFormDatabaseLogin.h>
@@ -201,6 +202,8 @@ void runApplication(IConfiguration *configuration, IPostCodes *postCodes, ISetti
 
     g_formReports = new TFormReports;
     g_formReports->init(printSettings, configuration, iniFile);
+    // The legacy advance and RR documents print through the printouts above them.
+    installLegacyPrintouts();
     stepSplashProgress(splash.get());
 
     g_formMain->show();

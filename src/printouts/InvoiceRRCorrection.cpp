@@ -62,6 +62,8 @@ std::pair<bool, QString> InvoiceRRCorrection::prepare(int outputMode, int pdfKin
         report.setStringVariable(
             pn::VarAccountFirst,
             farmer.getBankText(m_printSettings && m_printSettings->isPrintSwift()));
+        // The issuer's own second account is no account the farmer is paid to.
+        report.setStringVariable(pn::VarAccountSecond, QString());
     };
     return prepareDocumentPrintout(*this, steps, outputMode, pdfKind);
 }

@@ -112,8 +112,11 @@ protected:
         for (const char *sql :
              {"INSERT INTO KONTO_BANKOWE (ID_BANKU, NAZWA, NUMER) VALUES ('B1', 'PKO BP', "
               "'61 1090 1014 0000 0712 1981 2874')",
+              "INSERT INTO KONTO_BANKOWE (ID_BANKU, NAZWA, NUMER) VALUES ('B2', 'mBank', "
+              "'27 1140 2004 0000 3002 0135 5387')",
               "UPDATE SPRZEDAWCY SET FIRMA = 'Skup Zbóż Łódź', ULICA = 'Piotrkowska 100', KOD = "
-              "'90-001', MIEJSCOWOSC = 'Łódź', ID_BANK_POD = 'B1' WHERE IDENT = 'V1'",
+              "'90-001', MIEJSCOWOSC = 'Łódź', ID_BANK_POD = 'B1', ID_BANK_SEC = 'B2' WHERE "
+              "IDENT = 'V1'",
               "UPDATE KONTRAHENCI SET FIRMA = 'Jan Rolnik', ULICA = 'Polna 3', KOD = '95-001', "
               "MIEJSCOWOSC = 'Brzeziny', BANK = 'Bank Spółdzielczy', NR_RKU3 = '12 3456 7890 "
               "1234 5678 9012 3456' WHERE IDENT = 'K1'",
@@ -252,7 +255,9 @@ TEST_F(RrPrintout, AnRrCorrectionPrintsTheFarmerBeforeAndAfterOrTheItems)
         EXPECT_TRUE(file.contains(QStringLiteral("FakturaKR_KR_1_2026_"))) << file.toStdString();
         EXPECT_EQ(isPrinted("edtLp"), c.items);
         EXPECT_EQ(isPrinted("MemoCorrectionNewPurchaserBoldData"), !c.items);
+        EXPECT_TRUE(text("VarAccountSecond").isEmpty());
         if (c.items) {
+            EXPECT_TRUE(text("VarAccountFirst").contains(QStringLiteral("12 3456 7890")));
             EXPECT_EQ(printed("MemoSummaryNetto"), QStringLiteral("-200,00"));
             EXPECT_EQ(printed("LabelSummaryValue"), QStringLiteral("Do zwrotu:"));
             EXPECT_EQ(printed("MemoSummaryValue"), QStringLiteral("-214,00 zł"));
