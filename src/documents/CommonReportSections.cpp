@@ -111,6 +111,10 @@ void AMainDocument::fillReportHeader(IReport &report)
           + m_header.getPaymentTerm(m_printOptions.dateAtPaymentTerm, true, 0);
     report.setMemoText(pn::MemoHeaderDates, issueLine + u'\n' + saleLine + u'\n' + paymentLine,
                        true);
+    // Templates that print the three lines apart (receipt, order) read them one by one.
+    report.setMemoText(pn::MemoDataWystawienia, issueLine, true);
+    report.setMemoText(pn::MemoDataDostawy, saleLine, true);
+    report.setMemoText(pn::MemoFormaPlatnosci, paymentLine, true);
 
     QString note = DocumentTypes::subtypePrintNote(types.subtype, 0);
     if (allowsSplitPayment() && m_header.getSplitPayment())
