@@ -4,6 +4,7 @@
 
 #include <ControlsQueryInstaller.h>
 #include <DatabaseCleaner.h>
+#include <DocumentFactory.h>
 #include <FakturyPrintSettings.h>
 #include <SchemaUpgrade.h>
 #include <IConfiguration.h>
@@ -175,6 +176,8 @@ void runApplication(IConfiguration *configuration, IPostCodes *postCodes, ISetti
 
     auto *printSettings = new FakturyPrintSettings(iniFile);
     setCurrentPrintSettings(printSettings);
+    // Corrections build the documents they correct through the document factory.
+    installDocumentFactory(printSettings);
 
     // The application's name, not its display name: the platform appends a display name
     // to every window title, and the main window's caption already begins with it.
@@ -230,5 +233,6 @@ void freeApplicationForms()
     g_formMain = nullptr;
     FakturyPrintSettings *printSettings = currentPrintSettings();
     setCurrentPrintSettings(nullptr);
+    installDocumentFactory(nullptr);
     delete printSettings;
 }

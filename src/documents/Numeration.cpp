@@ -9,6 +9,8 @@
 #include <TavComboBox.h>
 #include <Weakmethods.h>
 
+#include <QRegularExpression>
+
 #include <stdexcept>
 #include <utility>
 
@@ -34,6 +36,52 @@ bool isEarlierPeriod(const QDate &date, const QDate &today)
         return true;
     return date.year() < today.year()
            || (date.year() == today.year() && date.month() < today.month());
+}
+
+// A goods-issue note is numbered per customer and period (month, or year without the monthly
+// reset). The next number follows the highest one stored for the customer in the period, so
+// a deleted note never lets a later one take the number of a note still stored; a number
+// that is stored all the same (typed by hand, another customer's cut number) is stepped over.
+QString goodsIssueNumber(const QString &format, bool monthlyReset, const QDate &date,
+                         const QString &customerIdent)
+{
+    const auto numberOf = [&](int counter, const QDate &on) -> QString {
+        return formatNumberPattern(counter, on, format) + QLatin1Char('/') + customerIdent;
+    };
+    const auto stored = [&](int counter, const QDate &on) -> QString {
+        return leftText(numberOf(counter, on), NumberColumnWidth);
+    };
+    const QDate from
+        = monthlyReset ? QDate(date.year(), date.month(), 1) : QDate(date.year(), 1, 1);
+    const QDate to = monthlyReset ? from.addMonths(1) : from.addYears(1);
+    int highest = 0;
+    if (DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
+            58,
+            QStringLiteral("SELECT NR_FAKTURY, DATA_WYST FROM ZBIORCZE WHERE ID_KONTRAHENTA = :C "
+                           "AND DATA_WYST >= :FROM_DATE AND DATA_WYST < :TO_DATE"),
+            false,
+            {{QStringLiteral("C"), customerIdent},
+             {QStringLiteral("FROM_DATE"), from},
+             {QStringLiteral("TO_DATE"), to}})) {
+        static const QRegularExpression digits(QStringLiteral("\\d+"));
+        for (cursor->first(); !cursor->eof(); cursor->next()) {
+            const QString number = cursor->getString(QStringLiteral("NR_FAKTURY")).trimmed();
+            const QDate on = serialToDate(cursor->getDate(QStringLiteral("DATA_WYST")));
+            // The counter is the digit run that formats back into the stored number.
+            for (auto it = digits.globalMatch(number); it.hasNext();) {
+                bool ok = false;
+                const int candidate = it.next().captured().toInt(&ok);
+                if (ok && candidate > highest && stored(candidate, on) == number)
+                    highest = candidate;
+            }
+        }
+    }
+    int next = highest + 1;
+    while (DataAccessI::exists(QStringLiteral("SELECT 1 FROM ZBIORCZE WHERE NR_FAKTURY = :NR"),
+                               {{QStringLiteral("NR"), stored(next, date)}})
+           && next < highest + 1000)
+        ++next;
+    return numberOf(next, date);
 }
 
 } // namespace
@@ -303,17 +351,8 @@ QString Numeration::formatNumberUncut(const DocumentTypes &kind, const QDate &da
         return counted(NrZlecenia);
     case 11:
         return counted(NrZak) + QStringLiteral("/ZAK");
-    case 16: {
-        QString sql = QStringLiteral("SELECT NR_FAKTURY FROM ZBIORCZE WHERE ID_KONTRAHENTA = :C "
-                                     "AND EXTRACT(YEAR FROM DATA_WYST) = :Y");
-        QVariantMap params{{QStringLiteral("C"), customerIdent},
-                           {QStringLiteral("Y"), date.year()}};
-        if (m_monthlyReset) {
-            sql += QStringLiteral(" AND EXTRACT(MONTH FROM DATA_WYST) = :M");
-            params.insert(QStringLiteral("M"), date.month());
-        }
-        return pattern(DataAccessI::countRows(sql, params) + 1) + QLatin1Char('/') + customerIdent;
-    }
+    case 16:
+        return goodsIssueNumber(m_format, m_monthlyReset, date, customerIdent);
     case 20:
         return counted(NrKp) + QStringLiteral("/KP");
     case 19:

@@ -1,5 +1,6 @@
 #include "ReportTemplates.h"
 
+#include "DocumentKindTemplates.h"
 #include "ReportComponent.h"
 #include "SalesCorrectionTemplates.h"
 #include "TFormReports.h"
@@ -755,6 +756,8 @@ std::unique_ptr<ReportComponent> buildReportTemplate(int n)
 {
     if (std::unique_ptr<ReportComponent> family = buildCorrectionFamilyTemplate(n))
         return family;
+    if (std::unique_ptr<ReportComponent> kind = buildDocumentKindTemplate(n))
+        return kind;
     const QString faktura = QStringLiteral("Faktura");
     switch (n) {
     case rtFrxInvoice:
