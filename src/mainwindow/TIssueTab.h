@@ -1,17 +1,83 @@
 #pragma once
 
+#include "IIssueTabState.h"
+#include "IssueItemsPanel.h"
+
+#include <TFormWare.h>
+
+#include <DocumentTypes.h>
+#include <ISmartClass.h>
+#include <Purchaser.h>
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
+class CurrenciesF;
+class DocumentItemsDB;
 class FakturyPrintSettings;
 class IConfiguration;
 class IIniFile;
 class ILogging;
 class IMailService;
+class IMainDocument;
 class IPostCodes;
 class ISettings;
+class IssuePipeline;
+class Numeration;
+class Vendor;
+class QComboBox;
 
-// The issue tab "Wystaw": the editor in which every document kind is entered.
-class TIssueTab : public QWidget
+namespace Ui {
+class TIssueTab;
+}
+
+// The issue tab's own options, remembered when a stored document is loaded for editing and
+// put back when the tab returns to a new document.
+struct SavedIssueTabState
+{
+    bool extraTextTicked = false;
+    bool commentsTicked = false;
+    bool commentsEnabled = false;
+    bool deliveryMonthMode = false;
+    int currencyIndex = 0;
+    int taxExemptionIndex = 0;
+    QString taxExemptionText;
+    bool taxExemptionVisibility = false;
+    QString extraText;
+    QString commentText;
+    QString commentImageName;
+    bool imageCommentEnabled = false;
+    bool imageCommentVisible = false;
+    bool commentsVisible = true;
+};
+
+// Settings of the main window's settings tab that the issue tab reads; each may stay unset.
+struct IssueTabSettingsAccess
+{
+    std::function<bool()> ksefIntegration;  // chkKsefIntegration
+    std::function<QString()> ksefToken;     // edtKsefToken
+    std::function<int()> einvoiceModeIndex; // cbbGenerateEinvoices (1: combined mode)
+};
+
+// The dialogs the issue tab opens for customers; replaceable so that a test can stand in
+// for the user at them.
+struct IssueTabDialogs
+{
+    // New customer: ident (in: the NIP typed, out: the new ident); lookUpInGus runs the
+    // company-register lookup first. True on OK.
+    std::function<bool(QString &ident, bool lookUpInGus)> newPurchaser;
+};
+
+// The issue tab "Wystaw": the editor in which every document kind is entered. It holds the
+// edited document's item list, the applied issuer and customer, the numbering of the issuer,
+// the document kind with its variants, currency and payment, and the comments; the item grid
+// and totals are the embedded TIssueItemsPanel, saving and output the IssuePipeline.
+class TIssueTab : public QWidget, public IIssueTabState, public IIssueItemsHost
 {
     Q_OBJECT
 
@@ -19,14 +85,240 @@ public:
     explicit TIssueTab(QWidget *parent = nullptr);
     ~TIssueTab() override;
 
-    // Keeps the services (borrowed); touches no database.
+    // Keeps the services (borrowed) and makes the tab's own objects; touches no database.
     void init(IConfiguration *configuration, IPostCodes *postCodes, ISettings *settings,
               ILogging *logging, IMailService *mailService, IIniFile *iniFile,
               FakturyPrintSettings *printSettings);
-    // The issue tab's steps of the set-up once the database is connected.
+    // The issue tab's steps of the set-up once the database is connected: the item list
+    // over the work table, the configurable lists, the kind lists, the text table and the
+    // currencies. The window loads the persistent controls and starts the first document.
     void initAfterLogin();
 
+    void setSettingsAccess(const IssueTabSettingsAccess &access) { m_settingsAccess = access; }
+    void setDialogs(const IssueTabDialogs &dialogs);
+    // The main window's page control whose page this tab is; null when shown alone.
+    IssuePipeline *pipeline() const { return m_pipeline.get(); }
+    TIssueItemsPanel *itemsPanel() const;
+    CurrenciesF *currencies() const { return m_currencies.get(); }
+    Purchaser &purchaser() { return *m_purchaser; }
+    DocumentItemsDB *documentItemsDB() const { return m_documentItems; }
+
+    // ---- parties, numbering and dates ---------------------------------------------------
+    void changeWystawSprzedawca(bool applyDefaultKind);
+    void changeWystawNabywca(bool force);
+    void refreshDocumentNumber(bool force) override;
+    void selectDocumentType(const QString &kindText);
+    void reloadPurchasersAndSelect(const QString &ident);
+    void reloadWaresAndSelect(const QString &ident);
+    void setIssueDates(const QDate &date);
+    void setIssueDateLock(bool on);
+    void setDeliveryMonthMode(bool on);
+    void setSellerSignature(const QString &text);
+    void setPurchaserSignature(const QString &text, bool tickPrint);
+    void setRecipient(const QString &ident);
+    void setCurrencyAndRate(const QString &currency, const QString &rateText);
+    void selectIssueVendor(const QString &ident);
+    bool selectIssuePurchaser(const QString &ident);
+    // The party reset of a new document: customer and ware fields emptied, issuer list
+    // refilled and applied, group lists refilled and applied, comment pictures reloaded.
+    Q_INVOKABLE void resetIssueParties();
+    QString getProposedNumber() const { return m_proposedNumber; }
+    bool isAutoNumber() const { return m_autoNumber; }
+    bool isIssueDateLocked() const { return m_issueDateLocked; }
+
+    // ---- document kind and variants -----------------------------------------------------
+    void adaptToDocumentType();
+    void reapplyDocumentOptions();
+    void chooseEarlierAdvances();
+    void updatePaidInAndKsefPattern() override;
+    int getJpkFlags() const;
+    void setDocumentLanguage(int language);
+    void setChosenAdvanceNumber(const QString &number) { m_chosenAdvanceNumber = number; }
+    QString getChosenAdvanceNumber() const { return m_chosenAdvanceNumber; }
+    // The earlier-advance chooser; none until it is built: then no advance is chosen.
+    void setEarlierAdvanceChooser(std::function<bool(bool switched, QString &number, bool final)> c)
+    {
+        m_advanceChooser = std::move(c);
+    }
+
+    // ---- currency, payment -------------------------------------------------------------
+    void initCurrencies();
+    void enableExchangeRateControls(bool on);
+    void refreshRateForIssueDate();
+    void setSuppressRateRefresh(bool on) { m_suppressRateRefresh = on; }
+
+    // ---- comments --------------------------------------------------------------------------
+    void setCommentMode(bool text);
+    void reloadCommentImages();
+    void showCommentImage(const QString &entry, bool keepList);
+
+    // ---- new document ------------------------------------------------------------------------
+    Q_INVOKABLE void btnNewClick();
+    // What the tab refreshes when the user enters it: the economic events and the comment
+    // pictures.
+    Q_INVOKABLE void refreshOnEntry();
+    // The data module's item-row events, passed to the item grid.
+    Q_INVOKABLE void btnConfirmItemClick() { confirmItemRow(); }
+    Q_INVOKABLE void refreshAfterItemChange();
+    Q_INVOKABLE void applyDiscountToCurrent();
+    Q_INVOKABLE bool isDocumentStored() { return isStoredDocument(); }
+    Q_INVOKABLE bool documentAffectsStock() { return types().affectsStock(); }
+    void restoreIssueOptions();
+    void setSavedIssueTabState(const SavedIssueTabState &state) { m_savedState = state; }
+    const SavedIssueTabState &savedIssueTabState() const { return m_savedState; }
+
+    // ---- IIssueTabState ----------------------------------------------------------------------
+    ADocumentItems *documentItems() override;
+    QString documentNumber() const override;
+    QString vendorIdent() const override;
+    QString purchaserIdent() const override;
+    bool checkRequiredField(IssueField field, int messageNumber) override;
+    void focusField(IssueField field) override;
+    bool isCorrectionPageVisible() const override;
+    bool printPurchaserNip() const override;
+    int purchaserEntryCount() const override;
+    void selectPurchaserEntry(int index) override;
+    void confirmItemRow() override;
+    void applyAmountPaidIn() override;
+    QString exchangeRateText() const override;
+    QString currencyText() const override;
+    bool exemptionOnInvoice() const override;
+    int exemptionTypeIndex() const override;
+    QString exemptionText() const override;
+    void showExemptionPage() override;
+    IssueHeaderValues headerValues() const override;
+    IssueSignatureValues signatureValues() const override;
+    IssueKindValues kindValues() const override;
+    IMainDocument *correctionBase() const override;
+    void setCorrectionBase(IMainDocument *document) { m_correctionBase = document; }
+    QString loadedDocumentNumber() const override { return m_loadedDocumentNumber; }
+    void setLoadedDocumentNumber(const QString &number) { m_loadedDocumentNumber = number; }
+    QStringList loadedWzNumbers() const override { return m_loadedWzNumbers; }
+    void clearLoadedWzNumbers() override { m_loadedWzNumbers.clear(); }
+    void addLoadedWzNumber(const QString &number) { m_loadedWzNumbers.append(number); }
+    int loadedCommentImageId() const override { return m_loadedCommentImageId; }
+    void setLoadedCommentImageId(int id) override { m_loadedCommentImageId = id; }
+    int commentImageIdInUse() const override;
+    bool refreshAfterSave() const override;
+    void clearForNextDocument() override { btnNewClick(); }
+    Numeration &currentNumeration() override;
+    void setAutoNumber(bool on) override { m_autoNumber = on; }
+    bool isKsefCombinedMode() const override;
+    bool isKsefDocumentKind() const override;
+    bool isIssueTabShown() const override;
+    void setOutputCommandsEnabled(bool enabled) override;
+
+    // ---- IIssueItemsHost -----------------------------------------------------------------
+    QString paymentFormText() override;
+    ADocumentItems *correctionBaseItems() override;
+    bool isSplitPaymentChangedByUser() override { return m_splitPaymentChangedByUser; }
+    void setSplitPaymentTicked(bool ticked) override;
+    void setExemptionBasisNeeded(bool needed) override;
+
+    // Program-wide objects of the issue tab: the issuer applied last and its numbering
+    // scheme (null before any tab's init).
+    static Vendor *currentVendor();
+    static Numeration *currentNumerationObject();
+
+Q_SIGNALS:
+    // A customer or ware was added or edited from the tab: other lists refresh.
+    void purchasersChanged(const QString &ident);
+    void waresChanged(const QString &ident);
+    // The pipeline stored a document.
+    void documentSaved(const QString &number);
+    void storedDocumentsChanged();
+
 private:
+    // Handlers, named after control and event.
+    void edtSetDocumentNrExit();
+    void btnRefreshSetNumberClick();
+    void btnEditSetNumerationClick();
+    void cbbSetVendorExit();
+    void btnEditSetVendorClick();
+    void cbbSetPurchaserGroupExit();
+    void cbbSetPurchaserExit();
+    void btnSearchSetPurchaserClick();
+    void btnAddPurchaserClick();
+    void btnEditSetPurchaserClick();
+    void btnGusClick();
+    void chkRecipientClick();
+    void cbbSetWareGroupExit();
+    void cbbSetWareExit();
+    void btnAddWareClick();
+    void btnSearchSetWareClick();
+    void btnEditSetWareClick();
+    void DateTimePicker1Change();
+    void btnUnlockDateOfIssueClick() { setIssueDateLock(true); }
+    void btnLockDateOfIssueClick() { setIssueDateLock(false); }
+    void btnDeliveryMonthClick();
+
+    void cbbDocumentTypeExit();
+    void cbbInvoiceTypeExit();
+    void cbbInvoiceAdvanceTypeChange();
+    void cbbSetAdvanceTypeChange();
+    void chkRRClick();
+    void cbbInvoiceInternationalTypeExit();
+    void cbbSetGBTypeExit();
+    void cbbSetIrelandTypeExit();
+    void cbbOrderExit();
+    void chkPurchaserNIPClick();
+    void chkPrintBillClick();
+    void chkDuplicateClick();
+    void chkProformaClick();
+    void cbTaxExemptionVisibilityClick();
+    void chkSplitPaymentEnter();
+    void chkSplitPaymentExit();
+    void chkJpkFpClick();
+    void chkJpkWewClick();
+    void ckbKsefPatternClick();
+
+    void cbbSetPaymentFormExit();
+    void btnConfigPaymentFormClick();
+    void cbbSetPaymentDateExit();
+    void btnConfigPaymentDateClick();
+    void cbbCurrencyExit();
+    void edtExchangeRateExit();
+    void chkPrintExchangeRateClick();
+    void chkTableExchangeRateClick();
+    void chkPrintCurrencyPLNClick();
+    void chkArchivalCurrencyClick();
+    void btnDownloadCurrencyClick();
+    void chkPaidLeftClick();
+
+    void chkCommentsClick();
+    void edtCommentsExit();
+    void edtExtraTextExit();
+    void cbpCommentImagesChange();
+    void sbpAddImageCommentClick();
+    void sbpEditImageCommentClick();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // A correction lets wares be added only when it corrects items.
+    bool wareActionAllowed();
+    WareDialogServices wareServices() const;
+    void connectHandlers();
+    void loadSettings();
+    void fillDocumentTypeLists();
+    void loadTextTable();
+    // The lists of the configurable list of the kind into the combo, keeping its text.
+    void fillFromConfigurableList(int kind, QComboBox *combo);
+    void runConfigurableListDialog(int kind, QComboBox *combo);
+    // Shows the one-time notice of a kind when it has one.
+    void showKindNotice(int code);
+    // Puts the rate table into the currency list and the caption of the NBP table.
+    void refillCurrencyList();
+    void setTextTableField(const QString &field, const QString &value);
+    QString textTableField(const QString &field) const;
+    void showImageOfEntry(const QString &entry);
+    bool isCorrection();
+    bool isStoredDocument();
+    int typeCode();
+    DocumentTypes &types();
+    bool databaseReady() const;
+    void logError(const QString &where, const QString &text) const;
+    QWidget *fieldWidget(IssueField field) const;
+
+    std::unique_ptr<Ui::TIssueTab> m_ui;
     IConfiguration *m_configuration = nullptr;
     IPostCodes *m_postCodes = nullptr;
     ISettings *m_settings = nullptr;
@@ -34,4 +326,34 @@ private:
     IMailService *m_mailService = nullptr;
     IIniFile *m_iniFile = nullptr;
     FakturyPrintSettings *m_printSettings = nullptr;
+    IssueTabSettingsAccess m_settingsAccess;
+    IssueTabDialogs m_dialogs;
+    std::function<bool(bool, QString &, bool)> m_advanceChooser;
+
+    std::unique_ptr<CurrenciesF> m_currencies;
+    SmartRef<Purchaser> m_purchaser;
+    // The edited document's item list over the work table; before the database is
+    // connected an item list in memory stands in, so the tab's kind record always exists.
+    SmartRef<ADocumentItems> m_items;
+    DocumentItemsDB *m_documentItems = nullptr;
+    std::unique_ptr<IssuePipeline> m_pipeline;
+    IMainDocument *m_correctionBase = nullptr;
+
+    bool m_itemChangeEnabled = true;
+    bool m_autoNumber = true;
+    QString m_proposedNumber;
+    bool m_issueDateLocked = false;
+    bool m_splitPaymentOnEnter = false;
+    bool m_splitPaymentChangedByUser = false;
+    bool m_advanceTypeSwitched = false;
+    QString m_chosenAdvanceNumber;
+    QString m_loadedDocumentNumber;
+    QStringList m_loadedWzNumbers;
+    int m_loadedCommentImageId = 0;
+    bool m_suppressRateRefresh = false;
+    SavedIssueTabState m_savedState;
+    // The kind code before the last kind choice, for its notice.
+    int m_lastTypeCode = 0;
+    // The subtype before the last VAT-scheme choice, for the reverse-charge rates.
+    int m_lastSubtype = 0;
 };

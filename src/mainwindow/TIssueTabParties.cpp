@@ -1,0 +1,546 @@
+// The issue tab's parties, numbering and dates: issuer, customer, recipient, wares, the
+// document number and the issue, delivery and due dates.
+#include "TIssueTab.h"
+
+#include "IssuePipeline.h"
+#include "ui_TIssueTab.h"
+
+#include <Converter.h>
+#include <DataAccess.h>
+#include <DocumentItems.h>
+#include <MainDocument.h>
+#include <FakturyPrintSettings.h>
+#include <Group.h>
+#include <IConfiguration.h>
+#include <ILogging.h>
+#include <IdentifierChecks.h>
+#include <MessageCatalogue.h>
+#include <Numeration.h>
+#include <QuestionCatalogue.h>
+#include <TFormFindPurchaser.h>
+#include <TFormFindWare.h>
+#include <TFormNumeration.h>
+#include <TFormPurchaser.h>
+#include <TFormVendor.h>
+#include <TFormWare.h>
+#include <Vendor.h>
+#include <Ware.h>
+#include <Weakmethods.h>
+
+#include <QKeyEvent>
+
+namespace {
+
+// Selects the entry of a combo whose text equals the text exactly; false when none does.
+bool selectExact(QComboBox *combo, const QString &text)
+{
+    const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return false;
+    combo->setCurrentIndex(index);
+    return true;
+}
+
+} // namespace
+
+// ---- issuer ------------------------------------------------------------------------------
+
+void TIssueTab::changeWystawSprzedawca(bool applyDefaultKind)
+{
+    try {
+        Vendor *vendor = currentVendor();
+        const QString ident = m_ui->cbbSetVendor->currentText();
+        if (!vendor || ident.isEmpty() || !vendor->load(ident, false))
+            return;
+        Vendor::setCurrentIdent(ident);
+        m_ui->cbbSetVendor->setToolTip(vendor->getNameAndAddress());
+        vendor->fillSignatureCombo(m_ui->cbbSellerSignature);
+        if (isStoredDocument())
+            return;
+        m_ui->edtSetPlaceOfIssue->setText(vendor->getAddress().getPlace(true));
+        if (m_autoNumber && currentNumeration().load(vendor->getNumerationId()))
+            refreshDocumentNumber(false);
+        const QString kind = vendor->getDefaultDocument();
+        if (applyDefaultKind && !kind.isEmpty()
+            && m_ui->cbbDocumentType->findText(kind, Qt::MatchExactly) >= 0)
+            selectDocumentType(kind);
+    } catch (const std::exception &e) {
+        logError(QStringLiteral("TFormMain::changeWystawSprzedawca"), QString::fromUtf8(e.what()));
+    }
+}
+
+void TIssueTab::cbbSetVendorExit()
+{
+    changeWystawSprzedawca(true);
+}
+
+void TIssueTab::btnEditSetVendorClick()
+{
+    QString ident = m_ui->cbbSetVendor->currentText();
+    if (!showEditVendorDialog(this, m_configuration, m_postCodes, m_iniFile, ident))
+        return;
+    Vendor::fillIdentCombo(m_ui->cbbSetVendor, false);
+    m_ui->cbbSetVendor->setShownText(ident);
+    changeWystawSprzedawca(true);
+}
+
+void TIssueTab::selectIssueVendor(const QString &ident)
+{
+    if (ident.isEmpty())
+        return;
+    m_ui->cbbSetVendor->setShownText(ident);
+    changeWystawSprzedawca(true);
+}
+
+// ---- numbering -----------------------------------------------------------------------------
+
+void TIssueTab::refreshDocumentNumber(bool force)
+{
+    Numeration &numeration = currentNumeration();
+    // The scheme is read again first: another window or workstation may have counted a
+    // document since it was loaded, and the number shown must follow the stored counter.
+    if (!numeration.getId().isEmpty() && DataAccessI::isConnected())
+        numeration.load(numeration.getId());
+    m_proposedNumber = numeration.numberForDate(types(), m_ui->dtSetDateOfIssue->date(),
+                                                m_ui->cbbSetPurchaser->currentText(),
+                                                m_ui->cbbSetVendor->currentText(), force);
+    m_ui->edtSetDocumentNr->setText(m_proposedNumber);
+}
+
+void TIssueTab::edtSetDocumentNrExit()
+{
+    m_autoNumber = m_ui->edtSetDocumentNr->text() == m_proposedNumber;
+}
+
+void TIssueTab::btnRefreshSetNumberClick()
+{
+    if (!isStoredDocument() && isIssueTabShown())
+        refreshDocumentNumber(true);
+}
+
+void TIssueTab::btnEditSetNumerationClick()
+{
+    const QString ident = m_ui->cbbSetVendor->currentText();
+    Vendor vendor;
+    if (ident.isEmpty() || !vendor.load(ident, false)) {
+        showNumberedMessage(112);
+        return;
+    }
+    QString schemeId = vendor.getNumerationId();
+    const bool currentPeriod = currentNumeration().isCurrentPeriod(m_ui->dtSetDateOfIssue->date());
+    if (!showNumerationDialog(this, vendor.getIdent(), vendor.getDisplayName(), currentPeriod,
+                              schemeId))
+        return;
+    if (schemeId != vendor.getNumerationId())
+        Vendor::setNumerationId(ident, schemeId);
+    m_autoNumber = true;
+    changeWystawSprzedawca(true);
+}
+
+// ---- customer ------------------------------------------------------------------------------
+
+void TIssueTab::changeWystawNabywca(bool force)
+{
+    TComboBoxSmartPurchaser *combo = m_ui->cbbSetPurchaser;
+    const QString text = combo->currentText();
+    const auto refuse = [this, combo] {
+        showNumberedMessage(169);
+        if (combo->count() > 0)
+            combo->setCurrentIndex(0);
+        focusIfPossible(combo);
+    };
+
+    // Step 1: what does the text name?
+    if (!text.isEmpty() && text != m_purchaser->getIdent()) {
+        force = true;
+        const QStringList entries
+            = combo->StoredItems().isEmpty() ? combo->itemTexts() : combo->StoredItems();
+        bool resolved = entries.contains(text);
+        if (!resolved) {
+            for (const QString &entry : entries) {
+                if (entry.compare(text, Qt::CaseInsensitive) == 0) {
+                    combo->setShownText(entry);
+                    resolved = true;
+                    break;
+                }
+            }
+        }
+        if (!resolved && typeCode() == 11) {
+            refuse();
+            return;
+        }
+        if (!resolved) {
+            const QString byNip = Purchaser::findIdentByNip(text.trimmed());
+            if (!byNip.isEmpty()) {
+                selectIssuePurchaser(byNip);
+                resolved = true;
+            }
+        }
+        if (!resolved && isValidNip(text)) {
+            const int answer = askCustomQuestion(12, 0, true);
+            if (answer == mrYes || answer == mrNo) {
+                QString ident = text.trimmed();
+                if (m_dialogs.newPurchaser && m_dialogs.newPurchaser(ident, answer == mrYes)) {
+                    Purchaser::fillSmartCombo(combo, m_ui->cbbSetPurchaserGroup->currentText(),
+                                              false);
+                    combo->setShownText(ident);
+                    Q_EMIT purchasersChanged(ident);
+                    resolved = true;
+                }
+            }
+        }
+        if (!resolved) {
+            refuse();
+            return;
+        }
+    }
+
+    // Step 2: apply the customer's data.
+    if (force && m_purchaser->load(combo->currentText(), false)) {
+        const Purchaser &p = *m_purchaser;
+        setPurchaserSignature(
+            QString(p.getFirstName() + QStringLiteral(" ") + p.getSurname()).trimmed(), false);
+        m_ui->edtComments->setPlainText(
+            p.showsComments() ? p.getRemarks() : textTableField(QStringLiteral("uwagi")));
+        combo->setToolTip(p.getNameAndAddress());
+        if (m_chosenAdvanceNumber.isEmpty()) {
+            if (!p.getPaymentForm().isEmpty()) {
+                selectExact(m_ui->cbbSetPaymentForm, p.getPaymentForm());
+                m_ui->cbbSetPaymentForm->setCurrentText(p.getPaymentForm());
+                cbbSetPaymentFormExit();
+            }
+            if (!p.getPaymentTerm().isEmpty()) {
+                if (m_ui->cbbSetPaymentDate->findText(p.getPaymentTerm(), Qt::MatchExactly) < 0)
+                    m_ui->cbbSetPaymentDate->addItem(p.getPaymentTerm());
+                selectExact(m_ui->cbbSetPaymentDate, p.getPaymentTerm());
+                cbbSetPaymentDateExit();
+            }
+            if (!p.getCurrency().isEmpty()) {
+                selectExact(m_ui->cbbCurrency, p.getCurrency().toUpper());
+                cbbCurrencyExit();
+            }
+            const QString kind = p.getDocumentKind();
+            if (!kind.isEmpty() && !isStoredDocument()
+                && m_ui->cbbDocumentType->findText(kind, Qt::MatchExactly) >= 0)
+                selectDocumentType(kind);
+        }
+        if (m_ui->chkRecipient->isVisibleTo(this) && m_ui->chkRecipient->isEnabled()) {
+            m_ui->cbbSetRecipient->setShownText(p.getReceiver());
+            m_ui->chkRecipient->setChecked(!p.getReceiver().isEmpty());
+        }
+        m_splitPaymentOnEnter = p.isSplitPayment();
+        m_ui->chkSplitPayment->setChecked(p.isSplitPayment());
+        if (p.isSplitPayment())
+            m_splitPaymentChangedByUser = true;
+        m_items->setDiscountForAll(p.getDiscount());
+        // The vehicle list is filled by the workshop part; the customer's own registration
+        // is offered here.
+        if (!p.getRegistrationNumber().isEmpty()
+            && m_ui->cbbRegistration->findText(p.getRegistrationNumber()) < 0)
+            m_ui->cbbRegistration->addItem(p.getRegistrationNumber());
+        m_ui->cbbRegistration->setCurrentText(p.getRegistrationNumber());
+        confirmItemRow();
+    }
+
+    // Step 3: the number of a goods-issue note depends on the customer.
+    if (typeCode() == 16 && m_autoNumber && !isStoredDocument() && isIssueTabShown())
+        refreshDocumentNumber(false);
+}
+
+void TIssueTab::cbbSetPurchaserExit()
+{
+    changeWystawNabywca(false);
+}
+
+bool TIssueTab::selectIssuePurchaser(const QString &ident)
+{
+    m_ui->cbbSetPurchaser->setShownText(ident);
+    cbbSetPurchaserExit();
+    return true;
+}
+
+void TIssueTab::cbbSetPurchaserGroupExit()
+{
+    const QString group = m_ui->cbbSetPurchaserGroup->currentText();
+    auto record = createEmptyGroup(1);
+    if (record && group != kAllPurchasersLabel && record->load(group, false))
+        m_ui->cbbSetPurchaserGroup->setToolTip(record->getDescription());
+    Purchaser::fillSmartCombo(m_ui->cbbSetPurchaser, group, false);
+    Purchaser::fillSmartCombo(m_ui->cbbSetRecipient, group, true);
+    cbbSetPurchaserExit();
+}
+
+void TIssueTab::btnSearchSetPurchaserClick()
+{
+    if (isCorrection())
+        return;
+    showFindPurchaserDialog(this, m_configuration, m_postCodes, m_iniFile,
+                            [this](const QString &ident) { selectIssuePurchaser(ident); });
+    const QString group = m_ui->cbbSetPurchaserGroup->currentText();
+    Purchaser::fillSmartCombo(m_ui->cbbSetPurchaser, group, false);
+    Purchaser::fillSmartCombo(m_ui->cbbSetRecipient, group, true);
+    Q_EMIT purchasersChanged(m_ui->cbbSetPurchaser->currentText());
+}
+
+void TIssueTab::btnAddPurchaserClick()
+{
+    if (isCorrection())
+        return;
+    QString ident;
+    if (m_dialogs.newPurchaser && m_dialogs.newPurchaser(ident, false))
+        reloadPurchasersAndSelect(ident);
+}
+
+void TIssueTab::btnGusClick()
+{
+    if (!m_ui->cbbSetPurchaser->currentText().isEmpty())
+        return;
+    QString ident;
+    if (!m_dialogs.newPurchaser || !m_dialogs.newPurchaser(ident, true))
+        return;
+    Purchaser::fillSmartCombo(m_ui->cbbSetPurchaser, m_ui->cbbSetPurchaserGroup->currentText(),
+                              false);
+    m_ui->cbbSetPurchaser->setShownText(ident);
+    Q_EMIT purchasersChanged(ident);
+    selectIssuePurchaser(ident);
+}
+
+void TIssueTab::btnEditSetPurchaserClick()
+{
+    const DocumentTypes &t = types();
+    if (t.correctionKind == 0) {
+        QString ident = m_ui->cbbSetPurchaser->currentText();
+        if (showEditPurchaserDialog(this, m_configuration, m_postCodes, m_iniFile, ident))
+            reloadPurchasersAndSelect(ident);
+        return;
+    }
+    if (t.correctionSubtype != 1 || !m_correctionBase)
+        return;
+    const QString correctedIdent = m_correctionBase->getPurchaserIdent();
+    QString ident;
+    if (!showCorrectedPurchaserDialog(this, m_configuration, m_postCodes, m_iniFile,
+                                      m_purchaser->getIdent(), correctedIdent, ident))
+        return;
+    const QString section = QStringLiteral("Main");
+    const QString key = QStringLiteral("NewCorrectedPurchaser");
+    if (m_iniFile) {
+        const QString previous = m_iniFile->getString(section, key, QString());
+        if (!previous.isEmpty()) {
+            Purchaser::remove({previous}, false);
+            m_iniFile->setString(section, key, QString());
+        }
+        if (ident == m_purchaser->getIdent() || (!ident.isEmpty() && ident != correctedIdent)) {
+            m_iniFile->setString(section, key, ident);
+            Purchaser buyer;
+            if (!buyer.load(ident, false))
+                showNumberedMessage(112);
+        }
+    }
+}
+
+void TIssueTab::reloadPurchasersAndSelect(const QString &ident)
+{
+    const QString group = m_ui->cbbSetPurchaserGroup->currentText();
+    Purchaser::fillSmartCombo(m_ui->cbbSetPurchaser, group, false);
+    Purchaser::fillSmartCombo(m_ui->cbbSetRecipient, group, true);
+    const int index = m_ui->cbbSetPurchaser->findText(ident, Qt::MatchFixedString);
+    if (index >= 0)
+        m_ui->cbbSetPurchaser->setCurrentIndex(index);
+    else
+        m_ui->cbbSetPurchaser->setShownText(ident);
+    changeWystawNabywca(true);
+    Q_EMIT purchasersChanged(ident);
+}
+
+void TIssueTab::chkRecipientClick()
+{
+    m_ui->cbbSetRecipient->setEnabled(m_ui->chkRecipient->isChecked());
+}
+
+// ---- wares ----------------------------------------------------------------------------------
+
+void TIssueTab::cbbSetWareGroupExit()
+{
+    const QString group = m_ui->cbbSetWareGroup->currentText();
+    auto record = createEmptyGroup(0);
+    if (record && group != kAllWaresLabel && record->load(group, false))
+        m_ui->cbbSetWareGroup->setToolTip(record->getDescription());
+    Ware::fillSmartCombo(m_ui->cbbSetWare, group, false);
+    cbbSetWareExit();
+}
+
+void TIssueTab::cbbSetWareExit()
+{
+    const QString ident = m_ui->cbbSetWare->currentText();
+    if (ident.isEmpty())
+        return;
+    Ware ware;
+    if (ware.loadByIdent(ident, false))
+        m_ui->cbbSetWare->setToolTip(ware.getName() + QStringLiteral(", ")
+                                     + formatFixed(ware.getGrossPrice(), 2));
+}
+
+bool TIssueTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->cbbSetWare && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Insert) {
+        btnAddWareClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TIssueTab::wareActionAllowed()
+{
+    return !isCorrection() || types().correctionSubtype == 2;
+}
+
+void TIssueTab::btnAddWareClick()
+{
+    if (!wareActionAllowed())
+        return;
+    if (!types().itemsEditable()) {
+        showNumberedMessage(55);
+        return;
+    }
+    const QString ident = m_ui->cbbSetWare->currentText();
+    if (ident.isEmpty())
+        return;
+    m_items->addWare(ident);
+    confirmItemRow();
+}
+
+WareDialogServices TIssueTab::wareServices() const
+{
+    WareDialogServices services;
+    if (m_configuration)
+        services.settingsFolder = m_configuration->getSettingsFolder();
+    return services;
+}
+
+void TIssueTab::btnSearchSetWareClick()
+{
+    if (!wareActionAllowed())
+        return;
+    WareItemsTarget target;
+    target.calculationBasis = m_items->getCalculationBasis();
+    target.itemsEditable = [this] {
+        return types().itemsEditable();
+    };
+    target.addWare = [this](const QString &ident) {
+        m_items->addWare(ident);
+    };
+    showFindWareDialog(this, wareServices(), target);
+    Ware::fillSmartCombo(m_ui->cbbSetWare, m_ui->cbbSetWareGroup->currentText(), false);
+    Q_EMIT waresChanged(m_ui->cbbSetWare->currentText());
+    confirmItemRow();
+}
+
+void TIssueTab::btnEditSetWareClick()
+{
+    if (!wareActionAllowed())
+        return;
+    try {
+        QString ident = m_ui->cbbSetWare->currentText();
+        if (showEditWareDialog(this, wareServices(), m_items->getCalculationBasis(), ident))
+            reloadWaresAndSelect(ident);
+    } catch (const std::exception &e) {
+        logError(QStringLiteral("TFormMain::btnEditSetWareClick"), QString::fromUtf8(e.what()));
+    }
+}
+
+void TIssueTab::reloadWaresAndSelect(const QString &ident)
+{
+    Ware::fillSmartCombo(m_ui->cbbSetWare, m_ui->cbbSetWareGroup->currentText(), false);
+    m_ui->cbbSetWare->setShownText(ident);
+    cbbSetWareExit();
+    Q_EMIT waresChanged(ident);
+}
+
+void TIssueTab::resetIssueParties()
+{
+    m_ui->cbbSetPurchaser->setCurrentText(QString());
+    m_ui->cbbSetWare->setCurrentText(QString());
+    Vendor::fillIdentCombo(m_ui->cbbSetVendor, false);
+    changeWystawSprzedawca(true);
+    fillGroupCombo(1, m_ui->cbbSetPurchaserGroup, true);
+    m_ui->cbbSetPurchaserGroup->setCurrentIndex(0);
+    cbbSetPurchaserGroupExit();
+    fillGroupCombo(0, m_ui->cbbSetWareGroup, true);
+    m_ui->cbbSetWareGroup->setCurrentIndex(0);
+    cbbSetWareGroupExit();
+    reloadCommentImages();
+}
+
+// ---- dates -------------------------------------------------------------------------------
+
+void TIssueTab::DateTimePicker1Change()
+{
+    const QDate date = m_ui->dtSetDateOfIssue->date();
+    m_ui->dtSetDateOfDeliveryOrService->setDate(date);
+    if (m_autoNumber && !isStoredDocument() && isIssueTabShown())
+        refreshDocumentNumber(false);
+    const int before = typeCode();
+    if ((before == 5 || before == 9) && m_pipeline && m_pipeline->applyRrKindRule())
+        adaptToDocumentType();
+    cbbSetPaymentDateExit();
+    refreshRateForIssueDate();
+}
+
+void TIssueTab::setIssueDates(const QDate &date)
+{
+    m_ui->dtSetDateOfIssue->setDate(date);
+    m_ui->dtSetPaymentDate->setDate(date);
+    m_ui->dtSetDateOfDeliveryOrService->setDate(date);
+    cbbSetPaymentDateExit();
+}
+
+void TIssueTab::setIssueDateLock(bool on)
+{
+    m_issueDateLocked = on;
+    m_ui->btnLockDateOfIssue->setVisible(on);
+    m_ui->btnUnlockDateOfIssue->setVisible(!on);
+}
+
+void TIssueTab::setDeliveryMonthMode(bool on)
+{
+    if (m_printSettings)
+        m_printSettings->setDeliveryMonthOnly(on);
+    m_ui->dtSetDateOfDeliveryOrService->setDisplayFormat(on ? QStringLiteral("MMMM yyyy")
+                                                            : QStringLiteral("dd MMMM yyyy"));
+    QPalette palette = m_ui->panelDeliveryMonth->palette();
+    palette.setColor(QPalette::Window, on ? QColor(0xA6, 0xCA, 0xF0) : QColor(Qt::white));
+    m_ui->panelDeliveryMonth->setPalette(palette);
+}
+
+void TIssueTab::btnDeliveryMonthClick()
+{
+    setDeliveryMonthMode(!(m_printSettings && m_printSettings->isDeliveryMonthOnly()));
+}
+
+// ---- setters for the loaders --------------------------------------------------------------
+
+void TIssueTab::setSellerSignature(const QString &text)
+{
+    m_ui->cbbSellerSignature->setCurrentText(text);
+}
+
+void TIssueTab::setPurchaserSignature(const QString &text, bool tickPrint)
+{
+    m_ui->edtPurchaserSignature->setText(text);
+    if (tickPrint)
+        m_ui->chkPrintPurchaserName->setChecked(!text.isEmpty());
+}
+
+void TIssueTab::setRecipient(const QString &ident)
+{
+    m_ui->cbbSetRecipient->setShownText(ident);
+    m_ui->chkRecipient->setChecked(!ident.isEmpty());
+}
+
+void TIssueTab::selectDocumentType(const QString &kindText)
+{
+    const int index = m_ui->cbbDocumentType->findText(kindText, Qt::MatchExactly);
+    m_ui->cbbDocumentType->setCurrentIndex(index < 0 ? 0 : index);
+    cbbDocumentTypeExit();
+}
