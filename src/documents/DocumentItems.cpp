@@ -800,8 +800,14 @@ void DocumentItemsDB::endUpdate()
 {
     if (m_grid)
         m_grid->attach();
-    if (m_cursor)
-        m_cursor->gotoBookmark();
+    if (m_cursor) {
+        // The row shown before the update may be gone (the list was emptied or the row
+        // removed): the cursor then stays where the update left it.
+        try {
+            m_cursor->gotoBookmark();
+        } catch (const std::exception &) {
+        }
+    }
     if (m_updateDepth > 0)
         --m_updateDepth;
     applyEditSource();

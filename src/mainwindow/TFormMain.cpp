@@ -254,20 +254,28 @@ void TFormMain::initAfterLogin()
     // The data module's list and item-row events reach the tabs through the window.
     if (TFormDatabase *module = dataModule())
         module->setEventTarget(this);
+    // No step's failure stops the program: it is logged and the next step runs.
+    const auto step = [this](const char *name, const std::function<void()> &work) {
+        try {
+            work();
+        } catch (const std::exception &e) {
+            logStepError(m_logging, name, e);
+        }
+    };
     m_navigating = true;
-    loadWindowSize();
-    loadTabCaptions();
-    loadColumns();
+    step("TFormMain::loadWindowSize", [this] { loadWindowSize(); });
+    step("TFormMain::loadTabCaptions", [this] { loadTabCaptions(); });
+    step("TFormMain::loadColumns", [this] { loadColumns(); });
     // The item list, the issue tab's lists, its document kinds and vehicle field, its
     // texts of the text table and its currencies.
-    m_issueTab->initAfterLogin();
-    loadMainControls();
+    step("TIssueTab::initAfterLogin", [this] { m_issueTab->initAfterLogin(); });
+    step("TFormMain::loadMainControls", [this] { loadMainControls(); });
     loadDateCurrentNumeration();
     m_navigating = false;
     if (applyConnectionState())
-        refreshAfterConnect();
-    checkUpdates();
-    showStartupNotices();
+        step("TFormMain::refreshAfterConnect", [this] { refreshAfterConnect(); });
+    step("TFormMain::checkUpdates", [this] { checkUpdates(); });
+    step("TFormMain::showStartupNotices", [this] { showStartupNotices(); });
 }
 
 void TFormMain::loadWindowSize()
@@ -343,11 +351,26 @@ void TFormMain::loadMainControls()
 
     // Every persistent control of the window; loading runs its change handling, so
     // stored values reach the services as the user's input would.
-    loadControlStates(this, m_iniFile, QStringLiteral("Main"));
+    for (QWidget *panel : statePanels())
+        loadControlStates(panel, m_iniFile, QStringLiteral("Main"));
 
     // The e-invoice folders.
     const QString ksef = QDir(m_configuration->getDataFolder()).filePath(QStringLiteral("KSeF"));
     QDir().mkpath(QDir(ksef).filePath(QStringLiteral("API")));
+}
+
+QList<QWidget *> TFormMain::statePanels()
+{
+    // The walk of the persistent controls enters plain panels, group boxes and pages only;
+    // the tabs built as widgets of their own (the issue tab, its item panel) are walked
+    // each by itself.
+    QList<QWidget *> panels{this};
+    for (QWidget *child : findChildren<QWidget *>()) {
+        const QMetaObject *meta = child->metaObject();
+        if (meta->superClass() == &QWidget::staticMetaObject)
+            panels << child;
+    }
+    return panels;
 }
 
 void TFormMain::loadDateCurrentNumeration()
@@ -414,8 +437,7 @@ void TFormMain::showUpgradeNotices()
     int count = 0;
     try {
         if (tableExists(kOversizedImages))
-            count = DataAccessI::countRows(QStringLiteral("SELECT COUNT(*) FROM ")
-                                           + kOversizedImages);
+            count = DataAccessI::countRows(QStringLiteral("SELECT ID FROM ") + kOversizedImages);
     } catch (const std::exception &e) {
         logStepError(m_logging, "TFormMain::showUpgradeNotices", e);
     }
@@ -822,7 +844,8 @@ void TFormMain::closeEvent(QCloseEvent *event)
         saveWindowSize();
         // What the persistent controls hold comes back at the next start.
         if (m_iniFile)
-            saveControlStates(this, m_iniFile, QStringLiteral("Main"));
+            for (QWidget *panel : statePanels())
+                saveControlStates(panel, m_iniFile, QStringLiteral("Main"));
     } catch (const std::exception &e) {
         // A settings file that cannot be written costs the settings, not the close.
         if (m_logging)

@@ -128,6 +128,9 @@ private:
     void loadColumns();
     void loadMainControls();
     void loadDateCurrentNumeration();
+    // The window and the tabs that are widgets of their own, whose persistent controls
+    // load at set-up and save at close.
+    QList<QWidget *> statePanels();
     void refreshAfterConnect();
     void checkUpdates();
     void showStartupNotices();
