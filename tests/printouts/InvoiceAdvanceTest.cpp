@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QProcess>
 
+#include <iostream>
+
 namespace {
 
 struct Line
@@ -388,10 +390,11 @@ TEST_F(InvoiceAdvanceTest, AChainOfTwentyIsWalkedWhole)
     QElapsedTimer timer;
     timer.start();
     const AdvanceChain chain = AdvanceChain::walk(QStringLiteral("N/20"));
-    const qint64 elapsed = timer.elapsed();
+    const qint64 elapsed = timer.nsecsElapsed() / 1000;
+    std::cout << "walk of a 20-advance chain: " << elapsed << " us" << std::endl;
     EXPECT_EQ(chain.rows().size(), 20);
     EXPECT_EQ(chain.end(), AdvanceChain::End::Start);
-    EXPECT_LT(elapsed, 200) << "a 20-row walk took " << elapsed << " ms";
+    EXPECT_LT(elapsed, 200000) << "a 20-row walk took " << elapsed << " us";
     const QList<AdvanceChainRow> history = advanceHistoryRows(chain, false);
     EXPECT_EQ(history.front().number, QStringLiteral("N/1"));
     EXPECT_EQ(history.back().number, QStringLiteral("N/20"));

@@ -10,8 +10,13 @@
 
 #include <DocumentItems.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+
+#include <algorithm>
+#include <iostream>
+#include <vector>
 
 namespace {
 
@@ -343,6 +348,31 @@ TEST_F(CorrectionPrintout, AMissingPurchaserPrintsNothing)
     EXPECT_FALSE(ok);
     EXPECT_TRUE(file.isEmpty());
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Nie znaleziono rekordu")});
+}
+
+} // namespace
+
+namespace {
+
+// A one-page correction goes from the document to a finished PDF well within a moment (the
+// figure is printed for the record; the bound only catches a printout gone slow by far).
+TEST_F(CorrectionPrintout, AOnePageCorrectionPrintsQuickly)
+{
+    auto before = invoice(QStringLiteral("F/13/2026"), 0, 0,
+                          {{"T1", "Olej", 2, 100, "23"}, {"T2", "Filtr", 1, 50, "8"}});
+    auto after = correction<InvoiceCorrection>(before.get(), 2, {{"T1", "Olej", 1, 100, "23"}},
+                                               QString(), nullptr);
+    std::vector<qint64> times;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto [ok, file] = after->prepare(omPdfIntoDataFolder, pkSingle);
+        times.push_back(timer.elapsed());
+        ASSERT_TRUE(ok);
+    }
+    std::sort(times.begin(), times.end());
+    std::cout << "one-page correction to PDF, median of 5: " << times[2] << " ms" << std::endl;
+    EXPECT_LT(times[2], 1000);
 }
 
 } // namespace
