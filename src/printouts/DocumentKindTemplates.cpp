@@ -219,7 +219,9 @@ void replaceHeaderRows(ReportTemplateModel &model,
                 {captionWidth, top, 480 - captionWidth, rowHeight}, value, font(8, true));
         top += rowHeight;
     }
-    title->height = std::max(title->height, top + 4);
+    if (ReportObject *collection = model.findObject(pn::MemoDatePrintCollection))
+        collection->rect.moveTop(top);
+    title->height = std::max(title->height, top + 16);
 }
 
 // Smaller captions for the two-language column heading.
@@ -429,7 +431,9 @@ std::unique_ptr<ReportComponent> goodsDeliveryTemplate()
                    "LabelPaidAndLeft", "MemoPaidAndLeft", "lblBankAccount", "mBankAccount1",
                    "mBankAccount2", "MemoPaid", "LabelTaxExemption", "MemoTaxExemption", "lblPKWiU",
                    "lblRabat", "lblNettoPrzedRabatem"});
+    removeObjects(model, {"MemoNaglowek", "MemoPodtyp", "MemoDatePrintCollection"});
     rename(model, QStringLiteral("lblWartoscBrutto"), QStringLiteral("lblWartosc"));
+    setWidth(model, QStringLiteral("lblLp"), 44);
     setColumnLabels(model, {{"lblLp", "Numer"},
                             {"lblNazwa", "Nazwa towaru"},
                             {"lblCenaNetto", "Cena jedn. netto"},
@@ -490,7 +494,7 @@ std::unique_ptr<ReportComponent> euTemplate()
                         QStringLiteral("[sDataWykonaniaUsl]")},
                        {QStringLiteral("Sposób zapłaty:\n[sFormaTerminPlatnosci]:"),
                         QStringLiteral("[sForma], [sDataPlatnosci]")}},
-                      170, 22);
+                      170, 26);
     if (ReportBand *title = bandOf(model, pn::MemoPodtyp)) {
         const ReportObject *podtyp = model.findObject(pn::MemoPodtyp);
         const QRectF r = podtyp->rect;
@@ -628,7 +632,7 @@ std::unique_ptr<ReportComponent> exportTemplate()
                         QStringLiteral("[sDataWykonaniaUsl]")},
                        {QStringLiteral("[sFormaTerminPlatnosci]:\n(Sposób płatności)"),
                         QStringLiteral("[sForma], [sDataPlatnosci]")}},
-                      170, 22);
+                      190, 26);
     setText(model, QStringLiteral("MemoSellerTitle"), QStringLiteral("Vendor (Sprzedawca)"));
     setText(model, QStringLiteral("MemoPurchaserTitle"), QStringLiteral("Purchaser (Nabywca)"));
     setText(model, pn::MemoRecipientTitle, QStringLiteral("Consignee (Odbiorca)"));
@@ -642,7 +646,7 @@ std::unique_ptr<ReportComponent> exportTemplate()
     setText(model, QStringLiteral("edtKrajPoch"), QStringLiteral("[Items.\"KRAJ\"]"));
     if (ReportObject *country = model.findObject(QStringLiteral("edtKrajPoch")))
         country->alignment = Qt::AlignHCenter | Qt::AlignTop;
-    tallColumnHeading(model, 40);
+    tallColumnHeading(model, 50);
     setColumnLabels(model, {{"lblLp", "[sLP]\nLp."},
                             {"lblNazwa", "[sNazwaTowaru]\nNazwa towaru / usługi"},
                             {"lblTaryfaCelna", "[sTaryfaCelna]\n(kod taryfy celnej)"},
@@ -662,7 +666,8 @@ std::unique_ptr<ReportComponent> exportTemplate()
     setWidth(model, QStringLiteral("lblTaryfaCelna"), 84);
     setWidth(model, QStringLiteral("lblKrajPoch"), 56);
     setText(model, QStringLiteral("LabelSummaryValue"), QStringLiteral("[sRazemT]: (Wartość)"));
-    setText(model, pn::lblBankAccount, QStringLiteral("[sKontoT]: (Konto)"));
+    setText(model, pn::lblBankAccount, QStringLiteral("[sKontoT]:"));
+    setWidth(model, QStringLiteral("lblIlosc"), 54);
     setText(model, pn::LabelPaidAndLeft, QStringLiteral("Wpłacono / Pozostało:"));
     removeObjects(model, {"LabelInWords", "MemoSummaryInWordsPl", "LabelOrder", "MemoOrder",
                           "LabelTaxExemption", "MemoTaxExemption"});
@@ -997,6 +1002,7 @@ std::unique_ptr<ReportComponent> ieTemplate()
         header->objects.push_back(label);
     }
     setColumnsShown(model, {{"lblKwotaVAT", true}});
+    setWidth(model, QStringLiteral("lblIlosc"), 56);
     addItemSums(model);
     addTotalLines(model, {{"lblAmountExVat", QStringLiteral("Amount Ex VAT:"), "MemoAmountExVat",
                            QStringLiteral("[Sum(SumNet)]")},
