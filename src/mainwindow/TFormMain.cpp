@@ -391,7 +391,7 @@ void TFormMain::loadDateCurrentNumeration()
 void TFormMain::refreshAfterConnect()
 {
     ZakladkaMainChange();
-    callIssueTab("btnNewClick");
+    m_issueTab->btnNewClick();
 }
 
 void TFormMain::checkUpdates()
@@ -585,7 +585,7 @@ void TFormMain::ZakladkaMainChange()
             recordVisit(Archiwum * 10 + m_ui->ZakladkiArchiwum->currentIndex());
             break;
         case Wystaw:
-            callIssueTab("refreshOnEntry");
+            m_issueTab->refreshOnEntry();
             break;
         default:
             // The issuers, customers, goods, vehicles and ledger tabs refresh their lists
@@ -622,7 +622,7 @@ void TFormMain::btnMainPolaczClick()
     }
     showDatabaseLogin(this, m_configuration, m_iniFile);
     if (applyConnectionState())
-        callIssueTab("resetIssueParties");
+        m_issueTab->resetIssueParties();
 }
 
 TFormMain::ArchiveFileChooser TFormMain::setArchiveFileChooser(ArchiveFileChooser chooser)
@@ -688,7 +688,7 @@ void TFormMain::btnMainImportClick()
     showNumberedMessage(33);
     resetCountersOnNewPeriod(QDate(1899, 12, 31));
     m_iniFile->setDate(kMainForm, QStringLiteral("DataNumeracji"), currentDate());
-    callIssueTab("btnNewClick");
+    m_issueTab->btnNewClick();
     applyConnectionState();
 }
 
@@ -742,45 +742,29 @@ void TFormMain::repaintListGrid(int)
         grid->viewport()->update();
 }
 
-void TFormMain::callIssueTab(const char *operation)
-{
-    // The issue tab's operations are its invokable methods; the tab of this build may
-    // not have every one of them yet.
-    if (!QMetaObject::invokeMethod(m_issueTab, operation) && m_logging)
-        m_logging->debug(QStringLiteral("TFormMain: the issue tab has no ")
-                         + QString::fromLatin1(operation));
-}
-
-bool TFormMain::askIssueTab(const char *question)
-{
-    bool answer = false;
-    QMetaObject::invokeMethod(m_issueTab, question, Q_RETURN_ARG(bool, answer));
-    return answer;
-}
-
 void TFormMain::btnConfirmItemClick()
 {
-    callIssueTab("btnConfirmItemClick");
+    m_issueTab->btnConfirmItemClick();
 }
 
 void TFormMain::refreshAfterItemChange()
 {
-    callIssueTab("refreshAfterItemChange");
+    m_issueTab->refreshAfterItemChange();
 }
 
 void TFormMain::applyDiscountToCurrent()
 {
-    callIssueTab("applyDiscountToCurrent");
+    m_issueTab->applyDiscountToCurrent();
 }
 
 bool TFormMain::isDocumentStored()
 {
-    return askIssueTab("isDocumentStored");
+    return m_issueTab->isDocumentStored();
 }
 
 bool TFormMain::documentAffectsStock()
 {
-    return askIssueTab("documentAffectsStock");
+    return m_issueTab->documentAffectsStock();
 }
 
 bool TFormMain::isStockEnabled()

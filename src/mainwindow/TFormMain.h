@@ -147,10 +147,6 @@ private:
     void hideUnbuiltButtons();
     // Archive pages other than the first are shown when their table holds a row.
     void showArchivePagesWithRows();
-    // Runs an operation of the issue tab by name; asks it a yes/no question (false when
-    // it cannot answer).
-    void callIssueTab(const char *operation);
-    bool askIssueTab(const char *question);
     // Shows the page of a history entry without recording it or refreshing.
     void showHistoryEntry(int value);
     // Brings the window back from the task bar and in front of the others, for a later
