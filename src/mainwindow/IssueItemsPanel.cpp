@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <array>
@@ -301,22 +302,53 @@ void TIssueItemsPanel::setupGrid()
     grid->setItemDelegate(new ItemCellDelegate(this, columns, grid));
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->horizontalHeader()->setSectionsClickable(true);
-    QHeaderView *header = grid->horizontalHeader();
-    // Columns in the designed order; the table's other fields (RABATOLD, IDENT ...) stay hidden.
-    for (int column = 0; column < columns->columnCount(); ++column)
-        grid->setColumnHidden(column, columns->specOf(column) < 0);
-    for (int spec = 0; spec < columnCount; ++spec) {
-        const int column = m_model->columnOf(QString::fromLatin1(columnSpecs[size_t(spec)].field));
-        if (column >= 0)
-            header->moveSection(header->visualIndex(column), spec);
-    }
-    const std::array<int, columnCount> widths{35, 260, 70, 80, 55, 85, 85,  50, 80,
-                                              85, 85,  90, 55, 85, 55, 110, 150};
-    for (int spec = 0; spec < columnCount; ++spec) {
-        const int column = m_model->columnOf(QString::fromLatin1(columnSpecs[size_t(spec)].field));
-        if (column >= 0)
-            grid->setColumnWidth(column, widths[size_t(spec)]);
-    }
+    m_columnWidths = {35, 260, 70, 80, 55, 85, 85, 50, 80, 85, 85, 90, 55, 85, 55, 110, 150};
+    applyColumnLayout();
+    // The item list re-reads the table around its bulk changes, which resets the model: the
+    // columns, the current cell and the scroll position are put back each time.
+    connect(columns, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const QModelIndex current = m_ui->DBGrid_Pozycje->currentIndex();
+        m_savedRow = current.isValid() ? current.row() : -1;
+        m_savedColumn = current.isValid() ? current.column() : -1;
+        m_savedScroll = m_ui->DBGrid_Pozycje->verticalScrollBar()->value();
+    });
+    connect(columns, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnLayout();
+        TDBGridTav *view = m_ui->DBGrid_Pozycje;
+        QAbstractItemModel *model = view->model();
+        if (m_savedRow >= 0 && model->rowCount() > 0) {
+            const int row = std::min(m_savedRow, model->rowCount() - 1);
+            view->selectionModel()->setCurrentIndex(model->index(row, m_savedColumn),
+                                                    QItemSelectionModel::NoUpdate);
+        }
+        view->verticalScrollBar()->setValue(m_savedScroll);
+    });
+    // The table's cursor follows the grid's current row, so the item actions work on the row
+    // the user sees as current; a row left in edit state is posted first.
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                Dataset *pozycje = getDatabaseTable(62);
+                if (!current.isValid() || !pozycje || !pozycje->isActive()
+                    || pozycje->currentIndex() == current.row())
+                    return;
+                try {
+                    if (pozycje->isEditing())
+                        pozycje->post();
+                    pozycje->setRecNo(current.row() + 1);
+                } catch (const fb::Error &e) {
+                    if (m_logging)
+                        m_logging->error(QStringLiteral("TIssueItemsPanel::currentRowChanged ")
+                                         + QString::fromUtf8(e.what()));
+                }
+            });
+    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int size) {
+                if (m_applyingLayout)
+                    return;
+                const int spec = specOfField(m_ui->DBGrid_Pozycje->fieldName(logical));
+                if (spec >= 0 && size > 0)
+                    m_columnWidths[size_t(spec)] = size;
+            });
     connect(m_model, &ItemsTableModel::itemChanged, this, [this] {
         // The model recomputed the row and the summary already; what follows an item change
         // in the tab (exemption page, totals) still has to run.
@@ -326,6 +358,35 @@ void TIssueItemsPanel::setupGrid()
         applyExemptionPage();
         showDocumentTotals();
     });
+}
+
+void TIssueItemsPanel::applyColumnLayout()
+{
+    TDBGridTav *grid = m_ui->DBGrid_Pozycje;
+    auto *columns = dynamic_cast<ItemColumnsModel *>(grid->model());
+    if (!columns || columns->columnCount() == 0)
+        return;
+    m_applyingLayout = true;
+    QHeaderView *header = grid->horizontalHeader();
+    // The designed order; the table's other fields (RABATOLD, IDENT ...) stay hidden, and the
+    // optional columns follow the column menu.
+    for (int column = 0; column < columns->columnCount(); ++column) {
+        const int spec = columns->specOf(column);
+        bool shown = spec >= 0;
+        if (shown && m_columnMenu)
+            shown = m_columnMenu->actions().at(spec)->isChecked();
+        grid->setColumnHidden(column, !shown);
+    }
+    for (int spec = 0; spec < columnCount; ++spec) {
+        const int column = grid->fieldColumn(QString::fromLatin1(columnSpecs[size_t(spec)].field));
+        if (column < 0)
+            continue;
+        if (header->visualIndex(column) != spec)
+            header->moveSection(header->visualIndex(column), spec);
+        if (header->sectionSize(column) != m_columnWidths[size_t(spec)])
+            header->resizeSection(column, m_columnWidths[size_t(spec)]);
+    }
+    m_applyingLayout = false;
 }
 
 void TIssueItemsPanel::setupMenus()
@@ -677,7 +738,9 @@ void TIssueItemsPanel::btnMoveUpClick()
     }
     setEditHandling(false);
     IItem *item = m_items->current();
-    if (!item || m_items->count() == 0 || item->getLineNumber() <= 1)
+    Dataset *pozycje = getDatabaseTable(62);
+    if (!item || !pozycje || !pozycje->isActive() || pozycje->isEmpty()
+        || item->getLineNumber() <= 1)
         return;
     const int row = m_ui->DBGrid_Pozycje->currentIndex().row();
     try {
@@ -702,8 +765,10 @@ void TIssueItemsPanel::btnMoveDownClick()
         return;
     }
     setEditHandling(false);
+    // Counting through the item list would move the table to its last row: the table counts.
     IItem *item = m_items->current();
-    const int rows = m_items->count();
+    Dataset *pozycje = getDatabaseTable(62);
+    const int rows = pozycje && pozycje->isActive() ? pozycje->recordCount() : 0;
     if (!item || rows == 0 || item->getLineNumber() >= rows)
         return;
     const int row = m_ui->DBGrid_Pozycje->currentIndex().row();

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 class ADocumentItems;
@@ -163,6 +164,8 @@ private:
     bool DBGrid_PozycjeKeyDown(int key);
     void applyExemptionPage();
     void setupGrid();
+    // Column order, widths and visibility of the grid, as designed and as the user left them.
+    void applyColumnLayout();
     void setupMenus();
     bool itemsEditable();
     bool databaseReady() const;
@@ -185,4 +188,9 @@ private:
     QMenu *m_columnMenu = nullptr;
     QStringList m_units;
     double m_previousPaymentsAmount = 0.0;
+    std::array<int, columnCount> m_columnWidths{};
+    bool m_applyingLayout = false;
+    int m_savedRow = -1;
+    int m_savedColumn = -1;
+    int m_savedScroll = 0;
 };
