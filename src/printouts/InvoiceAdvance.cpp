@@ -253,14 +253,20 @@ std::pair<bool, QString> InvoiceAdvance::prepare(int outputMode, int pdfKind)
     steps.fillOwn = [this, final, continuation, &history](Report &report) {
         applyColumnLayout(report);
 
-        report.setBandChild(pn::FooterDataItems, final ? QString() : pn::ReportCurrency);
-        report.setBandChild(pn::FooterRozliczenie, final          ? pn::ReportCurrency
-                                                   : continuation ? pn::ReportSummary
-                                                                  : QString());
-        report.setBandChild(pn::ReportCurrency, continuation ? QString() : pn::ReportSummary);
+        // The settlement prints only over rows; without any (a final or continuing advance
+        // that names no earlier one) the PLN band and the summary follow the items, as on a
+        // first advance, so they are never lost with the settlement's footer.
+        const bool settles = (final || continuation) && !history.isEmpty();
+        const bool chainFinal = settles && final;
+        const bool chainContinuation = settles && continuation;
+        report.setBandChild(pn::FooterDataItems, chainFinal ? QString() : pn::ReportCurrency);
+        report.setBandChild(pn::FooterRozliczenie, chainFinal          ? pn::ReportCurrency
+                                                   : chainContinuation ? pn::ReportSummary
+                                                                       : QString());
+        report.setBandChild(pn::ReportCurrency, chainContinuation ? QString() : pn::ReportSummary);
         for (const auto &band :
              {pn::HeaderRozliczenie, pn::MasterDataRozliczenie, pn::FooterRozliczenie})
-            report.setVisible(band, final || continuation);
+            report.setVisible(band, settles);
 
         report.setMemoText(pn::LabelHeaderDates,
                            QStringLiteral("Data i miejsce wystawienia:\n")

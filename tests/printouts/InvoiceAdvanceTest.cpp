@@ -366,6 +366,17 @@ TEST_F(InvoiceAdvanceTest, AFinalInvoiceBelowItsAdvancesPaysBack)
     EXPECT_EQ(printed("MemoSummaryValue"), QStringLiteral("615,00 zł"));
 }
 
+// A final invoice that names no earlier advance still prints its amount to pay.
+TEST_F(InvoiceAdvanceTest, AFinalInvoiceWithoutEarlierAdvancesPrintsItsSummary)
+{
+    auto last
+        = makeAdvance(QStringLiteral("Z/7"), QString(), 2, {{"T1", "Naprawa", 1, 1000, "23"}});
+    printToPdf(*last, QStringLiteral("Zaliczkowa_koncowa_sama"));
+    EXPECT_EQ(printed("MemoHeaderRozliczenie"), QStringLiteral("<not printed>"));
+    EXPECT_EQ(printed("MemoSummaryValue"), QStringLiteral("1 230,00 zł"));
+    EXPECT_EQ(printed("lblToPay"), QStringLiteral("Do dopłaty"));
+}
+
 TEST_F(InvoiceAdvanceTest, ABrokenChainIsToldAndNotPrintedAsSettled)
 {
     storeRow("B1", "", "B1", 100);
