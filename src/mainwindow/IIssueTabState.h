@@ -16,7 +16,8 @@ enum class IssueField {
     ReasonOfCorrection, // edtReasonOfCorrection
     Purchaser,          // cbbSetPurchaser
     AmountPaidIn,       // edtAmountPaidIn
-    TaxExemption        // edtTaxExemption
+    TaxExemption,       // edtTaxExemption
+    ExchangeRate        // edtExchangeRate
 };
 
 // The header values as the tab's controls hold them.

@@ -1,6 +1,74 @@
 #include "IssuePipeline.h"
 
+#include "DocumentFactoryByType.h"
 #include "IIssueTabState.h"
+
+#include <AInvoiceDocument.h>
+#include <Attachment.h>
+#include <CorrectionDocument.h>
+#include <Converter.h>
+#include <DataAccess.h>
+#include <DocumentItems.h>
+#include <DocumentTypes.h>
+#include <FbError.h>
+#include <ILogging.h>
+#include <ImageHandler.h>
+#include <InformationWindows.h>
+#include <LegacyAdvanceInvoice.h>
+#include <MainDocument.h>
+#include <MessageBox.h>
+#include <MessageCatalogue.h>
+#include <Numeration.h>
+#include <Purchaser.h>
+#include <ReleaseDeleter.h>
+#include <TFormDatabase.h>
+#include <Transaction.h>
+#include <Statement.h>
+#include <Vendor.h>
+
+#include <QCoreApplication>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+const QString AllPurchasers = QStringLiteral("-- wszyscy --");
+
+struct DocumentRelease
+{
+    void operator()(IMainDocument *document) const
+    {
+        if (document)
+            document->release();
+    }
+};
+using DocumentPtr = std::unique_ptr<IMainDocument, DocumentRelease>;
+
+struct PartyRelease
+{
+    template<class T>
+    void operator()(T *party) const
+    {
+        if (party)
+            party->release();
+    }
+};
+
+// The comment picture of a stored document that its new version no longer uses: deleted
+// unless it is still marked active in the picture list, and then only when no other row
+// names it (ImageHandler::remove keeps it marked deleted otherwise).
+void removeUnusedCommentImage(int id)
+{
+    if (id == 0)
+        return;
+    ImageHandler image;
+    if (!image.load(id) || image.isActive())
+        return;
+    image.remove();
+}
+
+} // namespace
 
 IssuePipeline::IssuePipeline(IIssueTabState *tab, FakturyPrintSettings *printSettings,
                              IConfiguration *configuration, IIniFile *iniFile, ILogging *logging,
@@ -10,47 +78,346 @@ IssuePipeline::IssuePipeline(IIssueTabState *tab, FakturyPrintSettings *printSet
     , m_printSettings(printSettings)
     , m_configuration(configuration)
     , m_iniFile(iniFile)
-    , m_logging(logging)
+    , m_logging(logging ? logging : getLogging())
     , m_owner(owner)
+    , m_factory(std::make_unique<DocumentFactoryByType>(tab, printSettings, configuration))
 {}
 
 IssuePipeline::~IssuePipeline() = default;
 
-bool IssuePipeline::issueDocument(int)
+void IssuePipeline::setAdvancedSettings(AdvancedSettingsLogic *advancedSettings)
 {
-    return false;
+    m_factory = std::make_unique<DocumentFactoryByType>(m_tab, m_printSettings, m_configuration,
+                                                        advancedSettings);
 }
 
-bool IssuePipeline::DrukujWystaw(int)
+bool IssuePipeline::issueDocument(int mode)
 {
-    return false;
+    // A click that reaches a button while a command of the tab still runs (a second click on
+    // Save, delivered from inside a message box or the print dialog) would issue the same
+    // document again.
+    if (m_running)
+        return false;
+    m_running = true;
+    m_tab->setOutputCommandsEnabled(false);
+
+    const QString number = m_tab->documentNumber();
+    ADocumentItems *items = m_tab->documentItems();
+    const bool ksefStep = m_tab->isKsefCombinedMode() && m_tab->isKsefDocumentKind();
+    bool wasNew = false;
+    if (items && !items->isStored() && ksefStep)
+        wasNew = !storedDocumentExists(number, items->getDocumentTypes());
+
+    bool ok = false;
+    if (m_tab->purchaserIdent() == AllPurchasers) {
+        const int count = m_tab->purchaserEntryCount();
+        for (int i = 1; i < count; ++i) {
+            m_tab->selectPurchaserEntry(i);
+            ok = DrukujWystaw(mode);
+        }
+    } else {
+        ok = DrukujWystaw(mode);
+    }
+
+    if (ok && mode != Preview) {
+        if (ksefStep && m_eInvoice)
+            m_eInvoice->generateEInvoice(number, wasNew);
+        const int loadedImage = m_tab->loadedCommentImageId();
+        if (loadedImage != 0 && m_tab->commentImageIdInUse() != loadedImage)
+            removeUnusedCommentImage(loadedImage);
+        m_tab->setLoadedCommentImageId(0);
+        if (m_tab->refreshAfterSave())
+            m_tab->clearForNextDocument();
+    }
+    m_tab->updatePaidInAndKsefPattern();
+
+    // Clicks that queued up while the command ran reach the disabled buttons now and are
+    // dropped, so a double click on Save stores one document.
+    QCoreApplication::processEvents();
+    m_tab->setOutputCommandsEnabled(true);
+    m_running = false;
+    return ok;
+}
+
+bool IssuePipeline::DrukujWystaw(int mode)
+{
+    if (!validateIssueTab())
+        return false;
+    bool ok = true;
+    if (mode != Preview && m_saveOnIssue)
+        ok = ZapiszWystaw(false);
+    ADocumentItems *items = m_tab->documentItems();
+    if (ok && mode != SaveOnly) {
+        try {
+            ok = printDocument(items->getDocumentTypes(), mode);
+        } catch (const std::exception &e) {
+            // The document is stored; a printout that could not be made does not undo that.
+            m_logging->error(QStringLiteral("TFormMain::DrukujWystaw ")
+                             + QString::fromUtf8(e.what()));
+            ok = true;
+        }
+    }
+    if (ok && !items->isStored())
+        proposeNextNumber();
+    return ok;
+}
+
+void IssuePipeline::proposeNextNumber()
+{
+    m_tab->setAutoNumber(true);
+    // The scheme is read again from the database, so counts made meanwhile by another window
+    // or workstation are seen by the proposal.
+    QString schemeId;
+    {
+        DataAccessI::Ptr vendors = DataAccessI::openTableAccess(TableIndexes::Sprzedawcy, false);
+        if (vendors && vendors->hasRecords()
+            && vendors->getString(QStringLiteral("IDENT")) == m_tab->vendorIdent())
+            schemeId = vendors->getString(QStringLiteral("ID_NUMERACJI"));
+    }
+    if (schemeId.isEmpty()) {
+        std::unique_ptr<Vendor, PartyRelease> vendor(new Vendor());
+        if (vendor->load(m_tab->vendorIdent(), false))
+            schemeId = vendor->getNumerationId();
+    }
+    if (m_tab->currentNumeration().load(schemeId))
+        m_tab->refreshDocumentNumber(false);
 }
 
 bool IssuePipeline::validateIssueTab()
 {
-    return false;
+    ADocumentItems *items = m_tab->documentItems();
+    if (!items)
+        return false;
+    if (!m_tab->checkRequiredField(IssueField::DocumentNumber, 89))
+        return false;
+    if (!m_tab->checkRequiredField(IssueField::DocumentType, 48))
+        return false;
+    if (!m_tab->checkRequiredField(IssueField::Vendor, 111))
+        return false;
+    if (m_tab->isCorrectionPageVisible()
+        && !m_tab->checkRequiredField(IssueField::ReasonOfCorrection, 49))
+        return false;
+    DocumentTypes &types = items->getDocumentTypes();
+    if (types.type != 7 && !m_tab->checkRequiredField(IssueField::Purchaser, 111))
+        return false;
+    // The rate summary is derived from the rows; read it afresh so a rate typed a moment ago
+    // is checked too.
+    items->computeVatRates();
+    if (!items->allRatesKnown()) {
+        showNumberedMessage(168);
+        return false;
+    }
+    if (types.correctionKind == 0 && !items->allQuantitiesSet()) {
+        showNumberedMessage(213);
+        return false;
+    }
+    {
+        std::unique_ptr<Vendor, PartyRelease> vendor(new Vendor());
+        if (!vendor->locate(m_tab->vendorIdent(), true))
+            return false;
+    }
+    const QString purchaser = m_tab->purchaserIdent();
+    if ((types.type != 7 || m_tab->printPurchaserNip()) && purchaser != AllPurchasers) {
+        std::unique_ptr<Purchaser, PartyRelease> customer(new Purchaser());
+        if (!customer->locate(purchaser, true, false))
+            return false;
+    }
+    if (items->count() < 1) {
+        showNumberedMessage(37);
+        return false;
+    }
+    m_tab->confirmItemRow();
+    if (!items->isStored() && types.correctionKind == 0 && types.type == 6
+        && (types.advanceKind == 0 || types.advanceKind == 1)) {
+        m_tab->applyAmountPaidIn();
+        if (types.advanceKind == 0 && items->getPaid() == 0.0) {
+            showNumberedMessage(54);
+            m_tab->focusField(IssueField::AmountPaidIn);
+            return false;
+        }
+    }
+
+    // An exchange rate that is not a positive number would store every amount in PLN as 0.
+    const QString rateText = m_tab->exchangeRateText();
+    double rate = parseAmount(rateText, 4);
+    if (rate <= 0.0) {
+        if (m_tab->currencyText() != QStringLiteral("PLN")) {
+            showMessageBox(mtWarning,
+                           QStringLiteral("Kurs waluty \"%1\" nie jest liczbą większą od zera. "
+                                          "Popraw kurs i spróbuj ponownie.")
+                               .arg(rateText));
+            m_tab->focusField(IssueField::ExchangeRate);
+            return false;
+        }
+        rate = 1.0;
+    }
+    items->getCurrency().setRate(rate);
+
+    if (items->needsExemptionBasis() && m_tab->exemptionOnInvoice()) {
+        items->setExemption(std::int16_t(m_tab->exemptionTypeIndex()), m_tab->exemptionText());
+        if (m_saveOnIssue && items->getExemptionBasis().isEmpty()) {
+            m_tab->showExemptionPage();
+            showNumberedMessage(75);
+            m_tab->focusField(IssueField::TaxExemption);
+            return false;
+        }
+    } else {
+        items->setExemption(0, QString());
+    }
+
+    postItemTable(items);
+
+    if (m_tab->kindValues().qrCodePayment) {
+        std::unique_ptr<Vendor, PartyRelease> vendor(new Vendor());
+        if (!vendor->load(m_tab->vendorIdent(), false)
+            || vendor->getMainBank().getNumber().isEmpty()) {
+            showNumberedMessage(193);
+            return false;
+        }
+    }
+    return true;
 }
 
-bool IssuePipeline::ZapiszWystaw(bool)
+void IssuePipeline::postItemTable(ADocumentItems *items)
 {
-    return false;
+    // The edited rows reach the scratch database before a document object reads them.
+    if (auto *tableItems = dynamic_cast<DocumentItemsDB *>(items)) {
+        DataAccessI *cursor = tableItems->cursor();
+        if (cursor && cursor->isEditing())
+            cursor->post();
+    }
+    DataAccessI::commitDatabase(1);
 }
 
-bool IssuePipeline::printDocument(DocumentTypes &, int)
+bool IssuePipeline::ZapiszWystaw(bool validateFirst)
 {
-    return false;
+    if (validateFirst && !validateIssueTab())
+        return false;
+    ADocumentItems *items = m_tab->documentItems();
+    if (!items)
+        return false;
+    try {
+        DocumentPtr document(m_factory->createDocument(items->getDocumentTypes(), SaveOnly));
+        if (!document) {
+            // Saving nothing must not look like a save.
+            const QString kindName = DocumentTypes::typeName(items->getDocumentTypes().type);
+            m_logging->error(QStringLiteral("TFormMain::ZapiszWystaw no document class for "
+                                            "type %1")
+                                 .arg(items->getDocumentTypes().type));
+            showMessageBox(mtWarning,
+                           QStringLiteral("Dokumentu rodzaju \"%1\" nie można jeszcze zapisać. "
+                                          "Dokument nie został zapisany.")
+                               .arg(kindName));
+            return false;
+        }
+        bool ask = true;
+        if (items->isStored())
+            ask = QString::localeAwareCompare(m_tab->documentNumber(),
+                                              m_tab->loadedDocumentNumber())
+                  != 0;
+        const bool ok = document->save(ask);
+        const QString savedNumber = document->getNumber();
+        document.reset();
+        if (!ok)
+            return false;
+        Q_EMIT documentSaved(savedNumber);
+
+        if (items->isStockTaken()) {
+            const QStringList numbers = m_tab->loadedWzNumbers();
+            QString text = QStringLiteral("Wczytano dokumenty WZ o numerach:");
+            for (const QString &wz : numbers)
+                text += QStringLiteral("\n-  ") + wz;
+            text += QStringLiteral("\nCzy usunąć dokumenty WZ?");
+            QuestionRequest question;
+            question.text = text;
+            question.caption = QStringLiteral("Pytanie");
+            question.icon = MB_ICONQUESTION;
+            question.defaultButton = 0;
+            if (showQuestionBox(question) == mrYes)
+                deleteWzNotes(numbers);
+            m_tab->clearLoadedWzNumbers();
+        }
+    } catch (const std::exception &e) {
+        m_logging->error(QStringLiteral("TFormMain::ZapiszWystaw ") + QString::fromUtf8(e.what()));
+        showNumberedMessage(136);
+        return false;
+    }
+    return true;
+}
+
+void IssuePipeline::deleteWzNotes(const QStringList &numbers)
+{
+    if (numbers.isEmpty())
+        return;
+    TFormDatabase *module = dataModule();
+    if (!module)
+        return;
+    const QString table = documentTableName(TableIndexes::FakturyZbiorcze);
+    const QString itemsTable = DataAccessI::itemsTableName(TableIndexes::FakturyZbiorcze);
+    // The notes go with their items, all of them or none.
+    try {
+        fb::Attachment &db = module->connection(0);
+        fb::Transaction tx(db, fb::TransactionOptions::readCommitted(false));
+        tx.start();
+        for (const QString &number : numbers) {
+            fb::Statement items(db, tx,
+                                QStringLiteral("DELETE FROM ") + itemsTable
+                                    + QStringLiteral(" WHERE NR_FAKTURY = ?"));
+            items.bind(0, number);
+            items.execute();
+            fb::Statement header(db, tx,
+                                 QStringLiteral("DELETE FROM ") + table
+                                     + QStringLiteral(" WHERE NR_FAKTURY = ?"));
+            header.bind(0, number);
+            header.execute();
+        }
+        tx.commit();
+    } catch (const std::exception &e) {
+        m_logging->error(QStringLiteral("TFormMain::ZapiszWystaw ") + QString::fromUtf8(e.what()));
+        showNumberedMessage(122);
+        return;
+    }
+    DataAccessI::reopenQuery(TableIndexes::FakturyZbiorcze);
+    Q_EMIT storedDocumentsChanged();
+}
+
+bool IssuePipeline::printDocument(DocumentTypes &types, int mode)
+{
+    DocumentPtr document(m_factory->createDocument(types, mode));
+    if (!document)
+        return false;
+    const std::pair<bool, QString> result = document->prepare(mode, 0);
+    return result.first;
 }
 
 bool IssuePipeline::applyRrKindRule()
 {
-    return false;
+    const bool legacyRrExists = DataAccessI::exists(
+        QStringLiteral("SELECT 1 FROM FAKTURY WHERE (RODZAJ = 5 OR RODZAJ = 9)"));
+    ADocumentItems *items = m_tab->documentItems();
+    if (!items)
+        return false;
+    DocumentTypes &types = items->getDocumentTypes();
+    const int type = types.type;
+    if (type != 5 && type != 9 && type != 32 && type != 33)
+        return false;
+    const QDate issueDate = m_tab->headerValues().issueDate;
+    if (!(issueDate > QDate(2017, 1, 1) || !legacyRrExists))
+        return false;
+    if (type == 5)
+        types.type = 32;
+    else if (type == 9)
+        types.type = 33;
+    if (m_tab->isIssueTabShown() && legacyRrExists)
+        showAnnouncement(m_owner, 0, m_iniFile);
+    return true;
 }
 
-bool IssuePipeline::storedDocumentExists(const QString &, const DocumentTypes &)
+bool IssuePipeline::storedDocumentExists(const QString &number, const DocumentTypes &types)
 {
-    return false;
+    if (types.correctionKind == 1 || types.correctionKind == 2)
+        return ASalesCorrectionDocument::exists(number, false);
+    if (types.type == 6)
+        return InvoiceAdvanceLegacy::exists(number, false);
+    return AInvoiceDocument::exists(number, false);
 }
-
-void IssuePipeline::deleteLoadedWzNotes() {}
-
-void IssuePipeline::proposeNextNumber() {}

@@ -2,8 +2,13 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 class ADocumentItems;
+class AdvancedSettingsLogic;
+class DocumentFactoryByType;
 class FakturyPrintSettings;
 class IConfiguration;
 class IIniFile;
@@ -40,6 +45,10 @@ public:
                   QWidget *owner = nullptr, QObject *parent = nullptr);
     ~IssuePipeline() override;
 
+    // The page-number switch of the advanced print settings reaches the documents' headers.
+    void setAdvancedSettings(AdvancedSettingsLogic *advancedSettings);
+    // The factory that builds the edited document's objects (also for the e-mail command).
+    DocumentFactoryByType &factory() { return *m_factory; }
     // The KSeF step of the combined mode; none until the KSeF subsystem is wired in.
     void setEInvoiceGenerator(IEInvoiceGenerator *generator) { m_eInvoice = generator; }
 
@@ -76,8 +85,11 @@ Q_SIGNALS:
     void documentSaved(const QString &number);
 
 private:
-    void deleteLoadedWzNotes();
+    // The goods-issue notes with their items, in one transaction.
+    void deleteWzNotes(const QStringList &numbers);
+    // The issuer's numbering scheme read again and the next number shown.
     void proposeNextNumber();
+    void postItemTable(ADocumentItems *items);
 
     IIssueTabState *m_tab = nullptr;
     FakturyPrintSettings *m_printSettings = nullptr;
@@ -88,4 +100,5 @@ private:
     IEInvoiceGenerator *m_eInvoice = nullptr;
     bool m_saveOnIssue = true;
     bool m_running = false;
+    std::unique_ptr<DocumentFactoryByType> m_factory;
 };

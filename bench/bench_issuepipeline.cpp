@@ -1,0 +1,253 @@
+// The issue pipeline over a generated database of full size: Save of a new 20-line invoice
+// from the issue tab's scratch table, including validation and the next-number proposal, and
+// the same invoice's PDF through the report form. Every figure is a median; the summary at the
+// end lists them beside the document model's own save of the same invoice.
+
+#include "BenchSampleDatabase.h"
+#include "IssuePipelineFakeTab.h"
+#include "SampleData.h"
+#include "TempDataFolder.h"
+
+#include <IssuePipeline.h>
+
+#include <Attachment.h>
+#include <ConfigurationFactory.h>
+#include <DataAccess.h>
+#include <DocumentItems.h>
+#include <FakturyPrintSettings.h>
+#include <IniFile.h>
+#include <ItemsTableModel.h>
+#include <MessageBox.h>
+#include <StartupError.h>
+#include <Statement.h>
+#include <TFormDatabase.h>
+#include <TFormReports.h>
+#include <Transaction.h>
+#include <Ware.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Lines = 20;
+
+SampleSize fullSize()
+{
+    SampleSize size;
+    size.issuers = 3;
+    size.customers = 10000;
+    size.wares = 5000;
+    size.documents = 100000;
+    size.itemsPerDocument = 3;
+    return size;
+}
+
+std::map<std::string, double> &medians()
+{
+    static std::map<std::string, double> figures;
+    return figures;
+}
+
+using Clock = std::chrono::steady_clock;
+
+struct Environment
+{
+    Environment()
+    {
+        const QString programDir = QStringLiteral(GARVANTO_PROGRAM_DIR);
+        configuration = createConfiguration(1, QStringLiteral("2026.08"),
+                                            programDir + QStringLiteral("/garvanto"));
+        ini = createIniFile(configuration->getIniPath(), &logger);
+        const QString sample = sampleDatabase(programDir, fullSize());
+        if (sample.isEmpty())
+            return;
+        QDir().mkpath(QFileInfo(configuration->getDatabasePath()).path());
+        QDir().mkpath(QFileInfo(configuration->getTemporaryDatabasePath()).path());
+        QFile::copy(sample, configuration->getDatabasePath());
+        QFile::copy(programDir + QStringLiteral("/db/Vozevedazi.fdb"),
+                    configuration->getTemporaryDatabasePath());
+        for (const QString &path :
+             {configuration->getDatabasePath(), configuration->getTemporaryDatabasePath()})
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        module = std::make_unique<TFormDatabase>();
+        module->setServices(configuration.get(), ini.get(), &logger);
+        ready = connectDatabaseFromIni();
+        if (!ready) {
+            std::fprintf(stderr, "connect failed, start-up level %d\n", startupErrorLevel());
+            return;
+        }
+        fb::Attachment &db = module->connection(0);
+        fb::Transaction tx(db);
+        tx.start();
+        db.executeImmediate(
+            tx, QStringLiteral("INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, "
+                               "NOWY_MIESIAC, WSP_UNIJNE_PODST) VALUES ('bench', "
+                               "'#N/#MM/#YYYY/P', 1, 1, 0)"));
+        db.executeImmediate(tx, QStringLiteral("UPDATE SPRZEDAWCY SET ID_NUMERACJI = 'bench' "
+                                               "WHERE IDENT = 'S0000'"));
+        fb::Statement tracked(db, tx,
+                              QStringLiteral("UPDATE TOWARY SET MINIMUM = 0, MAGAZYN = 1000000 "
+                                             "WHERE IDENT = ?"));
+        for (int i = 0; i < Lines; ++i) {
+            tracked.bind(0, sampleWareId(i));
+            tracked.execute();
+        }
+        tx.commit();
+        Ware::setStockEnabled(true);
+
+        // No message box may wait for a person during a run.
+        setMessageBoxPresenter([](int, const QString &, const QString &text) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        });
+        setQuestionPresenter([](const QuestionRequest &) { return int(mrNo); });
+
+        model = std::make_unique<ItemsTableModel>(getDatabaseTable(TableIndexes::Pozycje));
+        items = newDocumentItemsDB(TableIndexes::Pozycje, model->editSwitch(), model.get());
+        model->setItems(items);
+        tab.items = items;
+        tab.vendor = QStringLiteral("S0000");
+        tab.purchaser = sampleCustomerId(42);
+        tab.refreshAfter = false;
+        tab.header.placeOfIssue = QStringLiteral("Łódź");
+        tab.header.paymentForm = QStringLiteral("przelewem");
+        tab.header.paymentTerm = QStringLiteral("14 dni");
+        const QDate today = QDate::currentDate();
+        tab.header.issueDate = today;
+        tab.header.paymentDate = today.addDays(14);
+        tab.header.deliveryDate = today;
+        tab.currentNumeration().load(QStringLiteral("bench"));
+        tab.refreshDocumentNumber(false);
+        fillLines();
+
+        settings.setAutoSavePdf(true);
+        pdfFolder = folder.path() + QStringLiteral("/pdf");
+        QDir().mkpath(pdfFolder);
+        settings.setPdfFolder(pdfFolder);
+        reports.init(&settings, configuration.get(), nullptr);
+        pipeline = std::make_unique<IssuePipeline>(&tab, &settings, configuration.get(), nullptr,
+                                                   &logger);
+    }
+
+    void fillLines()
+    {
+        items->clear();
+        items->setDefaultVatRate(QStringLiteral("23"));
+        for (int i = 0; i < Lines; ++i) {
+            items->addNewItem();
+            IItem *item = items->current();
+            item->edit();
+            item->setIdent(sampleWareId(i));
+            item->setName(QStringLiteral("Część zamienna %1").arg(i));
+            item->setUnit(QStringLiteral("szt."));
+            item->setQuantity(1 + i % 3);
+            item->setNetUnitPrice(10.0 + i);
+            item->setVatRate(i % 4 ? QStringLiteral("23") : QStringLiteral("8"));
+            item->post();
+        }
+        items->renumber(true);
+        items->computeVatRates();
+    }
+
+    TempDataFolder folder;
+    QuietLogger logger;
+    ReleasePtr<IConfiguration> configuration;
+    ReleasePtr<IIniFile> ini;
+    std::unique_ptr<TFormDatabase> module;
+    std::unique_ptr<ItemsTableModel> model;
+    DocumentItemsDB *items = nullptr;
+    FakturyPrintSettings settings{nullptr};
+    TFormReports reports;
+    QString pdfFolder;
+    FakeTab tab;
+    std::unique_ptr<IssuePipeline> pipeline;
+    bool ready = false;
+};
+
+Environment &environment()
+{
+    static Environment env;
+    return env;
+}
+
+// Save (output mode 4): validation, the document's save over the 20 scratch rows, the
+// scheme read again and the next number proposed. The tab keeps its rows, so each turn
+// stores a new invoice under the next number.
+void BM_SaveFromIssueTab(benchmark::State &state)
+{
+    Environment &env = environment();
+    if (!env.ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    std::vector<double> times;
+    bool allSaved = true;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        allSaved = env.pipeline->issueDocument(IssuePipeline::SaveOnly) && allSaved;
+        times.push_back(millisecondsSince(start));
+    }
+    if (!allSaved)
+        state.SkipWithError("a save failed");
+    std::fprintf(stderr, "next number after the run: %s\n", qPrintable(env.tab.number));
+    state.counters["save_ms"] = median(times);
+    medians()["save from the issue tab"] = median(times);
+}
+BENCHMARK(BM_SaveFromIssueTab)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// PDF (output mode 2): the same plus a second document object that fills the invoice
+// template and writes the PDF file.
+void BM_PdfFromIssueTab(benchmark::State &state)
+{
+    Environment &env = environment();
+    if (!env.ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    std::vector<double> times;
+    bool allWritten = true;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        allWritten = env.pipeline->issueDocument(IssuePipeline::Pdf) && allWritten;
+        times.push_back(millisecondsSince(start));
+    }
+    if (!allWritten)
+        state.SkipWithError("an output failed");
+    state.counters["pdf_ms"] = median(times);
+    medians()["save and PDF from the issue tab"] = median(times);
+
+    // The printout alone, for the part of the figure the save does not explain.
+    std::vector<double> printTimes;
+    for (int i = 0; i < 20; ++i) {
+        const Clock::time_point start = Clock::now();
+        env.pipeline->printDocument(env.items->getDocumentTypes(), IssuePipeline::Pdf);
+        printTimes.push_back(millisecondsSince(start));
+    }
+    medians()["PDF alone"] = median(printTimes);
+}
+BENCHMARK(BM_PdfFromIssueTab)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fprintf(stderr, "\nmedians (ms):\n");
+    for (const auto &[name, value] : medians())
+        std::fprintf(stderr, "  %-34s %8.2f\n", name.c_str(), value);
+    return 0;
+}
