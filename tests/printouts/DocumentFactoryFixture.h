@@ -52,6 +52,13 @@ protected:
         installDocumentFactory(&settings);
     }
 
+    void TearDown() override
+    {
+        // The factory must not keep this test's settings past the test.
+        installDocumentFactory(nullptr);
+        DocumentsDbTest::TearDown();
+    }
+
     // A document of the kind built by the factory, of class T, with the lines, issuer V1,
     // the customer and a header of 2026-03-15 in Łódź.
     template<class T>
