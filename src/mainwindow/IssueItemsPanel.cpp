@@ -13,6 +13,7 @@
 #include <InputDialogs.h>
 #include <Item.h>
 #include <ItemsTableModel.h>
+#include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <QuestionCatalogue.h>
 #include <StartupError.h>
@@ -32,6 +33,7 @@
 #include <QStyledItemDelegate>
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -66,6 +68,10 @@ const std::array<ColumnSpec, TIssueItemsPanel::columnCount> columnSpecs{{
 const QStringList paidFormsPayingAll{
     QStringLiteral("zapłacono gotówką"), QStringLiteral("zapłacono przelewem"),
     QStringLiteral("kartą płatniczą"), QStringLiteral("kartą kredytową")};
+
+// The largest amount of an item row: the document's totals of many rows stay within what the
+// amount columns store (NUMERIC(18,4)) and what a double holds to the grosz.
+constexpr double maxItemAmount = 1e12;
 
 int specOfField(const QString &field)
 {
@@ -120,6 +126,32 @@ public:
         return flags;
     }
 
+    // Texts are cut to what their column holds; a number that would make an amount of the row
+    // too large to be stored is refused and the row keeps its figures.
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (!index.isValid() || role != Qt::EditRole)
+            return QIdentityProxyModel::setData(index, value, role);
+        const QString name
+            = headerData(index.column(), Qt::Horizontal, TDBGridTav::FieldNameRole).toString();
+        Dataset *table = getDatabaseTable(62);
+        Field *field = table ? table->findField(name) : nullptr;
+        QVariant typed = value;
+        if (field && field->size() > 0 && value.typeId() == QMetaType::QString)
+            typed = value.toString().left(field->size());
+        const QVariant before = index.data(Qt::EditRole);
+        if (!QIdentityProxyModel::setData(index, typed, role))
+            return false;
+        if (!amountsInRange(index.row())) {
+            QIdentityProxyModel::setData(index, before, role);
+            showMessageBox(1, QStringLiteral("Liczba jest za duża: ") + value.toString()
+                                  + QStringLiteral("\nKwoty pozycji muszą być mniejsze niż "
+                                                   "1 000 000 000 000."));
+            return false;
+        }
+        return true;
+    }
+
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
@@ -134,6 +166,21 @@ public:
     }
 
 private:
+    bool amountsInRange(int row) const
+    {
+        for (int column = 0; column < columnCount(); ++column) {
+            const int spec = specOf(column);
+            if (spec != TIssueItemsPanel::colIlosc && spec != TIssueItemsPanel::colNettoJedn
+                && spec != TIssueItemsPanel::colNetto && spec != TIssueItemsPanel::colKwotaVat
+                && spec != TIssueItemsPanel::colBruttoJedn && spec != TIssueItemsPanel::colBrutto)
+                continue;
+            const double amount = index(row, column).data(Qt::EditRole).toDouble();
+            if (!std::isfinite(amount) || std::abs(amount) >= maxItemAmount)
+                return false;
+        }
+        return true;
+    }
+
     bool m_gross = false;
 };
 

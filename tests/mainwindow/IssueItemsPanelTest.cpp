@@ -522,3 +522,88 @@ TEST_F(IssueItemsPanelTest, NewDocumentEmptiesTheItemsAndTheSummary)
 }
 
 } // namespace
+
+namespace {
+
+// Bad typing in the cells: letters count as 0, the first comma is the decimal one, negative
+// quantities, prices and discounts (markups) are figures like any other; a rate the arithmetic
+// cannot read, or a number too large for the amount columns, is refused and the row keeps its
+// figures. The totals always show what the item list holds.
+TEST_F(IssueItemsPanelTest, BadInputInCells)
+{
+    const QString twentyDigits = QStringLiteral("12345678901234567890");
+    struct Case
+    {
+        const char *field;
+        QString typed;
+        bool accepted;
+        const char *shown; // the cell afterwards
+        const char *gross;
+    };
+    const Case cases[] = {
+        {"ILOSC", "abc", true, "0", "0,00"},
+        {"ILOSC", "1,2,3", true, "1.23", "15,13"},
+        {"ILOSC", twentyDigits, false, "2", "24,60"},
+        {"ILOSC", "-2", true, "-2", "-24,60"},
+        {"NETTO_JEDN", "abc", true, "0", "0,00"},
+        {"NETTO_JEDN", "1,2,3", true, "1.23", "3,03"},
+        {"NETTO_JEDN", twentyDigits, false, "10", "24,60"},
+        {"NETTO_JEDN", "-2", true, "-2", "-4,92"},
+        {"NETTO", "999999999999,99", false, "20", "24,60"},
+        {"RABATPR", "abc", true, "0", "24,60"},
+        {"RABATPR", "1,2,3", true, "1.23", "24,30"},
+        {"RABATPR", "-2", true, "-2", "25,09"},
+        {"VAT", "abc", false, "23", "24,60"},
+        {"VAT", "1,2,3", false, "23", "24,60"},
+        {"VAT", twentyDigits, false, "23", "24,60"},
+        {"VAT", "-2", false, "23", "24,60"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed.toStdString());
+        panel->clearForNewDocument();
+        addRow(QStringLiteral("Olej"), QStringLiteral("2"), QStringLiteral("10"),
+               QStringLiteral("23"));
+        messages.clear();
+        EXPECT_EQ(type(0, QString::fromLatin1(c.field), c.typed), c.accepted);
+        panel->btnConfirmItemClick();
+        EXPECT_EQ(cell(0, QString::fromLatin1(c.field)), QString::fromLatin1(c.shown));
+        EXPECT_EQ(panel->grossTotalText(), QString::fromLatin1(c.gross));
+        EXPECT_EQ(panel->grossTotalText(), formatFixed(items->getGrossTotal(false), 2));
+        EXPECT_EQ(panel->netTotalText(), formatFixed(items->getNetTotal(false), 2));
+        const bool tooLarge = !c.accepted && QString::fromLatin1(c.field) != QLatin1String("VAT");
+        EXPECT_EQ(messages.texts().size(), tooLarge ? 1 : 0);
+    }
+    EXPECT_TRUE(logger.errors.isEmpty()) << logger.errors.join(u'\n').toStdString();
+}
+
+// 10,000 characters pasted into a description or a name: the cell keeps what its column holds.
+TEST_F(IssueItemsPanelTest, PastingAVeryLongTextKeepsWhatTheColumnHolds)
+{
+    addRow(QStringLiteral("Olej"), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("23"));
+    QString pasted;
+    for (int i = 0; i < 1000; ++i)
+        pasted += QStringLiteral("Żółć 1234 ");
+    ASSERT_EQ(pasted.size(), 10000);
+    for (const char *field : {"OPIS", "NAZWA"}) {
+        SCOPED_TRACE(field);
+        const QModelIndex index = gridModel()->index(0, column(QString::fromLatin1(field)));
+        // Through the cell editor, as a paste does.
+        std::unique_ptr<QWidget> editor(panel->grid()->itemDelegate()->createEditor(
+            panel->grid()->viewport(), QStyleOptionViewItem(), index));
+        auto *line = qobject_cast<QLineEdit *>(editor.get());
+        ASSERT_TRUE(line);
+        line->setText(QString());
+        line->insert(pasted);
+        EXPECT_EQ(line->text().size(), 1000);
+        panel->grid()->itemDelegate()->setModelData(line, gridModel(), index);
+        EXPECT_EQ(cell(0, QString::fromLatin1(field)), pasted.left(1000));
+        // And a value set on the grid directly.
+        EXPECT_TRUE(type(0, QString::fromLatin1(field), pasted));
+        panel->btnConfirmItemClick();
+        EXPECT_EQ(cell(0, QString::fromLatin1(field)), pasted.left(1000));
+    }
+    EXPECT_EQ(panel->grossTotalText(), QStringLiteral("12,30"));
+    EXPECT_TRUE(logger.errors.isEmpty()) << logger.errors.join(u'\n').toStdString();
+}
+
+} // namespace
