@@ -15,33 +15,23 @@
 #include <QrCodePayment.h>
 #include <Signature.h>
 
+#include <Bill.h>
 #include <BillCorrection.h>
+#include <GoodsDelivery.h>
 #include <Invoice.h>
 #include <InvoiceAdvance.h>
 #include <InvoiceCorrection.h>
-#include <InvoiceEUCorrection.h>
-#include <InvoiceRR.h>
-#include <InvoiceRRCorrection.h>
-#include <PurchaseInvoice.h>
-
-// The bill, receipt, EU, export, foreign-language, service-order and goods-issue printouts
-// join as the printouts library gets them; until then those kinds build no object, and
-// issuing one says that it was not saved.
-#if __has_include(<Bill.h>) && __has_include(<Receipt.h>) && __has_include(<InvoiceEU.h>) \
-    && __has_include(<InvoiceExport.h>) && __has_include(<Order.h>) \
-    && __has_include(<GoodsDelivery.h>) && __has_include(<InvoiceGB.h>) \
-    && __has_include(<Rechnung.h>) && __has_include(<InvoiceIE.h>)
-#include <Bill.h>
-#include <GoodsDelivery.h>
 #include <InvoiceEU.h>
+#include <InvoiceEUCorrection.h>
 #include <InvoiceExport.h>
 #include <InvoiceGB.h>
 #include <InvoiceIE.h>
+#include <InvoiceRR.h>
+#include <InvoiceRRCorrection.h>
 #include <Order.h>
+#include <PurchaseInvoice.h>
 #include <Receipt.h>
 #include <Rechnung.h>
-#define GARVANTO_ALL_PRINTOUT_CLASSES 1
-#endif
 
 #include <memory>
 
@@ -77,8 +67,6 @@ bool DocumentFactoryByType::hasDocumentClass(const DocumentTypes &types)
     case 32:
     case 33:
     case 34:
-        return true;
-#ifdef GARVANTO_ALL_PRINTOUT_CLASSES
     case 4:
     case 7:
     case 8:
@@ -88,12 +76,6 @@ bool DocumentFactoryByType::hasDocumentClass(const DocumentTypes &types)
         return true;
     case 31:
         return types.correctionKind == 0 && types.country >= 0 && types.country <= 2;
-#else
-    case 4:
-    case 7:
-    case 8:
-        return types.correctionKind != 0;
-#endif
     default:
         return false;
     }
@@ -183,12 +165,8 @@ IMainDocument *DocumentFactoryByType::createDocument(DocumentTypes &types, int m
         if (correction)
             return new BillCorrection(m_printSettings, number, items, header, signature, corrected,
                                       reason);
-#ifdef GARVANTO_ALL_PRINTOUT_CLASSES
         return new Bill(m_printSettings, number, items, vendor, purchaser, recipientIdent(), header,
                         signature);
-#else
-        return nullptr;
-#endif
     case 5:
     case 9:
         if (correction)
@@ -217,55 +195,34 @@ IMainDocument *DocumentFactoryByType::createDocument(DocumentTypes &types, int m
         if (correction)
             return new InvoiceCorrection(m_printSettings, number, items, header, signature,
                                          corrected, reason, QString(), nullptr);
-#ifdef GARVANTO_ALL_PRINTOUT_CLASSES
         // A receipt needs no customer; a blank field names none.
         return new Receipt(m_printSettings, number, items, vendor,
                            purchaser.trimmed().isEmpty() ? QString() : purchaser, recipientIdent(),
                            header, signature);
-#else
-        return nullptr;
-#endif
     case 8:
         types.language = DocumentTypes::languageFromName(kind.languageText);
         types.subtype = kind.reverseCharge ? 7 : 0;
         if (correction)
             return new InvoiceEUCorrection(m_printSettings, number, items, header, signature,
                                            corrected, reason, kind.correctedKsefNumber, nullptr);
-#ifdef GARVANTO_ALL_PRINTOUT_CLASSES
         return new InvoiceEU(m_printSettings, number, items, vendor, purchaser, recipientIdent(),
                              header, signature, nullptr);
-#else
-        return nullptr;
-#endif
     case 11:
         return new PurchaseInvoice(m_printSettings, number, items, vendor, purchaser, header);
     case 12:
         types.language = 1;
-#ifdef GARVANTO_ALL_PRINTOUT_CLASSES
         return new InvoiceExport(m_printSettings, number, items, vendor, purchaser,
                                  recipientIdent(), header, signature, kind.packageWeight,
                                  kind.conditionsOfDelivery);
-#else
-        return nullptr;
-#endif
     case 13:
-#ifdef GARVANTO_ALL_PRINTOUT_CLASSES
         return new Order(m_printSettings, number, items, vendor, purchaser, recipientIdent(),
                          header, signature, kind.extraInformationForSeller, kind.orderTitle);
-#else
-        return nullptr;
-#endif
     case 16:
-#ifdef GARVANTO_ALL_PRINTOUT_CLASSES
         return new GoodsDelivery(m_printSettings, number, kind.issueHeading, vendor, purchaser,
                                  items, signature, header, 1, kind.pricesOnPrintout);
-#else
-        return nullptr;
-#endif
     case 31:
         if (correction)
             return nullptr;
-#ifdef GARVANTO_ALL_PRINTOUT_CLASSES
         switch (types.country) {
         case 0:
             return new InvoiceGB(m_printSettings, number, items, vendor, purchaser, header,
@@ -279,9 +236,6 @@ IMainDocument *DocumentFactoryByType::createDocument(DocumentTypes &types, int m
         default:
             return nullptr;
         }
-#else
-        return nullptr;
-#endif
     case 32:
     case 33:
         if (correction)

@@ -26,8 +26,7 @@ public:
 
     // The document object, or null for a kind without a class (type codes 14, 15, 17 to 30,
     // above 34; a correction of a type-31 document; a type-31 document of another country
-    // than 0, 1 or 2) and for a class this build does not have. The mode is the caller's
-    // output mode and does not change the result.
+    // than 0, 1 or 2). The mode is the caller's output mode and does not change the result.
     IMainDocument *createDocument(DocumentTypes &types, int mode);
 
     // Whether the kind has a document class here (the same table createDocument follows).

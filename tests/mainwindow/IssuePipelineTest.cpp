@@ -27,18 +27,6 @@
 #include <MessageCatalogue.h>
 #include <Numeration.h>
 #include <PurchaseInvoice.h>
-#include <ShippedDatabases.h>
-#include <StartupError.h>
-#include <Statement.h>
-#include <TFormDatabase.h>
-#include <TFormReports.h>
-#include <Transaction.h>
-#include <Ware.h>
-
-#if __has_include(<Bill.h>) && __has_include(<Receipt.h>) && __has_include(<InvoiceEU.h>) \
-    && __has_include(<InvoiceExport.h>) && __has_include(<Order.h>) \
-    && __has_include(<GoodsDelivery.h>) && __has_include(<InvoiceGB.h>) \
-    && __has_include(<Rechnung.h>) && __has_include(<InvoiceIE.h>)
 #include <Bill.h>
 #include <GoodsDelivery.h>
 #include <InvoiceEU.h>
@@ -48,8 +36,13 @@
 #include <Order.h>
 #include <Receipt.h>
 #include <Rechnung.h>
-#define ALL_PRINTOUT_CLASSES 1
-#endif
+#include <ShippedDatabases.h>
+#include <StartupError.h>
+#include <Statement.h>
+#include <TFormDatabase.h>
+#include <TFormReports.h>
+#include <Transaction.h>
+#include <Ware.h>
 
 #include <QDir>
 #include <QFile>
@@ -557,9 +550,7 @@ TEST_F(IssuePipelineTest, TheFactoryBuildsTheClassOfEachKind)
         {0, 0, false, is((Invoice *)nullptr), 0, 0},
         {10, 0, false, is((Invoice *)nullptr), 0, 0},
         {3, 1, false, is((InvoiceCorrection *)nullptr), 0, 0},
-#ifdef ALL_PRINTOUT_CLASSES
         {4, 0, false, is((Bill *)nullptr), 0, 0},
-#endif
         {4, 1, false, is((BillCorrection *)nullptr), 0, 0},
         {5, 0, false, is((InvoiceRRLegacy *)nullptr), 0, 0},
         {9, 1, false, is((InvoiceRRCorrectionLegacy *)nullptr), 0, 0},
@@ -567,27 +558,15 @@ TEST_F(IssuePipelineTest, TheFactoryBuildsTheClassOfEachKind)
         {34, 0, true, is((InvoiceAdvanceLegacy *)nullptr), 0, 0},
         {34, 0, false, is((InvoiceAdvance *)nullptr), 0, 0},
         {34, 2, false, is((InvoiceCorrection *)nullptr), 0, 0},
-#ifdef ALL_PRINTOUT_CLASSES
         {7, 0, false, is((Receipt *)nullptr), 0, 0},
-#endif
         {7, 1, false, is((InvoiceCorrection *)nullptr), 0, 0},
-#ifdef ALL_PRINTOUT_CLASSES
         {8, 0, false, is((InvoiceEU *)nullptr), -1, 7},
-#endif
         {8, 1, false, is((InvoiceEUCorrection *)nullptr), -1, 7},
         {11, 1, false, is((PurchaseInvoice *)nullptr), 0, 0},
-#ifdef ALL_PRINTOUT_CLASSES
         {12, 1, false, is((InvoiceExport *)nullptr), 1, 0},
-#endif
-#ifdef ALL_PRINTOUT_CLASSES
         {13, 1, false, is((Order *)nullptr), 0, 0},
-#endif
-#ifdef ALL_PRINTOUT_CLASSES
         {16, 2, false, is((GoodsDelivery *)nullptr), 0, 0},
-#endif
-#ifdef ALL_PRINTOUT_CLASSES
         {31, 0, false, is((InvoiceGB *)nullptr), 0, 0},
-#endif
         {31, 1, false, none, 0, 0},
         {32, 0, false, is((InvoiceRR *)nullptr), 0, 0},
         {33, 1, false, is((InvoiceRRCorrection *)nullptr), 0, 0},
@@ -625,7 +604,6 @@ TEST_F(IssuePipelineTest, TheFactoryBuildsTheClassOfEachKind)
     // The items are the tab's own list, shared, not a copy.
     EXPECT_EQ(items->referenceCount(), 1);
 
-#ifdef ALL_PRINTOUT_CLASSES
     // A receipt names its customer only when the field holds one; the country chooses the
     // class of a foreign-language invoice.
     for (const QString &customer : {QStringLiteral("K1"), QStringLiteral("  ")}) {
@@ -648,7 +626,6 @@ TEST_F(IssuePipelineTest, TheFactoryBuildsTheClassOfEachKind)
         if (document)
             document->release();
     }
-#endif
 }
 
 // A kind without a document class is reported instead of passing for a saved document.
