@@ -96,6 +96,9 @@ public:
             Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     }
 
+    // The column of the cell edited last (see TIssueItemsPanel::Column), -1 for none.
+    int lastEditedSpec() const { return m_lastEditedSpec; }
+
     int specOf(int column) const
     {
         return specOfField(
@@ -134,6 +137,7 @@ public:
             return QIdentityProxyModel::setData(index, value, role);
         const QString name
             = headerData(index.column(), Qt::Horizontal, TDBGridTav::FieldNameRole).toString();
+        m_lastEditedSpec = specOfField(name);
         Dataset *table = getDatabaseTable(62);
         Field *field = table ? table->findField(name) : nullptr;
         QVariant typed = value;
@@ -182,6 +186,7 @@ private:
     }
 
     bool m_gross = false;
+    int m_lastEditedSpec = -1;
 };
 
 // Cell editors of the item grid: pick lists for the unit, rate and goods-code columns, and
@@ -349,7 +354,7 @@ void TIssueItemsPanel::setupGrid()
     grid->setItemDelegate(new ItemCellDelegate(this, columns, grid));
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->horizontalHeader()->setSectionsClickable(true);
-    m_columnWidths = {35, 260, 70, 80, 55, 85, 85, 50, 80, 85, 85, 90, 55, 85, 55, 110, 150};
+    m_columnWidths = {35, 260, 70, 80, 55, 85, 85, 50, 80, 85, 85, 110, 55, 85, 55, 120, 150};
     applyColumnLayout();
     // The item list re-reads the table around its bulk changes, which resets the model: the
     // columns, the current cell and the scroll position are put back each time.
@@ -402,8 +407,11 @@ void TIssueItemsPanel::setupGrid()
         if (!databaseReady() || !m_items)
             return;
         setEditHandling(false);
-        applyExemptionPage();
-        showDocumentTotals();
+        // Only a changed rate can change whether an exempt item is on the document.
+        auto *columns = dynamic_cast<ItemColumnsModel *>(m_ui->DBGrid_Pozycje->model());
+        if (!columns || columns->lastEditedSpec() == colVat)
+            applyExemptionPage();
+        showTotals(false);
     });
 }
 
@@ -601,9 +609,15 @@ void TIssueItemsPanel::applyExemptionPage()
 
 void TIssueItemsPanel::showDocumentTotals()
 {
+    showTotals(true);
+}
+
+void TIssueItemsPanel::showTotals(bool recompute)
+{
     if (!m_items)
         return;
-    m_items->computeVatRates();
+    if (recompute)
+        m_items->computeVatRates();
     m_ui->edtNetto->setText(formatFixed(m_items->getNetTotal(false), 2));
     m_ui->edtVat->setText(formatFixed(m_items->getVatTotal(false), 2));
     m_ui->edtBrutto->setText(formatFixed(m_items->getGrossTotal(false), 2));

@@ -163,6 +163,9 @@ private:
     // the key was handled.
     bool DBGrid_PozycjeKeyDown(int key);
     void applyExemptionPage();
+    // The totals chain; without recompute the per-rate summary is taken as it stands (the grid's
+    // model rebuilt it right after the edit).
+    void showTotals(bool recompute);
     void setupGrid();
     // Column order, widths and visibility of the grid, as designed and as the user left them.
     void applyColumnLayout();
