@@ -105,7 +105,9 @@ void AMainDocument::fillReportHeader(IReport &report)
     // The payment form goes out as stored: a form such as "karta - terminal" is no date.
     const QString issueLine = formatDateDots(m_header.getIssueDate()) + QStringLiteral(", ")
                               + m_header.getPlaceOfIssue();
-    const QString saleLine = m_header.getSaleDateText();
+    // Rows of the oldest generation may hold no sale date: print none rather than zeros.
+    const QString saleLine
+        = m_header.getSaleDate().isValid() ? m_header.getSaleDateText() : QString();
     const QString paymentLine
         = m_header.getPaymentForm(0) + QStringLiteral(", ")
           + m_header.getPaymentTerm(m_printOptions.dateAtPaymentTerm, true, 0);

@@ -34,7 +34,10 @@ std::pair<bool, QString> printInvoiceRRLegacy(InvoiceRRLegacy &document, int out
     steps.fillOwn = [&document, settings](Report &report) {
         DocumentHeader &header = document.getHeader();
         report.setStringVariable(pn::dDataWystawienia, formatDateDots(header.getIssueDate()));
-        report.setStringVariable(pn::sDataWykonaniaUsl, header.getSaleDateText());
+        // Rows of the oldest generation may hold no sale date; print none rather than zeros.
+        report.setStringVariable(pn::sDataWykonaniaUsl, header.getSaleDate().isValid()
+                                                            ? header.getSaleDateText()
+                                                            : QString());
         report.setStringVariable(
             pn::sDataPlatnosci,
             header.getPaymentTerm(settings && settings->isPrintDateAtPaymentTerm(), true, 0));
