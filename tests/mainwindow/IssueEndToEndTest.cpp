@@ -1,0 +1,174 @@
+#include "MainWindowFixture.h"
+
+#include <IssueItemsPanel.h>
+#include <TIssueTab.h>
+
+#include <TFormReports.h>
+
+#include <TDBGridTav.h>
+#include <TavComboBox.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A VAT invoice issued the way a person does it: issuer and customer chosen in their fields,
+// two items at 23 % and 8 % added and typed into the grid, then Save, and another the same way
+// with PDF. The stored rows, the counter, the next number and the PDF's text are checked.
+class IssueEndToEnd : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        tab = window->findChild<TIssueTab *>();
+        ASSERT_NE(tab, nullptr);
+        panel = tab->itemsPanel();
+        ASSERT_NE(panel, nullptr);
+        // Issuer and customers as their editors store them: listed, with a company name.
+        ASSERT_EQ(exec(QStringLiteral("UPDATE SPRZEDAWCY SET WIDOCZNY = 1, USUNIETY = 0, FIRMA = "
+                                      "'Auto-Serwis Zażółć' WHERE IDENT = 'V1'")),
+                  QString());
+        ASSERT_EQ(exec(QStringLiteral("UPDATE KONTRAHENCI SET WIDOCZNY = 1, USUNIETY = 0, FIRMA = "
+                                      "'Nowak S.A.' WHERE IDENT = 'K1'")),
+                  QString());
+        ASSERT_EQ(exec(QStringLiteral("UPDATE KONTRAHENCI SET WIDOCZNY = 1, USUNIETY = 0, FIRMA = "
+                                      "'Kowalski' WHERE IDENT = 'K2'")),
+                  QString());
+        tab->resetIssueParties();
+        pdfFolder = folder.path() + QStringLiteral("/pdf");
+        QDir().mkpath(pdfFolder);
+        printSettings->setAutoSavePdf(true);
+        printSettings->setPdfFolder(pdfFolder);
+        // The report form the program makes at start-up, which every printout fills.
+        reports = std::make_unique<TFormReports>();
+        reports->init(printSettings.get(), configuration.get(), nullptr);
+        messages.clear();
+    }
+
+    QAbstractItemModel *gridModel() const { return panel->grid()->model(); }
+
+    // A row added with "Dodaj pozycję" and its cells typed into the grid.
+    void addItem(const QString &name, const QString &quantity, const QString &netUnit,
+                 const QString &rate)
+    {
+        auto *add = child<QAbstractButton>("btnAddItem");
+        ASSERT_NE(add, nullptr);
+        QTest::mouseClick(add, Qt::LeftButton);
+        const int row = gridModel()->rowCount() - 1;
+        ASSERT_GE(row, 0);
+        auto type = [&](const char *field, const QString &text) {
+            const int column = panel->grid()->fieldColumn(QString::fromLatin1(field));
+            ASSERT_GE(column, 0) << field;
+            EXPECT_TRUE(gridModel()->setData(gridModel()->index(row, column), text, Qt::EditRole))
+                << field;
+        };
+        type("NAZWA", name);
+        type("ILOSC", quantity);
+        type("NETTO_JEDN", netUnit);
+        type("VAT", rate);
+    }
+
+    void fillInvoice()
+    {
+        // The party fields take the ident as the combo shows it and apply it as on leaving.
+        tab->selectIssueVendor(QStringLiteral("V1"));
+        tab->selectIssuePurchaser(QStringLiteral("K1"));
+        addItem(QStringLiteral("Wymiana oleju"), QStringLiteral("1"), QStringLiteral("100"),
+                QStringLiteral("23"));
+        addItem(QStringLiteral("Filtr powietrza"), QStringLiteral("2"), QStringLiteral("25,50"),
+                QStringLiteral("8"));
+    }
+
+    void click(const char *buttonName)
+    {
+        auto *button = child<QAbstractButton>(buttonName);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << buttonName;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QString numberShown() { return child<QLineEdit>("edtSetDocumentNr")->text(); }
+
+    TIssueTab *tab = nullptr;
+    TIssueItemsPanel *panel = nullptr;
+    QString pdfFolder;
+    std::unique_ptr<TFormReports> reports;
+};
+
+TEST_F(IssueEndToEnd, AVatInvoiceIsSavedThenAnotherPrintedToPdf)
+{
+    fillInvoice();
+    const QString first = numberShown();
+    ASSERT_EQ(first, QStringLiteral("1/03/2026"));
+    click("btnSave");
+    // A second click right after the first finds an emptied tab: nothing more is stored.
+    click("btnSave");
+
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, RODZAJ, "
+                            "CAST(NETTO AS NUMERIC(18,2)), CAST(WARTOSCVAT AS NUMERIC(18,2)), "
+                            "CAST(BRUTTO AS NUMERIC(18,2)), DATA_WYST FROM FAKTURY")),
+        QStringList{QStringLiteral("1/03/2026|V1|K1|0|151|27.08|178.08|2026-03-15")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT LP, NAZWA, CAST(ILOSC AS NUMERIC(18,2)), VAT, "
+                                  "CAST(NETTO AS NUMERIC(18,2)), CAST(BRUTTO AS NUMERIC(18,2)) "
+                                  "FROM WYST_POZYCJE WHERE NR_FAKTURY = '1/03/2026' ORDER BY LP")),
+              (QStringList{QStringLiteral("1|Wymiana oleju|1|23|100|123"),
+                           QStringLiteral("2|Filtr powietrza|2|8|51|55.08")}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE WHERE ID_NUMERACJI = "
+                                    "'standard'")),
+              QStringLiteral("2"));
+    EXPECT_EQ(numberShown(), QStringLiteral("2/03/2026"));
+    EXPECT_EQ(gridModel()->rowCount(), 0) << "the tab is cleared for the next document";
+
+    messages.clear();
+    fillInvoice();
+    click("sbtnPrintPDF");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LIST(NR_FAKTURY, ',') FROM (SELECT NR_FAKTURY FROM "
+                                    "FAKTURY ORDER BY NR_FAKTURY)")),
+              QStringLiteral("1/03/2026,2/03/2026"));
+    const QStringList pdfs = QDir(pdfFolder).entryList({QStringLiteral("*.pdf")});
+    ASSERT_EQ(pdfs, QStringList{QStringLiteral("Faktura_2_03_2026_Nowak_S_A.pdf")})
+        << pdfs.join(u'|').toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-layout"), pdfFolder + u'/' + pdfs.first(), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished());
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char *expected :
+         {"2/03/2026", "Wymiana oleju", "Filtr powietrza", "178,08", "27,08", "151,00"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                   << printed.toStdString();
+}
+
+// A save the database refuses keeps everything typed on the tab.
+TEST_F(IssueEndToEnd, ARefusedSaveKeepsWhatWasTyped)
+{
+    fillInvoice();
+    // Another workstation stored the proposed number meanwhile.
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, "
+                                  "ID_KONTRAHENTA, RODZAJ, DATA_WYST) VALUES ('1/03/2026', 'V1', "
+                                  "'K2', 0, '2026-03-15')")),
+              QString());
+    messages.queueAnswer(mrNo);
+    click("btnSave");
+    EXPECT_EQ(messages.questions().size(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_KONTRAHENTA FROM FAKTURY")), QStringLiteral("K2"));
+    EXPECT_EQ(numberShown(), QStringLiteral("1/03/2026"));
+    EXPECT_EQ(gridModel()->rowCount(), 2);
+    EXPECT_EQ(child<TavComboBox>("cbbSetPurchaser")->currentText(), QStringLiteral("K1"));
+}
+
+} // namespace
