@@ -41,6 +41,26 @@ bool selectExact(QComboBox *combo, const QString &text)
     return true;
 }
 
+// The smart selectors filter from their stored entries and show them all again when left:
+// the fill puts the entries into the list, so they become the stored entries too.
+void fillPurchasers(TComboBoxSmartPurchaser *combo, const QString &group, bool withEmptyItem)
+{
+    Purchaser::fillSmartCombo(combo, group, withEmptyItem);
+    const QString text = combo->currentText();
+    const QSignalBlocker blocker(combo);
+    combo->SetStoredItems(combo->itemTexts());
+    combo->setEditText(text);
+}
+
+void fillWares(TComboBoxSmart *combo, const QString &group)
+{
+    Ware::fillSmartCombo(combo, group, false);
+    const QString text = combo->currentText();
+    const QSignalBlocker blocker(combo);
+    combo->SetStoredItems(combo->itemTexts());
+    combo->setEditText(text);
+}
+
 } // namespace
 
 // ---- issuer ------------------------------------------------------------------------------
@@ -99,8 +119,10 @@ void TIssueTab::refreshDocumentNumber(bool force)
     Numeration &numeration = currentNumeration();
     // The scheme is read again first: another window or workstation may have counted a
     // document since it was loaded, and the number shown must follow the stored counter.
-    if (!numeration.getId().isEmpty() && DataAccessI::isConnected())
+    if (!numeration.getId().isEmpty() && DataAccessI::isConnected()) {
+        DataAccessI::reopenTable(18);
         numeration.load(numeration.getId());
+    }
     m_proposedNumber = numeration.numberForDate(types(), m_ui->dtSetDateOfIssue->date(),
                                                 m_ui->cbbSetPurchaser->currentText(),
                                                 m_ui->cbbSetVendor->currentText(), force);
@@ -181,8 +203,7 @@ void TIssueTab::changeWystawNabywca(bool force)
             if (answer == mrYes || answer == mrNo) {
                 QString ident = text.trimmed();
                 if (m_dialogs.newPurchaser && m_dialogs.newPurchaser(ident, answer == mrYes)) {
-                    Purchaser::fillSmartCombo(combo, m_ui->cbbSetPurchaserGroup->currentText(),
-                                              false);
+                    fillPurchasers(combo, m_ui->cbbSetPurchaserGroup->currentText(), false);
                     combo->setShownText(ident);
                     Q_EMIT purchasersChanged(ident);
                     resolved = true;
@@ -265,8 +286,8 @@ void TIssueTab::cbbSetPurchaserGroupExit()
     auto record = createEmptyGroup(1);
     if (record && group != kAllPurchasersLabel && record->load(group, false))
         m_ui->cbbSetPurchaserGroup->setToolTip(record->getDescription());
-    Purchaser::fillSmartCombo(m_ui->cbbSetPurchaser, group, false);
-    Purchaser::fillSmartCombo(m_ui->cbbSetRecipient, group, true);
+    fillPurchasers(m_ui->cbbSetPurchaser, group, false);
+    fillPurchasers(m_ui->cbbSetRecipient, group, true);
     cbbSetPurchaserExit();
 }
 
@@ -277,8 +298,8 @@ void TIssueTab::btnSearchSetPurchaserClick()
     showFindPurchaserDialog(this, m_configuration, m_postCodes, m_iniFile,
                             [this](const QString &ident) { selectIssuePurchaser(ident); });
     const QString group = m_ui->cbbSetPurchaserGroup->currentText();
-    Purchaser::fillSmartCombo(m_ui->cbbSetPurchaser, group, false);
-    Purchaser::fillSmartCombo(m_ui->cbbSetRecipient, group, true);
+    fillPurchasers(m_ui->cbbSetPurchaser, group, false);
+    fillPurchasers(m_ui->cbbSetRecipient, group, true);
     Q_EMIT purchasersChanged(m_ui->cbbSetPurchaser->currentText());
 }
 
@@ -298,8 +319,7 @@ void TIssueTab::btnGusClick()
     QString ident;
     if (!m_dialogs.newPurchaser || !m_dialogs.newPurchaser(ident, true))
         return;
-    Purchaser::fillSmartCombo(m_ui->cbbSetPurchaser, m_ui->cbbSetPurchaserGroup->currentText(),
-                              false);
+    fillPurchasers(m_ui->cbbSetPurchaser, m_ui->cbbSetPurchaserGroup->currentText(), false);
     m_ui->cbbSetPurchaser->setShownText(ident);
     Q_EMIT purchasersChanged(ident);
     selectIssuePurchaser(ident);
@@ -341,8 +361,8 @@ void TIssueTab::btnEditSetPurchaserClick()
 void TIssueTab::reloadPurchasersAndSelect(const QString &ident)
 {
     const QString group = m_ui->cbbSetPurchaserGroup->currentText();
-    Purchaser::fillSmartCombo(m_ui->cbbSetPurchaser, group, false);
-    Purchaser::fillSmartCombo(m_ui->cbbSetRecipient, group, true);
+    fillPurchasers(m_ui->cbbSetPurchaser, group, false);
+    fillPurchasers(m_ui->cbbSetRecipient, group, true);
     const int index = m_ui->cbbSetPurchaser->findText(ident, Qt::MatchFixedString);
     if (index >= 0)
         m_ui->cbbSetPurchaser->setCurrentIndex(index);
@@ -365,7 +385,7 @@ void TIssueTab::cbbSetWareGroupExit()
     auto record = createEmptyGroup(0);
     if (record && group != kAllWaresLabel && record->load(group, false))
         m_ui->cbbSetWareGroup->setToolTip(record->getDescription());
-    Ware::fillSmartCombo(m_ui->cbbSetWare, group, false);
+    fillWares(m_ui->cbbSetWare, group);
     cbbSetWareExit();
 }
 
@@ -431,7 +451,7 @@ void TIssueTab::btnSearchSetWareClick()
         m_items->addWare(ident);
     };
     showFindWareDialog(this, wareServices(), target);
-    Ware::fillSmartCombo(m_ui->cbbSetWare, m_ui->cbbSetWareGroup->currentText(), false);
+    fillWares(m_ui->cbbSetWare, m_ui->cbbSetWareGroup->currentText());
     Q_EMIT waresChanged(m_ui->cbbSetWare->currentText());
     confirmItemRow();
 }
@@ -451,7 +471,7 @@ void TIssueTab::btnEditSetWareClick()
 
 void TIssueTab::reloadWaresAndSelect(const QString &ident)
 {
-    Ware::fillSmartCombo(m_ui->cbbSetWare, m_ui->cbbSetWareGroup->currentText(), false);
+    fillWares(m_ui->cbbSetWare, m_ui->cbbSetWareGroup->currentText());
     m_ui->cbbSetWare->setShownText(ident);
     cbbSetWareExit();
     Q_EMIT waresChanged(ident);
