@@ -485,6 +485,23 @@ INSTANTIATE_TEST_SUITE_P(
             "PurchaseInvoiceNeverLooksUpANip", 11, "526-025-02-74", {}, "", "", true, false}),
     [](const auto &param) { return std::string(param.param.name); });
 
+TEST_F(IssueTabTest, ACustomersDefaultsReachTheTab)
+{
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE KONTRAHENCI SET NAME = 'Jan', NAZWISKO = 'Nowak', "
+                                    "FORMA = 'przelewem', TERMIN = '17 dni', SPLIT_PAYMENT = 1 "
+                                    "WHERE IDENT = 'K2'"))
+                    .isEmpty());
+    tab()->selectIssuePurchaser(QStringLiteral("K2"));
+    EXPECT_EQ(tab()->purchaser().getIdent(), QStringLiteral("K2"));
+    EXPECT_EQ(textOf("edtPurchaserSignature"), QStringLiteral("Jan Nowak"));
+    EXPECT_EQ(textOf("cbbSetPaymentForm"), QStringLiteral("przelewem"));
+    // A term the list lacks is added and chosen; its due date follows from the issue date.
+    EXPECT_EQ(textOf("cbbSetPaymentDate"), QStringLiteral("17 dni"));
+    EXPECT_EQ(date("dtSetPaymentDate")->date(), date("dtSetDateOfIssue")->date().addDays(17));
+    EXPECT_TRUE(tab()->findChild<QCheckBox *>(QStringLiteral("chkSplitPayment"))->isChecked());
+    EXPECT_TRUE(tab()->isSplitPaymentChangedByUser());
+}
+
 // ---- numbering ----------------------------------------------------------------------------------
 
 TEST_F(IssueTabTest, TheProposedNumberFollowsTheStoredCounterAndATypedNumberStays)
