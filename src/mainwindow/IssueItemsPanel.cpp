@@ -1,5 +1,6 @@
 #include "IssueItemsPanel.h"
 
+#include "TFormCalculator.h"
 #include "ui_IssueItemsPanel.h"
 
 #include <ConfigurableListFactory.h>
@@ -844,6 +845,15 @@ void TIssueItemsPanel::btnMoveDownClick()
     if (row >= 0)
         m_ui->DBGrid_Pozycje->setCurrentIndex(m_ui->DBGrid_Pozycje->model()->index(
             row + 1, m_model->columnOf(QStringLiteral("NAZWA"))));
+}
+
+void TIssueItemsPanel::btnCalculatorClick()
+{
+    if (!m_items)
+        return;
+    commitPendingEdit();
+    if (showCalculator(window(), m_items))
+        confirmItems();
 }
 
 void TIssueItemsPanel::btnConfigUnitOfMeasureClick()

@@ -112,6 +112,10 @@ public:
     // then the new list into the unit column's pick list.
     void btnConfigUnitOfMeasureClick();
 
+    // The toolbar's "KALKULACJE": the calculator over the edited items; after "Rozbij" the items
+    // and totals are refreshed.
+    void btnCalculatorClick();
+
     // Item actions (the buttons and the grid's keys).
     void btnAddItemClick();
     void btnRemoveItemClick();

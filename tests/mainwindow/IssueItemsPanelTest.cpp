@@ -30,7 +30,10 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
+#include <QDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -604,6 +607,24 @@ TEST_F(IssueItemsPanelTest, PastingAVeryLongTextKeepsWhatTheColumnHolds)
     }
     EXPECT_EQ(panel->grossTotalText(), QStringLiteral("12,30"));
     EXPECT_TRUE(logger.errors.isEmpty()) << logger.errors.join(u'\n').toStdString();
+}
+
+// "Rozbij" in the calculator scales the prices; the grid and the totals follow at once.
+TEST_F(IssueItemsPanelTest, CalculatorSplitRefreshesTheTotals)
+{
+    addRow(QStringLiteral("Olej"), QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("23"));
+    addRow(QStringLiteral("Filtr"), QStringLiteral("1"), QStringLiteral("30"), QStringLiteral("8"));
+    ASSERT_EQ(panel->netTotalText(), QStringLiteral("50,00"));
+    QTimer::singleShot(0, [this] {
+        auto *form = panel->window()->findChild<QDialog *>(QStringLiteral("TFormCalculate"));
+        ASSERT_TRUE(form);
+        form->findChild<QLineEdit *>(QStringLiteral("edtSplitDesired"))->setText("100,00");
+        form->findChild<QPushButton *>(QStringLiteral("btnSplit"))->click();
+    });
+    panel->btnCalculatorClick();
+    EXPECT_EQ(panel->netTotalText(), QStringLiteral("100,00"));
+    EXPECT_EQ(cell(0, QStringLiteral("NETTO_JEDN")).toDouble(), 20.0);
+    EXPECT_EQ(panel->grossTotalText(), QStringLiteral("114,00"));
 }
 
 } // namespace
