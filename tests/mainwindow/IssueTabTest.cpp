@@ -2,6 +2,7 @@
 
 #include <CurrenciesF.h>
 #include <DocumentItems.h>
+#include <Item.h>
 #include <IConfiguration.h>
 #include <MessageCatalogue.h>
 #include <Numeration.h>
@@ -688,6 +689,26 @@ TEST_F(IssueTabTest, TheFundBoxMovesRrInvoicesBetweenTheirKinds)
     types().type = 0;
     fund->setChecked(true);
     EXPECT_EQ(types().type, 0);
+}
+
+TEST_F(IssueTabTest, ReverseChargeZeroesTheRatesAndTheStandardSchemeBringsThemBack)
+{
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE TOWARY SET USUNIETY = 0")).isEmpty());
+    tab()->reloadWaresAndSelect(QStringLiteral("T1"));
+    tab()->findChild<QAbstractButton *>(QStringLiteral("btnAddWare"))->click();
+    ADocumentItems *items = tab()->documentItems();
+    ASSERT_EQ(items->count(), 1);
+    const auto rate = [items] {
+        IItem *item = items->first();
+        return item ? item->getVatRate().trimmed() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(rate(), QStringLiteral("23"));
+    typeInto("cbbInvoiceType", QStringLiteral("odwrotne obciążenie"));
+    EXPECT_EQ(types().subtype, 7);
+    EXPECT_EQ(rate(), QStringLiteral("0"));
+    typeInto("cbbInvoiceType", QStringLiteral("standard"));
+    EXPECT_EQ(types().subtype, 0);
+    EXPECT_EQ(rate(), QStringLiteral("23"));
 }
 
 TEST_F(IssueTabTest, FpAndWewAreNeverBothTicked)
