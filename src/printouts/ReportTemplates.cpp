@@ -78,7 +78,7 @@ struct ItemColumn
 };
 
 const ItemColumn itemColumns[] = {
-    {QLatin1String("lblLp"), "edtLp", "Lp.", "[Items.\"LP\"]", 24, Qt::AlignHCenter, false, true},
+    {QLatin1String("lblLp"), "edtLp", "Lp.", "[Items.\"LP\"]", 32, Qt::AlignHCenter, false, true},
     {pn::lblNazwa, "edtNazwa", "Nazwa towaru / usługi", "[Items.\"NAZWA\"]", 0, Qt::AlignLeft,
      false, true},
     {pn::lblPKWiU, "edtPkwiu", "PKWiU", "[Items.\"PKWIU\"]", 58, Qt::AlignHCenter, false, false},

@@ -96,7 +96,7 @@ struct Column
 const std::vector<Column> &invoiceColumns()
 {
     static const std::vector<Column> columns = {
-        {"lblLp", "edtLp", "Lp.", "LP", 24, centre, false, true, nullptr},
+        {"lblLp", "edtLp", "Lp.", "LP", 32, centre, false, true, nullptr},
         {"lblNazwa", "edtNazwa", "Nazwa towaru / usługi", "NAZWA", 0, left, false, true, nullptr},
         {"lblPKWiU", "edtPkwiu", "PKWiU", "PKWIU", 58, centre, false, false, nullptr},
         {"lblIlosc", "edtIlosc", "Ilość", "ILOSC", 44, right, false, true, nullptr},
@@ -118,7 +118,7 @@ const std::vector<Column> &invoiceColumns()
 const std::vector<Column> &billColumns()
 {
     static const std::vector<Column> columns = {
-        {"lblLp", "edtLp", "Lp.", "LP", 24, centre, false, true, nullptr},
+        {"lblLp", "edtLp", "Lp.", "LP", 32, centre, false, true, nullptr},
         {"lblNazwa", "edtNazwa", "Nazwa towaru / usługi", "NAZWA", 0, left, false, true, nullptr},
         {"lblPKWiU", "edtPkwiu", "PKWiU", "PKWIU", 58, centre, false, false, nullptr},
         {"lblIlosc", "edtIlosc", "Ilość", "ILOSC", 50, right, false, true, nullptr},
@@ -133,7 +133,7 @@ const std::vector<Column> &billColumns()
 const std::vector<Column> &rrColumns()
 {
     static const std::vector<Column> columns = {
-        {"lblLp", "edtLp", "Lp.", "LP", 24, centre, false, true, nullptr},
+        {"lblLp", "edtLp", "Lp.", "LP", 32, centre, false, true, nullptr},
         {"lblNazwa", "edtNazwa", "Nazwa towaru / usługi", "NAZWA", 0, left, false, true, nullptr},
         {"lblPKWiU", "edtPkwiu", "PKWiU", "PKWIU", 54, centre, false, false, nullptr},
         {"lblIlosc", "edtIlosc", "Ilość", "ILOSC", 44, right, false, true, nullptr},

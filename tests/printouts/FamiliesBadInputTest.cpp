@@ -1,0 +1,155 @@
+// The printouts of the document families given what users really type: a line of zero
+// quantity, a description of 1,000 characters full of markup characters, quotes and Polish
+// letters, and 300 lines that run over several pages. The PDF must be written and nothing
+// typed may be lost on the way.
+
+#include "DocumentFactoryFixture.h"
+
+#include <Bill.h>
+#include <Invoice.h>
+#include <InvoiceCorrection.h>
+#include <InvoiceEU.h>
+#include <Rechnung.h>
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class FamiliesBadInput : public KindPrintoutTest
+{
+protected:
+    // 1,000 characters of text the template engine and the PDF writer must pass through as
+    // they are.
+    static QString longDescription()
+    {
+        const QString piece = QStringLiteral("Łożysko & <uszczelka> \"Bosch\" 'ząb' żółć ĘĄŚ; ");
+        QString text;
+        while (text.size() < 1000)
+            text += piece;
+        text.truncate(1000);
+        return text;
+    }
+
+    // The long line, a line of zero quantity and numbered lines up to 300, each 10.00 net.
+    template<class T>
+    void fill(T &document, const char *rate, double secondQuantity = 0)
+    {
+        ADocumentItems *items = document.getItems();
+        items->clear();
+        for (int n = 1; n <= 300; ++n) {
+            IItem *item = items->newItem();
+            item->setName(n == 1   ? longDescription()
+                          : n == 2 ? QStringLiteral("Gratis \"zero\"")
+                                   : QStringLiteral("Pozycja %1").arg(n));
+            item->setUnit(QStringLiteral("szt."));
+            item->setQuantity(n == 2 ? secondQuantity : 1);
+            item->setNetUnitPrice(10);
+            item->setVatRate(QString::fromLatin1(rate));
+            items->add(item);
+        }
+        items->renumber(true);
+        items->computeVatRates();
+        items->setLeftToPay(items->getGrossTotal(false));
+    }
+
+    // Every line's description printed whole, each once, over more than one page, and the
+    // PDF text holding the markup characters, the last line and the total.
+    void expectNothingLost(const QString &file, int templateNumber, int expectedNames,
+                           const QString &total)
+    {
+        ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+        const PageModel &model = pages(templateNumber);
+        EXPECT_GT(model.pageCount(), 3);
+        QStringList names;
+        for (const PlacedItem *item : model.itemsNamed(QStringLiteral("edtNazwa")))
+            names << item->plainText;
+        EXPECT_EQ(names.size(), expectedNames);
+        // A wrapped description comes back with line breaks where it was wrapped.
+        const auto unwrapped = [](QString text) {
+            return text.remove(u'\n').remove(u' ');
+        };
+        EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                [&](const QString &name) {
+                                    return unwrapped(name) == unwrapped(longDescription());
+                                }),
+                  expectedNames / 300);
+        EXPECT_EQ(names.count(QStringLiteral("Pozycja 300")), expectedNames / 300);
+        EXPECT_EQ(names.count(QStringLiteral("Gratis \"zero\"")), expectedNames / 300);
+        const QString text = pdfText(file);
+        for (const QString &expected :
+             {QStringLiteral("Łożysko & <uszczelka>"), QStringLiteral("żółć ĘĄŚ;"),
+              QStringLiteral("Pozycja 300"), QStringLiteral("Gratis \"zero\""), total})
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+        // Three-digit line numbers print whole.
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b300 +Pozycja 300"))))
+            << text.toStdString();
+    }
+};
+
+// 299 lines of 10.00 net count; the zero line adds nothing.
+TEST_F(FamiliesBadInput, ABillAnEuAndAGermanInvoiceOf300LinesPrintEveryLine)
+{
+    {
+        SCOPED_TRACE("bill");
+        auto bill = make<Bill>(DocumentTypes(4), QStringLiteral("R/300/2026"), {});
+        ASSERT_TRUE(bill);
+        fill(*bill, "zw.");
+        expectNothingLost(print(*bill, QStringLiteral("Bill_300")), rtFrxBill, 300,
+                          QStringLiteral("2 990,00"));
+    }
+    {
+        SCOPED_TRACE("EU");
+        auto eu = make<InvoiceEU>(DocumentTypes(8), QStringLiteral("EU/300/2026"), {});
+        ASSERT_TRUE(eu);
+        fill(*eu, "23");
+        expectNothingLost(print(*eu, QStringLiteral("InvoiceEU_300")), rtFrxInvoiceEU, 300,
+                          QStringLiteral("3 677,70"));
+    }
+    {
+        SCOPED_TRACE("Rechnung");
+        DocumentTypes types(31);
+        types.country = 1;
+        auto german = make<Rechnung>(types, QStringLiteral("DE/300/2026"), {});
+        ASSERT_TRUE(german);
+        german->getItems()->getCurrency().setCode(QStringLiteral("EUR"));
+        fill(*german, "23");
+        expectNothingLost(print(*german, QStringLiteral("Rechnung_300")), rtRechnung, 300,
+                          QStringLiteral("3 677,70"));
+    }
+}
+
+// The correction prints both lists: the 300 lines before and the 300 after, where the zero
+// line became one piece: a difference of 10.00 net, 12.30 gross. The page model holds the
+// names of the list after the correction.
+TEST_F(FamiliesBadInput, ACorrectionOf300LinesPrintsBothListsWhole)
+{
+    auto corrected = make<Invoice>(DocumentTypes(0), QStringLiteral("F/300/2026"), {});
+    ASSERT_TRUE(corrected);
+    fill(*corrected, "23");
+    auto draft = make<Invoice>(DocumentTypes(0), QStringLiteral("K/300/2026"), {});
+    ASSERT_TRUE(draft);
+    fill(*draft, "23", 1);
+    ADocumentItems *items = draft->getItems();
+    items->getDocumentTypes().correctionKind = 1;
+    items->getDocumentTypes().correctionSubtype = 2;
+    InvoiceCorrection correction(&settings, QStringLiteral("K/300/2026"), items, draft->getHeader(),
+                                 Signature(), corrected.get(),
+                                 QStringLiteral("Zwrot & <błąd> \"cen\""), QString(), nullptr);
+    correction.setVendorIdent(QStringLiteral("V1"));
+    correction.setPurchaserIdent(QStringLiteral("K1"));
+    const QString file = print(correction, QStringLiteral("Korekta_300"));
+    expectNothingLost(file, rtFrxInvoiceCorrection, 300, QStringLiteral("12,30"));
+    const QString text = pdfText(file);
+    // Both lists end on their last line; the zero line is 0.00 before and 10.00 after.
+    EXPECT_EQ(text.count(QStringLiteral("Pozycja 300")), 2);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Do dop.aty: +12,30 zł"))))
+        << text.toStdString();
+    // The template prints straight quotes of a text as Polish typographic ones.
+    EXPECT_TRUE(text.contains(QStringLiteral("Zwrot & <błąd> „cen”")));
+}
+
+} // namespace
