@@ -1038,7 +1038,7 @@ std::unique_ptr<ReportComponent> rechnungTemplate()
 {
     ForeignTexts texts{QStringLiteral("Verkäufer"),
                        QStringLiteral("Käufer"),
-                       QStringLiteral("Ausstellungsdatum::\nAusstellungsort:\n"
+                       QStringLiteral("Ausstellungsdatum:\nAusstellungsort:\n"
                                       "Verkaufsdatum/Lieferdatum:\nZahlungsweise:\nZahlungsdatum:"),
                        QStringLiteral("[dDataWystawienia]\n[sMiejsce]\n[sDataDostawy]\n[sForma]\n"
                                       "[sDataPlatnosci]"),

@@ -11,6 +11,8 @@
 #include <InvoiceEU.h>
 #include <Rechnung.h>
 
+#include <ForeignDocument.h>
+
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -153,3 +155,39 @@ TEST_F(FamiliesBadInput, ACorrectionOf300LinesPrintsBothListsWhole)
 }
 
 } // namespace
+
+// A foreign-language invoice in a currency for which no rate was found for its date keeps a
+// rate of 0: it prints in its own currency as stored, with no figure in złoty made up from
+// that rate.
+TEST_F(FamiliesBadInput, AForeignInvoiceWithoutARatePrintsNoZlotyFigure)
+{
+    for (int country : {0, 1, 2}) {
+        SCOPED_TRACE(country);
+        DocumentTypes types(31);
+        types.country = country;
+        types.gbType = 1;
+        types.ieType = 0;
+        IMainDocument *made = createMainDocument(&settings, types);
+        ASSERT_TRUE(made);
+        made->release();
+        auto invoice = make<AForeignDocument>(types, QStringLiteral("7/03/2026"),
+                                              {{"Brake pads", 2, 100, "23"}});
+        ASSERT_TRUE(invoice);
+        invoice->getItems()->getCurrency().setCode(QStringLiteral("CHF"));
+        invoice->getItems()->getCurrency().setRate(0);
+        invoice->getItems()->computeVatRates();
+        const QString file = print(*invoice, QStringLiteral("Foreign_no_rate_%1").arg(country));
+        const QString text = pdfText(file);
+        for (const char *expected : {"Brake pads", "200,00", "46,00", "246,00"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+        EXPECT_TRUE(
+            text.contains(country == 1 ? QStringLiteral("246,00 CHF") : QStringLiteral("(CHF)")))
+            << text.toStdString();
+        if (country == 1) {
+            EXPECT_TRUE(text.contains(QStringLiteral("Ausstellungsdatum: "))) << "one colon";
+            EXPECT_FALSE(text.contains(QStringLiteral("::")));
+        }
+        EXPECT_FALSE(text.contains(QStringLiteral("zł"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("PLN"))) << text.toStdString();
+    }
+}
