@@ -1,5 +1,6 @@
 #include "TFormMain.h"
 
+#include "IssueItemsPanel.h"
 #include "TIssueTab.h"
 #include "ui_TFormMain.h"
 
@@ -191,6 +192,8 @@ TFormMain::TFormMain(QWidget *owner)
     connect(m_ui->btnMainImport, &QAbstractButton::clicked, this, &TFormMain::btnMainImportClick);
     connect(m_ui->btnMainPomoc, &QAbstractButton::clicked, this, &TFormMain::btnMainPomocClick);
     connect(m_ui->btnMainInfo, &QAbstractButton::clicked, this, &TFormMain::btnMainInfoClick);
+    connect(m_ui->btnMainKalkulacje, &QAbstractButton::clicked, this,
+            &TFormMain::btnMainKalkulacjeClick);
     connect(m_ui->btnProductImage, &QAbstractButton::clicked, this, [this] {
         if (m_configuration)
             openWebPage(m_configuration->getWebSite());
@@ -520,13 +523,18 @@ void TFormMain::setButtonTexts()
 
 void TFormMain::hideUnbuiltButtons()
 {
-    // Envelopes, the calculator over the issue tab's items, the weekly planner and the JPK
-    // files come with their own windows; until then their buttons are not offered.
+    // Envelopes, the weekly planner and the JPK files come with their own windows; until
+    // then their buttons are not offered.
     for (QWidget *button :
-         {static_cast<QWidget *>(m_ui->btnMainKoperty),
-          static_cast<QWidget *>(m_ui->btnMainKalkulacje),
-          static_cast<QWidget *>(m_ui->btnMainNotes), static_cast<QWidget *>(m_ui->btnJpk)})
+         {static_cast<QWidget *>(m_ui->btnMainKoperty), static_cast<QWidget *>(m_ui->btnMainNotes),
+          static_cast<QWidget *>(m_ui->btnJpk)})
         button->hide();
+}
+
+void TFormMain::btnMainKalkulacjeClick()
+{
+    // The calculator confirms the items itself when it closes with OK.
+    m_issueTab->itemsPanel()->btnCalculatorClick();
 }
 
 // ---- History and tabs ----------------------------------------------------------------

@@ -77,6 +77,8 @@ public:
     void btnMainImportClick();
     void btnMainPomocClick();
     void btnMainInfoClick();
+    // The net/gross calculator over the issue tab's items.
+    void btnMainKalkulacjeClick();
     // Records the visit of the page shown and refreshes it.
     void ZakladkaMainChange();
     // Records page × 10 + archive page as the newest visit.

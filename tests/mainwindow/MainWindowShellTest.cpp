@@ -204,10 +204,11 @@ TEST_F(MainWindowTest, ButtonCaptionsAreTheDictionaryKeys)
 
 TEST_F(MainWindowTest, ButtonsWithoutTheirWindowAreHidden)
 {
-    for (const char *hidden : {"btnMainKoperty", "btnMainKalkulacje", "btnMainNotes", "btnJpk"})
+    for (const char *hidden : {"btnMainKoperty", "btnMainNotes", "btnJpk"})
         EXPECT_FALSE(child<QWidget>(hidden)->isVisible()) << hidden;
-    for (const char *shown : {"btnMainBack", "btnMainNext", "btnMainPolacz", "btnMainImport",
-                              "btnMainExport", "btnMainPomoc", "btnWyjscie", "btnMainInfo"})
+    for (const char *shown :
+         {"btnMainBack", "btnMainNext", "btnMainPolacz", "btnMainImport", "btnMainExport",
+          "btnMainKalkulacje", "btnMainPomoc", "btnWyjscie", "btnMainInfo"})
         EXPECT_TRUE(child<QWidget>(shown)->isVisible()) << shown;
 }
 
