@@ -275,7 +275,14 @@ bool ACorrectionDocument::load(const QString &number, bool showMessage)
                                 .arg(m_items->getDocumentTypes().correctionKind));
         return false;
     }
-    if (!corrected->load(m_correctedNumber, true)) {
+    // The corrected document may have been deleted since: say that it is the corrected one
+    // that is missing, not the correction the user opened.
+    if (!corrected->load(m_correctedNumber, false)) {
+        getLogging()->error(QStringLiteral("ACorrectionDocument::load the correction %1 cannot "
+                                           "load its corrected document %2")
+                                .arg(own, m_correctedNumber.trimmed()));
+        if (showMessage)
+            showNumberedMessage(101);
         corrected->release();
         return false;
     }

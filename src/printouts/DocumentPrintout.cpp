@@ -17,6 +17,8 @@
 #include <TFormDatabase.h>
 #include <Vendor.h>
 
+#include <MessageBox.h>
+
 #include <memory>
 
 namespace pn = PrintoutNames;
@@ -155,4 +157,23 @@ std::pair<bool, QString> prepareDocumentPrintout(AMainDocument &document,
     result.first = outputReport(outputMode, report.get(), name, pdfKind);
     result.second = name;
     return result;
+}
+
+bool rrTypeIsPrintable(const AMainDocument &document, std::initializer_list<int> types)
+{
+    const int type = document.getItems()->getDocumentTypes().type;
+    for (int known : types)
+        if (type == known)
+            return true;
+    QStringList knownTexts;
+    for (int known : types)
+        knownTexts << QString::number(known);
+    const QString reason = QStringLiteral("Faktura RR %1 ma rodzaj %2, a drukowane są tylko "
+                                          "rodzaje %3.")
+                               .arg(document.getNumber())
+                               .arg(type)
+                               .arg(knownTexts.join(QStringLiteral(" i ")));
+    getLogging()->error(QStringLiteral("rrTypeIsPrintable ") + reason);
+    showMessageBox(mtWarning, QStringLiteral("Nie udało się wydrukować dokumentu.\n") + reason);
+    return false;
 }

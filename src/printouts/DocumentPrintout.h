@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 class AMainDocument;
@@ -57,3 +58,7 @@ void bindCurrentRow(Report &report, const QString &datasetName, TableIndex index
 // The print options of the document sections from the print settings; the defaults without
 // settings.
 DocumentPrintOptions documentPrintOptions(const FakturyPrintSettings *settings);
+
+// Whether the RR invoice's type is one of the types its class computes totals for; for any
+// other the refusal is logged and shown, naming the number and the type.
+bool rrTypeIsPrintable(const AMainDocument &document, std::initializer_list<int> types);

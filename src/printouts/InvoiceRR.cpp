@@ -70,6 +70,9 @@ void InvoiceRR::applyColumnLayout(Report &report, bool fundShown)
 
 std::pair<bool, QString> InvoiceRR::prepare(int outputMode, int pdfKind)
 {
+    // Only types 32 and 33 have totals; any other would print its items over totals of 0.
+    if (!rrTypeIsPrintable(*this, {32, 33}))
+        return {false, QString()};
     setPrintOptions(documentPrintOptions(m_printSettings));
     DocumentPrintoutSteps steps;
     steps.templateNumber = rtFrxInvoiceRR;

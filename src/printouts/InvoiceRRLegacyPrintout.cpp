@@ -16,6 +16,9 @@ namespace pn = PrintoutNames;
 std::pair<bool, QString> printInvoiceRRLegacy(InvoiceRRLegacy &document, int outputMode,
                                               int pdfKind)
 {
+    // Only types 5 and 9 have totals; any other would print its items over totals of 0.
+    if (!rrTypeIsPrintable(document, {5, 9}))
+        return {false, QString()};
     FakturyPrintSettings *settings = currentPrintSettings();
     document.setPrintOptions(documentPrintOptions(settings));
     DocumentPrintoutSteps steps;

@@ -215,7 +215,7 @@ TEST_F(CorrectionStore, CorrectionOfAMissingDocumentDoesNotLoad)
     messages.clear();
     CorrectionPtr loaded(new TestSalesCorrection(false, nullptr));
     EXPECT_FALSE(loaded->load(QStringLiteral("KOR/1/03/2026"), true));
-    EXPECT_EQ(messages.texts(), QStringList{getMessageInformation(56, QString()).second});
+    EXPECT_EQ(messages.texts(), QStringList{getMessageInformation(101, QString()).second});
     EXPECT_EQ(CountedInvoice::live, 0);
     EXPECT_EQ(loaded->getCorrectedDocument(), nullptr);
 }

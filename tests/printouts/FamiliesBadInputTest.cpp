@@ -6,12 +6,17 @@
 #include "DocumentFactoryFixture.h"
 
 #include <Bill.h>
+#include <BillCorrection.h>
 #include <Invoice.h>
 #include <InvoiceCorrection.h>
 #include <InvoiceEU.h>
+#include <InvoiceAdvanceLegacyPrintout.h>
+#include <InvoiceRR.h>
 #include <Rechnung.h>
 
+#include <CorrectionDocument.h>
 #include <ForeignDocument.h>
+#include <LegacyRrInvoice.h>
 
 #include <QRegularExpression>
 
@@ -190,4 +195,95 @@ TEST_F(FamiliesBadInput, AForeignInvoiceWithoutARatePrintsNoZlotyFigure)
         EXPECT_FALSE(text.contains(QStringLiteral("zł"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("PLN"))) << text.toStdString();
     }
+}
+
+// A stored correction whose corrected bill was deleted since: the correction is not loaded
+// (it cannot print before and after without it); the user is told that the corrected
+// document is missing, not the correction it opened.
+TEST_F(FamiliesBadInput, ACorrectionOfADeletedDocumentIsRefusedNamingIt)
+{
+    auto bill = make<Bill>(DocumentTypes(4), QStringLiteral("9/03/2026"),
+                           {{"Wymiana oleju", 1, 100, "23"}});
+    ASSERT_TRUE(bill);
+    ASSERT_TRUE(bill->save(false));
+    DocumentTypes kind(4);
+    kind.correctionKind = 1;
+    DocumentItems *items = newDocumentItems();
+    items->getDocumentTypes() = kind;
+    IItem *item = items->newItem();
+    item->setName(QStringLiteral("Wymiana oleju"));
+    item->setQuantity(1);
+    item->setNetUnitPrice(80);
+    item->setVatRate(QStringLiteral("23"));
+    items->add(item);
+    items->renumber(true);
+    BillCorrection correction(&settings, QStringLiteral("9/03/2026/KOR"), items, bill->getHeader(),
+                              Signature(), bill.get(), QStringLiteral("Rabat"));
+    items->release();
+    ASSERT_TRUE(correction.save(false)) << logger.errors.join(u'\n').toStdString();
+    for (const char *sql : {"DELETE FROM WYST_POZYCJE WHERE NR_FAKTURY = '9/03/2026'",
+                            "DELETE FROM FAKTURY WHERE NR_FAKTURY = '9/03/2026'"})
+        ASSERT_TRUE(exec(QString::fromUtf8(sql)).isEmpty()) << sql;
+
+    messages.clear();
+    std::unique_ptr<IMainDocument> loaded(createMainDocument(&settings, kind));
+    EXPECT_FALSE(loaded->load(QStringLiteral("9/03/2026/KOR"), true));
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Nie znaleziono dokumentu korygowanego.")});
+}
+
+// An RR invoice of a type its class has no totals for (the totals are 0 for it) would print
+// its items over a sum of 0 to pay: the printout is refused, naming the number and the type.
+TEST_F(FamiliesBadInput, AnRrInvoiceOfAnotherTypeIsRefusedNamingIt)
+{
+    installLegacyPrintouts();
+    setCurrentPrintSettings(&settings);
+    const struct
+    {
+        int type;
+        bool legacy;
+        bool printed;
+    } cases[] = {{9, true, true},   {7, true, false},   {0, true, false},
+                 {33, false, true}, {11, false, false}, {0, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << (c.legacy ? " legacy" : ""));
+        DocumentItems *items = newDocumentItems();
+        items->getDocumentTypes().type = c.type;
+        IItem *item = items->newItem();
+        item->setName(QStringLiteral("Pszenica"));
+        item->setUnit(QStringLiteral("kg"));
+        item->setQuantity(1500);
+        item->setNetUnitPrice(1);
+        item->setVatRate(QStringLiteral("7"));
+        items->add(item);
+        items->renumber(true);
+        items->computeVatRates();
+        DocumentHeader header(false);
+        header.setIssueDate(QDate(2026, 3, 15));
+        header.setSaleDate(QDate(2026, 3, 15));
+        std::unique_ptr<AMainDocument> rr;
+        if (c.legacy)
+            rr.reset(new InvoiceRRLegacy(false, QStringLiteral("RR/7/2026"), items,
+                                         QStringLiteral("V1"), QStringLiteral("K1"), Signature(),
+                                         header, QString()));
+        else
+            rr.reset(new InvoiceRR(&settings, QStringLiteral("RR/7/2026"), items,
+                                   QStringLiteral("V1"), QStringLiteral("K1"), Signature(), header,
+                                   QString()));
+        items->release();
+        messages.clear();
+        const auto [ok, file] = rr->prepare(omPdfIntoDataFolder, pkSingle);
+        EXPECT_EQ(ok, c.printed);
+        EXPECT_EQ(QFile::exists(file), c.printed);
+        if (c.printed) {
+            EXPECT_TRUE(messages.texts().isEmpty());
+            EXPECT_TRUE(pdfText(file).contains(QStringLiteral("Pszenica")));
+        } else {
+            ASSERT_EQ(messages.texts().size(), 1);
+            EXPECT_TRUE(messages.texts().front().contains(
+                QStringLiteral("Faktura RR RR/7/2026 ma rodzaj %1").arg(c.type)))
+                << messages.texts().front().toStdString();
+        }
+    }
+    setCurrentPrintSettings(nullptr);
 }
