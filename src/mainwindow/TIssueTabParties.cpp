@@ -97,7 +97,13 @@ void TIssueTab::cbbSetVendorExit()
 void TIssueTab::btnEditSetVendorClick()
 {
     QString ident = m_ui->cbbSetVendor->currentText();
-    if (!showEditVendorDialog(this, m_configuration, m_postCodes, m_iniFile, ident))
+    // On a fresh database there is no issuer to edit yet: the button then creates the
+    // first one, so a new user can issue from this tab without another window.
+    const bool opened
+        = ident.trimmed().isEmpty()
+              ? showNewVendorDialog(this, m_configuration, m_postCodes, m_iniFile, ident)
+              : showEditVendorDialog(this, m_configuration, m_postCodes, m_iniFile, ident);
+    if (!opened)
         return;
     Vendor::fillIdentCombo(m_ui->cbbSetVendor, false);
     m_ui->cbbSetVendor->setShownText(ident);

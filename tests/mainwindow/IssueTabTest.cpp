@@ -11,6 +11,8 @@
 #include <TComboBoxSmartPurchaser.h>
 #include <TDateTimePickerTav.h>
 #include <TEditTav.h>
+#include <InformationWindows.h>
+#include <TFormVendor.h>
 #include <TFormMain.h>
 #include <TIssueTab.h>
 #include <TavComboBox.h>
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <set>
 #include <string>
@@ -788,4 +791,43 @@ TEST_F(IssueTabTest, ARefusedSaveStoresNothingAndKeepsWhatWasTyped)
     EXPECT_EQ(textOf("cbbSetPaymentForm"), QStringLiteral("przelewem"));
     EXPECT_EQ(textOf("edtSetDocumentNr"), QStringLiteral("FV/1/2026"));
     EXPECT_EQ(textOf("cbbSetVendor"), QStringLiteral("V1"));
+}
+
+// A new user's database has no issuer: the issuer button of the tab then creates the
+// first one, which the tab takes at once.
+TEST_F(IssueTabTest, OnADatabaseWithoutIssuersTheIssuerButtonCreatesTheFirst)
+{
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM SPRZEDAWCY")).isEmpty());
+    auto *vendors = window->findChild<QComboBox *>(QStringLiteral("cbbSetVendor"));
+    ASSERT_NE(vendors, nullptr);
+    vendors->clear();
+    // The issuer has no address yet: the notice about incomplete data is not under test.
+    ini->setBool(QStringLiteral("Komunikaty"), announcementKey(2), false);
+    // Whatever modal window is left open ends the test's wait instead of hanging it.
+    QTimer watchdog;
+    watchdog.setInterval(5000);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    watchdog.start();
+    bool dialogSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TFormVendor *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialogSeen = true;
+        dialog->findChild<QLineEdit *>(QStringLiteral("edtIdent"))->setText(QStringLiteral("Nowy"));
+        auto *scheme = dialog->findChild<QComboBox *>(QStringLiteral("cbbNumerationId"));
+        scheme->setCurrentIndex(scheme->findText(QStringLiteral("standard")));
+        dialog->btnOKClick();
+        // A refused save would keep the dialog open; end it so the test reports instead.
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    window->findChild<QAbstractButton *>(QStringLiteral("btnEditSetVendor"))->click();
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_NUMERACJI FROM SPRZEDAWCY WHERE IDENT = 'Nowy'")),
+              QStringList{QStringLiteral("standard")});
+    EXPECT_EQ(vendors->currentText(), QStringLiteral("Nowy"));
 }
