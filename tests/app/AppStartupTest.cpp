@@ -108,6 +108,14 @@ public:
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (!dialog || dialog == m_current)
                 return;
+            // The start-up notices (what is new, the announcements) are part of every
+            // first start; they are read and closed, and what the tests look at is the rest.
+            if (dialog->objectName() == QLatin1String("FormGreetings")
+                || dialog->objectName() == QLatin1String("FormAnnouncement")) {
+                m_notices << dialog->objectName();
+                dialog->reject();
+                return;
+            }
             m_current = dialog;
             m_seen << dialog->objectName();
             m_handler(dialog);
@@ -117,12 +125,16 @@ public:
     }
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     QStringList seen() const { return m_seen; }
+    QStringList notices() const { return m_notices; }
 
 private:
     QTimer m_timer;
     QDialog *m_current = nullptr;
     QStringList m_seen;
-    Handler m_handler = [](QDialog *dialog) { dialog->reject(); };
+    QStringList m_notices;
+    Handler m_handler = [](QDialog *dialog) {
+        dialog->reject();
+    };
 };
 
 // One start of the program in-process, from a program folder and a data folder of its
@@ -212,7 +224,9 @@ TEST_F(AppStartup, FirstStartCopiesTheDatabasesAndOpensTheIssueTab)
     EXPECT_EQ(m_window.caption, QStringLiteral("Garvanto Zelto 2026"));
     EXPECT_EQ(m_window.versionLabel, QStringLiteral("wer. 2026.08"));
     EXPECT_TRUE(m_messages.messages().isEmpty());
-    EXPECT_TRUE(m_modals.seen().isEmpty());
+    EXPECT_TRUE(m_modals.seen().isEmpty()) << m_modals.seen().join(QLatin1Char(',')).toStdString();
+    // A first start tells what is new in this version, once.
+    EXPECT_EQ(m_modals.notices().count(QStringLiteral("FormGreetings")), 1);
     // Shutdown wrote the settings store before releasing it, and nothing is left running.
     EXPECT_EQ(getApp(), nullptr);
     EXPECT_EQ(mainForm(), nullptr);
@@ -256,7 +270,7 @@ TEST_F(AppStartup, ASecondStartEndsWithCodeOneAndRaisesTheFirstWindow)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(firstWindow.isMinimized());
     EXPECT_FALSE(m_window.shown);
-    EXPECT_TRUE(m_modals.seen().isEmpty());
+    EXPECT_TRUE(m_modals.seen().isEmpty()) << m_modals.seen().join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(m_messages.messages().isEmpty());
     // The second start stopped before the logger was set up: no log line.
     EXPECT_FALSE(QFileInfo::exists(configuration->getLogsPath()));
@@ -277,7 +291,7 @@ TEST_F(AppStartup, StartupPasswordRefusesWrongEntriesAndCancelEndsTheProgram)
         QStringList entries; // typed one after the other; the last dialog answer follows
         bool acceptLast;     // false: Cancel after the entries
         int exitCode;
-        int refusals;        // message 10 shown this many times
+        int refusals; // message 10 shown this many times
         bool started;
     };
     const Case cases[] = {
@@ -350,7 +364,7 @@ TEST_F(AppStartup, UnreachableServerInTheIniGivesMessageZeroWithinSeconds)
     // The connection attempt names the server problem (22), the main window the state (0).
     ASSERT_FALSE(m_messages.texts().isEmpty());
     EXPECT_EQ(m_messages.texts().last(), m_message0);
-    EXPECT_TRUE(m_modals.seen().isEmpty());
+    EXPECT_TRUE(m_modals.seen().isEmpty()) << m_modals.seen().join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(AppStartup, UnwritableDataFolderStillOpensTheWindowWithoutCrashing)
@@ -389,8 +403,9 @@ TEST_F(AppStartup, AnOldWorkingDatabaseIsUpgradedAtStart)
     EXPECT_EQ(m_startupErrorLevel, 7) << m_messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(m_window.issueTabEnabled);
     EXPECT_TRUE(m_messages.messages().isEmpty());
-    EXPECT_EQ(onDatabase(workingDatabasePath(), QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
-              207);
+    EXPECT_EQ(
+        onDatabase(workingDatabasePath(), QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
+        207);
     EXPECT_EQ(onDatabase(workingDatabasePath(),
                          QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS "
                                         "NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
@@ -416,8 +431,9 @@ TEST_F(AppStartup, AWorkingDatabaseOfANewerVersionIsOpenedUnchanged)
 
     EXPECT_EQ(m_startupErrorLevel, 7) << m_messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(m_window.issueTabEnabled);
-    EXPECT_EQ(onDatabase(workingDatabasePath(), QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
-              210);
+    EXPECT_EQ(
+        onDatabase(workingDatabasePath(), QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
+        210);
     EXPECT_EQ(onDatabase(workingDatabasePath(),
                          QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS "
                                         "NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
@@ -613,7 +629,7 @@ TEST_F(AppStartup, ADamagedPasswordFileIsToldInsteadOfAskedFor)
 
     EXPECT_EQ(run(), ExitStopped);
 
-    EXPECT_TRUE(m_modals.seen().isEmpty());
+    EXPECT_TRUE(m_modals.seen().isEmpty()) << m_modals.seen().join(QLatin1Char(',')).toStdString();
     ASSERT_EQ(m_messages.texts().size(), 1);
     EXPECT_TRUE(m_messages.texts().first().contains(configuration->getPasswordFilePath()));
     EXPECT_TRUE(m_messages.texts().first().contains(QStringLiteral("uszkodzony")));
