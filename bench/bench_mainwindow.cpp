@@ -1,8 +1,9 @@
 // Start-up to a usable issue tab over the generated database of full size (100,000
-// invoices): the services, the main window and its init, the data module's connect (with
-// the check that the file is this program's database, which works on a private copy of
-// it), the report form, and the set-up after login until the issue tab is enabled and
-// painted. Each phase is the median of several starts in one process; the time from the
+// invoices): the services, the main window and its init, the data module's connect of a
+// returning user (the file is known as this program's by its header; a new file's first
+// start checks it on a private copy, measured once apart), the report form, and the set-up
+// after login until the issue tab is enabled and painted. Each phase is the median of
+// several starts in one process, and the first start is printed too; the time from the
 // process start to main() is added once, as the program pays it once.
 
 #include "BenchSampleDatabase.h"
@@ -97,6 +98,7 @@ int main(int argc, char **argv)
     QuietLogger logger;
     std::map<std::string, std::vector<double>> phases;
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    double firstFileCheck = 0;
     for (int run = 0; run < runs; ++run) {
         ReleasePtr<IConfiguration> configuration = createConfiguration(
             1, QStringLiteral("2026.08"), programDir + QStringLiteral("/garvanto"));
@@ -113,15 +115,7 @@ int main(int argc, char **argv)
         }
         resetStartupError();
 
-        // The check alone, on a copy made in the data folder as the connect makes it.
         Clock::time_point start = Clock::now();
-        try {
-            databaseFileKind(configuration->getDatabasePath(), 1, configuration->getDataFolder());
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "file check: %s\n", e.what());
-        }
-        phases["3a of which the file check (copy, attach)"].push_back(millisecondsSince(start));
-        start = Clock::now();
         const Clock::time_point total = start;
         ReleasePtr<IIniFile> ini = createIniFile(configuration->getIniPath(), &logger);
         setCurrentIniFile(ini.get());
@@ -130,6 +124,8 @@ int main(int argc, char **argv)
             ini->setBool(QStringLiteral("Komunikaty"), QString::fromLatin1(key), false);
         ini->setString(QStringLiteral("Admin"), QStringLiteral("Powitanie2015"),
                        configuration->getVersion());
+        ini->setString(QStringLiteral("Connection"), QStringLiteral("AcceptedFile"),
+                       databaseFileStamp(configuration->getDatabasePath()));
         ReleasePtr<ISettings> settings = createSettings(configuration->getSettingsXmlPath());
         ReleasePtr<IPostCodes> postCodes
             = createPostCodes(configuration->getPostCodesDatabasePath(), &logger);
@@ -151,7 +147,7 @@ int main(int argc, char **argv)
         module->setServices(configuration.get(), ini.get(), &logger);
         installControlsQueryReader();
         const bool connected = connectDatabaseFromIni();
-        phases["3 connect (with the file check's copy)"].push_back(millisecondsSince(start));
+        phases["3 connect"].push_back(millisecondsSince(start));
 
         start = Clock::now();
         auto reports = std::make_unique<TFormReports>();
@@ -178,6 +174,21 @@ int main(int argc, char **argv)
         setCurrentConfiguration(nullptr);
     }
 
+    // The check a database file meets at its first start, on a copy made in the data folder
+    // as the connect makes it; later starts know the file by its header. Measured last, so
+    // that the starts above find the file as a returning user's start does.
+    {
+        ReleasePtr<IConfiguration> configuration = createConfiguration(
+            1, QStringLiteral("2026.08"), programDir + QStringLiteral("/garvanto"));
+        const Clock::time_point check = Clock::now();
+        try {
+            databaseFileKind(configuration->getDatabasePath(), 1, configuration->getDataFolder());
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "file check: %s\n", e.what());
+        }
+        firstFileCheck = millisecondsSince(check);
+    }
+
     std::printf("Start-up to a usable issue tab, 100,000-invoice database, median of %d:\n", runs);
     std::printf("  process start to main():     %8.1f ms (once)\n", beforeMain);
     std::printf("  QApplication:                %8.1f ms (once)\n", applicationMs);
@@ -186,5 +197,9 @@ int main(int argc, char **argv)
                     values.front());
     std::printf("  process start to usable tab: %8.1f ms (median total + once)\n",
                 median(phases["total"]) + beforeMain + applicationMs);
+    std::printf("  the same, first start in the process: %8.1f ms\n",
+                phases["total"].front() + beforeMain + applicationMs);
+    std::printf("  a new database file's first start adds its check (copy, attach): %8.1f ms\n",
+                firstFileCheck);
     return 0;
 }

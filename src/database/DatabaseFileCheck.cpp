@@ -88,6 +88,27 @@ DatabaseKind databaseFileKind(const QString &path, int productCode, const QStrin
     }
 }
 
+QString databaseFileStamp(const QString &path)
+{
+    // The header page starts with the page header (type 1 at byte 0), the page size (bytes
+    // 16-17) and the on-disk structure's version with the engine's flag 0x8000 (18-19);
+    // the creation date and time are the eight bytes from byte 44.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray head = file.read(52);
+    if (head.size() < 52 || head.at(0) != 1)
+        return QString();
+    const auto word = [&head](int at) {
+        return quint16(quint8(head.at(at)) | quint16(quint8(head.at(at + 1))) << 8);
+    };
+    const quint16 pageSize = word(16);
+    if (pageSize < 1024 || (pageSize & (pageSize - 1)) != 0 || (word(18) & 0x8000) == 0)
+        return QString();
+    return QFileInfo(path).absoluteFilePath() + QLatin1Char('|')
+           + QString::fromLatin1(head.mid(44, 8).toHex());
+}
+
 QString engineReason(const QString &message)
 {
     QStringList parts;

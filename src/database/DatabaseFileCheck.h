@@ -32,5 +32,11 @@ DatabaseKind databaseKind(fb::Attachment &attachment, int productCode);
 // with the engine's reason about the original file.
 DatabaseKind databaseFileKind(const QString &path, int productCode, const QString &privateFolder);
 
+// What tells one database file from another without opening it through the engine: the
+// file's absolute path and the creation stamp in the engine's header page, which copies of
+// the file keep and another database (another program's, a restored backup) does not
+// share. Empty when the file cannot be read or does not start with a Firebird header page.
+QString databaseFileStamp(const QString &path);
+
 // The engine's message as one line: its parts joined by "; ", without the leading dashes.
 QString engineReason(const QString &message);

@@ -31,6 +31,8 @@ UpdateDatabaseHook g_updateHook;
 ArchiveAndRebuildHook g_archiveHook;
 
 const QString ConnectionSection = QStringLiteral("Connection");
+// The last database file found to be this program's, as told by databaseFileStamp.
+const QString AcceptedFileKey = QStringLiteral("AcceptedFile");
 // The administrator login the program has always used; the ini file may name another.
 const QString DefaultUser = QStringLiteral("SYSDBA");
 const QString DefaultPassword = QStringLiteral("plovendix");
@@ -273,9 +275,17 @@ bool TFormDatabase::acceptsDatabase(const QString &server, const QString &path)
         recordStartupErrorCause(path, reason);
         return false;
     };
+    // A file accepted before (the same path and the same database by its header) is not
+    // copied again: the copy costs as much as the file is large, at every start. A settings
+    // file that cannot be read stops the start here as it would at its next reading.
+    const bool local = isLocalServer(server);
+    const QString stamp = local && QFileInfo(path).isFile() ? databaseFileStamp(path) : QString();
+    if (!stamp.isEmpty() && m_ini
+        && m_ini->getString(ConnectionSection, AcceptedFileKey, QString()) == stamp)
+        return true;
     try {
         DatabaseKind content;
-        if (isLocalServer(server)) {
+        if (local) {
             // A file that is not there is reported by the connection attempt itself.
             if (!QFileInfo(path).isFile())
                 return true;
@@ -283,6 +293,8 @@ bool TFormDatabase::acceptsDatabase(const QString &server, const QString &path)
             const QString folder = m_configuration ? m_configuration->getDataFolder()
                                                    : QFileInfo(path).absolutePath();
             content = databaseFileKind(path, productCode, folder);
+            if (content == DatabaseKind::Program && !stamp.isEmpty() && m_ini)
+                rememberAcceptedFile(stamp);
         } else {
             if (!m_mainDatabase.isAttached())
                 m_mainDatabase.attach(mainParams());
@@ -302,6 +314,16 @@ bool TFormDatabase::acceptsDatabase(const QString &server, const QString &path)
         // The engine cannot open the file as looked at through its copy, or no copy could
         // be made (a full disk): the file is left alone.
         return refuse(QString::fromUtf8(e.what()));
+    }
+}
+
+void TFormDatabase::rememberAcceptedFile(const QString &stamp)
+{
+    // Only saves the next start's check: a settings file that cannot take it is logged.
+    try {
+        m_ini->setString(ConnectionSection, AcceptedFileKey, stamp);
+    } catch (const std::exception &e) {
+        logging()->error(QStringLiteral("TFormDatabase::connect ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -144,8 +144,10 @@ private:
 
     // False (start-up error level 3 and its cause recorded) when the database at the path
     // is one the program must not change: another program's file, or one the engine cannot
-    // open. A local file is looked at through a private copy and left untouched.
+    // open. A local file is looked at through a private copy and left untouched; the file
+    // last accepted is known again by its header (databaseFileStamp) without a copy.
     bool acceptsDatabase(const QString &server, const QString &path);
+    void rememberAcceptedFile(const QString &stamp);
     // Puts a fresh copy of the shipped scratch database in place of one that cannot be
     // opened. False when there is none to copy or the copy failed.
     bool replaceScratchDatabase(const QString &reason);

@@ -96,14 +96,38 @@ void ItemsTableModel::handleEdit(const QString &field)
     Q_EMIT itemChanged();
 }
 
+QStringList ItemsTableModel::columnFields() const
+{
+    QStringList fields;
+    for (int column = 0; column < m_source->columnCount(); ++column)
+        fields << fieldName(column);
+    return fields;
+}
+
 void ItemsTableModel::detach()
 {
-    if (m_detached++ == 0)
-        setSourceModel(nullptr);
+    if (m_detached++ > 0)
+        return;
+    // The table's own notices are held back: a reset of the whole grid for each pass of
+    // the item list costs more than one frame on a long document.
+    m_rowsBeforeDetach = m_source->rowCount();
+    m_columnsBeforeDetach = columnFields();
+    m_source->blockSignals(true);
 }
 
 void ItemsTableModel::attach()
 {
-    if (m_detached > 0 && --m_detached == 0)
-        setSourceModel(m_source);
+    if (m_detached == 0 || --m_detached > 0)
+        return;
+    m_source->blockSignals(false);
+    const int rows = m_source->rowCount();
+    if (rows == m_rowsBeforeDetach && columnFields() == m_columnsBeforeDetach) {
+        // The same rows and columns: the rows are repainted, and the grid keeps its current
+        // cell, selection and scroll position.
+        if (rows > 0 && columnCount() > 0)
+            Q_EMIT dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
+        return;
+    }
+    beginResetModel();
+    endResetModel();
 }

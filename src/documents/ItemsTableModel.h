@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIdentityProxyModel>
+#include <QStringList>
 
 class ADocumentItems;
 class Dataset;
@@ -34,7 +35,9 @@ public:
 
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
-    // The grid stops following the table (bulk changes), and follows it again; nested.
+    // The grid stops following the table (bulk changes), and follows it again; nested. The
+    // grid keeps showing what it showed meanwhile; at the end it repaints its rows when the
+    // table has the same rows and columns as before, and is reset otherwise.
     void detach();
     void attach();
     bool isAttached() const { return m_detached == 0; }
@@ -45,10 +48,13 @@ Q_SIGNALS:
 
 private:
     void handleEdit(const QString &field);
+    QStringList columnFields() const;
 
     DatasetModel *m_source;
     Dataset *m_dataset;
     ADocumentItems *m_items = nullptr;
     bool m_editSwitch = true;
     int m_detached = 0;
+    int m_rowsBeforeDetach = 0;
+    QStringList m_columnsBeforeDetach;
 };

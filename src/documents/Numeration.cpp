@@ -676,16 +676,17 @@ void resetCountersOnNewPeriod(const QDate &previousRun)
     const QDate today = currentDate();
     if (!isEarlierPeriod(previousRun, today))
         return;
-    DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
-        58, QStringLiteral("SELECT MAX(DATA_WYST) AS MAX_DATA FROM FAKTURY"), false);
-    if (!cursor)
+    // The newest issue date is asked as two range questions the date index answers at once;
+    // the highest date itself would need a reading of every stored invoice.
+    const auto issuedSince = [](const QDate &from) {
+        return DataAccessI::exists(
+            QStringLiteral("SELECT FIRST 1 1 FROM FAKTURY WHERE DATA_WYST >= :OD"),
+            {{QStringLiteral("OD"), from}});
+    };
+    // An invoice of this period (or a later one) means the period has begun already.
+    if (issuedSince(QDate(today.year(), today.month(), 1)))
         return;
-    const double serial = cursor->getDate(QStringLiteral("MAX_DATA"));
-    cursor.reset();
-    const QDate newest = serial == 0.0 ? QDate() : serialToDate(serial);
-    if (!isEarlierPeriod(newest, today))
-        return;
-    const bool newYear = !newest.isValid() || newest.year() < today.year();
+    const bool newYear = !issuedSince(QDate(today.year(), 1, 1));
     static const char *const columns[]
         = {"AKTUALNY_NUMER", "NRFAKTURYEXPO", "NRFAKTURYZAL",    "NRFAKTURYPR",  "NRFAKTURYKOR",
            "NRNOTYKOR",      "NR_RRFUN",      "NRFAKTURYWEW",    "NRZLECENIA",   "NR_ZAK",

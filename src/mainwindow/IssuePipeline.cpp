@@ -392,8 +392,6 @@ bool IssuePipeline::printDocument(DocumentTypes &types, int mode)
 
 bool IssuePipeline::applyRrKindRule()
 {
-    const bool legacyRrExists = DataAccessI::exists(
-        QStringLiteral("SELECT 1 FROM FAKTURY WHERE (RODZAJ = 5 OR RODZAJ = 9)"));
     ADocumentItems *items = m_tab->documentItems();
     if (!items)
         return false;
@@ -401,6 +399,10 @@ bool IssuePipeline::applyRrKindRule()
     const int type = types.type;
     if (type != 5 && type != 9 && type != 32 && type != 33)
         return false;
+    // Asked only for the RR kinds: the search reads every stored invoice, and every change
+    // of the document kind passes here.
+    const bool legacyRrExists = DataAccessI::exists(
+        QStringLiteral("SELECT 1 FROM FAKTURY WHERE (RODZAJ = 5 OR RODZAJ = 9)"));
     const QDate issueDate = m_tab->headerValues().issueDate;
     if (!(issueDate > QDate(2017, 1, 1) || !legacyRrExists))
         return false;

@@ -264,4 +264,44 @@ TEST_F(DatabaseFailure, OnlyAnEmptyOrTheProgramsOwnDatabaseCountsAsOurs)
     EXPECT_TRUE(QDir(privateFolder).entryList({QStringLiteral("probe-*")}, QDir::Dirs).isEmpty());
 }
 
+// A file found to be this program's is not copied again at the next start; the header's
+// creation stamp still tells another database put in its place, which is looked at again
+// and refused.
+TEST_F(DatabaseFailure, AnAcceptedFileReplacedByAnotherDatabaseIsLookedAtAgain)
+{
+    const QString postCodes = QStringLiteral(GARVANTO_PROGRAM_DIR "/kody.fdb");
+    const QString accepted = QStringLiteral("AcceptedFile");
+    connectOk();
+    const QString stamp = databaseFileStamp(path());
+    ASSERT_FALSE(stamp.isEmpty());
+    EXPECT_EQ(ini->getString(QStringLiteral("Connection"), accepted, QString()), stamp);
+    module.reset();
+
+    // A copy of the same database elsewhere is the same database; another is not.
+    const QString copy = folder.filePath(QStringLiteral("kopia.fdb"));
+    ASSERT_TRUE(QFile::copy(path(), copy));
+    EXPECT_EQ(databaseFileStamp(copy).section(QLatin1Char('|'), 1),
+              stamp.section(QLatin1Char('|'), 1));
+    EXPECT_NE(databaseFileStamp(postCodes).section(QLatin1Char('|'), 1),
+              stamp.section(QLatin1Char('|'), 1));
+    const QString garbage = folder.filePath(QStringLiteral("garbage.fdb"));
+    writeBytes(garbage, QByteArray(8192, '\x01'));
+    for (const QString &unreadable :
+         {garbage, folder.filePath(QStringLiteral("none.fdb")), folder.path()})
+        EXPECT_TRUE(databaseFileStamp(unreadable).isEmpty()) << unreadable.toStdString();
+
+    QFile::remove(path());
+    ASSERT_TRUE(QFile::copy(postCodes, path()));
+    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray before = fileHash(path());
+    resetStartupError();
+    module = std::make_unique<TFormDatabase>();
+    module->setServices(configuration.get(), ini.get(), &logger);
+    EXPECT_FALSE(connectDatabaseFromIni());
+    EXPECT_EQ(fileHash(path()), before);
+    EXPECT_TRUE(getMessageInformation(0, QString())
+                    .second.contains(QStringLiteral("to nie jest baza danych tego programu")));
+    EXPECT_EQ(ini->getString(QStringLiteral("Connection"), accepted, QString()), stamp);
+}
+
 } // namespace
