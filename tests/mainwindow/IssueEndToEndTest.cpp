@@ -9,11 +9,15 @@
 #include <TavComboBox.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +173,38 @@ TEST_F(IssueEndToEnd, ARefusedSaveKeepsWhatWasTyped)
     EXPECT_EQ(numberShown(), QStringLiteral("1/03/2026"));
     EXPECT_EQ(gridModel()->rowCount(), 2);
     EXPECT_EQ(child<TavComboBox>("cbbSetPurchaser")->currentText(), QStringLiteral("K1"));
+}
+
+// Preview shows the document as it would print and stores nothing: the tab keeps its
+// number and items, and no counter moves.
+TEST_F(IssueEndToEnd, PreviewShowsTheInvoiceAndStoresNothing)
+{
+    fillInvoice();
+    int pages = -1;
+    QString title;
+    // The preview window is modal: it is looked at and closed from the event loop it runs.
+    QTimer::singleShot(0, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QPrintPreviewDialog *>(top);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            title = dialog->windowTitle();
+            if (auto *view = dialog->findChild<QPrintPreviewWidget *>())
+                pages = view->pageCount();
+            dialog->reject();
+        }
+    });
+    click("sbtnPreview");
+    EXPECT_EQ(title, QStringLiteral("Podgląd wydruku"));
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE WHERE ID_NUMERACJI = "
+                                    "'standard'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(numberShown(), QStringLiteral("1/03/2026"));
+    EXPECT_EQ(gridModel()->rowCount(), 2);
+    EXPECT_TRUE(QDir(pdfFolder).entryList({QStringLiteral("*.pdf")}).isEmpty());
 }
 
 } // namespace
