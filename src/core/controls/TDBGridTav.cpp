@@ -125,6 +125,11 @@ TDBGridTav::TDBGridTav(QWidget *parent)
     setItemDelegate(new TavGridDelegate(this));
     horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView { color: #3A58B7; }"));
     setStyleSheet(QStringLiteral("QTableView { background: white; }"));
+    // Rows of one text line, without numbers in the margin: the selected row shows which
+    // is current, and the lists number their rows themselves where they need to ("Lp.").
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridTav::titleClicked);
 }
 
