@@ -1,6 +1,7 @@
 #include "BenchSampleDatabase.h"
 
 #include <Attachment.h>
+#include <IConfiguration.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -86,4 +87,23 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
 void QuietLogger::error(const QString &text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+bool placeSampleDatabase(IConfiguration *configuration, const QString &programDir,
+                         const QString &sample)
+{
+    const QList<QPair<QString, QString>> copies{
+        {sample, configuration->getDatabasePath()},
+        {programDir + QStringLiteral("/db/Vozevedazi.fdb"),
+         configuration->getTemporaryDatabasePath()}};
+    for (const auto &[from, to] : copies) {
+        QDir().mkpath(QFileInfo(to).path());
+        QFile::remove(to);
+        if (!QFile::copy(from, to)) {
+            std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(from), qPrintable(to));
+            return false;
+        }
+        QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return true;
 }

@@ -14,6 +14,15 @@
 // for it. Empty when it cannot be made (the reason goes to standard error).
 QString sampleDatabase(const QString &programDir, const SampleSize &size);
 
+class IConfiguration;
+
+// Puts a copy of the sample database where the configuration keeps the working database,
+// and a copy of the shipped scratch database where it keeps the scratch one, both for the
+// owner only as the program makes them. False (the reason on standard error) when a copy
+// cannot be made.
+bool placeSampleDatabase(IConfiguration *configuration, const QString &programDir,
+                         const QString &sample);
+
 // The middle value of a run's timings; 0 for none.
 double median(std::vector<double> values);
 

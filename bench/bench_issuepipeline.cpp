@@ -73,14 +73,8 @@ struct Environment
         const QString sample = sampleDatabase(programDir, fullSize());
         if (sample.isEmpty())
             return;
-        QDir().mkpath(QFileInfo(configuration->getDatabasePath()).path());
-        QDir().mkpath(QFileInfo(configuration->getTemporaryDatabasePath()).path());
-        QFile::copy(sample, configuration->getDatabasePath());
-        QFile::copy(programDir + QStringLiteral("/db/Vozevedazi.fdb"),
-                    configuration->getTemporaryDatabasePath());
-        for (const QString &path :
-             {configuration->getDatabasePath(), configuration->getTemporaryDatabasePath()})
-            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!placeSampleDatabase(configuration.get(), programDir, sample))
+            return;
         module = std::make_unique<TFormDatabase>();
         module->setServices(configuration.get(), ini.get(), &logger);
         ready = connectDatabaseFromIni();

@@ -103,16 +103,8 @@ int main(int argc, char **argv)
         ReleasePtr<IConfiguration> configuration = createConfiguration(
             1, QStringLiteral("2026.08"), programDir + QStringLiteral("/garvanto"));
         setCurrentConfiguration(configuration.get());
-        if (run == 0) {
-            QDir().mkpath(QFileInfo(configuration->getDatabasePath()).path());
-            QDir().mkpath(QFileInfo(configuration->getTemporaryDatabasePath()).path());
-            QFile::copy(sample, configuration->getDatabasePath());
-            QFile::copy(programDir + QStringLiteral("/db/Vozevedazi.fdb"),
-                        configuration->getTemporaryDatabasePath());
-            for (const QString &path :
-                 {configuration->getDatabasePath(), configuration->getTemporaryDatabasePath()})
-                QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
+        if (run == 0 && !placeSampleDatabase(configuration.get(), programDir, sample))
+            return 1;
         resetStartupError();
 
         Clock::time_point start = Clock::now();

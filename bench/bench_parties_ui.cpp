@@ -104,14 +104,8 @@ int main(int argc, char **argv)
     const QString sample = sampleDatabase(programDir, fullSize());
     if (sample.isEmpty())
         return 1;
-    QDir().mkpath(QFileInfo(configuration->getDatabasePath()).path());
-    QDir().mkpath(QFileInfo(configuration->getTemporaryDatabasePath()).path());
-    QFile::copy(sample, configuration->getDatabasePath());
-    QFile::copy(programDir + QStringLiteral("/db/Vozevedazi.fdb"),
-                configuration->getTemporaryDatabasePath());
-    for (const QString &path :
-         {configuration->getDatabasePath(), configuration->getTemporaryDatabasePath()})
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!placeSampleDatabase(configuration.get(), programDir, sample))
+        return 1;
     TFormDatabase module;
     module.setServices(configuration.get(), ini.get(), &logger);
     if (!connectDatabaseFromIni()) {
