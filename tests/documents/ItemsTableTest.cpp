@@ -6,6 +6,7 @@
 #include <VatRates.h>
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,40 @@ TEST_F(ItemsTable, PrintoutWorkTableHoldsPrintableValues)
                     + QString::number(cursor->getDouble(QStringLiteral("DISCOUNT")));
     EXPECT_EQ(rows, (QStringList{QStringLiteral("1|23%|12,5%|87.5|12.5"),
                                  QStringLiteral("2|23%|0%|0|0")}));
+}
+
+// The item list's passes over its rows hold the grid's notices back: a pass that keeps the
+// rows repaints them (the grid keeps its current cell and scroll position), one that adds
+// or removes rows resets the grid once, at the end of the outermost pass.
+TEST_F(ItemsTable, TheGridFollowsTheItemListsPassesOnceAtTheirEnd)
+{
+    QAbstractItemModelTester tester(model.get());
+    add("A", 4, 10);
+    add("B", 2, 5);
+    ASSERT_EQ(model->rowCount(), 2);
+    const int quantityColumn = model->columnOf(QStringLiteral("ILOSC"));
+    ASSERT_GE(quantityColumn, 0);
+    QSignalSpy resets(model.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(model.get(), &QAbstractItemModel::dataChanged);
+
+    items->zeroQuantities();
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.first().at(0).toModelIndex(), model->index(0, 0));
+    EXPECT_EQ(changes.first().at(1).toModelIndex().row(), 1);
+    EXPECT_EQ(model->index(1, quantityColumn).data(Qt::EditRole).toDouble(), 0.0);
+
+    changes.clear();
+    items->beginUpdate();
+    items->beginUpdate();
+    add("C", 1, 1);
+    items->endUpdate();
+    EXPECT_EQ(resets.count() + changes.count(), 0) << "nothing before the outermost pass ends";
+    items->endUpdate();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->index(2, model->columnOf(QStringLiteral("NAZWA"))).data().toString(),
+              QStringLiteral("C"));
 }
 
 } // namespace
