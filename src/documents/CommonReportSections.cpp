@@ -103,14 +103,20 @@ void AMainDocument::fillReportHeader(IReport &report)
     report.setMemoText(pn::MemoNaglowek, duplicateText(), true);
 
     // The payment form goes out as stored: a form such as "karta - terminal" is no date.
-    const QString issueLine = formatDateDots(m_header.getIssueDate()) + QStringLiteral(", ")
-                              + m_header.getPlaceOfIssue();
+    // A part left empty (no place of issue, no payment term) leaves no lone comma behind.
+    const auto joined = [](const QString &first, const QString &second) -> QString {
+        if (first.isEmpty() || second.isEmpty())
+            return first + second;
+        return first + QStringLiteral(", ") + second;
+    };
+    const QString issueLine
+        = joined(formatDateDots(m_header.getIssueDate()), m_header.getPlaceOfIssue());
     // Rows of the oldest generation may hold no sale date: print none rather than zeros.
     const QString saleLine
         = m_header.getSaleDate().isValid() ? m_header.getSaleDateText() : QString();
     const QString paymentLine
-        = m_header.getPaymentForm(0) + QStringLiteral(", ")
-          + m_header.getPaymentTerm(m_printOptions.dateAtPaymentTerm, true, 0);
+        = joined(m_header.getPaymentForm(0),
+                 m_header.getPaymentTerm(m_printOptions.dateAtPaymentTerm, true, 0));
     report.setMemoText(pn::MemoHeaderDates, issueLine + u'\n' + saleLine + u'\n' + paymentLine,
                        true);
     // Templates that print the three lines apart (receipt, order) read them one by one.
@@ -322,6 +328,14 @@ void AMainDocument::fillReportPaymentQr(IReport &report)
         account = vendor.getBankForCurrency(m_items->getCurrency().getCodeText(1)).getNumber();
     const double amount
         = m_items->getPaid() > 0 ? std::max(0.0, m_items->getLeftToPay()) : getGrossTotal(false);
+    // The code is a domestic transfer order in zloty: a bank application would read another
+    // currency's amount as zloty, and a paid invoice leaves nothing to order.
+    const QString currencyCode = m_items->getCurrency().getCodeText(2);
+    const bool zloty = currencyCode.isEmpty() || currencyCode == QLatin1String("PLN");
+    if (!zloty || amount < 0.005) {
+        hide();
+        return;
+    }
     const QString receiver
         = vendor.getCompanyType() != 0 ? vendor.getPersonName() : vendor.getCompany();
     const QString path = m_paymentQrCode ? m_paymentQrCode->generateQrCodePayment(

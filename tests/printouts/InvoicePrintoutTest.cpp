@@ -256,6 +256,17 @@ TEST_F(InvoicePrintout, HeaderTexts)
         EXPECT_EQ(isPrinted("MemoExtendedText"), n.extended) << n.number;
         EXPECT_FALSE(isPrinted("MemoNaglowek"));
     }
+
+    // No place of issue and no payment term: the lines end with what they hold.
+    auto bare = makeInvoice(QStringLiteral("8/2026"), 0, {{"Olej", 1, 100, "23"}});
+    bare->getHeader().setIssueDate(QDate(2026, 3, 10));
+    bare->getHeader().setSaleDate(QDate(2026, 3, 10));
+    bare->getHeader().setPlaceOfIssue(QString());
+    bare->getHeader().setPaymentForm(QStringLiteral("karta - terminal"));
+    bare->getHeader().setPaymentTerm(QString());
+    print(*bare);
+    EXPECT_EQ(printed("MemoHeaderDates"),
+              QStringLiteral("10.03.2026\n10.03.2026\nkarta - terminal"));
 }
 
 TEST_F(InvoicePrintout, ForeignCurrencyTotals)
@@ -357,6 +368,21 @@ TEST_F(InvoicePrintout, PaymentQrCarriesTheAmountLeftAndTheAccountShown)
                   QStringLiteral("1234563218|PL|27114020040000300201355387|002300|Auto-Serwis "
                                  "Zażółć|Faktura 6/2026|||"));
         EXPECT_TRUE(text.contains(QStringLiteral("27 1140 2004 0000 3002 0135 5387")));
+    }
+    // A paid invoice and one in another currency order no transfer in zloty: no code, and
+    // no message either.
+    for (const bool paid : {true, false}) {
+        auto invoice = makeInvoice(QStringLiteral("8/2026"), 0, {{"Olej", 1, 100, "23"}},
+                                   std::make_unique<QrCodePayment>(configuration.get(), true));
+        if (paid) {
+            invoice->getItems()->setPaid(123);
+            invoice->getItems()->setLeftToPay(0);
+        } else {
+            invoice->getItems()->getCurrency().setCode(QStringLiteral("EUR"));
+        }
+        print(*invoice);
+        EXPECT_FALSE(isPrinted("PictureQrCodePayment")) << (paid ? "paid" : "EUR");
+        EXPECT_FALSE(isPrinted("MemoQrCodePaymentLabel")) << (paid ? "paid" : "EUR");
     }
     // The next invoice without a payment QR code prints none, whatever came before it.
     auto plain = makeInvoice(QStringLiteral("7/2026"), 0, {{"Olej", 1, 100, "23"}});
