@@ -206,10 +206,14 @@ QStringList customerIdents(const QString &groupName, bool withNip, QStringList *
 
 void finishCombo(TavComboBox *combo, const QString &remembered)
 {
+    // The combo took its first item as it was filled; with no text and no default customer
+    // nothing stays chosen, so a new document never starts with the first customer.
     if (!remembered.isEmpty())
         combo->setCurrentIndex(combo->findText(remembered));
     else if (!Purchaser::getDefaultIdent().isEmpty())
         combo->setCurrentIndex(combo->findText(Purchaser::getDefaultIdent()));
+    else
+        combo->setCurrentIndex(-1);
     const QString text = combo->currentText();
     const bool known = !text.isEmpty()
                        && PartyDatabase::readExists(QStringLiteral("Purchaser::fillIdentCombo"),

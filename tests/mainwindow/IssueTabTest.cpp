@@ -6,6 +6,7 @@
 #include <IConfiguration.h>
 #include <MessageCatalogue.h>
 #include <Numeration.h>
+#include <Purchaser.h>
 #include <QuestionCatalogue.h>
 #include <TCheckBoxTav.h>
 #include <TComboBoxSmartPurchaser.h>
@@ -504,6 +505,19 @@ TEST_F(IssueTabTest, ACustomersDefaultsReachTheTab)
     EXPECT_EQ(date("dtSetPaymentDate")->date(), date("dtSetDateOfIssue")->date().addDays(17));
     EXPECT_TRUE(tab()->findChild<QCheckBox *>(QStringLiteral("chkSplitPayment"))->isChecked());
     EXPECT_TRUE(tab()->isSplitPaymentChangedByUser());
+}
+
+// A new document names a customer only when one is set as the default: never simply the
+// first customer of the list, to whom the document would go unnoticed.
+TEST_F(IssueTabTest, ANewDocumentStartsWithTheDefaultCustomerOrNone)
+{
+    tab()->selectIssuePurchaser(QStringLiteral("K2"));
+    for (const QString &defaultIdent : {QString(), QStringLiteral("K2")}) {
+        Purchaser::setDefaultIdent(defaultIdent);
+        tab()->btnNewClick();
+        EXPECT_EQ(textOf("cbbSetPurchaser"), defaultIdent) << defaultIdent.toStdString();
+    }
+    Purchaser::setDefaultIdent(QString());
 }
 
 // ---- numbering ----------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include <Vendor.h>
 #include <Ware.h>
 
+#include <TavComboBox.h>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -235,6 +237,33 @@ TEST_F(ImagesAndListsTest, GoodsAndIssuerListsTakeAwkwardPhrases)
     ASSERT_TRUE(makeVendor({.ident = "ABC"}).save(0));
     EXPECT_EQ(Vendor::refreshList("warsz"), 1);
     EXPECT_EQ(Vendor::refreshList("x'y"), 0);
+}
+
+// The customer combo keeps the text it had, takes the default customer when it had none, and
+// chooses nothing otherwise: never simply the first customer of the list.
+TEST_F(ImagesAndListsTest, CustomerCombosChooseOnlyWhatWasThereOrTheDefault)
+{
+    for (const char *ident : {"ALFA", "BETA", "GAMMA"})
+        exec(QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, WIDOCZNY, USUNIETY) VALUES ('%1', 1, 0)")
+                 .arg(QString::fromLatin1(ident)));
+    struct Case
+    {
+        const char *before;
+        const char *defaultIdent;
+        const char *after;
+    };
+    const Case cases[] = {{"", "", ""},       {"BETA", "", "BETA"},       {"", "GAMMA", "GAMMA"},
+                          {"BETA", "GAMMA", "BETA"}, {"nikt", "", ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.before) + "/" + c.defaultIdent);
+        Purchaser::setDefaultIdent(QString::fromLatin1(c.defaultIdent));
+        TavComboBox plain;
+        plain.setEditable(true);
+        plain.setEditText(QString::fromLatin1(c.before));
+        Purchaser::fillIdentCombo(&plain, kAllPurchasersLabel, false);
+        EXPECT_EQ(plain.currentText(), QString::fromLatin1(c.after));
+    }
+    Purchaser::setDefaultIdent(QString());
 }
 
 } // namespace
