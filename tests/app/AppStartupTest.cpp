@@ -10,7 +10,13 @@
 #include <MessageCatalogue.h>
 #include <Password.h>
 #include <StartupError.h>
+#include <IssueItemsPanel.h>
+#include <TDBGridTav.h>
 #include <TFormMain.h>
+#include <TFormNumeration.h>
+#include <TFormNumerationGenerator.h>
+#include <TFormPurchaser.h>
+#include <TFormVendor.h>
 #include <TFormSplashScreen.h>
 #include <SchemaUpgrade.h>
 #include <MessageBox.h>
@@ -21,16 +27,21 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QDeadlineTimer>
@@ -699,6 +710,130 @@ TEST_F(AppStartup, TheUpgradeReportsItsStepsToTheSplash)
     EXPECT_EQ(onSplash.first(),
               QStringLiteral("Aktualizacja bazy danych\nkrok 1 z %1: wersja 205 \u2192 206")
                   .arg(reported.size()));
+}
+
+// What a person does on a fresh machine: the first start, the first issuer made from the
+// issuer button, a customer added from the tab, two items typed into the grid, then PDF
+// into a file chosen in the save dialog. The stored invoice and the PDF's text are checked
+// after the program has closed.
+TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    shipDatabases();
+    const QString pdf = m_data.filePath(QStringLiteral("faktury/pierwsza faktura.pdf"));
+    QDir().mkpath(QFileInfo(pdf).path());
+    QStringList answered;
+    // OK is pressed once the answerer is free again, so that the notices the editor shows
+    // on saving (data missing for a printout) are read and closed too. A refused save keeps
+    // its window open: it is closed, and the checks below tell.
+    const auto confirm = [](QDialog *dialog, std::function<void()> ok) {
+        QTimer::singleShot(0, dialog, [dialog, ok] {
+            ok();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+    };
+    // A window is answered once, also when it is the active one again after a window it
+    // opened has closed.
+    QList<QPointer<QDialog>> handled;
+    m_modals.setHandler([&](QDialog *dialog) {
+        if (handled.contains(dialog))
+            return;
+        handled << dialog;
+        if (auto *vendor = qobject_cast<TFormVendor *>(dialog)) {
+            // A fresh database has no numbering scheme: one is made from the issuer's editor.
+            answered << QStringLiteral("issuer");
+            confirm(vendor, [vendor] {
+                vendor->findChild<QAbstractButton *>(QStringLiteral("btnModyfikujNumeracje"))
+                    ->click();
+                vendor->findChild<QLineEdit *>(QStringLiteral("edtIdent"))
+                    ->setText(QStringLiteral("Warsztat"));
+                vendor->findChild<QPlainTextEdit *>(QStringLiteral("edtCompany"))
+                    ->setPlainText(QStringLiteral("Auto-Serwis Zażółć"));
+                vendor->findChild<QLineEdit *>(QStringLiteral("edtNip"))
+                    ->setText(QStringLiteral("1234563218"));
+                vendor->btnOKClick();
+            });
+        } else if (auto *numbering = qobject_cast<TFormNumeration *>(dialog)) {
+            // A new scheme comes from "Dodaj" and its pattern builder, then OK takes it.
+            answered << QStringLiteral("numbering");
+            confirm(numbering, [numbering] {
+                numbering->btnAddNumerationClick();
+                numbering->btnOkClick();
+            });
+        } else if (auto *pattern = qobject_cast<TFormNumerationGenerator *>(dialog)) {
+            answered << QStringLiteral("pattern");
+            pattern->findChild<QLineEdit *>(QStringLiteral("edtIdent"))
+                ->setText(QStringLiteral("standard"));
+            confirm(pattern, [pattern] { pattern->btnOKClick(); });
+        } else if (auto *customer = qobject_cast<TFormPurchaser *>(dialog)) {
+            answered << QStringLiteral("customer");
+            customer->findChild<QLineEdit *>(QStringLiteral("edtIdent"))
+                ->setText(QStringLiteral("Kowalski"));
+            customer->findChild<QPlainTextEdit *>(QStringLiteral("edtCompany"))
+                ->setPlainText(QStringLiteral("Jan Kowalski Mechanika"));
+            confirm(customer, [customer] { customer->btnOkClick(); });
+        } else if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            answered << QStringLiteral("file");
+            files->selectFile(pdf);
+            QMetaObject::invokeMethod(files, "accept");
+        } else {
+            dialog->reject();
+        }
+    });
+    QString number;
+    m_loopHook = [&](TFormMain *window) {
+        const auto click = [window](const char *name) {
+            auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            ASSERT_TRUE(button->isEnabled()) << name;
+            button->click();
+        };
+        click("btnEditSetVendor");
+        click("btnAddPurchaser");
+        auto *panel = window->findChild<TIssueItemsPanel *>();
+        ASSERT_NE(panel, nullptr);
+        QAbstractItemModel *grid = panel->grid()->model();
+        const QList<QStringList> items{{"Wymiana oleju", "1", "100", "23"},
+                                       {"Filtr powietrza", "2", "25,50", "8"}};
+        for (const QStringList &item : items) {
+            click("btnAddItem");
+            const int row = grid->rowCount() - 1;
+            ASSERT_GE(row, 0);
+            const char *fields[] = {"NAZWA", "ILOSC", "NETTO_JEDN", "VAT"};
+            for (int i = 0; i < 4; ++i)
+                grid->setData(grid->index(row, panel->grid()->fieldColumn(
+                                                   QString::fromLatin1(fields[i]))),
+                              item.at(i), Qt::EditRole);
+        }
+        number = window->findChild<QLineEdit *>(QStringLiteral("edtSetDocumentNr"))->text();
+        click("sbtnPrintPDF");
+    };
+
+    EXPECT_EQ(run(), ExitNormal);
+
+    EXPECT_EQ(answered.join(u','), QStringLiteral("issuer,numbering,pattern,customer,file"));
+    EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join('|').toStdString();
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_EQ(onDatabase(workingDatabasePath(),
+                         QStringLiteral("SELECT ID_SPRZEDAWCY || '|' || ID_KONTRAHENTA || '|' || "
+                                        "CAST(BRUTTO AS NUMERIC(18,2)) FROM FAKTURY "
+                                        "WHERE NR_FAKTURY = ?"),
+                         {number})
+                  .toString(),
+              QStringLiteral("Warsztat|Kowalski|178.08"));
+    ASSERT_TRUE(QFileInfo(pdf).isFile());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished());
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &expected :
+         {number, QStringLiteral("Auto-Serwis Zażółć"), QStringLiteral("Jan Kowalski Mechanika"),
+          QStringLiteral("Wymiana oleju"), QStringLiteral("Filtr powietrza"),
+          QStringLiteral("178,08")})
+        EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n"
+                                                << printed.toStdString();
 }
 
 } // namespace
