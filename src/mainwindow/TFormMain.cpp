@@ -41,6 +41,7 @@
 #include <QGuiApplication>
 #include <QMap>
 #include <QScreen>
+#include <QScrollArea>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -165,10 +166,18 @@ TFormMain::TFormMain(QWidget *owner)
     // The shop, JPK, KSeF-page and about buttons stand at the top right, beside the tabs.
     m_ui->ZakladkaMain->setCornerWidget(m_ui->pnlTopRight, Qt::TopRightCorner);
 
-    m_issueTab = new TIssueTab(m_ui->TabSheet1);
+    // The issue tab needs more room than the window's default size (and a small laptop
+    // screen) gives it: below its own minimum it scrolls instead of pressing its controls
+    // over each other.
+    auto *issueScroll = new QScrollArea(m_ui->TabSheet1);
+    issueScroll->setObjectName(QStringLiteral("scrollIssueTab"));
+    issueScroll->setWidgetResizable(true);
+    issueScroll->setFrameShape(QFrame::NoFrame);
+    m_issueTab = new TIssueTab(issueScroll);
+    issueScroll->setWidget(m_issueTab);
     auto *issueLayout = new QVBoxLayout(m_ui->TabSheet1);
     issueLayout->setContentsMargins(0, 0, 0, 0);
-    issueLayout->addWidget(m_issueTab);
+    issueLayout->addWidget(issueScroll);
 
     // The paid box follows the current invoice of the list; marking documents paid from
     // it comes with the documents list itself.

@@ -212,6 +212,22 @@ TEST_F(MainWindowTest, ButtonsWithoutTheirWindowAreHidden)
         EXPECT_TRUE(child<QWidget>(shown)->isVisible()) << shown;
 }
 
+// At the window's default size and on a small screen the issue tab keeps the room its
+// controls need and scrolls, instead of pressing them over each other.
+TEST_F(MainWindowTest, TheIssueTabScrollsRatherThanSqueezeItsControls)
+{
+    auto *tab = window->findChild<TIssueTab *>();
+    ASSERT_NE(tab, nullptr);
+    window->show();
+    for (const QSize &size : {QSize(1024, 700), QSize(800, 560), QSize(1366, 740)}) {
+        window->resize(size);
+        QApplication::processEvents();
+        const QSize needed = tab->minimumSizeHint();
+        EXPECT_GE(tab->width(), needed.width()) << size.width();
+        EXPECT_GE(tab->height(), needed.height()) << size.height();
+    }
+}
+
 // Export into an archive, a change to the data, then import of that archive: the change
 // is gone, the user is told each time, and numbering starts the day again.
 TEST_F(MainWindowTest, ExportAndImportThroughTheirButtons)
