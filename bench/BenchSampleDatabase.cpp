@@ -2,6 +2,8 @@
 
 #include <Attachment.h>
 #include <IConfiguration.h>
+#include <Statement.h>
+#include <Transaction.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -106,4 +108,26 @@ bool placeSampleDatabase(IConfiguration *configuration, const QString &programDi
         QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     return true;
+}
+
+void prepareSampleForIssuing(fb::Attachment &db, const QString &numberFormat, int stockedWares)
+{
+    fb::Transaction tx(db);
+    tx.start();
+    fb::Statement scheme(db, tx,
+                         QStringLiteral("INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, "
+                                        "AKTUALNY_NUMER, NOWY_MIESIAC, WSP_UNIJNE_PODST) "
+                                        "VALUES ('bench', ?, 1, 1, 0)"));
+    scheme.bind(0, numberFormat);
+    scheme.execute();
+    db.executeImmediate(tx, QStringLiteral("UPDATE SPRZEDAWCY SET ID_NUMERACJI = 'bench' "
+                                           "WHERE IDENT = 'S0000'"));
+    fb::Statement stocked(db, tx,
+                          QStringLiteral("UPDATE TOWARY SET MINIMUM = 0, MAGAZYN = 1000000 "
+                                         "WHERE IDENT = ?"));
+    for (int i = 0; i < stockedWares; ++i) {
+        stocked.bind(0, sampleWareId(i));
+        stocked.execute();
+    }
+    tx.commit();
 }

@@ -15,6 +15,9 @@
 QString sampleDatabase(const QString &programDir, const SampleSize &size);
 
 class IConfiguration;
+namespace fb {
+class Attachment;
+}
 
 // Puts a copy of the sample database where the configuration keeps the working database,
 // and a copy of the shipped scratch database where it keeps the scratch one, both for the
@@ -22,6 +25,10 @@ class IConfiguration;
 // cannot be made.
 bool placeSampleDatabase(IConfiguration *configuration, const QString &programDir,
                          const QString &sample);
+
+// Readies the sample for issuing documents: the first issuer numbers with a scheme "bench"
+// of the given pattern, and the first `stockedWares` wares keep stock without a minimum.
+void prepareSampleForIssuing(fb::Attachment &db, const QString &numberFormat, int stockedWares);
 
 // The middle value of a run's timings; 0 for none.
 double median(std::vector<double> values);

@@ -102,23 +102,7 @@ struct Environment
         }
         // The first issuer numbers with a scheme of the generated numbers' form, and the
         // wares of the benchmark lines keep stock.
-        fb::Attachment &db = module->connection(0);
-        fb::Transaction tx(db);
-        tx.start();
-        db.executeImmediate(
-            tx, QStringLiteral("INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, "
-                               "NOWY_MIESIAC, WSP_UNIJNE_PODST) VALUES ('bench', "
-                               "'#N/#M/#YYYY/B', 1, 1, 0)"));
-        db.executeImmediate(tx, QStringLiteral("UPDATE SPRZEDAWCY SET ID_NUMERACJI = 'bench' "
-                                               "WHERE IDENT = 'S0000'"));
-        fb::Statement tracked(db, tx,
-                              QStringLiteral("UPDATE TOWARY SET MINIMUM = 0, MAGAZYN = 1000000 "
-                                             "WHERE IDENT = ?"));
-        for (int i = 0; i < Lines; ++i) {
-            tracked.bind(0, sampleWareId(i));
-            tracked.execute();
-        }
-        tx.commit();
+        prepareSampleForIssuing(module->connection(0), QStringLiteral("#N/#M/#YYYY/B"), Lines);
         Ware::setStockEnabled(true);
     }
 

@@ -82,23 +82,7 @@ struct Environment
             std::fprintf(stderr, "connect failed, start-up level %d\n", startupErrorLevel());
             return;
         }
-        fb::Attachment &db = module->connection(0);
-        fb::Transaction tx(db);
-        tx.start();
-        db.executeImmediate(
-            tx, QStringLiteral("INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, "
-                               "NOWY_MIESIAC, WSP_UNIJNE_PODST) VALUES ('bench', "
-                               "'#N/#MM/#YYYY/P', 1, 1, 0)"));
-        db.executeImmediate(tx, QStringLiteral("UPDATE SPRZEDAWCY SET ID_NUMERACJI = 'bench' "
-                                               "WHERE IDENT = 'S0000'"));
-        fb::Statement tracked(db, tx,
-                              QStringLiteral("UPDATE TOWARY SET MINIMUM = 0, MAGAZYN = 1000000 "
-                                             "WHERE IDENT = ?"));
-        for (int i = 0; i < Lines; ++i) {
-            tracked.bind(0, sampleWareId(i));
-            tracked.execute();
-        }
-        tx.commit();
+        prepareSampleForIssuing(module->connection(0), QStringLiteral("#N/#MM/#YYYY/P"), Lines);
         Ware::setStockEnabled(true);
 
         // No message box may wait for a person during a run.

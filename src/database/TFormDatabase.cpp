@@ -279,7 +279,8 @@ bool TFormDatabase::acceptsDatabase(const QString &server, const QString &path)
     // copied again: the copy costs as much as the file is large, at every start. A settings
     // file that cannot be read stops the start here as it would at its next reading.
     const bool local = isLocalServer(server);
-    const QString stamp = local && QFileInfo(path).isFile() ? databaseFileStamp(path) : QString();
+    const bool localFile = local && QFileInfo(path).isFile();
+    const QString stamp = localFile ? databaseFileStamp(path) : QString();
     if (!stamp.isEmpty() && m_ini
         && m_ini->getString(ConnectionSection, AcceptedFileKey, QString()) == stamp)
         return true;
@@ -287,7 +288,7 @@ bool TFormDatabase::acceptsDatabase(const QString &server, const QString &path)
         DatabaseKind content;
         if (local) {
             // A file that is not there is reported by the connection attempt itself.
-            if (!QFileInfo(path).isFile())
+            if (!localFile)
                 return true;
             // Looked at through a copy: opening the file itself would already write to it.
             const QString folder = m_configuration ? m_configuration->getDataFolder()

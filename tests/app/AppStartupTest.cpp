@@ -1,6 +1,7 @@
 #include "App.h"
 
 #include <MessageRecorder.h>
+#include <PdfText.h>
 #include <TempDataFolder.h>
 
 #include <ConfigurationFactory.h>
@@ -824,10 +825,7 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
                   .toString(),
               QStringLiteral("Warsztat|Kowalski|178.08"));
     ASSERT_TRUE(QFileInfo(pdf).isFile());
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished());
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = pdfText(pdf);
     for (const QString &expected :
          {number, QStringLiteral("Auto-Serwis Zażółć"), QStringLiteral("Jan Kowalski Mechanika"),
           QStringLiteral("Wymiana oleju"), QStringLiteral("Filtr powietrza"),

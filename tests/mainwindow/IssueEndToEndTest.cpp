@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include <IssueItemsPanel.h>
+#include <PdfText.h>
 #include <TIssueTab.h>
 
 #include <TFormReports.h>
@@ -146,11 +147,7 @@ TEST_F(IssueEndToEnd, AVatInvoiceIsSavedThenAnotherPrintedToPdf)
         << pdfs.join(u'|').toStdString();
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"),
-               {QStringLiteral("-layout"), pdfFolder + u'/' + pdfs.first(), QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished());
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = pdfText(pdfFolder + u'/' + pdfs.first());
     for (const char *expected :
          {"2/03/2026", "Wymiana oleju", "Filtr powietrza", "178,08", "27,08", "151,00"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n"

@@ -2,6 +2,7 @@
 #include "MessageRecorder.h"
 #include "TempDataFolder.h"
 #include <RecordingLog.h>
+#include <PdfText.h>
 
 #include "IssuePipelineFakeTab.h"
 
@@ -411,11 +412,7 @@ TEST_F(IssuePipelineTest, PdfSavesTheInvoiceAndWritesItsPrintout)
     EXPECT_EQ(pdfs.first(), QStringLiteral("Faktura_1_03_2026_Nowak_S_A.pdf"));
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         return;
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"),
-               {QStringLiteral("-layout"), pdfFolder + u'/' + pdfs.first(), QStringLiteral("-")});
-    text.waitForFinished();
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = pdfText(pdfFolder + u'/' + pdfs.first());
     for (const char *expected : {"1/03/2026", "Olej", "Filtr", "Nowak S.A.", "80,10"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                                    << printed.toStdString();

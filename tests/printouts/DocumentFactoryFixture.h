@@ -1,6 +1,7 @@
 #pragma once
 
 #include <DocumentsDbFixture.h>
+#include <PdfText.h>
 
 #include <DocumentFactory.h>
 #include <FakturyPrintSettings.h>
@@ -116,14 +117,6 @@ protected:
         return file;
     }
 
-    static QString pdfText(const QString &file)
-    {
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"),
-                   {QStringLiteral("-layout"), file, QStringLiteral("-")});
-        text.waitForFinished();
-        return QString::fromUtf8(text.readAllStandardOutput());
-    }
 
     const PageModel &pages(int templateNumber) const
     {

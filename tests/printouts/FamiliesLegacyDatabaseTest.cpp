@@ -3,6 +3,7 @@
 // and print on their own templates. The upgrade takes long, so one test reads the whole file.
 
 #include <DocumentsDbFixture.h>
+#include <PdfText.h>
 
 #include <FakturyPrintSettings.h>
 #include <InvoiceAdvanceLegacyPrintout.h>
@@ -126,14 +127,6 @@ protected:
             QFile::copy(file, keep + u'/' + keepAs + QStringLiteral(".pdf"));
         }
         return file;
-    }
-    static QString pdfText(const QString &file)
-    {
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"),
-                   {QStringLiteral("-layout"), file, QStringLiteral("-")});
-        text.waitForFinished();
-        return QString::fromUtf8(text.readAllStandardOutput());
     }
     const PageModel &pages() const { return form.getTemplate(m_template)->prepared; }
     QString printed(const char *name) const

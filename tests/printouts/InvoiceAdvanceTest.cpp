@@ -1,4 +1,5 @@
 #include <DocumentsDbFixture.h>
+#include <PdfText.h>
 
 #include <AdvanceChain.h>
 #include <FakturyPrintSettings.h>
@@ -344,10 +345,7 @@ TEST_F(InvoiceAdvanceTest, EachKindPrintsItsSettlement)
     EXPECT_EQ(printed("lblToPay"), QStringLiteral("Do dopłaty"));
     EXPECT_EQ(printed("MemoSummaryValue"), QStringLiteral("3 075,00 zł"));
     EXPECT_DOUBLE_EQ(last->getAmountDue(false), 3075.0);
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    text.waitForFinished();
-    const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
+    const QString pdf = pdfText(file);
     EXPECT_TRUE(pdf.contains(QStringLiteral("Rozliczenie poprzednich faktur zaliczkowych")))
         << pdf.toStdString();
 }

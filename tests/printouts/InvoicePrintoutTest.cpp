@@ -1,4 +1,5 @@
 #include <DocumentsDbFixture.h>
+#include <PdfText.h>
 
 #include <FakturyPrintSettings.h>
 #include <DocumentPrintout.h>
@@ -93,14 +94,6 @@ protected:
         return file;
     }
 
-    static QString pdfText(const QString &file)
-    {
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"),
-                   {QStringLiteral("-layout"), file, QStringLiteral("-")});
-        text.waitForFinished();
-        return QString::fromUtf8(text.readAllStandardOutput());
-    }
 
     const PageModel &pages() const { return form.getTemplate(rtFrxInvoice)->prepared; }
     QString printed(const char *name) const

@@ -1,4 +1,5 @@
 #include <DocumentsDbFixture.h>
+#include <PdfText.h>
 #include <TestDocuments.h>
 
 #include <FakturyPrintSettings.h>
@@ -145,14 +146,6 @@ protected:
             QFile::copy(file, keep + u'/' + keepAs + QStringLiteral(".pdf"));
         }
         return file;
-    }
-    static QString pdfText(const QString &file)
-    {
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"),
-                   {QStringLiteral("-layout"), file, QStringLiteral("-")});
-        text.waitForFinished();
-        return QString::fromUtf8(text.readAllStandardOutput());
     }
     const PageModel &pages() const { return form.getTemplate(m_template)->prepared; }
     QString printed(const char *name) const

@@ -1,4 +1,5 @@
 #include <ReportModel.h>
+#include <PdfText.h>
 #include <ReportPainter.h>
 
 #include <TempDataFolder.h>
@@ -20,11 +21,6 @@ QString runTool(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString pdfText(const QString &path)
-{
-    return runTool("pdftotext", {"-layout", path, "-"});
 }
 
 PageModel samplePages(int rows)
