@@ -16,7 +16,7 @@ packages=(
     # archives, fonts
     zip unzip fonts-dejavu-core
     # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libxml2-utils
+    libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libxml2-utils libxml2-dev
     poppler-utils xvfb xauth zbar-tools
     # the network database tests start their own Firebird server on loopback
     firebird3.0-server
