@@ -1,6 +1,7 @@
 #include "XsdValidator.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <libxml/catalog.h>
