@@ -1,0 +1,93 @@
+#pragma once
+
+#include "EInvoiceDocument.h"
+
+#include <QDate>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+
+class Address;
+class DataAccessI;
+class Purchaser;
+class Vendor;
+
+// The per-rate sums of an invoice's item lines.
+struct TaxValues
+{
+    double net = 0.0;
+    double gross = 0.0;
+    double vat = 0.0;
+};
+
+// The FA(3) writer of one stored invoice, correction or advance invoice. It reads the
+// document through the views V_E_INVOICES and V_E_INVOICES_ITEMS and the party records, and
+// builds the e-invoice in memory; the caller saves it. One writer serves one document.
+class EInvoice : public EInvoiceDocument
+{
+public:
+    // productCodeKind: the element under which an item's classification code is written,
+    // 0 PKWiU, 1 GTIN, 2 CN, 3 PKOB, any other value none.
+    EInvoice(const QDateTime &creationDate, ILogging *logger, int productCodeKind);
+    ~EInvoice() override;
+
+    void writeHeader() override;
+    // Writes the body; any failure is logged as "EInvoice::generateContent …" and gives 2.
+    int generateContent(const QString &number) override;
+    QString getInvoiceKind(const QString &number) override;
+
+    // Everything after `Naglowek`: 0 written, 1 the user cancelled the issue-date question,
+    // 2 the document or its issuer cannot be read. Failures of the database or of a stored
+    // value are thrown as std::exception.
+    int writeBody(const QString &number);
+
+    // ---- parties and footer ----------------------------------------------------------------
+    void writeSeller(const QString &sellerIdent);
+    // Returns the buyer's country code as FA(3) identifies it.
+    QString writeBuyer(const QString &buyerIdent, const QString &receiverIdent);
+    void writeThirdParty(const QString &receiverIdent);
+    // role: 0 seller, 1 buyer, 2 third party.
+    void writeContact(EInvoiceElement *parent, const Purchaser &party, int role, bool withPrefix);
+    void writeIdentification(EInvoiceElement *parent, const Purchaser &party, int role);
+    // role as for writeContact: the seller's address is required, the others' optional.
+    void writeAddress(EInvoiceElement *parent, const Address &address, int role);
+    // False when the user closed the question about an issue date other than today.
+    bool writeIssueDate(EInvoiceElement *fa, const QDate &issueDate, bool correction);
+    void writeFooter(Vendor vendor, const QString &footerText);
+    void writeAdditionalDescription(EInvoiceElement *fa, const QString &key,
+                                    const QString &value);
+
+    // ---- rows and orders --------------------------------------------------------------------
+    void writeInvoiceRows(EInvoiceElement *fa, DataAccessI &items, const QString &currencyCode,
+                          double exchangeRate, double secondExchangeRate, bool margin,
+                          int documentType, const QString &kind, const QString &countryCode);
+    void writeOrderRows(EInvoiceElement *order, DataAccessI &items, const QString &countryCode);
+    void writeOrderValue(EInvoiceElement *order, DataAccessI &items);
+    QString productCodeElementName(bool orderRow) const;
+
+    // ---- payment and per-rate totals --------------------------------------------------------
+    void writePayment(EInvoiceElement *payment, DataAccessI &header, const QString &kind);
+    void writeBankAccount(EInvoiceElement *payment, const QString &number,
+                          const QString &bankName, const QString &swift,
+                          const QString &description);
+    // Keys "23", "8", "5", "0", "np", "zw" (each only when a line has that rate) and "total";
+    // empty when the items cannot be read.
+    QMap<QString, TaxValues> computeTaxTotals(const QString &number, const QString &countryCode);
+
+private:
+    struct BodyFacts;
+    void writeAmounts(EInvoiceElement *fa, DataAccessI &header, const BodyFacts &facts);
+    void writeAnnotations(EInvoiceElement *fa, DataAccessI &header, const BodyFacts &facts);
+    void writeCorrectionData(EInvoiceElement *fa, DataAccessI &header, const BodyFacts &facts);
+    void writeParty(EInvoiceElement *parent, const Purchaser &party, int role, bool withPrefix,
+                    bool withContactData);
+    bool loadVendor(Vendor &vendor, const QString &ident);
+    bool loadPurchaser(Purchaser &purchaser, const QString &ident);
+
+    int m_productCodeKind = 0;
+};
+
+// A new FA(3) writer; the creation date is kept with the form's constants.
+std::unique_ptr<IEInvoiceDocument> newEInvoice(const QDateTime &creationDate, ILogging *logger,
+                                               int productCodeKind);

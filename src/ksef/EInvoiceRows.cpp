@@ -1,0 +1,169 @@
+#include "EInvoice.h"
+
+#include "KsefCodeTables.h"
+
+#include <Converter.h>
+#include <DataAccess.h>
+
+namespace {
+
+QString amountText(double value)
+{
+    return formatFixedDot(value, 2);
+}
+
+QString quantityText(double value)
+{
+    return stripTrailingZeros(formatFixedDot(value, 4));
+}
+
+} // namespace
+
+QString EInvoice::productCodeElementName(bool orderRow) const
+{
+    QString name;
+    switch (m_productCodeKind) {
+    case 0:
+        name = QStringLiteral("PKWiU");
+        break;
+    case 1:
+        name = QStringLiteral("GTIN");
+        break;
+    case 2:
+        name = QStringLiteral("CN");
+        break;
+    case 3:
+        name = QStringLiteral("PKOB");
+        break;
+    default:
+        return QString();
+    }
+    return QStringLiteral("tns:") + name + (orderRow ? QStringLiteral("Z") : QString());
+}
+
+void EInvoice::writeInvoiceRows(EInvoiceElement *fa, DataAccessI &items,
+                                const QString &currencyCode, double exchangeRate,
+                                double secondExchangeRate, bool margin, int documentType,
+                                const QString &kind, const QString &countryCode)
+{
+    const QString codeName = productCodeElementName(false);
+    const bool correction = kind == QLatin1String("KOR") || kind == QLatin1String("KOR_ROZ");
+    const bool finalAdvance = kind == QLatin1String("ROZ");
+    const bool foreign = currencyCode != QLatin1String("PLN");
+    int counter = 1;
+    std::unique_ptr<EInvoiceElement> pending;
+    auto place = [&](std::unique_ptr<EInvoiceElement> row) {
+        row->child(QStringLiteral("NrWierszaFa"))->setText(QString::number(counter++));
+        fa->appendChild(std::move(row));
+    };
+    for (items.first(); !items.eof(); items.next()) {
+        auto row = std::make_unique<EInvoiceElement>(QStringLiteral("tns:FaWiersz"));
+        row->setChildValue(QStringLiteral("tns:NrWierszaFa"), QString());
+        // The name and the unit are optional: an empty one is left out rather than empty.
+        const QString name = EInvoiceElement::cleanText(
+            items.getString(QStringLiteral("NAZWA_TOWARU")).left(256)).trimmed();
+        if (!name.isEmpty())
+            row->setChildValue(QStringLiteral("tns:P_7"), name);
+        if (!codeName.isEmpty())
+            addTextElement(row.get(), codeName, items.getString(QStringLiteral("PKWIU")), false);
+        const QString unit = items.getString(QStringLiteral("MIARA")).left(256).trimmed();
+        if (!unit.isEmpty())
+            row->setChildValue(QStringLiteral("tns:P_8A"), unit);
+        row->setChildValue(QStringLiteral("tns:P_8B"),
+                           quantityText(items.getDouble(QStringLiteral("ILOSC"))));
+        bool negative = false;
+        const QString rate = items.getString(QStringLiteral("STAWKA_VAT"));
+        if (!margin && !finalAdvance) {
+            const double netUnit = items.getDouble(QStringLiteral("NET_UNIT"));
+            negative = netUnit < 0;
+            row->setChildValue(QStringLiteral("tns:P_9A"), amountText(netUnit));
+            row->setChildValue(QStringLiteral("tns:P_11"),
+                               amountText(items.getDouble(QStringLiteral("NET"))));
+            QString code = ksefVatRateCode(rate, countryCode);
+            if (documentType == 7
+                && (code == QLatin1String("23") || code == QLatin1String("8")
+                    || code == QLatin1String("5")))
+                code = QStringLiteral("oo");
+            row->setChildValue(QStringLiteral("tns:P_12"), code);
+        } else {
+            const double grossUnit = items.getDouble(QStringLiteral("GROSS_UNIT"));
+            negative = grossUnit < 0;
+            row->setChildValue(QStringLiteral("tns:P_9B"), amountText(grossUnit));
+            row->setChildValue(QStringLiteral("tns:P_11A"),
+                               amountText(items.getDouble(QStringLiteral("GROSS"))));
+            if (finalAdvance)
+                row->setChildValue(QStringLiteral("tns:P_12"), ksefVatRateCode(rate, countryCode));
+        }
+        addTextElement(row.get(), QStringLiteral("tns:GTU"),
+                       ksefGtuCode(items.getString(QStringLiteral("GTU"))), false);
+        const bool before = items.getString(QStringLiteral("PREVIOUS_STATE")).trimmed()
+                            == QLatin1String("1");
+        if (foreign) {
+            const double rowRate = (correction ? before : negative) ? secondExchangeRate
+                                                                    : exchangeRate;
+            row->setChildValue(QStringLiteral("tns:KursWaluty"), formatFixedDot(rowRate, 4));
+        }
+        if (!correction) {
+            place(std::move(row));
+            continue;
+        }
+        if (before)
+            row->setChildValue(QStringLiteral("tns:StanPrzed"), QStringLiteral("1"));
+        if (pending) {
+            if (before) {
+                place(std::move(row));
+                place(std::move(pending));
+            } else {
+                place(std::move(pending));
+                place(std::move(row));
+            }
+            pending.reset();
+        } else {
+            pending = std::move(row);
+        }
+    }
+    if (pending)
+        place(std::move(pending));
+}
+
+void EInvoice::writeOrderValue(EInvoiceElement *order, DataAccessI &items)
+{
+    double sum = 0.0;
+    for (items.first(); !items.eof(); items.next())
+        sum += items.getDouble(QStringLiteral("GROSS"));
+    order->setChildValue(QStringLiteral("tns:WartoscZamowienia"), amountText(sum));
+}
+
+void EInvoice::writeOrderRows(EInvoiceElement *order, DataAccessI &items,
+                              const QString &countryCode)
+{
+    writeOrderValue(order, items);
+    const QString codeName = productCodeElementName(true);
+    int i = 0;
+    for (items.first(); !items.eof(); items.next()) {
+        EInvoiceElement *row = order->appendChild(QStringLiteral("tns:ZamowienieWiersz"));
+        row->setChildValue(QStringLiteral("tns:NrWierszaZam"), QString::number(++i));
+        const QString name = EInvoiceElement::cleanText(
+            items.getString(QStringLiteral("NAZWA_TOWARU")).left(256)).trimmed();
+        if (!name.isEmpty())
+            row->setChildValue(QStringLiteral("tns:P_7Z"), name);
+        if (!codeName.isEmpty())
+            addTextElement(row, codeName, items.getString(QStringLiteral("PKWIU")), false);
+        const QString unit = items.getString(QStringLiteral("MIARA")).left(256).trimmed();
+        if (!unit.isEmpty())
+            row->setChildValue(QStringLiteral("tns:P_8AZ"), unit);
+        row->setChildValue(QStringLiteral("tns:P_8BZ"),
+                           quantityText(items.getDouble(QStringLiteral("ILOSC"))));
+        row->setChildValue(QStringLiteral("tns:P_9AZ"),
+                           amountText(items.getDouble(QStringLiteral("NET_UNIT"))));
+        const double net = items.getDouble(QStringLiteral("NET"));
+        const double gross = items.getDouble(QStringLiteral("GROSS"));
+        row->setChildValue(QStringLiteral("tns:P_11NettoZ"), amountText(net));
+        row->setChildValue(QStringLiteral("tns:P_11VatZ"), amountText(gross - net));
+        row->setChildValue(QStringLiteral("tns:P_12Z"),
+                           ksefVatRateCode(items.getString(QStringLiteral("STAWKA_VAT")),
+                                           countryCode));
+        addTextElement(row, QStringLiteral("tns:GTUZ"),
+                       ksefGtuCode(items.getString(QStringLiteral("GTU"))), false);
+    }
+}
