@@ -1,5 +1,6 @@
 #include "EInvoiceFixture.h"
 
+#include <Converter.h>
 #include <DataAccess.h>
 #include <MessageBox.h>
 
@@ -356,6 +357,63 @@ TEST_F(EInvoiceTest, AdvanceInForeignCurrencyKeepsTheRatesFourDecimals)
     EXPECT_EQ(file.value(QStringLiteral("Fa/KursWalutyZ")), QStringLiteral("4.2512"));
     EXPECT_EQ(file.value(QStringLiteral("Fa/Zamowienie/ZamowienieWiersz/GTUZ")),
               QStringLiteral("GTU_05"));
+}
+
+TEST_F(EInvoiceTest, WithoutADateOfSaleTheSaleIsOnTheIssueDate)
+{
+    EInvoiceSpec spec;
+    spec.number = QStringLiteral("S/1");
+    spec.lines = {{QStringLiteral("Usługa"), 1, 100}};
+    spec.saleDate = QDate();
+    storeInvoice(spec);
+    writeValid(spec.number);
+    EXPECT_EQ(file.value(QStringLiteral("Fa/P_6")), QStringLiteral("2026-03-15"));
+}
+
+// The line before the correction is at the corrected invoice's rate, the line after at the
+// correction's own.
+TEST_F(EInvoiceTest, CorrectionRowsInForeignCurrencyCarryTheRateOfTheirState)
+{
+    EInvoiceSpec spec;
+    spec.number = QStringLiteral("E/1");
+    spec.lines = {{QStringLiteral("Olej"), 2, 10}};
+    spec.currency = QStringLiteral("EUR");
+    spec.rate = 4.0;
+    auto invoice = storeInvoice(spec);
+    storeCorrection(QStringLiteral("KOR/E/1"), invoice.get(), 1, {{QStringLiteral("Olej"), 1, 10}},
+                    QStringLiteral("Zwrot"), QString(), QString(), 2, 4.5);
+    writeValid(QStringLiteral("KOR/E/1"));
+    const QList<QDomElement> rows = file.elements(QStringLiteral("Fa/FaWiersz"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).firstChildElement(QStringLiteral("StanPrzed")).text(), QStringLiteral("1"));
+    EXPECT_EQ(rows.at(0).firstChildElement(QStringLiteral("KursWaluty")).text(),
+              QStringLiteral("4.0000"));
+    EXPECT_EQ(rows.at(1).firstChildElement(QStringLiteral("KursWaluty")).text(),
+              QStringLiteral("4.5000"));
+}
+
+// A correction of an advance invoice in a foreign currency is divided by its rate; a rate of
+// 0 leaves the stored amounts as they are, and the log says so.
+TEST_F(EInvoiceTest, ZeroRateLeavesAmountsUnscaled)
+{
+    const QList<EItem> lines{{QStringLiteral("Naprawa"), 1, 1000}};
+    auto advance = storeAdvance(QStringLiteral("ZR/1"), QString(), 0, 500, lines,
+                                QStringLiteral("EUR"), 4.0);
+    storeCorrection(QStringLiteral("KZR/1"), advance.get(), 2, {{QStringLiteral("Naprawa"), 1, 900}},
+                    QStringLiteral("Rabat"), QString(), QString(), 2, 0.0);
+    logger.errors.clear();
+    writeValid(QStringLiteral("KZR/1"));
+    auto stored = [this](const char *column) {
+        return formatFixedDot(scalar(QStringLiteral("SELECT ") + QString::fromLatin1(column)
+                                     + QStringLiteral(" FROM V_E_INVOICES WHERE NR_FAKTURY = "
+                                                      "'KZR/1'"))
+                                  .toDouble(),
+                              2);
+    };
+    EXPECT_EQ(file.value(QStringLiteral("Fa/P_15")), stored("KWOTA_BRUTTO"));
+    EXPECT_EQ(file.value(QStringLiteral("Fa/P_13_1")), stored("KWOTA_NETTO_STAWKA_23"));
+    ASSERT_EQ(logger.errors.size(), 1) << logger.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(logger.errors.first().startsWith(QStringLiteral("EInvoice::writeAmounts ")));
 }
 
 TEST_F(EInvoiceTest, NumberNotInTheViewGivesTwoAndOneLogLine)

@@ -146,13 +146,16 @@ std::unique_ptr<TestInvoice, ReleaseDeleter> EInvoiceTest::storeInvoice(const EI
 void EInvoiceTest::storeCorrection(const QString &number, IMainDocument *corrected,
                                    int correctionKind, const QList<EItem> &lines,
                                    const QString &reason, const QString &ksefNumber,
-                                   const QString &changedPurchaser, int subtype)
+                                   const QString &changedPurchaser, int subtype,
+                                   double exchangeRate)
 {
     const DocumentTypes &correctedTypes = corrected->getItems()->getDocumentTypes();
     DocumentItems *items = itemsOf(correctedTypes.type, correctedTypes.subtype, lines);
     items->getDocumentTypes().correctionKind = correctionKind;
     items->getDocumentTypes().correctionSubtype = subtype;
     items->getCurrency() = corrected->getItems()->getCurrency();
+    if (exchangeRate >= 0)
+        items->getCurrency().setRate(exchangeRate);
     DocumentHeader header(false);
     header.setIssueDate(QDate(2026, 3, 15));
     header.setSaleDate(QDate(2026, 3, 15));

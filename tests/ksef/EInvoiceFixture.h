@@ -74,11 +74,13 @@ public:
 
     // Stores an invoice of FAKTURY; the document stays in memory for corrections.
     std::unique_ptr<TestInvoice, ReleaseDeleter> storeInvoice(const EInvoiceSpec &spec);
-    // Stores a correction of the corrected document with the lines after the correction.
+    // Stores a correction of the corrected document with the lines after the correction, in
+    // the corrected document's currency (at its rate unless an exchange rate is given).
     void storeCorrection(const QString &number, IMainDocument *corrected, int correctionKind,
                          const QList<EItem> &lines, const QString &reason = QStringLiteral("Zwrot"),
                          const QString &ksefNumber = QString(),
-                         const QString &changedPurchaser = QString(), int subtype = 2);
+                         const QString &changedPurchaser = QString(), int subtype = 2,
+                         double exchangeRate = -1);
     // Stores an advance invoice of FAKTURY_ZAL continuing previous (kind 0 first/continuing,
     // 2 final).
     std::unique_ptr<TestAdvanceLegacy, ReleaseDeleter>
