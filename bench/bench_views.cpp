@@ -1,11 +1,16 @@
 // The period reads of the reporting views on a database of full size: the sales register
 // union for one month of issue, and the JPK and e-invoice views with the selections their
 // writers make (one month of sale for one issuer; one document by number). Every read
-// fetches all its rows. Each read runs twice, both copies with the report indexes: on a
-// copy whose views have the texts of the earlier build (kept by the view tests) and on a
-// copy with the views this build creates. Besides the time, each figure gives the rows the
-// read returned and the rows the server read from the tables, by scan and through an
-// index, taken from the monitoring tables.
+// fetches all its rows.
+//
+// Three copies of the filled database: one with the views of the earlier build (kept by the
+// view tests), one as today's build leaves a database (its report indexes, the plain texts)
+// and one with the keyed texts and the index they read through. The plain and keyed copies
+// are read in turn within one benchmark, round after round, so that the load of a shared
+// machine falls on both alike; the figures are the mean time of each and their ratio. The
+// first round also compares the rows of both, sorted, value by value. Besides, the rows the
+// server read from the tables by scan and through an index, from the monitoring tables, and
+// the time to write invoices with their item lines on both copies.
 
 #include "TempDataFolder.h"
 
@@ -13,7 +18,9 @@
 #include <AttachmentUpgradeContext.h>
 #include <ILogging.h>
 #include <ReportIndexes.h>
+#include <ReportViews.h>
 #include <Statement.h>
+#include <ViewCreation.h>
 #include <Transaction.h>
 
 #include <QCoreApplication>
@@ -400,11 +407,33 @@ QString filledDatabase(const Sizes &s)
     return QFile::rename(building, cached) ? cached : QString();
 }
 
-// One copy of the filled database with the report indexes, its views of this build or of
-// the earlier one.
+// Which views and indexes a copy has.
+enum class Texts {
+    Earlier, // the earlier build's views, today's report indexes
+    Plain,   // today's build: the plain texts, without the index of the keyed texts
+    Keyed,   // the keyed texts with every report index
+};
+
+const char *textsName(Texts texts)
+{
+    switch (texts) {
+    case Texts::Earlier:
+        return "earlier texts";
+    case Texts::Plain:
+        return "plain texts";
+    case Texts::Keyed:
+        return "keyed texts";
+    }
+    return "";
+}
+
+// The index that only the keyed texts read through.
+const QString kKeyedIndex = QStringLiteral("IX_FAKTURY_NR_DATY_SPRZEDAWCY");
+
+// One copy of the filled database with its views and indexes.
 struct Copy
 {
-    Copy(const QString &source, bool currentViews)
+    Copy(const QString &source, Texts texts)
     {
         params.path = folder.filePath(QStringLiteral("views.fdb"));
         if (source.isEmpty() || !QFile::copy(source, params.path))
@@ -422,18 +451,49 @@ struct Copy
             QElapsedTimer timer;
             timer.start();
             const bool made = ensureReportIndexes(context);
-            std::fprintf(stderr, "report indexes %s in %.1f s\n", made ? "made" : "NOT made",
-                         double(timer.elapsed()) / 1000.0);
-            if (!currentViews) {
-                context.dropAllViews();
+            std::fprintf(stderr, "%s: report indexes %s in %.1f s\n", textsName(texts),
+                         made ? "made" : "NOT made", double(timer.elapsed()) / 1000.0);
+            if (texts == Texts::Plain)
+                context.useDynamic(QStringLiteral("DROP INDEX ") + kKeyedIndex, true, true);
+            context.dropAllViews();
+            if (texts == Texts::Earlier) {
                 for (const ReferenceView &view : referenceViews()) {
                     if (!context.useDynamic(QString::fromUtf8(view.statement), false, true))
                         return;
                 }
+                context.commit();
+            } else {
+                const ViewTexts chosen = chooseViewTexts(context);
+                std::fprintf(stderr, "%s: the database's keys allow the %s texts\n",
+                             textsName(texts), chosen == ViewTexts::Keyed ? "keyed" : "plain");
+                if (texts == Texts::Plain)
+                    checkPlainTextsWithoutTheKey(context);
+                if (!createViews(context,
+                                 texts == Texts::Keyed ? ViewTexts::Keyed : ViewTexts::Plain))
+                    return;
             }
-            context.commit();
         }
         ready = true;
+    }
+
+    // The sample with the FAKTURY key dropped chooses the plain texts; the drop is undone.
+    static void checkPlainTextsWithoutTheKey(AttachmentUpgradeContext &context)
+    {
+        QList<QStringList> key;
+        context.selectRows(QStringLiteral("SELECT TRIM(RDB$CONSTRAINT_NAME) FROM "
+                                          "RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = "
+                                          "'FAKTURY' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+                           {}, key);
+        context.commit();
+        if (key.isEmpty())
+            return;
+        context.useDynamic(QStringLiteral("ALTER TABLE FAKTURY DROP CONSTRAINT ")
+                               + key.value(0).value(0),
+                           false, true);
+        const ViewTexts chosen = chooseViewTexts(context);
+        context.rollback();
+        std::fprintf(stderr, "without the FAKTURY key: the %s texts\n",
+                     chosen == ViewTexts::Keyed ? "keyed (WRONG)" : "plain");
     }
 
     TempDataFolder folder;
@@ -443,12 +503,21 @@ struct Copy
     bool ready = false;
 };
 
-Copy &copy(bool currentViews)
+Copy &copy(Texts texts)
 {
     static const QString source = filledDatabase(Sizes());
-    static Copy earlier(source, false);
-    static Copy current(source, true);
-    return currentViews ? current : earlier;
+    static Copy earlier(source, Texts::Earlier);
+    static Copy plain(source, Texts::Plain);
+    static Copy keyed(source, Texts::Keyed);
+    switch (texts) {
+    case Texts::Earlier:
+        return earlier;
+    case Texts::Plain:
+        return plain;
+    case Texts::Keyed:
+        break;
+    }
+    return keyed;
 }
 
 struct Reads
@@ -559,53 +628,173 @@ std::vector<Read> reads()
     };
 }
 
-void runRead(benchmark::State &state, const Read &read, bool currentViews)
+// One read on one copy: its rows as texts when rows is given, and the time in ms. With
+// prepared, the read runs that statement (in its transaction) instead of preparing its own.
+double readOnce(Copy &c, const Read &read, QStringList *rows, qint64 &count,
+                fb::Statement *prepared = nullptr)
 {
-    Copy &c = copy(currentViews);
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<fb::Transaction> own;
+    std::unique_ptr<fb::Statement> ownStatement;
+    if (!prepared) {
+        own = std::make_unique<fb::Transaction>(c.db);
+        own->start();
+        ownStatement = std::make_unique<fb::Statement>(c.db, *own, read.sql);
+    }
+    fb::Statement &st = prepared ? *prepared : *ownStatement;
+    for (int i = 0; i < read.parameters.size(); ++i)
+        st.bind(i, read.parameters.at(i));
+    auto cursor = st.openCursor();
+    count = 0;
+    while (cursor->fetch()) {
+        benchmark::DoNotOptimize(cursor->value(0));
+        if (rows) {
+            QStringList cells;
+            for (int i = 0; i < cursor->columnCount(); ++i) {
+                const QVariant v = cursor->value(i);
+                cells << (v.isNull()                        ? QStringLiteral("<null>")
+                          : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                            : v.toString());
+            }
+            *rows << cells.join(QStringLiteral(" | "));
+        }
+        ++count;
+    }
+    cursor.reset();
+    if (own) {
+        ownStatement.reset();
+        own->commit();
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The earlier texts, once: they are slow enough that a single read tells.
+void runEarlier(benchmark::State &state, const Read &read)
+{
+    Copy &c = copy(Texts::Earlier);
     if (!c.ready) {
         state.SkipWithError("no database");
         return;
     }
     qint64 rows = 0;
-    if (read.preparedOnce) {
-        fb::Transaction tx(c.db);
-        tx.start();
-        fb::Statement st(c.db, tx, read.sql);
-        for (auto _ : state) {
-            for (int i = 0; i < read.parameters.size(); ++i)
-                st.bind(i, read.parameters.at(i));
-            auto cursor = st.openCursor();
-            rows = 0;
-            while (cursor->fetch()) {
-                benchmark::DoNotOptimize(cursor->value(0));
-                ++rows;
-            }
-        }
-        tx.commit();
-        state.counters["rows"] = double(rows);
+    for (auto _ : state)
+        readOnce(c, read, nullptr, rows);
+    state.counters["rows"] = double(rows);
+}
+
+// The plain and the keyed texts in turn, rounds times; the benchmark's own time is that of
+// both together.
+void runPlainAndKeyed(benchmark::State &state, const Read &read)
+{
+    Copy &plain = copy(Texts::Plain);
+    Copy &keyed = copy(Texts::Keyed);
+    if (!plain.ready || !keyed.ready) {
+        state.SkipWithError("no database");
         return;
     }
-    Reads before = readsSoFar(c.db);
-    for (auto _ : state) {
-        fb::Transaction tx(c.db);
-        tx.start();
-        fb::Statement st(c.db, tx, read.sql);
-        for (int i = 0; i < read.parameters.size(); ++i)
-            st.bind(i, read.parameters.at(i));
-        auto cursor = st.openCursor();
-        rows = 0;
-        while (cursor->fetch()) {
-            benchmark::DoNotOptimize(cursor->value(0));
-            ++rows;
-        }
-        cursor.reset();
-        tx.commit();
+    // An untimed first round: the rows of both, and the caches warmed alike.
+    QStringList plainRows;
+    QStringList keyedRows;
+    qint64 rows = 0;
+    qint64 keyedCount = 0;
+    readOnce(plain, read, &plainRows, rows);
+    readOnce(keyed, read, &keyedRows, keyedCount);
+    plainRows.sort();
+    keyedRows.sort();
+    if (plainRows != keyedRows) {
+        state.SkipWithError("the keyed texts give other rows than the plain ones");
+        return;
     }
-    const Reads after = readsSoFar(c.db);
+    // A writer that sends many documents prepares its statement once.
+    std::unique_ptr<fb::Transaction> plainTx;
+    std::unique_ptr<fb::Transaction> keyedTx;
+    std::unique_ptr<fb::Statement> plainSt;
+    std::unique_ptr<fb::Statement> keyedSt;
+    if (read.preparedOnce) {
+        plainTx = std::make_unique<fb::Transaction>(plain.db);
+        plainTx->start();
+        plainSt = std::make_unique<fb::Statement>(plain.db, *plainTx, read.sql);
+        keyedTx = std::make_unique<fb::Transaction>(keyed.db);
+        keyedTx->start();
+        keyedSt = std::make_unique<fb::Statement>(keyed.db, *keyedTx, read.sql);
+    }
+    const Reads plainBefore = readsSoFar(plain.db);
+    const Reads keyedBefore = readsSoFar(keyed.db);
+    double plainMs = 0;
+    double keyedMs = 0;
+    for (auto _ : state) {
+        plainMs += readOnce(plain, read, nullptr, rows, plainSt.get());
+        keyedMs += readOnce(keyed, read, nullptr, keyedCount, keyedSt.get());
+    }
+    const Reads plainAfter = readsSoFar(plain.db);
+    const Reads keyedAfter = readsSoFar(keyed.db);
+    plainSt.reset();
+    keyedSt.reset();
+    if (plainTx)
+        plainTx->commit();
+    if (keyedTx)
+        keyedTx->commit();
     const double n = double(state.iterations());
     state.counters["rows"] = double(rows);
-    state.counters["seq_reads"] = double(after.sequential - before.sequential) / n;
-    state.counters["idx_reads"] = double(after.indexed - before.indexed) / n;
+    state.counters["plain_ms"] = plainMs / n;
+    state.counters["keyed_ms"] = keyedMs / n;
+    state.counters["keyed/plain"] = keyedMs / plainMs;
+    state.counters["plain_reads"] = double(plainAfter.sequential - plainBefore.sequential
+                                           + plainAfter.indexed - plainBefore.indexed)
+                                    / n;
+    state.counters["keyed_reads"] = double(keyedAfter.sequential - keyedBefore.sequential
+                                           + keyedAfter.indexed - keyedBefore.indexed)
+                                    / n;
+}
+
+// Writing sales invoices with their item lines: the keyed texts add no trigger and no stored
+// sum, only one index entry per header. Each round writes 200 invoices of three lines on
+// each copy in turn and rolls them back.
+void runWrites(benchmark::State &state)
+{
+    Copy &plain = copy(Texts::Plain);
+    Copy &keyed = copy(Texts::Keyed);
+    if (!plain.ready || !keyed.ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    auto write = [](Copy &c, int round) {
+        QElapsedTimer timer;
+        timer.start();
+        fb::Transaction tx(c.db);
+        tx.start();
+        fb::Statement head(c.db, tx,
+                           QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, "
+                                          "ID_KONTRAHENTA, DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, "
+                                          "BRUTTO, LICZOD, KURS, WALUTA) VALUES (?, ?, ?, ?, ?, "
+                                          "?, ?, ?, 'netto', 1, 'PLN')"));
+        fb::Statement items(
+            c.db, tx, itemInsert(QStringLiteral("WYST_POZYCJE"), QStringLiteral("NR_FAKTURY")));
+        for (int i = 0; i < 200; ++i) {
+            const QString number = QStringLiteral("W/%1/%2").arg(round).arg(i);
+            const Totals t = totalsOf(i, 3);
+            head.bind(0, number).bind(1, issuer(i)).bind(2, customer(i));
+            head.bind(3, kMonthStart).bind(4, kMonthStart);
+            head.bind(5, t.netto).bind(6, t.vat).bind(7, t.brutto);
+            head.execute();
+            insertLines(items, number, i, 3);
+        }
+        tx.rollback();
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    double plainMs = 0;
+    double keyedMs = 0;
+    int round = 0;
+    for (auto _ : state) {
+        plainMs += write(plain, round);
+        keyedMs += write(keyed, round);
+        ++round;
+    }
+    const double n = double(state.iterations());
+    state.counters["plain_ms"] = plainMs / n;
+    state.counters["keyed_ms"] = keyedMs / n;
+    state.counters["keyed/plain"] = keyedMs / plainMs;
 }
 
 } // namespace
@@ -614,17 +803,21 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     for (const Read &read : reads()) {
-        for (const bool currentViews : {false, true}) {
-            const std::string name
-                = std::string(read.name) + (currentViews ? " / new texts" : " / earlier texts");
-            benchmark::RegisterBenchmark(name.c_str(),
-                                         [read, currentViews](benchmark::State &state) {
-                                             runRead(state, read, currentViews);
-                                         })
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(currentViews ? 5 : 1);
-        }
+        const std::string name(read.name);
+        benchmark::RegisterBenchmark((name + " / earlier texts").c_str(),
+                                     [read](benchmark::State &state) { runEarlier(state, read); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+        benchmark::RegisterBenchmark(
+            (name + " / plain and keyed texts in turn").c_str(),
+            [read](benchmark::State &state) { runPlainAndKeyed(state, read); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
     }
+    benchmark::RegisterBenchmark("200 invoices of three lines written / plain and keyed in turn",
+                                 runWrites)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

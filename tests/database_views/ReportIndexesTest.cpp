@@ -41,7 +41,8 @@ public:
 
     AttachmentUpgradeContext &context() { return *m_context; }
 
-    // Table and column of each user index whose name is one of the report indexes.
+    // Table and column of each segment of the user indexes whose name is one of the report
+    // indexes.
     QStringList reportIndexesFound()
     {
         QList<QStringList> rows;
@@ -79,8 +80,10 @@ private:
 QStringList expectedIndexes()
 {
     QStringList names;
-    for (const ReportIndex &ix : reportIndexes())
-        names << ix.name + QLatin1Char(' ') + ix.table + QLatin1Char('.') + ix.column;
+    for (const ReportIndex &ix : reportIndexes()) {
+        for (const QString &column : ix.columns)
+            names << ix.name + QLatin1Char(' ') + ix.table + QLatin1Char('.') + column;
+    }
     names.sort();
     return names;
 }

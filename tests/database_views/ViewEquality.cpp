@@ -24,19 +24,23 @@ QSet<QString> referenceNames()
     return names;
 }
 
-// The statement with every view name turned into its reference name; table and column
-// names stay.
-QString referenceStatement(const char *statement, const QSet<QString> &names)
+// The name of a view with "V_" turned into prefix and "_".
+QString renamed(const QString &viewName, QChar prefix)
+{
+    return QString(prefix) + viewName.mid(1);
+}
+
+// The statement with every view name of names renamed; table and column names stay.
+QString renamedStatement(const QString &text, const QSet<QString> &names, QChar prefix)
 {
     static const QRegularExpression viewName(QStringLiteral("\\bV_[A-Z0-9_]+\\b"));
-    QString text = QString::fromUtf8(statement);
     QString result;
     qsizetype last = 0;
     auto it = viewName.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         result += text.mid(last, m.capturedStart() - last);
-        result += names.contains(m.captured()) ? referenceName(m.captured()) : m.captured();
+        result += names.contains(m.captured()) ? renamed(m.captured(), prefix) : m.captured();
         last = m.capturedEnd();
     }
     return result + text.mid(last);
@@ -95,37 +99,25 @@ QStringList columnTypes(ViewsDatabase &db, const QString &relation)
 
 } // namespace
 
-QString referenceName(const QString &viewName)
+// Compares every view of names with its twin under prefix. With earlierTexts, a twin that
+// cannot be read for a conversion error is passed over.
+static void expectSameRows(ViewsDatabase &db, const QStringList &names, QChar prefix,
+                           bool earlierTexts)
 {
-    return QStringLiteral("W_") + viewName.mid(2);
-}
-
-void createReferenceViews(ViewsDatabase &db)
-{
-    // All in one transaction, as the view cycle does: one commit instead of 45.
-    const QSet<QString> names = referenceNames();
-    QString message;
-    for (const ReferenceView &view : referenceViews())
-        ASSERT_TRUE(db.execute(referenceStatement(view.statement, names), message))
-            << view.name << ": " << message.toStdString();
-    ASSERT_TRUE(db.reconnect(message)) << message.toStdString();
-}
-
-void expectSameAsReferenceViews(ViewsDatabase &db)
-{
-    for (const ReferenceView &view : referenceViews()) {
-        const QString name = QString::fromLatin1(view.name);
+    for (const QString &name : names) {
+        const std::string view = name.toStdString();
+        const QString twin = renamed(name, prefix);
         EXPECT_EQ(columnTypes(db, name).join(QStringLiteral(", ")).toStdString(),
-                  columnTypes(db, referenceName(name)).join(QStringLiteral(", ")).toStdString())
-            << view.name;
+                  columnTypes(db, twin).join(QStringLiteral(", ")).toStdString())
+            << view;
         const QStringList current = sortedRows(db, name);
         QStringList reference;
         try {
-            reference = sortedRows(db, referenceName(name));
+            reference = sortedRows(db, twin);
         } catch (const fb::Error &e) {
             // The earlier text of the item views failed the whole read on a rate text that
             // is not a number; the current one reads it (checked by its own test).
-            if (!e.message().contains(QStringLiteral("conversion error")))
+            if (!earlierTexts || !e.message().contains(QStringLiteral("conversion error")))
                 throw;
             continue;
         }
@@ -137,10 +129,55 @@ void expectSameAsReferenceViews(ViewsDatabase &db)
                             std::back_inserter(onlyCurrent));
         std::set_difference(reference.begin(), reference.end(), current.begin(), current.end(),
                             std::back_inserter(onlyReference));
-        ADD_FAILURE() << view.name << ": " << current.size() << " rows, the earlier text "
+        ADD_FAILURE() << view << ": " << current.size() << " rows, " << twin.toStdString() << " "
                       << reference.size() << "\n  only now: "
                       << onlyCurrent.mid(0, 3).join(QStringLiteral("\n    ")).toStdString()
-                      << "\n  only before: "
+                      << "\n  only in the twin: "
                       << onlyReference.mid(0, 3).join(QStringLiteral("\n    ")).toStdString();
     }
+}
+
+QString referenceName(const QString &viewName)
+{
+    return renamed(viewName, QLatin1Char('W'));
+}
+
+void createReferenceViews(ViewsDatabase &db)
+{
+    // All in one transaction, as the view cycle does: one commit instead of 45.
+    const QSet<QString> names = referenceNames();
+    QString message;
+    for (const ReferenceView &view : referenceViews())
+        ASSERT_TRUE(db.execute(
+            renamedStatement(QString::fromUtf8(view.statement), names, QLatin1Char('W')), message))
+            << view.name << ": " << message.toStdString();
+    ASSERT_TRUE(db.reconnect(message)) << message.toStdString();
+}
+
+void expectSameAsReferenceViews(ViewsDatabase &db)
+{
+    QStringList names;
+    for (const ReferenceView &view : referenceViews())
+        names << QString::fromLatin1(view.name);
+    expectSameRows(db, names, QLatin1Char('W'), true);
+}
+
+void createRenamedViews(ViewsDatabase &db, ViewTexts texts, QChar prefix)
+{
+    QSet<QString> names;
+    for (const ReportViewDefinition &view : reportViews())
+        names.insert(view.name);
+    QString message;
+    for (const ReportViewDefinition &view : reportViews())
+        ASSERT_TRUE(db.execute(renamedStatement(view.statement(texts), names, prefix), message))
+            << view.name.toStdString() << ": " << message.toStdString();
+    ASSERT_TRUE(db.reconnect(message)) << message.toStdString();
+}
+
+void expectSameAsRenamedViews(ViewsDatabase &db, QChar prefix)
+{
+    QStringList names;
+    for (const ReportViewDefinition &view : reportViews())
+        names << view.name;
+    expectSameRows(db, names, prefix, false);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <ReportViews.h>
+
+#include <QChar>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +17,14 @@ void createReferenceViews(ViewsDatabase &db);
 // same rows (all of them, sorted, repeated rows counted). A difference is a test failure
 // naming the view and the first rows that differ.
 void expectSameAsReferenceViews(ViewsDatabase &db);
+
+// This build's views from the given texts beside the views of the database, each under its
+// name with "V_" turned into prefix followed by "_", reading the others of the same set.
+void createRenamedViews(ViewsDatabase &db, ViewTexts texts, QChar prefix);
+
+// Compares every view with its twin under prefix (as createRenamedViews names it): the same
+// column types in the same order and the same rows, every value compared byte for byte.
+void expectSameAsRenamedViews(ViewsDatabase &db, QChar prefix);
 
 // The reference name of a view: "V_" turned into "W_" (same length, so the longest names
 // still fit).

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -178,18 +179,75 @@ BEGIN
   INSERT INTO INVOICE_ADVANCE_ITEMS (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN,
     KWOTAVAT, BRUTTO, CODE) VALUES ('BEZ/A', 1, 'x', 1, '23', 'szt', 10, 10, 2.3, 12.3, '');
 END)sql",
+    // A header without a rate and lines without amounts; a sales invoice and an export
+    // invoice under one number whose register rows are equal in every column (the union
+    // shows the row once).
+    R"sql(EXECUTE BLOCK AS
+BEGIN
+  INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST,
+    DATA_SP, NETTO, WARTOSCVAT, BRUTTO, LICZOD, KURS, WALUTA, RODZAJ, ITYP, SPLIT_PAYMENT,
+    JPK_FLAG) VALUES ('NUL/1', 'S1', 'K1', '', '2025-03-05', '2025-03-05', NULL, NULL, NULL,
+    'brutto', NULL, 'PLN', 0, 0, 0, 0);
+  INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT,
+    BRUTTO, CODE, BRUTTO_JEDN, PKWIU) VALUES ('NUL/1', 1, 'n', NULL, '23', 'szt', NULL, NULL,
+    NULL, NULL, '', NULL, '');
+  INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST,
+    DATA_SP, NETTO, WARTOSCVAT, BRUTTO, LICZOD, KURS, WALUTA, RODZAJ, ITYP, SPLIT_PAYMENT,
+    JPK_FLAG) VALUES ('DUP/1', 'S1', 'K7', '', '2025-03-10', '2025-03-10', 100, 23, 123,
+    'netto', 4.3, 'EUR', 12, 0, 0, 0);
+  INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT,
+    BRUTTO, CODE, BRUTTO_JEDN, PKWIU) VALUES ('DUP/1', 1, 'd', 1, '23', 'szt', 100, 100, 23,
+    123, '', 0, '');
+  INSERT INTO FAKTURY_EXPO (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, ID_KONTRAHENTA2,
+    DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, KURS, WALUTA, JPK_FLAG)
+  VALUES ('DUP/1', 'S1', 'K7', '', '2025-03-10', '2025-03-10', 100, 23, 123, 4.3, 'EUR', 0);
+  INSERT INTO WYST_POZYCJE_EXPO (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN,
+    KWOTAVAT, BRUTTO, CODE) VALUES ('DUP/1', 1, 'd', 1, '23', 'szt', 100, 100, 23, 123, '');
+END)sql",
 };
 
-class ViewEquality : public ::testing::Test
+// Lines whose number has a trailing blank that their header's number lacks. The earlier
+// texts showed such a document under the lines' number, the present ones under the header's
+// (both equal for the server): the keyed texts are held to the present ones here.
+const char *const kTrailingBlankLines = R"sql(EXECUTE BLOCK AS
+BEGIN
+  INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT,
+    BRUTTO, CODE, BRUTTO_JEDN, PKWIU) VALUES ('FV/2 ', 9, 'z', 1, '8', 'szt', 10, 10, 0.8, 10.8,
+    '', 0, '');
+  INSERT INTO WYST_POZYCJE_ZAL (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN,
+    KWOTAVAT, BRUTTO, CODE, BRUTTO_JEDN, PKWIU) VALUES ('ZAL/2 ', 9, 'z', 1, '23', 'szt', 10, 10,
+    2.3, 12.3, '', 0, '');
+END)sql";
+
+std::string textsName(const ::testing::TestParamInfo<ViewTexts> &info)
+{
+    return info.param == ViewTexts::Keyed ? "Keyed" : "Plain";
+}
+
+// A copy of the template (its invoice tables keyed, its views made from the keyed texts)
+// with the views made from the texts of the parameter.
+class ViewEquality : public ::testing::TestWithParam<ViewTexts>
 {
 protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(chooseViewTexts(db), ViewTexts::Keyed);
+        if (GetParam() == ViewTexts::Plain) {
+            dropAllViews(db);
+            ASSERT_TRUE(createViews(db, ViewTexts::Plain));
+        }
+    }
+
     ViewsDatabase db{ViewsDatabase::TemplateCopy()};
 };
+
+INSTANTIATE_TEST_SUITE_P(BothTexts, ViewEquality,
+                         ::testing::Values(ViewTexts::Plain, ViewTexts::Keyed), textsName);
 
 // Every view gives the rows and column types of the earlier texts over a sample of every
 // kind of document, read whole and for a period, an issuer's month of sale and single
 // documents, as the registers, the JPK writer and the e-invoice writer select them.
-TEST_F(ViewEquality, EveryViewGivesTheRowsOfTheEarlierTexts)
+TEST_P(ViewEquality, EveryViewGivesTheRowsOfTheEarlierTexts)
 {
     for (const char *statement : kSample)
         db.run(QString::fromUtf8(statement));
@@ -243,7 +301,7 @@ TEST_F(ViewEquality, EveryViewGivesTheRowsOfTheEarlierTexts)
 
 // The JPK writer reads a period's documents first and then each one's positions and
 // advances; those reads give the rows of the reads that start from the positions.
-TEST_F(ViewEquality, DocumentsFirstReadsGiveTheRowsOfThePositionsFirstReads)
+TEST_P(ViewEquality, DocumentsFirstReadsGiveTheRowsOfThePositionsFirstReads)
 {
     for (const char *statement : kSample)
         db.run(QString::fromUtf8(statement));
@@ -291,7 +349,7 @@ TEST_F(ViewEquality, DocumentsFirstReadsGiveTheRowsOfThePositionsFirstReads)
 // A line whose rate text is not a number, on a document computed from net prices, used to
 // make the server refuse the whole read of the position and e-invoice item views. Its rate
 // now counts as 0, as everywhere else in the program, and the other lines are unchanged.
-TEST_F(ViewEquality, ARateTextThatIsNotANumberDoesNotFailTheItemViews)
+TEST_P(ViewEquality, ARateTextThatIsNotANumberDoesNotFailTheItemViews)
 {
     db.run(QStringLiteral(
         "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, ID_KONTRAHENTA2, "
@@ -342,6 +400,92 @@ TEST_F(ViewEquality, ARateTextThatIsNotANumberDoesNotFailTheItemViews)
                                                      "AND PREVIOUS_STATE = '0'"),
                                       {line.lp});
         EXPECT_FALSE(net.isNull()) << line.rate;
+    }
+}
+
+// The keyed texts give the rows of the plain texts byte for byte, over the sample, lines
+// whose number has a trailing blank and a line whose rate text is not a number (which the
+// earlier texts could not read at all).
+TEST(KeyedViewTexts, GiveTheRowsOfThePlainTextsByteForByte)
+{
+    ViewsDatabase db{ViewsDatabase::TemplateCopy()};
+    ASSERT_EQ(chooseViewTexts(db), ViewTexts::Keyed);
+    for (const char *statement : kSample)
+        db.run(QString::fromUtf8(statement));
+    db.run(QString::fromUtf8(kTrailingBlankLines));
+    db.run(QStringLiteral(
+        "INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN, "
+        "KWOTAVAT, BRUTTO, CODE, BRUTTO_JEDN, PKWIU) VALUES ('FV/3', 8, 'r', 1, 'oo', 'szt', 10, "
+        "10, 1, 11, '', 0, '')"));
+    createRenamedViews(db, ViewTexts::Plain, QLatin1Char('P'));
+    ASSERT_FALSE(HasFatalFailure());
+    expectSameAsRenamedViews(db, QLatin1Char('P'));
+}
+
+// The global log written to a file of a throwaway folder while it lives.
+class LogFile
+{
+public:
+    LogFile() { getLogging()->init(m_dir.filePath(QStringLiteral("logs")), 1, 0); }
+    ~LogFile() { getLogging()->init(QString(), 0, 0); }
+    QString text() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("logs")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The keyed texts are chosen only where both invoice tables have an active unique index
+// whose one segment is the number; otherwise the log names the table without it.
+TEST(KeyedViewTexts, AreChosenOnlyWhereBothInvoiceTablesAreKeyedByTheNumberAlone)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList statements;
+        ViewTexts expected;
+        const char *logged; // the table the log names, when the plain texts are chosen
+    };
+    const QString fakturyKey = QStringLiteral("CREATE UNIQUE INDEX UX_F ON FAKTURY (NR_FAKTURY)");
+    const QString zalKey = QStringLiteral("CREATE UNIQUE INDEX UX_Z ON FAKTURY_ZAL (NR_FAKTURY)");
+    const Case cases[] = {
+        {"no index", {}, ViewTexts::Plain, "FAKTURY, FAKTURY_ZAL"},
+        {"both keyed", {fakturyKey, zalKey}, ViewTexts::Keyed, nullptr},
+        {"only FAKTURY keyed", {fakturyKey}, ViewTexts::Plain, "FAKTURY_ZAL"},
+        {"the FAKTURY key inactive",
+         {fakturyKey, zalKey, QStringLiteral("ALTER INDEX UX_F INACTIVE")},
+         ViewTexts::Plain,
+         "FAKTURY"},
+        {"the FAKTURY key over the number and the date",
+         {QStringLiteral("CREATE UNIQUE INDEX UX_F ON FAKTURY (NR_FAKTURY, DATA_WYST)"), zalKey},
+         ViewTexts::Plain,
+         "FAKTURY"},
+        {"an index on the FAKTURY_ZAL number that is not unique",
+         {fakturyKey, QStringLiteral("CREATE INDEX IX_Z ON FAKTURY_ZAL (NR_FAKTURY)")},
+         ViewTexts::Plain,
+         "FAKTURY_ZAL"},
+        {"a unique FAKTURY index over an expression of the number",
+         {QStringLiteral("CREATE UNIQUE INDEX UX_F ON FAKTURY COMPUTED BY (UPPER(NR_FAKTURY))"),
+          zalKey},
+         ViewTexts::Plain,
+         "FAKTURY"},
+    };
+    for (const Case &c : cases) {
+        ViewsDatabase db;
+        for (const QString &sql : c.statements)
+            db.run(sql);
+        LogFile log;
+        EXPECT_EQ(chooseViewTexts(db), c.expected) << c.what;
+        if (c.logged) {
+            EXPECT_TRUE(log.text().contains(QLatin1String("createViews ") + QLatin1String(c.logged)
+                                            + QLatin1String(" without an active unique index")))
+                << c.what << ": " << log.text().toStdString();
+        } else {
+            EXPECT_TRUE(log.text().isEmpty()) << c.what << ": " << log.text().toStdString();
+        }
     }
 }
 
@@ -423,6 +567,49 @@ TEST(ViewRenewal, ViewsOfAnEarlierBuildAreRenewedAndCurrentOnesLeftAlone)
     // is left to the upgrade's own cycle.)
     ASSERT_TRUE(context.useDynamic(QStringLiteral("DROP VIEW ") + items, true, true));
     EXPECT_TRUE(reportViewsNeedRenewal(context));
+}
+
+// The texts follow the keys: a key dropped after the views were made brings the plain texts
+// at the next renewal (and says so in the log), and the key made again brings the keyed
+// ones back.
+TEST(ViewRenewal, AKeyDroppedAfterTheViewsWereMadeBringsThePlainTextsAndBack)
+{
+    TemplateContext db;
+    IUpgradeContext &context = db.context();
+    ASSERT_FALSE(reportViewsNeedRenewal(context));
+    auto unionAll = [&db] {
+        return db.viewTexts()
+            .value(QStringLiteral("V_E_INVOICES"))
+            .contains(QLatin1String("UNION ALL"));
+    };
+    ASSERT_TRUE(unionAll());
+
+    QList<QStringList> key;
+    ASSERT_TRUE(context.selectRows(
+        QStringLiteral("SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE "
+                       "RDB$RELATION_NAME = 'FAKTURY_ZAL' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+        {}, key));
+    ASSERT_EQ(key.size(), 1);
+    const QString keyName = key.value(0).value(0);
+    ASSERT_TRUE(context.useDynamic(
+        QStringLiteral("ALTER TABLE FAKTURY_ZAL DROP CONSTRAINT ") + keyName, true, true));
+
+    LogFile log;
+    ASSERT_TRUE(reportViewsNeedRenewal(context));
+    ASSERT_TRUE(renewReportViews(context));
+    EXPECT_FALSE(reportViewsNeedRenewal(context));
+    EXPECT_FALSE(unionAll());
+    EXPECT_TRUE(log.text().contains(QLatin1String("FAKTURY_ZAL without an active unique index")))
+        << log.text().toStdString();
+
+    ASSERT_TRUE(context.useDynamic(QStringLiteral("ALTER TABLE FAKTURY_ZAL ADD CONSTRAINT ")
+                                       + keyName + QStringLiteral(" PRIMARY KEY (NR_FAKTURY)"),
+                                   true, true));
+    ASSERT_TRUE(reportViewsNeedRenewal(context));
+    ASSERT_TRUE(renewReportViews(context));
+    EXPECT_FALSE(reportViewsNeedRenewal(context));
+    EXPECT_TRUE(unionAll());
+    EXPECT_TRUE(db.log.errors.isEmpty()) << db.log.errors.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -5,9 +5,10 @@
 
 namespace {
 
-ReportIndex index(const char *name, const char *table, const char *column)
+ReportIndex index(const char *name, const char *table, const char *columns)
 {
-    return {QString::fromLatin1(name), QString::fromLatin1(table), QString::fromLatin1(column)};
+    return {QString::fromLatin1(name), QString::fromLatin1(table),
+            QString::fromLatin1(columns).split(QLatin1Char(' '), Qt::SkipEmptyParts)};
 }
 
 } // namespace
@@ -33,6 +34,11 @@ const std::vector<ReportIndex> &reportIndexes()
         index("IX_KP_FAKTURA", "KP", "FAKTURA"),
         // The JPK file selects the sales invoices of a month by their date of sale.
         index("IX_FAKTURY_DATA_SP", "FAKTURY", "DATA_SP"),
+        // The sales register groups the item lines of a header by its number, dates and
+        // issuer (where the numbers are keyed): in this order the server walks the index
+        // instead of sorting the lines, and a month or an issuer is narrowed on the header.
+        index("IX_FAKTURY_NR_DATY_SPRZEDAWCY", "FAKTURY",
+              "NR_FAKTURY DATA_WYST DATA_SP ID_SPRZEDAWCY"),
     };
     return indexes;
 }
@@ -60,11 +66,15 @@ bool ensureReportIndexes(IUpgradeContext &db)
             all = false;
             continue;
         }
-        if (!found.isEmpty() || !columnExists(db, ix.table, ix.column))
+        bool columnsExist = true;
+        for (const QString &column : ix.columns)
+            columnsExist = columnsExist && columnExists(db, ix.table, column);
+        if (!found.isEmpty() || !columnsExist)
             continue;
         // The names come from the fixed list above, never from the database or a user.
         if (!db.useDynamic(QStringLiteral("CREATE INDEX ") + ix.name + QStringLiteral(" ON ")
-                               + ix.table + QStringLiteral(" (") + ix.column + QStringLiteral(")"),
+                               + ix.table + QStringLiteral(" (")
+                               + ix.columns.join(QStringLiteral(", ")) + QStringLiteral(")"),
                            true, true))
             all = false;
     }

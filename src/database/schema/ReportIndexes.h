@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -11,7 +12,7 @@ struct ReportIndex
 {
     QString name;
     QString table;
-    QString column;
+    QStringList columns; // the segments in order
 };
 
 // The indexes in the order they are created. The names are fixed, so a second run finds
@@ -32,7 +33,7 @@ struct ExpressionIndex
 const std::vector<ExpressionIndex> &expressionIndexes();
 
 // Creates every report index whose name is not in RDB$INDICES yet and whose table and
-// column exist; an index of a table or column the database does not have is passed over
+// columns exist; an index of a table or column the database does not have is passed over
 // and does not count as a failure. Each CREATE INDEX is committed with a reconnect. Running
 // it again changes nothing. True when every index it could make is there afterwards;
 // false when the server refused one (logged by the context) or the index list could not

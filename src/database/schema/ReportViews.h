@@ -11,6 +11,14 @@
 //
 // Views whose name ends in "_JPK" are the twins of a converted view with the conversion to
 // PLN left out: their amounts stay in the document currency.
+// The two sets of texts of the views. Both give the same rows wherever the keyed texts may be
+// used. The keyed texts rely on FAKTURY and FAKTURY_ZAL each holding a document number at
+// most once (a unique index on NR_FAKTURY alone): with that, the sales rows of a union need
+// no removal of repeated rows, and a sales row's PLN twin is its own row at its own rate
+// instead of a second read of the register. The plain texts make no such assumption and
+// serve databases whose keys could not be made.
+enum class ViewTexts { Plain, Keyed };
+
 namespace ViewSql {
 
 // Line builders shared by several statements.
@@ -41,7 +49,8 @@ QString createAllSalesStatementView();   // V_ZESTAWIENIE_FAKTUR_ALL
 QString createPurchaseStatementView();   // V_ZESTAWIENIE_FAKTUR_ZAK
 
 // Sales VAT registers.
-QString createSalesRegisterView(const QString &viewName, bool convert);
+QString createSalesRegisterView(const QString &viewName, bool convert,
+                                ViewTexts texts = ViewTexts::Plain);
 QString createAdvancePaymentsSumView(); // V_REG_ADVANCES_SUM
 QString createFinalAdvanceRegisterView(const QString &viewName, bool convert);
 QString createAdvanceRegisterView(const QString &viewName, bool convert);
@@ -53,7 +62,8 @@ QString createAdvanceInvoiceDocumentView(); // V_REJESTR_FAKTUR_ZAL_SUMAN_DOC
 QString createAdvanceInvoiceRegisterView(); // V_REJESTR_FAKTUR_ZAL_SUMAN
 QString createAdvanceKsefRegisterView();    // V_REG_ADVANCE_KSEF
 QString createCorrectionRegisterView(const QString &viewName, bool convert);
-QString createAllSalesRegisterView(); // V_REJESTR_FAKTUR_ALL_SUMAN
+QString createAllSalesRegisterView(ViewTexts texts
+                                   = ViewTexts::Plain); // V_REJESTR_FAKTUR_ALL_SUMAN
 
 // Purchase registers and the ledger.
 QString createPurchaseItemRateView();           // V_REJESTR_FAKTUR_ZAK
@@ -66,11 +76,11 @@ QString createAllPurchaseRegisterView();        // V_REJESTR_FAKTUR_ZAK_ALL
 QString createPkpirView();                      // V_PKPIR
 
 // JPK and e-invoice views.
-QString createJpkFaView();                 // V_JPK_FA
-QString createJpkFaPositionsView();        // V_JPK_FA_POSITIONS
-QString createJpkFaAdvancePositionsView(); // V_JPK_FA_POSITIONS_ZAL
-QString createInvoiceAdvanceAllView();     // V_INVOICE_ADVANCE_ALL
-QString createEInvoicesView();             // V_E_INVOICES
-QString createEInvoiceItemsView();         // V_E_INVOICES_ITEMS
+QString createJpkFaView(ViewTexts texts = ViewTexts::Plain);     // V_JPK_FA
+QString createJpkFaPositionsView();                              // V_JPK_FA_POSITIONS
+QString createJpkFaAdvancePositionsView();                       // V_JPK_FA_POSITIONS_ZAL
+QString createInvoiceAdvanceAllView();                           // V_INVOICE_ADVANCE_ALL
+QString createEInvoicesView(ViewTexts texts = ViewTexts::Plain); // V_E_INVOICES
+QString createEInvoiceItemsView();                               // V_E_INVOICES_ITEMS
 
 } // namespace ViewSql

@@ -43,13 +43,33 @@ QStringList positionRow()
         QStringLiteral("GROSS"),      QStringLiteral("TYP")};
 }
 
-// Columns 1 to 19 of the JPK and e-invoice document rows.
+// Columns 1 to 19 of the JPK and e-invoice document rows: the register row REJ in the
+// document currency and the VAT of 23, 8 and 5 per cent in PLN from its twin REJ_C.
 void addRegisterAndPlnVat(QStringList &l)
 {
     ViewSql::addJpkRegisterColumns(l);
     l << QStringLiteral(" REJ_C.KWOTA_VAT_STAWKA_23,")
       << QStringLiteral(" REJ_C.KWOTA_VAT_STAWKA_8,")
       << QStringLiteral(" REJ_C.KWOTA_VAT_STAWKA_5,");
+}
+
+// The same columns for a sales invoice of FAKTURY FKT with its number keyed: the PLN VAT
+// per rate is the row's own VAT at the header's rate, cast as the PLN register casts it,
+// which is the value the PLN register row holds, without reading that row a second time.
+void addRegisterAndOwnPlnVat(QStringList &l)
+{
+    ViewSql::addJpkRegisterColumns(l);
+    for (const char *column : {"KWOTA_VAT_STAWKA_23", "KWOTA_VAT_STAWKA_8", "KWOTA_VAT_STAWKA_5"})
+        l << convertedAmount(QStringLiteral("REJ.") + QString::fromLatin1(column), true)
+                 + QStringLiteral(",");
+}
+
+// "CREATE VIEW" lines end with the column list; these give the alias and column list of a
+// derived table read under the same names.
+QString derivedColumns(const QString &alias, const QStringList &columns)
+{
+    return QStringLiteral(" ) ") + alias + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+           + QStringLiteral(")");
 }
 
 // A line of quantity 0 has no unit price: the division gives NULL instead of failing every
@@ -80,7 +100,7 @@ void addItemColumns(QStringList &lines)
           << QStringLiteral(" WP.ILOSC,");
 }
 
-QString createJpkFaView()
+QString createJpkFaView(ViewTexts texts)
 {
     struct Branch
     {
@@ -107,15 +127,67 @@ QString createJpkFaView()
          "V_REJESTR_FAKTUR_ZAL_SUMAN", "FAKTURY_ZAL", plainJoin},
     };
 
+    const QStringList columns = jpkDocumentRow()
+                                + QStringList{QStringLiteral("TYP"),
+                                              QStringLiteral("DATA_SP"),
+                                              QStringLiteral("SPLIT_PAYMENT"),
+                                              QStringLiteral("RODZAJ_FAKTURY"),
+                                              QStringLiteral("TYP_ZWOLNIENIA"),
+                                              QStringLiteral("PODSTAWA_ZWOLNIENIA"),
+                                              QStringLiteral("PRZYCZYNA_KOREKTY"),
+                                              QStringLiteral("NR_KORYG"),
+                                              QStringLiteral("DATA_KORYG"),
+                                              QStringLiteral("IS_KSEF_PATTERN")};
     QStringList l;
-    l << createViewLine(
-        QStringLiteral("V_JPK_FA"),
-        jpkDocumentRow()
-            + QStringList{QStringLiteral("TYP"), QStringLiteral("DATA_SP"),
-                          QStringLiteral("SPLIT_PAYMENT"), QStringLiteral("RODZAJ_FAKTURY"),
-                          QStringLiteral("TYP_ZWOLNIENIA"), QStringLiteral("PODSTAWA_ZWOLNIENIA"),
-                          QStringLiteral("PRZYCZYNA_KOREKTY"), QStringLiteral("NR_KORYG"),
-                          QStringLiteral("DATA_KORYG"), QStringLiteral("IS_KSEF_PATTERN")});
+    l << createViewLine(QStringLiteral("V_JPK_FA"), columns);
+
+    if (texts == ViewTexts::Keyed) {
+        // One branch from " SELECT" to its last FROM or WHERE line; the sales branch takes
+        // its PLN VAT from its own row.
+        auto branch = [](const Branch &b, bool ownPlnVat) {
+            QStringList lines{QStringLiteral(" SELECT")};
+            if (ownPlnVat)
+                addRegisterAndOwnPlnVat(lines);
+            else
+                addRegisterAndPlnVat(lines);
+            for (const char *line :
+                 {b.typ, " FKT.DATA_SP,", b.split, b.rodzaj, b.typZw, b.podstawaZw, b.przyczyna,
+                  b.nrKoryg, b.dataKoryg, b.ksefPattern})
+                lines << QString::fromLatin1(line);
+            lines << QStringLiteral(" FROM ") + QString::fromLatin1(b.rej) + QStringLiteral(" REJ");
+            if (!ownPlnVat) {
+                lines << QStringLiteral(" LEFT JOIN ") + QString::fromLatin1(b.rejC)
+                             + QStringLiteral(" REJ_C ON REJ.NR_FAKTURY = REJ_C.NR_FAKTURY");
+            }
+            lines << QString::fromLatin1(b.join).arg(QString::fromLatin1(b.header));
+            return lines;
+        };
+        // With FAKTURY and FAKTURY_ZAL keyed by number, the sales rows and the FAKTURY_ZAL
+        // rows hold no repeats, and neither can equal a row of another branch (the sales
+        // rows are the only 'VAT' rows besides the export ones; only the FAKTURY_ZAL rows
+        // have a pattern mark of 1): both join without the removal of repeats. The other
+        // branches keep it among themselves, and an export row equal to a sales row is
+        // left out, as the union would.
+        const QStringList sales = branch(branches[0], true);
+        l << QStringLiteral(" AS");
+        l << sales;
+        l << QStringLiteral(" UNION ALL");
+        l << branch(branches[4], false);
+        l << QStringLiteral(" UNION ALL");
+        l << QStringLiteral(" SELECT * FROM (");
+        for (int i : {1, 2, 3}) {
+            if (i != 1)
+                l << QStringLiteral(" UNION");
+            l << branch(branches[i], false);
+        }
+        l << derivedColumns(QStringLiteral("R"), columns);
+        l << notAmongRowsOf(QStringLiteral("(") + sales.join(QLatin1Char('\n'))
+                                + derivedColumns(QStringLiteral("S"), columns),
+                            columns,
+                            {QStringLiteral("SPLIT_PAYMENT"), QStringLiteral("TYP_ZWOLNIENIA")});
+        return joined(l);
+    }
+
     bool first = true;
     for (const Branch &b : branches) {
         if (!first)
@@ -266,7 +338,7 @@ QString createInvoiceAdvanceAllView()
     return joined(l);
 }
 
-QString createEInvoicesView()
+QString createEInvoicesView(ViewTexts texts)
 {
     QStringList columns = jpkDocumentRow();
     for (const char *column : {"ID_ODBIORCY",
@@ -309,12 +381,20 @@ QString createEInvoicesView()
                                    QStringLiteral(" FKT.WPLACONO,"),
                                    QStringLiteral(" FKT.POZOSTALO,")};
 
+    const bool keyed = texts == ViewTexts::Keyed;
     QStringList l;
     l << createViewLine(QStringLiteral("V_E_INVOICES"), columns);
 
-    // Sales invoices.
+    // Sales invoices. With FAKTURY and FAKTURY_ZAL keyed by number, the sales rows and the
+    // FAKTURY_ZAL rows hold no repeats, and no row of one branch can equal a row of another
+    // (the kind column is 'VAT' for sales, 'KOR' or 'KOR_ROZ' for corrections, 'ZAL' or
+    // 'ROZ' for FAKTURY_ZAL): the branches join without the removal of repeats, which only
+    // the corrections keep among themselves.
     l << QStringLiteral(" AS SELECT");
-    addRegisterAndPlnVat(l);
+    if (keyed)
+        addRegisterAndOwnPlnVat(l);
+    else
+        addRegisterAndPlnVat(l);
     l << QStringLiteral(" FKT.ID_ODBIORCY,") << QStringLiteral(" FKT.ITYP,")
       << QStringLiteral(" FKT.DATA_SP,") << QStringLiteral(" FKT.SPLIT_PAYMENT,")
       << QStringLiteral(" 'VAT',") << QStringLiteral(" FKT.TYP_ZWOLNIENIA,")
@@ -327,12 +407,42 @@ QString createEInvoicesView()
     l << QStringLiteral(" '',") << QStringLiteral(" '',") << QStringLiteral(" '',")
       << QStringLiteral(" 0,") << QStringLiteral(" FKT.ID_KONTRAHENTA2");
     l << QStringLiteral(" FROM V_REJESTR_FAKTUR_VAT_SUMAN_JPK REJ");
-    l << QStringLiteral(
-        " LEFT JOIN V_REJESTR_FAKTUR_VAT_SUMAN REJ_C ON REJ.NR_FAKTURY = REJ_C.NR_FAKTURY");
+    if (!keyed) {
+        l << QStringLiteral(
+            " LEFT JOIN V_REJESTR_FAKTUR_VAT_SUMAN REJ_C ON REJ.NR_FAKTURY = REJ_C.NR_FAKTURY");
+    }
     l << QStringLiteral(" LEFT JOIN FAKTURY FKT ON REJ.NR_FAKTURY = FKT.NR_FAKTURY");
 
+    // Advance invoices of FAKTURY_ZAL, first of the branches without repeats when keyed.
+    auto advanceBranch = [&]() {
+        addRegisterAndPlnVat(l);
+        l << QStringLiteral(" FKT.ID_ODBIORCY,") << QStringLiteral(" FKT.ITYP,")
+          << QStringLiteral(" FKT.DATA_SP,") << QStringLiteral(" FKT.SPLIT_PAYMENT,");
+        l << QStringLiteral(" CASE FKT.KONCOWA") << QStringLiteral(" WHEN 1 THEN 'ROZ'")
+          << QStringLiteral(" ELSE 'ZAL'") << QStringLiteral(" END,");
+        l << QStringLiteral(" FKT.TYP_ZWOLNIENIA,") << QStringLiteral(" FKT.PODSTAWA_ZWOLNIENIA,")
+          << QStringLiteral(" '',") << QStringLiteral(" '',") << QStringLiteral(" '',");
+        l << currencyAndTexts;
+        l << QStringLiteral(" '',") << QStringLiteral(" FKT.DATA_PL,")
+          << QStringLiteral(" FKT.TERMIN_PL,") << QStringLiteral(" FKT.FORMA_PL,");
+        l << paymentState;
+        l << QStringLiteral(" '',") << QStringLiteral(" '',") << QStringLiteral(" '',")
+          << QStringLiteral(" 0,") << QStringLiteral(" FKT.ID_KONTRAHENTA2");
+        l << QStringLiteral(" FROM V_REG_ADVANCE_KSEF REJ");
+        l << QStringLiteral(
+            " LEFT JOIN V_REJESTR_FAKTUR_ZAL_SUMAN REJ_C ON REJ.NR_FAKTURY = REJ_C.NR_FAKTURY");
+        l << QStringLiteral(" LEFT JOIN FAKTURY_ZAL FKT ON REJ.NR_FAKTURY = FKT.NR_FAKTURY");
+    };
+    if (keyed) {
+        l << QStringLiteral(" UNION ALL") << QStringLiteral(" SELECT");
+        advanceBranch();
+    }
+
     // Corrections of sales invoices and of FAKTURY_ZAL advance invoices.
-    l << QStringLiteral(" UNION") << QStringLiteral(" SELECT");
+    if (keyed)
+        l << QStringLiteral(" UNION ALL") << QStringLiteral(" SELECT DISTINCT");
+    else
+        l << QStringLiteral(" UNION") << QStringLiteral(" SELECT");
     addRegisterAndPlnVat(l);
     l << QStringLiteral(" FKT.ID_ODBIORCY,") << QStringLiteral("254,")
       << QStringLiteral(" FKT.DATA_SP,") << QStringLiteral(" '0',");
@@ -358,25 +468,10 @@ QString createEInvoicesView()
     l << QStringLiteral(" LEFT JOIN FAKTURY_ZAL FKZ ON FKT.NR_FAKTURY = FKZ.NR_FAKTURY");
     l << QStringLiteral(" WHERE FKT.RODZAJ_KOR = 'F' OR FKT.RODZAJ_KOR = 'ZAL_KSEF'");
 
-    // Advance invoices of FAKTURY_ZAL.
-    l << QStringLiteral(" UNION") << QStringLiteral(" SELECT");
-    addRegisterAndPlnVat(l);
-    l << QStringLiteral(" FKT.ID_ODBIORCY,") << QStringLiteral(" FKT.ITYP,")
-      << QStringLiteral(" FKT.DATA_SP,") << QStringLiteral(" FKT.SPLIT_PAYMENT,");
-    l << QStringLiteral(" CASE FKT.KONCOWA") << QStringLiteral(" WHEN 1 THEN 'ROZ'")
-      << QStringLiteral(" ELSE 'ZAL'") << QStringLiteral(" END,");
-    l << QStringLiteral(" FKT.TYP_ZWOLNIENIA,") << QStringLiteral(" FKT.PODSTAWA_ZWOLNIENIA,")
-      << QStringLiteral(" '',") << QStringLiteral(" '',") << QStringLiteral(" '',");
-    l << currencyAndTexts;
-    l << QStringLiteral(" '',") << QStringLiteral(" FKT.DATA_PL,")
-      << QStringLiteral(" FKT.TERMIN_PL,") << QStringLiteral(" FKT.FORMA_PL,");
-    l << paymentState;
-    l << QStringLiteral(" '',") << QStringLiteral(" '',") << QStringLiteral(" '',")
-      << QStringLiteral(" 0,") << QStringLiteral(" FKT.ID_KONTRAHENTA2");
-    l << QStringLiteral(" FROM V_REG_ADVANCE_KSEF REJ");
-    l << QStringLiteral(
-        " LEFT JOIN V_REJESTR_FAKTUR_ZAL_SUMAN REJ_C ON REJ.NR_FAKTURY = REJ_C.NR_FAKTURY");
-    l << QStringLiteral(" LEFT JOIN FAKTURY_ZAL FKT ON REJ.NR_FAKTURY = FKT.NR_FAKTURY");
+    if (!keyed) {
+        l << QStringLiteral(" UNION") << QStringLiteral(" SELECT");
+        advanceBranch();
+    }
     return joined(l);
 }
 

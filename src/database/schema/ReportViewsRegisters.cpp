@@ -139,6 +139,10 @@ struct DocumentSums
     // NULL), as the rate sums of the register do; a register whose filter needs the header
     // leaves them out.
     bool linesWithoutHeader;
+    // The header table holds each number at most once: the number alone identifies a
+    // header, so the groups are the number and the period columns (in the order of an
+    // index that holds them) and the header is fetched by its number.
+    bool keyedByNumber = false;
 };
 
 // The row position of the header whose lines were summed (empty for lines without one).
@@ -170,7 +174,8 @@ QString documentSumsSource(const DocumentSums &sums)
                           const QString &periodAlias) -> QString {
         QStringList select;
         select << number + QStringLiteral(" AS NR_FAKTURY");
-        select << position + QStringLiteral(" AS ") + kHeaderPosition;
+        if (!sums.keyedByNumber)
+            select << position + QStringLiteral(" AS ") + kHeaderPosition;
         for (const QString &column : sums.periodColumns)
             select << periodAlias + QLatin1Char('.') + column + QStringLiteral(" AS ") + column;
         for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -202,7 +207,8 @@ QString documentSumsSource(const DocumentSums &sums)
     l << QStringLiteral(" FROM ") + header + QStringLiteral(" H LEFT JOIN ") + items
              + QStringLiteral(" W ON ") + itemKey + QStringLiteral(" = ") + headerNumber;
     l << QStringLiteral(" WHERE ") + itemKey + QStringLiteral(" IS NOT NULL");
-    l << groupBy(QStringLiteral("H.RDB$DB_KEY"), headerNumber, QStringLiteral("H"));
+    l << groupBy(sums.keyedByNumber ? QString() : QStringLiteral("H.RDB$DB_KEY"), headerNumber,
+                 QStringLiteral("H"));
     if (sums.linesWithoutHeader) {
         QStringList nulls;
         for (const QString &column : sums.periodColumns) {
@@ -220,8 +226,13 @@ QString documentSumsSource(const DocumentSums &sums)
                  + QStringLiteral(" = ") + itemKey + QStringLiteral(")");
         l << groupBy(QString(), itemKey, QStringLiteral("X"));
     }
-    l << QStringLiteral(" ) VRFV LEFT JOIN ") + header
-             + QStringLiteral(" FKT ON FKT.RDB$DB_KEY = VRFV.") + kHeaderPosition;
+    if (sums.keyedByNumber) {
+        l << QStringLiteral(" ) VRFV LEFT JOIN ") + header + QStringLiteral(" FKT ON FKT.")
+                 + QString::fromLatin1(sums.headerKey) + QStringLiteral(" = VRFV.NR_FAKTURY");
+    } else {
+        l << QStringLiteral(" ) VRFV LEFT JOIN ") + header
+                 + QStringLiteral(" FKT ON FKT.RDB$DB_KEY = VRFV.") + kHeaderPosition;
+    }
     return joined(l);
 }
 
@@ -303,7 +314,7 @@ void addRegisterAmountColumns(QStringList &lines, bool convert)
     lines << c(QStringLiteral("VRFV.KWOTA_VAT_STAWKA_X"));
 }
 
-QString createSalesRegisterView(const QString &viewName, bool convert)
+QString createSalesRegisterView(const QString &viewName, bool convert, ViewTexts texts)
 {
     QStringList l;
     l << createViewLine(viewName, ViewColumns::registerRow());
@@ -315,10 +326,16 @@ QString createSalesRegisterView(const QString &viewName, bool convert)
     addGtuColumns(l);
     addPartyColumns(l, true);
     addRegisterAmountColumns(l, convert);
-    const QStringList period = words("DATA_WYST DATA_SP");
+    const bool keyed = texts == ViewTexts::Keyed;
+    // With the numbers keyed, the issuer joins the period in the groups: the JPK writer's
+    // selection of one issuer's month then narrows the headers before their lines are
+    // summed, through the index over the number, the dates and the issuer.
+    const QStringList period
+        = keyed ? words("DATA_WYST DATA_SP ID_SPRZEDAWCY") : words("DATA_WYST DATA_SP");
     readPeriodFromSums(l, 3, period);
     l << QStringLiteral(" FROM");
-    l << documentSumsSource({"FAKTURY", "NR_FAKTURY", "WYST_POZYCJE", "NR_FAKTURY", period, true});
+    l << documentSumsSource(
+        {"FAKTURY", "NR_FAKTURY", "WYST_POZYCJE", "NR_FAKTURY", period, true, keyed});
     l << QStringLiteral(";");
     return joined(l);
 }
@@ -759,11 +776,28 @@ QString createCorrectionRegisterView(const QString &viewName, bool convert)
     return joined(l);
 }
 
-QString createAllSalesRegisterView()
+QString createAllSalesRegisterView(ViewTexts texts)
 {
     QStringList l;
     l << createViewLine(QStringLiteral("V_REJESTR_FAKTUR_ALL_SUMAN"), ViewColumns::registerRow());
     l << QStringLiteral(" AS");
+    if (texts == ViewTexts::Keyed) {
+        // With the sales numbers keyed, the sales register has no repeated rows: it joins as
+        // it is, and of the other registers' rows (repeats among them removed) only those
+        // the sales register does not hold already are added. The rows are those of the
+        // union of all five, without sorting the sales rows, the most of them, to find
+        // repeats.
+        l << QStringLiteral(" SELECT * FROM V_REJESTR_FAKTUR_VAT_SUMAN")
+          << QStringLiteral(" UNION ALL") << QStringLiteral(" SELECT * FROM (")
+          << QStringLiteral(" SELECT * FROM V_REG_ADVANCE_FINAL") << QStringLiteral(" UNION")
+          << QStringLiteral(" SELECT * FROM V_REJESTR_FKTR_KOR_SUMN") << QStringLiteral(" UNION")
+          << QStringLiteral(" SELECT * FROM V_REJESTR_FAKTUR_ZAL_SUMAN") << QStringLiteral(" UNION")
+          << QStringLiteral(" SELECT * FROM V_REJESTR_FAKTUR_EXP_SUMA") << QStringLiteral(" ) R");
+        l << notAmongRowsOf(QStringLiteral("V_REJESTR_FAKTUR_VAT_SUMAN S"),
+                            ViewColumns::registerRow(), {QStringLiteral("SPLIT_PAYMENT")});
+        l << QStringLiteral(";");
+        return joined(l);
+    }
     l << QStringLiteral(" SELECT * FROM V_REJESTR_FAKTUR_VAT_SUMAN") << QStringLiteral(" UNION")
       << QStringLiteral(" SELECT * FROM V_REG_ADVANCE_FINAL") << QStringLiteral(" UNION")
       << QStringLiteral(" SELECT * FROM V_REJESTR_FKTR_KOR_SUMN") << QStringLiteral(" UNION")

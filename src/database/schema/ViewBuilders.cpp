@@ -65,6 +65,24 @@ void addGrossAmountColumn(QStringList &lines, bool convert)
                 true);
 }
 
+QString notAmongRowsOf(const QString &source, const QStringList &columns,
+                       const QStringList &textColumns)
+{
+    QStringList equal;
+    for (const QString &column : columns) {
+        if (textColumns.contains(column)) {
+            equal << QStringLiteral("CAST(S.") + column
+                         + QStringLiteral(" AS VARCHAR(40)) IS NOT DISTINCT FROM CAST(R.") + column
+                         + QStringLiteral(" AS VARCHAR(40))");
+        } else {
+            equal << QStringLiteral("S.") + column + QStringLiteral(" IS NOT DISTINCT FROM R.")
+                         + column;
+        }
+    }
+    return QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + source + QStringLiteral(" WHERE ")
+           + equal.join(QStringLiteral(" AND ")) + QStringLiteral(")");
+}
+
 QString createViewLine(const QString &viewName, const QStringList &columns)
 {
     return QStringLiteral("CREATE VIEW ") + viewName + QStringLiteral(" (")

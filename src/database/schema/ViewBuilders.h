@@ -44,6 +44,15 @@ void addNetAmountColumn(QStringList &lines, bool convert);
 // net plus VAT otherwise.
 void addGrossAmountColumn(QStringList &lines, bool convert);
 
+// The condition that keeps a row R only when source (a relation with its alias S, or a
+// derived table with its alias and column list) holds no row equal to it in every one of
+// columns, NULL counting as equal to NULL: what UNION would remove as a repeat of a row of
+// source. A column that is a number in S but text in R (a union of a number column with a
+// text constant is text) is compared as text, as the union compares it: comparing it as a
+// number would fail on the text. One line, starting with " WHERE NOT EXISTS".
+QString notAmongRowsOf(const QString &source, const QStringList &columns,
+                       const QStringList &textColumns);
+
 // The first line of a statement: "CREATE VIEW " + name + " (" + columns + ")".
 QString createViewLine(const QString &viewName, const QStringList &columns);
 

@@ -15,9 +15,17 @@ std::vector<ReportViewDefinition> buildOrder()
 {
     using namespace ViewSql;
     std::vector<ReportViewDefinition> views;
+    // A view with one text.
     auto add = [&views](const char *name, int group, std::function<QString()> statement) {
-        views.push_back({text(name), group, std::move(statement)});
+        views.push_back({text(name), group, [statement](ViewTexts) {
+                             return statement();
+                         }});
     };
+    // A view with a keyed text besides the plain one.
+    auto addKeyed
+        = [&views](const char *name, int group, std::function<QString(ViewTexts)> statement) {
+              views.push_back({text(name), group, std::move(statement)});
+          };
     auto itemRate = [](const char *view, const char *items, const char *key) {
         return [=] {
             return createItemRateView(text(view), text(items), text(key));
@@ -34,10 +42,12 @@ std::vector<ReportViewDefinition> buildOrder()
     add("V_REJESTR_FAKTUR_VATN", 1,
         itemRate("V_REJESTR_FAKTUR_VATN", "WYST_POZYCJE", "NR_FAKTURY"));
     add("V_REJESTR_FAKTUR_VAT_S", 1, rateSum("V_REJESTR_FAKTUR_VAT_S", "V_REJESTR_FAKTUR_VATN"));
-    add("V_REJESTR_FAKTUR_VAT_SUMAN", 1,
-        [] { return createSalesRegisterView(text("V_REJESTR_FAKTUR_VAT_SUMAN"), true); });
-    add("V_REJESTR_FAKTUR_VAT_SUMAN_JPK", 1,
-        [] { return createSalesRegisterView(text("V_REJESTR_FAKTUR_VAT_SUMAN_JPK"), false); });
+    addKeyed("V_REJESTR_FAKTUR_VAT_SUMAN", 1, [](ViewTexts texts) {
+        return createSalesRegisterView(text("V_REJESTR_FAKTUR_VAT_SUMAN"), true, texts);
+    });
+    addKeyed("V_REJESTR_FAKTUR_VAT_SUMAN_JPK", 1, [](ViewTexts texts) {
+        return createSalesRegisterView(text("V_REJESTR_FAKTUR_VAT_SUMAN_JPK"), false, texts);
+    });
     add("V_REG_ADVANCE_ITEMS", 1,
         itemRate("V_REG_ADVANCE_ITEMS", "INVOICE_ADVANCE_ITEMS", "NR_FAKTURY"));
     add("V_REG_ADVANCE_ITEMS_SUM", 1, rateSum("V_REG_ADVANCE_ITEMS_SUM", "V_REG_ADVANCE_ITEMS"));
@@ -69,7 +79,7 @@ std::vector<ReportViewDefinition> buildOrder()
         [] { return createCorrectionRegisterView(text("V_REJESTR_FKTR_KOR_SUMN"), true); });
     add("V_REJESTR_FKTR_KOR_SUMN_JPK", 1,
         [] { return createCorrectionRegisterView(text("V_REJESTR_FKTR_KOR_SUMN_JPK"), false); });
-    add("V_REJESTR_FAKTUR_ALL_SUMAN", 1, createAllSalesRegisterView);
+    addKeyed("V_REJESTR_FAKTUR_ALL_SUMAN", 1, createAllSalesRegisterView);
     add("V_REG_ADVANCE_KSEF", 1, createAdvanceKsefRegisterView);
 
     // Purchase registers.
@@ -90,25 +100,27 @@ std::vector<ReportViewDefinition> buildOrder()
     add("V_PKPIR", 3, createPkpirView);
 
     // JPK views.
-    add("V_JPK_FA", 4, createJpkFaView);
+    addKeyed("V_JPK_FA", 4, createJpkFaView);
     add("V_JPK_FA_POSITIONS", 4, createJpkFaPositionsView);
     add("V_JPK_FA_POSITIONS_ZAL", 4, createJpkFaAdvancePositionsView);
     add("V_INVOICE_ADVANCE_ALL", 4, createInvoiceAdvanceAllView);
 
     // E-invoice views.
-    add("V_E_INVOICES", 5, createEInvoicesView);
+    addKeyed("V_E_INVOICES", 5, createEInvoicesView);
     add("V_E_INVOICES_ITEMS", 5, createEInvoiceItemsView);
     return views;
 }
 
-bool createGroup(ISchemaExecutor &db, int group)
+bool createGroup(ISchemaExecutor &db, int group, ViewTexts texts)
 {
     for (const ReportViewDefinition &view : reportViews()) {
-        if (view.group == group && !execSql(db, view.statement()))
+        if (view.group == group && !execSql(db, view.statement(texts)))
             return false;
     }
     return true;
 }
+
+const char *const kKeyedTables[] = {"FAKTURY", "FAKTURY_ZAL"};
 
 } // namespace
 
@@ -127,36 +139,87 @@ bool execSql(ISchemaExecutor &db, const QString &sql)
     return false;
 }
 
-bool createSalesRegisterViews(ISchemaExecutor &db)
+QString keyedInvoiceTablesQuery()
 {
-    return createGroup(db, 1);
+    // An expression index has no segments; an inactive one (flag 1) does not hold the rule.
+    return QStringLiteral(
+        "SELECT DISTINCT TRIM(I.RDB$RELATION_NAME) FROM RDB$INDICES I "
+        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+        "WHERE I.RDB$RELATION_NAME IN ('FAKTURY', 'FAKTURY_ZAL') AND I.RDB$UNIQUE_FLAG = 1 "
+        "AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 AND I.RDB$SEGMENT_COUNT = 1 "
+        "AND I.RDB$EXPRESSION_BLR IS NULL AND TRIM(S.RDB$FIELD_NAME) = 'NR_FAKTURY'");
 }
 
-bool createPurchaseRegisterViews(ISchemaExecutor &db)
+ViewTexts viewTextsForKeyedTables(const QStringList &keyedTables)
 {
-    return createGroup(db, 2);
+    for (const char *table : kKeyedTables) {
+        if (!keyedTables.contains(QLatin1String(table)))
+            return ViewTexts::Plain;
+    }
+    return ViewTexts::Keyed;
 }
 
-bool createStatementViews(ISchemaExecutor &db)
+ViewTexts chooseViewTexts(ISchemaExecutor &db)
 {
-    return createGroup(db, 3);
+    QStringList keyed;
+    QString message;
+    if (!db.selectTexts(keyedInvoiceTablesQuery(), {}, keyed, message)) {
+        getLogging()->error(QStringLiteral("createViews the keys of the invoice tables could not "
+                                           "be read, the views get the texts that do not need "
+                                           "them: ")
+                            + message);
+        return ViewTexts::Plain;
+    }
+    if (viewTextsForKeyedTables(keyed) == ViewTexts::Keyed)
+        return ViewTexts::Keyed;
+    QStringList missing;
+    for (const char *table : kKeyedTables) {
+        if (!keyed.contains(QLatin1String(table)))
+            missing << QString::fromLatin1(table);
+    }
+    getLogging()->error(QStringLiteral("createViews ") + missing.join(QStringLiteral(", "))
+                        + QStringLiteral(" without an active unique index on NR_FAKTURY alone: "
+                                         "the reporting views get the texts that do not need it "
+                                         "(the register, JPK and e-invoice reads are slower)"));
+    return ViewTexts::Plain;
 }
 
-bool createJpkViews(ISchemaExecutor &db)
+bool createSalesRegisterViews(ISchemaExecutor &db, ViewTexts texts)
 {
-    return createGroup(db, 4);
+    return createGroup(db, 1, texts);
 }
 
-bool createEInvoiceViews(ISchemaExecutor &db)
+bool createPurchaseRegisterViews(ISchemaExecutor &db, ViewTexts texts)
 {
-    return createGroup(db, 5);
+    return createGroup(db, 2, texts);
+}
+
+bool createStatementViews(ISchemaExecutor &db, ViewTexts texts)
+{
+    return createGroup(db, 3, texts);
+}
+
+bool createJpkViews(ISchemaExecutor &db, ViewTexts texts)
+{
+    return createGroup(db, 4, texts);
+}
+
+bool createEInvoiceViews(ISchemaExecutor &db, ViewTexts texts)
+{
+    return createGroup(db, 5, texts);
 }
 
 bool createViews(ISchemaExecutor &db)
 {
-    const bool created = createSalesRegisterViews(db) && createPurchaseRegisterViews(db)
-                         && createStatementViews(db) && createJpkViews(db)
-                         && createEInvoiceViews(db);
+    return createViews(db, chooseViewTexts(db));
+}
+
+bool createViews(ISchemaExecutor &db, ViewTexts texts)
+{
+    const bool created = createSalesRegisterViews(db, texts)
+                         && createPurchaseRegisterViews(db, texts)
+                         && createStatementViews(db, texts) && createJpkViews(db, texts)
+                         && createEInvoiceViews(db, texts);
     // The views exist for other readers only once the connection has kept them, so a
     // failed reconnection is a failed creation.
     QString message;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportViews.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -38,8 +40,22 @@ struct ReportViewDefinition
 {
     QString name;
     int group; // 1 sales registers .. 5 e-invoice views
-    std::function<QString()> statement;
+    // The CREATE VIEW statement from the given set of texts (most views have one text).
+    std::function<QString(ViewTexts)> statement;
 };
+
+// The query that lists which of FAKTURY and FAKTURY_ZAL have an active unique index whose
+// only segment is NR_FAKTURY (one row with the table name for each such table).
+QString keyedInvoiceTablesQuery();
+
+// The texts for a database where the query above found the given tables: the keyed texts
+// only when both tables are among them.
+ViewTexts viewTextsForKeyedTables(const QStringList &keyedTables);
+
+// Reads from the system tables which texts the database's views are made from. A database
+// without both keys (or whose system tables cannot be read) gets the plain texts, and the
+// log says which table lacks its key.
+ViewTexts chooseViewTexts(ISchemaExecutor &db);
 
 // The 45 views in creation order: every view comes after the views it reads.
 const std::vector<ReportViewDefinition> &reportViews();
@@ -49,16 +65,18 @@ const std::vector<ReportViewDefinition> &reportViews();
 bool execSql(ISchemaExecutor &db, const QString &sql);
 
 // The five groups, each creating its views in order and stopping at the first that fails.
-bool createSalesRegisterViews(ISchemaExecutor &db);
-bool createPurchaseRegisterViews(ISchemaExecutor &db);
-bool createStatementViews(ISchemaExecutor &db);
-bool createJpkViews(ISchemaExecutor &db);
-bool createEInvoiceViews(ISchemaExecutor &db);
+bool createSalesRegisterViews(ISchemaExecutor &db, ViewTexts texts);
+bool createPurchaseRegisterViews(ISchemaExecutor &db, ViewTexts texts);
+bool createStatementViews(ISchemaExecutor &db, ViewTexts texts);
+bool createJpkViews(ISchemaExecutor &db, ViewTexts texts);
+bool createEInvoiceViews(ISchemaExecutor &db, ViewTexts texts);
 
-// Creates all 45 views, group after group, stopping at the first failure, then reconnects
-// the main connection whatever happened. True only when every view was created and the
-// reconnection kept them.
+// Creates all 45 views from the texts the database's keys allow (chooseViewTexts), group
+// after group, stopping at the first failure, then reconnects the main connection whatever
+// happened. True only when every view was created and the reconnection kept them.
 bool createViews(ISchemaExecutor &db);
+// The same from the given texts.
+bool createViews(ISchemaExecutor &db, ViewTexts texts);
 
 // Drops every user view, each after the views that read it, then reconnects. Never fails:
 // a DROP that the server refuses is written to the debug log and passed over.

@@ -37,6 +37,16 @@ bool reportViewsNeedRenewal(IUpgradeContext &db)
     for (const QStringList &row : rows)
         stored.insert(row.value(0), comparable(row.value(1)));
 
+    // The texts the views should have are those the database's keys allow now: a key made
+    // or dropped since the views were made changes them.
+    QList<QStringList> keyedRows;
+    if (!db.selectRows(keyedInvoiceTablesQuery(), {}, keyedRows))
+        return false;
+    QStringList keyed;
+    for (const QStringList &row : keyedRows)
+        keyed << row.value(0);
+    const ViewTexts texts = viewTextsForKeyedTables(keyed);
+
     int present = 0;
     bool differs = false;
     for (const ReportViewDefinition &view : reportViews()) {
@@ -48,7 +58,7 @@ bool reportViewsNeedRenewal(IUpgradeContext &db)
         ++present;
         // The statement holds the CREATE VIEW line and the column list before the text the
         // server keeps.
-        if (found->isEmpty() || !comparable(view.statement()).endsWith(*found))
+        if (found->isEmpty() || !comparable(view.statement(texts)).endsWith(*found))
             differs = true;
     }
     return present > 0 && differs;
