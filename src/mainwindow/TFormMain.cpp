@@ -20,6 +20,8 @@
 #include <MessageCatalogue.h>
 #include <Numeration.h>
 #include <SchemaDdl.h>
+#include <CurrenciesF.h>
+#include <Sorting.h>
 #include <Password.h>
 #include <QuestionCatalogue.h>
 #include <StartupError.h>
@@ -179,12 +181,10 @@ TFormMain::TFormMain(QWidget *owner)
     issueLayout->setContentsMargins(0, 0, 0, 0);
     issueLayout->addWidget(issueScroll);
 
-    // The paid box follows the current invoice of the list; marking documents paid from
-    // it comes with the documents list itself.
-    m_ui->checkZaplacona0->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_ui->checkZaplacona0->setFocusPolicy(Qt::NoFocus);
     m_ui->lblKpRemainingCaption->hide();
     m_ui->lblKpRemaining->hide();
+
+    buildArchiveTab();
 
     finishFormLoading(this);
     setButtonTexts();
@@ -221,9 +221,9 @@ TFormMain::TFormMain(QWidget *owner)
         if (!m_navigating)
             ZakladkaMainChange();
     });
-    connect(m_ui->ZakladkiArchiwum, &QTabWidget::currentChanged, this, [this](int page) {
+    connect(m_ui->ZakladkiArchiwum, &QTabWidget::currentChanged, this, [this] {
         if (!m_navigating && m_ui->ZakladkaMain->currentIndex() == Archiwum)
-            recordVisit(Archiwum * 10 + page);
+            ZakladkiArchiwumChange();
     });
 }
 
@@ -257,6 +257,8 @@ void TFormMain::init(IConfiguration *configuration, IPostCodes *postCodes, ISett
     m_issueTab->init(configuration, postCodes, settings, logging, mailService, iniFile,
                      printSettings);
 
+    m_sorting = createSorting(iniFile);
+
     if (printSettings && iniFile)
         m_advancedSettings = std::make_unique<AdvancedSettingsLogic>(printSettings, iniFile);
 }
@@ -282,6 +284,12 @@ void TFormMain::initAfterLogin()
     // texts of the text table and its currencies.
     step("TIssueTab::initAfterLogin", [this] { m_issueTab->initAfterLogin(); });
     step("TFormMain::loadMainControls", [this] { loadMainControls(); });
+    // The documents tab's lists and the kept filter state in its panel.
+    step("TFormMain::loadSortConfiguration", [this] {
+        bindArchiveGrids();
+        m_sorting->loadFilterData();
+        loadSortConfiguration();
+    });
     loadDateCurrentNumeration();
     m_navigating = false;
     if (applyConnectionState())
@@ -599,7 +607,8 @@ void TFormMain::ZakladkaMainChange()
         case Archiwum:
             showAnnouncement(this, 3, m_iniFile);
             showArchivePagesWithRows();
-            recordVisit(Archiwum * 10 + m_ui->ZakladkiArchiwum->currentIndex());
+            fillArchivePartyCombos();
+            ZakladkiArchiwumChange();
             break;
         case Wystaw:
             m_issueTab->refreshOnEntry();
@@ -843,6 +852,9 @@ void TFormMain::closeEvent(QCloseEvent *event)
         return;
     try {
         saveWindowSize();
+        // The filter state of the document lists comes back at the next start.
+        if (m_sorting)
+            m_sorting->saveFilterData();
         // What the persistent controls hold comes back at the next start.
         if (m_iniFile)
             for (QWidget *panel : statePanels())

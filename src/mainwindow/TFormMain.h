@@ -11,7 +11,14 @@
 #include <memory>
 
 class AdvancedSettingsLogic;
+class ArchiveListModel;
+class CurrenciesF;
+class Dataset;
 class FakturyPrintSettings;
+class IMainDocument;
+class ISorting;
+class QDateEdit;
+class TDBGridTav;
 class IConfiguration;
 class IExportImport;
 class IIniFile;
@@ -113,6 +120,58 @@ public:
     QWidget *TabSheet1() const;
     QLabel *lblWerProgramu() const;
     TIssueTab *issueTab() const { return m_issueTab; }
+
+    // ---- Documents tab (TFormMainArchive.cpp) ----
+    // The list query builders and the shared filter state of the document lists.
+    ISorting *sorting() const { return m_sorting.get(); }
+    // The grid, list number and key column of the documents page shown.
+    TDBGridTav *activeArchiveGrid() const { return m_activeArchiveGrid; }
+    int activeArchiveList() const { return m_activeArchiveList; }
+    QString activeArchiveKeyColumn() const { return m_activeArchiveKeyColumn; }
+    // The grid of the documents page (0 to 12).
+    TDBGridTav *archiveGrid(int page) const;
+    // At least one row selected in the grid of the shown main tab (with selectCurrent the
+    // current row is added first); otherwise message 111 and false.
+    bool checkGridSelection(bool selectCurrent);
+    // The found-records label of a searched list: empty without a search text; for 0 rows
+    // the search text quoted; else the count with the Polish plural of "rekord".
+    static QString foundRecordsText(int count, const QString &searchText);
+    void ZakladkiArchiwumChange();
+    // Re-runs the shown list and stands on the same document again.
+    void btnFakturyPRefreshClick();
+    void checkFiltruj0Click();
+    void cbbOkres0Change();
+    void changeSortingDate0(QDateEdit *changed);
+    void cbbPerson0Exit();
+    void cbbNabywca0Exit();
+    void cbbWaluta0Exit();
+    void archiveCheckBoxClick();
+    void edtWantedInvoiceKeyUp();
+    void gbSearchInvoicesClick();
+    void btnClearSearchInvoicesClick();
+    void InvoiceGridTitleClick(int column);
+    void checkZaplacona0MouseUp();
+    void sbtnNotatka1Click();
+    // The document object of the current row of the page shown, not loaded; the caller
+    // deletes it. Null on the pages whose rows are not documents.
+    IMainDocument *createArchiveDocument();
+    void outputArchiveDocuments(int mode, int mailKind);
+    void outputSelectedArchiveDocuments(int mode);
+    void outputArchiveBatch(int mode, int count);
+    void btnShowArchiveDocumentClick();
+    void btnPrintArchiveDocumentClick();
+    void btnPDFArchiveDocumentClick();
+    void sbtnExportToCsvClick();
+    void pmExportToCsvInvoicesClick();
+    void pmExportToCsvOrdersClick();
+    void pmExportToCsvAdvanceClick();
+    void pmExportToCsvBasicClick();
+    void pmExportToCsvKpClick();
+    // The list printouts of the documents tab, previewed.
+    void btnPLNClick();
+    void btnCurrenciesClick();
+    void btnZestawienieZakupowClick();
+    void btnZestawienieKpClick();
     IPassword *startupPassword() const { return m_startupPassword.get(); }
     AdvancedSettingsLogic *advancedSettings() const { return m_advancedSettings.get(); }
 
@@ -177,4 +236,27 @@ private:
     QString m_gridSearchText;
     // The kind of document the documents tab built last for a selected row.
     int m_archiveDocumentType = 0;
+
+    // ---- Documents tab (TFormMainArchive.cpp) ----
+    void buildArchiveTab();
+    void bindArchiveGrids();
+    // Puts the kept filter state into the filter panel and shows the kept period.
+    void loadSortConfiguration();
+    // Re-runs the shown list with the filter, search and sort; a refused statement keeps the
+    // list as it was, is logged and told with a catalogue message.
+    bool refreshArchiveList();
+    void selectArchiveRow(int row);
+    void applyArchivePageVisibility(int page);
+    void setArchiveFilterControlsEnabled(bool enabled);
+    void fillArchivePartyCombos();
+
+    ReleasePtr<ISorting> m_sorting;
+    std::unique_ptr<CurrenciesF> m_archiveCurrencies;
+    TDBGridTav *m_activeArchiveGrid = nullptr;
+    int m_activeArchiveList = 13;
+    QString m_activeArchiveKeyColumn = QStringLiteral("NR_FAKTURY");
+    std::function<void(int)> m_activeArchiveDelete;
+    QList<ArchiveListModel *> m_archiveModels;
+    // Set while the panel is filled by code, so its change handlers do not refresh.
+    bool m_archiveLoading = false;
 };

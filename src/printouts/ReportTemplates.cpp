@@ -1,6 +1,7 @@
 #include "ReportTemplates.h"
 
 #include "DocumentKindTemplates.h"
+#include "ListTemplates.h"
 #include "ReportComponent.h"
 #include "SalesCorrectionTemplates.h"
 #include "TFormReports.h"
@@ -758,6 +759,8 @@ std::unique_ptr<ReportComponent> buildReportTemplate(int n)
         return family;
     if (std::unique_ptr<ReportComponent> kind = buildDocumentKindTemplate(n))
         return kind;
+    if (std::unique_ptr<ReportComponent> list = buildListTemplate(n))
+        return list;
     const QString faktura = QStringLiteral("Faktura");
     switch (n) {
     case rtFrxInvoice:
@@ -824,35 +827,6 @@ std::unique_ptr<ReportComponent> buildReportTemplate(int n)
     case rtFrxChart:
         return listTemplate(QStringLiteral("FrxChart"), QStringLiteral("Wykres"), true,
                             QStringLiteral("Wykresy"));
-    case rtFrxDebtorsList:
-        return listTemplate(QStringLiteral("FrxDebtorsList"),
-                            QStringLiteral("Zestawienie Dłużników"), false,
-                            QStringLiteral("ReportData"));
-    case rtFrxPurchaseInvoicesList:
-        return listTemplate(QStringLiteral("FrxPurchaseInvoicesList"),
-                            QStringLiteral("Zestawienie faktur zakupowych"), true,
-                            QStringLiteral("ReportData"));
-    case rtFrxInvoicesList:
-        return listTemplate(QStringLiteral("FrxInvoicesList"), QStringLiteral("Zestawienie faktur"),
-                            true, QStringLiteral("ReportData"));
-    case rtFrxPaymentsList:
-        return listTemplate(QStringLiteral("FrxPaymentsList"), QStringLiteral("Zestawienie wpłat"),
-                            false, QStringLiteral("Zestawienie_Kasa"));
-    case rtFrxPurchasersList:
-        return listTemplate(QStringLiteral("FrxPurchasersList"),
-                            QStringLiteral("Zestawienie Kontrahentów"), false,
-                            QStringLiteral("ReportData"));
-    case rtFrxWarehouseList:
-        return listTemplate(QStringLiteral("FrxWarehouseList"),
-                            QStringLiteral("Zestawienie Towarów"), true,
-                            QStringLiteral("ReportData"));
-    case rtFrxVendorsList:
-        return listTemplate(QStringLiteral("FrxVendorsList"),
-                            QStringLiteral("Zestawienie Sprzedawców"), false,
-                            QStringLiteral("ReportData"));
-    case rtFrxWaresList:
-        return listTemplate(QStringLiteral("FrxWaresList"), QStringLiteral("Zestawienie Towarów"),
-                            false, QStringLiteral("ReportData"));
     case rtFrxOrder:
         return documentTemplate(QStringLiteral("FrxOrder"), faktura, QStringLiteral("Zlecenie"));
     case rtFrxWarranty:

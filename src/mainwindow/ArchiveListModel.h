@@ -1,0 +1,49 @@
+#pragma once
+
+#include <Dataset.h>
+#include <DatasetModel.h>
+
+#include <QColor>
+#include <QDate>
+#include <QIcon>
+
+#include <functional>
+
+class ILogging;
+
+// The font colour of a document row: with colouring on, an unpaid document (ZAPLACONA not 0)
+// is red when its payment date lies before today and green otherwise; a paid one, and every
+// row with colouring off, keeps the grid's colour (an invalid colour).
+QColor invoiceRowColour(bool colouring, int zaplacona, const QDate &paymentDate,
+                        const QDate &today);
+
+// A documents list for its grid: the list query's visible fields, then an untitled narrow
+// column showing the note icon of rows with a note. With row colouring, the font colour says
+// whether the document is paid or overdue.
+class ArchiveListModel : public DatasetModel
+{
+    Q_OBJECT
+public:
+    ArchiveListModel(Dataset *dataset, bool rowColouring, QObject *parent = nullptr);
+
+    // Whether colouring is switched on, asked at every paint.
+    void setColouringSwitch(std::function<bool()> colouring) { m_colouring = std::move(colouring); }
+    void setLogging(ILogging *logging) { m_logging = logging; }
+    void setNoteIcon(const QIcon &icon) { m_noteIcon = icon; }
+    // The untitled note column.
+    int noteColumn() const { return DatasetModel::columnCount(); }
+
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    QVariant rowValue(int row, const QString &field) const;
+
+    bool m_rowColouring = false;
+    std::function<bool()> m_colouring;
+    ILogging *m_logging = nullptr;
+    QIcon m_noteIcon;
+};

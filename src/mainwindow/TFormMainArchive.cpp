@@ -1,0 +1,1162 @@
+// The documents tab "Veverad": thirteen lists of stored documents under one filter and search
+// panel, the output of the selected documents, their CSV export and the list printouts.
+
+#include "TFormMain.h"
+
+#include "ArchiveListModel.h"
+#include "ui_TFormMain.h"
+
+#include <AInvoiceDocument.h>
+#include <CurrenciesF.h>
+#include <DataAccess.h>
+#include <Dataset.h>
+#include <DocumentFactory.h>
+#include <DocumentTypes.h>
+#include <FakturyPrintSettings.h>
+#include <Field.h>
+#include <FilterData.h>
+#include <FilterPreferences.h>
+#include <FormUtilities.h>
+#include <IIniFile.h>
+#include <ILogging.h>
+#include <IMemoBox.h>
+#include <InformationWindows.h>
+#include <InputDialogs.h>
+#include <ListPrintouts.h>
+#include <MainDocument.h>
+#include <MessageBox.h>
+#include <MessageCatalogue.h>
+#include <Purchaser.h>
+#include <QrCodePayment.h>
+#include <QuestionCatalogue.h>
+#include <Sorting.h>
+#include <TBitBtnTav.h>
+#include <TCheckBoxTav.h>
+#include <TComboBoxTav.h>
+#include <TDBGridTav.h>
+#include <TDateTimePickerTav.h>
+#include <TEditTav.h>
+#include <TFormDatabase.h>
+#include <TFormMemoBox.h>
+#include <TGroupBoxTav.h>
+#include <TLabelTav.h>
+#include <TSpeedButtonTav.h>
+#include <Vendor.h>
+#include <Weakmethods.h>
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <iterator>
+#include <utility>
+
+namespace {
+
+// One page of the documents tab: its grid, the data module's list query behind it, the list
+// it shows and the column holding a row's document number.
+struct ArchivePage
+{
+    const char *grid;
+    const char *query;
+    int list;
+    const char *keyColumn;
+    // Rows coloured by payment (the other pages show the note icon only).
+    bool colouring;
+};
+
+const ArchivePage kArchivePages[] = {
+    {"dbgrdFaktury0", "Q_Faktury", alFaktury, "NR_FAKTURY", true},
+    {"dbgrdArchiwum20", "Q_Zlecenia", alZlecenia, "NR_FAKTURY", true},
+    {"dbgrdFakturyZbiorcze", "Q_Faktury_zbiorcze", alZbiorcze, "NR_FAKTURY", true},
+    {"dbgrdFaktury1", "Q_Faktury_proforma", alFakturyProforma, "NR_FAKTURY", true},
+    {"dbgrdFaktury7", "Q_Zakupowe", alZakupowe, "NR_FAKTURY", true},
+    {"dbgrdFaktury4", "Q_Faktury_koryg", alFakturyKoryg, "NR_F_KORYG", false},
+    {"dbgrdInvoiceAdvance", "Q_InvoiceAdvance", alInvoiceAdvance, "NR_FAKTURY", true},
+    {"dbgrdFaktury3", "Q_Faktury_zal", alFakturyZal, "NR_FAKTURY", true},
+    {"dbgrdFaktury2", "Q_Faktury_expo", alFakturyExpo, "NR_FAKTURY", true},
+    {"dbgrdArchiwumNoty", "Q_Noty", alCorrectingNotes, "NR_NOTY", false},
+    {"dbgrdDizadav6", "Q_KP", alKP, "ID", false},
+    {"dbgrdFakturyZagraniczne", "Q_Zagraniczne", alFakturyZagr, "NR_FAKTURY", true},
+    {"dbgrdKorygujaceRR", "Q_Faktury_koryg_RR", alFakturyKorygRR, "NR_F_KORYG", false},
+};
+constexpr int kArchivePageCount = int(std::size(kArchivePages));
+constexpr int kNotesPage = 9;
+constexpr int kKpPage = 10;
+
+// What a page shows besides its grid.
+struct PageExtras
+{
+    bool paidBox;
+    bool kpLabels;
+    bool finalOnly;
+    bool filterAndSearch;
+    bool paymentBoxes;
+    bool partyBoxes;
+};
+
+const PageExtras kPageExtras[] = {
+    {true, true, false, true, true, true},    {true, false, false, true, true, true},
+    {true, false, false, true, true, true},   {true, false, false, true, true, true},
+    {true, false, false, true, true, true},   {false, false, false, true, false, true},
+    {true, false, true, true, true, true},    {true, false, true, true, true, true},
+    {true, false, false, true, true, true},   {false, false, false, false, true, true},
+    {false, false, false, true, false, false}, {true, false, false, true, true, true},
+    {false, false, false, true, false, true},
+};
+
+const char *const kPeriods[] = {"Inne",
+                                "Dzisiejszy dzień",
+                                "Bieżący tydzień",
+                                "Bieżący miesiąc",
+                                "Bieżący kwartał",
+                                "Bieżący rok",
+                                "Poprzedni tydzień",
+                                "Poprzedni miesiąc",
+                                "Poprzedni kwartał",
+                                "Poprzedni rok",
+                                "Wszystkie"};
+constexpr int kDefaultPeriod = 5;
+
+QIcon makeNoteIcon()
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(0x8a, 0x6d, 0x00));
+    painter.setBrush(QColor(0xff, 0xe0, 0x66));
+    painter.drawRect(1, 1, 9, 10);
+    painter.drawLine(3, 4, 8, 4);
+    painter.drawLine(3, 6, 8, 6);
+    painter.drawLine(3, 8, 6, 8);
+    return QIcon(pixmap);
+}
+
+template<class T>
+T *named(T *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QString fieldText(Dataset *dataset, const QString &name)
+{
+    Field *field = dataset ? dataset->findField(name) : nullptr;
+    return field ? field->asString() : QString();
+}
+
+int fieldInt(Dataset *dataset, const QString &name)
+{
+    Field *field = dataset ? dataset->findField(name) : nullptr;
+    return field ? field->asInteger() : 0;
+}
+
+} // namespace
+
+// ---- Building the tab ------------------------------------------------------------------
+
+void TFormMain::buildArchiveTab()
+{
+    QWidget *tab = m_ui->tabArchiwum;
+    auto *tabLayout = m_ui->layoutArchiwum;
+
+    // The filter panel and the search box above the pages.
+    auto *panel = named(new QFrame(tab), "pnlArchiveFilter");
+    auto *panelLayout = new QHBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *filterGroup = named(new TGroupBoxTav(panel), "gbFiltruj0");
+    auto *filterLayout = new QGridLayout(filterGroup);
+    filterLayout->setContentsMargins(6, 4, 6, 4);
+    auto *checkFiltruj = named(new TCheckBoxTav(filterGroup), "checkFiltruj0");
+    checkFiltruj->setText(QStringLiteral("Filtruj dokumenty"));
+    filterLayout->addWidget(checkFiltruj, 0, 0, 1, 2);
+
+    const auto label = [](QWidget *parent, const char *name, const char *text) {
+        auto *l = named(new TLabelTav(parent), name);
+        l->setText(QString::fromUtf8(text));
+        return l;
+    };
+    auto *cbbOkres = named(new TComboBoxTav(filterGroup), "cbbOkres0");
+    for (const char *period : kPeriods)
+        cbbOkres->addItem(QString::fromUtf8(period));
+    auto *dateFrom = named(new TDateTimePickerTav(filterGroup), "sortDateOd0");
+    auto *dateTo = named(new TDateTimePickerTav(filterGroup), "sortDateDo0");
+    for (QDateEdit *picker : {static_cast<QDateEdit *>(dateFrom), static_cast<QDateEdit *>(dateTo)}) {
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        picker->setDate(currentDate());
+    }
+    filterLayout->addWidget(label(filterGroup, "lblOkres0", "Okres"), 1, 0);
+    filterLayout->addWidget(cbbOkres, 1, 1);
+    filterLayout->addWidget(label(filterGroup, "lblDateOd0", "Od kiedy"), 1, 2);
+    filterLayout->addWidget(dateFrom, 1, 3);
+    filterLayout->addWidget(label(filterGroup, "lblDateDo0", "Do kiedy"), 1, 4);
+    filterLayout->addWidget(dateTo, 1, 5);
+
+    auto *cbbSprzedawca = named(new TComboBoxTav(filterGroup), "cbbSprzedawca0");
+    auto *cbbNabywca = named(new TComboBoxTav(filterGroup), "cbbNabywca0");
+    auto *cbbWaluta = named(new TComboBoxTav(filterGroup), "cbbWaluta0");
+    for (QComboBox *combo : {static_cast<QComboBox *>(cbbSprzedawca),
+                             static_cast<QComboBox *>(cbbNabywca),
+                             static_cast<QComboBox *>(cbbWaluta)}) {
+        combo->setEditable(true);
+        combo->setMinimumWidth(110);
+    }
+    filterLayout->addWidget(label(filterGroup, "lblSprzedawca0", "Sprzedawca"), 2, 0);
+    filterLayout->addWidget(cbbSprzedawca, 2, 1);
+    filterLayout->addWidget(label(filterGroup, "lblNabywca0", "Nabywca"), 2, 2);
+    filterLayout->addWidget(cbbNabywca, 2, 3);
+    filterLayout->addWidget(label(filterGroup, "lblWaluta0", "Waluta"), 2, 4);
+    filterLayout->addWidget(cbbWaluta, 2, 5);
+
+    auto *boxes = new QHBoxLayout;
+    const auto box = [&](const char *name, const char *text) {
+        auto *b = named(new TCheckBoxTav(filterGroup), name);
+        b->setText(QString::fromUtf8(text));
+        boxes->addWidget(b);
+        return b;
+    };
+    box("checkNiezaplacone0", "niezapłacone");
+    box("checkTerminMinal0", "termin minął!");
+    box("checkPrzelewowe0", "faktury przelewowe");
+    box("checkDataSprzedazy0", "data wyk. usługi")
+        ->setToolTip(QStringLiteral("domyślnie według daty wystawienia"));
+    box("checkAdvanceInvoiceLast", "faktury końcowe");
+    boxes->addStretch();
+    filterLayout->addLayout(boxes, 3, 0, 1, 6);
+    panelLayout->addWidget(filterGroup);
+
+    auto *searchGroup = named(new TGroupBoxTav(panel), "gbSearchInvoices");
+    searchGroup->setTitle(QStringLiteral("Szukaj"));
+    auto *searchLayout = new QGridLayout(searchGroup);
+    searchLayout->setContentsMargins(6, 4, 6, 4);
+    auto *edtWanted = named(new TEditTav(searchGroup), "edtWantedInvoice");
+    edtWanted->setMinimumWidth(160);
+    auto *btnClear = named(new TSpeedButtonTav(searchGroup), "btnClearSearchInvoices");
+    btnClear->setText(QStringLiteral("X"));
+    btnClear->setToolTip(QStringLiteral("Wyczyść pole \"Szukaj\""));
+    searchLayout->addWidget(edtWanted, 0, 0);
+    searchLayout->addWidget(btnClear, 0, 1);
+    auto *rbNumber = named(new QRadioButton(QStringLiteral("numer dokumentu"), searchGroup), "rbNumber");
+    auto *rbPurchaser = named(new QRadioButton(QStringLiteral("dane nabywcy"), searchGroup), "rbPurchaser");
+    auto *rbItem = named(new QRadioButton(QStringLiteral("wystawione pozycje"), searchGroup), "rbItem");
+    rbNumber->setChecked(true);
+    searchLayout->addWidget(rbNumber, 1, 0, 1, 2);
+    searchLayout->addWidget(rbPurchaser, 2, 0, 1, 2);
+    searchLayout->addWidget(rbItem, 3, 0, 1, 2);
+    panelLayout->addWidget(searchGroup);
+    panelLayout->addStretch();
+    tabLayout->insertWidget(0, panel);
+
+    // One grid per page, ending with the untitled note column.
+    for (int page = 0; page < kArchivePageCount; ++page) {
+        QWidget *sheet = m_ui->ZakladkiArchiwum->widget(page);
+        auto *layout = qobject_cast<QVBoxLayout *>(sheet->layout());
+        if (!layout) {
+            layout = new QVBoxLayout(sheet);
+            layout->setContentsMargins(2, 2, 2, 2);
+        }
+        auto *grid = named(new TDBGridTav(sheet), kArchivePages[page].grid);
+        grid->verticalHeader()->hide();
+        if (page == 0) {
+            // The paid row stays above the grid; the spacer under it gives way to the grid.
+            for (int i = layout->count() - 1; i >= 0; --i) {
+                if (layout->itemAt(i)->spacerItem())
+                    delete layout->takeAt(i);
+            }
+            auto *btnZestawienie = named(new TBitBtnTav(sheet), "btnZestawienieFaktur");
+            btnZestawienie->setText(QStringLiteral("Zestawienie"));
+            m_ui->layoutPaid0->addWidget(btnZestawienie);
+            auto *menu = named(new QMenu(btnZestawienie), "MenuZestawienie");
+            auto *pln = named(menu->addAction(QStringLiteral("w złotych")), "btnPLN");
+            auto *inCurrency = named(menu->addAction(QStringLiteral("w walucie")), "btnCurrencies");
+            connect(pln, &QAction::triggered, this, &TFormMain::btnPLNClick);
+            connect(inCurrency, &QAction::triggered, this, &TFormMain::btnCurrenciesClick);
+            connect(btnZestawienie, &QAbstractButton::clicked, this, [this, menu] {
+                const QPoint at(m_ui->tabArchiwum0->mapTo(this, QPoint(0, 0)).x() + 104, 80);
+                menu->popup(mapToGlobal(at));
+            });
+        } else if (page == 4 || page == kKpPage) {
+            auto *row = new QHBoxLayout;
+            auto *button = named(new TBitBtnTav(sheet), page == 4 ? "btnZestawienieZakupow"
+                                                                 : "btnZestawienieKp");
+            button->setText(QStringLiteral("Zestawienie"));
+            row->addWidget(button);
+            row->addStretch();
+            layout->addLayout(row);
+            connect(button, &QAbstractButton::clicked, this,
+                    page == 4 ? &TFormMain::btnZestawienieZakupowClick
+                              : &TFormMain::btnZestawienieKpClick);
+        }
+        layout->addWidget(grid, 1);
+        connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                &TFormMain::InvoiceGridTitleClick);
+        connect(grid, &QAbstractItemView::clicked, this, [this, grid](const QModelIndex &index) {
+            // A click on the note icon opens the note.
+            auto *model = qobject_cast<ArchiveListModel *>(grid->model());
+            if (model && index.column() == model->noteColumn()
+                && !fieldText(model->dataset(), QStringLiteral("NOTATKA")).trimmed().isEmpty())
+                sbtnNotatka1Click();
+        });
+    }
+
+    // The items of the current document under the pages.
+    auto *items = named(new TDBGridTav(tab), "dbgrdWystawionePozycje");
+    items->verticalHeader()->hide();
+    items->setMaximumHeight(150);
+    tabLayout->addWidget(items);
+
+    // The buttons acting on the page shown.
+    auto *buttons = named(new QFrame(tab), "pnlArchiveButtons");
+    auto *buttonsLayout = new QHBoxLayout(buttons);
+    buttonsLayout->setContentsMargins(0, 0, 0, 0);
+    const auto bitBtn = [&](const char *name, const char *text, const char *hint) {
+        auto *b = named(new TBitBtnTav(buttons), name);
+        b->setText(QString::fromUtf8(text));
+        if (hint)
+            b->setToolTip(QString::fromUtf8(hint));
+        buttonsLayout->addWidget(b);
+        return b;
+    };
+    const auto speedBtn = [&](const char *name, const char *text, const char *hint) {
+        auto *b = named(new TSpeedButtonTav(buttons), name);
+        b->setText(QString::fromUtf8(text));
+        b->setToolTip(QString::fromUtf8(hint));
+        buttonsLayout->addWidget(b);
+        return b;
+    };
+    auto *first = speedBtn("btnArchiveFirst", "|<", "Pierwsza pozycja");
+    auto *prior = speedBtn("btnArchivePrior", "<", "Poprzednia pozycja");
+    auto *next = speedBtn("btnArchiveNext", ">", "Następna pozycja");
+    auto *last = speedBtn("btnArchiveLast", ">|", "Ostatnia pozycja");
+    connect(first, &QAbstractButton::clicked, this, [this] {
+        if (m_activeArchiveGrid)
+            m_activeArchiveGrid->First();
+    });
+    connect(prior, &QAbstractButton::clicked, this, [this] {
+        if (m_activeArchiveGrid)
+            m_activeArchiveGrid->Prior();
+    });
+    connect(next, &QAbstractButton::clicked, this, [this] {
+        if (m_activeArchiveGrid)
+            m_activeArchiveGrid->Next();
+    });
+    connect(last, &QAbstractButton::clicked, this, [this] {
+        if (m_activeArchiveGrid)
+            m_activeArchiveGrid->Last();
+    });
+    auto *refresh = bitBtn("btnFakturyPRefresh", "Odśwież dane", nullptr);
+    auto *show = bitBtn("btnShowArchiveDocument", "Podgląd", "Podgląd faktury");
+    auto *print = bitBtn("btnPrintArchiveDocument", "Druk", "Wydrukuj fakturę");
+    auto *pdf = bitBtn("btnPDFArchiveDocument", "PDF", "Zapisz fakturę do pliku pdf");
+    auto *merge = named(new TCheckBoxTav(buttons), "cbMergePDFs");
+    merge->setText(QStringLiteral("Połącz pliki PDF"));
+    merge->setIniSupport(true);
+    buttonsLayout->addWidget(merge);
+    auto *mergeInfo = speedBtn("btnMergeInfo", "?", "Zaznaczone dokumenty zostaną połączone w "
+                                                    "jeden plik PDF");
+    connect(mergeInfo, &QAbstractButton::clicked, this, [this] {
+        showMessageBox(mtInformation, QStringLiteral("Łączenie plików PDF\n\nZaznaczone dokumenty "
+                                                     "zostaną połączone w jeden plik PDF"));
+    });
+    auto *note = speedBtn("sbtnNotatka1", "Notatka", "Notatka");
+    auto *csv = speedBtn("sbtnExportToCsv", "CSV", "Eksport do CSV");
+    buttonsLayout->addStretch();
+    tabLayout->addWidget(buttons);
+
+    connect(refresh, &QAbstractButton::clicked, this, &TFormMain::btnFakturyPRefreshClick);
+    connect(show, &QAbstractButton::clicked, this, &TFormMain::btnShowArchiveDocumentClick);
+    connect(print, &QAbstractButton::clicked, this, &TFormMain::btnPrintArchiveDocumentClick);
+    connect(pdf, &QAbstractButton::clicked, this, &TFormMain::btnPDFArchiveDocumentClick);
+    connect(note, &QAbstractButton::clicked, this, &TFormMain::sbtnNotatka1Click);
+    connect(csv, &QAbstractButton::clicked, this, &TFormMain::sbtnExportToCsvClick);
+
+    // The grids' pop-up menus repeat the output and export actions.
+    for (int page = 0; page < kArchivePageCount; ++page) {
+        TDBGridTav *grid = archiveGrid(page);
+        auto *menu = named(new QMenu(grid), "pmArchive");
+        const auto item = [this, menu](const char *text, const QKeySequence &shortcut,
+                                       void (TFormMain::*handler)()) {
+            QAction *action = menu->addAction(QString::fromUtf8(text));
+            action->setShortcut(shortcut);
+            connect(action, &QAction::triggered, this, handler);
+        };
+        if (page != kNotesPage && page != kKpPage) {
+            item("Podgląd", QKeySequence(Qt::Key_F3), &TFormMain::btnShowArchiveDocumentClick);
+            item("Drukuj", QKeySequence(Qt::Key_F8), &TFormMain::btnPrintArchiveDocumentClick);
+            item("Zapisz do PDF", QKeySequence(Qt::Key_F9), &TFormMain::btnPDFArchiveDocumentClick);
+        }
+        void (TFormMain::*exportHandler)() = &TFormMain::pmExportToCsvInvoicesClick;
+        if (page == 1)
+            exportHandler = &TFormMain::pmExportToCsvOrdersClick;
+        else if (page == 6 || page == 7)
+            exportHandler = &TFormMain::pmExportToCsvAdvanceClick;
+        else if (page == 5 || page == kNotesPage || page == 12)
+            exportHandler = &TFormMain::pmExportToCsvBasicClick;
+        else if (page == kKpPage)
+            exportHandler = &TFormMain::pmExportToCsvKpClick;
+        item("Eksport do CSV", QKeySequence(Qt::CTRL | Qt::Key_E), exportHandler);
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [grid, menu](const QPoint &at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+    }
+
+    // The panel's handlers; filling the panel by code raises none of them.
+    connect(checkFiltruj, &QAbstractButton::clicked, this, &TFormMain::checkFiltruj0Click);
+    connect(cbbOkres, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_archiveLoading)
+            cbbOkres0Change();
+    });
+    connect(dateFrom, &QDateEdit::dateChanged, this, [this, dateFrom] {
+        if (!m_archiveLoading)
+            changeSortingDate0(dateFrom);
+    });
+    connect(dateTo, &QDateEdit::dateChanged, this, [this, dateTo] {
+        if (!m_archiveLoading)
+            changeSortingDate0(dateTo);
+    });
+    connect(cbbSprzedawca, &TavComboBox::OnExit, this, &TFormMain::cbbPerson0Exit);
+    connect(cbbNabywca, &TavComboBox::OnExit, this, &TFormMain::cbbNabywca0Exit);
+    connect(cbbWaluta, &TavComboBox::OnExit, this, &TFormMain::cbbWaluta0Exit);
+    for (const char *name : {"checkNiezaplacone0", "checkTerminMinal0", "checkPrzelewowe0",
+                             "checkDataSprzedazy0", "checkAdvanceInvoiceLast"})
+        connect(findChild<TCheckBoxTav *>(QString::fromLatin1(name)), &QAbstractButton::clicked,
+                this, &TFormMain::archiveCheckBoxClick);
+    // Typing waits for a pause before the list is searched, so fast typing runs one search
+    // with the whole text instead of one per key.
+    auto *searchTimer = named(new QTimer(this), "tmrArchiveSearch");
+    searchTimer->setSingleShot(true);
+    searchTimer->setInterval(120);
+    connect(searchTimer, &QTimer::timeout, this, &TFormMain::gbSearchInvoicesClick);
+    connect(edtWanted, &QLineEdit::textEdited, this, &TFormMain::edtWantedInvoiceKeyUp);
+    connect(edtWanted, &QLineEdit::returnPressed, this, &TFormMain::gbSearchInvoicesClick);
+    for (QRadioButton *radio : {rbNumber, rbPurchaser, rbItem})
+        connect(radio, &QAbstractButton::clicked, this, &TFormMain::gbSearchInvoicesClick);
+    connect(btnClear, &QAbstractButton::clicked, this, &TFormMain::btnClearSearchInvoicesClick);
+    connect(m_ui->checkZaplacona0, &QAbstractButton::clicked, this,
+            &TFormMain::checkZaplacona0MouseUp);
+
+    m_activeArchiveGrid = archiveGrid(0);
+    // Until the set-up after login shows a page, no list is shown.
+    setArchiveFilterControlsEnabled(false);
+}
+
+TDBGridTav *TFormMain::archiveGrid(int page) const
+{
+    if (page < 0 || page >= kArchivePageCount)
+        return nullptr;
+    return findChild<TDBGridTav *>(QString::fromLatin1(kArchivePages[page].grid));
+}
+
+void TFormMain::bindArchiveGrids()
+{
+    TFormDatabase *module = dataModule();
+    if (!module || !m_archiveModels.isEmpty())
+        return;
+    const QIcon noteIcon = makeNoteIcon();
+    for (int page = 0; page < kArchivePageCount; ++page) {
+        Dataset *query = module->component(QString::fromLatin1(kArchivePages[page].query));
+        TDBGridTav *grid = archiveGrid(page);
+        if (!query || !grid)
+            continue;
+        auto *model = new ArchiveListModel(query, kArchivePages[page].colouring, grid);
+        model->setBatchSize(100);
+        model->setLogging(m_logging);
+        model->setNoteIcon(noteIcon);
+        model->setColouringSwitch([this] {
+            // The settings tab's "koloruj dokumenty w archiwum" when the window has it.
+            if (auto *box = findChild<QAbstractButton *>(QStringLiteral("checkKolorujFaktury")))
+                return box->isChecked();
+            return !m_sorting || m_sorting->getFilterData()->isColouring();
+        });
+        grid->setModel(model);
+        m_archiveModels << model;
+        // The grid's current row and the query's current row follow each other, so the data
+        // module's row handler (paid box, items, KP labels) sees the row the user stands on.
+        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [query](const QModelIndex &current) {
+                    if (current.isValid() && query->isActive()
+                        && query->currentIndex() != current.row())
+                        query->setRecNo(current.row() + 1);
+                });
+        connect(query, &Dataset::afterScroll, grid, [grid, query, model] {
+            const int row = query->currentIndex();
+            // Moves made by code (refresh, locate, a batch) keep the user's selection.
+            if (row >= 0 && row < model->rowCount() && grid->currentIndex().row() != row)
+                grid->selectionModel()->setCurrentIndex(model->index(row, 0),
+                                                        QItemSelectionModel::NoUpdate);
+        });
+        const int column = model->noteColumn();
+        grid->horizontalHeader()->resizeSection(column, 18);
+    }
+    if (Dataset *items = module->component(QStringLiteral("wystawionePozycje"))) {
+        auto *grid = findChild<TDBGridTav *>(QStringLiteral("dbgrdWystawionePozycje"));
+        grid->setModel(new DatasetModel(items, grid));
+    }
+}
+
+// ---- Filter panel ----------------------------------------------------------------------
+
+void TFormMain::fillArchivePartyCombos()
+{
+    auto *vendors = findChild<TComboBoxTav *>(QStringLiteral("cbbSprzedawca0"));
+    auto *purchasers = findChild<TComboBoxTav *>(QStringLiteral("cbbNabywca0"));
+    const bool loading = std::exchange(m_archiveLoading, true);
+    for (TComboBoxTav *combo : {vendors, purchasers}) {
+        const QString kept = combo->currentText();
+        if (combo == vendors)
+            Vendor::fillIdentCombo(combo, true);
+        else
+            Purchaser::fillIdentCombo(combo, QStringLiteral("-- wszyscy --"), true);
+        combo->setCurrentIndex(combo->findText(kept));
+        combo->setEditText(kept);
+    }
+    m_archiveLoading = loading;
+}
+
+void TFormMain::loadSortConfiguration()
+{
+    try {
+        FilterDataI *filter = m_sorting->getFilterData();
+        const bool loading = std::exchange(m_archiveLoading, true);
+        const auto setBox = [this](const char *name, bool on) {
+            findChild<QAbstractButton *>(QString::fromLatin1(name))->setChecked(on);
+        };
+        setBox("checkNiezaplacone0", filter->isUnpaidOnly());
+        setBox("checkTerminMinal0", filter->isOverdueOnly());
+        setBox("checkPrzelewowe0", filter->isTransferOnly());
+        setBox("checkAdvanceInvoiceLast", filter->isFinalOnly());
+        setBox("checkDataSprzedazy0", filter->isBySaleDate());
+        fillArchivePartyCombos();
+        // A kept entry that the list no longer holds selects nothing and filters nothing.
+        const auto select = [this](const char *name, const QString &text) {
+            auto *combo = findChild<QComboBox *>(QString::fromLatin1(name));
+            const int index = text.isEmpty() ? -1 : combo->findText(text);
+            combo->setCurrentIndex(index);
+            combo->setEditText(index >= 0 ? text : QString());
+            return index >= 0 ? text : QString();
+        };
+        filter->setVendor(select("cbbSprzedawca0", filter->getVendor()));
+        filter->setPurchaser(select("cbbNabywca0", filter->getPurchaser()));
+        auto *currency = findChild<QComboBox *>(QStringLiteral("cbbWaluta0"));
+        if (!m_archiveCurrencies)
+            m_archiveCurrencies = std::make_unique<CurrenciesF>(m_configuration, m_logging);
+        // Without a cached list the box offers "Wszystkie" only.
+        if (!m_archiveCurrencies->load(CurrenciesF::sourceEcb) && m_logging)
+            m_logging->debug(QStringLiteral("TFormMain::loadSortConfiguration no currency list"));
+        m_archiveCurrencies->fillCurrencyItems(currency, CurrenciesF::sourceEcb, true);
+        filter->setCurrency(select("cbbWaluta0", filter->getCurrency()));
+        // A kept period the list does not hold counts as the default one.
+        int period = filter->getPeriod();
+        if (period < 0 || period >= int(std::size(kPeriods)))
+            period = kDefaultPeriod;
+        findChild<QComboBox *>(QStringLiteral("cbbOkres0"))->setCurrentIndex(period);
+        findChild<QAbstractButton *>(QStringLiteral("checkFiltruj0"))
+            ->setChecked(filter->isFilterOn());
+        m_archiveLoading = loading;
+        // The dates of the kept period; the list is run when the tab is entered.
+        cbbOkres0Change();
+        setArchiveFilterControlsEnabled(filter->isFilterOn());
+    } catch (const std::exception &e) {
+        m_archiveLoading = false;
+        if (m_logging)
+            m_logging->error(QStringLiteral("TFormMain::loadSortConfiguration ")
+                             + QString::fromUtf8(e.what()));
+    }
+}
+
+void TFormMain::setArchiveFilterControlsEnabled(bool enabled)
+{
+    for (const char *name :
+         {"checkAdvanceInvoiceLast", "checkNiezaplacone0", "checkTerminMinal0", "checkPrzelewowe0",
+          "checkDataSprzedazy0", "cbbOkres0", "cbbSprzedawca0", "cbbNabywca0", "cbbWaluta0",
+          "sortDateOd0", "sortDateDo0"})
+        if (auto *control = findChild<QWidget *>(QString::fromLatin1(name)))
+            control->setEnabled(enabled);
+}
+
+void TFormMain::checkFiltruj0Click()
+{
+    const bool on = findChild<QAbstractButton *>(QStringLiteral("checkFiltruj0"))->isChecked();
+    if (m_sorting)
+        m_sorting->getFilterData()->setFilterOn(on);
+    setArchiveFilterControlsEnabled(on);
+    if (on)
+        cbbOkres0Change();
+    else
+        refreshArchiveList();
+}
+
+void TFormMain::cbbOkres0Change()
+{
+    if (!m_sorting)
+        return;
+    auto *combo = findChild<QComboBox *>(QStringLiteral("cbbOkres0"));
+    auto *from = findChild<QDateEdit *>(QStringLiteral("sortDateOd0"));
+    auto *to = findChild<QDateEdit *>(QStringLiteral("sortDateDo0"));
+    const int period = combo->currentIndex();
+    {
+        const bool loading = std::exchange(m_archiveLoading, true);
+        setPeriodPreset(period, from, to);
+        m_archiveLoading = loading;
+    }
+    FilterDataI *filter = m_sorting->getFilterData();
+    filter->setPeriod(period);
+    filter->setDateFrom(from->date());
+    filter->setDateTo(to->date());
+    if (!m_archiveLoading)
+        refreshArchiveList();
+}
+
+void TFormMain::changeSortingDate0(QDateEdit *changed)
+{
+    auto *from = findChild<QDateEdit *>(QStringLiteral("sortDateOd0"));
+    auto *to = findChild<QDateEdit *>(QStringLiteral("sortDateDo0"));
+    {
+        const bool loading = std::exchange(m_archiveLoading, true);
+        findChild<QComboBox *>(QStringLiteral("cbbOkres0"))->setCurrentIndex(0);
+        keepDateRangeOrdered(from, to, changed);
+        m_archiveLoading = loading;
+    }
+    cbbOkres0Change();
+}
+
+void TFormMain::cbbPerson0Exit()
+{
+    if (!m_sorting)
+        return;
+    m_sorting->getFilterData()->setVendor(
+        findChild<QComboBox *>(QStringLiteral("cbbSprzedawca0"))->currentText());
+    refreshArchiveList();
+}
+
+void TFormMain::cbbNabywca0Exit()
+{
+    if (!m_sorting)
+        return;
+    m_sorting->getFilterData()->setPurchaser(
+        findChild<QComboBox *>(QStringLiteral("cbbNabywca0"))->currentText());
+    refreshArchiveList();
+}
+
+void TFormMain::cbbWaluta0Exit()
+{
+    if (!m_sorting)
+        return;
+    m_sorting->getFilterData()->setCurrency(
+        findChild<QComboBox *>(QStringLiteral("cbbWaluta0"))->currentText());
+    refreshArchiveList();
+}
+
+void TFormMain::archiveCheckBoxClick()
+{
+    if (!m_sorting)
+        return;
+    FilterDataI *filter = m_sorting->getFilterData();
+    const auto ticked = [this](const char *name) {
+        return findChild<QAbstractButton *>(QString::fromLatin1(name))->isChecked();
+    };
+    filter->setUnpaidOnly(ticked("checkNiezaplacone0"));
+    filter->setOverdueOnly(ticked("checkTerminMinal0"));
+    filter->setTransferOnly(ticked("checkPrzelewowe0"));
+    filter->setBySaleDate(ticked("checkDataSprzedazy0"));
+    filter->setFinalOnly(ticked("checkAdvanceInvoiceLast"));
+    refreshArchiveList();
+}
+
+void TFormMain::edtWantedInvoiceKeyUp()
+{
+    findChild<QTimer *>(QStringLiteral("tmrArchiveSearch"))->start();
+}
+
+void TFormMain::gbSearchInvoicesClick()
+{
+    findChild<QTimer *>(QStringLiteral("tmrArchiveSearch"))->stop();
+    if (!m_sorting)
+        return;
+    int mode = 0;
+    if (findChild<QRadioButton *>(QStringLiteral("rbItem"))->isChecked())
+        mode = 2;
+    else if (findChild<QRadioButton *>(QStringLiteral("rbPurchaser"))->isChecked())
+        mode = 1;
+    FilterDataI *filter = m_sorting->getFilterData();
+    filter->setSearchText(findChild<QLineEdit *>(QStringLiteral("edtWantedInvoice"))->text());
+    filter->setSearchMode(mode);
+    refreshArchiveList();
+}
+
+void TFormMain::btnClearSearchInvoicesClick()
+{
+    findChild<QLineEdit *>(QStringLiteral("edtWantedInvoice"))->clear();
+    gbSearchInvoicesClick();
+}
+
+// ---- Pages and lists -------------------------------------------------------------------
+
+void TFormMain::applyArchivePageVisibility(int page)
+{
+    const PageExtras &extras = kPageExtras[page];
+    m_ui->checkZaplacona0->setVisible(extras.paidBox);
+    if (!extras.kpLabels) {
+        m_ui->lblKpRemainingCaption->hide();
+        m_ui->lblKpRemaining->hide();
+    }
+    const auto show = [this](const char *name, bool visible) {
+        if (auto *w = findChild<QWidget *>(QString::fromLatin1(name)))
+            w->setVisible(visible);
+    };
+    show("checkAdvanceInvoiceLast", extras.finalOnly);
+    show("gbFiltruj0", extras.filterAndSearch);
+    show("gbSearchInvoices", extras.filterAndSearch);
+    for (const char *name : {"checkNiezaplacone0", "checkTerminMinal0", "checkPrzelewowe0",
+                             "checkDataSprzedazy0"})
+        show(name, extras.paymentBoxes);
+    for (const char *name : {"cbbSprzedawca0", "cbbNabywca0", "lblSprzedawca0", "lblNabywca0",
+                             "rbPurchaser", "rbItem"})
+        show(name, extras.partyBoxes);
+    // Notes and cash-in vouchers print through their own documents.
+    const bool documents = page != kNotesPage && page != kKpPage;
+    for (const char *name : {"btnShowArchiveDocument", "btnPrintArchiveDocument",
+                             "btnPDFArchiveDocument", "cbMergePDFs", "btnMergeInfo"})
+        show(name, documents);
+}
+
+void TFormMain::ZakladkiArchiwumChange()
+{
+    const int page = m_ui->ZakladkiArchiwum->currentIndex();
+    if (page < 0 || page >= kArchivePageCount)
+        return;
+    if (!m_navigating)
+        recordVisit(Archiwum * 10 + page);
+    const ArchivePage &p = kArchivePages[page];
+    m_activeArchiveGrid = archiveGrid(page);
+    m_activeArchiveList = p.list;
+    m_activeArchiveKeyColumn = QString::fromLatin1(p.keyColumn);
+    // Deleting stored documents is not offered yet.
+    m_activeArchiveDelete = nullptr;
+    applyArchivePageVisibility(page);
+    checkFiltruj0Click();
+    focusControl(m_activeArchiveGrid);
+}
+
+void TFormMain::selectArchiveRow(int row)
+{
+    TDBGridTav *grid = m_activeArchiveGrid;
+    if (!grid || !grid->model())
+        return;
+    grid->clearSelection();
+    if (row < 0 || row >= grid->model()->rowCount())
+        return;
+    const QModelIndex index = grid->model()->index(row, 0);
+    grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                       | QItemSelectionModel::Rows);
+}
+
+bool TFormMain::refreshArchiveList()
+{
+    if (m_activeArchiveList == alNone || !m_sorting || !m_activeArchiveGrid || m_archiveLoading)
+        return false;
+    bindArchiveGrids();
+    auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
+    if (!model)
+        return false;
+    QString error;
+    const bool ok = m_sorting->refresh(m_activeArchiveList, model->dataset(), &error);
+    if (!ok) {
+        if (m_logging)
+            m_logging->error(QStringLiteral("TFormMain::refreshArchiveList ") + error);
+        showNumberedMessage(121);
+    }
+    selectArchiveRow(model->dataset()->isActive() ? model->dataset()->currentIndex() : -1);
+    return ok;
+}
+
+void TFormMain::btnFakturyPRefreshClick()
+{
+    if (!m_activeArchiveGrid || m_activeArchiveList == alNone)
+        return;
+    auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
+    Dataset *query = model ? model->dataset() : nullptr;
+    const QString key = query && query->isActive() && !query->isEmpty()
+                            ? fieldText(query, m_activeArchiveKeyColumn)
+                            : QString();
+    if (!refreshArchiveList() || key.isEmpty())
+        return;
+    // A document that no longer matches leaves the list on its first row, without a message.
+    try {
+        query->locate(m_activeArchiveKeyColumn, key);
+    } catch (const std::exception &e) {
+        if (m_logging)
+            m_logging->error(QStringLiteral("TFormMain::btnFakturyPRefreshClick ")
+                             + QString::fromUtf8(e.what()));
+    }
+    selectArchiveRow(query->currentIndex());
+}
+
+void TFormMain::InvoiceGridTitleClick(int column)
+{
+    auto *grid = qobject_cast<TDBGridTav *>(sender() ? sender()->parent() : nullptr);
+    if (!grid)
+        grid = m_activeArchiveGrid;
+    if (grid != m_activeArchiveGrid || !m_sorting)
+        return;
+    if (m_activeArchiveList == alCorrectingNotes || m_activeArchiveList == alNone)
+        return;
+    if (IFilterPreferences *builder = m_sorting->getPreferences(m_activeArchiveList)) {
+        builder->setSortColumn(grid->fieldName(column));
+        refreshArchiveList();
+    }
+}
+
+bool TFormMain::checkGridSelection(bool selectCurrent)
+{
+    TDBGridTav *grid = nullptr;
+    switch (m_ui->ZakladkaMain->currentIndex()) {
+    case Archiwum:
+        grid = m_activeArchiveGrid;
+        break;
+    case Sprzedawcy:
+        grid = findChild<TDBGridTav *>(QStringLiteral("DBGrid_Sprzedawcy"));
+        break;
+    case Nabywcy:
+        grid = findChild<TDBGridTav *>(QStringLiteral("DBGrid_Kontrahenci"));
+        break;
+    case Towary:
+        grid = findChild<TDBGridTav *>(QStringLiteral("DBGrid_Towary"));
+        break;
+    default:
+        return false;
+    }
+    if (!grid || !grid->model())
+        return false;
+    if (selectCurrent && grid->currentIndex().isValid())
+        grid->selectionModel()->select(grid->currentIndex(), QItemSelectionModel::Select
+                                                                 | QItemSelectionModel::Rows);
+    if (!grid->selectedRowNumbers().isEmpty())
+        return true;
+    showNumberedMessage(111);
+    return false;
+}
+
+QString TFormMain::foundRecordsText(int count, const QString &searchText)
+{
+    if (searchText.isEmpty())
+        return QString();
+    if (count == 0)
+        return QStringLiteral("Brak rekordów z szukanym hasłem: ") + QLatin1Char('"') + searchText
+               + QLatin1Char('"');
+    const QString found = QStringLiteral("Znaleziono ") + QString::number(count);
+    if (count == 1)
+        return found + QStringLiteral(" rekord");
+    // 2 to 4 take "rekordy" after every ten but the teens: 22, 103, 1534 too, 12 to 14 not.
+    const int lastDigit = count % 10;
+    const int lastTwo = count % 100;
+    if (lastDigit >= 2 && lastDigit <= 4 && (lastTwo < 12 || lastTwo > 14))
+        return found + QStringLiteral(" rekordy");
+    return found + QStringLiteral(" rekordów");
+}
+
+void TFormMain::checkZaplacona0MouseUp()
+{
+    const bool ticked = m_ui->checkZaplacona0->isChecked();
+    if (ticked)
+        showAnnouncement(this, 22, m_iniFile);
+    TDBGridTav *grid = m_activeArchiveGrid;
+    auto *model = grid ? qobject_cast<ArchiveListModel *>(grid->model()) : nullptr;
+    if (!model || !model->dataset()->isActive() || grid->selectedRowNumbers().isEmpty())
+        return;
+    Dataset *query = model->dataset();
+    const bool ok = grid->SetMultipleValues(QStringLiteral("ZAPLACONA"), ticked ? 0 : 1);
+    if (!ok) {
+        query->cancel();
+        if (m_logging)
+            m_logging->error(QStringLiteral("TFormMain::checkZaplacona0MouseUp the paid mark "
+                                            "was not stored"));
+        showNumberedMessage(65);
+        return;
+    }
+    if (TFormDatabase *module = dataModule())
+        module->Commit(query);
+    grid->viewport()->update();
+}
+
+void TFormMain::sbtnNotatka1Click()
+{
+    if (!checkGridSelection(true))
+        return;
+    TDBGridTav *grid = nullptr;
+    int kind = 0;
+    QString key = QStringLiteral("IDENT");
+    switch (m_ui->ZakladkaMain->currentIndex()) {
+    case Archiwum:
+        grid = m_activeArchiveGrid;
+        key = m_activeArchiveKeyColumn;
+        break;
+    case Sprzedawcy:
+        grid = findChild<TDBGridTav *>(QStringLiteral("DBGrid_Sprzedawcy"));
+        kind = 1;
+        break;
+    case Nabywcy:
+        grid = findChild<TDBGridTav *>(QStringLiteral("DBGrid_Kontrahenci"));
+        kind = 2;
+        break;
+    case Towary:
+        grid = findChild<TDBGridTav *>(QStringLiteral("DBGrid_Towary"));
+        kind = 3;
+        break;
+    default:
+        return;
+    }
+    ReleasePtr<IMemoBox> memo(createMemoBox(grid, kind, key));
+    TFormMemoBox dialog(this, memo.get());
+    if (dialog.exec() == QDialog::Accepted && m_ui->ZakladkaMain->currentIndex() == Archiwum)
+        btnFakturyPRefreshClick();
+}
+
+// ---- Output of stored documents --------------------------------------------------------
+
+IMainDocument *TFormMain::createArchiveDocument()
+{
+    const int page = m_ui->ZakladkiArchiwum->currentIndex();
+    auto *model = m_activeArchiveGrid
+                      ? qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model())
+                      : nullptr;
+    Dataset *row = model ? model->dataset() : nullptr;
+    DocumentTypes types;
+    switch (page) {
+    case 0:
+    case 4:
+        types.type = fieldInt(row, QStringLiteral("RODZAJ"));
+        break;
+    case 1:
+        types.type = 13;
+        break;
+    case 2:
+        types.type = 16;
+        break;
+    case 3:
+        types.type = fieldInt(row, QStringLiteral("RODZAJ"));
+        types.proForma = 1;
+        break;
+    case 5:
+        types.type = fieldText(row, QStringLiteral("RODZAJ_KOR")).trimmed() == u"ZAL"
+                         ? 34
+                         : AInvoiceDocument::readKind(fieldText(row, QStringLiteral("NR_FAKTURY")));
+        types.correctionKind = 1;
+        break;
+    case 6:
+        types.type = 34;
+        break;
+    case 7:
+        types.type = 6;
+        break;
+    case 8:
+        types.type = 12;
+        break;
+    case 11:
+        types.type = 31;
+        types.country = fieldInt(row, QStringLiteral("KRAJ"));
+        break;
+    case 12:
+        types.type = 32;
+        types.correctionKind = 1;
+        break;
+    default:
+        // Notes and cash-in vouchers are not documents of this kind.
+        return nullptr;
+    }
+    m_archiveDocumentType = types.type;
+    std::unique_ptr<QrCodePayment> paymentQr;
+    if (types.type == 0 && types.correctionKind == 0)
+        paymentQr = std::make_unique<QrCodePayment>(m_configuration, false);
+    return createMainDocument(m_printSettings, types, std::move(paymentQr));
+}
+
+namespace {
+
+// The selected rows in the order of the list.
+QList<int> selectedRowsInListOrder(TDBGridTav *grid)
+{
+    QList<int> rows = grid ? grid->selectedRowNumbers() : QList<int>();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+} // namespace
+
+void TFormMain::outputArchiveDocuments(int mode, int)
+{
+    const QList<int> rows = selectedRowsInListOrder(m_activeArchiveGrid);
+    if (rows.isEmpty()) {
+        showNumberedMessage(85);
+        return;
+    }
+    const int page = m_ui->ZakladkiArchiwum->currentIndex();
+    // Notes, cash-in vouchers and e-mail go through windows the program has not yet.
+    if (page == kNotesPage || page == kKpPage || mode == 3)
+        return;
+    if (mode != 0 && !confirmSelectedRows(mode, int(rows.size())))
+        return;
+    auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
+    Dataset *query = model->dataset();
+    for (int row : rows) {
+        query->setRecNo(row + 1);
+        const QString number = fieldText(query, m_activeArchiveKeyColumn);
+        std::unique_ptr<IMainDocument, ReleaseDeleter> document(createArchiveDocument());
+        bool ok = false;
+        if (document && document->load(number, true))
+            ok = document->prepare(mode, 0).first;
+        document.reset();
+        if (mode == 0)
+            break;
+        if (mode == 2 && !ok && askQuestion(11))
+            break;
+    }
+}
+
+void TFormMain::outputSelectedArchiveDocuments(int mode)
+{
+    const QList<int> rows = selectedRowsInListOrder(m_activeArchiveGrid);
+    if (rows.size() == 1) {
+        outputArchiveDocuments(mode, 0);
+        return;
+    }
+    if (!confirmSelectedRows(mode, int(rows.size())))
+        return;
+    outputArchiveBatch(mode, int(rows.size()));
+}
+
+void TFormMain::outputArchiveBatch(int mode, int count)
+{
+    const int page = m_ui->ZakladkiArchiwum->currentIndex();
+    if (page == kNotesPage || page == kKpPage || mode == 3)
+        return;
+    const QList<int> rows = selectedRowsInListOrder(m_activeArchiveGrid).mid(0, count);
+    if (rows.isEmpty())
+        return;
+    auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
+    Dataset *query = model->dataset();
+    // The pages of a batch gather in the template of one type: rows of different types are
+    // refused before anything is prepared, so no part of the file is written.
+    int firstType = -1;
+    for (int row : rows) {
+        query->setRecNo(row + 1);
+        std::unique_ptr<IMainDocument, ReleaseDeleter> probe(createArchiveDocument());
+        if (firstType < 0)
+            firstType = m_archiveDocumentType;
+        else if (m_archiveDocumentType != firstType) {
+            showNumberedMessage(178);
+            return;
+        }
+    }
+    TProgressBarForm *progress = showProgressForm(this, QStringLiteral("Trwa scalanie plików PDF..."));
+    for (int i = 0; i < int(rows.size()); ++i) {
+        query->setRecNo(rows.at(i) + 1);
+        const QString number = fieldText(query, m_activeArchiveKeyColumn);
+        std::unique_ptr<IMainDocument, ReleaseDeleter> document(createArchiveDocument());
+        if (!document || !document->load(number, true))
+            continue;
+        const int kind = i == 0 ? 1 : i == int(rows.size()) - 1 ? 3 : 2;
+        const bool ok = document->prepare(mode, kind).first;
+        document.reset();
+        if (!ok && askQuestion(11))
+            break;
+    }
+    closeProgressForm(progress);
+}
+
+void TFormMain::btnShowArchiveDocumentClick()
+{
+    outputArchiveDocuments(0, 0);
+}
+
+void TFormMain::btnPrintArchiveDocumentClick()
+{
+    outputArchiveDocuments(1, 0);
+}
+
+void TFormMain::btnPDFArchiveDocumentClick()
+{
+    if (findChild<QAbstractButton *>(QStringLiteral("cbMergePDFs"))->isChecked())
+        outputSelectedArchiveDocuments(2);
+    else
+        outputArchiveDocuments(2, 0);
+}
+
+// ---- CSV export ------------------------------------------------------------------------
+
+void TFormMain::sbtnExportToCsvClick()
+{
+    if (m_activeArchiveGrid)
+        m_activeArchiveGrid->ExportToCSVVisibleColumns();
+}
+
+void TFormMain::pmExportToCsvInvoicesClick()
+{
+    sbtnExportToCsvClick();
+}
+
+void TFormMain::pmExportToCsvOrdersClick()
+{
+    sbtnExportToCsvClick();
+}
+
+void TFormMain::pmExportToCsvAdvanceClick()
+{
+    sbtnExportToCsvClick();
+}
+
+void TFormMain::pmExportToCsvBasicClick()
+{
+    sbtnExportToCsvClick();
+}
+
+void TFormMain::pmExportToCsvKpClick()
+{
+    sbtnExportToCsvClick();
+}
+
+// ---- List printouts --------------------------------------------------------------------
+
+void TFormMain::btnPLNClick()
+{
+    if (!m_sorting)
+        return;
+    InvoicesList list(m_sorting->getPreferences(alFaktury), 0);
+    list.prepare(0, 0);
+}
+
+void TFormMain::btnCurrenciesClick()
+{
+    if (!m_sorting)
+        return;
+    InvoicesList list(m_sorting->getPreferences(alFaktury), 1);
+    list.prepare(0, 0);
+}
+
+void TFormMain::btnZestawienieZakupowClick()
+{
+    if (!m_sorting)
+        return;
+    PurchaseInvoicesList list(m_sorting->getPreferences(alZakupowe));
+    list.prepare(0, 0);
+}
+
+void TFormMain::btnZestawienieKpClick()
+{
+    PaymentsList list(findChild<QDateEdit *>(QStringLiteral("sortDateOd0"))->date(),
+                      findChild<QDateEdit *>(QStringLiteral("sortDateDo0"))->date());
+    list.prepare(0, 0);
+}
