@@ -4,6 +4,7 @@
 #include "ListTemplates.h"
 #include "ReportComponent.h"
 #include "SalesCorrectionTemplates.h"
+#include "SideDocumentTemplates.h"
 #include "TFormReports.h"
 
 #include <PrintoutNames.h>
@@ -761,6 +762,8 @@ std::unique_ptr<ReportComponent> buildReportTemplate(int n)
         return kind;
     if (std::unique_ptr<ReportComponent> list = buildListTemplate(n))
         return list;
+    if (std::unique_ptr<ReportComponent> side = buildSideDocumentTemplate(n))
+        return side;
     const QString faktura = QStringLiteral("Faktura");
     switch (n) {
     case rtFrxInvoice:
@@ -793,18 +796,9 @@ std::unique_ptr<ReportComponent> buildReportTemplate(int n)
     case rtInvoiceIE:
         return documentTemplate(QStringLiteral("InvoiceIE"), QStringLiteral("Invoice"),
                                 QStringLiteral("Invoice"));
-    case rtFrxCashRegisterReceipt:
-        return documentTemplate(QStringLiteral("FrxCashRegisterReceipt"), faktura,
-                                QStringLiteral("Dowód wpłaty KP"));
     case rtFrxLedger:
         return listTemplate(QStringLiteral("FrxLedger"), QStringLiteral("PKPiR"), true,
                             QStringLiteral("ReportData"));
-    case rtFrxCorrectingNote:
-        return documentTemplate(QStringLiteral("FrxCorrectingNote"), faktura,
-                                QStringLiteral("Nota korygująca"));
-    case rtFrxAccountingNote:
-        return documentTemplate(QStringLiteral("FrxAccountingNote"),
-                                QStringLiteral("Nota Księgowa"), QStringLiteral("Nota Księgowa"));
     case rtFrxReceipt:
         return documentTemplate(QStringLiteral("FrxReceipt"), faktura, QStringLiteral("Paragon"));
     case rtFrxBill:
@@ -818,9 +812,6 @@ std::unique_ptr<ReportComponent> buildReportTemplate(int n)
     case rtFrxRegistry:
         return listTemplate(QStringLiteral("FrxRegistry"), QStringLiteral("Rejestr faktur"), true,
                             QStringLiteral("ReportData"));
-    case rtFrxDemand:
-        return documentTemplate(QStringLiteral("FrxDemand"), QString(),
-                                QStringLiteral("Wezwanie do zapłaty"));
     case rtFrxGoodsDelivery:
         return documentTemplate(QStringLiteral("FrxGoodsDelivery"), faktura,
                                 QStringLiteral("Wydanie towaru"));

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <IBasicReport.h>
+#include <ISmartClass.h>
+
+#include <QDate>
+#include <QString>
+
+class FakturyPrintSettings;
+class IReport;
+class Purchaser;
+class Vendor;
+
+// An accounting note (kind 17): one row of NOTYKSG by which an issuer charges or credits a
+// receiver with an amount, and its printout on template 14.
+class AccountingNote : public IBasicReport
+{
+public:
+    // An empty note to load: today's date, empty parties.
+    explicit AccountingNote(FakturyPrintSettings *printSettings);
+    AccountingNote(FakturyPrintSettings *printSettings, const QString &number, Vendor *vendor,
+                   Purchaser *purchaser, double creditedAmount, double chargedAmount,
+                   const QString &content, const QDate &issueDate);
+    ~AccountingNote() override;
+
+    // NOTYKSG positioned on the number (message 100 when missing and asked to).
+    static bool exists(const QString &number, bool showMessage);
+    // The archive's list on the number (message 100 when missing).
+    static bool locateInList(const QString &number);
+    // Reruns the archive's list in the order of a clicked column.
+    static void setListOrder(const QString &fieldName);
+    // The text after ORDER BY for a clicked column.
+    static QString listOrderFor(const QString &fieldName);
+    static void refreshLists();
+    // Deletes the notes and rewinds the kind-17 counters in one transaction.
+    static bool remove(const QStringList &numbers);
+
+    // Reads the stored note (message 100 when missing; 112 for a party no longer stored,
+    // which then stays empty).
+    bool load(const QString &number);
+    // Stores the note with its numbering count in one transaction; false when nothing was
+    // stored (missing party, question 8 answered No, another issuer's number, a refusal of
+    // the database with message 65 and the reason).
+    bool post();
+    std::pair<bool, QString> prepare(int outputMode, int pdfKind) override;
+    QString fileName() const;
+
+    QString getNumber() const { return m_number; }
+    double getChargedAmount() const { return m_charged; }
+    double getCreditedAmount() const { return m_credited; }
+    QString getContent() const { return m_content; }
+    QDate getDate() const { return m_issueDate; }
+    Vendor *getVendor() const { return m_vendor.get(); }
+    Purchaser *getPurchaser() const { return m_purchaser.get(); }
+
+private:
+    void fillBankAccounts(IReport &report, bool withSecond);
+
+    FakturyPrintSettings *m_printSettings;
+    SmartRef<Vendor> m_vendor;
+    SmartRef<Purchaser> m_purchaser;
+    QString m_number;
+    QString m_content;
+    double m_credited = 0;
+    double m_charged = 0;
+    QDate m_issueDate;
+};
+
+// 100 gives "100", 12.5 gives "12,5": up to 15 significant digits, decimal comma.
+QString generalDecimalText(double value);

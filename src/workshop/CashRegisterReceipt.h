@@ -1,0 +1,73 @@
+#pragma once
+
+#include <IBasicReport.h>
+#include <ISmartClass.h>
+
+#include <QDate>
+#include <QString>
+
+class Purchaser;
+class Vendor;
+
+// A cash-in voucher (KP): one row of table KP and its printout on template 11. A voucher
+// towards a document names the document (FAKTURY.NR_FAKTURY) it pays; an unrelated payment
+// (kind 20) carries a free title and is only printed, never stored.
+class CashRegisterReceipt : public IBasicReport
+{
+public:
+    // An empty voucher to load: today's dates, empty parties.
+    CashRegisterReceipt();
+    // An unrelated payment: currency "zł", kind 20, no number.
+    CashRegisterReceipt(Vendor *vendor, Purchaser *purchaser, const QDate &date,
+                        const QString &place, double amount, const QString &title);
+    // A payment towards a document.
+    CashRegisterReceipt(const QString &number, const QString &documentNumber, Vendor *vendor,
+                        Purchaser *purchaser, const QDate &date, const QDate &documentDate,
+                        const QString &place, const QString &currency, double amount,
+                        int documentKind);
+    ~CashRegisterReceipt() override;
+
+    // Table KP positioned on the voucher (message 56 when missing and asked to).
+    static bool exists(const QString &number, bool showMessage);
+    static bool locateInList(const QString &number, bool showMessage);
+
+    // Fills the voucher from its row and from the document it pays; false when either is
+    // missing (message 56 when asked).
+    bool load(const QString &number, bool showMessage);
+    // Stores the voucher in one transaction with the KP counter of a new voucher and the paid
+    // amount of the document (and of the document a replaced voucher paid before). False when
+    // nothing was stored: a missing party (112), question 8 answered No, a number another
+    // issuer's voucher holds, or a refusal of the database (65 and the reason).
+    bool post();
+    std::pair<bool, QString> prepare(int outputMode, int pdfKind) override;
+
+    // "Faktura FV 1/2026 z 15-03-2026", "Rachunek …", or the free title of kind 20.
+    QString getTitle() const;
+    // The printout's file name: "Kasa_", the number with "_" for "/", "_", the customer's
+    // company as a file-name part, cut to 100 characters.
+    QString fileName() const;
+
+    Vendor *getVendor() const { return m_vendor.get(); }
+    Purchaser *getPurchaser() const { return m_purchaser.get(); }
+    QString getNumber() const { return m_number; }
+    QString getDocumentNumber() const { return m_documentNumber; }
+    QDate getDate() const { return m_date; }
+    QDate getDocumentDate() const { return m_documentDate; }
+    QString getPlace() const { return m_place; }
+    QString getCurrency() const { return m_currency; }
+    double getAmount() const { return m_amount; }
+    int getDocumentKind() const { return m_documentKind; }
+
+private:
+    SmartRef<Vendor> m_vendor;
+    SmartRef<Purchaser> m_purchaser;
+    QDate m_date;
+    QDate m_documentDate;
+    QString m_number;
+    QString m_documentNumber;
+    QString m_place;
+    QString m_currency;
+    QString m_title;
+    double m_amount = 0;
+    qint32 m_documentKind = 0;
+};

@@ -1,0 +1,403 @@
+#include "SideDocumentStore.h"
+
+#include <Attachment.h>
+#include <FbError.h>
+#include <ILogging.h>
+#include <MessageBox.h>
+#include <MessageCatalogue.h>
+#include <Numeration.h>
+#include <Purchaser.h>
+#include <QuestionCatalogue.h>
+#include <Statement.h>
+#include <TFormDatabase.h>
+#include <Transaction.h>
+#include <Vendor.h>
+#include <Weakmethods.h>
+
+#include <QStringList>
+
+namespace {
+
+// A save waits this long for a row another workstation holds, then tries again.
+constexpr int LockTimeoutSeconds = 10;
+constexpr int SaveAttempts = 3;
+
+fb::TransactionOptions writeOptions()
+{
+    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(false);
+    options.lockTimeout = LockTimeoutSeconds;
+    return options;
+}
+
+fb::TransactionOptions readOptions()
+{
+    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+    options.readOnly = true;
+    return options;
+}
+
+QString trimmedText(const QVariant &value)
+{
+    return value.toString().trimmed();
+}
+
+// The first column of the first row of a one-parameter SELECT; found tells whether a row
+// came.
+QVariant firstValue(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
+                    const QVariant &key, bool *found)
+{
+    fb::Statement select(db, tx, sql);
+    select.bind(0, key);
+    auto cursor = select.openCursor();
+    const bool fetched = cursor->fetch();
+    if (found)
+        *found = fetched;
+    QVariant value = fetched ? cursor->value(0) : QVariant();
+    if (fetched)
+        cursor->close();
+    return value;
+}
+
+QVariantMap readRow(fb::Attachment &db, fb::Transaction &tx, const QString &table,
+                    const QString &keyColumn, const QString &number, bool *found)
+{
+    fb::Statement select(db, tx,
+                         QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
+                             + keyColumn + QStringLiteral(" = ?"));
+    select.bind(0, number);
+    auto cursor = select.openCursor();
+    QVariantMap row;
+    *found = cursor->fetch();
+    if (*found) {
+        for (int i = 0; i < cursor->columnCount(); ++i)
+            row.insert(cursor->column(i).name.toUpper(), cursor->value(i));
+        cursor->close();
+    }
+    return row;
+}
+
+void refuse(const QString &className, const QString &text)
+{
+    getLogging()->error(className + QStringLiteral("::post ") + text);
+    showMessageBox(mtWarning, text);
+}
+
+struct KindStorage
+{
+    QString table;
+    QString numberColumn;
+    QString dateColumn;
+};
+
+KindStorage storageOfKind(int type)
+{
+    switch (type) {
+    case 17:
+        return {QStringLiteral("NOTYKSG"), QStringLiteral("NR_NK"), QStringLiteral("DATA_WY")};
+    case 18:
+        return {QStringLiteral("FAKTURY_NOTY"), QStringLiteral("NR_NOTY"),
+                QStringLiteral("DATA_WYST")};
+    case 20:
+        return {QStringLiteral("KP"), QStringLiteral("ID"), QStringLiteral("DATA")};
+    default:
+        return {};
+    }
+}
+
+enum class Outcome { Saved, Refused, Failed, Retry };
+
+} // namespace
+
+void reportSideDocumentFailure(const QString &className, const QString &operation,
+                               const QString &reason)
+{
+    getLogging()->error(className + QStringLiteral("::") + operation + QLatin1Char(' ') + reason);
+    showMessageBox(mtError, getMessageInformation(65, QString()).second + QLatin1Char('\n')
+                                + reason);
+}
+
+bool sideDocumentPartiesStored(const QString &vendorIdent, const QString &purchaserIdent)
+{
+    if (vendorIdent.trimmed().isEmpty() || purchaserIdent.trimmed().isEmpty())
+        return false;
+    // Locating leaves the issuers' table on the issuer, whose logo and signature the
+    // templates print.
+    Vendor vendor;
+    if (!vendor.locate(vendorIdent, true))
+        return false;
+    Purchaser purchaser;
+    return purchaser.locate(purchaserIdent, true, false);
+}
+
+SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask)
+{
+    TFormDatabase *module = dataModule();
+    if (!module || !module->isConnected()) {
+        reportSideDocumentFailure(save.className, QStringLiteral("post"),
+                                  QStringLiteral("Brak połączenia z bazą danych."));
+        return SideDocumentSaveResult::Failed;
+    }
+    if (save.vendorIdent.trimmed().isEmpty() || save.purchaserIdent.trimmed().isEmpty())
+        return SideDocumentSaveResult::Refused;
+    const QString number = save.number.trimmed();
+    if (number.isEmpty()) {
+        refuse(save.className, QStringLiteral("Dokument nie ma numeru. Dokument nie został "
+                                              "zapisany."));
+        return SideDocumentSaveResult::Refused;
+    }
+    if (number.size() > save.numberWidth) {
+        refuse(save.className,
+               QStringLiteral("Numer dokumentu \"%1\" ma więcej niż %2 znaków i nie zmieści się "
+                              "w bazie. Skróć numer. Dokument nie został zapisany.")
+                   .arg(number)
+                   .arg(save.numberWidth));
+        return SideDocumentSaveResult::Refused;
+    }
+    for (const SideDocumentText &text : save.texts) {
+        if (text.text.trimmed().size() > text.width) {
+            refuse(save.className,
+                   QStringLiteral("Pole \"%1\" ma %2 znaków, a zmieści się najwyżej %3. "
+                                  "Dokument nie został zapisany.")
+                       .arg(text.label)
+                       .arg(text.text.trimmed().size())
+                       .arg(text.width));
+            return SideDocumentSaveResult::Refused;
+        }
+    }
+
+    fb::Attachment &db = module->connection(0);
+    bool vendorFound = false;
+    bool purchaserFound = false;
+    bool existed = false;
+    QString owner;
+    QString schemeId;
+    bool schemeFound = true;
+    try {
+        fb::Transaction tx(db, readOptions());
+        tx.start();
+        schemeId = trimmedText(firstValue(
+            db, tx, QStringLiteral("SELECT ID_NUMERACJI FROM SPRZEDAWCY WHERE IDENT = ?"),
+            save.vendorIdent, &vendorFound));
+        firstValue(db, tx, QStringLiteral("SELECT IDENT FROM KONTRAHENCI WHERE IDENT = ?"),
+                   save.purchaserIdent, &purchaserFound);
+        owner = trimmedText(firstValue(db, tx, save.ownerSql, number, &existed));
+        if (!schemeId.isEmpty())
+            firstValue(db, tx,
+                       QStringLiteral("SELECT ID_NUMERACJI FROM NUMERACJE WHERE ID_NUMERACJI = ?"),
+                       schemeId, &schemeFound);
+        tx.commit();
+    } catch (const fb::Error &e) {
+        reportSideDocumentFailure(save.className, QStringLiteral("post"), e.message());
+        return SideDocumentSaveResult::Failed;
+    }
+    if (!vendorFound || !purchaserFound) {
+        showNumberedMessage(112);
+        return SideDocumentSaveResult::Refused;
+    }
+    if (existed && !owner.isEmpty() && owner != save.vendorIdent.trimmed()) {
+        refuse(save.className,
+               QStringLiteral("Dokument numer \"%1\" wystawił już sprzedawca \"%2\". Numer "
+                              "jest wspólny dla wszystkich sprzedawców, więc nie można go "
+                              "zastąpić; zmień numer. Dokument nie został zapisany.")
+                   .arg(number, owner));
+        return SideDocumentSaveResult::Refused;
+    }
+    if (existed && ask && !askQuestion(8))
+        return SideDocumentSaveResult::Declined;
+    if (!existed && !schemeId.isEmpty() && !schemeFound)
+        showNumberedMessage(77);
+
+    const QString takenText = QStringLiteral(
+        "Numer \"%1\" został w tym czasie nadany innemu dokumentowi. Dokument nie został "
+        "zapisany; pobierz nowy numer.");
+    const auto attempt = [&]() -> Outcome {
+        try {
+            fb::Transaction tx(db, writeOptions());
+            tx.start();
+            bool exists = false;
+            QVariantMap previous = readRow(db, tx, save.table, save.keyColumn, number, &exists);
+            if (exists && !existed) {
+                refuse(save.className, takenText.arg(number));
+                return Outcome::Refused;
+            }
+            if (!exists) {
+                bool found = false;
+                if (!schemeId.isEmpty()) {
+                    // New documents of one scheme are saved one at a time: the scheme row stays
+                    // locked until this transaction ends, and the number is checked again
+                    // under that lock.
+                    firstValue(db, tx,
+                               QStringLiteral("SELECT ID_NUMERACJI FROM NUMERACJE WHERE "
+                                              "ID_NUMERACJI = ? WITH LOCK"),
+                               schemeId, &found);
+                    readRow(db, tx, save.table, save.keyColumn, number, &found);
+                    if (found) {
+                        refuse(save.className, takenText.arg(number));
+                        return Outcome::Refused;
+                    }
+                    Numeration::countIssuedInTransaction(db, tx, schemeId, save.kind, save.date);
+                }
+            }
+            QStringList names;
+            for (const auto &column : save.columns)
+                names << column.first;
+            QString sql;
+            if (exists) {
+                QStringList assignments;
+                for (const QString &name : names)
+                    assignments << name + QStringLiteral(" = ?");
+                sql = QStringLiteral("UPDATE ") + save.table + QStringLiteral(" SET ")
+                      + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                      + save.keyColumn + QStringLiteral(" = ?");
+            } else {
+                QStringList marks;
+                for (qsizetype i = 0; i < names.size(); ++i)
+                    marks << QStringLiteral("?");
+                sql = QStringLiteral("INSERT INTO ") + save.table + QStringLiteral(" (")
+                      + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                      + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+            }
+            fb::Statement write(db, tx, sql);
+            int p = 0;
+            for (const auto &column : save.columns)
+                write.bind(p++, column.second);
+            if (exists)
+                write.bind(p, number);
+            try {
+                write.execute();
+            } catch (const fb::Error &e) {
+                // Another workstation stored the number between the check and the insert.
+                if (!exists && e.isUniqueViolation()) {
+                    getLogging()->error(save.className + QStringLiteral("::post ")
+                                        + e.message());
+                    refuse(save.className, takenText.arg(number));
+                    return Outcome::Refused;
+                }
+                throw;
+            }
+            if (save.afterWrite)
+                save.afterWrite(db, tx, exists ? previous : QVariantMap());
+            tx.commit();
+            return Outcome::Saved;
+        } catch (const fb::Error &e) {
+            if (e.isLockConflict()) {
+                getLogging()->error(save.className + QStringLiteral("::post ") + e.message());
+                return Outcome::Retry;
+            }
+            QString reason = e.message();
+            if (e.isTransliterationError())
+                reason = QStringLiteral("Tekst zawiera znak, którego baza danych nie może "
+                                        "zapisać.\n")
+                         + reason;
+            reportSideDocumentFailure(save.className, QStringLiteral("post"), reason);
+            return Outcome::Failed;
+        } catch (const std::exception &e) {
+            reportSideDocumentFailure(save.className, QStringLiteral("post"),
+                                      QString::fromUtf8(e.what()));
+            return Outcome::Failed;
+        }
+    };
+    for (int i = 0; i < SaveAttempts; ++i) {
+        switch (attempt()) {
+        case Outcome::Saved:
+            return SideDocumentSaveResult::Saved;
+        case Outcome::Refused:
+            return SideDocumentSaveResult::Refused;
+        case Outcome::Failed:
+            return SideDocumentSaveResult::Failed;
+        case Outcome::Retry:
+            break;
+        }
+    }
+    reportSideDocumentFailure(save.className, QStringLiteral("post"),
+                              QStringLiteral("Wiersz jest zablokowany przez inne stanowisko."));
+    return SideDocumentSaveResult::Failed;
+}
+
+bool deleteSideDocuments(const QString &className, const DocumentTypes &kind,
+                         const QStringList &numbers)
+{
+    const KindStorage storage = storageOfKind(kind.type);
+    TFormDatabase *module = dataModule();
+    if (storage.table.isEmpty() || !module || !module->isConnected()) {
+        reportSideDocumentFailure(className, QStringLiteral("remove"),
+                                  QStringLiteral("Brak połączenia z bazą danych."));
+        return false;
+    }
+    fb::Attachment &db = module->connection(0);
+    try {
+        fb::Transaction tx(db, writeOptions());
+        tx.start();
+        fb::Statement remove(db, tx,
+                             QStringLiteral("DELETE FROM ") + storage.table
+                                 + QStringLiteral(" WHERE ") + storage.numberColumn
+                                 + QStringLiteral(" = ?"));
+        for (const QString &number : numbers) {
+            remove.bind(0, number);
+            remove.execute();
+        }
+        // Freed numbers at the top of a series are given out again: every scheme's counter of
+        // the kind steps back while the number below it is unused in the current year.
+        const int year = currentDate().year();
+        const QDate today = currentDate();
+        struct Scheme
+        {
+            QString id;
+            QString format;
+            int counter;
+            bool monthly;
+            bool commonEu;
+        };
+        QList<Scheme> schemes;
+        Numeration probe;
+        const QString column = Numeration::counterColumn(probe.counterOfKind(kind));
+        {
+            fb::Statement select(db, tx,
+                                 QStringLiteral("SELECT ID_NUMERACJI, FORMAT, ") + column
+                                     + QStringLiteral(", NOWY_MIESIAC, WSP_UNIJNE_PODST FROM "
+                                                      "NUMERACJE WITH LOCK"));
+            auto cursor = select.openCursor();
+            while (cursor->fetch())
+                schemes.push_back({cursor->value(0).toString().trimmed(),
+                                   cursor->value(1).toString(), cursor->value(2).toInt(),
+                                   cursor->value(3).toInt() > 0, cursor->value(4).toInt() > 0});
+        }
+        fb::Statement used(db, tx,
+                           QStringLiteral("SELECT 1 FROM ") + storage.table
+                               + QStringLiteral(" WHERE EXTRACT(YEAR FROM ") + storage.dateColumn
+                               + QStringLiteral(") = ? AND ") + storage.numberColumn
+                               + QStringLiteral(" = ?"));
+        fb::Statement update(db, tx,
+                             QStringLiteral("UPDATE NUMERACJE SET ") + column
+                                 + QStringLiteral(" = ? WHERE ID_NUMERACJI = ?"));
+        for (const Scheme &s : schemes) {
+            Numeration scheme(s.id, s.format, s.id);
+            scheme.setMonthlyReset(s.monthly);
+            scheme.setCommonEuNumbering(s.commonEu);
+            const int counterIndex = scheme.counterOfKind(kind);
+            int c = s.counter;
+            while (c > 1) {
+                scheme.setCounter(counterIndex, c - 1);
+                used.bind(0, year);
+                used.bind(1, scheme.formatNumber(kind, today, QString()));
+                auto cursor = used.openCursor();
+                const bool taken = cursor->fetch();
+                if (taken)
+                    cursor->close();
+                if (taken)
+                    break;
+                --c;
+            }
+            if (c != s.counter) {
+                update.bind(0, c);
+                update.bind(1, s.id);
+                update.execute();
+            }
+        }
+        tx.commit();
+        return true;
+    } catch (const fb::Error &e) {
+        reportSideDocumentFailure(className, QStringLiteral("remove"), e.message());
+        return false;
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <DocumentTypes.h>
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace fb {
+class Attachment;
+class Transaction;
+} // namespace fb
+
+// A text of the row with the width of its column, checked before anything is written.
+struct SideDocumentText
+{
+    QString label;
+    QString text;
+    int width = 0;
+};
+
+// One save of a side document (cash-in voucher, accounting note, correcting note) keyed by
+// its number alone. Everything it writes (the row, the numbering count and whatever the
+// document recomputes after it) goes into one transaction: all of it commits or none does.
+struct SideDocumentSave
+{
+    // "CashRegisterReceipt" ...: the prefix of every log line.
+    QString className;
+    QString table;
+    QString keyColumn;
+    QString number;
+    int numberWidth = 25;
+    // The kind counted in the issuer's scheme when a new row is stored, for the date.
+    DocumentTypes kind;
+    QDate date;
+    QString vendorIdent;
+    QString purchaserIdent;
+    // The issuer a stored row of the number belongs to: a SELECT with one "?" (the number)
+    // whose first column is that issuer's ident (NULL when it cannot be told).
+    QString ownerSql;
+    // Column values of the row, the key included, in the order written.
+    QList<QPair<QString, QVariant>> columns;
+    // Texts whose columns are narrower than what may be typed.
+    QList<SideDocumentText> texts;
+    // Runs inside the transaction after the row is written; previous holds the row's former
+    // column values when it replaced one (by column name in upper case), else nothing.
+    std::function<void(fb::Attachment &, fb::Transaction &, const QVariantMap &previous)>
+        afterWrite;
+};
+
+enum class SideDocumentSaveResult {
+    Saved,
+    // A party is missing, the number is someone else's, a text is too long: told, nothing
+    // written.
+    Refused,
+    // Question 8 answered No.
+    Declined,
+    // The database refused: message 65 with the reason, nothing written.
+    Failed
+};
+
+// Saves the row as one transaction: both parties must be stored (message 112; an empty
+// ident fails silently); a number or text wider than its column is refused with a message
+// naming it; a stored row of another issuer under the number is refused with a message
+// naming that issuer; a stored row of the same issuer asks question 8 when ask is set; a new
+// row is counted in the issuer's scheme when its date lies in the current period (message 77
+// when the issuer names a scheme that is not stored; the row is still saved). Lock conflicts
+// with another workstation are retried; two workstations never store one number twice.
+SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask = true);
+
+// The same check of both parties as the save makes, for printouts: message 112 for a
+// missing row, nothing for an empty ident.
+bool sideDocumentPartiesStored(const QString &vendorIdent, const QString &purchaserIdent);
+
+// Deletes the rows of the numbers and steps the kind's counter of every scheme back over
+// the numbers of the current year no row uses any more, in one transaction. False (message
+// 65 with the reason, nothing deleted) when the database refused.
+bool deleteSideDocuments(const QString &className, const DocumentTypes &kind,
+                         const QStringList &numbers);
+
+// Message 65 followed by the reason, after the log line "className::operation reason".
+void reportSideDocumentFailure(const QString &className, const QString &operation,
+                               const QString &reason);

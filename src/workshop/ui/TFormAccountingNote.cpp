@@ -1,0 +1,285 @@
+#include "TFormAccountingNote.h"
+#include "ui_TFormAccountingNote.h"
+
+#include <AccountingNote.h>
+#include <Converter.h>
+#include <DataAccess.h>
+#include <Dataset.h>
+#include <Field.h>
+#include <MessageBox.h>
+#include <Numeration.h>
+#include <Purchaser.h>
+#include <TFormDatabase.h>
+#include <TFormReports.h>
+#include <TableIndex.h>
+#include <Vendor.h>
+#include <Weakmethods.h>
+
+#include <QListWidget>
+#include <QRegularExpression>
+
+namespace {
+
+std::optional<double> amountOfText(const QString &text)
+{
+    QString t = text.trimmed();
+    t.remove(u' ');
+    t.remove(QChar(0x00A0));
+    if (t.isEmpty())
+        return 0.0;
+    static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9.,]+$"));
+    if (!shape.match(t).hasMatch())
+        return std::nullopt;
+    if (t.contains(u','))
+        t.remove(u'.');
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || std::abs(value) >= 1e14)
+        return std::nullopt;
+    return value;
+}
+
+bool samePeriod(const QDate &a, const QDate &b)
+{
+    return a.year() == b.year() && a.month() == b.month();
+}
+
+} // namespace
+
+TFormAccountingNote::TFormAccountingNote(QWidget *owner, FakturyPrintSettings *printSettings,
+                                         Vendor *vendor, Purchaser *purchaser)
+    : QDialog(owner)
+    , m_ui(std::make_unique<Ui::TFormAccountingNote>())
+    , m_printSettings(printSettings)
+    , m_vendor(SmartRef<Vendor>::share(vendor))
+    , m_purchaser(SmartRef<Purchaser>::share(purchaser))
+{
+    setUp();
+    m_ui->cbbIssuer->setShownText(vendor ? vendor->getIdent() : QString());
+    m_ui->cbbReceiver->setShownText(purchaser ? purchaser->getIdent() : QString());
+}
+
+TFormAccountingNote::TFormAccountingNote(QWidget *owner, FakturyPrintSettings *printSettings,
+                                         const AccountingNote &note)
+    : QDialog(owner)
+    , m_ui(std::make_unique<Ui::TFormAccountingNote>())
+    , m_printSettings(printSettings)
+    , m_vendor(SmartRef<Vendor>::share(note.getVendor()))
+    , m_purchaser(SmartRef<Purchaser>::share(note.getPurchaser()))
+    , m_edit(true)
+{
+    setUp();
+    m_ui->edtNumber->setText(note.getNumber());
+    m_ui->cbbIssuer->setShownText(note.getVendor()->getIdent());
+    m_ui->cbbReceiver->setShownText(note.getPurchaser()->getIdent());
+    m_ui->edtCharged->setText(generalDecimalText(note.getChargedAmount()));
+    m_ui->edtCredited->setText(generalDecimalText(note.getCreditedAmount()));
+    m_ui->edtContent->setPlainText(note.getContent());
+    m_ui->dtpDate->setDate(note.getDate());
+    // A stored note keeps its number: it counts as the proposal for its own issuer and date.
+    m_proposal = note.getNumber();
+    m_proposalIssuer = note.getVendor()->getIdent();
+    m_proposalDate = note.getDate();
+}
+
+TFormAccountingNote::~TFormAccountingNote() = default;
+
+void TFormAccountingNote::setUp()
+{
+    m_ui->setupUi(this);
+    setFixedSize(size());
+    connect(m_ui->cbbIssuer, &TavComboBox::OnExit, this, &TFormAccountingNote::cbbIssuerExit);
+    connect(m_ui->cbbReceiver, &TavComboBox::OnExit, this, &TFormAccountingNote::cbbReceiverExit);
+    connect(m_ui->dtpDate, &QDateEdit::dateChanged, this, &TFormAccountingNote::dtpDateChange);
+    connect(m_ui->btnSave, &QPushButton::clicked, this, &TFormAccountingNote::btnSaveClick);
+    connect(m_ui->btnPreview, &QPushButton::clicked, this, &TFormAccountingNote::btnPreviewClick);
+    connect(m_ui->btnPrint, &QPushButton::clicked, this, &TFormAccountingNote::btnPrintClick);
+    connect(m_ui->btnPdf, &QPushButton::clicked, this, &TFormAccountingNote::btnPdfClick);
+    connect(m_ui->btnInsertContent, &QPushButton::clicked, this,
+            &TFormAccountingNote::btnInsertContentClick);
+    connect(m_ui->btnRefreshNotes, &QAbstractButton::clicked, this,
+            &TFormAccountingNote::btnRefreshNotesClick);
+    connect(m_ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->gridArchivalContents, &QListWidget::currentTextChanged, this,
+            [this](const QString &text) { m_ui->mSingleArchivalContent->setPlainText(text); });
+    connect(m_ui->gridArchivalContents, &QListWidget::itemDoubleClicked, this,
+            &TFormAccountingNote::btnInsertContentClick);
+}
+
+void TFormAccountingNote::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFormAccountingNote::FormShow()
+{
+    const QString issuer = m_ui->cbbIssuer->currentText();
+    const QString receiver = m_ui->cbbReceiver->currentText();
+    Vendor::fillIdentCombo(m_ui->cbbIssuer, true);
+    Purchaser::fillIdentCombo(m_ui->cbbReceiver, QStringLiteral("-- wszyscy --"), true);
+    m_ui->cbbIssuer->setShownText(issuer);
+    m_ui->cbbReceiver->setShownText(receiver);
+    fillArchivalContents();
+    if (!m_edit) {
+        const QSignalBlocker blocker(m_ui->dtpDate);
+        m_ui->dtpDate->setDate(currentDate());
+        proposeNumber();
+    }
+}
+
+void TFormAccountingNote::proposeNumber()
+{
+    Numeration scheme;
+    if (!m_vendor || m_vendor->getIdent().isEmpty() || !scheme.load(m_vendor->getNumerationId()))
+        return;
+    m_proposal = scheme.numberForDate(DocumentTypes(17), m_ui->dtpDate->date(),
+                                      m_ui->cbbReceiver->currentText(),
+                                      m_ui->cbbIssuer->currentText(), false);
+    m_proposalIssuer = m_vendor->getIdent();
+    m_proposalDate = m_ui->dtpDate->date();
+    m_ui->edtNumber->setText(m_proposal);
+}
+
+void TFormAccountingNote::reproposeIfStillProposal()
+{
+    const QString typed = m_ui->edtNumber->text().trimmed();
+    if (!typed.isEmpty() && typed != m_proposal)
+        return;
+    const QString issuer = m_vendor ? m_vendor->getIdent() : QString();
+    if (!typed.isEmpty() && issuer == m_proposalIssuer
+        && samePeriod(m_ui->dtpDate->date(), m_proposalDate))
+        return;
+    proposeNumber();
+}
+
+void TFormAccountingNote::cbbIssuerExit()
+{
+    const QString ident = m_ui->cbbIssuer->currentText().trimmed();
+    auto *vendor = new Vendor;
+    if (ident.isEmpty() || !vendor->load(ident, true)) {
+        vendor->release();
+        if (ident.isEmpty())
+            m_vendor = SmartRef<Vendor>::adopt(new Vendor);
+        return;
+    }
+    m_vendor = SmartRef<Vendor>::adopt(vendor);
+    reproposeIfStillProposal();
+}
+
+void TFormAccountingNote::cbbReceiverExit()
+{
+    const QString ident = m_ui->cbbReceiver->currentText().trimmed();
+    auto *purchaser = new Purchaser;
+    if (!ident.isEmpty())
+        purchaser->load(ident, true);
+    m_purchaser = SmartRef<Purchaser>::adopt(purchaser);
+}
+
+void TFormAccountingNote::dtpDateChange()
+{
+    if (m_shown)
+        reproposeIfStillProposal();
+}
+
+std::unique_ptr<AccountingNote> TFormAccountingNote::buildNote()
+{
+    const std::optional<double> credited = amountOfText(m_ui->edtCredited->text());
+    const std::optional<double> charged = amountOfText(m_ui->edtCharged->text());
+    if (!credited || !charged) {
+        showMessageBox(mtWarning,
+                       QStringLiteral("Kwota \"%1\" nie jest liczbą (najwyżej 14 cyfr przed "
+                                      "przecinkiem).")
+                           .arg(!credited ? m_ui->edtCredited->text()
+                                          : m_ui->edtCharged->text()));
+        return nullptr;
+    }
+    return std::make_unique<AccountingNote>(
+        m_printSettings, m_ui->edtNumber->text().trimmed(), m_vendor.get(), m_purchaser.get(),
+        *credited, *charged, m_ui->edtContent->toPlainText().trimmed(), m_ui->dtpDate->date());
+}
+
+bool TFormAccountingNote::saveAndOutput(int mode)
+{
+    std::unique_ptr<AccountingNote> note = buildNote();
+    if (!note || !note->post())
+        return false;
+    if (mode >= 0)
+        note->prepare(mode, pkSingle);
+    // The window goes on with a new note of the same issuer.
+    m_edit = false;
+    m_proposal.clear();
+    m_ui->edtNumber->clear();
+    proposeNumber();
+    m_ui->edtCharged->setText(QStringLiteral("0,00"));
+    m_ui->edtCredited->setText(QStringLiteral("0,00"));
+    m_ui->edtContent->clear();
+    fillArchivalContents();
+    return true;
+}
+
+void TFormAccountingNote::btnSaveClick()
+{
+    saveAndOutput(-1);
+}
+
+void TFormAccountingNote::btnPreviewClick()
+{
+    if (std::unique_ptr<AccountingNote> note = buildNote())
+        note->prepare(omPreview, pkSingle);
+}
+
+void TFormAccountingNote::btnPrintClick()
+{
+    saveAndOutput(omPrint);
+}
+
+void TFormAccountingNote::btnPdfClick()
+{
+    saveAndOutput(omPdf);
+}
+
+void TFormAccountingNote::btnInsertContentClick()
+{
+    if (QListWidgetItem *item = m_ui->gridArchivalContents->currentItem())
+        m_ui->edtContent->setPlainText(item->text());
+}
+
+void TFormAccountingNote::fillArchivalContents()
+{
+    m_ui->gridArchivalContents->clear();
+    DataAccessI::Ptr rows = DataAccessI::openQueryAccess(
+        TableIndexes::StaticQuery,
+        QStringLiteral("SELECT DISTINCT TRESC FROM NOTYKSG WHERE TRESC IS NOT NULL"), false);
+    if (!rows)
+        return;
+    for (rows->first(); !rows->eof(); rows->next()) {
+        const QString text = rows->getString(QStringLiteral("TRESC"));
+        if (!text.trimmed().isEmpty())
+            m_ui->gridArchivalContents->addItem(text);
+    }
+}
+
+void TFormAccountingNote::btnRefreshNotesClick()
+{
+    DataAccessI::reopenQuery(TableIndexes::AccountingNoteContent);
+    fillArchivalContents();
+}
+
+void showAccountingNoteForm(QWidget *owner, FakturyPrintSettings *printSettings, Vendor *vendor,
+                            Purchaser *purchaser)
+{
+    TFormAccountingNote form(owner, printSettings, vendor, purchaser);
+    form.exec();
+}
+
+void showAccountingNoteForEdit(QWidget *owner, FakturyPrintSettings *printSettings,
+                               const AccountingNote &note)
+{
+    TFormAccountingNote form(owner, printSettings, note);
+    form.exec();
+}

@@ -1,0 +1,242 @@
+#include "TFormKasa.h"
+#include "ui_TFormKasa.h"
+
+#include <CashRegisterReceipt.h>
+#include <Converter.h>
+#include <FormUtilities.h>
+#include <MessageBox.h>
+#include <MessageCatalogue.h>
+#include <Numeration.h>
+#include <Purchaser.h>
+#include <QuestionCatalogue.h>
+#include <TFormReports.h>
+#include <Vendor.h>
+#include <Weakmethods.h>
+
+#include <QRegularExpression>
+
+namespace {
+
+// A typed amount: digits, blanks between thousands, one decimal comma or point; the points
+// of "1.234,50" group thousands. Nothing for anything else.
+std::optional<double> amountOfText(const QString &text)
+{
+    QString t = text.trimmed();
+    t.remove(u' ');
+    t.remove(QChar(0x00A0));
+    if (t.isEmpty())
+        return 0.0;
+    static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9.,]+$"));
+    if (!shape.match(t).hasMatch())
+        return std::nullopt;
+    if (t.contains(u','))
+        t.remove(u'.');
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+TFormKasa::TFormKasa(QWidget *owner, int documentKind, Vendor *vendor, Purchaser *purchaser,
+                     const QString &place, const QDate &issueDate, const QString &documentNumber,
+                     double grossTotal, const QString &currency, const QString &amountLeft,
+                     bool alreadyPaid)
+    : QDialog(owner)
+    , m_ui(std::make_unique<Ui::TFormKasa>())
+    , m_documentKind(documentKind)
+    , m_vendor(vendor)
+    , m_purchaser(purchaser)
+    , m_issueDate(issueDate)
+    , m_currency(currency)
+    , m_alreadyPaid(alreadyPaid)
+{
+    m_ui->setupUi(this);
+    setFixedSize(size());
+    m_ui->edtMiejsce0->setText(place);
+    m_ui->edtMiejsce1->setText(place);
+    m_ui->edtNumerFaktury->setText(documentNumber);
+    m_ui->edtCalkowitaWartoscFaktury->setText(formatFixed(grossTotal, 2));
+    m_ui->edtKwotaDoZaplaty->setText(amountLeft);
+    m_ui->edtPaidLeft->setText(amountLeft);
+    connect(m_ui->PageControl1, &QTabWidget::currentChanged, this,
+            &TFormKasa::PageControl1Change);
+    connect(m_ui->edtWplata0, &TEditTav::OnExit, this, &TFormKasa::edtWplata0Exit);
+    connect(m_ui->btnCalkowitaWartoscFaktury, &QAbstractButton::clicked, this,
+            &TFormKasa::btnCalkowitaWartoscFakturyClick);
+    connect(m_ui->btnKwotaDoZaplaty, &QAbstractButton::clicked, this,
+            &TFormKasa::btnKwotaDoZaplatyClick);
+    connect(m_ui->btnPodglad, &QPushButton::clicked, this, &TFormKasa::btnPodgladClick);
+    connect(m_ui->btnDrukuj, &QPushButton::clicked, this, &TFormKasa::btnDrukujClick);
+    connect(m_ui->btnPDF, &QPushButton::clicked, this, &TFormKasa::btnPDFClick);
+    connect(m_ui->btnZapisz, &QPushButton::clicked, this, &TFormKasa::btnZapiszClick);
+    connect(m_ui->btnZamknij, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFormKasa::~TFormKasa() = default;
+
+void TFormKasa::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFormKasa::FormShow()
+{
+    Vendor::fillIdentCombo(m_ui->cbbKasaSprzedawca, false);
+    Purchaser::fillIdentCombo(m_ui->cbbKasaKontrahent, QStringLiteral("-- wszyscy --"), false);
+    m_ui->cbbKasaSprzedawca->setShownText(m_vendor ? m_vendor->getIdent() : QString());
+    m_ui->cbbKasaKontrahent->setShownText(m_purchaser ? m_purchaser->getIdent() : QString());
+    m_ui->dtWystawienia0->setDate(currentDate());
+    m_ui->dtWystawienia1->setDate(currentDate());
+    Numeration scheme;
+    if (m_vendor && !scheme.load(m_vendor->getNumerationId()))
+        scheme = Numeration();
+    m_ui->edtNumerKp->setText(scheme.numberForDate(
+        DocumentTypes(20), m_ui->dtWystawienia0->date(),
+        m_purchaser ? m_purchaser->getIdent() : QString(),
+        m_vendor ? m_vendor->getIdent() : QString(), false));
+    edtWplata0Exit();
+    m_ui->PageControl1->setCurrentIndex(0);
+    PageControl1Change();
+}
+
+void TFormKasa::PageControl1Change()
+{
+    const bool first = m_ui->PageControl1->currentIndex() == 0;
+    m_ui->btnZapisz->setVisible(first);
+    m_ui->btnZamknij->move(first ? 180 : 91, m_ui->btnZamknij->y());
+    focusControl(first ? m_ui->edtWplata0 : m_ui->edtWplata1);
+}
+
+bool TFormKasa::readAmount(const QString &text, const QString &label, double &amount)
+{
+    const std::optional<double> value = amountOfText(text);
+    if (!value || *value < 0 || *value >= 1e14) {
+        showMessageBox(mtWarning, QStringLiteral("Pole \"%1\": \"%2\" nie jest kwotą (liczba "
+                                                 "nieujemna, najwyżej 14 cyfr przed "
+                                                 "przecinkiem).")
+                                      .arg(label, text));
+        return false;
+    }
+    amount = *value;
+    return true;
+}
+
+bool TFormKasa::recalculate()
+{
+    double due = 0;
+    double paid = 0;
+    if (!readAmount(m_ui->edtKwotaDoZaplaty->text(), QStringLiteral("Kwota do zapłacenia"), due)
+        || !readAmount(m_ui->edtWplata0->text(), QStringLiteral("Klient wpłaca"), paid))
+        return false;
+    m_ui->edtPaidLeft->setText(formatFixed(paid < due ? due - paid : 0, 2));
+    m_ui->edtReszta->setText(formatFixed(paid > due ? paid - due : 0, 2));
+    return true;
+}
+
+void TFormKasa::edtWplata0Exit()
+{
+    recalculate();
+}
+
+void TFormKasa::btnCalkowitaWartoscFakturyClick()
+{
+    m_ui->edtWplata0->setText(m_ui->edtCalkowitaWartoscFaktury->text());
+    edtWplata0Exit();
+}
+
+void TFormKasa::btnKwotaDoZaplatyClick()
+{
+    m_ui->edtWplata0->setText(m_ui->edtKwotaDoZaplaty->text());
+    edtWplata0Exit();
+}
+
+std::unique_ptr<CashRegisterReceipt> TFormKasa::buildReceipt()
+{
+    double amount = 0;
+    if (!readAmount(m_ui->edtWplata0->text(), QStringLiteral("Klient wpłaca"), amount))
+        return nullptr;
+    return std::make_unique<CashRegisterReceipt>(
+        m_ui->edtNumerKp->text().trimmed(), m_ui->edtNumerFaktury->text(), m_vendor, m_purchaser,
+        m_ui->dtWystawienia0->date(), m_issueDate, m_ui->edtMiejsce0->text(), m_currency, amount,
+        m_documentKind);
+}
+
+bool TFormKasa::output(int mode)
+{
+    if (m_ui->PageControl1->currentIndex() == 0) {
+        if (!checkRequiredField(m_ui->edtNumerKp, 47))
+            return false;
+        if (!recalculate())
+            return false;
+        std::unique_ptr<CashRegisterReceipt> receipt = buildReceipt();
+        return receipt && receipt->prepare(mode, pkSingle).first;
+    }
+    double amount = 0;
+    if (!readAmount(m_ui->edtWplata1->text(), QStringLiteral("Klient wpłaca"), amount))
+        return false;
+    auto *vendor = new Vendor;
+    vendor->load(m_ui->cbbKasaSprzedawca->currentText(), true);
+    auto *purchaser = new Purchaser;
+    purchaser->load(m_ui->cbbKasaKontrahent->currentText(), true);
+    CashRegisterReceipt receipt(vendor, purchaser, m_ui->dtWystawienia1->date(),
+                                m_ui->edtMiejsce1->text(), amount, m_ui->edtTytul->text());
+    vendor->release();
+    purchaser->release();
+    return receipt.prepare(mode, pkSingle).first;
+}
+
+void TFormKasa::btnPodgladClick()
+{
+    output(omPreview);
+}
+
+void TFormKasa::btnDrukujClick()
+{
+    // A stored voucher comes first: a voucher the database refused is never printed.
+    if (m_ui->PageControl1->currentIndex() == 0)
+        saveAndOutput(omPrint);
+    else
+        output(omPrint);
+}
+
+void TFormKasa::btnPDFClick()
+{
+    if (m_ui->PageControl1->currentIndex() == 0)
+        saveAndOutput(omPdf);
+    else
+        output(omPdf);
+}
+
+void TFormKasa::btnZapiszClick()
+{
+    saveAndOutput(-1);
+}
+
+bool TFormKasa::saveAndOutput(int mode)
+{
+    if (m_alreadyPaid && !askQuestion(13))
+        return false;
+    if (!checkRequiredField(m_ui->edtNumerKp, 47))
+        return false;
+    if (!recalculate())
+        return false;
+    std::unique_ptr<CashRegisterReceipt> receipt = buildReceipt();
+    if (!receipt || !receipt->post())
+        return false;
+    if (mode >= 0)
+        receipt->prepare(mode, pkSingle);
+    receipt.reset();
+    if (parseAmount(m_ui->edtPaidLeft->text(), 2) == 0)
+        accept();
+    else
+        reject();
+    return true;
+}

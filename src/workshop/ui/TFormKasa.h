@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+class CashRegisterReceipt;
+class Purchaser;
+class Vendor;
+namespace Ui {
+class TFormKasa;
+}
+
+// "Kasa": takes cash from a customer against a cash-in voucher. The first tab pays the
+// document the documents tab selected and stores the voucher; the second prints an unrelated
+// payment and never stores it. Ends with OK only when a voucher was stored and nothing is
+// left to pay.
+class TFormKasa : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The parties stay the caller's and must outlive the form.
+    TFormKasa(QWidget *owner, int documentKind, Vendor *vendor, Purchaser *purchaser,
+              const QString &place, const QDate &issueDate, const QString &documentNumber,
+              double grossTotal, const QString &currency, const QString &amountLeft,
+              bool alreadyPaid);
+    ~TFormKasa() override;
+
+    void FormShow();
+    void PageControl1Change();
+    void edtWplata0Exit();
+    void btnCalkowitaWartoscFakturyClick();
+    void btnKwotaDoZaplatyClick();
+    void btnPodgladClick();
+    void btnDrukujClick();
+    void btnPDFClick();
+    void btnZapiszClick();
+
+    // The voucher of the first tab; null (message given) when the amount is no number.
+    std::unique_ptr<CashRegisterReceipt> buildReceipt();
+    bool output(int mode);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // The amount typed in the field, or nothing (message given) when it is no number or
+    // negative.
+    bool readAmount(const QString &text, const QString &label, double &amount);
+    bool recalculate();
+    // Saves the voucher of the first tab and then, for a mode of 0 or more, outputs it; the
+    // form then ends. False when nothing was stored (the form stays open).
+    bool saveAndOutput(int mode);
+
+    std::unique_ptr<Ui::TFormKasa> m_ui;
+    int m_documentKind;
+    Vendor *m_vendor;
+    Purchaser *m_purchaser;
+    QDate m_issueDate;
+    QString m_currency;
+    bool m_alreadyPaid;
+    bool m_shown = false;
+};

@@ -1,0 +1,313 @@
+#include "TFormPaymentDemand.h"
+#include "ui_TFormPaymentDemand.h"
+
+#include <Converter.h>
+#include <DatasetModel.h>
+#include <FormUtilities.h>
+#include <IIniFile.h>
+#include <MessageBox.h>
+#include <MessageCatalogue.h>
+#include <PaymentDemand.h>
+#include <PaymentDemandRows.h>
+#include <Purchaser.h>
+#include <TFormDatabase.h>
+#include <TFormReports.h>
+#include <TableIndex.h>
+#include <Vendor.h>
+#include <Weakmethods.h>
+
+#include <QCloseEvent>
+#include <QHeaderView>
+
+namespace {
+
+const QString iniSection = QStringLiteral("Wezwanie");
+
+struct Column
+{
+    const char *field;
+    const char *title;
+    int width;
+};
+
+const Column gridColumns[] = {{"NR_FAKTURY", "Numer", 80},         {"DATA_WYST", "Data wystawienia", 96},
+                              {"BRUTTO", "Brutto", 80},            {"POZOSTALO", "Pozostało", 80},
+                              {"DATA_OD", "Termin płatności", 90}, {"KWOTA", "Odsetki", 50}};
+
+} // namespace
+
+TFormPaymentDemand::TFormPaymentDemand(QWidget *owner, FakturyPrintSettings *printSettings,
+                                       IMailService *mailService, IConfiguration *configuration,
+                                       IIniFile *ini, ILogging *logger,
+                                       const QString &placeOfIssue)
+    : QDialog(owner)
+    , m_ui(std::make_unique<Ui::TFormPaymentDemand>())
+    , m_vendor(SmartRef<Vendor>::adopt(new Vendor))
+    , m_purchaser(SmartRef<Purchaser>::adopt(new Purchaser))
+    , m_mailService(mailService)
+    , m_printSettings(printSettings)
+    , m_configuration(configuration)
+    , m_ini(ini)
+    , m_logger(logger)
+    , m_placeOfIssue(placeOfIssue)
+{
+    m_ui->setupUi(this);
+    setFixedSize(size());
+    m_ui->MemoPrzypomnienie->setPlainText(
+        QStringLiteral("Przypominamy o zaległych fakturach. Prosimy o jak najszybszą wpłatę. "));
+    m_ui->MemoWezwanie->setPlainText(
+        QStringLiteral("W razie stwierdzenia braku wpłaty w określonym powyżej terminie - sprawa "
+                       "zostanie skierowana na \ndrogę \npostępowania sądowego, a następnie "
+                       "egzekucyjnego, co narazi Państwa na dodatkowe koszty. "));
+    m_ui->MemoNotaOdsetkowa->setPlainText(QString());
+    // Mail needs the mail dialog and service, which are not in the program yet.
+    m_ui->btnEmail->setVisible(false);
+    connect(m_ui->btnPodglad, &QPushButton::clicked, this, &TFormPaymentDemand::btnPodgladClick);
+    connect(m_ui->btnDrukuj, &QPushButton::clicked, this, &TFormPaymentDemand::btnDrukujClick);
+    connect(m_ui->btnPDF, &QPushButton::clicked, this, &TFormPaymentDemand::btnPDFClick);
+    connect(m_ui->btnZamknij, &QPushButton::clicked, this, &TFormPaymentDemand::btnZamknijClick);
+    connect(m_ui->edtOdsetkiProcent, &QLineEdit::textEdited, this,
+            &TFormPaymentDemand::edtOdsetkiProcentChange);
+    connect(m_ui->DataDo, &QDateEdit::dateChanged, this, &TFormPaymentDemand::Calculate);
+    connect(m_ui->DataPlatnosci, &QDateEdit::dateChanged, this,
+            &TFormPaymentDemand::DataPlatnosciChange);
+    connect(m_ui->checkShowInterest, &QCheckBox::clicked, this,
+            &TFormPaymentDemand::checkShowInterestClick);
+    setUpGrid();
+}
+
+TFormPaymentDemand::~TFormPaymentDemand()
+{
+    FormClose();
+}
+
+void TFormPaymentDemand::setUpGrid()
+{
+    Dataset *table = getDatabaseTable(TableIndexes::WZ);
+    if (!table)
+        return;
+    m_model = new DatasetModel(table, this);
+    m_ui->DBGrid1->setModel(m_model);
+    m_ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+void TFormPaymentDemand::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TFormPaymentDemand::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TFormPaymentDemand::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_model) {
+        m_ui->DBGrid1->setModel(nullptr);
+        delete m_model;
+        m_model = nullptr;
+    }
+    emptyDemandTable();
+    if (m_ini)
+        saveControlStates(this, m_ini, iniSection);
+}
+
+void TFormPaymentDemand::calculateInterest()
+{
+    const DemandCalculation result
+        = calculateDemandInterest(m_ui->edtOdsetkiProcent->text(), m_ui->DataDo->date(),
+                                  m_interestNote, m_ui->checkShowInterest->isChecked());
+    if (!result.ok) {
+        // The rows and the total keep what they held.
+        showMessageBox(mtWarning, result.error);
+        return;
+    }
+    m_total = double(result.totalGrosze) / 100.0;
+    m_ui->edtRazem->setText(formatFixed(m_total, 2));
+    QStringList unnamed;
+    for (const QString &number : result.withoutDueDate) {
+        if (!m_namedWithoutDueDate.contains(number))
+            unnamed << number;
+    }
+    if (!unnamed.isEmpty()) {
+        m_namedWithoutDueDate << unnamed;
+        showMessageBox(mtInformation,
+                       QStringLiteral("Faktury bez terminu płatności nie mają naliczonych "
+                                      "odsetek: %1")
+                           .arg(unnamed.join(QStringLiteral(", "))));
+    }
+    if (m_ui->DBGrid1->model())
+        m_ui->DBGrid1->Refresh();
+}
+
+std::unique_ptr<PaymentDemand> TFormPaymentDemand::buildReport()
+{
+    const int kind = m_ui->PageControl1->currentIndex();
+    QString text;
+    if (kind == 0)
+        text = m_ui->MemoPrzypomnienie->toPlainText();
+    else if (kind == 1)
+        text = m_ui->MemoWezwanie->toPlainText();
+    else if (kind == 2)
+        text = m_ui->MemoNotaOdsetkowa->toPlainText();
+    return std::make_unique<PaymentDemand>(
+        m_printSettings, m_vendor.get(), m_purchaser.get(), m_ui->checkShowInterest->isChecked(),
+        m_ui->checkFinal->isChecked(), m_placeOfIssue, formatFixed(m_total, 2), m_currencyText,
+        m_ui->edtOdsetkiProcent->text(), kind, text, m_ui->DataPlatnosci->date());
+}
+
+void TFormPaymentDemand::output(int mode)
+{
+    buildReport()->prepare(mode, pkSingle);
+}
+
+void TFormPaymentDemand::btnPodgladClick()
+{
+    output(omPreview);
+}
+
+void TFormPaymentDemand::btnDrukujClick()
+{
+    output(omPrint);
+}
+
+void TFormPaymentDemand::btnPDFClick()
+{
+    output(omPdf);
+}
+
+void TFormPaymentDemand::btnZamknijClick()
+{
+    reject();
+}
+
+void TFormPaymentDemand::edtOdsetkiProcentChange()
+{
+    const int cursor = m_ui->edtOdsetkiProcent->cursorPosition();
+    const QString filtered = filterNumberInput(m_ui->edtOdsetkiProcent->text(), true);
+    if (filtered != m_ui->edtOdsetkiProcent->text()) {
+        m_ui->edtOdsetkiProcent->setText(filtered);
+        m_ui->edtOdsetkiProcent->setCursorPosition(std::min(cursor, int(filtered.size())));
+    }
+    calculateInterest();
+}
+
+void TFormPaymentDemand::Calculate()
+{
+    // The deadline follows the counted-to date; a deadline the user picks afterwards stays.
+    {
+        const QSignalBlocker blocker(m_ui->DataPlatnosci);
+        m_ui->DataPlatnosci->setDate(m_ui->DataDo->date().addDays(7));
+    }
+    calculateInterest();
+}
+
+void TFormPaymentDemand::DataPlatnosciChange()
+{
+    calculateInterest();
+}
+
+void TFormPaymentDemand::checkShowInterestClick()
+{
+    const bool shown = m_ui->checkShowInterest->isChecked();
+    if (m_model) {
+        m_ui->DBGrid1->setColumnHidden(m_ui->DBGrid1->fieldColumn(QStringLiteral("KWOTA")),
+                                       !shown);
+        m_ui->DBGrid1->setColumnWidth(m_ui->DBGrid1->fieldColumn(QStringLiteral("POZOSTALO")),
+                                      shown ? 80 : 130);
+    }
+    calculateInterest();
+}
+
+bool preparePaymentDemand(TFormPaymentDemand *window, const QStringList &numbers,
+                          bool advanceList)
+{
+    if (!window)
+        return false;
+    if (numbers.isEmpty()) {
+        showNumberedMessage(85);
+        return false;
+    }
+    QList<DemandInvoice> rows;
+    QStringList missing;
+    if (!readDemandInvoices(numbers, advanceList, rows, missing)) {
+        showNumberedMessage(65);
+        return false;
+    }
+    if (!missing.isEmpty() || rows.isEmpty()) {
+        showNumberedMessage(56);
+        return false;
+    }
+    // Every check comes before the scratch table is touched.
+    const DemandInvoice &first = rows.first();
+    if (!window->m_vendor->load(first.vendorIdent, true)
+        || !window->m_purchaser->load(first.purchaserIdent, true))
+        return false;
+    if (const int refusal = checkDemandInvoices(rows, advanceList)) {
+        showNumberedMessage(refusal);
+        return false;
+    }
+    if (!fillDemandTable(rows, advanceList, currentDate()))
+        return false;
+
+    auto &ui = *window->m_ui;
+    if (window->m_ini)
+        loadControlStates(window, window->m_ini, iniSection);
+    const double firstRemaining = advanceList ? first.remaining : remainingAfterVouchers(first);
+    window->m_interestNote = first.unpaid == 0 || first.remaining == 0 || firstRemaining == 0;
+    window->setWindowTitle(translateText(window->m_interestNote
+                                             ? QStringLiteral("Nota odsetkowa")
+                                             : QStringLiteral("Wezwanie do zapłaty")));
+    if (window->m_interestNote) {
+        ui.PageControl1->setTabVisible(0, false);
+        ui.PageControl1->setTabVisible(1, false);
+        ui.PageControl1->setTabVisible(2, true);
+        ui.PageControl1->setCurrentIndex(2);
+        ui.checkShowInterest->setEnabled(false);
+        ui.checkShowInterest->setChecked(true);
+        ui.checkFinal->setEnabled(false);
+        ui.checkFinal->setChecked(false);
+    } else {
+        ui.PageControl1->setTabVisible(2, false);
+        if (ui.PageControl1->currentIndex() == 2)
+            ui.PageControl1->setCurrentIndex(1);
+        ui.checkShowInterest->setEnabled(true);
+        ui.checkShowInterest->setChecked(false);
+        ui.checkFinal->setEnabled(true);
+        ui.checkFinal->setChecked(true);
+    }
+    ui.lblDluznik->setText(window->m_purchaser->getDisplayName());
+    ui.lblWierzyciel->setText(window->m_vendor->getDisplayName());
+    window->m_currencyText
+        = first.currency == QLatin1String("PLN") ? QStringLiteral("zł") : first.currency;
+    {
+        const QSignalBlocker blockDeadline(ui.DataPlatnosci);
+        const QSignalBlocker blockCountedTo(ui.DataDo);
+        ui.DataPlatnosci->setDate(currentDate().addDays(7));
+        ui.DataDo->setDate(currentDate());
+    }
+    if (window->m_model) {
+        for (int c = 0; c < window->m_model->columnCount(); ++c) {
+            const QString field = ui.DBGrid1->fieldName(c);
+            bool shown = false;
+            for (const Column &column : gridColumns) {
+                if (field.compare(QLatin1String(column.field), Qt::CaseInsensitive) == 0) {
+                    window->m_model->setHeaderData(c, Qt::Horizontal,
+                                                   QString::fromUtf8(column.title));
+                    ui.DBGrid1->setColumnWidth(c, column.width);
+                    shown = true;
+                }
+            }
+            ui.DBGrid1->setColumnHidden(c, !shown);
+        }
+    }
+    window->checkShowInterestClick();
+    return true;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <ISmartClass.h>
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class DatasetModel;
+class FakturyPrintSettings;
+class IConfiguration;
+class IIniFile;
+class ILogging;
+class IMailService;
+class PaymentDemand;
+class Purchaser;
+class Vendor;
+namespace Ui {
+class TFormPaymentDemand;
+}
+
+// The payment reminder, demand for payment or interest note of invoices chosen on the
+// documents tab: rate, counted-to date, payment deadline and text, then output.
+class TFormPaymentDemand : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFormPaymentDemand(QWidget *owner, FakturyPrintSettings *printSettings,
+                       IMailService *mailService, IConfiguration *configuration, IIniFile *ini,
+                       ILogging *logger, const QString &placeOfIssue);
+    ~TFormPaymentDemand() override;
+
+    void calculateInterest();
+    std::unique_ptr<PaymentDemand> buildReport();
+
+    void btnPodgladClick();
+    void btnDrukujClick();
+    void btnPDFClick();
+    void btnZamknijClick();
+    void edtOdsetkiProcentChange();
+    void Calculate();
+    void DataPlatnosciChange();
+    void checkShowInterestClick();
+
+    bool isInterestNote() const { return m_interestNote; }
+    QString getCurrencyText() const { return m_currencyText; }
+    double getTotal() const { return m_total; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
+
+private:
+    friend bool preparePaymentDemand(TFormPaymentDemand *window, const QStringList &numbers,
+                                     bool advanceList);
+    void FormClose();
+    void setUpGrid();
+    void output(int mode);
+
+    std::unique_ptr<Ui::TFormPaymentDemand> m_ui;
+    SmartRef<Vendor> m_vendor;
+    SmartRef<Purchaser> m_purchaser;
+    IMailService *m_mailService;
+    FakturyPrintSettings *m_printSettings;
+    IConfiguration *m_configuration;
+    IIniFile *m_ini;
+    ILogging *m_logger;
+    QString m_placeOfIssue;
+    QString m_currencyText;
+    double m_total = 0;
+    bool m_interestNote = false;
+    bool m_closed = false;
+    // The rows without a due date already named to the user.
+    QStringList m_namedWithoutDueDate;
+    DatasetModel *m_model = nullptr;
+};
+
+// Sets the window up for the invoices of the numbers (in the list's order) of the basic
+// invoice list or, with advanceList, the advance-invoice list: every check first (message 85,
+// 112, 192, 137, 117, 133, 177), then the rows into WZ, the ini state, the mode, the dates and
+// the first calculation. False means the window is not to be shown.
+bool preparePaymentDemand(TFormPaymentDemand *window, const QStringList &numbers,
+                          bool advanceList);

@@ -1,0 +1,208 @@
+#include "SideDocumentsFixture.h"
+
+#include <PaymentDemand.h>
+#include <PaymentDemandRows.h>
+#include <Purchaser.h>
+#include <TFormPaymentDemand.h>
+#include <Vendor.h>
+
+#include <Statement.h>
+#include <Transaction.h>
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PaymentDemands : public SideDocumentsTest
+{
+protected:
+    // KWOTA of the row in WZ, in grosze.
+    qint64 interestOf(const QString &number)
+    {
+        const QString value
+            = scalarScratch(QStringLiteral("SELECT CAST(KWOTA * 100 AS BIGINT) FROM WZ WHERE "
+                                           "NR_FAKTURY = '%1'")
+                                .arg(number));
+        return value.toLongLong();
+    }
+    QString scalarScratch(const QString &sql)
+    {
+        try {
+            fb::Transaction tx(module->connection(1));
+            tx.start();
+            fb::Statement statement(module->connection(1), tx, sql);
+            auto cursor = statement.openCursor();
+            const QString value
+                = cursor->fetch() ? cursor->value(0).toString() : QStringLiteral("<none>");
+            cursor->close();
+            tx.commit();
+            return value;
+        } catch (const std::exception &e) {
+            return QStringLiteral("<error> ") + QString::fromUtf8(e.what());
+        }
+    }
+    bool prepare(const QStringList &numbers, bool advance = false)
+    {
+        QList<DemandInvoice> rows;
+        QStringList missing;
+        if (!readDemandInvoices(numbers, advance, rows, missing) || !missing.isEmpty())
+            return false;
+        if (const int refusal = checkDemandInvoices(rows, advance)) {
+            lastRefusal = refusal;
+            return false;
+        }
+        return fillDemandTable(rows, advance, QDate(2026, 3, 15));
+    }
+    int lastRefusal = 0;
+};
+
+TEST_F(PaymentDemands, InterestPerRowMatchesTheTableOfCases)
+{
+    // Due dates against the counted-to date 2026-04-08 (31 days after 8 March).
+    addInvoice(QStringLiteral("FV 1/2026"), 1000, 1000);                       // due 03-08: 31 days
+    addInvoice(QStringLiteral("FV 2/2026"), 500, 200, QStringLiteral("V1"), QStringLiteral("K1"), 0,
+               QStringLiteral("2026-04-08"));                                   // due that day
+    addInvoice(QStringLiteral("FV 3/2026"), 300, 300, QStringLiteral("V1"), QStringLiteral("K1"), 0,
+               QStringLiteral("2026-04-09"));                                   // not yet due
+    exec(QStringLiteral("UPDATE FAKTURY SET WPLACONO_KP = 50 WHERE NR_FAKTURY = 'FV 2/2026'"));
+    ASSERT_TRUE(prepare({QStringLiteral("FV 1/2026"), QStringLiteral("FV 2/2026"),
+                         QStringLiteral("FV 3/2026")}));
+    // The basic list's remaining amount is POZOSTALO less the vouchers.
+    EXPECT_EQ(scalarScratch("SELECT POZOSTALO FROM WZ WHERE NR_FAKTURY = 'FV 2/2026'").toDouble(),
+              150.0);
+
+    const DemandCalculation result
+        = calculateDemandInterest(QStringLiteral("11,25"), QDate(2026, 4, 8), false, true);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(interestOf(QStringLiteral("FV 1/2026")), 955);
+    EXPECT_EQ(interestOf(QStringLiteral("FV 2/2026")), 0);
+    EXPECT_EQ(interestOf(QStringLiteral("FV 3/2026")), 0);
+    EXPECT_EQ(result.totalGrosze, 100000 + 15000 + 30000 + 955);
+
+    // Without the interest shown the total is the remaining amounts; an interest note sums
+    // the interests on the gross totals.
+    EXPECT_EQ(calculateDemandInterest(QStringLiteral("11,25"), QDate(2026, 4, 8), false, false)
+                  .totalGrosze,
+              145000);
+    EXPECT_EQ(calculateDemandInterest(QStringLiteral("11,25"), QDate(2026, 4, 8), true, true)
+                  .totalGrosze,
+              955);
+}
+
+TEST_F(PaymentDemands, BadRatesChangeNothingAndRowsWithoutDueDateAreNamed)
+{
+    addInvoice(QStringLiteral("FV 1/2026"), 1000, 1000);
+    addInvoice(QStringLiteral("FV 4/2026"), 100, 100, QStringLiteral("V1"), QStringLiteral("K1"), 0,
+               QString());
+    ASSERT_TRUE(prepare({QStringLiteral("FV 1/2026"), QStringLiteral("FV 4/2026")}));
+    const DemandCalculation good
+        = calculateDemandInterest(QStringLiteral("10"), QDate(2026, 4, 8), false, true);
+    ASSERT_TRUE(good.ok);
+    EXPECT_EQ(good.withoutDueDate, QStringList{QStringLiteral("FV 4/2026")});
+    EXPECT_EQ(interestOf(QStringLiteral("FV 4/2026")), 0);
+    const qint64 before = interestOf(QStringLiteral("FV 1/2026"));
+    for (const char *rate : {"abc", "-3", "1,2,3"}) {
+        const DemandCalculation bad
+            = calculateDemandInterest(QString::fromUtf8(rate), QDate(2026, 5, 8), false, true);
+        EXPECT_FALSE(bad.ok) << rate;
+        EXPECT_FALSE(bad.error.isEmpty());
+        EXPECT_EQ(interestOf(QStringLiteral("FV 1/2026")), before);
+    }
+}
+
+TEST_F(PaymentDemands, InvoicesThatDoNotBelongTogetherAreRefusedBeforeTheTableIsFilled)
+{
+    addInvoice(QStringLiteral("FV 1/2026"), 100, 100);
+    addInvoice(QStringLiteral("FV 5/2026"), 100, 100, QStringLiteral("V2"), QStringLiteral("K1"));
+    addInvoice(QStringLiteral("FV 6/2026"), 100, 100, QStringLiteral("V1"), QStringLiteral("K2"));
+    addInvoice(QStringLiteral("FV 7/2026"), 100, 100, QStringLiteral("V1"), QStringLiteral("K1"), 0,
+               QStringLiteral("2026-03-08"), QStringLiteral("EUR"));
+    ASSERT_TRUE(prepare({QStringLiteral("FV 1/2026")}));
+    const struct
+    {
+        const char *second;
+        int message;
+    } cases[] = {{"FV 5/2026", 137}, {"FV 6/2026", 117}, {"FV 7/2026", 133}};
+    for (const auto &c : cases) {
+        lastRefusal = 0;
+        EXPECT_FALSE(prepare({QStringLiteral("FV 1/2026"), QString::fromUtf8(c.second)}));
+        EXPECT_EQ(lastRefusal, c.message) << c.second;
+        // The letter prepared before is untouched.
+        EXPECT_EQ(scalarScratch("SELECT COUNT(*) FROM WZ"), QStringLiteral("1"));
+    }
+}
+
+TEST_F(PaymentDemands, TheWindowPreparesAnInterestNoteForAPaidInvoice)
+{
+    addInvoice(QStringLiteral("FV 1/2026"), 1000, 1000);
+    exec(QStringLiteral("UPDATE FAKTURY SET ZAPLACONA = 0 WHERE NR_FAKTURY = 'FV 1/2026'"));
+    TFormPaymentDemand window(nullptr, &settings, nullptr, configuration.get(), ini.get(),
+                              &logger, QStringLiteral("Łódź"));
+    ASSERT_TRUE(preparePaymentDemand(&window, {QStringLiteral("FV 1/2026")}, false));
+    EXPECT_TRUE(window.isInterestNote());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Nota odsetkowa"));
+    auto *rate = window.findChild<QLineEdit *>(QStringLiteral("edtOdsetkiProcent"));
+    ASSERT_TRUE(rate);
+    rate->clear();
+    QTest::keyClicks(rate, QStringLiteral("11.25"));
+    EXPECT_EQ(rate->text(), QStringLiteral("11,25"));
+    // Counted to today (15 March): 7 days on 1000,00 gross.
+    EXPECT_EQ(window.getTotal(), 2.16);
+    EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("edtRazem"))->text(),
+              QStringLiteral("2,16"));
+    EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("btnEmail"))->isVisibleTo(&window));
+
+    const QString file = print(*window.buildReport(), QStringLiteral("PaymentDemand"));
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(
+        QStringLiteral("Nota odsetkowa_2026-03-15_Nowak S.A.")));
+    EXPECT_EQ(printed(rtFrxDemand, "Memo6"), QStringLiteral("Nota odsetkowa"));
+    EXPECT_EQ(printed(rtFrxDemand, "edtKwota"), QStringLiteral("2,16 zł"));
+    EXPECT_EQ(printed(rtFrxDemand, "edtOkres"), QStringLiteral("7"));
+    EXPECT_TRUE(pdfText(file).contains(QStringLiteral("11,25 %"))) << pdfText(file).toStdString();
+}
+
+TEST_F(PaymentDemands, ADemandForThreeInvoicesPrintsEachRow)
+{
+    addInvoice(QStringLiteral("FV 1/2026"), 1000, 1000);
+    addInvoice(QStringLiteral("FV 2/2026"), 200, 200);
+    addInvoice(QStringLiteral("FV 3/2026"), 300, 300, QStringLiteral("V1"), QStringLiteral("K1"), 0,
+               QStringLiteral("2026-03-20"));
+    TFormPaymentDemand window(nullptr, &settings, nullptr, configuration.get(), ini.get(),
+                              &logger, QStringLiteral("Łódź"));
+    ASSERT_TRUE(preparePaymentDemand(
+        &window,
+        {QStringLiteral("FV 1/2026"), QStringLiteral("FV 2/2026"), QStringLiteral("FV 3/2026")},
+        false));
+    EXPECT_FALSE(window.isInterestNote());
+    EXPECT_EQ(window.getTotal(), 1500.0);
+    std::unique_ptr<PaymentDemand> letter = window.buildReport();
+    EXPECT_EQ(letter->getNumber(), QStringLiteral("FV 1/2026, FV 2/2026, FV 3/2026"));
+    EXPECT_EQ(letter->getAmountLeft(), 1500.0);
+    const QString file = print(*letter, QStringLiteral("PaymentDemand_three"));
+    EXPECT_EQ(printed(rtFrxDemand, "Memo6"), QStringLiteral("Ostateczne przypomnienie o płatności"));
+    EXPECT_EQ(printed(rtFrxDemand, "edtKwota"), QStringLiteral("<not printed>"));
+    const QString text = pdfText(file);
+    for (const char *number : {"FV 1/2026", "FV 2/2026", "FV 3/2026"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(number))) << number;
+}
+
+TEST_F(PaymentDemands, FileNamesAreCutAndCleaned)
+{
+    exec(QStringLiteral("UPDATE KONTRAHENCI SET FIRMA = '%1' WHERE IDENT = 'K1'")
+             .arg(QStringLiteral("A/B:C\"D ") + QString(120, u'x')));
+    SmartRef<Vendor> vendor = SmartRef<Vendor>::adopt(new Vendor);
+    SmartRef<Purchaser> purchaser = SmartRef<Purchaser>::adopt(new Purchaser);
+    purchaser->load(QStringLiteral("K1"), false);
+    PaymentDemand letter(&settings, vendor.get(), purchaser.get(), false, false, QString(),
+                         QStringLiteral("0,00"), QStringLiteral("zł"), QStringLiteral("0"), 1,
+                         QString(), QDate(2026, 3, 22));
+    const QString name = letter.fileName();
+    EXPECT_EQ(name.size(), 100);
+    EXPECT_TRUE(name.startsWith(QStringLiteral("Wezwanie_2026-03-15_A_B_C_D "))) << name.toStdString();
+}
+
+} // namespace

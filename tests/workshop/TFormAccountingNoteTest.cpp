@@ -1,0 +1,141 @@
+#include "SideDocumentsFixture.h"
+
+#include <AccountingNote.h>
+#include <Purchaser.h>
+#include <TFormAccountingNote.h>
+#include <TFormAccountingNoteArchive.h>
+#include <Vendor.h>
+
+#include <TDBGridTav.h>
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AccountingNoteEditor : public SideDocumentsTest
+{
+protected:
+    void SetUp() override
+    {
+        SideDocumentsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        vendor->load(QStringLiteral("V1"), false);
+        purchaser->load(QStringLiteral("K1"), false);
+    }
+    QString text(QWidget &form, const char *name)
+    {
+        return form.findChild<QLineEdit *>(QString::fromLatin1(name))->text();
+    }
+    void type(QWidget &form, const char *name, const QString &value)
+    {
+        form.findChild<QLineEdit *>(QString::fromLatin1(name))->setText(value);
+    }
+    QPlainTextEdit *content(QWidget &form)
+    {
+        return form.findChild<QPlainTextEdit *>(QStringLiteral("edtContent"));
+    }
+
+    SmartRef<Vendor> vendor = SmartRef<Vendor>::adopt(new Vendor);
+    SmartRef<Purchaser> purchaser = SmartRef<Purchaser>::adopt(new Purchaser);
+};
+
+TEST_F(AccountingNoteEditor, ANewNoteIsIssuedAndTheNextOneProposed)
+{
+    TFormAccountingNote form(nullptr, &settings, vendor.get(), purchaser.get());
+    form.FormShow();
+    EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("1/03/2026"));
+    EXPECT_EQ(text(form, "edtCharged"), QStringLiteral("0,00"));
+    type(form, "edtCharged", QStringLiteral("250,00"));
+    content(form)->setPlainText(QStringLiteral("Holowanie"));
+    form.btnSaveClick();
+    EXPECT_EQ(scalar("SELECT OBCIAZA FROM NOTYKSG WHERE NR_NK = '1/03/2026'").toDouble(), 250.0);
+    EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("2/03/2026"));
+    EXPECT_EQ(text(form, "edtCharged"), QStringLiteral("0,00"));
+    EXPECT_TRUE(content(form)->toPlainText().isEmpty());
+}
+
+TEST_F(AccountingNoteEditor, TypedValuesSurviveLeavingTheIssuerAndADeclinedReplacement)
+{
+    AccountingNote stored(&settings, QStringLiteral("1/03/2026"), vendor.get(), purchaser.get(),
+                          0, 10, QStringLiteral("x"), QDate(2026, 3, 15));
+    ASSERT_TRUE(stored.post());
+    TFormAccountingNote form(nullptr, &settings, vendor.get(), purchaser.get());
+    form.FormShow();
+    EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("2/03/2026"));
+    type(form, "edtNumber", QStringLiteral("1/03/2026"));
+    type(form, "edtCharged", QStringLiteral("99,00"));
+    content(form)->setPlainText(QStringLiteral("Typed"));
+    form.cbbIssuerExit();
+    EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("1/03/2026"));
+    EXPECT_EQ(text(form, "edtCharged"), QStringLiteral("99,00"));
+    messages.queueAnswer(mrNo);
+    form.btnSaveClick();
+    EXPECT_EQ(messages.questions().size(), 1);
+    EXPECT_EQ(text(form, "edtCharged"), QStringLiteral("99,00"));
+    EXPECT_EQ(content(form)->toPlainText(), QStringLiteral("Typed"));
+    EXPECT_EQ(scalar("SELECT OBCIAZA FROM NOTYKSG").toDouble(), 10.0);
+}
+
+TEST_F(AccountingNoteEditor, AProposalFollowsTheDatesPeriod)
+{
+    TFormAccountingNote form(nullptr, &settings, vendor.get(), purchaser.get());
+    form.FormShow();
+    auto *date = form.findChild<QDateEdit *>(QStringLiteral("dtpDate"));
+    date->setDate(QDate(2026, 3, 2));
+    EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("1/03/2026"));
+    date->setDate(QDate(2026, 2, 20));
+    EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("1/02/2026"));
+    type(form, "edtNumber", QStringLiteral("R/7"));
+    date->setDate(QDate(2026, 1, 20));
+    EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("R/7"));
+}
+
+TEST_F(AccountingNoteEditor, AStoredNoteOpensWithItsValuesAndPrintSavesBeforeOutput)
+{
+    AccountingNote stored(&settings, QStringLiteral("1/03/2026"), vendor.get(), purchaser.get(),
+                          12.5, 0, QStringLiteral("Rabat"), QDate(2026, 3, 10));
+    ASSERT_TRUE(stored.post());
+    AccountingNote loaded(&settings);
+    ASSERT_TRUE(loaded.load(QStringLiteral("1/03/2026")));
+    TFormAccountingNote form(nullptr, &settings, loaded);
+    form.FormShow();
+    EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("1/03/2026"));
+    EXPECT_EQ(text(form, "edtCredited"), QStringLiteral("12,5"));
+    EXPECT_EQ(content(form)->toPlainText(), QStringLiteral("Rabat"));
+
+    // A refused save prints nothing: the PDF handler stops at the declined question.
+    messages.queueAnswer(mrNo);
+    form.btnPdfClick();
+    EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("1/03/2026"));
+}
+
+TEST_F(AccountingNoteEditor, TheArchiveDeletesAndRewindsInOneStep)
+{
+    for (const char *number : {"1/03/2026", "2/03/2026"}) {
+        AccountingNote note(&settings, QString::fromLatin1(number), vendor.get(), purchaser.get(),
+                            0, 1, QStringLiteral("x"), QDate(2026, 3, 15));
+        ASSERT_TRUE(note.post());
+    }
+    TFormAccountingNoteArchive archive(nullptr, &settings);
+    archive.FormShow();
+    auto *grid = archive.findChild<TDBGridTav *>(QStringLiteral("dbgridNoty"));
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(grid->currentFieldText(QStringLiteral("NR_NK")).trimmed(),
+              QStringLiteral("2/03/2026"));
+    messages.queueAnswer(mrYes);
+    archive.btnDeleteClick();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM NOTYKSG"), QStringLiteral("1"));
+    EXPECT_EQ(scalar("SELECT NR_NK FROM NUMERACJE WHERE ID_NUMERACJI = 'standard'"),
+              QStringLiteral("2"));
+    TFormAccountingNote form(nullptr, &settings, vendor.get(), purchaser.get());
+    form.FormShow();
+    EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("2/03/2026"));
+}
+
+} // namespace

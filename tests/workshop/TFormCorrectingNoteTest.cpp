@@ -1,0 +1,106 @@
+#include "SideDocumentsFixture.h"
+
+#include <CorrectingNote.h>
+#include <Purchaser.h>
+#include <TFormCorrectingNote.h>
+#include <Vendor.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CorrectingNoteEditor : public SideDocumentsTest
+{
+protected:
+    void SetUp() override
+    {
+        SideDocumentsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        vendor->load(QStringLiteral("V1"), false);
+        purchaser->load(QStringLiteral("K1"), false);
+        addInvoice(QStringLiteral("FV 1/2026"), 123, 123);
+        exec(QStringLiteral("INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, PKWIU, KLASA, OPIS) "
+                            "VALUES ('FV 1/2026', 1, 'Olej', '', '', '')"));
+    }
+    QPlainTextEdit *memo(QWidget &form, const char *name)
+    {
+        return form.findChild<QPlainTextEdit *>(QString::fromLatin1(name));
+    }
+    QString number(QWidget &form)
+    {
+        return form.findChild<QLineEdit *>(QStringLiteral("edtNoteNumber"))->text();
+    }
+
+    SmartRef<Vendor> vendor = SmartRef<Vendor>::adopt(new Vendor);
+    SmartRef<Purchaser> purchaser = SmartRef<Purchaser>::adopt(new Purchaser);
+};
+
+TEST_F(CorrectingNoteEditor, ANewNoteIsProposedAndTooLongTextsKeepTheWindowOpen)
+{
+    CorrectingNote note(&settings, vendor.get(), purchaser.get(), QString(),
+                        QStringLiteral("FV 1/2026"), QString(), QString(), QDate(2026, 3, 15),
+                        QDate(2026, 3, 1), 0);
+    TFormCorrectingNote form(nullptr, &note, &settings);
+    EXPECT_EQ(number(form), QStringLiteral("1/03/2026"));
+    EXPECT_EQ(note.getNumber(), QStringLiteral("1/03/2026"));
+
+    form.btnVendorClick();
+    form.btnVendorClick();
+    EXPECT_EQ(memo(form, "mTextBefore")->toPlainText().count(QStringLiteral("Auto-Serwis")), 1);
+
+    memo(form, "mTextBefore")->setPlainText(QString(300, u'x'));
+    form.btnPrintClick();
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("Treść korygowana")));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FAKTURY_NOTY"), QStringLiteral("0"));
+
+    memo(form, "mTextBefore")->setPlainText(QStringLiteral("  Nowak SA\n"));
+    memo(form, "mTextAfter")->setPlainText(QStringLiteral("Nowak S.A."));
+    form.btnSaveClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(scalar("SELECT TRESCPRZED FROM FAKTURY_NOTY WHERE NR_NOTY = '1/03/2026'"),
+              QStringLiteral("Nowak SA"));
+}
+
+TEST_F(CorrectingNoteEditor, AStoredNoteKeepsItsNumberAndInsertsItsItems)
+{
+    CorrectingNote made(&settings, vendor.get(), purchaser.get(), QStringLiteral("5/2026"),
+                        QStringLiteral("FV 1/2026"), QStringLiteral("a"), QStringLiteral("b"),
+                        QDate(2026, 3, 15), QDate(2026, 3, 1), 0);
+    ASSERT_TRUE(made.post());
+    CorrectingNote loaded(&settings);
+    ASSERT_TRUE(loaded.load(QStringLiteral("5/2026"), true));
+    TFormCorrectingNote form(nullptr, &loaded, &settings);
+    EXPECT_EQ(number(form), QStringLiteral("5/2026"));
+    form.btnWareClick();
+    EXPECT_EQ(memo(form, "mTextAfter")->toPlainText(), QStringLiteral("Olej"));
+
+    messages.queueAnswer(mrNo);
+    form.btnPrintClick();
+    EXPECT_EQ(messages.questions().size(), 1);
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_EQ(scalar("SELECT TRESCPO FROM FAKTURY_NOTY WHERE NR_NOTY = '5/2026'"),
+              QStringLiteral("b"));
+}
+
+TEST_F(CorrectingNoteEditor, APurchaseNoteSwapsTheButtonCaptions)
+{
+    exec(QStringLiteral("INSERT INTO ZAKUPOWE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                        "DATA_WYST, WALUTA) VALUES ('Z 1/2026', 'V1', 'K1', '2026-03-02', 'PLN')"));
+    CorrectingNote note(&settings, vendor.get(), purchaser.get(), QString(),
+                        QStringLiteral("Z 1/2026"), QString(), QString(), QDate(2026, 3, 15),
+                        QDate(2026, 3, 2), 1);
+    TFormCorrectingNote form(nullptr, &note, &settings);
+    EXPECT_EQ(form.findChild<QPushButton *>(QStringLiteral("btnVendor"))->text(),
+              QStringLiteral("Nabywcę"));
+    form.btnVendorClick();
+    EXPECT_TRUE(memo(form, "mTextBefore")->toPlainText().startsWith(
+        QStringLiteral("Auto-Serwis Zażółć")));
+}
+
+} // namespace

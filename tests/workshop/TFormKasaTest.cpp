@@ -1,0 +1,128 @@
+#include "SideDocumentsFixture.h"
+
+#include <Purchaser.h>
+#include <TFormKasa.h>
+#include <Vendor.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KasaForm : public SideDocumentsTest
+{
+protected:
+    void SetUp() override
+    {
+        SideDocumentsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        vendor->load(QStringLiteral("V1"), false);
+        purchaser->load(QStringLiteral("K1"), false);
+        addInvoice(QStringLiteral("FV 1/2026"), 100, 100);
+    }
+
+    std::unique_ptr<TFormKasa> open(bool alreadyPaid = false)
+    {
+        auto form = std::make_unique<TFormKasa>(nullptr, 0, vendor.get(), purchaser.get(),
+                                                QStringLiteral("Łódź"), QDate(2026, 3, 1),
+                                                QStringLiteral("FV 1/2026"), 100,
+                                                QStringLiteral("zł"), QStringLiteral("100,00"),
+                                                alreadyPaid);
+        form->FormShow();
+        return form;
+    }
+    QLineEdit *edit(TFormKasa &form, const char *name)
+    {
+        return form.findChild<QLineEdit *>(QString::fromLatin1(name));
+    }
+    QString counter()
+    {
+        return scalar("SELECT NR_KP FROM NUMERACJE WHERE ID_NUMERACJI = 'standard'");
+    }
+
+    SmartRef<Vendor> vendor = SmartRef<Vendor>::adopt(new Vendor);
+    SmartRef<Purchaser> purchaser = SmartRef<Purchaser>::adopt(new Purchaser);
+};
+
+TEST_F(KasaForm, HandingOverMoreThanDueStoresTheVoucherAndEndsWithOk)
+{
+    auto form = open();
+    EXPECT_EQ(edit(*form, "edtNumerKp")->text(), QStringLiteral("1/03/2026/KP"));
+    edit(*form, "edtWplata0")->setText(QStringLiteral("150,00"));
+    form->edtWplata0Exit();
+    EXPECT_EQ(edit(*form, "edtReszta")->text(), QStringLiteral("50,00"));
+    EXPECT_EQ(edit(*form, "edtPaidLeft")->text(), QStringLiteral("0,00"));
+    form->btnZapiszClick();
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(scalar("SELECT KWOTA FROM KP WHERE ID = '1/03/2026/KP'").toDouble(), 150.0);
+    EXPECT_EQ(scalar("SELECT WPLACONO_KP FROM FAKTURY WHERE NR_FAKTURY = 'FV 1/2026'").toDouble(),
+              100.0);
+    EXPECT_EQ(counter(), QStringLiteral("2"));
+}
+
+TEST_F(KasaForm, APartPaymentClosesWithCancel)
+{
+    auto form = open();
+    edit(*form, "edtWplata0")->setText(QStringLiteral("40"));
+    form->btnZapiszClick();
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_EQ(edit(*form, "edtPaidLeft")->text(), QStringLiteral("60,00"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("1"));
+}
+
+TEST_F(KasaForm, NothingIsStoredOrCountedWithoutAnAnswerOrANumber)
+{
+    {
+        auto form = open(true);
+        messages.queueAnswer(mrNo);
+        form->btnZapiszClick();
+        ASSERT_EQ(messages.questions().size(), 1);
+    }
+    {
+        auto form = open();
+        edit(*form, "edtNumerKp")->clear();
+        form->btnZapiszClick();
+        EXPECT_EQ(messages.texts().last(), QStringLiteral("Pole numer KP nie może być puste!"));
+    }
+    for (const char *amount : {"abc", "-5", "123456789012345"}) {
+        auto form = open();
+        edit(*form, "edtWplata0")->setText(QString::fromUtf8(amount));
+        messages.clear();
+        form->btnZapiszClick();
+        EXPECT_FALSE(messages.texts().isEmpty()) << amount;
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("0"));
+    EXPECT_EQ(counter(), QStringLiteral("1"));
+}
+
+TEST_F(KasaForm, ARefusedSaveOutputsNothingAndPreviewNeverStores)
+{
+    failWritesTo(QStringLiteral("FAKTURY"));
+    auto form = open();
+    edit(*form, "edtWplata0")->setText(QStringLiteral("100"));
+    form->btnPDFClick();
+    EXPECT_EQ(form->result(), 0);
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("Kasa_*.pdf")}, QDir::Files,
+                                              QDir::NoSort)
+                    .isEmpty());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("0"));
+
+    form->PageControl1Change();
+    EXPECT_EQ(counter(), QStringLiteral("1"));
+}
+
+TEST_F(KasaForm, TheSecondTabHidesSaving)
+{
+    auto form = open();
+    auto *pages = form->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    pages->setCurrentIndex(1);
+    EXPECT_FALSE(form->findChild<QPushButton *>(QStringLiteral("btnZapisz"))->isVisibleTo(form.get()));
+    EXPECT_EQ(form->findChild<QPushButton *>(QStringLiteral("btnZamknij"))->x(), 91);
+}
+
+} // namespace
