@@ -26,14 +26,15 @@ protected:
                  "INSERT INTO KONTO_BANKOWE (ID_BANKU, NAZWA, NUMER) VALUES ('B1', 'PKO BP', "
                  "'61 1090 1014 0000 0712 1981 2874')",
                  "UPDATE SPRZEDAWCY SET FIRMA = 'Auto-Serwis Zażółć', ID_BANK_POD = 'B1', "
-                 "ULICA = 'Piotrkowska 100', KOD = '90-001', MIEJSCOWOSC = 'Łódź' "
+                 "ULICA = 'Piotrkowska 100', KOD = '90-001', MIEJSCOWOSC = 'Łódź', USUNIETY = 0 "
                  "WHERE IDENT = 'V1'",
+                 "UPDATE KONTRAHENCI SET WIDOCZNY = 1, USUNIETY = 0",
                  "UPDATE KONTRAHENCI SET FIRMA = 'Nowak S.A.', ULICA = 'Długa 5', KOD = "
                  "'00-950', MIEJSCOWOSC = 'Warszawa' WHERE IDENT = 'K1'",
                  "INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NR_NK, NRNOTYKOR, "
                  "NR_KP, NOWY_MIESIAC) VALUES ('drugi', '#N/#YYYY', 1, 1, 1, 1, 0)",
-                 "INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, WIDOCZNY) VALUES ('V2', "
-                 "'drugi', 'Druga Firma', 1)",
+                 "INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, WIDOCZNY, USUNIETY) VALUES "
+                 "('V2', 'drugi', 'Druga Firma', 1, 0)",
              }) {
             const QString error = exec(QString::fromUtf8(sql));
             ASSERT_TRUE(error.isEmpty()) << sql << ": " << error.toStdString();

@@ -75,7 +75,8 @@ TEST_F(AccountingNoteEditor, TypedValuesSurviveLeavingTheIssuerAndADeclinedRepla
     EXPECT_EQ(text(form, "edtCharged"), QStringLiteral("99,00"));
     messages.queueAnswer(mrNo);
     form.btnSaveClick();
-    EXPECT_EQ(messages.questions().size(), 1);
+    EXPECT_EQ(messages.questions().size(), 1) << messages.texts().join(u'|').toStdString()
+                                              << logger.errors.join(u'|').toStdString();
     EXPECT_EQ(text(form, "edtCharged"), QStringLiteral("99,00"));
     EXPECT_EQ(content(form)->toPlainText(), QStringLiteral("Typed"));
     EXPECT_EQ(scalar("SELECT OBCIAZA FROM NOTYKSG").toDouble(), 10.0);
@@ -125,7 +126,10 @@ TEST_F(AccountingNoteEditor, TheArchiveDeletesAndRewindsInOneStep)
     archive.FormShow();
     auto *grid = archive.findChild<TDBGridTav *>(QStringLiteral("dbgridNoty"));
     ASSERT_TRUE(grid);
+    while (grid->model()->canFetchMore(QModelIndex()))
+        grid->model()->fetchMore(QModelIndex());
     ASSERT_EQ(grid->model()->rowCount(), 2);
+    grid->First();
     EXPECT_EQ(grid->currentFieldText(QStringLiteral("NR_NK")).trimmed(),
               QStringLiteral("2/03/2026"));
     messages.queueAnswer(mrYes);

@@ -33,7 +33,7 @@ protected:
                                                 QStringLiteral("FV 1/2026"), 100,
                                                 QStringLiteral("zł"), QStringLiteral("100,00"),
                                                 alreadyPaid);
-        form->FormShow();
+        form->show();
         return form;
     }
     QLineEdit *edit(TFormKasa &form, const char *name)

@@ -118,8 +118,9 @@ void TFormAccountingNote::showEvent(QShowEvent *event)
 
 void TFormAccountingNote::FormShow()
 {
-    const QString issuer = m_ui->cbbIssuer->currentText();
-    const QString receiver = m_ui->cbbReceiver->currentText();
+    // The combos were empty until now: the parties the window holds name their items.
+    const QString issuer = m_vendor ? m_vendor->getIdent() : QString();
+    const QString receiver = m_purchaser ? m_purchaser->getIdent() : QString();
     Vendor::fillIdentCombo(m_ui->cbbIssuer, true);
     Purchaser::fillIdentCombo(m_ui->cbbReceiver, QStringLiteral("-- wszyscy --"), true);
     m_ui->cbbIssuer->setShownText(issuer);
@@ -130,6 +131,7 @@ void TFormAccountingNote::FormShow()
         m_ui->dtpDate->setDate(currentDate());
         proposeNumber();
     }
+    m_ready = true;
 }
 
 void TFormAccountingNote::proposeNumber()
@@ -182,7 +184,7 @@ void TFormAccountingNote::cbbReceiverExit()
 
 void TFormAccountingNote::dtpDateChange()
 {
-    if (m_shown)
+    if (m_ready)
         reproposeIfStillProposal();
 }
 

@@ -66,6 +66,8 @@ private:
     SmartRef<Purchaser> m_purchaser;
     bool m_edit = false;
     bool m_shown = false;
+    // Set up: from now on a changed date may propose a number.
+    bool m_ready = false;
     // The last proposal and what it was made for.
     QString m_proposal;
     QString m_proposalIssuer;
