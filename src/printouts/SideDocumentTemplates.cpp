@@ -593,20 +593,20 @@ std::unique_ptr<ReportComponent> demandTemplate()
     {
         Band b(ReportBandKind::Summary, QStringLiteral("ReportSummary"), 150);
         b.band.stretch = true;
-        b.memo(QStringLiteral("LabelTotal"), {0, 12, 150, 22}, QStringLiteral("Razem do zapłaty:"),
-               font(11, true), Qt::AlignLeft | Qt::AlignVCenter);
-        b.memo(QStringLiteral("MemoTotal"), {150, 12, contentWidth - 150, 22},
+        b.memo(QStringLiteral("LabelTotal"), {0, 12, 170, 22}, QStringLiteral("Razem do zapłaty:"),
+               font(10, true), Qt::AlignLeft | Qt::AlignVCenter);
+        b.memo(QStringLiteral("MemoTotal"), {170, 12, contentWidth - 170, 22},
                QStringLiteral("[sKwota] [VarCurrency]"), font(13, true),
                Qt::AlignLeft | Qt::AlignVCenter);
-        b.memo(QStringLiteral("LabelInWords"), {0, 36, 150, 16}, QStringLiteral("Słownie:"),
+        b.memo(QStringLiteral("LabelInWords"), {0, 36, 170, 16}, QStringLiteral("Słownie:"),
                font(8.5, false, greyText));
-        b.memo(QStringLiteral("MemoInWords"), {150, 36, contentWidth - 150, 16},
+        b.memo(QStringLiteral("MemoInWords"), {170, 36, contentWidth - 170, 16},
                QStringLiteral("[sSlownie]"), font(8.5))
             .stretch
             = true;
-        b.memo(QStringLiteral("LabelDeadline"), {0, 56, 150, 16},
+        b.memo(QStringLiteral("LabelDeadline"), {0, 56, 170, 16},
                QStringLiteral("Termin zapłaty:"), font(8.5, false, greyText));
-        b.memo(QStringLiteral("MemoDeadline"), {150, 56, 200, 16}, QStringLiteral("[dDo]"),
+        b.memo(QStringLiteral("MemoDeadline"), {170, 56, 200, 16}, QStringLiteral("[dDo]"),
                font(9, true));
         ReportObject &rate = b.memo(QStringLiteral("MemoRate"), {0, 76, contentWidth, 16},
                                     QStringLiteral("Odsetki naliczono według stopy [sOdsetki] w "
