@@ -31,7 +31,14 @@ QString sampleDatabase(const QString &programDir, const SampleSize &size)
                                .arg(size.wares)
                                .arg(size.documents)
                                .arg(size.itemsPerDocument)
-                               .arg(QString::fromLatin1(hash.result().toHex().left(12)));
+                               .arg(QString::fromLatin1(hash.result().toHex().left(12)))
+                           // Samples without cars keep the names they had.
+                           .replace(QStringLiteral(".fdb"),
+                                    size.vehicles || size.orders
+                                        ? QStringLiteral("-v%1-o%2.fdb")
+                                              .arg(size.vehicles)
+                                              .arg(size.orders)
+                                        : QStringLiteral(".fdb"));
     if (QFileInfo::exists(cached)) {
         std::fprintf(stderr, "sample data: cached %s\n", qPrintable(cached));
         return cached;

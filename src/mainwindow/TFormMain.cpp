@@ -22,6 +22,7 @@
 #include <SchemaDdl.h>
 #include <CurrenciesF.h>
 #include <Sorting.h>
+#include <Service.h>
 #include <Password.h>
 #include <QuestionCatalogue.h>
 #include <StartupError.h>
@@ -280,6 +281,8 @@ void TFormMain::initAfterLogin()
     step("TFormMain::loadWindowSize", [this] { loadWindowSize(); });
     step("TFormMain::loadTabCaptions", [this] { loadTabCaptions(); });
     step("TFormMain::loadColumns", [this] { loadColumns(); });
+    if (m_configuration->getProductCode() == 1)
+        step("TFormMain::setupVehiclesPage", [this] { setupVehiclesPage(); });
     // The item list, the issue tab's lists, its document kinds and vehicle field, its
     // texts of the text table and its currencies.
     step("TIssueTab::initAfterLogin", [this] { m_issueTab->initAfterLogin(); });
@@ -613,8 +616,11 @@ void TFormMain::ZakladkaMainChange()
         case Wystaw:
             m_issueTab->refreshOnEntry();
             break;
+        case Pojazdy:
+            refreshVehiclesPage();
+            break;
         default:
-            // The issuers, customers, goods, vehicles and ledger tabs refresh their lists
+            // The issuers, customers, goods and ledger tabs refresh their lists
             // themselves once they are built; settings need nothing.
             break;
         }
@@ -807,9 +813,9 @@ bool TFormMain::limitToStock(const QString &ident, const QString &name, double &
     return true;
 }
 
-void TFormMain::openOrderHistory(const QString &)
+void TFormMain::openOrderHistory(const QString &registration)
 {
-    // The vehicles' order history comes with the workshop's windows.
+    Service::openOrderHistory(registration);
 }
 
 // ---- Accessors and close -------------------------------------------------------------

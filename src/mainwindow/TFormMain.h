@@ -31,6 +31,7 @@ class QAbstractButton;
 class QLabel;
 class QTabWidget;
 class TIssueTab;
+class VehicleGridLink;
 
 namespace Ui {
 class TFormMain;
@@ -114,6 +115,19 @@ public:
     bool isStockEnabled() override;
     bool limitToStock(const QString &ident, const QString &name, double &quantity) override;
     void openOrderHistory(const QString &registration) override;
+
+    // The vehicles tab "Pojazdy" of the workshop product.
+    void applyVehicleFilter();
+    void btnVehicleClearClick();
+    void btnVehicleSaveClick();
+    void btnVehicleLoadClick();
+    void btnVehicleDeleteClick();
+    void btnVehicleRefreshClick();
+    void btnVehicleHistoryClick();
+    void dbgridVehicleTitleClick(int column);
+    void dbgridVehicleArchivesDblClick();
+    void edtRepairRegNrFilterKeyUp();
+    void cbbVehicleOwnerFilterChange();
 
     QTabWidget *ZakladkaMain() const;
     QTabWidget *ZakladkiArchiwum() const;
@@ -210,11 +224,17 @@ private:
     void showArchivePagesWithRows();
     // Shows the page of a history entry without recording it or refreshing.
     void showHistoryEntry(int value);
+    // The vehicles tab: its lists bound to the data module, its handlers connected.
+    void setupVehiclesPage();
+    // Entering the vehicles tab: both owner lists refilled, the vehicle list searched again.
+    void refreshVehiclesPage();
     // Brings the window back from the task bar and in front of the others, for a later
     // start of the program that found this one running.
     void raiseFromAnotherStart();
 
     std::unique_ptr<Ui::TFormMain> m_ui;
+    VehicleGridLink *m_vehicleList = nullptr;
+    VehicleGridLink *m_vehicleOrders = nullptr;
     TIssueTab *m_issueTab = nullptr;
 
     IConfiguration *m_configuration = nullptr;

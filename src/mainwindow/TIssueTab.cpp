@@ -195,6 +195,7 @@ void TIssueTab::refreshOnEntry()
     if (databaseReady())
         m_ui->cbbTaxEvent->FillFromDatabase(QStringLiteral("ZDARZENIA"), QStringLiteral("IDENT"),
                                             m_ui->cbbTaxEvent->currentText());
+    refillRegistrations();
     const QString shown = m_ui->cbpCommentImages->currentText();
     reloadCommentImages();
     showCommentImage(shown, true);

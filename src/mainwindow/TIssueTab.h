@@ -154,8 +154,8 @@ public:
 
     // ---- new document ------------------------------------------------------------------------
     Q_INVOKABLE void btnNewClick();
-    // What the tab refreshes when the user enters it: the economic events and the comment
-    // pictures.
+    // What the tab refreshes when the user enters it: the economic events, the customer's
+    // vehicles and the comment pictures.
     Q_INVOKABLE void refreshOnEntry();
     // The data module's item-row events, passed to the item grid.
     Q_INVOKABLE void btnConfirmItemClick() { confirmItemRow(); }
@@ -229,6 +229,8 @@ Q_SIGNALS:
     void storedDocumentsChanged();
 
 private:
+    // The workshop product offers the chosen customer's vehicles in "Pojazd".
+    void refillRegistrations();
     // Handlers, named after control and event.
     void edtSetDocumentNrExit();
     void btnRefreshSetNumberClick();

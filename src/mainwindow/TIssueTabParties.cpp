@@ -23,6 +23,7 @@
 #include <TFormPurchaser.h>
 #include <TFormVendor.h>
 #include <TFormWare.h>
+#include <Vehicle.h>
 #include <Vendor.h>
 #include <Ware.h>
 #include <Weakmethods.h>
@@ -260,18 +261,29 @@ void TIssueTab::changeWystawNabywca(bool force)
         if (p.isSplitPayment())
             m_splitPaymentChangedByUser = true;
         m_items->setDiscountForAll(p.getDiscount());
-        // The vehicle list is filled by the workshop part; the customer's own registration
-        // is offered here.
+        // The customer's vehicles, then the customer's own registration as the choice (kept
+        // in the list even when no stored vehicle has it).
+        refillRegistrations();
         if (!p.getRegistrationNumber().isEmpty()
-            && m_ui->cbbRegistration->findText(p.getRegistrationNumber()) < 0)
+            && m_ui->cbbRegistration->findText(p.getRegistrationNumber(),
+                                               Qt::MatchExactly | Qt::MatchCaseSensitive)
+                   < 0)
             m_ui->cbbRegistration->addItem(p.getRegistrationNumber());
-        m_ui->cbbRegistration->setCurrentText(p.getRegistrationNumber());
+        m_ui->cbbRegistration->setCurrentIndex(m_ui->cbbRegistration->findText(
+            p.getRegistrationNumber(), Qt::MatchExactly | Qt::MatchCaseSensitive));
         confirmItemRow();
     }
 
     // Step 3: the number of a goods-issue note depends on the customer.
     if (typeCode() == 16 && m_autoNumber && !isStoredDocument() && isIssueTabShown())
         refreshDocumentNumber(false);
+}
+
+void TIssueTab::refillRegistrations()
+{
+    // Only the workshop product keeps vehicles.
+    if (m_configuration && m_configuration->getProductCode() == 1 && databaseReady())
+        Vehicle::fillRegistrationCombo(m_ui->cbbRegistration, m_ui->cbbSetPurchaser->currentText());
 }
 
 void TIssueTab::cbbSetPurchaserExit()

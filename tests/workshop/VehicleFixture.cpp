@@ -39,8 +39,9 @@ QStringList VehicleDbTest::listColumn(TableIndex index, const QString &field)
 {
     QStringList values;
     Dataset *query = module->getQuery(index);
+    // A list whose query failed is closed: that is not the same as a list without rows.
     if (!query || !query->isActive())
-        return values;
+        return {QStringLiteral("<closed>")};
     query->first();
     while (!query->eof()) {
         values << query->fieldByName(field)->value().toString();

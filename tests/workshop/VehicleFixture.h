@@ -16,7 +16,8 @@ protected:
 
     // Every row of the statement, its columns "|"-joined.
     QStringList rows(const QString &sql);
-    // The field of every row of a data-module list, from its first row on.
+    // The field of every row of a data-module list, from its first row on; "<closed>" when
+    // the list's query is not open.
     QStringList listColumn(TableIndex index, const QString &field);
     void addVehicle(const QString &registration, const QString &owner,
                     const QString &make = QString());

@@ -56,8 +56,19 @@ protected:
     QStringList titles() { return listColumn(TableIndexes::VehicleHistory, "TITLE"); }
     void click(const char *button) { child<QAbstractButton>(button)->click(); }
     void typeTitle(const QString &title) { child<TEditTav>("edtTitle")->setText(title); }
+    // Every row read into the grid, as scrolling through it does.
+    void fetchAll()
+    {
+        QAbstractItemModel *model = grid()->model();
+        while (model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+    }
     // Makes the row the grid's current one, as a click on it does.
-    void selectRow(int row) { grid()->selectRow(row); }
+    void selectRow(int row)
+    {
+        fetchAll();
+        grid()->selectRow(row);
+    }
 
     std::unique_ptr<TVehicleHistoryForm> form;
 };
@@ -68,6 +79,7 @@ TEST_F(VehicleHistoryWindow, AVehicleWithoutOperationsOpensOnANewOperationOfToda
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Historia Pojazdu"));
     EXPECT_GE(form->minimumWidth(), 700);
     EXPECT_GE(form->minimumHeight(), 530);
+    fetchAll();
     EXPECT_EQ(grid()->model()->rowCount(), 0);
     EXPECT_EQ(child<TEditTav>("edtVehicleId")->text(), QStringLiteral("WA1"));
     EXPECT_FALSE(child<TEditTav>("edtVehicleId")->isEnabled());
@@ -160,6 +172,7 @@ TEST_F(VehicleHistoryWindow, DeletingTheLoadedOperationLeavesEditModeWhicheverRo
         open();
         form->showOperation(loaded);
         ASSERT_TRUE(form->isEditMode());
+        fetchAll();
         grid()->clearSelection();
         for (int row : c.selected)
             grid()->selectionModel()->setCurrentIndex(grid()->model()->index(row, 0),

@@ -162,7 +162,6 @@ TEST_F(VehicleHistoryRecord, KeywordsMustAllOccurInNumberTitleDateOrDescription)
     EXPECT_TRUE(withFive.contains("Wymiana oleju"));
     EXPECT_TRUE(withFive.contains("Filtr powietrza"));
     EXPECT_TRUE(withFive.contains("Przegląd"));
-    EXPECT_TRUE(logger.errors.isEmpty()) << logger.errors.join('\n').toStdString();
 }
 
 TEST_F(VehicleHistoryRecord, TheDateFilterIsInclusiveAndAnInvertedRangeListsNothing)

@@ -87,6 +87,17 @@ QString sampleInvoiceNumber(int d)
     return QStringLiteral("%1/%2/%3").arg(d + 1).arg(issued.month()).arg(issued.year());
 }
 
+QString sampleRegistration(int v)
+{
+    static const char *const prefixes[] = {"WA", "KR", "PO", "GD"};
+    return QString::fromLatin1(prefixes[v % 4]) + QStringLiteral("%1").arg(v, 5, 10, QLatin1Char('0'));
+}
+
+QString sampleOrderNumber(int o)
+{
+    return QStringLiteral("Z%1/%2").arg(o + 1).arg(issueDate(o).year());
+}
+
 QString completeSampleSchema(fb::Attachment &attachment)
 {
     try {
@@ -211,6 +222,36 @@ QString fillSampleData(fb::Attachment &attachment, const SampleSize &size)
                 .bind(8, paid ? 0 : 1)
                 .bind(9, paid ? 0.0 : net * 1.23);
             header.execute();
+        }
+        fb::Statement vehicle(attachment, tx,
+                              QStringLiteral("INSERT INTO SAMOCHODY (NR_REJ, ID_KONTRAHENTA, MARKA, "
+                                             "NADWOZIE) VALUES (?, ?, ?, ?)"));
+        for (int v = 0; v < size.vehicles; ++v) {
+            vehicle.bind(0, sampleRegistration(v))
+                .bind(1, sampleCustomerId(v % qMax(size.customers, 1)))
+                .bind(2, v % 2 ? QStringLiteral("Škoda Octavia") : QStringLiteral("Ford Focus"))
+                .bind(3, QStringLiteral("VIN%1").arg(v, 14, 10, QLatin1Char('0')));
+            vehicle.execute();
+        }
+        fb::Statement order(
+            attachment, tx,
+            QStringLiteral("INSERT INTO ZLECENIA (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                           "NETTO, WARTOSCVAT, BRUTTO, DATA_WYST, DATA_PL, ZAPLACONA, POZOSTALO, "
+                           "WALUTA, SP_WYSYLKI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 0, 'PLN', ?)"));
+        for (int o = 0; o < size.orders && size.vehicles > 0; ++o) {
+            const int car = o % size.vehicles;
+            const double net = 100.0 + o % 400;
+            order.bind(0, sampleOrderNumber(o))
+                .bind(1, QStringLiteral("S%1").arg(o % qMax(size.issuers, 1), 4, 10,
+                                                   QLatin1Char('0')))
+                .bind(2, sampleCustomerId(car % qMax(size.customers, 1)))
+                .bind(3, net)
+                .bind(4, net * 0.23)
+                .bind(5, net * 1.23)
+                .bind(6, issueDate(o))
+                .bind(7, issueDate(o).addDays(14))
+                .bind(8, sampleRegistration(car));
+            order.execute();
         }
         tx.commit();
         return QString();

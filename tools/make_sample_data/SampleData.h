@@ -14,6 +14,10 @@ struct SampleSize
     int wares = 500;
     int documents = 10000;
     int itemsPerDocument = 3;
+    // The workshop's cars (SAMOCHODY) and service orders (ZLECENIA naming a car in
+    // SP_WYSYLKI); none unless asked for.
+    int vehicles = 0;
+    int orders = 0;
 };
 
 // The keys the generator gives: customer i ("K0000042"), ware i ("T000042") and
@@ -21,6 +25,10 @@ struct SampleSize
 QString sampleCustomerId(int i);
 QString sampleWareId(int i);
 QString sampleInvoiceNumber(int d);
+// Car v ("WA00042", "KR00043", "PO00044", "GD00045" in turn), owned by customer v modulo the
+// customers; service order o ("Z43/2024") for car o modulo the cars.
+QString sampleRegistration(int v);
+QString sampleOrderNumber(int o);
 
 // Makes a copy of the template openable by the data module as the upgrade would leave it
 // for the lists used here: the tables the upgrade adds, the list columns of FAKTURY, the
@@ -28,6 +36,6 @@ QString sampleInvoiceNumber(int d);
 // schema version 207. Returns an empty text on success, else what failed.
 QString completeSampleSchema(fb::Attachment &attachment);
 
-// Fills issuers, customers, wares and invoices with their items through prepared
-// statements, in one transaction. Returns an empty text on success, else what failed.
+// Fills issuers, customers, wares, invoices with their items, cars and service orders
+// through prepared statements, in one transaction. Returns an empty text on success, else what failed.
 QString fillSampleData(fb::Attachment &attachment, const SampleSize &size);

@@ -9,9 +9,9 @@
 #include <cstdio>
 
 // make_sample_data --database FILE [--issuers N] [--customers N] [--wares N]
-//                  [--documents N] [--items N]
-// Fills a copy of the template database with generated issuers, customers, goods and
-// invoices for benchmarks and manual trials. The file must exist (copy db/Veverad.fdb).
+//                  [--documents N] [--items N] [--vehicles N] [--orders N]
+// Fills a copy of the template database with generated issuers, customers, goods,
+// invoices, cars and service orders for benchmarks and manual trials. The file must exist (copy db/Veverad.fdb).
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -33,10 +33,15 @@ int main(int argc, char *argv[])
             size.documents = value.toInt();
         else if (name == QLatin1String("--items"))
             size.itemsPerDocument = value.toInt();
+        else if (name == QLatin1String("--vehicles"))
+            size.vehicles = value.toInt();
+        else if (name == QLatin1String("--orders"))
+            size.orders = value.toInt();
     }
     if (database.isEmpty()) {
         std::fprintf(stderr, "usage: make_sample_data --database FILE [--issuers N] "
-                             "[--customers N] [--wares N] [--documents N] [--items N]\n");
+                             "[--customers N] [--wares N] [--documents N] [--items N] "
+                             "[--vehicles N] [--orders N]\n");
         return 2;
     }
     try {

@@ -39,6 +39,10 @@ const std::vector<ReportIndex> &reportIndexes()
         // instead of sorting the lines, and a month or an issuer is narrowed on the header.
         index("IX_FAKTURY_NR_DATY_SPRZEDAWCY", "FAKTURY",
               "NR_FAKTURY DATA_WYST DATA_SP ID_SPRZEDAWCY"),
+        // The workshop's vehicles tab lists the service orders of one car after every step
+        // through its vehicle list, and the issue tab lists the cars of one customer.
+        index("IX_ZLECENIA_SP_WYSYLKI", "ZLECENIA", "SP_WYSYLKI"),
+        index("IX_SAMOCHODY_ID_KONTRAHENTA", "SAMOCHODY", "ID_KONTRAHENTA"),
     };
     return indexes;
 }

@@ -33,7 +33,7 @@ TVehicleHistoryForm::TVehicleHistoryForm(QWidget *owner, const QString &registra
     // The check box sits on the group's caption, in the room its leading blanks leave.
     m_dateFilter = new TCheckBoxTav(m_ui->gbDateFilter);
     m_dateFilter->setObjectName(QStringLiteral("cbDateFilter"));
-    m_dateFilter->move(10, 0);
+    m_dateFilter->move(0, 0);
     m_dateFilter->resize(m_dateFilter->sizeHint());
 
     m_menu = new QMenu(this);

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <Dataset.h>
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-class Dataset;
 class DatasetModel;
 class QIdentityProxyModel;
 class TDBGridTav;

@@ -1,0 +1,267 @@
+#include "MainWindowFixture.h"
+
+#include <TIssueTab.h>
+
+#include <TFormReports.h>
+#include <ReportComponent.h>
+
+#include <TComboBoxTav.h>
+#include <TDBGridTav.h>
+#include <TEditTav.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The vehicles tab of the workshop product, driven as a person does: fields typed, buttons
+// clicked, filters typed.
+class VehiclesTab : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char *sql :
+             {"UPDATE SPRZEDAWCY SET WIDOCZNY = 1, USUNIETY = 0, FIRMA = 'Auto-Serwis Zażółć' "
+              "WHERE IDENT = 'V1'",
+              "UPDATE KONTRAHENCI SET WIDOCZNY = 1, USUNIETY = 0, FIRMA = 'Nowak S.A.' WHERE "
+              "IDENT = 'K1'",
+              "UPDATE KONTRAHENCI SET WIDOCZNY = 1, USUNIETY = 0, FIRMA = 'Kowalski' WHERE "
+              "IDENT = 'K2'"})
+            ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+        reports = std::make_unique<TFormReports>();
+        reports->init(printSettings.get(), configuration.get(), nullptr);
+        messages.clear();
+    }
+
+    void enterVehicles()
+    {
+        window->ZakladkaMain()->setCurrentIndex(TFormMain::Pojazdy);
+        QCoreApplication::processEvents();
+    }
+    void type(const char *edit, const QString &text)
+    {
+        auto *field = child<QLineEdit>(edit);
+        ASSERT_NE(field, nullptr);
+        field->setText(text);
+    }
+    void typeOwner(const QString &owner) { child<TComboBoxTav>("cbbVehicleOwner")->setEditText(owner); }
+    void click(const char *button)
+    {
+        auto *b = child<QAbstractButton>(button);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // The registrations the vehicle grid shows, top to bottom.
+    QStringList listedVehicles() { return gridColumn("dbgridVehicle", "NR_REJ"); }
+    QStringList listedOrders() { return gridColumn("dbgridVehicleArchives", "NR_FAKTURY"); }
+    QStringList gridColumn(const char *gridName, const char *field)
+    {
+        auto *grid = child<TDBGridTav>(gridName);
+        QStringList values;
+        if (!grid || !grid->model())
+            return values;
+        const int column = grid->fieldColumn(QString::fromLatin1(field));
+        QAbstractItemModel *model = grid->model();
+        while (model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        for (int row = 0; row < model->rowCount(); ++row)
+            values << model->index(row, column).data().toString().trimmed();
+        return values;
+    }
+    void addVehicle(const QString &registration, const QString &owner, const QString &make,
+                    const QString &body = QString())
+    {
+        type("edtVehicleNumber", registration);
+        typeOwner(owner);
+        type("edtVehicleMark", make);
+        type("edtVehicleChassicNumber", body);
+        click("btnVehicleSave");
+    }
+    void addOrder(const QString &number, const QString &registration)
+    {
+        ASSERT_EQ(exec(QStringLiteral("INSERT INTO ZLECENIA (NR_FAKTURY, ID_SPRZEDAWCY, "
+                                      "ID_KONTRAHENTA, DATA_WYST, BRUTTO, SP_WYSYLKI) VALUES "
+                                      "('%1', 'V1', 'K1', '2026-03-01', 246, '%2')")
+                           .arg(number, registration)),
+                  QString());
+    }
+
+    std::unique_ptr<TFormReports> reports;
+};
+
+TEST_F(VehiclesTab, SavingNeedsARegistrationAndAnOwner)
+{
+    enterVehicles();
+    click("btnVehicleSave");
+    EXPECT_EQ(messages.texts(), QStringList{"Wprowadź numer rejestracyjny"});
+    messages.clear();
+    type("edtVehicleNumber", QStringLiteral("WA1"));
+    typeOwner(QString());
+    click("btnVehicleSave");
+    EXPECT_EQ(messages.texts(), QStringList{"Wybierz właściciela"});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SAMOCHODY"), QStringLiteral("0"));
+}
+
+TEST_F(VehiclesTab, ACarAddedIsFoundByItsPlateAndKeepsItsHistoryUnderANewOwner)
+{
+    enterVehicles();
+    addVehicle(QStringLiteral("WA 12345"), QStringLiteral("K1"), QStringLiteral("Škoda Octavia"));
+    addVehicle(QStringLiteral("KR 777"), QStringLiteral("K2"), QStringLiteral("Fiat"));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(listedVehicles(), (QStringList{"KR 777", "WA 12345"}));
+    // Saving keeps the current vehicle current.
+    EXPECT_EQ(child<TDBGridTav>("dbgridVehicle")->currentFieldText("NR_REJ"),
+              QStringLiteral("WA 12345"));
+
+    addOrder(QStringLiteral("1/03/2026"), QStringLiteral("WA 12345"));
+    ASSERT_EQ(exec("INSERT INTO VEHICLE_HISTORY (TITLE, OPERATION_DATE, NR_REJ) VALUES "
+                   "('Olej', '2026-03-01', 'WA 12345')"),
+              QString());
+    auto *filter = child<TEditTav>("edtRepairRegNrFilter");
+    filter->setFocus();
+    QTest::keyClicks(filter, QStringLiteral("wa"));
+    EXPECT_EQ(listedVehicles(), QStringList{"WA 12345"});
+    EXPECT_EQ(listedOrders(), QStringList{"1/03/2026"});
+
+    click("btnVehicleLoad");
+    EXPECT_EQ(child<QLineEdit>("edtVehicleMark")->text(), QStringLiteral("Škoda Octavia"));
+    typeOwner(QStringLiteral("K2"));
+    messages.queueAnswer(mrYes);
+    click("btnVehicleSave");
+    EXPECT_EQ(messages.questions().size(), 1);
+    EXPECT_EQ(rows("SELECT NR_REJ, ID_KONTRAHENTA FROM SAMOCHODY WHERE NR_REJ = 'WA 12345'"),
+              QStringList{"WA 12345|K2"});
+    EXPECT_EQ(listedOrders(), QStringList{"1/03/2026"});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM VEHICLE_HISTORY WHERE NR_REJ = 'WA 12345'"),
+              QStringLiteral("1"));
+
+    // A filter that lists no vehicle shows no orders either.
+    QTest::keyClicks(filter, QStringLiteral("x"));
+    EXPECT_TRUE(listedVehicles().isEmpty());
+    EXPECT_TRUE(listedOrders().isEmpty());
+}
+
+TEST_F(VehiclesTab, TheOwnerFilterMatchesTheWholeIdent)
+{
+    enterVehicles();
+    addVehicle(QStringLiteral("WA1"), QStringLiteral("K1"), QStringLiteral("A"));
+    addVehicle(QStringLiteral("WA2"), QStringLiteral("K2"), QStringLiteral("B"));
+    auto *owner = child<TComboBoxTav>("cbbVehicleOwnerFilter");
+    EXPECT_TRUE(owner->itemTexts().contains("K1"));
+    struct Case
+    {
+        const char *owner;
+        QStringList listed;
+    };
+    const Case cases[] = {{"K1", {"WA1"}}, {"K", {}}, {"", {"WA1", "WA2"}}, {"K2", {"WA2"}}};
+    for (const Case &c : cases) {
+        owner->setEditText(QString::fromUtf8(c.owner));
+        window->cbbVehicleOwnerFilterChange();
+        EXPECT_EQ(listedVehicles(), c.listed) << c.owner;
+    }
+}
+
+TEST_F(VehiclesTab, StepsThroughTheListShowEachCarsOrdersAndADoubleClickPreviewsTheOneClicked)
+{
+    enterVehicles();
+    addVehicle(QStringLiteral("WA1"), QStringLiteral("K1"), QStringLiteral("A"));
+    addVehicle(QStringLiteral("WA2"), QStringLiteral("K1"), QStringLiteral("B"));
+    addOrder(QStringLiteral("1/03/2026"), QStringLiteral("WA1"));
+    addOrder(QStringLiteral("2/03/2026"), QStringLiteral("WA2"));
+    addOrder(QStringLiteral("3/03/2026"), QStringLiteral("WA2"));
+    click("btnVehicleRefresh");
+    // Both rows read into the grid, as scrolling through it does.
+    ASSERT_EQ(listedVehicles(), (QStringList{"WA1", "WA2"}));
+    auto *grid = child<TDBGridTav>("dbgridVehicle");
+    grid->selectRow(0);
+    EXPECT_EQ(listedOrders(), QStringList{"1/03/2026"});
+    grid->selectRow(1);
+    EXPECT_EQ(grid->currentFieldText("NR_REJ"), QStringLiteral("WA2"));
+    QStringList orders = listedOrders();
+    orders.sort();
+    EXPECT_EQ(orders, (QStringList{"2/03/2026", "3/03/2026"}));
+
+    QString previewed;
+    reports->setPreviewHandler([&](ReportComponent &component) {
+        if (const PlacedItem *item = component.prepared.firstNamed(QStringLiteral("MemoNumber")))
+            previewed = item->plainText;
+    });
+    auto *history = child<TDBGridTav>("dbgridVehicleArchives");
+    const int row = listedOrders().indexOf(QStringLiteral("3/03/2026"));
+    history->selectRow(row);
+    window->dbgridVehicleArchivesDblClick();
+    EXPECT_TRUE(previewed.endsWith(QStringLiteral("3/03/2026"))) << previewed.toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+}
+
+TEST_F(VehiclesTab, DeletingACarRemovesItsOperationsAndKeepsItsOrders)
+{
+    enterVehicles();
+    addVehicle(QStringLiteral("WA1"), QStringLiteral("K1"), QStringLiteral("A"));
+    addOrder(QStringLiteral("1/03/2026"), QStringLiteral("WA1"));
+    ASSERT_EQ(exec("INSERT INTO VEHICLE_HISTORY (TITLE, OPERATION_DATE, NR_REJ) VALUES "
+                   "('Olej', '2026-03-01', 'WA1')"),
+              QString());
+    click("btnVehicleRefresh");
+    child<TDBGridTav>("dbgridVehicle")->selectRow(0);
+    messages.queueAnswer(mrYes);
+    click("btnVehicleDelete");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SAMOCHODY"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM VEHICLE_HISTORY"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZLECENIA"), QStringLiteral("1"));
+    EXPECT_TRUE(listedVehicles().isEmpty());
+    EXPECT_TRUE(listedOrders().isEmpty());
+    // "Historia" on an empty list opens nothing (no modal loop is entered).
+    click("btnVehicleHistory");
+}
+
+TEST_F(VehiclesTab, TheIssueTabOffersTheCustomersCars)
+{
+    enterVehicles();
+    addVehicle(QStringLiteral("WA 12345"), QStringLiteral("K1"), QStringLiteral("Ford Focus"),
+               QStringLiteral("WF0AXXGCDA1234567"));
+    addVehicle(QStringLiteral("KR 1"), QStringLiteral("K2"), QStringLiteral("Fiat"));
+
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    TIssueTab *tab = window->issueTab();
+    // The customers were made visible after the tab filled its lists.
+    tab->resetIssueParties();
+    tab->selectIssueVendor(QStringLiteral("V1"));
+    tab->selectIssuePurchaser(QStringLiteral("K1"));
+    auto *registration = child<TComboBoxTav>("cbbRegistration");
+    EXPECT_EQ(registration->itemTexts(), (QStringList{"", "WA 12345"}));
+
+    // A car added meanwhile is offered on coming back to the tab.
+    enterVehicles();
+    addVehicle(QStringLiteral("WA 2"), QStringLiteral("K1"), QStringLiteral("Opel"));
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    EXPECT_EQ(registration->itemTexts(), (QStringList{"", "WA 12345", "WA 2"}));
+
+}
+
+TEST_F(VehiclesTab, Screenshot)
+{
+    enterVehicles();
+    addVehicle(QStringLiteral("WA 12345"), QStringLiteral("K1"), QStringLiteral("Škoda Octavia"));
+    addVehicle(QStringLiteral("ŁÓD 99ż"), QStringLiteral("K2"), QStringLiteral("Fiat Punto"));
+    addOrder(QStringLiteral("1/03/2026"), QStringLiteral("WA 12345"));
+    click("btnVehicleRefresh");
+    window->resize(1024, 700);
+    QCoreApplication::processEvents();
+    const QString folderName = qEnvironmentVariable("GARVANTO_SCREENSHOTS");
+    if (!folderName.isEmpty()) {
+        QDir().mkpath(folderName);
+        EXPECT_TRUE(window->grab().save(folderName + QStringLiteral("/vehicles-tab.png")));
+    }
+}
+
+} // namespace
