@@ -16,6 +16,7 @@
 #include <IMutex.h>
 #include <ISettings.h>
 #include <InformationWindows.h>
+#include <LocalPrinters.h>
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <Numeration.h>
@@ -33,6 +34,10 @@
 #include <TFormDatabaseLogin.h>
 #include <TLabelTav.h>
 #include <TSpeedButtonTav.h>
+#include <TComboBoxTav.h>
+#include <TEditTav.h>
+#include <TGroupBoxTav.h>
+#include <TRadioGroupTav.h>
 #include <Ware.h>
 #include <Weakmethods.h>
 
@@ -49,6 +54,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <stdexcept>
 #include <iterator>
 #include <utility>
 
@@ -111,6 +117,16 @@ const ColumnLayout kColumnLayouts[] = {
 
 // The layouts are read only after the program itself has written all of them once.
 constexpr int kColumnsWritten = 22;
+
+// The KSeF columns of three document lists, visible exactly when the KSeF link is on.
+struct KsefColumns
+{
+    const char *grid;
+    int first;
+    int second;
+};
+const KsefColumns kKsefColumns[] = {
+    {"dbgrdFaktury0", 11, 12}, {"dbgrdFaktury4", 9, 10}, {"dbgrdFaktury3", 12, 13}};
 
 QString chooseArchiveWithDialog(QWidget *owner, bool save, const QString &folder,
                                 const QString &proposedName, const QString &filter)
@@ -187,6 +203,8 @@ TFormMain::TFormMain(QWidget *owner)
 
     buildArchiveTab();
 
+    setupSettingsTab();
+    setupPartyTabs();
     finishFormLoading(this);
     setButtonTexts();
     hideUnbuiltButtons();
@@ -202,6 +220,8 @@ TFormMain::TFormMain(QWidget *owner)
     connect(m_ui->btnMainImport, &QAbstractButton::clicked, this, &TFormMain::btnMainImportClick);
     connect(m_ui->btnMainPomoc, &QAbstractButton::clicked, this, &TFormMain::btnMainPomocClick);
     connect(m_ui->btnMainInfo, &QAbstractButton::clicked, this, &TFormMain::btnMainInfoClick);
+    connect(m_ui->btnMainKoperty, &QAbstractButton::clicked, this,
+            &TFormMain::btnMainKopertyClick);
     connect(m_ui->btnMainKalkulacje, &QAbstractButton::clicked, this,
             &TFormMain::btnMainKalkulacjeClick);
     connect(m_ui->btnProductImage, &QAbstractButton::clicked, this, [this] {
@@ -356,8 +376,52 @@ void TFormMain::loadColumns()
     }
 }
 
+void TFormMain::saveColumn()
+{
+    try {
+        if (auto *ksef = findChild<QCheckBox *>(QStringLiteral("chkKsefIntegration"))) {
+            for (const KsefColumns &columns : kKsefColumns)
+                if (auto *grid = findChild<TDBGridTav *>(QString::fromLatin1(columns.grid))) {
+                    grid->setColumnHidden(columns.first, !ksef->isChecked());
+                    grid->setColumnHidden(columns.second, !ksef->isChecked());
+                }
+        }
+        const QDir folder(m_configuration->getColumnsFolder());
+        if (!folder.exists() && !QDir().mkpath(folder.path()))
+            throw std::runtime_error("cannot create " + folder.path().toStdString());
+        for (const ColumnLayout &layout : kColumnLayouts) {
+            // A grid the window does not have keeps whatever file it had.
+            auto *grid = findChild<TDBGridTav *>(QString::fromLatin1(layout.grid));
+            // A grid whose list was never shown in this run has no columns to keep.
+            if (!grid || !grid->model() || grid->model()->columnCount() == 0)
+                continue;
+            const QString path = folder.filePath(QString::fromLatin1(layout.file));
+            if (!grid->SaveColumnsToFile(path))
+                throw std::runtime_error("cannot write " + path.toStdString());
+        }
+        m_iniFile->setInt(kAdmin, QStringLiteral("Kolumny"), kColumnsWritten);
+    } catch (const std::exception &e) {
+        logStepError(m_logging, "TFormMain::saveColumn", e);
+    }
+}
+
+void TFormMain::loadColumnLayout(TDBGridTav *grid)
+{
+    if (m_iniFile->getInt(kAdmin, QStringLiteral("Kolumny"), 0) != kColumnsWritten)
+        return;
+    for (const ColumnLayout &layout : kColumnLayouts)
+        if (grid->objectName() == QLatin1String(layout.grid))
+            grid->LoadColumnsIfFileExists(QDir(m_configuration->getColumnsFolder())
+                                              .filePath(QString::fromLatin1(layout.file)));
+}
+
 void TFormMain::loadMainControls()
 {
+    LocalPrinters::load(m_ui->cbbDrukarka);
+    if (isDatabaseReady())
+        fillDefaultPartyCombos(true, true);
+    fillVatRateList();
+
     // The classification column's caption moved from a free header text to a choice.
     const QString towary = QStringLiteral("Towary");
     if (m_iniFile->getString(towary, QStringLiteral("PkwiuReplacement"), QString()).isEmpty()
@@ -374,8 +438,31 @@ void TFormMain::loadMainControls()
 
     // Every persistent control of the window; loading runs its change handling, so
     // stored values reach the services as the user's input would.
+    resetUnreadableSettings();
+    m_loadingControls = true;
     for (QWidget *panel : statePanels())
         loadControlStates(panel, m_iniFile, QStringLiteral("Main"));
+
+    // The archive frequency list gained "zawsze" as its second entry.
+    const int oldFrequency = m_iniFile->getInt(kAdmin, QStringLiteral("rgArchiwizacja"), -1);
+    m_iniFile->setInt(kAdmin, QStringLiteral("rgArchiwizacja"), -1);
+    if (oldFrequency == 0)
+        m_ui->rgArchiwizacja1->setItemIndex(0);
+    else if (oldFrequency > 0 && oldFrequency + 1 < m_ui->rgArchiwizacja1->Items().size())
+        m_ui->rgArchiwizacja1->setItemIndex(oldFrequency + 1);
+
+    const QString dataFolder = m_configuration->getDataFolder();
+    for (TEditTav *folderEdit :
+         {m_ui->edtArchiwizacja, m_ui->edtPDFPath, m_ui->edtManualDbArchivizationPath})
+        if (folderEdit->text().isEmpty())
+            folderEdit->setText(dataFolder);
+    m_ui->checkPasswd->setChecked(m_startupPassword && m_startupPassword->isSet());
+    m_loadingControls = false;
+    loadPaperMargin();
+    loadFooterText();
+    if (m_settings)
+        if (auto *exemption = findChild<QLineEdit *>(QStringLiteral("edtTaxExemption")))
+            exemption->setText(m_settings->get(QStringLiteral("TaxExemption")).second);
 
     // The e-invoice folders.
     const QString ksef = QDir(m_configuration->getDataFolder()).filePath(QStringLiteral("KSeF"));
@@ -420,6 +507,15 @@ void TFormMain::refreshAfterConnect()
 void TFormMain::checkUpdates()
 {
     m_logging->debug(QStringLiteral("TFormMain::checkUpdates"));
+    m_ui->edtCurrentVersion->setText(m_configuration->getVersion());
+    if (m_ui->chkAktualizacja->isChecked()) {
+        pnlAktualizujClick();
+        if (m_ui->pnlAktualizuj->text() == QLatin1String("Aktualizuj"))
+            pnlAktualizujClick();
+    }
+    if (m_ui->chkKursy->isChecked())
+        if (auto *download = findChild<QAbstractButton *>(QStringLiteral("btnDownloadCurrency")))
+            download->click();
 }
 
 void TFormMain::showStartupNotices()
@@ -543,11 +639,10 @@ void TFormMain::setButtonTexts()
 
 void TFormMain::hideUnbuiltButtons()
 {
-    // Envelopes, the weekly planner and the JPK files come with their own windows; until
-    // then their buttons are not offered.
+    // The weekly planner and the JPK files come with their own windows; until then their
+    // buttons are not offered.
     for (QWidget *button :
-         {static_cast<QWidget *>(m_ui->btnMainKoperty), static_cast<QWidget *>(m_ui->btnMainNotes),
-          static_cast<QWidget *>(m_ui->btnJpk)})
+         {static_cast<QWidget *>(m_ui->btnMainNotes), static_cast<QWidget *>(m_ui->btnJpk)})
         button->hide();
 }
 
@@ -619,9 +714,21 @@ void TFormMain::ZakladkaMainChange()
         case Pojazdy:
             refreshVehiclesPage();
             break;
+        case Towary:
+            btnRefreshTowaryClick();
+            focusControl(m_ui->DBGrid_Towary);
+            break;
+        case Nabywcy:
+            btnRefreshNabycowClick();
+            focusControl(m_ui->DBGrid_Kontrahenci);
+            break;
+        case Sprzedawcy:
+            btnRefreshSprzedawcowClick();
+            focusControl(m_ui->DBGrid_Sprzedawcy);
+            break;
         default:
-            // The issuers, customers, goods and ledger tabs refresh their lists
-            // themselves once they are built; settings need nothing.
+            // The ledger tab refreshes its list itself once it is built; settings need
+            // nothing.
             break;
         }
     } catch (const std::exception &e) {
@@ -856,21 +963,8 @@ void TFormMain::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
-    try {
-        saveWindowSize();
-        // The filter state of the document lists comes back at the next start.
-        if (m_sorting)
-            m_sorting->saveFilterData();
-        // What the persistent controls hold comes back at the next start.
-        if (m_iniFile)
-            for (QWidget *panel : statePanels())
-                saveControlStates(panel, m_iniFile, QStringLiteral("Main"));
-    } catch (const std::exception &e) {
-        // A settings file that cannot be written costs the settings, not the close.
-        if (m_logging)
-            m_logging->error(QStringLiteral("TFormMain::saveWindowSize ")
-                             + QString::fromUtf8(e.what()));
-    }
+    // A settings file that cannot be written costs the settings, not the close.
+    saveOnClose();
     Q_EMIT closed();
 }
 

@@ -30,6 +30,9 @@ class ISettings;
 class QAbstractButton;
 class QLabel;
 class QTabWidget;
+class QTimer;
+class TDBGridTav;
+struct WareDialogServices;
 class TIssueTab;
 class VehicleGridLink;
 
@@ -87,6 +90,11 @@ public:
     void btnMainInfoClick();
     // The net/gross calculator over the issue tab's items.
     void btnMainKalkulacjeClick();
+    // Envelopes for the selected documents of the documents list shown, else the envelope
+    // dialog over the issue tab's issuer, customer and customer group.
+    void btnMainKopertyClick();
+    // One envelope per selected document row: issuer Id_Sprzedawcy, customer Id_kontrahenta.
+    void printEnvelopes(TDBGridTav *grid);
     // Records the visit of the page shown and refreshes it.
     void ZakladkaMainChange();
     // Records page × 10 + archive page as the newest visit.
@@ -133,6 +141,91 @@ public:
     QTabWidget *ZakladkiArchiwum() const;
     QWidget *TabSheet1() const;
     QLabel *lblWerProgramu() const;
+    // The settings tab's path of a safety archive of the database, made when missing: in
+    // the folder of edtArchiwizacja when it exists, else in the data folder.
+    QString makeSafetyArchive();
+
+    // Settings tab handlers.
+    void cbbVatRateChange();
+    void btnConfigVatRateClick();
+    void checkMagazynClick();
+    void checkPasswdClick();
+    void checkTerminPlatnosciClick();
+    void checkKolorPodswietleniaClick();
+    void cbbColorPickerChange();
+    void cbbColorPickerDrawItem();
+    void lcbSelectLanguageChange();
+    void lcbSelectLanguageDrawItem();
+    void checkWhiteListClick();
+    void chkAutoPDFClick();
+    void edtPDFPathChange();
+    void btnPathPdfClick();
+    void rgWydrukNaPapierzeClick();
+    void edtPaperMarginChange();
+    void cbbDrukarkaChange();
+    void cbbRozmiarCzcionkiChange();
+    void cbbStylNaglowkaDokumentuChange();
+    void chkStopkaClick();
+    void edtStopkaExit();
+    void checkSaldoClick();
+    void checkExtraKolumnyClick();
+    void checkZaplaconaClick();
+    void checkNettoPrzedRabatemClick();
+    void chkAutomatedSplitPaymentClick();
+    void btnPathArchiwizacjaClick();
+    void checkArchiwizacjaDropboxClick();
+    void btnPathArchiwizacjaDropboxClick();
+    void checkArchiwizacjaGoogleClick();
+    void btnPathArchiwizacjaGoogleClick();
+    void btnInfoArchiwizacjaChmuraClick();
+    void chkManualDbArchivizationPathClick();
+    void btnManualDbArchivizationPathClick();
+    void pnlAktualizujClick();
+    void btnAdvancedSettingsClick();
+    void btnRepairDatabaseClick();
+    void btnClearProgramClick();
+
+    // Issuers, customers and goods tabs.
+    void DBGrid_SprzedawcyTitleClick(int column);
+    void DBGrid_KontrahenciTitleClick(int column);
+    void DBGrid_TowaryTitleClick(int column);
+    void edtWantedVendorKeyUp();
+    void edtWantedPurchaserKeyUp();
+    void edtWantedItemKeyUp();
+    void btnClearSearchSprzedawcyClick();
+    void btnClearSearchNabywcyClick();
+    void btnClearSearchTowaryClick();
+    void btnRefreshSprzedawcowClick();
+    void btnRefreshNabycowClick();
+    void btnRefreshTowaryClick();
+    void btnSprzedawcyDeleteClick();
+    void btnKontrahenciDeleteClick();
+    void btnTowaryDeleteClick();
+    void pnDodajSprzedawceClick();
+    void pnDodajKontrahentaClick();
+    void pnDodajTowarClick();
+    void pnEdytujSprzedawceClick();
+    void pnEdytujKontrahentaClick();
+    void pnEdytujTowaryClick();
+    void btnShowHideVendorClick();
+    void btnShowHidePurchaserClick();
+    void btnShowHideItemClick();
+    void btnWczytajClick();
+    void pnWczytajKontrahentaClick();
+    void btnDoFakturyClick();
+    void btnGrupyKontrahentowClick();
+    void btnGrupyTowarowClick();
+    void cbKontrahenciFiltrujExit();
+    void cbTowaryFiltrujExit();
+    void cbDomyslnyKontrahentExit();
+    void cbDomyslnyTowarExit();
+    void pmCopyToPurchasersClick();
+    void pmCopyToVendorsClick();
+    void Klonujtowar1Click();
+    void btnCheckWhiteListClick();
+    void NaglowekPkwiuChanged();
+    void cbPkwiuReplacementChange();
+    void NaglowekMeasureChanged();
     TIssueTab *issueTab() const { return m_issueTab; }
 
     // ---- Documents tab (TFormMainArchive.cpp) ----
@@ -195,12 +288,15 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The steps of initAfterLogin, in their order.
     void loadWindowSize();
     void loadTabCaptions();
     void loadColumns();
+    // The saved layout of one grid, once its list has columns.
+    void loadColumnLayout(TDBGridTav *grid);
     void loadMainControls();
     void loadDateCurrentNumeration();
     // The window and the tabs that are widgets of their own, whose persistent controls
@@ -212,6 +308,34 @@ private:
     // What the schema upgrade left for the user to know.
     void showUpgradeNotices();
 
+    // The settings tab: lists, pictures and handlers, once from the constructor.
+    void setupSettingsTab();
+    // Stored settings that no control can show (a font size "abc", an index beyond the
+    // list) are put back to the control's default before the controls load.
+    void resetUnreadableSettings();
+    void loadFooterText();
+    void loadPaperMargin();
+    // cbbVatRate offers the enabled entries of the VAT-rate list.
+    void fillVatRateList();
+    // The party tabs: grids, menus and handlers, once from the constructor.
+    void setupPartyTabs();
+    // Puts the list query of the index under the grid, once.
+    void attachPartyGrid(TDBGridTav *grid, int index);
+    // Selects only the grid's row on which its list query stands.
+    void selectCurrentGridRow(TDBGridTav *grid);
+    QStringList selectedIdents(TDBGridTav *grid) const;
+    void gridTypedSearch(TDBGridTav *grid, const QString &typed);
+    void fillDefaultPartyCombos(bool purchasers, bool wares);
+    // Hides the selected rows when the current one is shown, else shows them; false when
+    // nothing was selected or the change failed.
+    bool toggleHiddenRows(TDBGridTav *grid, const QString &table, int emptyMessage);
+    void editOrCloneWare(bool clone);
+    WareDialogServices wareDialogServices() const;
+    // The saving steps of the close, in their order.
+    void saveOnClose();
+    void autoArchiveDatabase();
+    void saveColumn();
+    void saveSettings();
     // ini [MainForm] "InitMax1", and "Width1" and "Height1" while the window is normal.
     void saveWindowSize();
     void loadCaption();
@@ -279,4 +403,10 @@ private:
     QList<ArchiveListModel *> m_archiveModels;
     // Set while the panel is filled by code, so its change handlers do not refresh.
     bool m_archiveLoading = false;
+    // The persistent controls are being loaded: handlers that ask the user stay quiet.
+    bool m_loadingControls = false;
+    // The reset removed the settings: the close writes nothing back.
+    bool m_skipSaveOnClose = false;
+    // Empties the typed-search text two seconds after a burst of keys began.
+    QTimer *m_gridSearchTimer = nullptr;
 };

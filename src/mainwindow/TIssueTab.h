@@ -122,6 +122,16 @@ public:
     // The party reset of a new document: customer and ware fields emptied, issuer list
     // refilled and applied, group lists refilled and applied, comment pictures reloaded.
     Q_INVOKABLE void resetIssueParties();
+    // The party tabs' changes reach the issue tab's lists: issuers, customers and recipients
+    // of the chosen group, wares of the chosen group; the texts shown stay.
+    void refillPartyCombos();
+    // The group lists of customers (kind 1) or goods (kind 0), refilled and applied.
+    void refillGroupCombo(int kind);
+    // "Wczytaj do faktury": the ware becomes the chosen one and is added as an item.
+    void addWareItem(const QString &ident);
+    // What the ware dialogs opened from other tabs need of the tab.
+    WareDialogServices wareDialogServices() const { return wareServices(); }
+    int calculationBasis();
     QString getProposedNumber() const { return m_proposedNumber; }
     bool isAutoNumber() const { return m_autoNumber; }
     bool isIssueDateLocked() const { return m_issueDateLocked; }

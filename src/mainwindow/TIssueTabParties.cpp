@@ -510,6 +510,42 @@ void TIssueTab::resetIssueParties()
     reloadCommentImages();
 }
 
+void TIssueTab::refillPartyCombos()
+{
+    const QString vendor = m_ui->cbbSetVendor->currentText();
+    Vendor::fillIdentCombo(m_ui->cbbSetVendor, false);
+    if (!selectExact(m_ui->cbbSetVendor, vendor) && m_ui->cbbSetVendor->count() > 0)
+        m_ui->cbbSetVendor->setCurrentIndex(0);
+    const QString group = m_ui->cbbSetPurchaserGroup->currentText();
+    fillPurchasers(m_ui->cbbSetPurchaser, group, false);
+    fillPurchasers(m_ui->cbbSetRecipient, group, true);
+    fillWares(m_ui->cbbSetWare, m_ui->cbbSetWareGroup->currentText());
+}
+
+void TIssueTab::refillGroupCombo(int kind)
+{
+    TComboBoxTav *combo = kind == 1 ? m_ui->cbbSetPurchaserGroup : m_ui->cbbSetWareGroup;
+    const QString kept = combo->currentText();
+    fillGroupCombo(kind, combo, true);
+    const int index = combo->findText(kept, Qt::MatchFixedString);
+    combo->setCurrentIndex(index >= 0 ? index : 0);
+    if (kind == 1)
+        cbbSetPurchaserGroupExit();
+    else
+        cbbSetWareGroupExit();
+}
+
+void TIssueTab::addWareItem(const QString &ident)
+{
+    m_ui->cbbSetWare->setShownText(ident);
+    btnAddWareClick();
+}
+
+int TIssueTab::calculationBasis()
+{
+    return m_items->getCalculationBasis();
+}
+
 // ---- dates -------------------------------------------------------------------------------
 
 void TIssueTab::DateTimePicker1Change()

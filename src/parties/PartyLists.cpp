@@ -63,4 +63,21 @@ void appendItems(QListWidget *list, const QStringList &items)
         list->addItems(items);
 }
 
+bool setRemovedMark(const QString &table, const QStringList &idents, bool removed)
+{
+    // The table name comes from this fixed list only; every ident is a bound value.
+    static const QStringList tables{QStringLiteral("SPRZEDAWCY"), QStringLiteral("KONTRAHENCI"),
+                                    QStringLiteral("TOWARY")};
+    if (!tables.contains(table))
+        return false;
+    const QString sql = QStringLiteral("UPDATE ") + table
+                        + QStringLiteral(" SET USUNIETY = ? WHERE IDENT = ?");
+    return PartyDatabase::inTransaction(
+        QStringLiteral("PartyLists::setRemovedMark"),
+        [&](fb::Attachment &db, fb::Transaction &tx) {
+            for (const QString &ident : idents)
+                PartyDatabase::execute(db, tx, sql, {removed ? 1 : 0, ident});
+        });
+}
+
 } // namespace PartyLists

@@ -30,4 +30,9 @@ QStringList readColumn(const QString &operation, const QString &sql,
 void appendItems(QComboBox *combo, const QStringList &items);
 void appendItems(QListWidget *list, const QStringList &items);
 
+// Marks the records of the idents hidden (USUNIETY = 1) or shown (0) in one transaction:
+// all of them change or none does. The table is SPRZEDAWCY, KONTRAHENCI or TOWARY; any
+// other name changes nothing and gives false. False (logged) on a database failure.
+bool setRemovedMark(const QString &table, const QStringList &idents, bool removed);
+
 } // namespace PartyLists

@@ -33,6 +33,8 @@ void MainWindowTest::SetUp()
         ini->setBool(QStringLiteral("Komunikaty"), QString::fromLatin1(key), false);
     ini->setString(QStringLiteral("Admin"), QStringLiteral("Powitanie2015"),
                    configuration->getVersion());
+    // No automatic archive at every close of a test's window; the archive tests ask for one.
+    ini->setInt(QStringLiteral("Admin"), QStringLiteral("rgArchiwizacja1"), 0);
 
     settings = createSettings(configuration->getSettingsXmlPath());
     postCodes = createPostCodes(configuration->getPostCodesDatabasePath(), &logger);

@@ -27,8 +27,8 @@
 // for QTest events. The database holds one issuer ("V1", numbering scheme "standard"), two
 // customers ("K1" with a NIP, "K2" without) and two wares ("T1" Olej 23 %, "T2" Filtr 8 %,
 // stock 100 each). The one-time notices and the what's-new window are marked as seen, so
-// set-up shows no modal window; message boxes and questions go to `messages`. Today is
-// 2026-03-15 10:00 on the program clock.
+// set-up shows no modal window; message boxes and questions go to `messages`. Automatic
+// archiving at close is off. Today is 2026-03-15 10:00 on the program clock.
 //
 // A test that needs another start (product code, ini values, rows) overrides
 // beforeInitAfterLogin, which runs once the database is connected and seeded.

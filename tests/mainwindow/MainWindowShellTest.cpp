@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, ButtonCaptionsAreTheDictionaryKeys)
 
 TEST_F(MainWindowTest, ButtonsWithoutTheirWindowAreHidden)
 {
-    for (const char *hidden : {"btnMainKoperty", "btnMainNotes", "btnJpk"})
+    for (const char *hidden : {"btnMainNotes", "btnJpk"})
         EXPECT_FALSE(child<QWidget>(hidden)->isVisible()) << hidden;
     for (const char *shown :
          {"btnMainBack", "btnMainNext", "btnMainPolacz", "btnMainImport", "btnMainExport",

@@ -1,0 +1,761 @@
+// The settings tab of the main window and what the window keeps when it closes.
+
+#include "TFormMain.h"
+
+#include "TIssueTab.h"
+#include "ui_TFormMain.h"
+
+#include <AdvancedSettingsLogic.h>
+#include <Colors.h>
+#include <ConfigurableListFactory.h>
+#include <Converter.h>
+#include <DataAccess.h>
+#include <Dataset.h>
+#include <DocumentItems.h>
+#include <ExternalPrograms.h>
+#include <FakturyPrintSettings.h>
+#include <Files.h>
+#include <FormUtilities.h>
+#include <IConfigurableList.h>
+#include <IConfiguration.h>
+#include <IExportImport.h>
+#include <IIniFile.h>
+#include <ILogging.h>
+#include <IPassword.h>
+#include <ISettings.h>
+#include <Sorting.h>
+#include <InformationWindows.h>
+#include <InputDialogs.h>
+#include <LocalPrinters.h>
+#include <MessageBox.h>
+#include <MessageCatalogue.h>
+#include <QuestionCatalogue.h>
+#include <StartupError.h>
+#include <TDBGridTav.h>
+#include <TFormAdvancedSettings.h>
+#include <TFormDatabase.h>
+#include <TRadioGroupTav.h>
+#include <Translation.h>
+#include <Ware.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+
+#include <exception>
+
+namespace {
+
+const QString kMain = QStringLiteral("Main");
+const QString kAdmin = QStringLiteral("Admin");
+const QString kFontSizeDefault = QStringLiteral("9");
+constexpr int kFontSizeDefaultValue = 9;
+constexpr double kMinimumMargin = 1.0;
+
+void logError(ILogging *logging, const QString &where, const std::exception &e)
+{
+    if (logging)
+        logging->error(where + QLatin1Char(' ') + QString::fromUtf8(e.what()));
+}
+
+// A downloaded version text: numbers joined by points, nothing else (an HTML page or a
+// redirect notice is no version).
+bool isVersionText(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+    return pattern.match(text).hasMatch();
+}
+
+// Compares two version texts part by part as numbers ("2026.9" comes before "2026.10");
+// a missing part counts as 0. Negative, zero or positive as a is older, equal or newer.
+int compareVersions(const QString &a, const QString &b)
+{
+    const QStringList left = a.split(QLatin1Char('.'));
+    const QStringList right = b.split(QLatin1Char('.'));
+    for (int i = 0; i < qMax(left.size(), right.size()); ++i) {
+        const qlonglong l = i < left.size() ? left.at(i).toLongLong() : 0;
+        const qlonglong r = i < right.size() ? right.at(i).toLongLong() : 0;
+        if (l != r)
+            return l < r ? -1 : 1;
+    }
+    return 0;
+}
+
+QColor colorOf(TColor color)
+{
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+// The flags of the interface languages, by list index: Poland, Ukraine.
+QIcon flagIcon(int index)
+{
+    QPixmap pixmap(24, 16);
+    QPainter painter(&pixmap);
+    const QColor top = index == 0 ? QColor(Qt::white) : QColor(0x00, 0x57, 0xB7);
+    const QColor bottom = index == 0 ? QColor(0xDC, 0x14, 0x3C) : QColor(0xFF, 0xD7, 0x00);
+    painter.fillRect(0, 0, 24, 8, top);
+    painter.fillRect(0, 8, 24, 8, bottom);
+    painter.setPen(Qt::gray);
+    painter.drawRect(0, 0, 23, 15);
+    return QIcon(pixmap);
+}
+
+// The fixed-list combos of the tab whose stored text must be one of their entries.
+const char *const kFixedListCombos[]
+    = {"cbbColorPicker", "cbbRozmiarCzcionki", "cbbStylNaglowkaDokumentu"};
+
+} // namespace
+
+void TFormMain::setupSettingsTab()
+{
+    auto *ui = m_ui.get();
+    cbbColorPickerDrawItem();
+    lcbSelectLanguageDrawItem();
+    // The list shows the language in use; a change takes effect at the next start.
+    ui->lcbSelectLanguage->setCurrentIndex(getLanguage() == 1 ? 1 : 0);
+    ui->edtPaperMargin->setEnabled(false);
+    ui->edtCurrentVersion->setReadOnly(true);
+    ui->edtNewestVersion->setReadOnly(true);
+    ui->ProgressBar1->hide();
+    ui->progressBarRepair->hide();
+    ui->lblStronaWww->setTextFormat(Qt::RichText);
+    ui->lblStronaWww->setOpenExternalLinks(false);
+    connect(ui->lblStronaWww, &QLabel::linkActivated, this, [this] {
+        if (m_configuration)
+            openWebPage(m_configuration->getWebSite());
+    });
+
+    connect(ui->cbbVatRate, &TComboBoxTav::OnChange, this, &TFormMain::cbbVatRateChange);
+    connect(ui->btnConfigVatRate, &QAbstractButton::clicked, this,
+            &TFormMain::btnConfigVatRateClick);
+    connect(ui->checkMagazyn, &TCheckBoxTav::OnClick, this, &TFormMain::checkMagazynClick);
+    connect(ui->checkPasswd, &TCheckBoxTav::OnClick, this, &TFormMain::checkPasswdClick);
+    connect(ui->checkTerminPlatnosci, &TCheckBoxTav::OnClick, this,
+            &TFormMain::checkTerminPlatnosciClick);
+    connect(ui->checkKolorPodswietlenia, &TCheckBoxTav::OnClick, this,
+            &TFormMain::checkKolorPodswietleniaClick);
+    connect(ui->cbbColorPicker, &TComboBoxTav::OnChange, this, &TFormMain::cbbColorPickerChange);
+    connect(ui->lcbSelectLanguage, &TComboBoxTav::OnChange, this,
+            &TFormMain::lcbSelectLanguageChange);
+    connect(ui->checkWhiteList, &TCheckBoxTav::OnClick, this, &TFormMain::checkWhiteListClick);
+    connect(ui->chkAutoPDF, &TCheckBoxTav::OnClick, this, &TFormMain::chkAutoPDFClick);
+    connect(ui->edtPDFPath, &QLineEdit::textChanged, this, &TFormMain::edtPDFPathChange);
+    connect(ui->btnPathPdf, &QAbstractButton::clicked, this, &TFormMain::btnPathPdfClick);
+    connect(ui->rgWydrukNaPapierze, &TRadioGroupTav::OnClick, this,
+            &TFormMain::rgWydrukNaPapierzeClick);
+    for (int i = 0; i < ui->rgWydrukNaPapierze->Items().size(); ++i)
+        if (QRadioButton *button = ui->rgWydrukNaPapierze->button(i))
+            connect(button, &QRadioButton::clicked, this, &TFormMain::rgWydrukNaPapierzeClick);
+    connect(ui->edtPaperMargin, &TComboBoxTav::OnChange, this, &TFormMain::edtPaperMarginChange);
+    connect(ui->edtPaperMargin, &TComboBoxTav::OnExit, this, &TFormMain::edtPaperMarginChange);
+    connect(ui->cbbDrukarka, &TComboBoxTav::OnChange, this, &TFormMain::cbbDrukarkaChange);
+    connect(ui->cbbRozmiarCzcionki, &TComboBoxTav::OnChange, this,
+            &TFormMain::cbbRozmiarCzcionkiChange);
+    connect(ui->cbbStylNaglowkaDokumentu, &TComboBoxTav::OnChange, this,
+            &TFormMain::cbbStylNaglowkaDokumentuChange);
+    connect(ui->chkStopka, &TCheckBoxTav::OnClick, this, &TFormMain::chkStopkaClick);
+    connect(ui->edtStopka, &TEditTav::OnExit, this, &TFormMain::edtStopkaExit);
+    connect(ui->checkSaldo, &TCheckBoxTav::OnClick, this, &TFormMain::checkSaldoClick);
+    connect(ui->checkExtraKolumny, &TCheckBoxTav::OnClick, this,
+            &TFormMain::checkExtraKolumnyClick);
+    connect(ui->checkZaplacona, &TCheckBoxTav::OnClick, this, &TFormMain::checkZaplaconaClick);
+    connect(ui->checkNettoPrzedRabatem, &TCheckBoxTav::OnClick, this,
+            &TFormMain::checkNettoPrzedRabatemClick);
+    connect(ui->chkAutomatedSplitPayment, &TCheckBoxTav::OnClick, this,
+            &TFormMain::chkAutomatedSplitPaymentClick);
+    connect(ui->btnPathArchiwizacja, &QAbstractButton::clicked, this,
+            &TFormMain::btnPathArchiwizacjaClick);
+    connect(ui->checkArchiwizacjaDropbox, &TCheckBoxTav::OnClick, this,
+            &TFormMain::checkArchiwizacjaDropboxClick);
+    connect(ui->btnPathArchiwizacjaDropbox, &QAbstractButton::clicked, this,
+            &TFormMain::btnPathArchiwizacjaDropboxClick);
+    connect(ui->checkArchiwizacjaGoogle, &TCheckBoxTav::OnClick, this,
+            &TFormMain::checkArchiwizacjaGoogleClick);
+    connect(ui->btnPathArchiwizacjaGoogle, &QAbstractButton::clicked, this,
+            &TFormMain::btnPathArchiwizacjaGoogleClick);
+    connect(ui->btnInfoArchiwizacjaChmura, &QAbstractButton::clicked, this,
+            &TFormMain::btnInfoArchiwizacjaChmuraClick);
+    connect(ui->chkManualDbArchivizationPath, &TCheckBoxTav::OnClick, this,
+            &TFormMain::chkManualDbArchivizationPathClick);
+    connect(ui->btnManualDbArchivizationPath, &QAbstractButton::clicked, this,
+            &TFormMain::btnManualDbArchivizationPathClick);
+    connect(ui->pnlAktualizuj, &QAbstractButton::clicked, this, &TFormMain::pnlAktualizujClick);
+    connect(ui->btnAdvancedSettings, &QAbstractButton::clicked, this,
+            &TFormMain::btnAdvancedSettingsClick);
+    connect(ui->btnRepairDatabase, &QAbstractButton::clicked, this,
+            &TFormMain::btnRepairDatabaseClick);
+    connect(ui->btnClearProgram, &QAbstractButton::clicked, this,
+            &TFormMain::btnClearProgramClick);
+    // The state of the dependent fields before anything was loaded.
+    checkArchiwizacjaDropboxClick();
+    checkArchiwizacjaGoogleClick();
+    chkManualDbArchivizationPathClick();
+}
+
+// ---- Loading ----------------------------------------------------------------------------
+
+void TFormMain::resetUnreadableSettings()
+{
+    for (const char *name : kFixedListCombos) {
+        auto *combo = findChild<TComboBoxTav *>(QString::fromLatin1(name));
+        if (!combo || !combo->IniSupport())
+            continue;
+        const QString section = combo->IniBlock().isEmpty() ? kMain : combo->IniBlock();
+        const QString key = combo->IniRecord().isEmpty() ? combo->objectName() : combo->IniRecord();
+        if (!m_iniFile->valueExists(section, key))
+            continue;
+        const QString stored = m_iniFile->getString(section, key, QString());
+        if (combo->findText(stored, Qt::MatchFixedString) >= 0)
+            continue;
+        if (m_logging)
+            m_logging->error(QStringLiteral("TFormMain::loadMainControls [") + section
+                               + QStringLiteral("] ") + key + QStringLiteral(" \"") + stored
+                               + QStringLiteral("\" is no entry of the list; the default \"")
+                               + combo->currentText() + QStringLiteral("\" is used"));
+        m_iniFile->setString(section, key, combo->currentText());
+    }
+    for (TRadioGroupTav *group : findChildren<TRadioGroupTav *>()) {
+        if (!group->IniSupport())
+            continue;
+        const QString section = group->IniBlock().isEmpty() ? kMain : group->IniBlock();
+        const QString key = group->IniRecord().isEmpty() ? group->objectName() : group->IniRecord();
+        if (!m_iniFile->valueExists(section, key))
+            continue;
+        bool number = false;
+        const int stored = m_iniFile->getString(section, key, QString()).trimmed().toInt(&number);
+        if (number && stored >= -1 && stored < group->Items().size())
+            continue;
+        if (m_logging)
+            m_logging->error(QStringLiteral("TFormMain::loadMainControls [") + section
+                             + QStringLiteral("] ") + key
+                             + QStringLiteral(" names no entry of the list; the default is used"));
+        m_iniFile->setInt(section, key, group->ItemIndex());
+    }
+}
+
+void TFormMain::loadPaperMargin()
+{
+    // The margin is typed, not only picked: a stored value off the list ("12", "0,5") is
+    // taken as typed, and the handler puts it within bounds.
+    const QString key = QStringLiteral("PapierFirmowy");
+    if (!m_iniFile->valueExists(kAdmin, key))
+        return;
+    m_ui->edtPaperMargin->setEditText(m_iniFile->getString(kAdmin, key, QString()));
+    edtPaperMarginChange();
+}
+
+void TFormMain::loadFooterText()
+{
+    if (!isDatabaseReady())
+        return;
+    try {
+        TFormDatabase *module = dataModule();
+        Dataset *table = module ? module->component(QStringLiteral("Teksty")) : nullptr;
+        if (!table || !table->isActive())
+            return;
+        DataAccess cursor(table, false);
+        m_ui->edtStopka->setText(cursor.getString(QStringLiteral("stopka"), false));
+    } catch (const std::exception &e) {
+        logError(m_logging, QStringLiteral("TFormMain::loadTextTable"), e);
+    }
+    if (m_printSettings)
+        m_printSettings->setFooterText(m_ui->edtStopka->text());
+}
+
+// ---- Handlers ---------------------------------------------------------------------------
+
+void TFormMain::cbbVatRateChange()
+{
+    if (ADocumentItems *items = m_issueTab->documentItems())
+        items->setDefaultVatRate(m_ui->cbbVatRate->currentText());
+}
+
+void TFormMain::fillVatRateList()
+{
+    if (!m_configuration)
+        return;
+    ReleasePtr<IConfigurableList> list
+        = createConfigurableList(clVatRate, m_configuration->getSettingsFolder(), m_iniFile);
+    if (!list)
+        return;
+    QString kept = m_ui->cbbVatRate->currentText();
+    if (kept.isEmpty())
+        kept = QStringLiteral("23");
+    m_ui->cbbVatRate->clear();
+    list->fillComboBox(m_ui->cbbVatRate);
+    m_ui->cbbVatRate->setCurrentIndex(m_ui->cbbVatRate->findText(kept, Qt::MatchFixedString));
+}
+
+void TFormMain::btnConfigVatRateClick()
+{
+    if (!m_configuration)
+        return;
+    ReleasePtr<IConfigurableList> list
+        = createConfigurableList(clVatRate, m_configuration->getSettingsFolder(), m_iniFile);
+    if (!list || !showCheckListBoxDialog(this, list.get()))
+        return;
+    fillVatRateList();
+}
+
+void TFormMain::checkMagazynClick()
+{
+    const bool on = m_ui->checkMagazyn->isChecked();
+    Ware::setStockEnabled(on);
+    if (auto *grid = findChild<TDBGridTav *>(QStringLiteral("DBGrid_Towary"))) {
+        const int column = grid->fieldColumn(QStringLiteral("MAGAZYN"));
+        if (column >= 0)
+            grid->setColumnHidden(column, !on);
+    }
+    if (!m_loadingControls && isDatabaseReady())
+        m_issueTab->btnConfirmItemClick();
+}
+
+void TFormMain::checkPasswdClick()
+{
+    // The box only mirrors the password file while the settings load.
+    if (m_loadingControls || !isVisible() || !m_startupPassword)
+        return;
+    const QSignalBlocker detached(m_ui->checkPasswd);
+    if (m_ui->checkPasswd->isChecked())
+        showTextBoxDialog(this, m_startupPassword.get(), QString());
+    else
+        m_startupPassword->remove();
+    m_ui->checkPasswd->setChecked(m_startupPassword->isSet());
+}
+
+void TFormMain::checkTerminPlatnosciClick()
+{
+    if (m_printSettings)
+        m_printSettings->setPrintDateAtPaymentTerm(m_ui->checkTerminPlatnosci->isChecked());
+}
+
+void TFormMain::checkKolorPodswietleniaClick()
+{
+    const bool on = m_ui->checkKolorPodswietlenia->isChecked();
+    getColors()->setEnabled(on);
+    m_ui->cbbColorPicker->setEnabled(on);
+}
+
+void TFormMain::cbbColorPickerChange()
+{
+    getColors()->setColorByName(m_ui->cbbColorPicker->currentText());
+}
+
+void TFormMain::cbbColorPickerDrawItem()
+{
+    // Each entry is shown filled with its own colour, its name at the top left.
+    TComboBoxTav *combo = m_ui->cbbColorPicker;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QColor color = colorOf(getColors()->colorOfName(combo->itemText(i)));
+        combo->setItemData(i, color, Qt::BackgroundRole);
+        combo->setItemData(i, int(Qt::AlignLeft | Qt::AlignTop), Qt::TextAlignmentRole);
+    }
+}
+
+void TFormMain::lcbSelectLanguageChange()
+{
+    const QString section = QStringLiteral("GlobalDictionary");
+    const QString key = QStringLiteral("CurrentLanguage");
+    int stored = m_iniFile->getInt(section, key, 0);
+    if (m_ui->lcbSelectLanguage->currentIndex() == 1) {
+        if (stored != 1) {
+            stored = 1;
+            m_iniFile->setInt(section, key, 1);
+        }
+    } else if (stored != 0) {
+        stored = 0;
+        m_iniFile->setInt(section, key, 0);
+    }
+    if (!m_loadingControls && stored != getLanguage())
+        showNumberedMessage(190);
+}
+
+void TFormMain::lcbSelectLanguageDrawItem()
+{
+    for (int i = 0; i < m_ui->lcbSelectLanguage->count(); ++i)
+        m_ui->lcbSelectLanguage->setItemIcon(i, flagIcon(i));
+}
+
+void TFormMain::checkWhiteListClick()
+{
+    m_iniFile->setBool(kMain, QStringLiteral("checkWhiteList"), m_ui->checkWhiteList->isChecked());
+}
+
+void TFormMain::chkAutoPDFClick()
+{
+    if (!m_printSettings)
+        return;
+    const bool on = m_ui->chkAutoPDF->isChecked();
+    m_printSettings->setAutoSavePdf(on);
+    m_printSettings->setPdfFolder(on ? m_ui->edtPDFPath->text()
+                                     : m_configuration->getDataFolder());
+}
+
+void TFormMain::edtPDFPathChange()
+{
+    if (m_printSettings && m_ui->chkAutoPDF->isChecked())
+        m_printSettings->setPdfFolder(m_ui->edtPDFPath->text());
+}
+
+void TFormMain::btnPathPdfClick()
+{
+    showSelectDirectoryDialog(this, m_ui->edtPDFPath, m_configuration->getDataFolder());
+}
+
+void TFormMain::rgWydrukNaPapierzeClick()
+{
+    const bool letterhead = m_ui->rgWydrukNaPapierze->ItemIndex() == 1;
+    m_ui->edtPaperMargin->setEnabled(letterhead);
+    edtPaperMarginChange();
+}
+
+void TFormMain::edtPaperMarginChange()
+{
+    TComboBoxTav *margin = m_ui->edtPaperMargin;
+    const double value = qMax(parseAmount(margin->currentText(), 2), kMinimumMargin);
+    if (m_printSettings)
+        m_printSettings->setTopMargin(float(value),
+                                      m_ui->rgWydrukNaPapierze->ItemIndex() == 1);
+    // Rewriting the text under the user's typing would fight the keys: it is rewritten
+    // once the field is left, and at once when the value came from the store.
+    if (!margin->hasFocus()) {
+        const QString text = formatFixed(value, 2);
+        if (margin->currentText() != text) {
+            const int index = margin->findText(text);
+            if (index >= 0)
+                margin->setCurrentIndex(index);
+            else
+                margin->setEditText(text);
+        }
+    }
+}
+
+void TFormMain::cbbDrukarkaChange()
+{
+    if (m_printSettings)
+        m_printSettings->setPrinterName(m_ui->cbbDrukarka->currentText());
+}
+
+void TFormMain::cbbRozmiarCzcionkiChange()
+{
+    bool ok = false;
+    int size = m_ui->cbbRozmiarCzcionki->currentText().trimmed().toInt(&ok);
+    if (!ok || size <= 0) {
+        m_ui->cbbRozmiarCzcionki->setCurrentIndex(
+            m_ui->cbbRozmiarCzcionki->findText(kFontSizeDefault));
+        size = kFontSizeDefaultValue;
+    }
+    if (m_printSettings)
+        m_printSettings->setFontSize(size);
+}
+
+void TFormMain::cbbStylNaglowkaDokumentuChange()
+{
+    if (m_printSettings)
+        m_printSettings->setMirroredHeader(m_ui->cbbStylNaglowkaDokumentu->currentIndex() == 1);
+}
+
+void TFormMain::chkStopkaClick()
+{
+    if (!m_printSettings)
+        return;
+    m_printSettings->setPrintFooter(m_ui->chkStopka->isChecked());
+    m_printSettings->setFooterText(m_ui->edtStopka->text());
+}
+
+void TFormMain::edtStopkaExit()
+{
+    if (m_printSettings)
+        m_printSettings->setFooterText(m_ui->edtStopka->text());
+    if (!isDatabaseReady())
+        return;
+    try {
+        TFormDatabase *module = dataModule();
+        Dataset *table = module ? module->component(QStringLiteral("Teksty")) : nullptr;
+        if (!table || !table->isActive())
+            return;
+        DataAccess cursor(table, false);
+        if (cursor.hasRecords())
+            cursor.edit();
+        else
+            cursor.append();
+        cursor.setString(QStringLiteral("stopka"), m_ui->edtStopka->text());
+        cursor.post();
+    } catch (const std::exception &e) {
+        logError(m_logging, QStringLiteral("TFormMain::edtStopkaExit"), e);
+    }
+}
+
+void TFormMain::checkSaldoClick()
+{
+    if (m_printSettings)
+        m_printSettings->setPrintBalance(m_ui->checkSaldo->isChecked());
+}
+
+void TFormMain::checkExtraKolumnyClick()
+{
+    if (m_printSettings)
+        m_printSettings->setPrintExtraNetGross(m_ui->checkExtraKolumny->isChecked());
+}
+
+void TFormMain::checkZaplaconaClick()
+{
+    if (m_printSettings)
+        m_printSettings->setPrintPaidField(m_ui->checkZaplacona->isChecked());
+}
+
+void TFormMain::checkNettoPrzedRabatemClick()
+{
+    if (m_printSettings)
+        m_printSettings->setPrintNetBeforeDiscount(m_ui->checkNettoPrzedRabatem->isChecked());
+}
+
+void TFormMain::chkAutomatedSplitPaymentClick()
+{
+    if (m_printSettings)
+        m_printSettings->setAutoSplitPayment(m_ui->chkAutomatedSplitPayment->isChecked());
+}
+
+void TFormMain::btnPathArchiwizacjaClick()
+{
+    showSelectDirectoryDialog(this, m_ui->edtArchiwizacja, m_configuration->getDataFolder());
+}
+
+void TFormMain::checkArchiwizacjaDropboxClick()
+{
+    const bool on = m_ui->checkArchiwizacjaDropbox->isChecked();
+    m_ui->edtArchiwizacjaDropbox->setEnabled(on);
+    m_ui->btnPathArchiwizacjaDropbox->setEnabled(on);
+}
+
+void TFormMain::btnPathArchiwizacjaDropboxClick()
+{
+    showSelectDirectoryDialog(this, m_ui->edtArchiwizacjaDropbox,
+                              m_configuration->getDataFolder());
+}
+
+void TFormMain::checkArchiwizacjaGoogleClick()
+{
+    const bool on = m_ui->checkArchiwizacjaGoogle->isChecked();
+    m_ui->edtArchiwizacjaGoogle->setEnabled(on);
+    m_ui->btnPathArchiwizacjaGoogle->setEnabled(on);
+}
+
+void TFormMain::btnPathArchiwizacjaGoogleClick()
+{
+    showSelectDirectoryDialog(this, m_ui->edtArchiwizacjaGoogle,
+                              m_configuration->getDataFolder());
+}
+
+void TFormMain::btnInfoArchiwizacjaChmuraClick()
+{
+    showCloudInfoDialog(this, m_configuration->getDisplayName());
+}
+
+void TFormMain::chkManualDbArchivizationPathClick()
+{
+    const bool on = m_ui->chkManualDbArchivizationPath->isChecked();
+    m_ui->edtManualDbArchivizationPath->setEnabled(on);
+    m_ui->btnManualDbArchivizationPath->setEnabled(on);
+}
+
+void TFormMain::btnManualDbArchivizationPathClick()
+{
+    showSelectDirectoryDialog(this, m_ui->edtManualDbArchivizationPath,
+                              m_configuration->getDataFolder());
+}
+
+void TFormMain::btnAdvancedSettingsClick()
+{
+    if (m_advancedSettings)
+        showAdvancedSettingsDialog(this, m_advancedSettings.get());
+}
+
+// ---- Version check, repair and reset ----------------------------------------------------
+
+void TFormMain::pnlAktualizujClick()
+{
+    try {
+        if (m_ui->edtNewestVersion->text().isEmpty()) {
+            const QString current = m_configuration->getVersion();
+            m_ui->edtCurrentVersion->setText(current);
+            // The address is a setting so that a test or a mirror can stand in for the
+            // maker's site.
+            const QString address
+                = m_iniFile->getString(kAdmin, QStringLiteral("VersionFileAddress"),
+                                       m_configuration->getVersionFileAddress());
+            const QString downloaded = downloadText(address);
+            const QString newest = downloaded.trimmed();
+            if (!isVersionText(newest)) {
+                if (!downloaded.isEmpty() && m_logging)
+                    m_logging->error(QStringLiteral("TFormMain::pnlAktualizujClick the version "
+                                                    "file ")
+                                     + address + QStringLiteral(" holds no version text"));
+                showNumberedMessage(6);
+                return;
+            }
+            m_ui->edtNewestVersion->setText(newest);
+            m_ui->pnlAktualizuj->setText(compareVersions(current, newest) < 0
+                                             ? QStringLiteral("Aktualizuj")
+                                             : QStringLiteral("Przeinstaluj"));
+            return;
+        }
+        if (!askQuestion(0))
+            return;
+        makeSafetyArchive();
+        m_ui->ProgressBar1->show();
+        m_ui->lblAktualizacjeInfo->hide();
+        m_ui->lblStronaWww->hide();
+        // Installed copies are updated from the product's page, not by a downloaded
+        // program run unchecked.
+        downloadInstaller(m_configuration->getWebSite());
+        close();
+    } catch (const std::exception &e) {
+        logError(m_logging, QStringLiteral("TFormMain::pnlAktualizujClick"), e);
+    }
+}
+
+QString TFormMain::makeSafetyArchive()
+{
+    const QString name = m_exportImport ? m_exportImport->getArchiveFileName() : QString();
+    QString folder = m_ui->edtArchiwizacja->text();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = m_configuration->getDataFolder();
+    const QString path = QDir(folder).filePath(name);
+    if (m_exportImport && !QFile::exists(path))
+        m_exportImport->exportData(DataAccessI::getDatabasePath(), path);
+    return path;
+}
+
+void TFormMain::btnRepairDatabaseClick()
+{
+    if (DataAccessI::getServerName() != QLatin1String("localhost")) {
+        showNumberedMessage(24);
+        return;
+    }
+    m_ui->progressBarRepair->show();
+    const bool repaired = archiveAndRebuildDatabase(true);
+    showNumberedMessage(repaired ? 86 : 87);
+    m_ui->progressBarRepair->hide();
+    close();
+}
+
+void TFormMain::btnClearProgramClick()
+{
+    if (DataAccessI::getServerName() != QLatin1String("localhost")) {
+        showNumberedMessage(24);
+        return;
+    }
+    if (!askQuestion(2))
+        return;
+    const QString databasePath = m_configuration->getDatabasePath();
+    const QString iniPath = m_configuration->getIniPath();
+    // A reset that could remove only one of the two would leave data without its settings
+    // or settings without their data: with either gone already nothing is removed.
+    if (!QFile::exists(databasePath) || !QFile::exists(iniPath)) {
+        if (m_logging)
+            m_logging->error(QStringLiteral("TFormMain::btnClearProgramClick ")
+                             + (QFile::exists(databasePath) ? iniPath : databasePath)
+                             + QStringLiteral(" does not exist; nothing deleted"));
+        showNumberedMessage(36, makeSafetyArchive());
+        close();
+        return;
+    }
+    DataAccessI::disconnect(true);
+    const QString archive = makeSafetyArchive();
+    // Nothing is deleted before a copy of the data exists and the archive proves sound.
+    const bool archived = QFileInfo(archive).size() > 0
+                          && executeExternalProgram(QStringLiteral("unzip"),
+                                                    {QStringLiteral("-tqq"), archive}, 120000);
+    if (!archived) {
+        if (m_logging)
+            m_logging->error(QStringLiteral("TFormMain::btnClearProgramClick the safety archive ")
+                             + archive + QStringLiteral(" is missing or damaged; nothing deleted"));
+        showMessageBox(mtError, translateText(QStringLiteral(
+                                    "Reset danych programu został przerwany: nie udało się "
+                                    "utworzyć archiwum bezpieczeństwa danych. Nic nie zostało "
+                                    "usunięte."))
+                                    + QStringLiteral("\n") + archive);
+        connectDatabaseFromIni();
+        applyConnectionState();
+        return;
+    }
+    // The database goes first: a failure then leaves the data with its settings.
+    const bool databaseDeleted = deleteFileIfExists(databasePath);
+    const bool iniDeleted = databaseDeleted && deleteFileIfExists(iniPath);
+    m_skipSaveOnClose = databaseDeleted;
+    if (!databaseDeleted || !iniDeleted) {
+        showNumberedMessage(36, archive);
+        close();
+        return;
+    }
+    removeDirectoryTree(m_configuration->getColumnsFolder());
+    removeDirectoryTree(m_configuration->getSettingsFolder());
+    deleteFileIfExists(m_configuration->getPasswordFilePath());
+    deleteFileIfExists(m_configuration->getMailDataPath());
+    deleteFileIfExists(m_configuration->getPasswordIniPath());
+    showNumberedMessage(23, archive);
+    close();
+}
+
+// ---- Close ------------------------------------------------------------------------------
+
+void TFormMain::saveOnClose()
+{
+    if (m_skipSaveOnClose || !m_iniFile)
+        return;
+    // The persistent controls save the user's own options, not a loaded document's.
+    if (ADocumentItems *items = m_issueTab->documentItems(); items && items->isStored())
+        m_issueTab->restoreIssueOptions();
+    autoArchiveDatabase();
+    saveColumn();
+    try {
+        saveWindowSize();
+    } catch (const std::exception &e) {
+        logError(m_logging, QStringLiteral("TFormMain::saveWindowSize"), e);
+    }
+    try {
+        saveSettings();
+    } catch (const std::exception &e) {
+        logError(m_logging, QStringLiteral("TFormMain::saveSettings"), e);
+    }
+}
+
+void TFormMain::autoArchiveDatabase()
+{
+    if (!m_exportImport || !isDatabaseReady())
+        return;
+    const QString database = DataAccessI::getDatabasePath();
+    const int local = m_ui->rgArchiwizacja1->ItemIndex();
+    m_exportImport->archive(database, m_ui->edtArchiwizacja->text(),
+                            local >= 1 && local <= 4 ? local : 0, 0);
+    const int cloud = m_ui->rgArchiwizacjaChmura->ItemIndex();
+    const int cloudFrequency = cloud >= 0 && cloud <= 2 ? cloud + 2 : 0;
+    if (m_ui->checkArchiwizacjaDropbox->isChecked())
+        m_exportImport->archive(database, m_ui->edtArchiwizacjaDropbox->text(), cloudFrequency,
+                                1);
+    if (m_ui->checkArchiwizacjaGoogle->isChecked())
+        m_exportImport->archive(database, m_ui->edtArchiwizacjaGoogle->text(), cloudFrequency,
+                                2);
+}
+
+void TFormMain::saveSettings()
+{
+    for (QWidget *panel : statePanels())
+        saveControlStates(panel, m_iniFile, kMain);
+    if (m_settings) {
+        if (auto *exemption = findChild<QLineEdit *>(QStringLiteral("edtTaxExemption")))
+            m_settings->set(QStringLiteral("TaxExemption"), !exemption->text().isEmpty(),
+                            exemption->text());
+    }
+    // The filter state of the document lists comes back at the next start.
+    if (m_sorting)
+        m_sorting->saveFilterData();
+    if (auto *ecb = findChild<QRadioButton *>(QStringLiteral("rbEcb")))
+        m_iniFile->setBool(kMain, QStringLiteral("Bank"), ecb->isChecked());
+}
