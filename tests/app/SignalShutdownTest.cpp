@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -128,8 +129,11 @@ TEST_P(SignalShutdown, EndsTheProgramLikeClosingTheMainWindow)
         << "shutdown did not save the settings";
     XmlParser::RecordList saved;
     EXPECT_TRUE(XmlParser::loadFromFile(settingsPath, saved));
-    ASSERT_EQ(saved.size(), 1);
-    EXPECT_EQ(saved.first().name, QStringLiteral("Zapisane"));
+    // The close writes its own records beside the stored one (the exemption text); the
+    // stored one must survive it.
+    EXPECT_TRUE(std::any_of(saved.cbegin(), saved.cend(), [](const auto &record) {
+        return record.name == QStringLiteral("Zapisane");
+    })) << "shutdown lost the stored record";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -40,10 +40,9 @@ const std::string FakeGusService::ServicePath = "/wsBIR/UslugaBIRzewnPubl.svc";
 
 QString lookupFixturePath(const QString &relative)
 {
-    // The fixtures live beside the test sources, in tests/data.
-    return QFileInfo(QStringLiteral(__FILE__))
-        .absoluteDir()
-        .filePath(QStringLiteral("../data/") + relative);
+    // The fixtures live in tests/data, named by its absolute path so the working folder and
+    // the way the compiler names this source do not matter.
+    return QDir(QStringLiteral(GARVANTO_TEST_FIXTURE_DIR)).filePath(relative);
 }
 
 std::string FakeGusService::fixture(const QString &name)
