@@ -31,6 +31,7 @@
 #include <TDBGridTav.h>
 #include <TFormDatabase.h>
 #include <TFormDatabaseLogin.h>
+#include <TFormJpk.h>
 #include <TLabelTav.h>
 #include <TSpeedButtonTav.h>
 #include <Ware.h>
@@ -202,6 +203,7 @@ TFormMain::TFormMain(QWidget *owner)
     connect(m_ui->btnMainImport, &QAbstractButton::clicked, this, &TFormMain::btnMainImportClick);
     connect(m_ui->btnMainPomoc, &QAbstractButton::clicked, this, &TFormMain::btnMainPomocClick);
     connect(m_ui->btnMainInfo, &QAbstractButton::clicked, this, &TFormMain::btnMainInfoClick);
+    connect(m_ui->btnJpk, &QAbstractButton::clicked, this, &TFormMain::btnJpkClick);
     connect(m_ui->btnMainKalkulacje, &QAbstractButton::clicked, this,
             &TFormMain::btnMainKalkulacjeClick);
     connect(m_ui->btnProductImage, &QAbstractButton::clicked, this, [this] {
@@ -543,11 +545,10 @@ void TFormMain::setButtonTexts()
 
 void TFormMain::hideUnbuiltButtons()
 {
-    // Envelopes, the weekly planner and the JPK files come with their own windows; until
-    // then their buttons are not offered.
+    // Envelopes and the weekly planner come with their own windows; until then their buttons
+    // are not offered.
     for (QWidget *button :
-         {static_cast<QWidget *>(m_ui->btnMainKoperty), static_cast<QWidget *>(m_ui->btnMainNotes),
-          static_cast<QWidget *>(m_ui->btnJpk)})
+         {static_cast<QWidget *>(m_ui->btnMainKoperty), static_cast<QWidget *>(m_ui->btnMainNotes)})
         button->hide();
 }
 
@@ -733,6 +734,11 @@ void TFormMain::btnMainInfoClick()
 {
     // The about box's support ticket needs the e-mail window, which the program has not yet.
     showAboutDialog(this, m_configuration, nullptr);
+}
+
+void TFormMain::btnJpkClick()
+{
+    showFormJpk(this, m_configuration, m_postCodes, m_iniFile, m_logging);
 }
 
 // ---- Data module events --------------------------------------------------------------

@@ -85,6 +85,7 @@ public:
     void btnMainImportClick();
     void btnMainPomocClick();
     void btnMainInfoClick();
+    void btnJpkClick();
     // The net/gross calculator over the issue tab's items.
     void btnMainKalkulacjeClick();
     // Records the visit of the page shown and refreshes it.

@@ -204,11 +204,11 @@ TEST_F(MainWindowTest, ButtonCaptionsAreTheDictionaryKeys)
 
 TEST_F(MainWindowTest, ButtonsWithoutTheirWindowAreHidden)
 {
-    for (const char *hidden : {"btnMainKoperty", "btnMainNotes", "btnJpk"})
+    for (const char *hidden : {"btnMainKoperty", "btnMainNotes"})
         EXPECT_FALSE(child<QWidget>(hidden)->isVisible()) << hidden;
     for (const char *shown :
          {"btnMainBack", "btnMainNext", "btnMainPolacz", "btnMainImport", "btnMainExport",
-          "btnMainKalkulacje", "btnMainPomoc", "btnWyjscie", "btnMainInfo"})
+          "btnMainKalkulacje", "btnMainPomoc", "btnWyjscie", "btnMainInfo", "btnJpk"})
         EXPECT_TRUE(child<QWidget>(shown)->isVisible()) << shown;
 }
 
