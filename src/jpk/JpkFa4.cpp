@@ -129,8 +129,8 @@ bool JpkFa4::generateContent(const QString &sellerIdent)
             logger()->error(QStringLiteral("JpkFa4::generateContent ") + failureText());
         return false;
     } catch (const std::exception &e) {
-        if (failureText().isEmpty())
-            setFailure(QString::fromStdString(e.what()));
+        // A file that cannot be written has its reason kept for the user already; a read
+        // failure is only logged, its text being the server's.
         if (logger())
             logger()->error(QStringLiteral("JpkFa4::generateContent ")
                             + QString::fromStdString(e.what()));

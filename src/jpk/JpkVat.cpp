@@ -132,8 +132,8 @@ bool JpkVat::generateContent(const QString &sellerIdent)
                          period);
         return true;
     } catch (const std::exception &e) {
-        if (failureText().isEmpty())
-            setFailure(QString::fromStdString(e.what()));
+        // A file that cannot be written has its reason kept for the user already; a read
+        // failure is only logged, its text being the server's.
         if (logger())
             logger()->error(QStringLiteral("JpkVat::generateContent ")
                             + QString::fromStdString(e.what()));

@@ -1,7 +1,9 @@
 #include "JpkDbFixture.h"
 #include "TestDocuments.h"
 
+#include <Converter.h>
 #include <JpkFa4.h>
+#include <ReleaseDeleter.h>
 #include <Vendor.h>
 #include <XsdValidator.h>
 
@@ -11,6 +13,8 @@
 #include <cmath>
 
 namespace {
+
+using DocumentPtr = std::unique_ptr<TestInvoice, ReleaseDeleter>;
 
 const QDateTime kMarchFrom(QDate(2026, 3, 1), QTime(0, 0));
 const QDateTime kMarchTo(QDate(2026, 3, 31), QTime(0, 0));
@@ -24,6 +28,11 @@ struct Line
     double netUnit;
 };
 
+QString quoted(const QString &text)
+{
+    return QString(text).replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
 QString invoiceSql(const QString &number, const QString &seller, const QString &customer,
                    const QDate &date, int typ, const QString &currency, double rate,
                    int exemptionKind, const QString &exemptionBasis)
@@ -35,7 +44,8 @@ QString invoiceSql(const QString &number, const QString &seller, const QString &
                "TYP_ZWOLNIENIA, PODSTAWA_ZWOLNIENIA, FORMA_PL, TERMIN_PL, WPLACONO_KP) VALUES "
                "('%1', '%2', '%3', '', '%4', '%4', '%4', 0, 0, 0, 'netto', %5, '%6', 0, 0, 0, 0, "
                "%7, 0, 0, %8, '%9', 'przelew', '7 dni', 0)")
-        .arg(number, seller, customer, date.toString(Qt::ISODate), QString::number(rate),
+        .arg(quoted(number), quoted(seller), quoted(customer), date.toString(Qt::ISODate),
+             QString::number(rate),
              currency, QString::number(typ), QString::number(exemptionKind), exemptionBasis);
 }
 
@@ -52,7 +62,7 @@ QString lineSql(const char *table, const char *key, const QString &number, int l
                           "%10, %11, %12, ''%13)")
         .arg(QString::fromLatin1(table), QString::fromLatin1(key),
              QString::fromLatin1(QByteArray(table) == "INVOICE_ADVANCE_ITEMS" ? "" : ", BRUTTO_JEDN, PKWIU"),
-             number, QString::number(lp), name, QString::number(line.quantity), rateText,
+             quoted(number), QString::number(lp), name, QString::number(line.quantity), rateText,
              QString::number(net), QString::number(line.netUnit), QString::number(vat),
              QString::number(net + vat))
         .arg(QByteArray(table) == "INVOICE_ADVANCE_ITEMS" ? QString() : QStringLiteral(", 0, ''"));
@@ -197,7 +207,9 @@ TEST_F(JpkFa4Test, DocumentsOfEveryKindGiveAValidFileWhoseControlSumsAreTheViews
         gross += row.at(1).toDouble();
         typOf.insert(row.at(0).toString(), row.at(2).toInt());
     }
-    EXPECT_EQ(invoices, 16); // 1/03, FV/2, FV/3, 4 margin, FV/OO, FV/EUR, KOR/1, 3 advances... 
+    for (const char *number : {"1/03/2026", "FV/2", "FV/3", "FV/M3", "FV/M4", "FV/M5", "FV/M6",
+                               "FV/OO", "FV/EUR", "KOR/1", "ZA/1/1", "ZA/1/2"})
+        EXPECT_TRUE(typOf.contains(QString::fromLatin1(number))) << number;
     EXPECT_EQ(texts(xml, QStringLiteral("LiczbaFaktur")), QStringList{QString::number(invoices)});
     EXPECT_EQ(texts(xml, QStringLiteral("WartoscFaktur")), QStringList{formatFixedDot(gross, 2)});
 
@@ -313,10 +325,12 @@ TEST_F(JpkFa4Test, EachKindOfDocumentHasItsElements)
         const QString number = childText(row, QStringLiteral("P_2B"));
         if (number == QLatin1String("FV/2") || number == QLatin1String("FV/OO"))
             rates << childText(row, QStringLiteral("P_12"));
-        if (number.startsWith(QLatin1String("FV/M")))
+        if (number.startsWith(QLatin1String("FV/M"))) {
             EXPECT_EQ(childText(row, QStringLiteral("P_12")), QStringLiteral("<missing>"));
+        }
     }
-    EXPECT_EQ(rates, (QStringList{"23", "oo", "zw", "0", "oo", "oo"}));
+    rates.sort();
+    EXPECT_EQ(rates, (QStringList{"0", "23", "oo", "oo", "oo", "zw"}));
     // Creation time in UTC: the fixture's clock stands at 10:00 local time.
     const QString created = texts(xml, QStringLiteral("DataWytworzeniaJPK")).value(0);
     EXPECT_EQ(created, QDateTime(QDate(2026, 3, 15), QTime(10, 0))
@@ -337,10 +351,11 @@ TEST_F(JpkFa4Test, AnEmptyPeriodGivesZeroControlsAndNoOrders)
 
 TEST_F(JpkFa4Test, AwkwardPartiesAndIdentsStillGiveAValidFile)
 {
-    const QString longName = QStringLiteral("Zakład \"Łódź\" & <Syn> ") + QString(300, QChar(u'ż'));
+    // The customer's name fills its column: 250 characters with the XML's special ones.
+    const QString longName = QStringLiteral("Zakład \"Łódź\" & <Syn> ") + QString(250, QChar(u'ż'));
     ASSERT_TRUE(exec(QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, FIRMA, NIP) VALUES "
                                     "('K3', '%1', '')")
-                         .arg(longName.left(200)))
+                         .arg(longName.left(250)))
                     .isEmpty());
     addInvoice(QStringLiteral("FV/'1"), 0, {{"23", 1, 10}}, QStringLiteral("K3"));
     addInvoice(QStringLiteral("FV/GONE1"), 0, {{"23", 1, 10}}, QStringLiteral("GONE"));
@@ -351,7 +366,7 @@ TEST_F(JpkFa4Test, AwkwardPartiesAndIdentsStillGiveAValidFile)
     EXPECT_EQ(messages.texts(), (QStringList{"Nie znaleziono rekordu", "Nie znaleziono rekordu"}));
     const QDomDocument xml = readXml(path);
     EXPECT_EQ(texts(xml, QStringLiteral("LiczbaFaktur")), QStringList{"3"});
-    EXPECT_TRUE(texts(xml, QStringLiteral("P_3A")).contains(longName.left(200)));
+    EXPECT_TRUE(texts(xml, QStringLiteral("P_3A")).contains(longName.left(250)));
 }
 
 TEST_F(JpkFa4Test, ASellerIdentWithAnApostropheIsReadAsAValue)

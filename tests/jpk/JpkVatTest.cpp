@@ -8,6 +8,11 @@ namespace {
 const QDateTime kFrom(QDate(2026, 3, 1), QTime(0, 0));
 const QDateTime kTo(QDate(2026, 3, 31), QTime(0, 0));
 
+QString quoted(const char *text)
+{
+    return QString::fromUtf8(text).replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
 QHash<QString, double> columns(std::initializer_list<std::pair<const char *, double>> values)
 {
     QHash<QString, double> map;
@@ -83,8 +88,7 @@ protected:
                              "TERMIN_PL, WPLACONO_KP) VALUES ('%1', '%2', '%3', '', '2026-03-05', "
                              "'2026-03-05', '2026-03-05', %4, %5, %6, 'netto', 1, 'PLN', 0, 0, "
                              "0, %7, %8, 0, 0, 0, 'przelew', '7 dni', 0)")
-                             .arg(QString::fromUtf8(number), QString::fromUtf8(seller),
-                                  QString::fromUtf8(customer), QString::number(net),
+                             .arg(quoted(number), quoted(seller), quoted(customer), QString::number(net),
                                   QString::number(vat), QString::number(net + vat),
                                   QString::number(rodzaj), QString::number(typ)))
                         .isEmpty());
@@ -92,7 +96,7 @@ protected:
                                         "VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO, CODE, "
                                         "BRUTTO_JEDN, PKWIU) VALUES ('%1', 1, 'x', 1, '%2', "
                                         "'szt', %3, %3, %4, %5, '', 0, '')")
-                             .arg(QString::fromUtf8(number), QString::fromLatin1(rate),
+                             .arg(quoted(number), QString::fromLatin1(rate),
                                   QString::number(net), QString::number(vat),
                                   QString::number(net + vat)))
                         .isEmpty());
@@ -104,9 +108,9 @@ protected:
         const QString error = exec(
             QStringLiteral("INSERT INTO ZAKUPOWE (NR_FAKTURY, ZAMOWIENIE, ID_SPRZEDAWCY, "
                            "ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, "
-                           "WARTOSCVAT, BRUTTO, ZDARZENIE, TYPE, WALUTA, KURS) VALUES ('%1', "
+                           "WARTOSCVAT, BRUTTO, ZDARZENIE, RODZAJ, WALUTA, KURS, LICZOD) VALUES ('%1', "
                            "'%2', 'V1', 'K1', '', '2026-03-06', '2026-03-06', '2026-03-06', %3, "
-                           "%4, %5, '%6', '%7', 'PLN', 1)")
+                           "%4, %5, '%6', '%7', 'PLN', 1, 'netto')")
                 .arg(QString::fromUtf8(number), QString::fromUtf8(order), QString::number(net),
                      QString::number(vat), QString::number(net + vat), QString::fromUtf8(event),
                      QString::fromUtf8(type)));
@@ -127,12 +131,13 @@ TEST_F(JpkVatTest, TheRegistersAreListedInOrderWithTheirControlSums)
     addPurchase("Z/3", "KOR", "", "ŚRODEK TRWAŁY", 0, 0);
     const QDomDocument xml = readXml(write());
 
+    // By date, then by the length of the number, then by the number.
     EXPECT_EQ(texts(xml, QStringLiteral("DowodSprzedazy")),
-              (QStringList{"9/2026", "O'X/1", "OO/1", "UE/1", "10/2026"}));
+              (QStringList{"OO/1", "UE/1", "O'X/1", "9/2026", "10/2026"}));
     EXPECT_EQ(texts(xml, QStringLiteral("LpSprzedazy")), (QStringList{"1", "2", "3", "4", "5"}));
     EXPECT_EQ(texts(xml, QStringLiteral("LiczbaWierszySprzedazy")), QStringList{"5"});
     EXPECT_EQ(texts(xml, QStringLiteral("PodatekNalezny")), QStringList{"29.30"});
-    EXPECT_EQ(childNames(xml, QStringLiteral("SprzedazWiersz"), 3),
+    EXPECT_EQ(childNames(xml, QStringLiteral("SprzedazWiersz"), 1),
               (QStringList{"LpSprzedazy", "NrKontrahenta", "NazwaKontrahenta", "AdresKontrahenta",
                            "DowodSprzedazy", "DataWystawienia", "K_21"}));
     EXPECT_EQ(texts(xml, QStringLiteral("K_21")), QStringList{"200.00"});

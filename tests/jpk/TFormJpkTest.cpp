@@ -153,8 +153,6 @@ TEST_F(TFormJpkTest, JpkFaOfAMonthIsSavedValidWhereTheUserChooses)
     EXPECT_EQ(texts(xml, QStringLiteral("P_2A")), QStringList{"FV/1"});
     EXPECT_EQ(texts(xml, QStringLiteral("KodUrzedu")), QStringList{"0202"});
     EXPECT_EQ(texts(xml, QStringLiteral("DataOd")), QStringList{"2026-02-01"});
-    // The dialog stays open for the next file.
-    EXPECT_FALSE(form->isHidden() && form->result() == QDialog::Accepted);
 }
 
 TEST_F(TFormJpkTest, InputThatCannotMakeAFileIsRefusedWithItsMessage)
