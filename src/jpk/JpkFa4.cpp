@@ -173,6 +173,11 @@ bool JpkFa4::writeInvoices(const QString &sql, const QVariantList &parameters)
         total += query.getDouble("KWOTA_BRUTTO");
         ++count;
     }
+    // The schema has no file without an invoice: the tax office would refuse it.
+    if (count == 0)
+        throw DocumentRefused(QStringLiteral("W wybranym okresie sprzedawca nie ma faktur: plik "
+                                             "JPK_FA musi zawierać co najmniej jedną fakturę.")
+                                  .toStdString());
     writeInvoiceControl(count, total);
     return true;
 }

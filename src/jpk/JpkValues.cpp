@@ -42,8 +42,8 @@ QString formatQuantity6(double value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0.000000");
-    // Whole hundred-millionths first, so a binary representation error never decides a half.
-    const double scaled = std::nearbyint(std::fabs(value) * 1e8) / 100.0;
+    // Whole ten-billionths first, so a binary representation error never decides a half.
+    const double scaled = std::nearbyint(std::fabs(value) * 1e10) / 1e4;
     double rounded = std::floor(scaled + 0.5) / 1e6;
     if (value < 0 && rounded != 0.0)
         rounded = -rounded;

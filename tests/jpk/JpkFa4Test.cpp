@@ -102,7 +102,8 @@ protected:
         invoice->getHeader().setIssueDate(QDate(2026, 3, 14));
         invoice->getHeader().setSaleDate(QDate(2026, 3, 14));
         ASSERT_TRUE(invoice->save(false)) << messages.texts().join('\n').toStdString();
-        // Rates outside the numbers, a row without quantity and one without price.
+        // Rates outside the numbers, a row without quantity and one without price; a rate
+        // text is read by its first two characters.
         addInvoice(QStringLiteral("FV/2"), 0,
                    {{"23", 2, 50}, {"oo", 1, 300}, {"ZW", 1, 40}, {"nd", 1, 10}, {"23", 0, 99},
                     {"8", 1, 0}, {"23%", 1, 5}});
@@ -330,7 +331,7 @@ TEST_F(JpkFa4Test, EachKindOfDocumentHasItsElements)
         }
     }
     rates.sort();
-    EXPECT_EQ(rates, (QStringList{"0", "23", "oo", "oo", "oo", "zw"}));
+    EXPECT_EQ(rates, (QStringList{"0", "23", "23", "oo", "oo", "oo", "zw"}));
     // Creation time in UTC: the fixture's clock stands at 10:00 local time.
     const QString created = texts(xml, QStringLiteral("DataWytworzeniaJPK")).value(0);
     EXPECT_EQ(created, QDateTime(QDate(2026, 3, 15), QTime(10, 0))
@@ -338,14 +339,35 @@ TEST_F(JpkFa4Test, EachKindOfDocumentHasItsElements)
                            .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")));
 }
 
-TEST_F(JpkFa4Test, AnEmptyPeriodGivesZeroControlsAndNoOrders)
+// The schema has no JPK_FA without an invoice: such a file is refused, saying why.
+TEST_F(JpkFa4Test, APeriodWithoutInvoicesIsRefused)
 {
+    bool generated = true;
+    writeMarch(&generated);
+    EXPECT_FALSE(generated);
+    JpkFa4 writer(kMarchFrom, kMarchTo, &logger);
+    writer.writeHeader(QStringLiteral("1471"));
+    EXPECT_FALSE(writer.generateContent(QStringLiteral("V1")));
+    EXPECT_TRUE(writer.failureText().contains(QStringLiteral("co najmniej jedną fakturę")))
+        << writer.failureText().toStdString();
+}
+
+TEST_F(JpkFa4Test, OrdersWithoutRowsAreLeftOutAndWithoutOrdersNoControl)
+{
+    addInvoice(QStringLiteral("FV/1"), 0, {{"23", 1, 10}});
+    ASSERT_TRUE(exec(QStringLiteral(
+                         "INSERT INTO INVOICE_ADVANCE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                         "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, WARTOSCVAT, BRUTTO, "
+                         "LICZOD, KURS, WALUTA, KONCOWA, NR_GLOWNY, NR_POPRZEDNI, ZAPLACONA, "
+                         "WPLACONO, POZOSTALO, ITYP, SPLIT_PAYMENT, JPK_FLAG, TYP_ZWOLNIENIA) "
+                         "VALUES ('ZA/9', 'V1', 'K1', '', '2026-03-02', '2026-03-02', "
+                         "'2026-03-02', 0, 0, 0, 'netto', 1, 'PLN', 0, 'ZA/9', '', 0, 0, 0, 0, 0, "
+                         "0, 0)"))
+                    .isEmpty());
     const QString path = writeMarch();
     expectValid(path);
     const QDomDocument xml = readXml(path);
-    EXPECT_EQ(texts(xml, QStringLiteral("LiczbaFaktur")), QStringList{"0"});
-    EXPECT_EQ(texts(xml, QStringLiteral("WartoscFaktur")), QStringList{"0.00"});
-    EXPECT_EQ(texts(xml, QStringLiteral("LiczbaWierszyFaktur")), QStringList{"0"});
+    EXPECT_TRUE(elements(xml, QStringLiteral("Zamowienie")).isEmpty());
     EXPECT_TRUE(elements(xml, QStringLiteral("ZamowienieCtrl")).isEmpty());
 }
 

@@ -114,9 +114,9 @@ TEST(JpkValues, RowRatesAreWrittenInTheSchemasSpelling)
     } cases[] = {
         {0, "23", true, "23", "23"},   {0, "8", true, "8", "8"},     {0, "ZW", true, "zw", "zw"},
         {0, "zw.", true, "zw", "zw"},  {0, "nd.", true, "0", "0"},   {0, "np I", true, "np", "np"},
-        {0, "oo", true, "oo", "oo"},   {7, "0", true, "oo", "0"},    {0, "23%", false, "", ""},
+        {0, "oo", true, "oo", "oo"},   {7, "0", true, "oo", "0"},    {0, "23%", true, "23", "23"},
         {0, "", false, "", ""},        {4, "", true, "", ""},        {3, "xx", true, "", ""},
-        {0, "7", true, "7", "7"},      {0, "2", true, "", ""},
+        {0, "7", true, "7", "7"},      {0, "2", true, "", ""},    {0, "x5", false, "", ""},
     };
     for (const auto &c : cases) {
         const QString code = jpkRateCode(QString::fromUtf8(c.rate));

@@ -110,7 +110,7 @@ protected:
                            "ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, "
                            "WARTOSCVAT, BRUTTO, ZDARZENIE, RODZAJ, WALUTA, KURS, LICZOD) VALUES ('%1', "
                            "'%2', 'V1', 'K1', '', '2026-03-06', '2026-03-06', '2026-03-06', %3, "
-                           "%4, %5, '%6', '%7', 'PLN', 1, 'netto')")
+                           "%4, %5, '%6', %7, 'PLN', 1, 'netto')")
                 .arg(QString::fromUtf8(number), QString::fromUtf8(order), QString::number(net),
                      QString::number(vat), QString::number(net + vat), QString::fromUtf8(event),
                      QString::fromUtf8(type)));
@@ -128,7 +128,8 @@ TEST_F(JpkVatTest, TheRegistersAreListedInOrderWithTheirControlSums)
     addSale("OTHER/1", 0, 0, "23", 999, "V2");
     addPurchase("Z/1", "11", "FV 12/03", "Zakup środków trwałych", 1000, 230);
     addPurchase("Z/2", "11", "", "Zakup towarów", 10, 2.3);
-    addPurchase("Z/3", "KOR", "", "ŚRODEK TRWAŁY", 0, 0);
+    // A purchase without a document type, as a correction whose invoice is gone has.
+    addPurchase("Z/3", "NULL", "", "ŚRODEK TRWAŁY", 0, 0);
     const QDomDocument xml = readXml(write());
 
     // By date, then by the length of the number, then by the number.
