@@ -135,14 +135,14 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("JPK_FA(4) year of one issuer", [](benchmark::State &state) {
         runWriter<JpkFa4>(state, QDate(2025, 1, 1), QDate(2025, 12, 31));
     })->Unit(benchmark::kMillisecond)->Iterations(1);
-    // The reads the writers make, on the same data, for comparison.
+    // The reads the writers make, on the same data, for comparison (plain and keyed texts).
     for (const Read &read : reads()) {
         const std::string name(read.name);
         if (name.find("writer") == std::string::npos)
             continue;
         benchmark::RegisterBenchmark((name + " / new texts").c_str(),
                                      [read](benchmark::State &state) {
-                                         runRead(state, read, true);
+                                         runPlainAndKeyed(state, read);
                                      })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
@@ -160,7 +160,7 @@ int main(int argc, char **argv)
                         {kMonthStart, kMonthEnd, issuer(0)}};
         benchmark::RegisterBenchmark((std::string(name) + " / new texts").c_str(),
                                      [read](benchmark::State &state) {
-                                         runRead(state, read, true);
+                                         runPlainAndKeyed(state, read);
                                      })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
