@@ -32,6 +32,7 @@
 #include <TDBGridTav.h>
 #include <TFormDatabase.h>
 #include <TFormDatabaseLogin.h>
+#include <TFormJpk.h>
 #include <TLabelTav.h>
 #include <TSpeedButtonTav.h>
 #include <TComboBoxTav.h>
@@ -222,6 +223,7 @@ TFormMain::TFormMain(QWidget *owner)
     connect(m_ui->btnMainInfo, &QAbstractButton::clicked, this, &TFormMain::btnMainInfoClick);
     connect(m_ui->btnMainKoperty, &QAbstractButton::clicked, this,
             &TFormMain::btnMainKopertyClick);
+    connect(m_ui->btnJpk, &QAbstractButton::clicked, this, &TFormMain::btnJpkClick);
     connect(m_ui->btnMainKalkulacje, &QAbstractButton::clicked, this,
             &TFormMain::btnMainKalkulacjeClick);
     connect(m_ui->btnProductImage, &QAbstractButton::clicked, this, [this] {
@@ -639,10 +641,8 @@ void TFormMain::setButtonTexts()
 
 void TFormMain::hideUnbuiltButtons()
 {
-    // The weekly planner and the JPK files come with their own windows; until then their
-    // buttons are not offered.
-    for (QWidget *button :
-         {static_cast<QWidget *>(m_ui->btnMainNotes), static_cast<QWidget *>(m_ui->btnJpk)})
+    // The weekly planner comes with its own window; until then its button is not offered.
+    for (QWidget *button : {static_cast<QWidget *>(m_ui->btnMainNotes)})
         button->hide();
 }
 
@@ -840,6 +840,11 @@ void TFormMain::btnMainInfoClick()
 {
     // The about box's support ticket needs the e-mail window, which the program has not yet.
     showAboutDialog(this, m_configuration, nullptr);
+}
+
+void TFormMain::btnJpkClick()
+{
+    showFormJpk(this, m_configuration, m_postCodes, m_iniFile, m_logging);
 }
 
 // ---- Data module events --------------------------------------------------------------

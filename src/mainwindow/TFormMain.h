@@ -88,6 +88,7 @@ public:
     void btnMainImportClick();
     void btnMainPomocClick();
     void btnMainInfoClick();
+    void btnJpkClick();
     // The net/gross calculator over the issue tab's items.
     void btnMainKalkulacjeClick();
     // Envelopes for the selected documents of the documents list shown, else the envelope

@@ -204,11 +204,12 @@ TEST_F(MainWindowTest, ButtonCaptionsAreTheDictionaryKeys)
 
 TEST_F(MainWindowTest, ButtonsWithoutTheirWindowAreHidden)
 {
-    for (const char *hidden : {"btnMainNotes", "btnJpk"})
+    for (const char *hidden : {"btnMainNotes"})
         EXPECT_FALSE(child<QWidget>(hidden)->isVisible()) << hidden;
     for (const char *shown :
          {"btnMainBack", "btnMainNext", "btnMainPolacz", "btnMainImport", "btnMainExport",
-          "btnMainKalkulacje", "btnMainPomoc", "btnWyjscie", "btnMainInfo"})
+          "btnMainKalkulacje", "btnMainPomoc", "btnWyjscie", "btnMainInfo", "btnJpk",
+          "btnMainKoperty"})
         EXPECT_TRUE(child<QWidget>(shown)->isVisible()) << shown;
 }
 

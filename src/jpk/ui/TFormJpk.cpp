@@ -1,0 +1,419 @@
+#include "TFormJpk.h"
+#include "ui_TFormJpk.h"
+
+#include <JpkDocument.h>
+#include <JpkFactory.h>
+#include <TaxOffices.h>
+
+#include <Converter.h>
+#include <ExternalPrograms.h>
+#include <FormUtilities.h>
+#include <IConfiguration.h>
+#include <IIniFile.h>
+#include <ILogging.h>
+#include <IdentifierChecks.h>
+#include <MessageBox.h>
+#include <MessageCatalogue.h>
+#include <TFormVendor.h>
+#include <Vendor.h>
+#include <Weakmethods.h>
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+const QString kSection = QStringLiteral("JPK");
+const QDate kEarliestDate(2017, 4, 1);
+
+QString chooseWithFileDialog(QWidget *owner, const QString &folder, const QString &fileName,
+                             const QString &filter)
+{
+    QFileDialog dialog(owner, QString(), QDir(folder).filePath(fileName), filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Zapisz w:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nazwa pliku:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Zapisz jako typ:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Zapisz"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Anuluj"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+TFormJpk::SaveChooser &saveChooser()
+{
+    static TFormJpk::SaveChooser chooser = chooseWithFileDialog;
+    return chooser;
+}
+
+// Message 73 with the file and the reason of the failure, which is also logged.
+void reportFailure(ILogging *logger, const QString &operation, const QString &reason)
+{
+    if (logger)
+        logger->error(QStringLiteral("TFormJpk::") + operation + QLatin1Char(' ') + reason);
+    const Information message = getMessageInformation(73, QString());
+    showMessageBox(message.first,
+                   reason.isEmpty() ? message.second : message.second + QLatin1Char('\n') + reason);
+}
+
+} // namespace
+
+void TFormJpk::setSaveChooser(SaveChooser chooser)
+{
+    saveChooser() = chooser ? std::move(chooser) : SaveChooser(chooseWithFileDialog);
+}
+
+TFormJpk::TFormJpk(QWidget *owner, ILogging *logger, IIniFile *ini, IPostCodes *postCodes,
+                   IConfiguration *configuration)
+    : QDialog(owner)
+    , m_ui(std::make_unique<Ui::TFormJpk>())
+    , m_logger(logger)
+    , m_ini(ini)
+    , m_postCodes(postCodes)
+    , m_configuration(configuration)
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(526, 272);
+    m_ui->edtTaxOfficeCode->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), this));
+    m_ui->lblLinkMf->installEventFilter(this);
+    // Only the structures whose writers are part of the program are offered.
+    if (!jpkV7Available()) {
+        while (m_ui->cbbStructure->count() > JpkStructureV7M)
+            m_ui->cbbStructure->removeItem(m_ui->cbbStructure->count() - 1);
+    }
+
+    connect(m_ui->cbbStructure, &QComboBox::currentIndexChanged, this,
+            &TFormJpk::cbbStructureChange);
+    connect(m_ui->cbbPeriod, &QComboBox::currentIndexChanged, this, &TFormJpk::cbbPeriodChange);
+    connect(m_ui->cbMonth, &QComboBox::currentIndexChanged, this, &TFormJpk::cbMonthChange);
+    connect(m_ui->cbYear, &QComboBox::currentIndexChanged, this, &TFormJpk::cbYearChange);
+    connect(m_ui->cbbVendor, &TavComboBox::OnExit, this, &TFormJpk::cbbVendorExit);
+    connect(m_ui->cbbVendor, &TavComboBox::OnSelect, this, &TFormJpk::cbbVendorExit);
+    connect(m_ui->btnVendorEdit, &QToolButton::clicked, this, &TFormJpk::btnVendorEditClick);
+    connect(m_ui->cbbTaxOffices, &TavComboBox::OnChange, this, &TFormJpk::cbbTaxOfficesChange);
+    connect(m_ui->cbbTaxOffices, &TavComboBox::OnSelect, this, &TFormJpk::cbbTaxOfficesChange);
+    connect(m_ui->edtTaxOfficeCode, &QLineEdit::textChanged, this,
+            &TFormJpk::edtTaxOfficeCodeChange);
+    connect(m_ui->btnBfkInfo, &QPushButton::clicked, this, &TFormJpk::btnBfkInfoClick);
+    connect(m_ui->btnGenerate, &QPushButton::clicked, this, &TFormJpk::btnGenerateClick);
+
+    // 1. the services and the save dialog's folder
+    m_saveFolder = m_configuration ? m_configuration->getDataFolder() : QString();
+    // 2.-3. the sellers, the current one chosen, and its e-mail address
+    Vendor::fillIdentCombo(m_ui->cbbVendor, false);
+    cbbVendorExit();
+    // 4.-5. the offices, the one stored last time chosen
+    m_taxOffices = newTaxOffices();
+    m_taxOffices->fillComboBox(m_ui->cbbTaxOffices, QString());
+    if (m_ini)
+        loadControlStates(this, m_ini, kSection);
+    cbbTaxOfficesChange();
+    // 6.-7. the years and the previous month
+    const QDate today = currentDate();
+    {
+        const QSignalBlocker yearBlocker(m_ui->cbYear);
+        const QSignalBlocker monthBlocker(m_ui->cbMonth);
+        m_ui->cbYear->clear();
+        for (int year = today.year(); year >= 2020; --year)
+            m_ui->cbYear->addItem(QString::number(year));
+        const int previousMonth = today.month() == 1 ? 12 : today.month() - 1;
+        m_ui->cbMonth->setCurrentIndex(previousMonth - 1);
+        m_ui->cbYear->setCurrentIndex(previousMonth == 12 ? 1 : 0);
+    }
+    // The BFK rule holds from the opening on, not only after the month or year changed.
+    updateBfkVisibility();
+    // 8. the initial structure: the monthly V7 when it is offered, else the invoice file
+    const int initial = m_ui->cbbStructure->count() > JpkStructureV7M ? int(JpkStructureV7M)
+                                                                      : int(JpkStructureFa);
+    {
+        const QSignalBlocker blocker(m_ui->cbbStructure);
+        m_ui->cbbStructure->setCurrentIndex(initial);
+    }
+    cbbStructureChange();
+    {
+        const QSignalBlocker blocker(m_ui->cbbPeriod);
+        m_ui->cbbPeriod->setCurrentIndex(7);
+    }
+    {
+        const QSignalBlocker blocker(m_ui->edtPurpose);
+        m_ui->edtPurpose->setCurrentIndex(0);
+    }
+    m_ui->edtJpkV7Purpose->setCurrentIndex(0);
+    // 9.
+    FormCreate();
+}
+
+TFormJpk::~TFormJpk()
+{
+    FormDestroy();
+}
+
+void TFormJpk::FormCreate()
+{
+    cbbPeriodChange();
+}
+
+void TFormJpk::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_ini)
+        saveControlStates(this, m_ini, kSection);
+}
+
+void TFormJpk::FormDestroy()
+{
+    m_taxOffices.reset();
+}
+
+void TFormJpk::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+bool TFormJpk::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->lblLinkMf && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        lblLinkMfClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int TFormJpk::structure() const
+{
+    return m_ui->cbbStructure->currentIndex();
+}
+
+void TFormJpk::cbbStructureChange()
+{
+    const int s = structure();
+    const bool v7 = s == JpkStructureV7M || s == JpkStructureV7K;
+    m_ui->edtMail->setEnabled(s != JpkStructureFa);
+    for (QWidget *control : {static_cast<QWidget *>(m_ui->edtJpkV7Purpose),
+                             static_cast<QWidget *>(m_ui->cbMonth),
+                             static_cast<QWidget *>(m_ui->cbYear),
+                             static_cast<QWidget *>(m_ui->lblMonth),
+                             static_cast<QWidget *>(m_ui->lblYear)})
+        control->setVisible(v7);
+    for (QWidget *control :
+         {static_cast<QWidget *>(m_ui->cbbPeriod), static_cast<QWidget *>(m_ui->lblPeriod),
+          static_cast<QWidget *>(m_ui->dtpBeginning), static_cast<QWidget *>(m_ui->dtpEnding),
+          static_cast<QWidget *>(m_ui->lblBeginning), static_cast<QWidget *>(m_ui->lblEnding),
+          static_cast<QWidget *>(m_ui->edtPurpose)})
+        control->setVisible(!v7);
+    m_ui->edtPurpose->setEnabled(s == JpkStructureVat);
+}
+
+void TFormJpk::cbbPeriodChange()
+{
+    const int preset = m_ui->cbbPeriod->currentIndex();
+    if (preset > 0)
+        setPeriodPreset(preset, m_ui->dtpBeginning, m_ui->dtpEnding);
+    clampDate(m_ui->dtpBeginning);
+    clampDate(m_ui->dtpEnding);
+}
+
+void TFormJpk::clampDate(QDateEdit *picker)
+{
+    const QDate today = currentDate();
+    if (picker->date() > today)
+        picker->setDate(today);
+    if (picker->date() < kEarliestDate)
+        picker->setDate(kEarliestDate);
+}
+
+void TFormJpk::cbMonthChange()
+{
+    updateBfkVisibility();
+}
+
+void TFormJpk::cbYearChange()
+{
+    updateBfkVisibility();
+}
+
+void TFormJpk::updateBfkVisibility()
+{
+    const QString year = m_ui->cbYear->currentText();
+    const bool before = year < QStringLiteral("2026")
+                        || (year == QStringLiteral("2026")
+                            && m_ui->cbMonth->currentText() == QStringLiteral("Styczeń"));
+    // The box is read by the JPK_V7 writers only: it stays hidden while they are not offered.
+    const bool shown = !before && m_ui->cbbStructure->count() > JpkStructureV7M;
+    m_ui->chkBfkForOff->setVisible(shown);
+    m_ui->btnBfkInfo->setVisible(shown);
+}
+
+void TFormJpk::cbbVendorExit()
+{
+    const QString ident = m_ui->cbbVendor->currentText();
+    if (ident.isEmpty())
+        return;
+    Vendor vendor;
+    if (vendor.load(ident, true))
+        m_ui->edtMail->setText(vendor.getSendingEmail());
+}
+
+void TFormJpk::btnVendorEditClick()
+{
+    QString ident = m_ui->cbbVendor->currentText();
+    if (!showEditVendorDialog(this, m_configuration, m_postCodes, m_ini, ident))
+        return;
+    m_ui->cbbVendor->clear();
+    Vendor::fillIdentCombo(m_ui->cbbVendor, false);
+    const int index = m_ui->cbbVendor->findText(ident, Qt::MatchFixedString);
+    if (index >= 0)
+        m_ui->cbbVendor->setCurrentIndex(index);
+}
+
+void TFormJpk::cbbTaxOfficesChange()
+{
+    if (!m_taxOffices)
+        return;
+    m_ui->edtTaxOfficeCode->setText(m_taxOffices->findCodeByName(m_ui->cbbTaxOffices->currentText()));
+    m_taxOffices->fillComboBox(m_ui->cbbTaxOffices, QString());
+}
+
+void TFormJpk::edtTaxOfficeCodeChange()
+{
+    if (!m_taxOffices)
+        return;
+    const QString filter = m_ui->edtTaxOfficeCode->text();
+    m_taxOffices->fillComboBox(m_ui->cbbTaxOffices, filter);
+    // No office's code begins with the typed digits: neither list nor choice remains.
+    if (!filter.isEmpty() && m_ui->cbbTaxOffices->count() == 0)
+        m_ui->cbbTaxOffices->setCurrentIndex(-1);
+}
+
+void TFormJpk::lblLinkMfClick()
+{
+    openWebPage(QStringLiteral("www.podatki.gov.pl/web/wp/pp/jpk/aplikacje-do-pobrania"));
+}
+
+void TFormJpk::btnBfkInfoClick()
+{
+    showNumberedMessage(209);
+}
+
+void TFormJpk::btnGenerateClick()
+{
+    // 1. a seller
+    const QString vendorIdent = m_ui->cbbVendor->currentText();
+    if (vendorIdent.isEmpty()) {
+        showNumberedMessage(111);
+        focusControl(m_ui->cbbVendor);
+        return;
+    }
+    // 2. the e-mail address of the files that carry one
+    const int s = structure();
+    const QString email = m_ui->edtMail->text().trimmed();
+    if (s != JpkStructureFa && !isValidNonEmptyEmail(email)) {
+        showNumberedMessage(12);
+        focusControl(m_ui->edtMail);
+        return;
+    }
+    // 3.-4. the variant and the proposed file name
+    const auto choice = chooseJpkVariant(s, m_ui->cbYear->currentText(),
+                                         m_ui->cbMonth->currentText(),
+                                         m_ui->edtJpkV7Purpose->currentIndex());
+    if (!choice)
+        return;
+    m_saveFileName = choice->baseName + QLatin1Char('_') + formatDateUnderscores(currentDate())
+                     + QStringLiteral(".xml");
+    // 5.
+    const bool bfk = m_ui->chkBfkForOff->isChecked();
+    // A code that names no office would be refused by the tax authority.
+    const QString officeCode = m_taxOffices->findCodeByName(m_ui->cbbTaxOffices->currentText());
+    if (!isKnownTaxOfficeCode(officeCode)) {
+        showMessageBox(mtInformation,
+                       QStringLiteral("Wybierz urząd skarbowy z listy: kod urzędu \"%1\" nie "
+                                      "należy do żadnego urzędu skarbowego.")
+                           .arg(m_ui->edtTaxOfficeCode->text()));
+        focusControl(m_ui->edtTaxOfficeCode);
+        m_saveFileName.clear();
+        return;
+    }
+    // 6. the period and the writer
+    QDateTime from;
+    QDateTime to;
+    if (s == JpkStructureVat || s == JpkStructureFa) {
+        clampDate(m_ui->dtpBeginning);
+        clampDate(m_ui->dtpEnding);
+        const QDate beginning = m_ui->dtpBeginning->date();
+        const QDate ending = m_ui->dtpEnding->date();
+        if (beginning.year() != ending.year() || beginning > ending) {
+            showNumberedMessage(99);
+            m_saveFileName.clear();
+            return;
+        }
+        from = QDateTime(beginning, QTime(0, 0));
+        to = QDateTime(ending, QTime(0, 0));
+    } else {
+        const QDate first(m_ui->cbYear->currentText().toInt(), m_ui->cbMonth->currentIndex() + 1, 1);
+        from = QDateTime(first, QTime(0, 0));
+        to = QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59, 999));
+    }
+    std::unique_ptr<IJpkDocument> writer = newJpkDocument(
+        choice->variant, from, to, m_ui->edtPurpose->currentText().left(1), m_logger, bfk);
+    // 7.-13.
+    if (writer) {
+        Vendor vendor;
+        if (vendor.load(vendorIdent, true)) {
+            // 9.
+            m_ui->edtTaxOfficeCode->setText(officeCode);
+            writer->writeHeader(officeCode);
+            // 10.
+            if (!writer->writeSubject(vendor, email)) {
+                showNumberedMessage(74);
+                m_saveFileName.clear();
+                return;
+            }
+            // 11. the declaration of the JPK_V7 files comes with their writers
+            // 12.
+            const bool declarationOnly = choice->variant >= 3 && (choice->variant - 3) % 4 == 0
+                                         && choice->variant <= 23;
+            const bool complete = declarationOnly || writer->generateContent(vendor.getIdent());
+            const auto *document = dynamic_cast<JpkDocument *>(writer.get());
+            if (!complete) {
+                reportFailure(m_logger, QStringLiteral("btnGenerateClick"),
+                              document ? document->failureText() : QString());
+            } else {
+                showNumberedMessage(72);
+                const QString fileName = saveChooser()(this, m_saveFolder, m_saveFileName,
+                                                       QStringLiteral("Plik JPK (*.xml)"));
+                if (!fileName.isEmpty()) {
+                    try {
+                        writer->save(fileName);
+                    } catch (const std::exception &e) {
+                        reportFailure(m_logger, QStringLiteral("btnGenerateClick"),
+                                      QString::fromStdString(e.what()));
+                    }
+                }
+            }
+        }
+    }
+    // 14.
+    m_saveFileName.clear();
+}
+
+void showFormJpk(QWidget *owner, IConfiguration *configuration, IPostCodes *postCodes,
+                 IIniFile *ini, ILogging *logger)
+{
+    TFormJpk form(owner, logger, ini, postCodes, configuration);
+    form.exec();
+    form.FormClose();
+}

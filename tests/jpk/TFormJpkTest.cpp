@@ -1,0 +1,263 @@
+#include "JpkDbFixture.h"
+
+#include <TFormJpk.h>
+#include <Vendor.h>
+#include <XsdValidator.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const char *const kFa = "Faktury VAT - JPK_FA";
+const char *const kVat = "Ewidencja sprzedaży i zakupów VAT - JPK_VAT";
+
+} // namespace
+
+class TFormJpkTest : public JpkDbTest
+{
+protected:
+    void SetUp() override
+    {
+        JpkDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Vendor::setCurrentIdent(QStringLiteral("V1"));
+        TFormJpk::setSaveChooser([this](QWidget *, const QString &folderPath,
+                                        const QString &fileName, const QString &filter) {
+            proposed << QDir(folderPath).filePath(fileName);
+            filters << filter;
+            return saveAs;
+        });
+        open();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        TFormJpk::setSaveChooser({});
+        Vendor::setCurrentIdent(QString());
+        JpkDbTest::TearDown();
+    }
+
+    void open()
+    {
+        form.reset();
+        form = std::make_unique<TFormJpk>(nullptr, &logger, ini.get(), nullptr,
+                                          configuration.get());
+    }
+    template<class T>
+    T *child(const char *name)
+    {
+        T *widget = form->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void choose(const char *combo, const char *text)
+    {
+        auto *box = child<QComboBox>(combo);
+        const int index = box->findText(QString::fromUtf8(text));
+        ASSERT_GE(index, 0) << text;
+        box->setCurrentIndex(index);
+    }
+    void setPeriod(const QDate &from, const QDate &to)
+    {
+        choose("cbbPeriod", "Inne");
+        child<QDateEdit>("dtpBeginning")->setDate(from);
+        child<QDateEdit>("dtpEnding")->setDate(to);
+    }
+    void addInvoice()
+    {
+        execAll({"INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                 "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, WARTOSCVAT, BRUTTO, "
+                 "LICZOD, KURS, WALUTA, ZAPLACONA, WPLACONO, POZOSTALO, RODZAJ, ITYP, "
+                 "SPLIT_PAYMENT, JPK_FLAG, TYP_ZWOLNIENIA, FORMA_PL, TERMIN_PL, WPLACONO_KP) "
+                 "VALUES ('FV/1', 'V1', 'K1', '', '2026-02-10', '2026-02-10', '2026-02-10', 100, "
+                 "23, 123, 'netto', 1, 'PLN', 0, 0, 0, 0, 0, 0, 0, 0, 'przelew', '7 dni', 0)",
+                 "INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
+                 "NETTO_JEDN, KWOTAVAT, BRUTTO, CODE, BRUTTO_JEDN, PKWIU) VALUES ('FV/1', 1, "
+                 "'Wymiana oleju', 1, '23', 'szt', 100, 100, 23, 123, '', 0, '')"});
+    }
+    void generate()
+    {
+        messages.clear();
+        child<QPushButton>("btnGenerate")->click();
+    }
+
+    std::unique_ptr<TFormJpk> form;
+    QStringList proposed;
+    QStringList filters;
+    QString saveAs;
+};
+
+TEST_F(TFormJpkTest, OpensOnThePreviousMonthWithTheStructuresThatCanBeWritten)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Generator JPK (beta)"));
+    auto *structure = child<QComboBox>("cbbStructure");
+    EXPECT_EQ(structure->count(), 2);
+    EXPECT_EQ(structure->currentText(), QString::fromUtf8(kFa));
+    EXPECT_EQ(child<QDateEdit>("dtpBeginning")->date(), QDate(2026, 2, 1));
+    EXPECT_EQ(child<QDateEdit>("dtpEnding")->date(), QDate(2026, 2, 28));
+    EXPECT_EQ(child<QComboBox>("cbMonth")->currentText(), QStringLiteral("Luty"));
+    EXPECT_EQ(child<QComboBox>("cbYear")->currentText(), QStringLiteral("2026"));
+    EXPECT_EQ(child<QComboBox>("cbbVendor")->currentText(), QStringLiteral("V1"));
+    EXPECT_EQ(child<QLineEdit>("edtMail")->text(), QStringLiteral("biuro@warsztat.pl"));
+    EXPECT_FALSE(child<QLineEdit>("edtMail")->isEnabled());
+    EXPECT_EQ(child<QComboBox>("cbbTaxOffices")->currentText(),
+              QStringLiteral("URZĄD SKARBOWY W BOLESŁAWCU"));
+    EXPECT_EQ(child<QLineEdit>("edtTaxOfficeCode")->text(), QStringLiteral("0202"));
+    // The BFK box belongs to the JPK_V7 files, which are not offered.
+    EXPECT_TRUE(child<QCheckBox>("chkBfkForOff")->isHidden());
+    choose("cbbStructure", kVat);
+    EXPECT_TRUE(child<QLineEdit>("edtMail")->isEnabled());
+    EXPECT_TRUE(child<QComboBox>("edtPurpose")->isEnabled());
+
+    clock.set(QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
+    open();
+    EXPECT_EQ(child<QComboBox>("cbMonth")->currentText(), QStringLiteral("Grudzień "));
+    EXPECT_EQ(child<QComboBox>("cbYear")->currentText(), QStringLiteral("2025"));
+    EXPECT_EQ(child<QDateEdit>("dtpBeginning")->date(), QDate(2025, 12, 1));
+}
+
+TEST_F(TFormJpkTest, TheOfficeChosenLastTimeComesBackAndTheCodeFiltersTheOffices)
+{
+    auto *code = child<QLineEdit>("edtTaxOfficeCode");
+    auto *offices = child<QComboBox>("cbbTaxOffices");
+    code->setText(QStringLiteral("14"));
+    EXPECT_EQ(offices->count(), 51);
+    code->setText(QStringLiteral("1471"));
+    EXPECT_EQ(offices->currentText(), QStringLiteral("PIERWSZY MAZOWIECKI URZĄD SKARBOWY W WARSZAWIE"));
+    form->close();
+    open();
+    EXPECT_EQ(child<QComboBox>("cbbTaxOffices")->currentText(),
+              QStringLiteral("PIERWSZY MAZOWIECKI URZĄD SKARBOWY W WARSZAWIE"));
+    EXPECT_EQ(child<QLineEdit>("edtTaxOfficeCode")->text(), QStringLiteral("1471"));
+}
+
+TEST_F(TFormJpkTest, JpkFaOfAMonthIsSavedValidWhereTheUserChooses)
+{
+    addInvoice();
+    saveAs = folder.filePath(QStringLiteral("luty.xml"));
+    generate();
+    EXPECT_EQ(messages.texts(), QStringList{"Plik został wygenerowany poprawnie!"});
+    EXPECT_EQ(proposed, QStringList{QDir(configuration->getDataFolder())
+                                        .filePath(QStringLiteral("jpk_fa_15_03_2026.xml"))});
+    EXPECT_EQ(filters, QStringList{"Plik JPK (*.xml)"});
+    XsdValidator validator(QStringLiteral("jpk_fa_4/Schemat_JPK_FA(4)_v1-0.xsd"));
+    EXPECT_TRUE(validator.validateFile(saveAs)) << validator.errorText().toStdString();
+    const QDomDocument xml = readXml(saveAs);
+    EXPECT_EQ(texts(xml, QStringLiteral("P_2A")), QStringList{"FV/1"});
+    EXPECT_EQ(texts(xml, QStringLiteral("KodUrzedu")), QStringList{"0202"});
+    EXPECT_EQ(texts(xml, QStringLiteral("DataOd")), QStringList{"2026-02-01"});
+}
+
+TEST_F(TFormJpkTest, InputThatCannotMakeAFileIsRefusedWithItsMessage)
+{
+    saveAs = folder.filePath(QStringLiteral("never.xml"));
+    struct Case
+    {
+        const char *what;
+        std::function<void()> arrange;
+        QString message;
+        const char *focused;
+    };
+    const QString code9 = QStringLiteral(
+        "Wybierz urząd skarbowy z listy: kod urzędu \"9\" nie należy do żadnego urzędu skarbowego.");
+    const Case cases[] = {
+        {"JPK_VAT without e-mail",
+         [&] {
+             choose("cbbStructure", kVat);
+             child<QLineEdit>("edtMail")->setText(QString());
+         },
+         QStringLiteral("Wybrano niewłaściwy adres e-mail"), "edtMail"},
+        {"JPK_VAT with a@b",
+         [&] {
+             choose("cbbStructure", kVat);
+             child<QLineEdit>("edtMail")->setText(QStringLiteral("a@b"));
+         },
+         QStringLiteral("Wybrano niewłaściwy adres e-mail"), "edtMail"},
+        {"JPK_VAT with a@b.",
+         [&] {
+             choose("cbbStructure", kVat);
+             child<QLineEdit>("edtMail")->setText(QStringLiteral("a@b."));
+         },
+         QStringLiteral("Wybrano niewłaściwy adres e-mail"), "edtMail"},
+        {"a code of no office", [&] { child<QLineEdit>("edtTaxOfficeCode")->setText("9"); },
+         code9, "edtTaxOfficeCode"},
+        {"across a year end",
+         [&] { setPeriod(QDate(2024, 12, 1), QDate(2025, 1, 31)); },
+         QStringLiteral("Niewłaściwe daty"), nullptr},
+        {"beginning after ending",
+         [&] { setPeriod(QDate(2026, 2, 20), QDate(2026, 2, 1)); },
+         QStringLiteral("Niewłaściwe daty"), nullptr},
+        {"no seller",
+         [&] {
+             auto *vendors = child<QComboBox>("cbbVendor");
+             vendors->clear();
+         },
+         QStringLiteral("Rekord nie został wybrany."), nullptr},
+        {"seller without province",
+         [&] {
+             ASSERT_TRUE(exec(QStringLiteral(
+                                  "UPDATE SPRZEDAWCY SET WOJEWODZTWO = '' WHERE IDENT = 'V1'"))
+                             .isEmpty());
+         },
+         QStringLiteral("Uzupełnij dane sprzedawcy!"), nullptr},
+    };
+    for (const Case &c : cases) {
+        open();
+        c.arrange();
+        generate();
+        EXPECT_EQ(messages.texts(), QStringList{c.message}) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(saveAs)) << c.what;
+        EXPECT_TRUE(proposed.isEmpty()) << c.what;
+    }
+}
+
+TEST_F(TFormJpkTest, DatesOutsideTheAllowedRangeAreMovedBeforeUse)
+{
+    addInvoice();
+    setPeriod(QDate(2026, 2, 1), QDate(2026, 12, 31));
+    saveAs = folder.filePath(QStringLiteral("clamped.xml"));
+    generate();
+    EXPECT_EQ(child<QDateEdit>("dtpEnding")->date(), QDate(2026, 3, 15));
+    EXPECT_EQ(texts(readXml(saveAs), QStringLiteral("DataDo")), QStringList{"2026-03-15"});
+    child<QDateEdit>("dtpBeginning")->setDate(QDate(2016, 1, 1));
+    EXPECT_EQ(child<QDateEdit>("dtpBeginning")->date(), QDate(2017, 4, 1));
+}
+
+TEST_F(TFormJpkTest, ACancelledOrFailedSaveLeavesNoFile)
+{
+    addInvoice();
+    const QStringList before = QDir(configuration->getDataFolder()).entryList(QDir::Files);
+    saveAs.clear();
+    generate();
+    EXPECT_EQ(messages.texts(), QStringList{"Plik został wygenerowany poprawnie!"});
+    EXPECT_EQ(QDir(configuration->getDataFolder()).entryList(QDir::Files), before);
+
+    saveAs = folder.filePath(QStringLiteral("missing/jpk.xml"));
+    generate();
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_TRUE(messages.texts().at(1).startsWith(
+        QStringLiteral("Generowanie pliku zakończone niepowodzeniem!\n")));
+    EXPECT_TRUE(messages.texts().at(1).contains(saveAs)) << messages.texts().at(1).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(saveAs));
+    EXPECT_EQ(QDir(configuration->getDataFolder()).entryList(QDir::Files), before);
+    EXPECT_FALSE(logger.errors.isEmpty());
+}
+
+// A picture of the dialog for a person to look at: written only when GARVANTO_SCREENSHOT_DIR
+// names a folder.
+TEST_F(TFormJpkTest, Screenshot)
+{
+    const QString target = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (target.isEmpty())
+        GTEST_SKIP() << "GARVANTO_SCREENSHOT_DIR not set";
+    QDir().mkpath(target);
+    form->show();
+    EXPECT_TRUE(form->grab().save(QDir(target).filePath(QStringLiteral("TFormJpk.png"))));
+}
