@@ -84,7 +84,7 @@ std::unique_ptr<IJpkDocument> newJpkDocument(unsigned variant, const QDateTime &
     case JpkVariantSpec::Vat3:
         return std::make_unique<JpkVat>(dateFrom, dateTo, purpose, logger);
     case JpkVariantSpec::V7:
-        // The JPK_V7 writers take the spec's generation, period kind, purpose, declaration
+        // The JPK_V7 writers take the variant's generation, period kind, purpose, declaration
         // and register flags (and bfkForOff for the 2026 generation) once they are built.
     case JpkVariantSpec::None:
         break;
