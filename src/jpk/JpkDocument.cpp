@@ -110,12 +110,40 @@ bool JpkDocument::appendToRoot(const JpkElement &element)
     return true;
 }
 
+bool JpkDocument::openRootChild(const QString &name)
+{
+    if (m_closed || !m_failure.isEmpty() || !openFile())
+        return false;
+    m_writer.writeStartElement(m_root.qualify(name));
+    ++m_openChildren;
+    if (m_writer.hasError()) {
+        m_failure = fileError();
+        return false;
+    }
+    return true;
+}
+
+bool JpkDocument::closeRootChild()
+{
+    if (m_closed || m_openChildren == 0 || !m_failure.isEmpty())
+        return false;
+    m_writer.writeEndElement();
+    --m_openChildren;
+    if (m_writer.hasError()) {
+        m_failure = fileError();
+        return false;
+    }
+    return true;
+}
+
 void JpkDocument::save(const QString &fileName)
 {
     if (m_closed)
         throw JpkSaveError(QString(fileName + QStringLiteral(": the file was saved before")).toStdString());
     if (!m_failure.isEmpty() || !openFile())
         throw JpkSaveError(m_failure.toStdString());
+    if (m_openChildren > 0)
+        throw JpkSaveError(QString(fileName + QStringLiteral(": the file is incomplete")).toStdString());
     m_writer.writeEndElement();
     m_writer.writeEndDocument();
     m_closed = true;

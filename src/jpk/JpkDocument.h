@@ -105,6 +105,10 @@ protected:
     // Writes the completed element as the root's next child; false (with the reason kept)
     // when the temporary file cannot be written.
     bool appendToRoot(const JpkElement &element);
+    // Opens a child of the root whose children are then written one by one through
+    // appendToRoot as they are completed (a register of many rows), until closeRootChild.
+    bool openRootChild(const QString &name);
+    bool closeRootChild();
     void setFailure(const QString &text) { m_failure = text; }
 
 private:
@@ -118,5 +122,6 @@ private:
     std::unique_ptr<QTemporaryFile> m_file;
     QXmlStreamWriter m_writer;
     bool m_closed = false;
+    int m_openChildren = 0;
     QString m_failure;
 };

@@ -2,6 +2,7 @@
 
 #include "JpkFa4.h"
 #include "JpkVat.h"
+#include "JpkVat2.h"
 
 std::optional<JpkVariantChoice> chooseJpkVariant(int structure, const QString &yearText,
                                                  const QString &monthText, int v7Purpose)
@@ -76,26 +77,33 @@ std::unique_ptr<IJpkDocument> newJpkDocument(unsigned variant, const QDateTime &
                                              const QDateTime &dateTo, const QString &purpose,
                                              ILogging *logger, bool bfkForOff)
 {
-    Q_UNUSED(bfkForOff)
     const JpkVariantSpec spec = describeJpkVariant(variant, dateFrom.date());
     switch (spec.kind) {
     case JpkVariantSpec::Fa4:
         return std::make_unique<JpkFa4>(dateFrom, dateTo, logger);
     case JpkVariantSpec::Vat3:
         return std::make_unique<JpkVat>(dateFrom, dateTo, purpose, logger);
-    case JpkVariantSpec::V7:
-        // The JPK_V7 writers take the variant's generation, period kind, purpose, declaration
-        // and register flags (and bfkForOff for the 2026 generation) once they are built.
+    case JpkVariantSpec::V7: {
+        const QString &p = spec.purpose;
+        const bool d = spec.withDeclaration;
+        const bool r = spec.withRegister;
+        switch (spec.generation * 2 + (spec.monthly ? 0 : 1)) {
+        case 2:
+            return std::make_unique<JpkVat2M>(dateFrom, dateTo, logger, p, d, r);
+        case 3:
+            return std::make_unique<JpkVat2K>(dateFrom, dateTo, logger, p, d, r);
+        case 4:
+            return std::make_unique<JpkVat2M22>(dateFrom, dateTo, logger, p, d, r);
+        case 5:
+            return std::make_unique<JpkVat2K22>(dateFrom, dateTo, logger, p, d, r);
+        case 6:
+            return std::make_unique<JpkVat2M26>(dateFrom, dateTo, logger, p, d, r, true, bfkForOff);
+        default:
+            return std::make_unique<JpkVat2K26>(dateFrom, dateTo, logger, p, d, r, true, bfkForOff);
+        }
+    }
     case JpkVariantSpec::None:
         break;
     }
     return nullptr;
-}
-
-bool jpkV7Available()
-{
-    return newJpkDocument(2, QDateTime(QDate(2021, 1, 1), QTime()),
-                          QDateTime(QDate(2021, 1, 31), QTime(23, 59, 59, 999)),
-                          QStringLiteral("0"), nullptr, false)
-           != nullptr;
 }

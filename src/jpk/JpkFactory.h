@@ -43,11 +43,7 @@ struct JpkVariantSpec
 // period's first month ends a quarter.
 JpkVariantSpec describeJpkVariant(unsigned variant, const QDate &dateFrom);
 
-// A new writer for the variant, owned by the caller; null for a variant outside 0 to 25 and,
-// until the JPK_V7 writers are part of the program, for the V7 variants 2 to 25.
+// A new writer for the variant, owned by the caller; null for a variant outside 0 to 25.
 std::unique_ptr<IJpkDocument> newJpkDocument(unsigned variant, const QDateTime &dateFrom,
                                              const QDateTime &dateTo, const QString &purpose,
                                              ILogging *logger, bool bfkForOff);
-
-// True when newJpkDocument makes the JPK_V7 writers, so the dialog offers their structures.
-bool jpkV7Available();

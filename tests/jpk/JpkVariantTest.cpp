@@ -99,7 +99,6 @@ TEST(JpkVariant, TheFactoryMakesTheWritersBuiltAndNothingOutsideTheTable)
     EXPECT_EQ(jpkVat->header()->getDateFrom(), from);
     EXPECT_EQ(jpkVat->header()->systemCode(), QStringLiteral("JPK_VAT (3)"));
     EXPECT_EQ(newJpkDocument(26, from, to, QString(), nullptr, false), nullptr);
-    EXPECT_EQ(newJpkDocument(2, from, to, QString(), nullptr, false) != nullptr, jpkV7Available());
 }
 
 TEST(JpkValues, RowRatesAreWrittenInTheSchemasSpelling)

@@ -1,9 +1,12 @@
 #include "JpkDbFixture.h"
 
+#include <DeclarationClass.h>
+#include <TFormDeclaration.h>
 #include <TFormJpk.h>
 #include <Vendor.h>
 #include <XsdValidator.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -11,6 +14,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -98,8 +104,12 @@ TEST_F(TFormJpkTest, OpensOnThePreviousMonthWithTheStructuresThatCanBeWritten)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Generator JPK (beta)"));
     auto *structure = child<QComboBox>("cbbStructure");
-    EXPECT_EQ(structure->count(), 2);
-    EXPECT_EQ(structure->currentText(), QString::fromUtf8(kFa));
+    EXPECT_EQ(structure->count(), 4);
+    EXPECT_EQ(structure->currentText(), QStringLiteral("JPK-V7M"));
+    EXPECT_TRUE(child<QLineEdit>("edtMail")->isEnabled());
+    // February 2026 is a period of the KSeF marks.
+    EXPECT_FALSE(child<QCheckBox>("chkBfkForOff")->isHidden());
+    choose("cbbStructure", kFa);
     EXPECT_EQ(child<QDateEdit>("dtpBeginning")->date(), QDate(2026, 2, 1));
     EXPECT_EQ(child<QDateEdit>("dtpEnding")->date(), QDate(2026, 2, 28));
     EXPECT_EQ(child<QComboBox>("cbMonth")->currentText(), QStringLiteral("Luty"));
@@ -110,8 +120,6 @@ TEST_F(TFormJpkTest, OpensOnThePreviousMonthWithTheStructuresThatCanBeWritten)
     EXPECT_EQ(child<QComboBox>("cbbTaxOffices")->currentText(),
               QStringLiteral("URZĄD SKARBOWY W BOLESŁAWCU"));
     EXPECT_EQ(child<QLineEdit>("edtTaxOfficeCode")->text(), QStringLiteral("0202"));
-    // The BFK box belongs to the JPK_V7 files, which are not offered.
-    EXPECT_TRUE(child<QCheckBox>("chkBfkForOff")->isHidden());
     choose("cbbStructure", kVat);
     EXPECT_TRUE(child<QLineEdit>("edtMail")->isEnabled());
     EXPECT_TRUE(child<QComboBox>("edtPurpose")->isEnabled());
@@ -141,6 +149,7 @@ TEST_F(TFormJpkTest, TheOfficeChosenLastTimeComesBackAndTheCodeFiltersTheOffices
 TEST_F(TFormJpkTest, JpkFaOfAMonthIsSavedValidWhereTheUserChooses)
 {
     addInvoice();
+    choose("cbbStructure", kFa);
     saveAs = folder.filePath(QStringLiteral("luty.xml"));
     generate();
     EXPECT_EQ(messages.texts(), QStringList{"Plik został wygenerowany poprawnie!"});
@@ -210,6 +219,7 @@ TEST_F(TFormJpkTest, InputThatCannotMakeAFileIsRefusedWithItsMessage)
     };
     for (const Case &c : cases) {
         open();
+        choose("cbbStructure", kFa);
         c.arrange();
         generate();
         EXPECT_EQ(messages.texts(), QStringList{c.message}) << c.what;
@@ -221,6 +231,7 @@ TEST_F(TFormJpkTest, InputThatCannotMakeAFileIsRefusedWithItsMessage)
 TEST_F(TFormJpkTest, DatesOutsideTheAllowedRangeAreMovedBeforeUse)
 {
     addInvoice();
+    choose("cbbStructure", kFa);
     setPeriod(QDate(2026, 2, 1), QDate(2026, 12, 31));
     saveAs = folder.filePath(QStringLiteral("clamped.xml"));
     generate();
@@ -233,6 +244,7 @@ TEST_F(TFormJpkTest, DatesOutsideTheAllowedRangeAreMovedBeforeUse)
 TEST_F(TFormJpkTest, ACancelledOrFailedSaveLeavesNoFile)
 {
     addInvoice();
+    choose("cbbStructure", kFa);
     const QStringList before = QDir(configuration->getDataFolder()).entryList(QDir::Files);
     saveAs.clear();
     generate();
@@ -260,4 +272,117 @@ TEST_F(TFormJpkTest, Screenshot)
     QDir().mkpath(target);
     form->show();
     EXPECT_TRUE(form->grab().save(QDir(target).filePath(QStringLiteral("TFormJpk.png"))));
+}
+
+namespace {
+
+// Runs `step` on the declaration editor once it is open (it runs modally inside "Generuj").
+void whenTheEditorOpens(std::function<void(TFormDeclaration *)> step)
+{
+    QTimer::singleShot(0, [step] {
+        auto *editor = qobject_cast<TFormDeclaration *>(QApplication::activeModalWidget());
+        if (!editor) {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *found = qobject_cast<TFormDeclaration *>(widget); found && found->isVisible())
+                    editor = found;
+            }
+        }
+        ASSERT_NE(editor, nullptr) << "the declaration editor did not open";
+        step(editor);
+    });
+}
+
+} // namespace
+
+TEST_F(TFormJpkTest, JpkV7mOfAMonthGoesThroughTheEditorToAValidFile)
+{
+    addInvoice();
+    execAll({"INSERT INTO ZAKUPOWE (NR_FAKTURY, ZAMOWIENIE, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+             "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, WARTOSCVAT, BRUTTO, ZDARZENIE, "
+             "RODZAJ, WALUTA, KURS, LICZOD) VALUES ('Z/1', 'FZ 1', 'V1', 'K1', '', '2026-02-11', "
+             "'2026-02-11', '2026-02-11', 40, 9.2, 49.2, 'Zakup towarów', 11, 'PLN', 1, 'netto')"});
+    EXPECT_EQ(child<QComboBox>("cbbStructure")->currentText(), QStringLiteral("JPK-V7M"));
+    child<QLineEdit>("edtTaxOfficeCode")->setText(QStringLiteral("1471"));
+    saveAs = folder.filePath(QStringLiteral("v7m_luty.xml"));
+    QStringList shownOnOpen;
+    whenTheEditorOpens([&](TFormDeclaration *editor) {
+        shownOnOpen << editor->box(38)->text() << editor->box(48)->text() << editor->box(51)->text();
+        // The excess from the previous declaration, typed by the user.
+        editor->box(39)->setText(QString());
+        QTest::keyClicks(editor->box(39), QStringLiteral("5"));
+        // OK without the confirmation: message 172 and the third page.
+        editor->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->findChild<QTabWidget *>(QStringLiteral("pcPages"))->currentIndex(), 2);
+        editor->findChild<QCheckBox *>(QStringLiteral("chP_poucz"))->setChecked(true);
+        editor->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+    generate();
+    EXPECT_EQ(shownOnOpen, (QStringList{"23", "9", "14"}));
+    EXPECT_EQ(messages.texts(),
+              (QStringList{"Prosze o zaakceptowanie pouczenia.", "Plik został wygenerowany poprawnie!"}));
+    EXPECT_EQ(proposed, QStringList{QDir(configuration->getDataFolder())
+                                        .filePath(QStringLiteral("jpk_vat7m_15_03_2026.xml"))});
+    XsdValidator validator(QStringLiteral("jpk_v7m_3/Schemat_JPK_V7M(3)_v1-0E.xsd"));
+    EXPECT_TRUE(validator.validateFile(saveAs)) << validator.errorText().toStdString();
+    const QDomDocument xml = readXml(saveAs);
+    EXPECT_EQ(texts(xml, QStringLiteral("P_39")), QStringList{"5"});
+    EXPECT_EQ(texts(xml, QStringLiteral("P_48")), QStringList{"14"});
+    EXPECT_EQ(texts(xml, QStringLiteral("P_51")), QStringList{"9"});
+    EXPECT_EQ(texts(xml, QStringLiteral("KodUrzedu")), QStringList{"1471"});
+    EXPECT_EQ(texts(xml, QStringLiteral("Miesiac")), QStringList{"02"});
+    EXPECT_EQ(texts(xml, QStringLiteral("DowodSprzedazy")), QStringList{"FV/1"});
+    EXPECT_EQ(texts(xml, QStringLiteral("OFF")), (QStringList{"1", "1"}));
+}
+
+TEST_F(TFormJpkTest, ACancelledEditorOrAQuarterlyDeclarationOutsideAQuarterEndWritesNothing)
+{
+    addInvoice();
+    saveAs = folder.filePath(QStringLiteral("never.xml"));
+    whenTheEditorOpens([](TFormDeclaration *editor) {
+        editor->findChild<QPushButton *>(QStringLiteral("btnAnuluj"))->click();
+    });
+    generate();
+    EXPECT_EQ(messages.texts(), QStringList{"Generowanie pliku zakończone niepowodzeniem!"});
+    EXPECT_TRUE(proposed.isEmpty());
+
+    // "Korekta deklaraji i ewidencji" of a V7K for February names no quarter.
+    choose("cbbStructure", "JPK-V7K");
+    child<QComboBox>("edtJpkV7Purpose")->setCurrentIndex(3);
+    generate();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("kwartału")));
+    EXPECT_TRUE(proposed.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(saveAs));
+
+    // A first filing of February has no declaration: the register alone, without the editor.
+    child<QComboBox>("edtJpkV7Purpose")->setCurrentIndex(0);
+    generate();
+    EXPECT_EQ(messages.texts(), QStringList{"Plik został wygenerowany poprawnie!"});
+    XsdValidator validator(QStringLiteral("jpk_v7k_3/Schemat_JPK_V7K(3)_v1-0E.xsd"));
+    EXPECT_TRUE(validator.validateFile(saveAs)) << validator.errorText().toStdString();
+    EXPECT_TRUE(texts(readXml(saveAs), QStringLiteral("Deklaracja")).isEmpty());
+}
+
+TEST_F(TFormJpkTest, ScreenshotOfTheDeclarationEditor)
+{
+    const QString target = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (target.isEmpty())
+        GTEST_SKIP() << "GARVANTO_SCREENSHOT_DIR not set";
+    QDir().mkpath(target);
+    DeclarationClass declaration;
+    declaration.setP19(1000);
+    declaration.setP20(230);
+    declaration.setP37(1000);
+    declaration.setP38(230);
+    declaration.setP42(400);
+    declaration.setP43(92);
+    declaration.setP48(92);
+    TFormDeclaration editor(nullptr, false, declaration);
+    editor.show();
+    for (int page = 0; page < 3; ++page) {
+        editor.findChild<QTabWidget *>(QStringLiteral("pcPages"))->setCurrentIndex(page);
+        EXPECT_TRUE(editor.grab().save(
+            QDir(target).filePath(QStringLiteral("TFormDeclaration_%1.png").arg(page + 1))));
+    }
 }

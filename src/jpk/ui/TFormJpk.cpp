@@ -1,7 +1,11 @@
 #include "TFormJpk.h"
 #include "ui_TFormJpk.h"
 
+#include "TFormDeclaration.h"
+
+#include <DeclarationClass.h>
 #include <JpkDocument.h>
+#include <JpkVat2.h>
 #include <JpkFactory.h>
 #include <TaxOffices.h>
 
@@ -86,11 +90,6 @@ TFormJpk::TFormJpk(QWidget *owner, ILogging *logger, IIniFile *ini, IPostCodes *
     m_ui->edtTaxOfficeCode->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), this));
     m_ui->lblLinkMf->installEventFilter(this);
-    // Only the structures whose writers are part of the program are offered.
-    if (!jpkV7Available()) {
-        while (m_ui->cbbStructure->count() > JpkStructureV7M)
-            m_ui->cbbStructure->removeItem(m_ui->cbbStructure->count() - 1);
-    }
 
     connect(m_ui->cbbStructure, &QComboBox::currentIndexChanged, this,
             &TFormJpk::cbbStructureChange);
@@ -132,12 +131,10 @@ TFormJpk::TFormJpk(QWidget *owner, ILogging *logger, IIniFile *ini, IPostCodes *
     }
     // The BFK rule holds from the opening on, not only after the month or year changed.
     updateBfkVisibility();
-    // 8. the initial structure: the monthly V7 when it is offered, else the invoice file
-    const int initial = m_ui->cbbStructure->count() > JpkStructureV7M ? int(JpkStructureV7M)
-                                                                      : int(JpkStructureFa);
+    // 8. the initial structure
     {
         const QSignalBlocker blocker(m_ui->cbbStructure);
-        m_ui->cbbStructure->setCurrentIndex(initial);
+        m_ui->cbbStructure->setCurrentIndex(JpkStructureV7M);
     }
     cbbStructureChange();
     {
@@ -252,8 +249,7 @@ void TFormJpk::updateBfkVisibility()
     const bool before = year < QStringLiteral("2026")
                         || (year == QStringLiteral("2026")
                             && m_ui->cbMonth->currentText() == QStringLiteral("Styczeń"));
-    // The box is read by the JPK_V7 writers only: it stays hidden while they are not offered.
-    const bool shown = !before && m_ui->cbbStructure->count() > JpkStructureV7M;
+    const bool shown = !before;
     m_ui->chkBfkForOff->setVisible(shown);
     m_ui->btnBfkInfo->setVisible(shown);
 }
@@ -382,7 +378,11 @@ void TFormJpk::btnGenerateClick()
                 m_saveFileName.clear();
                 return;
             }
-            // 11. the declaration of the JPK_V7 files comes with their writers
+            // 11. the declaration, checked and completed by the user
+            if (writer->hasDeclaration() && !generateDeclaration(*writer, vendor.getIdent(), from)) {
+                m_saveFileName.clear();
+                return;
+            }
             // 12.
             const bool declarationOnly = choice->variant >= 3 && (choice->variant - 3) % 4 == 0
                                          && choice->variant <= 23;
@@ -408,6 +408,38 @@ void TFormJpk::btnGenerateClick()
     }
     // 14.
     m_saveFileName.clear();
+}
+
+bool TFormJpk::generateDeclaration(IJpkDocument &writer, const QString &sellerIdent,
+                                   const QDateTime &from)
+{
+    auto *document = dynamic_cast<JpkDocument *>(&writer);
+    // A quarterly declaration names its quarter: a month that ends none cannot carry it.
+    if (auto *v7 = dynamic_cast<JpkVat2 *>(&writer)) {
+        const QString refusal = v7->declarationRefusal();
+        if (!refusal.isEmpty()) {
+            showMessageBox(mtInformation, refusal);
+            return false;
+        }
+    }
+    DeclarationClass declaration;
+    // A register that cannot be read gives no declaration to check.
+    if (!writer.fillDeclaration(sellerIdent, declaration)) {
+        reportFailure(m_logger, QStringLiteral("btnGenerateClick"),
+                      document ? document->failureText() : QString());
+        return false;
+    }
+    const bool olderBoxSet = from.date() < QDate(2022, 1, 1);
+    if (!showFormDeclaration(this, declaration, olderBoxSet)) {
+        showNumberedMessage(73);
+        return false;
+    }
+    if (!writer.writeDeclaration(declaration)) {
+        reportFailure(m_logger, QStringLiteral("btnGenerateClick"),
+                      document ? document->failureText() : QString());
+        return false;
+    }
+    return true;
 }
 
 void showFormJpk(QWidget *owner, IConfiguration *configuration, IPostCodes *postCodes,

@@ -2,6 +2,7 @@
 
 #include <ReleaseDeleter.h>
 
+#include <QDateTime>
 #include <QDialog>
 #include <QString>
 
@@ -10,6 +11,7 @@
 
 class IConfiguration;
 class IIniFile;
+class IJpkDocument;
 class ILogging;
 class IPostCodes;
 class ITaxOffices;
@@ -58,6 +60,9 @@ private:
     void clampDate(QDateEdit *picker);
     void updateBfkVisibility();
     int structure() const;
+    // Steps of the declaration: fill, editor, write; false (the user told why) to stop.
+    bool generateDeclaration(IJpkDocument &writer, const QString &sellerIdent,
+                             const QDateTime &from);
 
     std::unique_ptr<Ui::TFormJpk> m_ui;
     ILogging *m_logger;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+
+#include <map>
+
+class DeclarationClass;
+
+// The rules of the JPK_V7 register and declaration that do not depend on the database.
+
+// The amount columns of one sales row of the register view.
+struct JpkV7SalesColumns
+{
+    double exempt = 0;        // KWOTA_NETTO_ZWOLNIENIE
+    double zero = 0;          // KWOTA_NETTO_STAWKA_0
+    double notApplicable = 0; // KWOTA_NETTO_NIEDOTYCZY
+    double net5 = 0, vat5 = 0;
+    double net8 = 0, vat8 = 0;
+    double net23 = 0, vat23 = 0;
+    double netX = 0, vatX = 0; // any other rate
+};
+
+// What one sales row puts into the register's K_ elements: each amount rounded to the grosz,
+// by the number of its K_ element, in the schema's order; and the output tax it adds.
+struct JpkV7SalesRow
+{
+    std::map<int, double> k;
+    double outputTax = 0; // K_16 + K_18 + K_20 as written
+    // The row holds an amount at another rate than the boxes name (7 % goes with 8 %, 22 %
+    // with 23 %): it cannot be declared.
+    bool otherRateRefused = false;
+};
+
+// The pair (8 for 7 %, 23 for 22 %) whose boxes take an other-rate net and VAT, 0 when both
+// are zero, -1 when the VAT is that of no rate the boxes name (3 %, 4 %, an exempt text that
+// is not the register's, several rates mixed).
+int jpkV7OtherRatePair(double net, double vat);
+
+// A sales row by its class: reverse charge (`typ` 7) carries no Polish tax, its whole net in
+// K_11 (an EU invoice, `rodzaj` 8, also K_12); otherwise exempt K_10, 0 % of an EU invoice
+// K_21, of an export (`rodzaj` 12) K_22, of a domestic one K_13 (with the not-subject net);
+// not subject abroad K_11 (EU also K_12); taxed rates the domestic pairs with their VAT.
+JpkV7SalesRow jpkV7SalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &columns);
+
+// The sums of the register rows that the declaration boxes come from, in grosze-exact
+// floating amounts before the one rounding to whole złoty.
+struct JpkV7DeclarationSums
+{
+    std::map<int, double> sales; // by K_ number, FP rows left out
+    double net40 = 0, vat41 = 0, net42 = 0, vat43 = 0;
+    void addSales(const JpkV7SalesRow &row);
+    void addPurchase(bool fixedAsset, double net, double vat);
+};
+
+// Fills the register boxes of the declaration from the sums and computes P_37, P_38, P_48,
+// P_51, P_53 and P_62 by the schema's formulas; P_68 and P_69 (bad-debt corrections, which
+// the program does not record) are 0.
+void fillDeclarationBoxes(const JpkV7DeclarationSums &sums, DeclarationClass &declaration);
+
+// True when the economic event of a purchase names a fixed asset, in any letter case.
+bool isFixedAssetEvent(const QString &event);
+
+// The KSeF mark of a generation-3 sales row: "NrKSeF" with the number, "DI" for a document
+// that is no invoice (WEW), "BFK" for an export or when the user asked for BFK, else "OFF".
+QString jpkV7KsefMark(const QString &ksefNumber, int rodzaj, int jpkFlag, bool bfkForOff);

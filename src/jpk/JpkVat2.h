@@ -1,0 +1,161 @@
+#pragma once
+
+#include "JpkDocument.h"
+
+#include <QDate>
+#include <QHash>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+
+class Purchaser;
+struct JpkV7DeclarationSums;
+
+// The JPK_V7M and JPK_V7K files: header, taxpayer, the VAT declaration ("Deklaracja") when
+// asked and the month's sales and purchase registers ("Ewidencja"). The generation classes
+// give the header's values, the concrete classes the namespaces, the declaration header and
+// the start of the declaration period. The register is streamed row by row.
+class JpkVat2 : public JpkDocument
+{
+public:
+    JpkVat2(const QDateTime &dateFrom, const QDateTime &dateTo, ILogging *logger,
+            const QString &purpose, const QString &systemCodeText, bool withDeclaration,
+            bool withRegister, bool ksefMarking, bool bfkForOff);
+    ~JpkVat2() override;
+
+    void writeHeader(const QString &taxOfficeCode) override;
+    bool generateContent(const QString &sellerIdent) override;
+    bool writeSubject(const Vendor &vendor, const QString &email) override;
+    // Writes the declaration; false (the reason in failureText) when the file cannot carry it.
+    bool writeDeclaration(DeclarationClass &declaration) override;
+    // Fills the register boxes from the registers of the declaration period; false with the
+    // reason in failureText when a register cannot be read or holds an amount no box takes.
+    bool fillDeclaration(const QString &sellerIdent, DeclarationClass &declaration) override;
+    bool hasDeclaration() override { return withDeclaration; }
+
+    virtual void writeDeclarationHeader(JpkElement &header) = 0;
+    virtual QDate periodStart() const = 0;
+    // Why this file's declaration cannot be written (a quarterly one for a month that ends no
+    // quarter); empty when it can.
+    virtual QString declarationRefusal() const { return QString(); }
+
+    QString getPurpose() const { return purpose; }
+    bool getKsefMarking() const { return ksefMarking; }
+    bool getBfkForOff() const { return bfkForOff; }
+
+    // The register parts; each throws std::exception when its register cannot be read or
+    // written.
+    void writeSalesRow(const QString &sql, const QVariantList &parameters);
+    void writeSalesControl(int count, double vatSum);
+    void writePurchaseRow(const QString &sql, const QVariantList &parameters);
+    void writePurchaseControl(int count, double vatSum);
+
+protected:
+    // The type-definition ("etd") and schema ("tns") namespaces, declared in that order.
+    void declareNamespaces(const QString &etd, const QString &tns);
+    // The generation's header values in place of the first generation's.
+    void replaceHeader(const QString &schemaVersion, const QString &systemCodeNumber,
+                       const QString &formVariant);
+    // The generation of the schema: 1, 2 (2022) or 3 (2026).
+    virtual int generation() const { return 1; }
+    // The quarter of the declaration: the month of date to divided by 3.
+    int quarter() const;
+
+private:
+    const Purchaser *party(const QString &ident);
+    void readDeclarationSums(const QString &sellerIdent, JpkV7DeclarationSums &sums);
+    void append(const JpkElement &element);
+    QString partyName(const Purchaser *record, const QString &missing) const;
+
+    QString purpose;
+    bool withDeclaration;
+    bool withRegister;
+    bool ksefMarking;
+    bool bfkForOff;
+    QHash<QString, std::shared_ptr<Purchaser>> m_parties;
+    QStringList m_otherRateDocuments;
+};
+
+// Generation 2 (declarations from 2022): its header values.
+class JpkVat2022 : public JpkVat2
+{
+public:
+    JpkVat2022(const QDateTime &dateFrom, const QDateTime &dateTo, ILogging *logger,
+               const QString &purpose, const QString &systemCodeText, bool withDeclaration,
+               bool withRegister);
+
+protected:
+    int generation() const override { return 2; }
+};
+
+// Generation 3 (from February 2026, with the KSeF marks): its header values.
+class JpkVat2026 : public JpkVat2
+{
+public:
+    JpkVat2026(const QDateTime &dateFrom, const QDateTime &dateTo, ILogging *logger,
+               const QString &purpose, const QString &systemCodeText, bool withDeclaration,
+               bool withRegister, bool ksefMarking, bool bfkForOff);
+
+protected:
+    int generation() const override { return 3; }
+};
+
+class JpkVat2M : public JpkVat2
+{
+public:
+    JpkVat2M(const QDateTime &dateFrom, const QDateTime &dateTo, ILogging *logger,
+             const QString &purpose, bool withDeclaration, bool withRegister);
+    void writeDeclarationHeader(JpkElement &header) override;
+    QDate periodStart() const override;
+};
+
+class JpkVat2K : public JpkVat2
+{
+public:
+    JpkVat2K(const QDateTime &dateFrom, const QDateTime &dateTo, ILogging *logger,
+             const QString &purpose, bool withDeclaration, bool withRegister);
+    void writeDeclarationHeader(JpkElement &header) override;
+    QDate periodStart() const override;
+    QString declarationRefusal() const override;
+};
+
+class JpkVat2M22 : public JpkVat2022
+{
+public:
+    JpkVat2M22(const QDateTime &dateFrom, const QDateTime &dateTo, ILogging *logger,
+               const QString &purpose, bool withDeclaration, bool withRegister);
+    void writeDeclarationHeader(JpkElement &header) override;
+    QDate periodStart() const override;
+};
+
+class JpkVat2K22 : public JpkVat2022
+{
+public:
+    JpkVat2K22(const QDateTime &dateFrom, const QDateTime &dateTo, ILogging *logger,
+               const QString &purpose, bool withDeclaration, bool withRegister);
+    void writeDeclarationHeader(JpkElement &header) override;
+    QDate periodStart() const override;
+    QString declarationRefusal() const override;
+};
+
+class JpkVat2M26 : public JpkVat2026
+{
+public:
+    JpkVat2M26(const QDateTime &dateFrom, const QDateTime &dateTo, ILogging *logger,
+               const QString &purpose, bool withDeclaration, bool withRegister, bool ksefMarking,
+               bool bfkForOff);
+    void writeDeclarationHeader(JpkElement &header) override;
+    QDate periodStart() const override;
+};
+
+class JpkVat2K26 : public JpkVat2026
+{
+public:
+    JpkVat2K26(const QDateTime &dateFrom, const QDateTime &dateTo, ILogging *logger,
+               const QString &purpose, bool withDeclaration, bool withRegister, bool ksefMarking,
+               bool bfkForOff);
+    void writeDeclarationHeader(JpkElement &header) override;
+    QDate periodStart() const override;
+    QString declarationRefusal() const override;
+};

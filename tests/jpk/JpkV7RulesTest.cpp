@@ -1,0 +1,227 @@
+#include <DeclarationClass.h>
+#include <JpkV7Rules.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using KMap = std::map<int, double>;
+
+} // namespace
+
+TEST(JpkV7Rules, EachSalesNetIsCountedOnceByWhatItIs)
+{
+    JpkV7SalesColumns mixed;
+    mixed.exempt = 7;
+    mixed.zero = 100;
+    mixed.notApplicable = 30;
+    mixed.net23 = 50;
+    mixed.vat23 = 11.5;
+    mixed.net8 = 10;
+    mixed.vat8 = 0.8;
+    mixed.net5 = 20;
+    mixed.vat5 = 1;
+    const struct
+    {
+        int typ;
+        int rodzaj;
+        KMap k;
+        double outputTax;
+    } cases[] = {
+        // domestic: 0 % with the not-subject net in K_13
+        {0,
+         0,
+         {{10, 7}, {13, 130}, {15, 20}, {16, 1}, {17, 10}, {18, 0.8}, {19, 50}, {20, 11.5}},
+         13.3},
+        // EU invoice: 0 % goods K_21, services abroad K_11 and K_12
+        {0,
+         8,
+         {{10, 7},
+          {11, 30},
+          {12, 30},
+          {15, 20},
+          {16, 1},
+          {17, 10},
+          {18, 0.8},
+          {19, 50},
+          {20, 11.5},
+          {21, 100}},
+         13.3},
+        // export: 0 % K_22, services abroad K_11 only
+        {0,
+         12,
+         {{10, 7},
+          {11, 30},
+          {15, 20},
+          {16, 1},
+          {17, 10},
+          {18, 0.8},
+          {19, 50},
+          {20, 11.5},
+          {22, 100}},
+         13.3},
+        // reverse charge: the whole net outside the Polish tax, whatever rate the lines carry
+        {7, 0, {{11, 217}}, 0},
+        {7, 8, {{11, 217}, {12, 217}}, 0},
+        {7, 12, {{11, 217}}, 0},
+    };
+    for (const auto &c : cases) {
+        const JpkV7SalesRow row = jpkV7SalesAmounts(c.typ, c.rodzaj, mixed);
+        EXPECT_EQ(row.k, c.k) << c.typ << "/" << c.rodzaj;
+        EXPECT_DOUBLE_EQ(row.outputTax, c.outputTax) << c.typ << "/" << c.rodzaj;
+        EXPECT_FALSE(row.otherRateRefused);
+        const double k11 = row.k.count(11) ? row.k.at(11) : 0;
+        const double k12 = row.k.count(12) ? row.k.at(12) : 0;
+        EXPECT_LE(k12, k11) << "K_12 is part of K_11";
+    }
+}
+
+TEST(JpkV7Rules, OtherRatesGoWhereTheBoxCaptionsPutThemOrAreRefused)
+{
+    const struct
+    {
+        double net;
+        double vat;
+        int pair;
+    } cases[] = {
+        {0, 0, 0},       {100, 7, 8},         {100, 22, 23},
+        {-100, -22, 23}, {1234.57, 86.42, 8},               // 7 % rounded line by line
+        {100, 3, -1},    {100, 4, -1},        {100, 0, -1}, // 3 %, 4 %, an unknown exempt text
+        {100, 14.5, -1},                                    // 7 % and 22 % mixed in one document
+        {0, 5, -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(jpkV7OtherRatePair(c.net, c.vat), c.pair) << c.net << " " << c.vat;
+
+    JpkV7SalesColumns seven;
+    seven.net8 = 50;
+    seven.vat8 = 4;
+    seven.netX = 100;
+    seven.vatX = 7;
+    EXPECT_EQ(jpkV7SalesAmounts(0, 0, seven).k, (KMap{{17, 150}, {18, 11}}));
+    JpkV7SalesColumns three;
+    three.netX = 100;
+    three.vatX = 3;
+    EXPECT_TRUE(jpkV7SalesAmounts(0, 0, three).otherRateRefused);
+    // Under reverse charge the rate does not matter: no tax is declared.
+    EXPECT_FALSE(jpkV7SalesAmounts(7, 0, three).otherRateRefused);
+}
+
+TEST(JpkV7Rules, AmountsAreRoundedToTheGroszOnceAndAPairIsWrittenWhole)
+{
+    JpkV7SalesColumns c;
+    c.net23 = 100.0049;
+    c.vat23 = 0;
+    c.net5 = 0.001;
+    const JpkV7SalesRow row = jpkV7SalesAmounts(0, 0, c);
+    EXPECT_EQ(row.k, (KMap{{19, 100.0}, {20, 0.0}}));
+}
+
+TEST(JpkV7Rules, KsefMarksOfTheThirdGeneration)
+{
+    const struct
+    {
+        const char *number;
+        int rodzaj;
+        int flag;
+        bool bfk;
+        const char *mark;
+    } cases[] = {
+        {"5260250274-20260310-0A1B2C-3D4E5F-A1", 0, 0, false, "NrKSeF"},
+        {"5260250274-20260310-0A1B2C-3D4E5F-A1", 12, 0, true, "NrKSeF"}, // exports too
+        {"", 0, 8, false, "DI"},                                         // WEW: no invoice
+        {"", 0, 12, true, "DI"},
+        {"", 12, 0, false, "BFK"},
+        {"", 0, 0, false, "OFF"},
+        {"  ", 0, 4, true, "BFK"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(jpkV7KsefMark(QString::fromLatin1(c.number), c.rodzaj, c.flag, c.bfk),
+                  QLatin1String(c.mark))
+            << c.number << " " << c.rodzaj << " " << c.flag;
+    }
+}
+
+TEST(JpkV7Rules, FixedAssetsInAnyLetterCase)
+{
+    for (const char *event : {"Zakup środków trwałych", "ŚRODEK TRWAŁY", "Środek Trwały"})
+        EXPECT_TRUE(isFixedAssetEvent(QString::fromUtf8(event))) << event;
+    for (const char *event : {"Zakup towarów", "", "trwaly"})
+        EXPECT_FALSE(isFixedAssetEvent(QString::fromUtf8(event))) << event;
+}
+
+TEST(JpkV7Rules, DeclarationBoxesFollowTheSchemasFormulas)
+{
+    struct Expect
+    {
+        int p19, p20, p37, p38, p43, p48, p51, p53, p62;
+    };
+    auto run = [](std::map<int, double> sales, double net42, double vat43) {
+        JpkV7DeclarationSums sums;
+        sums.sales = std::move(sales);
+        sums.addPurchase(false, net42, vat43);
+        DeclarationClass d;
+        fillDeclarationBoxes(sums, d);
+        return d;
+    };
+    const struct
+    {
+        std::map<int, double> sales;
+        double net42, vat43;
+        Expect e;
+    } cases[] = {
+        // one invoice of 100.40 net, 23.09 VAT
+        {{{19, 100.40}, {20, 23.09}}, 0, 0, {100, 23, 100, 23, 0, 0, 23, 0, 0}},
+        // half away from zero
+        {{{19, 100.50}, {20, 0}}, 0, 0, {101, 0, 101, 0, 0, 0, 0, 0, 0}},
+        {{{19, -100.50}, {20, -23.12}}, 0, 0, {-101, -23, -101, -23, 0, 0, 0, 23, 23}},
+        // purchases only
+        {{}, 200, 50, {0, 0, 0, 0, 50, 50, 0, 50, 50}},
+        // an empty month
+        {{}, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        const DeclarationClass d = run(c.sales, c.net42, c.vat43);
+        EXPECT_EQ(d.getP19(), c.e.p19);
+        EXPECT_EQ(d.getP20(), c.e.p20);
+        EXPECT_EQ(d.getP37(), c.e.p37);
+        EXPECT_EQ(d.getP38(), c.e.p38);
+        EXPECT_EQ(d.getP43(), c.e.p43);
+        EXPECT_EQ(d.getP48(), c.e.p48);
+        EXPECT_EQ(d.getP51(), c.e.p51);
+        EXPECT_EQ(d.getP53(), c.e.p53);
+        EXPECT_EQ(d.getP62(), c.e.p62);
+        // bad-debt corrections are not recorded by the program
+        EXPECT_EQ(d.getP68(), 0);
+        EXPECT_EQ(d.getP69(), 0);
+    }
+    // P_12 is part of P_11 and is not added to the tax base again.
+    const DeclarationClass eu
+        = run({{11, 30}, {12, 30}, {21, 500}, {22, 70}, {10, 5}, {13, 4}}, 0, 0);
+    EXPECT_EQ(eu.getP37(), 30 + 500 + 70 + 5 + 4);
+    EXPECT_EQ(eu.getP21(), 500);
+    EXPECT_EQ(eu.getP31(), 0);
+    EXPECT_EQ(eu.getP32(), 0);
+}
+
+TEST(DeclarationClass, ANewRecordHoldsTheDefaultsAndFlagsKnowWhetherTheyWereSet)
+{
+    DeclarationClass d;
+    EXPECT_EQ(d.getP10(), 0);
+    EXPECT_EQ(d.getP54(), 0);
+    EXPECT_FALSE(d.getP55());
+    EXPECT_FALSE(d.getP540().isSet());
+    EXPECT_FALSE(d.getP560().isSet());
+    EXPECT_FALSE(d.getP660().isSet());
+    EXPECT_TRUE(d.getP61().isEmpty());
+    EXPECT_TRUE(d.getOrdzu().isEmpty());
+    d.setP540(false);
+    EXPECT_TRUE(d.getP540().isSet());
+    EXPECT_FALSE(d.getP540().value());
+    d.setP19(-5);
+    EXPECT_EQ(d.getP19(), -5);
+    EXPECT_EQ(d.getP25(), 0);
+    EXPECT_EQ(d.getP36(), 0);
+}
