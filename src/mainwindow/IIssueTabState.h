@@ -150,6 +150,11 @@ public:
     // The program-wide numbering scheme object of the applied issuer.
     virtual Numeration &currentNumeration() = 0;
     virtual void setAutoNumber(bool on) = 0;
+    // edtSetDocumentNr holds the number the scheme proposed (not one the user typed over it).
+    virtual bool isProposedNumber() const = 0;
+    // Shows the number a save gave the document in place of the proposal that another
+    // workstation stored meanwhile, so the printout carries it.
+    virtual void showSavedNumber(const QString &number) = 0;
     // Computes the number for issuer, customer, kind and issue date and shows it.
     virtual void refreshDocumentNumber(bool force) = 0;
 

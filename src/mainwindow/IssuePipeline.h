@@ -100,5 +100,7 @@ private:
     IEInvoiceGenerator *m_eInvoice = nullptr;
     bool m_saveOnIssue = true;
     bool m_running = false;
+    // The number the command's first save gave its document.
+    QString m_savedNumber;
     std::unique_ptr<DocumentFactoryByType> m_factory;
 };

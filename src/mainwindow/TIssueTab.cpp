@@ -184,10 +184,22 @@ void TIssueTab::initAfterLogin()
         m_documentItems = items;
         m_ui->itemsPanel->setDocumentItems(items);
     }
+    // New item rows start with the user's default rate, so a row never reaches Save without
+    // one.
+    setDefaultVatRate(m_iniFile ? m_iniFile->getString(QStringLiteral("Admin"),
+                                                       QStringLiteral("DomyslnyVatWart"),
+                                                       QStringLiteral("23"))
+                                : QStringLiteral("23"));
     loadSettings();
     fillDocumentTypeLists();
     loadTextTable();
     initCurrencies();
+}
+
+void TIssueTab::setDefaultVatRate(const QString &rate)
+{
+    if (m_items)
+        m_items->setDefaultVatRate(rate.trimmed().isEmpty() ? QStringLiteral("23") : rate);
 }
 
 void TIssueTab::refreshOnEntry()

@@ -136,6 +136,17 @@ void TIssueTab::refreshDocumentNumber(bool force)
     m_ui->edtSetDocumentNr->setText(m_proposedNumber);
 }
 
+bool TIssueTab::isProposedNumber() const
+{
+    return !m_proposedNumber.isEmpty() && m_ui->edtSetDocumentNr->text() == m_proposedNumber;
+}
+
+void TIssueTab::showSavedNumber(const QString &number)
+{
+    m_proposedNumber = number;
+    m_ui->edtSetDocumentNr->setText(number);
+}
+
 void TIssueTab::edtSetDocumentNrExit()
 {
     m_autoNumber = m_ui->edtSetDocumentNr->text() == m_proposedNumber;

@@ -153,6 +153,9 @@ void InvoiceEU::fillInvoiceEU(Report &report)
     const int subtype = m_items->getDocumentTypes().subtype;
     const bool dateAtTerm = m_printSettings && m_printSettings->isPrintDateAtPaymentTerm();
     setTranslatedLabels(report, subtype, language);
+    // A heading of the same word twice says nothing more: Polish prints it once.
+    if (getPrintTerm(6, language) == getPrintTerm(6, 0))
+        report.setMemoText(pn::Memo6, getPrintTerm(6, 0), false);
     applyColumnLayout(report, subtype);
     applyLanguageWidths(report, subtype, language);
     report.setStringVariable(QStringLiteral("dDataWystawienia"),

@@ -1,6 +1,7 @@
 #include "ReportTemplates.h"
 
 #include "DocumentKindTemplates.h"
+#include "ItemColumnFit.h"
 #include "ListTemplates.h"
 #include "ReportComponent.h"
 #include "SalesCorrectionTemplates.h"
@@ -330,12 +331,12 @@ void addDocumentBands(ReportTemplateModel &model, const QString &heading)
         order.stretch = true;
         order.hideIfEmpty = true;
         ReportObject &exemptionLabel
-            = b.memo(pn::LabelTaxExemption, {0, 90, 160, 16},
+            = b.memo(pn::LabelTaxExemption, {0, 90, 190, 16},
                      QStringLiteral("Podstawa do zwolnienia z VAT:"), font(8.5, false, greyText));
         exemptionLabel.visible = false;
         // The basis follows its label on the same line (the blanks before it are not printed).
         ReportObject &exemption
-            = b.memo(pn::MemoTaxExemption, {160, 90, contentWidth - 160, 16}, QString(), font(8.5));
+            = b.memo(pn::MemoTaxExemption, {190, 90, contentWidth - 190, 16}, QString(), font(8.5));
         exemption.stretch = true;
         exemption.visible = false;
         ReportObject &bankLabel = b.memo(pn::lblBankAccount, {0, 108, labelWidth, 16},
@@ -540,15 +541,31 @@ QString variableText(const ReportTemplateModel &model, const QString &name)
 // columns, and empty blocks drop out.
 void documentLayoutHook(ReportTemplateModel &model)
 {
-    // Columns: visible ones get consecutive places; the name column the rest.
-    double fixed = 0;
+    // Columns: visible ones get consecutive places, each as wide as its widest value needs
+    // (a template's own label width at least), in a smaller font when they would squeeze the
+    // name column; the name column takes the rest.
+    QStringList fields;
+    std::vector<double> minimums;
     for (const ItemColumn &c : itemColumns) {
-        ReportObject *label = model.findObject(QString(c.label));
-        if (label && label->visible && c.width > 0)
-            fixed += label->rect.width() > 10.5 ? label->rect.width() : c.width;
+        const ReportObject *label = model.findObject(QString(c.label));
+        const ReportObject *cell = model.findObject(QString::fromLatin1(c.cell));
+        if (!label || !cell || !label->visible || c.width == 0)
+            continue;
+        fields << itemFieldOf(*cell);
+        minimums.push_back(label->rect.width() > 10.5 ? label->rect.width() : 28.0);
     }
+    const ReportBand *itemsBand = model.findBand(pn::MasterDataItems);
+    const ReportFont itemsFont = itemsBand && itemsBand->font ? *itemsBand->font : font(8.5);
+    const FittedColumns fitted
+        = fitItemColumns(fields, minimums, contentWidth, 150, itemsFont.pointSize);
+    ReportFont cellFont = itemsFont;
+    cellFont.pointSize = fitted.pointSize;
+    double fixed = 0;
+    for (double width : fitted.widths)
+        fixed += width;
     const double nameWidth = std::max(110.0, contentWidth - fixed);
     double x = 0;
+    size_t fixedIndex = 0;
     for (const ItemColumn &c : itemColumns) {
         ReportObject *label = model.findObject(QString(c.label));
         ReportObject *cell = model.findObject(QString::fromLatin1(c.cell));
@@ -557,11 +574,10 @@ void documentLayoutHook(ReportTemplateModel &model)
         cell->visible = label->visible;
         if (!label->visible)
             continue;
-        const double width = c.width > 0
-                                 ? (label->rect.width() > 10.5 ? label->rect.width() : c.width)
-                                 : nameWidth;
+        const double width = c.width > 0 ? fitted.widths.at(fixedIndex++) : nameWidth;
         label->rect = QRectF(x, label->rect.top(), width, label->rect.height());
         cell->rect = QRectF(x, cell->rect.top(), width, cell->rect.height());
+        cell->font = cellFont;
         if (c.width == 0) {
             if (ReportObject *description = model.findObject(pn::edtOpis))
                 description->rect
@@ -607,6 +623,12 @@ void documentLayoutHook(ReportTemplateModel &model)
             }
             o->rect = QRectF(column->rect.left(), o->rect.top(), column->rect.width(),
                              o->rect.height());
+            // The rate rows take the cells' font; a total larger than any row gets a smaller
+            // one rather than a second line.
+            if (name.startsWith(QLatin1String("edtStawka")))
+                o->font = cellFont;
+            else
+                shrinkToOneLine(*o, itemsFont);
         }
         if (shown)
             firstAmountX = std::min(firstAmountX, column->rect.left());
