@@ -184,6 +184,35 @@ void BM_SaveFromIssueTab(benchmark::State &state)
 }
 BENCHMARK(BM_SaveFromIssueTab)->Unit(benchmark::kMillisecond)->Iterations(100);
 
+// Save of a proposal that another workstation stored meanwhile: the save finds the number
+// taken under the scheme's lock and gives the document the scheme's next free number.
+void BM_SaveWhenTheProposalWasTaken(benchmark::State &state)
+{
+    Environment &env = environment();
+    if (!env.ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    std::vector<double> times;
+    bool allSaved = true;
+    for (auto _ : state) {
+        // Another workstation's document takes the number the tab shows.
+        const QString taken = env.tab.number;
+        allSaved = env.pipeline->issueDocument(IssuePipeline::SaveOnly) && allSaved;
+        env.tab.number = taken;
+        env.tab.proposed = true;
+        const Clock::time_point start = Clock::now();
+        allSaved = env.pipeline->issueDocument(IssuePipeline::SaveOnly) && allSaved;
+        times.push_back(millisecondsSince(start));
+        env.tab.proposed = false;
+    }
+    if (!allSaved)
+        state.SkipWithError("a save failed");
+    state.counters["renumbered_save_ms"] = median(times);
+    medians()["save of a proposal taken meanwhile"] = median(times);
+}
+BENCHMARK(BM_SaveWhenTheProposalWasTaken)->Unit(benchmark::kMillisecond)->Iterations(50);
+
 // PDF (output mode 2): the same plus a second document object that fills the invoice
 // template and writes the PDF file.
 void BM_PdfFromIssueTab(benchmark::State &state)

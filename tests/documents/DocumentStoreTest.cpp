@@ -531,19 +531,20 @@ TEST_F(DocumentStore, AStoredProposalIsRenumberedAndATypedNumberReplacesOnlyItsO
 // picture, and a marker whose picture is gone prints no comment.
 TEST_F(DocumentStore, APictureCommentStoresTheMarker)
 {
-    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO IMAGES (ID, NAME, DELETED, TYPE) VALUES (7, "
-                                    "'Pieczątka', 0, 2)"))
-                    .isEmpty());
+    const QString failure = exec(QStringLiteral("INSERT INTO IMAGES (NAME, DELETED, TYPE, IMAGE) "
+                                                "VALUES ('Pieczątka', 0, 2, 'x')"));
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const QString id = scalar(QStringLiteral("SELECT ID FROM IMAGES WHERE NAME = 'Pieczątka'"));
     DocumentPtr invoice(makeInvoice(QStringLiteral("1/03/2026"), 0, {{"", "A", 1, 10, "23"}}));
     invoice->getSignature().setCommentImage(1);
-    invoice->getSignature().setComment(QStringLiteral("7: Pieczątka"));
+    invoice->getSignature().setComment(id + QStringLiteral(": Pieczątka"));
     ASSERT_TRUE(invoice->save(false));
     EXPECT_EQ(scalar(QStringLiteral("SELECT UWAGI || '|' || COMMENT_IMG FROM FAKTURY")),
-              QStringLiteral("Wczytano logo|7"));
+              QStringLiteral("Wczytano logo|") + id);
     DocumentPtr loaded(new TestInvoice(false, nullptr));
     ASSERT_TRUE(loaded->load(QStringLiteral("1/03/2026"), false));
     EXPECT_TRUE(loaded->getSignature().isCommentImage());
-    EXPECT_EQ(loaded->getSignature().getComment(), QStringLiteral("7: Pieczątka"));
+    EXPECT_EQ(loaded->getSignature().getComment(), id + QStringLiteral(": Pieczątka"));
 
     ASSERT_TRUE(exec(QStringLiteral("UPDATE FAKTURY SET COMMENT_IMG = 0")).isEmpty());
     DocumentPtr orphan(new TestInvoice(false, nullptr));

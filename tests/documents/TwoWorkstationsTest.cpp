@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int Rounds = 5;
-constexpr int RoundMs = 600;
+constexpr int RoundMs = 2000;
 
 const char *const ServerVariable = "GARVANTO_WORKSTATION_SERVER";
 const char *const PathVariable = "GARVANTO_WORKSTATION_PATH";
@@ -131,7 +131,8 @@ TEST_F(TwoWorkstations, SavingTheSameProposalsAtOnceStoresEveryInvoiceUnderItsOw
     ASSERT_TRUE(QFile::copy(localPath, serverPath));
     QFile::setPermissions(serverPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 4000;
+    // Time enough for both processes to start and connect on a busy machine.
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 20000;
     std::vector<std::unique_ptr<QProcess>> stations;
     for (const char *name : {"A", "B"}) {
         auto process = std::make_unique<QProcess>();

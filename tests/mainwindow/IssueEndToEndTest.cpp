@@ -154,20 +154,54 @@ TEST_F(IssueEndToEnd, AVatInvoiceIsSavedThenAnotherPrintedToPdf)
                                                                    << printed.toStdString();
 }
 
-// A save the database refuses keeps everything typed on the tab.
-TEST_F(IssueEndToEnd, ARefusedSaveKeepsWhatWasTyped)
+// Another workstation stored the proposed number meanwhile: Save keeps the other invoice as
+// it is, stores this one under the scheme's next free number and says so; the tab then
+// proposes the number after it.
+TEST_F(IssueEndToEnd, AProposalStoredMeanwhileIsSavedUnderTheNextFreeNumber)
 {
     fillInvoice();
-    // Another workstation stored the proposed number meanwhile.
+    ASSERT_EQ(numberShown(), QStringLiteral("1/03/2026"));
     ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, "
                                   "ID_KONTRAHENTA, RODZAJ, DATA_WYST) VALUES ('1/03/2026', 'V1', "
                                   "'K2', 0, '2026-03-15')")),
               QString());
+    ASSERT_EQ(exec(QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = 2")), QString());
+    click("btnSave");
+    EXPECT_TRUE(messages.questions().isEmpty());
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Numer \"1/03/2026\" został w tym czasie nadany innemu "
+                                         "dokumentowi. Dokument zapisano pod numerem "
+                                         "\"2/03/2026\".")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_KONTRAHENTA FROM FAKTURY WHERE NR_FAKTURY = "
+                                    "'1/03/2026'")),
+              QStringLiteral("K2"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM WYST_POZYCJE WHERE NR_FAKTURY = "
+                                    "'1/03/2026'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_KONTRAHENTA || (SELECT COUNT(*) FROM WYST_POZYCJE "
+                                    "WHERE NR_FAKTURY = '2/03/2026') FROM FAKTURY WHERE "
+                                    "NR_FAKTURY = '2/03/2026'")),
+              QStringLiteral("K12"));
+    EXPECT_EQ(numberShown(), QStringLiteral("3/03/2026"));
+}
+
+// A number the user typed over the proposal that is stored already: question 8, and "Nie"
+// keeps everything typed on the tab and the stored invoice as it was.
+TEST_F(IssueEndToEnd, ARefusedSaveKeepsWhatWasTyped)
+{
+    fillInvoice();
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, "
+                                  "ID_KONTRAHENTA, RODZAJ, DATA_WYST) VALUES ('7/03/2026', 'V1', "
+                                  "'K2', 0, '2026-03-15')")),
+              QString());
+    auto *number = child<QLineEdit>("edtSetDocumentNr");
+    ASSERT_NE(number, nullptr);
+    number->setText(QStringLiteral("7/03/2026"));
     messages.queueAnswer(mrNo);
     click("btnSave");
     EXPECT_EQ(messages.questions().size(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ID_KONTRAHENTA FROM FAKTURY")), QStringLiteral("K2"));
-    EXPECT_EQ(numberShown(), QStringLiteral("1/03/2026"));
+    EXPECT_EQ(numberShown(), QStringLiteral("7/03/2026"));
     EXPECT_EQ(gridModel()->rowCount(), 2);
     EXPECT_EQ(child<TavComboBox>("cbbSetPurchaser")->currentText(), QStringLiteral("K1"));
 }

@@ -227,7 +227,7 @@ TEST_F(WidestValues, EveryDocumentPrintoutHoldsItsValues)
         return [number, type, country](WidestValues &t) -> std::unique_ptr<IMainDocument> {
             DocumentTypes types(type);
             types.country = country;
-            return t.widest<IMainDocument>(types, number);
+            return t.widest<AMainDocument>(types, number);
         };
     };
     const std::vector<Kind> kinds = {
