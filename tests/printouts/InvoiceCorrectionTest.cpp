@@ -281,8 +281,9 @@ TEST_F(CorrectionPrintout, BandsFollowTheCorrectionSubtypeAndColumnsTheScheme)
         EXPECT_EQ(isPrinted("lblWartBrutto"), c.grossValue);
         // The difference by rate prints whatever the scheme.
         EXPECT_TRUE(isPrinted("edtStawkaNetto"));
+        // The amount to return prints without its sign.
         EXPECT_EQ(printed("MemoSummaryValue"),
-                  c.subtype == 7 ? QStringLiteral("-100,00 zł") : QStringLiteral("-123,00 zł"));
+                  c.subtype == 7 ? QStringLiteral("100,00 zł") : QStringLiteral("123,00 zł"));
     }
 }
 
