@@ -662,6 +662,9 @@ std::unique_ptr<ReportComponent> exportTemplate()
     setWidth(model, QStringLiteral("lblTaryfaCelna"), 84);
     setWidth(model, QStringLiteral("lblKrajPoch"), 56);
     setText(model, QStringLiteral("LabelSummaryValue"), QStringLiteral("[sRazemT]: (Wartość)"));
+    // Two languages in the label's width: one line at a smaller size.
+    if (ReportObject *label = model.findObject(QStringLiteral("LabelSummaryValue")))
+        label->font = font(8.5, true);
     setText(model, pn::lblBankAccount, QStringLiteral("[sKontoT]:"));
     setWidth(model, QStringLiteral("lblIlosc"), 54);
     setText(model, pn::LabelPaidAndLeft, QStringLiteral("Wpłacono / Pozostało:"));

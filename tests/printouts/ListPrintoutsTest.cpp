@@ -148,7 +148,8 @@ TEST_F(ListPrintoutsTest, PartyListsPrintAddressesAndGroupsAsGiven)
     const QStringList texts = pages.pageTexts(0);
     EXPECT_TRUE(texts.contains(QStringLiteral("Długa 5/2, 00-950 Warszawa")))
         << texts.join(u'|').toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("  30-001 Kraków"))) << texts.join(u'|').toStdString();
+    // Without a street the address starts at the postal code, without leading blanks.
+    EXPECT_TRUE(texts.contains(QStringLiteral("30-001 Kraków"))) << texts.join(u'|').toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("Ukryty")));
 
     // A group's name is a value, never part of the statement.

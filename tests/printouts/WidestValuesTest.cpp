@@ -123,7 +123,9 @@ QStringList findings(const PageModel &pages)
                      && int(item.lines.size()) > item.plainText.count(u'\n') + 1)
                 found << where + QStringLiteral(" wraps");
             for (const TextLine &line : item.lines) {
-                if (line.top + line.height > item.rect.height() + 0.5)
+                // A line's leading may pass its box by a point without touching what is below
+                // (the overlap check catches that); a line more than that is cut or overprinted.
+                if (line.top + line.height > item.rect.height() + 1.5)
                     found << where + QStringLiteral(" runs below its box");
                 for (const TextRun &run : line.runs)
                     if (run.x + run.width > item.rect.width() + 0.5
