@@ -457,8 +457,8 @@ void TIssueItemsPanel::setupGrid()
             return;
         setEditHandling(false);
         // Only a changed rate can change whether an exempt item is on the document.
-        auto *columns = dynamic_cast<ItemColumnsModel *>(m_ui->DBGrid_Pozycje->model());
-        if (!columns || columns->lastEditedSpec() == colVat)
+        auto *shown = dynamic_cast<ItemColumnsModel *>(m_ui->DBGrid_Pozycje->model());
+        if (!shown || shown->lastEditedSpec() == colVat)
             applyExemptionPage();
         showTotals(false);
     });

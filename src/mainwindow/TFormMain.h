@@ -24,6 +24,7 @@ class IExportImport;
 class IIniFile;
 class ILogging;
 class IMailService;
+class QBoxLayout;
 class IPassword;
 class IPostCodes;
 class ISettings;
@@ -280,6 +281,17 @@ public:
     void btnCurrenciesClick();
     void btnZestawienieZakupowClick();
     void btnZestawienieKpClick();
+    // The side documents of the selected rows (TFormMainSideDocuments.cpp).
+    void btnKasaClick();
+    void btnWezwanieClick();
+    void btnWezwanieZaliczkoweClick();
+    void btnNotaKsiegowaClick();
+    void nowa1Click();
+    void archiwum3Click();
+    void btnNotaKorygujacaClick();
+    // Output of the notes and cash-in voucher pages; mode 6 opens the note in its editor.
+    void outputCorrectingNotes(int mode);
+    void outputKpReceipts(int mode);
     IPassword *startupPassword() const { return m_startupPassword.get(); }
     AdvancedSettingsLogic *advancedSettings() const { return m_advancedSettings.get(); }
 
@@ -392,6 +404,9 @@ private:
     bool refreshArchiveList();
     void selectArchiveRow(int row);
     void applyArchivePageVisibility(int page);
+    void buildSideDocumentButtons(QWidget *panel, QBoxLayout *layout);
+    void applySideDocumentButtonVisibility(int page);
+    QString placeOfIssueText() const;
     void setArchiveFilterControlsEnabled(bool enabled);
     void fillArchivePartyCombos();
 

@@ -393,11 +393,9 @@ void TFormMain::buildArchiveTab()
             action->setShortcut(shortcut);
             connect(action, &QAction::triggered, this, handler);
         };
-        if (page != kNotesPage && page != kKpPage) {
-            item("Podgląd", QKeySequence(Qt::Key_F3), &TFormMain::btnShowArchiveDocumentClick);
-            item("Drukuj", QKeySequence(Qt::Key_F8), &TFormMain::btnPrintArchiveDocumentClick);
-            item("Zapisz do PDF", QKeySequence(Qt::Key_F9), &TFormMain::btnPDFArchiveDocumentClick);
-        }
+        item("Podgląd", QKeySequence(Qt::Key_F3), &TFormMain::btnShowArchiveDocumentClick);
+        item("Drukuj", QKeySequence(Qt::Key_F8), &TFormMain::btnPrintArchiveDocumentClick);
+        item("Zapisz do PDF", QKeySequence(Qt::Key_F9), &TFormMain::btnPDFArchiveDocumentClick);
         void (TFormMain::*exportHandler)() = &TFormMain::pmExportToCsvInvoicesClick;
         if (page == 1)
             exportHandler = &TFormMain::pmExportToCsvOrdersClick;
@@ -412,6 +410,8 @@ void TFormMain::buildArchiveTab()
         connect(grid, &QWidget::customContextMenuRequested, this,
                 [grid, menu](const QPoint &at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
     }
+
+    buildSideDocumentButtons(buttons, buttonsLayout);
 
     // The panel's handlers; filling the panel by code raises none of them.
     connect(checkFiltruj, &QAbstractButton::clicked, this, &TFormMain::checkFiltruj0Click);
@@ -726,11 +726,11 @@ void TFormMain::applyArchivePageVisibility(int page)
     for (const char *name : {"cbbSprzedawca0", "cbbNabywca0", "lblSprzedawca0", "lblNabywca0",
                              "rbPurchaser", "rbItem"})
         show(name, extras.partyBoxes);
-    // Notes and cash-in vouchers print through their own documents.
+    // Notes and cash-in vouchers are output one by one, never merged.
     const bool documents = page != kNotesPage && page != kKpPage;
-    for (const char *name : {"btnShowArchiveDocument", "btnPrintArchiveDocument",
-                             "btnPDFArchiveDocument", "cbMergePDFs", "btnMergeInfo"})
+    for (const char *name : {"cbMergePDFs", "btnMergeInfo"})
         show(name, documents);
+    applySideDocumentButtonVisibility(page);
 }
 
 void TFormMain::ZakladkiArchiwumChange()
@@ -1004,8 +1004,16 @@ void TFormMain::outputArchiveDocuments(int mode, int)
         return;
     }
     const int page = m_ui->ZakladkiArchiwum->currentIndex();
-    // Notes, cash-in vouchers and e-mail go through windows the program has not yet.
-    if (page == kNotesPage || page == kKpPage || mode == 3)
+    if (page == kKpPage) {
+        outputKpReceipts(mode);
+        return;
+    }
+    if (page == kNotesPage) {
+        outputCorrectingNotes(mode);
+        return;
+    }
+    // E-mail goes through a window the program has not yet.
+    if (mode == 3)
         return;
     if (mode != 0 && !confirmSelectedRows(mode, int(rows.size())))
         return;
@@ -1029,7 +1037,8 @@ void TFormMain::outputArchiveDocuments(int mode, int)
 void TFormMain::outputSelectedArchiveDocuments(int mode)
 {
     const QList<int> rows = selectedRowsInListOrder(m_activeArchiveGrid);
-    if (rows.size() == 1) {
+    const int page = m_ui->ZakladkiArchiwum->currentIndex();
+    if (rows.size() == 1 || page == kNotesPage || page == kKpPage) {
         outputArchiveDocuments(mode, 0);
         return;
     }
