@@ -80,8 +80,8 @@ TEST_P(VatSummary, LinesPerRate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VatSummary, ::testing::ValuesIn(summaryCases),
-                         [](const auto &info) {
-                             std::string name = info.param.name;
+                         [](const auto &testCase) {
+                             std::string name = testCase.param.name;
                              for (char &ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';
@@ -216,8 +216,9 @@ TEST(DocumentItems, CopyTakesItemsByIssuedFlag)
         int line = 0;
         for (IItem *i = copy->first(); i; i = copy->next())
             EXPECT_EQ(i->getLineNumber(), ++line);
-        if (c.count > 0)
+        if (c.count > 0) {
             EXPECT_TRUE(near(copy->first()->getNetUnitPrice(), c.firstPrice));
+        }
     }
 }
 

@@ -291,8 +291,9 @@ TEST_F(IssueItemsPanelTest, AutomaticSplitPaymentFollowsTheGrossInZloty)
         host.splitCalls = 0;
         panel->btnConfirmItemClick();
         EXPECT_EQ(host.splitCalls, c.expectedCalls);
-        if (c.expectedCalls)
+        if (c.expectedCalls) {
             EXPECT_EQ(host.splitTicked, c.expectedTick);
+        }
     }
 }
 

@@ -170,8 +170,9 @@ TEST_F(CommonSections, KsefCodeOnlyForASentInvoiceWithTheIntegrationOn)
         EXPECT_EQ(shown(pn::PictureQrCodeKsef), c.shown);
         EXPECT_EQ(shown(pn::MemoStatusKsef), c.shown);
         EXPECT_EQ(shown(pn::MemoKsefReferenceNumber), c.shown);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(text(pn::MemoKsefReferenceNumber), QString::fromLatin1(c.ksefNumber));
+        }
     }
 }
 
