@@ -5,9 +5,11 @@
 #include <TFormNumeration.h>
 #include <TFormNumerationGenerator.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -85,6 +87,40 @@ TEST_F(NumerationDialogs, SchemeEditorStoresCountersAndRefusesAMonthlyResetWitho
     EXPECT_EQ(scalar(QStringLiteral(
                   "SELECT AKTUALNY_NUMER FROM NUMERACJE WHERE ID_NUMERACJI = 'standard'")),
               QStringLiteral("12"));
+}
+
+// In a fresh database the identifier is empty and the first click on "+" takes the focus
+// from it: leaving it looks nothing up and says nothing; a name that is not there is still
+// told.
+TEST_F(NumerationDialogs, LeavingAnEmptyIdentifierLooksNothingUp)
+{
+    installControlsQueryReader();
+    const struct
+    {
+        const char *typed;
+        QStringList messages;
+    } cases[] = {{"", {}},
+                 {"   ", {}},
+                 {"nieznana", {getMessageInformation(77, QString()).second}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.clear();
+        QString scheme;
+        TFormNumeration form(nullptr, QString(), QStringLiteral("Warsztat"), true, scheme);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        auto *ident = form.findChild<QComboBox *>(QStringLiteral("cbbIdent"));
+        auto *format = form.findChild<QLineEdit *>(QStringLiteral("edtFormat"));
+        // Into the identifier from another field, typed, and out again with the mouse.
+        QTest::mouseClick(format, Qt::LeftButton);
+        QTest::mouseClick(ident->lineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(ident->hasFocus());
+        QTest::keyClicks(ident->lineEdit(), QString::fromUtf8(c.typed));
+        QTest::mouseClick(format, Qt::LeftButton);
+        EXPECT_FALSE(ident->hasFocus());
+        EXPECT_EQ(messages.texts(), c.messages);
+    }
 }
 
 TEST_F(NumerationDialogs, RemovingTheShownSchemeShowsTheFirstAndCancelThenReturnsIt)

@@ -1,5 +1,6 @@
 #include "Dictionary.h"
 
+#include <TestNames.h>
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -219,7 +220,13 @@ TEST_P(AmountWordsTable, SpellsTheSameValueAsNumber)
         << c.amount << " language " << c.language;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLanguages, AmountWordsTable, ::testing::ValuesIn(amountCases));
+INSTANTIATE_TEST_SUITE_P(AllLanguages, AmountWordsTable, ::testing::ValuesIn(amountCases),
+                         [](const ::testing::TestParamInfo<AmountCase> &testCase) {
+                             const AmountCase &c = testCase.param;
+                             return "Lang" + std::to_string(c.language) + "_"
+                                    + testCaseName(testCase.index,
+                                                   std::string(c.amount) + "_" + c.currency);
+                         });
 
 TEST(AmountInWords, FractionIsTwoDigitsWhateverTheText)
 {
