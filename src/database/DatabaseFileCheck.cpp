@@ -195,7 +195,8 @@ QString databaseFailureReason(const QString &path, const QString &engineText)
                               "i folderu, w którym leży");
     if (info.size() == 0)
         return QStringLiteral("plik bazy danych jest pusty (0 bajtów)") + restore;
-    if (says({"opened by another", "lock time-out", "lock conflict", "in use"}))
+    if (says({"opened by another", "already opened", "\"lock\" operation", "lock time-out",
+              "lock conflict", "in use"}))
         return QStringLiteral("plik bazy danych jest otwarty przez inny proces (inną kopię "
                               "programu, serwer Firebird lub program do kopii zapasowych); proszę "
                               "go zamknąć i uruchomić program ponownie");

@@ -98,7 +98,22 @@ void activate(QWidget *widget)
 {
     QWidget *window = widget->window();
     QApplication::setActiveWindow(window);
-    QTest::qWaitForWindowActive(window, 2000);
+    // A platform that never activates it still takes the events below.
+    if (!QTest::qWaitForWindowActive(window, 2000))
+        qWarning("window not active: %s", qPrintable(window->objectName()));
+}
+
+// Key by key; Qt's key-click helper takes ASCII only, so a Polish letter goes as a key
+// event that carries its text, as a keyboard layout gives it.
+void typeKeys(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+    }
 }
 
 void userClick(QWidget *widget)
@@ -117,7 +132,7 @@ void userType(QWidget *field, const QString &text)
     userClick(target);
     QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : target;
     QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(focus, text);
+    typeKeys(focus, text);
 }
 
 // A grid cell typed as a user does: clicked, F2, the editor's text typed over, Tab.
@@ -132,7 +147,7 @@ void typeIntoCell(QTableView *grid, int row, int column, const QString &text)
     ASSERT_NE(editor, nullptr);
     ASSERT_NE(editor, grid) << "no editor opened";
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, text);
+    typeKeys(editor, text);
     QTest::keyClick(editor, Qt::Key_Tab);
 }
 

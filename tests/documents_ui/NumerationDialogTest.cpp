@@ -4,11 +4,13 @@
 #include <MessageCatalogue.h>
 #include <TFormNumeration.h>
 #include <TFormNumerationGenerator.h>
+#include <TavComboBox.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -90,36 +92,33 @@ TEST_F(NumerationDialogs, SchemeEditorStoresCountersAndRefusesAMonthlyResetWitho
 }
 
 // In a fresh database the identifier is empty and the first click on "+" takes the focus
-// from it: leaving it looks nothing up and says nothing; a name that is not there is still
-// told.
+// from it: leaving it looks nothing up and says nothing ("Nie znaleziono numeracji." was
+// shown). A name that is not on the empty list is cleared by the list box and likewise
+// looks nothing up.
 TEST_F(NumerationDialogs, LeavingAnEmptyIdentifierLooksNothingUp)
 {
     installControlsQueryReader();
-    const struct
-    {
-        const char *typed;
-        QStringList messages;
-    } cases[] = {{"", {}},
-                 {"   ", {}},
-                 {"nieznana", {getMessageInformation(77, QString()).second}}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.typed);
+    for (const char *typed : {"", "   ", "nieznana"}) {
+        SCOPED_TRACE(typed);
         messages.clear();
         QString scheme;
         TFormNumeration form(nullptr, QString(), QStringLiteral("Warsztat"), true, scheme);
         form.show();
         QApplication::setActiveWindow(&form);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-        auto *ident = form.findChild<QComboBox *>(QStringLiteral("cbbIdent"));
+        auto *ident = form.findChild<TavComboBox *>(QStringLiteral("cbbIdent"));
+        ASSERT_NE(ident, nullptr);
         auto *format = form.findChild<QLineEdit *>(QStringLiteral("edtFormat"));
         // Into the identifier from another field, typed, and out again with the mouse.
         QTest::mouseClick(format, Qt::LeftButton);
         QTest::mouseClick(ident->lineEdit(), Qt::LeftButton);
         ASSERT_TRUE(ident->hasFocus());
-        QTest::keyClicks(ident->lineEdit(), QString::fromUtf8(c.typed));
+        QTest::keyClicks(ident->lineEdit(), QString::fromUtf8(typed));
+        QSignalSpy left(ident, &TavComboBox::OnExit);
         QTest::mouseClick(format, Qt::LeftButton);
-        EXPECT_FALSE(ident->hasFocus());
-        EXPECT_EQ(messages.texts(), c.messages);
+        EXPECT_EQ(left.count(), 1) << "the leave step ran";
+        EXPECT_TRUE(format->hasFocus());
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
     }
 }
 

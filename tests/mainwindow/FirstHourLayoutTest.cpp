@@ -3,6 +3,7 @@
 #include <TIssueTab.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QScrollArea>
 #include <QTabBar>
