@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -17,6 +18,12 @@ struct AmountCase
     const char *currency;
     const char *expected;
 };
+
+// How a failing case or the test list shows a case.
+void PrintTo(const AmountCase &c, std::ostream *os)
+{
+    *os << '"' << c.amount << "\" " << c.currency << " language " << c.language;
+}
 
 // The main table: the same amounts in all six languages.
 const AmountCase amountCases[] = {
