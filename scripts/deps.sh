@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build ccache g++ pkg-config
     # windows, printouts, charts
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
+    # Qt's own texts (buttons of question boxes, file dialogs) in Polish and Ukrainian
+    qt6-translations-l10n
     # database: embedded engine, client library, gbak
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
     # network, cryptography, QR codes, regular expressions, compression

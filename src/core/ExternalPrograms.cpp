@@ -2,6 +2,7 @@
 
 #include "HttpTransport.h"
 #include "ILogging.h"
+#include "MessageBox.h"
 
 #include <curl/curl.h>
 
@@ -137,10 +138,28 @@ void openFile(const QString &target)
                                && !QFileInfo::exists(target);
         const QUrl url = isAddress ? parsed
                                    : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
-        if (urlOpener())
-            urlOpener()(url);
-        else
-            QDesktopServices::openUrl(url);
+        if (!isAddress && !QFileInfo::exists(target)) {
+            getLogging()->error(QStringLiteral("openFile no such file ") + url.toLocalFile());
+            showMessageBox(mtWarning, QStringLiteral("Nie znaleziono pliku: \u201E")
+                                          + url.toLocalFile() + QStringLiteral("\u201D."));
+            return;
+        }
+        const bool opened = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+        if (!opened) {
+            // No browser, mail program or viewer is set up for this kind of address on the
+            // desktop (a bare Xvfb, a server without a desktop): the user learns what to
+            // open by hand.
+            const QString what = url.isLocalFile() ? url.toLocalFile() : url.toString();
+            getLogging()->error(QStringLiteral("openFile no handler for ") + what);
+            showMessageBox(mtWarning,
+                           (url.scheme() == QLatin1String("mailto")
+                                ? QStringLiteral("Nie można uruchomić programu pocztowego dla: ")
+                            : url.isLocalFile()
+                                ? QStringLiteral("Nie można uruchomić programu do otwarcia: ")
+                                : QStringLiteral("Nie można uruchomić przeglądarki internetowej "
+                                                 "dla strony: "))
+                               + QStringLiteral("\u201E") + what + QStringLiteral("\u201D."));
+        }
     } catch (const std::exception &e) {
         getLogging()->error(QStringLiteral("openFile ") + QString::fromLocal8Bit(e.what()));
     }

@@ -25,7 +25,8 @@ bool executeExternalExeAndWaitForExitCode(const QString &program, const QStringL
                                           const QMap<QString, QString> &environment = {});
 
 // Opens a file, a folder or an address (one with a scheme, such as "https:" or "mailto:")
-// with the desktop's handler. The result of the handler is not examined.
+// with the desktop's handler. A file that is not there, or an address no program on the
+// desktop takes (no browser), is told to the user with the file or address, and logged.
 void openFile(const QString &target);
 // Opens the mail program for "mailto:" + address.
 void openMailTo(const QString &address);

@@ -1,6 +1,7 @@
 #include "TFormMain.h"
 
 #include "IssueItemsPanel.h"
+#include "IssuePipeline.h"
 #include "TIssueTab.h"
 #include "ui_TFormMain.h"
 
@@ -8,6 +9,7 @@
 #include <Converter.h>
 #include <DataAccess.h>
 #include <ExternalPrograms.h>
+#include <Files.h>
 #include <FormUtilities.h>
 #include <IConfiguration.h>
 #include <IExportImport.h>
@@ -44,9 +46,11 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMap>
 #include <QScreen>
@@ -284,6 +288,9 @@ void TFormMain::init(IConfiguration *configuration, IPostCodes *postCodes, ISett
 
     if (printSettings && iniFile)
         m_advancedSettings = std::make_unique<AdvancedSettingsLogic>(printSettings, iniFile);
+    // The issue tab's printouts follow the advanced switches (page numbers).
+    if (m_issueTab->pipeline())
+        m_issueTab->pipeline()->setAdvancedSettings(m_advancedSettings.get());
 }
 
 void TFormMain::initAfterLogin()
@@ -466,9 +473,9 @@ void TFormMain::loadMainControls()
         if (auto *exemption = findChild<QLineEdit *>(QStringLiteral("edtTaxExemption")))
             exemption->setText(m_settings->get(QStringLiteral("TaxExemption")).second);
 
-    // The e-invoice folders.
+    // The e-invoice folders hold tokens and session data: the owner's alone from the start.
     const QString ksef = QDir(m_configuration->getDataFolder()).filePath(QStringLiteral("KSeF"));
-    QDir().mkpath(QDir(ksef).filePath(QStringLiteral("API")));
+    createPrivateDirectoryPath(QDir(ksef).filePath(QStringLiteral("API")));
 }
 
 QList<QWidget *> TFormMain::statePanels()
@@ -522,14 +529,24 @@ void TFormMain::checkUpdates()
 
 void TFormMain::showStartupNotices()
 {
-    // Today's planner note of the invoicing product comes with the planner.
+    // The what's-new box belongs to the invoicing product alone (its planner note comes
+    // with the planner); the other products have no text for it.
     const QString version = m_configuration->getVersion();
-    if (m_iniFile->getString(kAdmin, QStringLiteral("Powitanie2015"), QStringLiteral("2015.00"))
-        != version) {
+    if (m_configuration->getProductCode() == 0
+        && m_iniFile->getString(kAdmin, QStringLiteral("Powitanie2015"), QStringLiteral("2015.00"))
+               != version) {
         showGreetingsDialog(this, m_configuration);
         m_iniFile->setString(kAdmin, QStringLiteral("Powitanie2015"), version);
     }
-    showAnnouncement(this, 5, m_iniFile);
+    // The notice about a removed issuer's logo makes no sense without an issuer (a fresh
+    // database, emergency mode with no database at all).
+    bool anyIssuer = false;
+    if (isDatabaseReady())
+        if (auto *issuers = m_issueTab->findChild<QComboBox *>(QStringLiteral("cbbSetVendor")))
+            for (int i = 0; i < issuers->count() && !anyIssuer; ++i)
+                anyIssuer = !issuers->itemText(i).trimmed().isEmpty();
+    if (anyIssuer)
+        showAnnouncement(this, 5, m_iniFile);
     showAnnouncement(this, 7, m_iniFile);
     showUpgradeNotices();
 }
@@ -833,7 +850,14 @@ void TFormMain::btnMainImportClick()
 
 void TFormMain::btnMainPomocClick()
 {
-    openFile(m_configuration->getManualPath());
+    const QString manual = m_configuration->getManualPath();
+    if (!QFileInfo::exists(manual)) {
+        showMessageBox(mtInformation, QStringLiteral("Instrukcja programu nie jest zainstalowana "
+                                                     "(brak pliku \u201E")
+                                          + manual + QStringLiteral("\u201D)."));
+        return;
+    }
+    openFile(manual);
 }
 
 void TFormMain::btnMainInfoClick()

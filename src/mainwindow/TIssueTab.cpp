@@ -25,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -115,6 +116,22 @@ TIssueTab::TIssueTab(QWidget *parent)
     for (QWidget *page :
          {m_ui->tsExport, m_ui->TabMainCorrection, m_ui->tsOrder, m_ui->tsTaxExemption})
         m_ui->PageControl2->setTabVisible(m_ui->PageControl2->indexOf(page), false);
+    // The totals and the correction's differences are pages "Podsumowanie" and "Dane
+    // korekty" of the lower block: the items panel's own tab control shows the page that
+    // goes with the block's page, without a second row of the same tabs.
+    if (auto *summary = m_ui->itemsPanel->findChild<QTabWidget *>(
+            QStringLiteral("PageControlSummary"))) {
+        summary->tabBar()->hide();
+        QWidget *totals = summary->widget(0);
+        QWidget *differences = summary->widget(1);
+        const auto follow = [this, summary, totals, differences] {
+            summary->setCurrentWidget(
+                m_ui->PageControl2->currentWidget() == m_ui->TabMainCorrection ? differences
+                                                                               : totals);
+        };
+        connect(m_ui->PageControl2, &QTabWidget::currentChanged, summary, follow);
+        follow();
+    }
     fillDocumentTypeLists();
     finishFormLoading(this);
     connectHandlers();

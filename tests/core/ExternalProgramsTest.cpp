@@ -2,6 +2,7 @@
 
 #include "ErrorLogCapture.h"
 #include "FakeHttpServer.h"
+#include "MessageRecorder.h"
 #include "TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,43 @@ TEST(ExternalPrograms, OpenFileLogsAFailureOfTheHandler)
     openFile("https://www.example.pl");
     setUrlOpener({});
     EXPECT_EQ(log.errors(), QStringList{"openFile no handler"});
+}
+
+// A file that is not there (a manual not installed) and an address no program takes (no
+// browser on the desktop) are told to the user with the file or address, not dropped.
+TEST(ExternalPrograms, AMissingFileOrAnAddressNobodyTakesIsTold)
+{
+    TempDataFolder dir;
+    MessageRecorder messages;
+    const QString missing = dir.filePath("Instrukcja/instrukcja.html");
+    const struct
+    {
+        QString target;
+        bool handlerTakes;
+        QString told; // empty: nothing said
+    } cases[] = {
+        {missing, true, "Nie znaleziono pliku: \u201E" + missing + "\u201D."},
+        {"https://www.example.pl", false,
+         "Nie można uruchomić przeglądarki internetowej dla strony: "
+         "\u201Ehttps://www.example.pl\u201D."},
+        {"mailto:biuro@example.pl", false,
+         "Nie można uruchomić programu pocztowego dla: \u201Emailto:biuro@example.pl\u201D."},
+        {"https://www.example.pl", true, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        messages.clear();
+        int handed = 0;
+        setUrlOpener([&](const QUrl &) {
+            ++handed;
+            return c.handlerTakes;
+        });
+        openFile(c.target);
+        setUrlOpener({});
+        EXPECT_EQ(messages.texts(), c.told.isEmpty() ? QStringList() : QStringList{c.told});
+        // A missing file is not handed to the desktop at all.
+        EXPECT_EQ(handed, c.target == missing ? 0 : 1);
+    }
 }
 
 TEST(ExternalPrograms, HostIsReachableWhenItsPortAcceptsAConnection)

@@ -4,6 +4,7 @@
 #include <PdfText.h>
 #include <TIssueTab.h>
 
+#include <AdvancedSettingsLogic.h>
 #include <TFormReports.h>
 
 #include <TDBGridTav.h>
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -152,6 +154,26 @@ TEST_F(IssueEndToEnd, AVatInvoiceIsSavedThenAnotherPrintedToPdf)
          {"2/03/2026", "Wymiana oleju", "Filtr powietrza", "178,08", "27,08", "151,00"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                                    << printed.toStdString();
+}
+
+// The advanced settings' page-number switch reaches the issue tab's printouts.
+TEST_F(IssueEndToEnd, ThePageNumberSwitchReachesTheIssuedPdf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    ASSERT_NE(window->advancedSettings(), nullptr);
+    for (const bool numbered : {true, false}) {
+        SCOPED_TRACE(numbered);
+        window->advancedSettings()->setPrintPageNumber(numbered);
+        for (const QString &old : QDir(pdfFolder).entryList({QStringLiteral("*.pdf")}))
+            QFile::remove(pdfFolder + u'/' + old);
+        fillInvoice();
+        click("sbtnPrintPDF");
+        const QStringList pdfs = QDir(pdfFolder).entryList({QStringLiteral("*.pdf")});
+        ASSERT_EQ(pdfs.size(), 1);
+        const QString printed = pdfText(pdfFolder + u'/' + pdfs.first());
+        EXPECT_EQ(printed.contains(QStringLiteral("Strona 1/1")), numbered) << printed.toStdString();
+    }
 }
 
 // Another workstation stored the proposed number meanwhile: Save keeps the other invoice as

@@ -141,7 +141,10 @@ TEST_P(TabVisibilityTest, VehiclesOnlyForTheWorkshop)
 }
 
 // (The contracts product keeps another schema and has no template here.)
-INSTANTIATE_TEST_SUITE_P(Products, TabVisibilityTest, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Products, TabVisibilityTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &testCase) {
+                             return "ProductCode" + std::to_string(testCase.param);
+                         });
 
 // ---- Database not ready ------------------------------------------------------------------
 

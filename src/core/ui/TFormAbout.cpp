@@ -44,6 +44,10 @@ TFormAbout::TFormAbout(QWidget *owner, IConfiguration *configuration, ISupportMa
                                       m_ui->lblZgloszenie};
     for (QWidget *clickable : clickables)
         clickable->installEventFilter(this);
+    // Without a way to send mail the bug report could not go anywhere: its link stays
+    // hidden rather than doing nothing when clicked.
+    m_ui->imgZgloszenie->setVisible(m_mail != nullptr);
+    m_ui->lblZgloszenie->setVisible(m_mail != nullptr);
     connect(m_ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
