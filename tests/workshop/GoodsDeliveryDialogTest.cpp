@@ -131,6 +131,13 @@ TEST_F(GoodsDeliveryDialog, APartlyIssuedInvoiceIssuedTwiceMarksTheRightLines)
         EXPECT_TRUE(text.contains(QStringLiteral("Towar 5"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("Towar 3")));
         EXPECT_TRUE(text.contains(QStringLiteral("WZ (WYDANIE ZEWNĘTRZNE)")));
+        const QString keep = qEnvironmentVariable("GARVANTO_PRINTOUT_DIR");
+        if (!keep.isEmpty()) {
+            QFile::copy(pdfFolder + QStringLiteral("Wydanie_towaru_1_2026_Nowak_S_A.pdf"),
+                        keep + QStringLiteral("/goods-issue.pdf"));
+            form.show();
+            form.grab().save(keep + QStringLiteral("/goods-issue-dialog.png"));
+        }
     }
     auto again = load(QStringLiteral("1/2026"));
     TFormGoodsDelivery form(nullptr, again.get(), &settings, store.get(), ini.get());

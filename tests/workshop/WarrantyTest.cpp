@@ -154,8 +154,9 @@ TEST_F(WarrantyCard, AVanishedCustomerAndAVeryLongCondition)
     messages.clear();
     std::unique_ptr<RepWarranty> report = form->buildReport();
     EXPECT_LE(report->fileName().size(), 100);
-    print(*report, QStringLiteral("warranty-long"));
+    const QString file = print(*report, QStringLiteral("warranty-long"));
     EXPECT_EQ(messages.messages().size(), 1);
     EXPECT_EQ(printed(32, "MemoPurchaserBoldData"), QStringLiteral("<not printed>"));
     EXPECT_GE(pages(32).pages.size(), 2u);
+    EXPECT_TRUE(pdfText(file).contains(QStringLiteral("Osoba upoważniona do odbioru")));
 }
