@@ -269,7 +269,7 @@ struct SendEnvironment
         const QByteArray xml = plain.readAll();
         for (int i = 0; i < 100; ++i) {
             QByteArray copy = xml;
-            copy.replace("<P_2>FV2026/02/150</P_2>", "<P_2>FV2026/02/" + QByteArray::number(1000 + i) + "</P_2>");
+            copy.replace("<P_2>FV2026/02/150</P_2>", QByteArray("<P_2>FV2026/02/" + QByteArray::number(1000 + i) + "</P_2>"));
             const QString name = QStringLiteral("e-Faktura_KSeF_%1.xml").arg(i);
             QFile f(configuration->getDataFolder() + name);
             if (!f.open(QIODevice::WriteOnly))

@@ -138,11 +138,9 @@ void KsefAuthClient::AuthKsefToken(bool retried)
     QString authenticationToken;
     if (!authKsefTokenInternal(challenge, encrypted, &referenceNumber, &authenticationToken))
         return;
-    bool redeemed = false;
     redeemAuthTokenInternal(referenceNumber, authenticationToken);
-    redeemed = m_accessToken.isValid();
     // Tokens that came back already expired (a clock far off) are asked for once more.
-    if (!redeemed && !retried && !m_connectionMessageShown
+    if (!m_accessToken.isValid() && !retried && !m_connectionMessageShown
         && !m_accessToken.token.isEmpty()) {
         logError(QStringLiteral("AuthKsefToken: Fetched Invalid accessToken"));
         AuthKsefToken(true);
