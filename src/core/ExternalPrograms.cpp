@@ -30,14 +30,16 @@ constexpr int kDownloadTotalTimeoutMs = 30000;
 constexpr qint64 kDownloadMaxBytes = 8 * 1024 * 1024;
 
 bool runProgram(const char *operation, const QString &program, const QStringList &arguments,
-                int timeoutMs, const QMap<QString, QString> &environment)
+                int timeoutMs, const QMap<QString, QString> &environment,
+                const QByteArray &input)
 {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     // A program that asks a question on its input gets end-of-file instead of
     // waiting for an answer nobody can give.
-    process.setStandardInputFile(QProcess::nullDevice());
+    if (input.isEmpty())
+        process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     if (!environment.isEmpty()) {
@@ -53,6 +55,10 @@ bool runProgram(const char *operation, const QString &program, const QStringList
         getLogging()->error(QString::fromLatin1(operation) + ' ' + process.errorString() + " ("
                             + program + ')');
         return false;
+    }
+    if (!input.isEmpty()) {
+        process.write(input);
+        process.closeWriteChannel();
     }
 
     if (!process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs)) {
@@ -111,16 +117,17 @@ QByteArray charsetOf(const QByteArray &contentType)
 } // namespace
 
 bool executeExternalProgram(const QString &program, const QStringList &arguments, int timeoutMs,
-                            const QMap<QString, QString> &environment)
+                            const QMap<QString, QString> &environment, const QByteArray &input)
 {
-    return runProgram("executeExternalProgram", program, arguments, timeoutMs, environment);
+    return runProgram("executeExternalProgram", program, arguments, timeoutMs, environment, input);
 }
 
 bool executeExternalExeAndWaitForExitCode(const QString &program, const QStringList &arguments,
-                                          int timeoutMs, const QMap<QString, QString> &environment)
+                                          int timeoutMs, const QMap<QString, QString> &environment,
+                                          const QByteArray &input)
 {
     return runProgram("executeExternalExeAndWaitForExitCode", program, arguments, timeoutMs,
-                      environment);
+                      environment, input);
 }
 
 void setUrlOpener(UrlOpener opener)

@@ -61,7 +61,6 @@ struct IssueKindValues
     QString correctedKsefNumber;       // edtKsefNo
     QString chosenAdvanceNumber;       // the earlier advance the edited one continues
     double previousPaymentsAmount = 0; // total of the earlier advances of the chain
-    QString ksefToken;                 // edtKsefToken
     bool ksefIntegration = false;      // chkKsefIntegration
     bool qrCodePayment = false;        // ckbQrCodePayment
     bool ksefPattern = false;          // ckbKsefPattern

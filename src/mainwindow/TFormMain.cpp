@@ -23,6 +23,7 @@
 #include <MessageCatalogue.h>
 #include <Numeration.h>
 #include <SchemaDdl.h>
+#include <Classnotes.h>
 #include <CurrenciesF.h>
 #include <Sorting.h>
 #include <Service.h>
@@ -230,6 +231,7 @@ TFormMain::TFormMain(QWidget *owner)
     connect(m_ui->btnJpk, &QAbstractButton::clicked, this, &TFormMain::btnJpkClick);
     connect(m_ui->btnMainKalkulacje, &QAbstractButton::clicked, this,
             &TFormMain::btnMainKalkulacjeClick);
+    connect(m_ui->btnMainNotes, &QAbstractButton::clicked, this, &TFormMain::btnMainNotesClick);
     connect(m_ui->btnProductImage, &QAbstractButton::clicked, this, [this] {
         if (m_configuration)
             openWebPage(m_configuration->getWebSite());
@@ -322,6 +324,7 @@ void TFormMain::initAfterLogin()
         m_sorting->loadFilterData();
         loadSortConfiguration();
     });
+    step("TFormMain::createElektrykButton", [this] { createElektrykButton(); });
     loadDateCurrentNumeration();
     m_navigating = false;
     if (applyConnectionState())
@@ -529,8 +532,10 @@ void TFormMain::checkUpdates()
 
 void TFormMain::showStartupNotices()
 {
-    // The what's-new box belongs to the invoicing product alone (its planner note comes
-    // with the planner); the other products have no text for it.
+    // Today's planner note and the what's-new box belong to the invoicing product alone; the
+    // other products have no text for the box.
+    if (m_configuration->getProductCode() == 0)
+        showTodayNote();
     const QString version = m_configuration->getVersion();
     if (m_configuration->getProductCode() == 0
         && m_iniFile->getString(kAdmin, QStringLiteral("Powitanie2015"), QStringLiteral("2015.00"))
@@ -658,9 +663,7 @@ void TFormMain::setButtonTexts()
 
 void TFormMain::hideUnbuiltButtons()
 {
-    // The weekly planner comes with its own window; until then its button is not offered.
-    for (QWidget *button : {static_cast<QWidget *>(m_ui->btnMainNotes)})
-        button->hide();
+    // Every start button of the left column has its window.
 }
 
 void TFormMain::btnMainKalkulacjeClick()

@@ -92,6 +92,16 @@ public:
     void btnJpkClick();
     // The net/gross calculator over the issue tab's items.
     void btnMainKalkulacjeClick();
+    // The weekly planner ("TERMINARZ").
+    void btnMainNotesClick();
+    // The order-file import button ("e-elektryk"), made once after login when the ini asks.
+    void createElektrykButton();
+    void elektrykClick();
+    // "WZ" of the documents tab: the goods-issue dialog over the selected invoice (page 0),
+    // legacy advance invoice (page 7) or advance invoice (page 6).
+    void btnWydanieClick();
+    void btnWydanieZaliczkowaClick();
+    void btnWydanieZaliczkowaNewClick();
     // Envelopes for the selected documents of the documents list shown, else the envelope
     // dialog over the issue tab's issuer, customer and customer group.
     void btnMainKopertyClick();
@@ -396,6 +406,8 @@ private:
 
     // ---- Documents tab (TFormMainArchive.cpp) ----
     void buildArchiveTab();
+    void addGoodsDeliveryButton();
+    void showGoodsDeliveryForSelection();
     void bindArchiveGrids();
     // Puts the kept filter state into the filter panel and shows the kept period.
     void loadSortConfiguration();

@@ -375,6 +375,7 @@ void TFormMain::buildArchiveTab()
     auto *csv = speedBtn("sbtnExportToCsv", "CSV", "Eksport do CSV");
     buttonsLayout->addStretch();
     tabLayout->addWidget(buttons);
+    addGoodsDeliveryButton();
 
     connect(refresh, &QAbstractButton::clicked, this, &TFormMain::btnFakturyPRefreshClick);
     connect(show, &QAbstractButton::clicked, this, &TFormMain::btnShowArchiveDocumentClick);

@@ -710,7 +710,6 @@ IssueKindValues TIssueTab::kindValues() const
     v.correctedKsefNumber = m_ui->edtKsefNo->text();
     v.chosenAdvanceNumber = m_chosenAdvanceNumber;
     v.previousPaymentsAmount = m_ui->itemsPanel->previousAdvancesTotal();
-    v.ksefToken = m_settingsAccess.ksefToken ? m_settingsAccess.ksefToken() : QString();
     v.ksefIntegration = m_settingsAccess.ksefIntegration && m_settingsAccess.ksefIntegration();
     v.qrCodePayment = m_ui->ckbQrCodePayment->isChecked();
     v.ksefPattern = m_ui->ckbKsefPattern->isChecked();

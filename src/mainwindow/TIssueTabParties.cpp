@@ -23,6 +23,7 @@
 #include <TFormPurchaser.h>
 #include <TFormVendor.h>
 #include <TFormWare.h>
+#include <TWarrantyForm.h>
 #include <Vehicle.h>
 #include <Vendor.h>
 #include <Ware.h>
@@ -464,6 +465,10 @@ WareDialogServices TIssueTab::wareServices() const
     WareDialogServices services;
     if (m_configuration)
         services.settingsFolder = m_configuration->getSettingsFolder();
+    services.showWarrantyCard = [this](QWidget *owner, const QString &wareName) {
+        showWarrantyForm(owner, m_configuration, m_printSettings, m_iniFile, m_logging,
+                         m_mailService, wareName);
+    };
     return services;
 }
 

@@ -738,7 +738,7 @@ std::unique_ptr<ReportComponent> documentTemplate(const QString &name, const QSt
     return component;
 }
 
-// Lists, registers, the ledger, the chart and the warranty card: a title, the
+// Lists, registers, the ledger and the chart: a title, the
 // rows of their report data and page numbers; no footer memos, and their page
 // is not named "ReportPage".
 std::unique_ptr<ReportComponent> listTemplate(const QString &name, const QString &title,
@@ -842,8 +842,6 @@ std::unique_ptr<ReportComponent> buildReportTemplate(int n)
                             QStringLiteral("Wykresy"));
     case rtFrxOrder:
         return documentTemplate(QStringLiteral("FrxOrder"), faktura, QStringLiteral("Zlecenie"));
-    case rtFrxWarranty:
-        return listTemplate(QStringLiteral("FrxWarranty"), QString(), false, QString());
     default:
         return nullptr;
     }

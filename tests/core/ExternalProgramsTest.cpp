@@ -19,7 +19,8 @@
 
 namespace {
 
-using Runner = bool (*)(const QString &, const QStringList &, int, const QMap<QString, QString> &);
+using Runner = bool (*)(const QString &, const QStringList &, int, const QMap<QString, QString> &,
+                       const QByteArray &);
 
 struct RunnerCase
 {
@@ -66,15 +67,31 @@ int closedPort()
 
 } // namespace
 
+// A secret handed to a program goes on its input, never into an argument; without an input
+// the program reads end-of-file at once.
+TEST(ExternalPrograms, HandsTheInputOverAndEndsItWithEndOfFile)
+{
+    TempDataFolder folder;
+    const QString out = folder.filePath("input.txt");
+    for (const RunnerCase &runner : kRunners) {
+        SCOPED_TRACE(runner.name);
+        QFile::remove(out);
+        EXPECT_TRUE(runner.run(kShell, {"-c", "cat > \"$0\"", out}, 5000, {}, "sekret|123\n"));
+        EXPECT_EQ(TempDataFolder::readFile(out), QByteArray("sekret|123\n"));
+        EXPECT_TRUE(runner.run(kShell, {"-c", "cat > \"$0\"", out}, 5000, {}, {}));
+        EXPECT_TRUE(TempDataFolder::readFile(out).isEmpty());
+    }
+}
+
 TEST(ExternalPrograms, SucceedsOnlyOnExitCodeZeroWithoutLoggingOtherCodes)
 {
     for (const RunnerCase &runner : kRunners) {
         SCOPED_TRACE(runner.name);
         ErrorLogCapture log;
-        EXPECT_TRUE(runner.run(kShell, {"-c", "exit 0"}, 5000, {}));
-        EXPECT_FALSE(runner.run(kShell, {"-c", "exit 3"}, 5000, {}));
-        EXPECT_FALSE(runner.run(kShell, {"-c", "kill -KILL $$"}, 5000, {}));
-        EXPECT_TRUE(runner.run(kShell, {"-c", "sleep 0.2"}, -1, {}));
+        EXPECT_TRUE(runner.run(kShell, {"-c", "exit 0"}, 5000, {}, {}));
+        EXPECT_FALSE(runner.run(kShell, {"-c", "exit 3"}, 5000, {}, {}));
+        EXPECT_FALSE(runner.run(kShell, {"-c", "kill -KILL $$"}, 5000, {}, {}));
+        EXPECT_TRUE(runner.run(kShell, {"-c", "sleep 0.2"}, -1, {}, {}));
         // Exit code 3 is the caller's business; only the crash is logged.
         ASSERT_EQ(log.errors().size(), 1);
         EXPECT_TRUE(log.errors().first().startsWith(QString::fromLatin1(runner.name) + ' '));
@@ -90,7 +107,7 @@ TEST(ExternalPrograms, KillsAProgramStillRunningAtTheTimeOut)
         const QString pidFile = dir.filePath("pid");
         QElapsedTimer clock;
         clock.start();
-        EXPECT_FALSE(runner.run(kShell, {"-c", "echo $$ > \"$0\"; exec sleep 60", pidFile}, 500, {}));
+        EXPECT_FALSE(runner.run(kShell, {"-c", "echo $$ > \"$0\"; exec sleep 60", pidFile}, 500, {}, {}));
         EXPECT_LT(clock.elapsed(), 30000);
         const qint64 pid = TempDataFolder::readFile(pidFile).trimmed().toLongLong();
         ASSERT_GT(pid, 0);
@@ -104,7 +121,7 @@ TEST(ExternalPrograms, MissingProgramIsLoggedAndFalse)
     for (const RunnerCase &runner : kRunners) {
         SCOPED_TRACE(runner.name);
         ErrorLogCapture log;
-        EXPECT_FALSE(runner.run("/nonexistent/garvanto-no-such-program", {}, 1000, {}));
+        EXPECT_FALSE(runner.run("/nonexistent/garvanto-no-such-program", {}, 1000, {}, {}));
         ASSERT_EQ(log.errors().size(), 1);
         EXPECT_TRUE(log.errors().first().startsWith(QString::fromLatin1(runner.name) + ' '));
     }

@@ -205,12 +205,10 @@ TEST_F(MainWindowTest, ButtonCaptionsAreTheDictionaryKeys)
     }
 }
 
-TEST_F(MainWindowTest, ButtonsWithoutTheirWindowAreHidden)
+TEST_F(MainWindowTest, EveryStartButtonIsShown)
 {
-    for (const char *hidden : {"btnMainNotes"})
-        EXPECT_FALSE(child<QWidget>(hidden)->isVisible()) << hidden;
     for (const char *shown :
-         {"btnMainBack", "btnMainNext", "btnMainPolacz", "btnMainImport", "btnMainExport",
+         {"btnMainNotes", "btnMainBack", "btnMainNext", "btnMainPolacz", "btnMainImport", "btnMainExport",
           "btnMainKalkulacje", "btnMainPomoc", "btnWyjscie", "btnMainInfo", "btnJpk",
           "btnMainKoperty"})
         EXPECT_TRUE(child<QWidget>(shown)->isVisible()) << shown;
