@@ -208,6 +208,7 @@ TFormMain::TFormMain(QWidget *owner)
     m_ui->lblKpRemaining->hide();
 
     buildArchiveTab();
+    buildLedgerTab();
 
     setupSettingsTab();
     setupPartyTabs();
@@ -450,6 +451,8 @@ void TFormMain::loadMainControls()
 
     // Every persistent control of the window; loading runs its change handling, so
     // stored values reach the services as the user's input would.
+    // The default event lists hold the stored events before their kept texts are restored.
+    fillLedgerDefaultEventLists();
     resetUnreadableSettings();
     m_loadingControls = true;
     for (QWidget *panel : statePanels())
@@ -514,6 +517,7 @@ void TFormMain::refreshAfterConnect()
 {
     ZakladkaMainChange();
     m_issueTab->btnNewClick();
+    btnNewEntryPKPiRClick();
 }
 
 void TFormMain::checkUpdates()
@@ -746,9 +750,10 @@ void TFormMain::ZakladkaMainChange()
             btnRefreshSprzedawcowClick();
             focusControl(m_ui->DBGrid_Sprzedawcy);
             break;
+        case Ksiega:
+            refreshLedgerTab();
+            break;
         default:
-            // The ledger tab refreshes its list itself once it is built; settings need
-            // nothing.
             break;
         }
     } catch (const std::exception &e) {

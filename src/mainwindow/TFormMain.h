@@ -149,6 +149,24 @@ public:
     void edtRepairRegNrFilterKeyUp();
     void cbbVehicleOwnerFilterChange();
 
+    // The ledger tab "Księga" (TFormMainLedger.cpp).
+    void cbbFiltrationPeriodPKPiRChange();
+    void filtrationDatePKPiRChange(QDateEdit *changed);
+    void cbbFiltrationVendorPKPiRExit();
+    void btnPreviewPKPiRClick();
+    void btnPrintPKPiRClick();
+    void btnRefreshPKPiRClick();
+    void btnRemoveEntryPKPiRClick();
+    void btnLoadEntryPKPiRClick();
+    void btnNewEntryPKPiRClick();
+    void btnSaveEntryPKPiRClick();
+    void cbbVendorPKPiRExit();
+    void btnAddEconomicEventClick();
+    void btnRemoveEconomicEventClick();
+    void btnRefreshEconomicEventsClick();
+    void cbbDefaultSalesEconomicEventExit();
+    void cbbDefaultPurchaseEconomicEventExit();
+
     QTabWidget *ZakladkaMain() const;
     QTabWidget *ZakladkiArchiwum() const;
     QWidget *TabSheet1() const;
@@ -239,6 +257,19 @@ public:
     void cbPkwiuReplacementChange();
     void NaglowekMeasureChanged();
     TIssueTab *issueTab() const { return m_issueTab; }
+
+    // ---- Ledger tab (TFormMainLedger.cpp) ----
+    void buildLedgerTab();
+    // Fills the two default event lists before the persistent controls load.
+    void fillLedgerDefaultEventLists();
+    // Entering the tab: party lists refilled, the list rerun, the events refreshed.
+    void refreshLedgerTab();
+    void queryLedgerList();
+    // Outputs the ledger of the tab's issuer and period in the mode.
+    void outputLedger(int mode);
+    VehicleGridLink *m_ledgerList = nullptr;
+    VehicleGridLink *m_economicEvents = nullptr;
+    bool m_ledgerLoading = false;
 
     // ---- Documents tab (TFormMainArchive.cpp) ----
     // The list query builders and the shared filter state of the document lists.

@@ -1,5 +1,6 @@
 #include "ReportTemplates.h"
 
+#include "AccountingTemplates.h"
 #include "DocumentKindTemplates.h"
 #include "ItemColumnFit.h"
 #include "ListTemplates.h"
@@ -786,6 +787,8 @@ std::unique_ptr<ReportComponent> buildReportTemplate(int n)
         return list;
     if (std::unique_ptr<ReportComponent> side = buildSideDocumentTemplate(n))
         return side;
+    if (std::unique_ptr<ReportComponent> accounting = buildAccountingTemplate(n))
+        return accounting;
     const QString faktura = QStringLiteral("Faktura");
     switch (n) {
     case rtFrxInvoice:
@@ -818,9 +821,6 @@ std::unique_ptr<ReportComponent> buildReportTemplate(int n)
     case rtInvoiceIE:
         return documentTemplate(QStringLiteral("InvoiceIE"), QStringLiteral("Invoice"),
                                 QStringLiteral("Invoice"));
-    case rtFrxLedger:
-        return listTemplate(QStringLiteral("FrxLedger"), QStringLiteral("PKPiR"), true,
-                            QStringLiteral("ReportData"));
     case rtFrxReceipt:
         return documentTemplate(QStringLiteral("FrxReceipt"), faktura, QStringLiteral("Paragon"));
     case rtFrxBill:
@@ -831,9 +831,6 @@ std::unique_ptr<ReportComponent> buildReportTemplate(int n)
     case rtRechnung:
         return documentTemplate(QStringLiteral("Rechnung"), QStringLiteral("Rechnung"),
                                 QStringLiteral("Rechnung"));
-    case rtFrxRegistry:
-        return listTemplate(QStringLiteral("FrxRegistry"), QStringLiteral("Rejestr faktur"), true,
-                            QStringLiteral("ReportData"));
     case rtFrxGoodsDelivery:
         return documentTemplate(QStringLiteral("FrxGoodsDelivery"), faktura,
                                 QStringLiteral("Wydanie towaru"));
