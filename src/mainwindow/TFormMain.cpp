@@ -208,6 +208,7 @@ TFormMain::TFormMain(QWidget *owner)
     m_ui->lblKpRemaining->hide();
 
     buildArchiveTab();
+    setUpArchiveMail();
 
     setupSettingsTab();
     setupPartyTabs();
@@ -861,12 +862,6 @@ void TFormMain::btnMainPomocClick()
         return;
     }
     openFile(manual);
-}
-
-void TFormMain::btnMainInfoClick()
-{
-    // The about box's support ticket needs the e-mail window, which the program has not yet.
-    showAboutDialog(this, m_configuration, nullptr);
 }
 
 void TFormMain::btnJpkClick()
