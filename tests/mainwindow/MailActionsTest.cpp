@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -262,7 +263,9 @@ protected:
                                              QItemSelectionModel::Select
                                                  | QItemSelectionModel::Rows);
         }
-        grid()->setCurrentIndex(grid()->model()->index(rowOf(numbers.constFirst()), 0));
+        // The current row moves without touching the selection.
+        grid()->selectionModel()->setCurrentIndex(
+            grid()->model()->index(rowOf(numbers.constFirst()), 0), QItemSelectionModel::NoUpdate);
     }
 };
 
@@ -276,11 +279,15 @@ TEST_F(ArchiveMail, TwoInvoicesOfTwoCustomersGoAsTwoMessagesEachToItsCustomer)
     EXPECT_FALSE(receiverShown) << "each document goes to its own customer";
     const auto received = server->received();
     ASSERT_EQ(received.size(), 2) << messages.texts().join('|').toStdString();
-    EXPECT_EQ(received[0].recipients, QStringList{"nowak@klient.pl"});
-    EXPECT_EQ(received[1].recipients, QStringList{"jan@kowalski.pl"});
-    EXPECT_EQ(server->parse(received[0]).subject, "Faktura 1/03/2026");
-    EXPECT_EQ(server->parse(received[1]).subject, "Faktura 2/03/2026");
-    EXPECT_EQ(server->parse(received[1]).attachments.size(), 1);
+    // The list shows the newest first; whichever goes first, each goes to its own customer.
+    QMap<QString, QStringList> receiverOf;
+    for (const auto &message : received) {
+        const auto mail = server->parse(message);
+        EXPECT_EQ(mail.attachments.size(), 1);
+        receiverOf[mail.subject] = message.recipients;
+    }
+    EXPECT_EQ(receiverOf.value("Faktura 1/03/2026"), QStringList{"nowak@klient.pl"});
+    EXPECT_EQ(receiverOf.value("Faktura 2/03/2026"), QStringList{"jan@kowalski.pl"});
     EXPECT_EQ(server->count("connections"), 1);
 }
 
