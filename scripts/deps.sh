@@ -20,6 +20,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libxml2-utils libxml2-dev
     poppler-utils xvfb xauth zbar-tools
+    # the mail tests send to a real SMTP server on loopback
+    python3-aiosmtpd openssl
     # the network database tests start their own Firebird server on loopback
     firebird3.0-server
 )

@@ -163,7 +163,7 @@ bool App::init()
     setCurrentIniFile(m_iniFile.get());
     m_settings = createSettings(m_configuration->getSettingsXmlPath());
     m_postCodes = createPostCodes(m_configuration->getPostCodesDatabasePath(), getLogging());
-    m_mailService = createMailService(getLogging(), true);
+    m_mailService = createMailService(getLogging(), true, mailCaFile(m_iniFile.get()));
     initLanguage(m_iniFile.get());
     copyEmptyDatabase();
     m_exportImport = createExportImport(m_configuration.get(), getLogging(), m_iniFile.get());

@@ -209,6 +209,7 @@ TFormMain::TFormMain(QWidget *owner)
 
     buildArchiveTab();
     buildLedgerTab();
+    setUpArchiveMail();
 
     setupSettingsTab();
     setupPartyTabs();
@@ -866,12 +867,6 @@ void TFormMain::btnMainPomocClick()
         return;
     }
     openFile(manual);
-}
-
-void TFormMain::btnMainInfoClick()
-{
-    // The about box's support ticket needs the e-mail window, which the program has not yet.
-    showAboutDialog(this, m_configuration, nullptr);
 }
 
 void TFormMain::btnJpkClick()

@@ -311,6 +311,16 @@ public:
     void btnShowArchiveDocumentClick();
     void btnPrintArchiveDocumentClick();
     void btnPDFArchiveDocumentClick();
+    // E-mail of stored documents (TFormMainMail.cpp).
+    void setUpArchiveMail();
+    void btnEmailArchiveDocumentClick();
+    void sendPaymentConfirmation();
+    void sendInfoExpiredPaymentDate();
+    // Mode 3 of the output: one message per selected document (rows in list order).
+    void outputArchiveMail(const QList<int> &rows, int mailKind);
+    // The merged "Veverad.pdf" of the data folder, and its one message.
+    QString mergedArchivePdfPath() const;
+    void mailMergedArchivePdf(const QString &issuerIdent);
     void sbtnExportToCsvClick();
     void pmExportToCsvInvoicesClick();
     void pmExportToCsvOrdersClick();

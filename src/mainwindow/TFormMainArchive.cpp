@@ -21,6 +21,7 @@
 #include <ILogging.h>
 #include <IMemoBox.h>
 #include <InformationWindows.h>
+#include <Files.h>
 #include <InputDialogs.h>
 #include <ListPrintouts.h>
 #include <MainDocument.h>
@@ -729,7 +730,7 @@ void TFormMain::applyArchivePageVisibility(int page)
         show(name, extras.partyBoxes);
     // Notes and cash-in vouchers are output one by one, never merged.
     const bool documents = page != kNotesPage && page != kKpPage;
-    for (const char *name : {"cbMergePDFs", "btnMergeInfo"})
+    for (const char *name : {"cbMergePDFs", "btnMergeInfo", "btnEmailArchiveDocument"})
         show(name, documents);
     applySideDocumentButtonVisibility(page);
 }
@@ -997,7 +998,7 @@ QList<int> selectedRowsInListOrder(TDBGridTav *grid)
 
 } // namespace
 
-void TFormMain::outputArchiveDocuments(int mode, int)
+void TFormMain::outputArchiveDocuments(int mode, int mailKind)
 {
     const QList<int> rows = selectedRowsInListOrder(m_activeArchiveGrid);
     if (rows.isEmpty()) {
@@ -1013,11 +1014,12 @@ void TFormMain::outputArchiveDocuments(int mode, int)
         outputCorrectingNotes(mode);
         return;
     }
-    // E-mail goes through a window the program has not yet.
-    if (mode == 3)
-        return;
     if (mode != 0 && !confirmSelectedRows(mode, int(rows.size())))
         return;
+    if (mode == 3) {
+        outputArchiveMail(rows, mailKind);
+        return;
+    }
     auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
     Dataset *query = model->dataset();
     for (int row : rows) {
@@ -1045,13 +1047,22 @@ void TFormMain::outputSelectedArchiveDocuments(int mode)
     }
     if (!confirmSelectedRows(mode, int(rows.size())))
         return;
+    // Only a file this batch wrote may be mailed: one left by a stopped batch could hold
+    // another customer's documents.
+    if (mode == 3)
+        deleteFileIfExists(mergedArchivePdfPath());
     outputArchiveBatch(mode, int(rows.size()));
+    if (mode == 3) {
+        auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
+        model->dataset()->setRecNo(rows.constFirst() + 1);
+        mailMergedArchivePdf(fieldText(model->dataset(), QStringLiteral("ID_SPRZEDAWCY")));
+    }
 }
 
 void TFormMain::outputArchiveBatch(int mode, int count)
 {
     const int page = m_ui->ZakladkiArchiwum->currentIndex();
-    if (page == kNotesPage || page == kKpPage || mode == 3)
+    if (page == kNotesPage || page == kKpPage)
         return;
     const QList<int> rows = selectedRowsInListOrder(m_activeArchiveGrid).mid(0, count);
     if (rows.isEmpty())

@@ -363,9 +363,8 @@ void TIssueTab::connectHandlers()
     connect(panel, &TIssueItemsPanel::pdfRequested, this, [issue] { issue(IssuePipeline::Pdf); });
     connect(panel, &TIssueItemsPanel::newDocumentRequested, this, &TIssueTab::btnNewClick);
     connect(panel, &TIssueItemsPanel::addWareRequested, this, &TIssueTab::btnAddWareClick);
-    // E-mail sending of the edited document comes with the mail action; until then the
-    // button is hidden.
-    ui->sbtnMail->setVisible(false);
+    connect(ui->sbtnMail, &QPushButton::clicked, this, &TIssueTab::sbtnMailClick);
+    connect(panel, &TIssueItemsPanel::mailRequested, this, &TIssueTab::sbtnMailClick);
 }
 
 // ---- helpers ----------------------------------------------------------------------------

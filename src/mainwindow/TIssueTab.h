@@ -292,6 +292,8 @@ private:
     void btnConfigPaymentFormClick();
     void cbbSetPaymentDateExit();
     void btnConfigPaymentDateClick();
+    // "E - mail": saves the edited document and e-mails its PDF (TIssueTabMail.cpp).
+    void sbtnMailClick();
     void cbbCurrencyExit();
     void edtExchangeRateExit();
     void chkPrintExchangeRateClick();
