@@ -1,7 +1,12 @@
 // The FA(3) writer over a generated database of full size: the e-invoices of 10,000 stored
-// invoices in a row, each timed, beside the raw reads of the same invoices (the view's row,
-// its item rows, the issuer and the customer records) timed alone in the same run; and one
-// invoice of 1,000 lines. Every figure is a median; the summary at the end lists them.
+// invoices in a row, each timed, beside the raw reads of the same invoices (the document's
+// row, its item rows, the issuer and the customer records) timed alone in the same run: read
+// as the writer reads them (the procedures over the views) and, for every tenth invoice, by
+// a statement over the views themselves, prepared at each read; and one invoice of 1,000
+// lines. Every figure is a median; the summary at the end lists them.
+//
+// With GARVANTO_FA3_DIGESTS naming a file, the number and SHA-1 of every e-invoice written
+// go into it, one line each: two builds that must write the same bytes compare their files.
 
 #include "BenchSampleDatabase.h"
 #include "SampleData.h"
@@ -27,6 +32,8 @@
 #include <Weakmethods.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +57,12 @@ SampleSize fullSize()
     return size;
 }
 
-constexpr int Invoices = 10000;
+// GARVANTO_FA3_INVOICES may ask for fewer (a quick comparison of two builds' bytes).
+const int Invoices = [] {
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("GARVANTO_FA3_INVOICES", &ok);
+    return ok && asked > 0 && asked < 10000 ? asked : 10000;
+}();
 constexpr int LongInvoiceLines = 1000;
 
 class BenchInvoice : public AInvoiceDocument
@@ -167,8 +179,9 @@ bool writeEInvoice(const QString &number, ILogging *logger, QByteArray &out)
     return true;
 }
 
-// What the writer has to read of one invoice, with bound parameters and nothing else.
-void rawReads(fb::Attachment &db, const Environment::Stored &stored)
+// What the writer has to read of one invoice, with bound parameters and nothing else:
+// through the procedures the writer reads, or through statements over the views.
+void rawReads(fb::Attachment &db, const Environment::Stored &stored, bool throughViews)
 {
     fb::Transaction tx(db);
     tx.start();
@@ -182,9 +195,14 @@ void rawReads(fb::Attachment &db, const Environment::Stored &stored)
         cursor->close();
         return rows;
     };
-    readAll(QStringLiteral("SELECT * FROM V_E_INVOICES WHERE NR_FAKTURY = ?"), stored.number);
-    readAll(QStringLiteral("SELECT * FROM V_E_INVOICES_ITEMS WHERE NR_FAKTURY = ?"),
-            stored.number);
+    if (throughViews) {
+        readAll(QStringLiteral("SELECT * FROM V_E_INVOICES WHERE NR_FAKTURY = ?"), stored.number);
+        readAll(QStringLiteral("SELECT * FROM V_E_INVOICES_ITEMS WHERE NR_FAKTURY = ?"),
+                stored.number);
+    } else {
+        readAll(QStringLiteral("SELECT * FROM P_E_INVOICE(?)"), stored.number);
+        readAll(QStringLiteral("SELECT * FROM P_E_INVOICE_ITEMS(?)"), stored.number);
+    }
     readAll(QStringLiteral("SELECT * FROM SPRZEDAWCY WHERE IDENT = ?"), stored.issuer);
     readAll(QStringLiteral("SELECT * FROM KONTRAHENCI WHERE IDENT = ?"), stored.customer);
     tx.commit();
@@ -199,8 +217,16 @@ void BM_EInvoicesOfStoredInvoicesVsRawReads(benchmark::State &state)
     }
     std::vector<double> writeTimes;
     std::vector<double> rawTimes;
+    std::vector<double> viewTimes;
+    double wholeRun = 0.0;
     bool allWritten = true;
+    QFile digests(qEnvironmentVariable("GARVANTO_FA3_DIGESTS"));
+    if (!digests.fileName().isEmpty() && !digests.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("the digest file cannot be written");
+        return;
+    }
     for (auto _ : state) {
+        const Clock::time_point runStart = Clock::now();
         for (int i = 0; i < Invoices; ++i) {
             const Environment::Stored &stored = env.invoices[size_t(i)];
             // Alternated, so a slower moment of the loaded machine falls on both.
@@ -210,19 +236,34 @@ void BM_EInvoicesOfStoredInvoicesVsRawReads(benchmark::State &state)
                     QByteArray xml;
                     allWritten = writeEInvoice(stored.number, &env.logger, xml) && allWritten;
                     writeTimes.push_back(millisecondsSince(start));
+                    if (digests.isOpen())
+                        digests.write(
+                            stored.number.toUtf8() + ' '
+                            + QCryptographicHash::hash(xml, QCryptographicHash::Sha1).toHex()
+                            + '\n');
                 } else {
-                    rawReads(env.module->connection(0), stored);
+                    rawReads(env.module->connection(0), stored, false);
                     rawTimes.push_back(millisecondsSince(start));
                 }
             }
+            if (i % 10 == 0) {
+                const Clock::time_point start = Clock::now();
+                rawReads(env.module->connection(0), stored, true);
+                viewTimes.push_back(millisecondsSince(start));
+            }
         }
+        wholeRun = millisecondsSince(runStart);
     }
     if (!allWritten)
         state.SkipWithError("an e-invoice could not be written");
     state.counters["fa3_ms"] = median(writeTimes);
     state.counters["raw_ms"] = median(rawTimes);
+    state.counters["raw_views_ms"] = median(viewTimes);
+    state.counters["run_s"] = wholeRun / 1000.0;
     medians()["FA(3) of a stored invoice"] = median(writeTimes);
     medians()["raw reads of the same invoice"] = median(rawTimes);
+    medians()["the same reads over the views"] = median(viewTimes);
+    medians()["whole run of 10,000 (all reads)"] = wholeRun;
 }
 BENCHMARK(BM_EInvoicesOfStoredInvoicesVsRawReads)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -234,15 +275,29 @@ void BM_EInvoiceOfThousandLines(benchmark::State &state)
         return;
     }
     std::vector<double> times;
+    std::vector<double> rawTimes;
+    std::vector<double> viewTimes;
+    const Environment::Stored stored{env.longNumber, env.invoices.front().issuer,
+                                     sampleCustomerId(42)};
     for (auto _ : state) {
         QByteArray xml;
         const Clock::time_point start = Clock::now();
         if (!writeEInvoice(env.longNumber, &env.logger, xml))
             state.SkipWithError("not written");
         times.push_back(millisecondsSince(start));
+        Clock::time_point rawStart = Clock::now();
+        rawReads(env.module->connection(0), stored, false);
+        rawTimes.push_back(millisecondsSince(rawStart));
+        rawStart = Clock::now();
+        rawReads(env.module->connection(0), stored, true);
+        viewTimes.push_back(millisecondsSince(rawStart));
     }
     state.counters["fa3_ms"] = median(times);
+    state.counters["raw_ms"] = median(rawTimes);
+    state.counters["raw_views_ms"] = median(viewTimes);
     medians()["FA(3) of a 1,000-line invoice"] = median(times);
+    medians()["raw reads of the 1,000-line invoice"] = median(rawTimes);
+    medians()["the same over the views"] = median(viewTimes);
 }
 BENCHMARK(BM_EInvoiceOfThousandLines)->Unit(benchmark::kMillisecond)->Iterations(20);
 
