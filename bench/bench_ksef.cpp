@@ -9,6 +9,7 @@
 // go into it, one line each: two builds that must write the same bytes compare their files.
 
 #include "BenchSampleDatabase.h"
+#include "MessageRecorder.h"
 #include "SampleData.h"
 #include "TempDataFolder.h"
 
@@ -100,8 +101,10 @@ struct Environment
             std::fprintf(stderr, "connect failed, start-up level %d\n", startupErrorLevel());
             return;
         }
-        // The e-invoices are dated today: no question about another issue date.
         setClockSource([] { return QDateTime(QDate(2026, 3, 15), QTime(10, 0)); });
+        // An invoice issued on another day asks whether to keep its date: the user keeps it,
+        // and the whole e-invoice is written.
+        answers.setDefaultAnswer(mrNo);
         DataAccessI::Ptr numbers = DataAccessI::openQueryAccess(
             59,
             QStringLiteral("SELECT FIRST %1 NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA FROM "
@@ -154,6 +157,7 @@ struct Environment
     SampleSize size = fullSize();
     TempDataFolder folder;
     QuietLogger logger;
+    MessageRecorder answers;
     ReleasePtr<IConfiguration> configuration;
     ReleasePtr<IIniFile> ini;
     std::unique_ptr<TFormDatabase> module;
@@ -181,10 +185,14 @@ bool writeEInvoice(const QString &number, ILogging *logger, QByteArray &out)
 
 // What the writer has to read of one invoice, with bound parameters and nothing else:
 // through the procedures the writer reads, or through statements over the views.
-void rawReads(fb::Attachment &db, const Environment::Stored &stored, bool throughViews)
+void rawReads(TFormDatabase &module, const Environment::Stored &stored, bool throughViews)
 {
-    fb::Transaction tx(db);
-    tx.start();
+    // In the data module's open transaction, as the writer reads: a transaction of their own
+    // would add the commit's write to the disk.
+    fb::Attachment &db = module.connection(0);
+    fb::Transaction &tx = module.transaction(0);
+    if (!tx.isActive())
+        tx.start();
     auto readAll = [&](const QString &sql, const QString &key) {
         fb::Statement statement(db, tx, sql);
         statement.bind(0, key);
@@ -205,7 +213,6 @@ void rawReads(fb::Attachment &db, const Environment::Stored &stored, bool throug
     }
     readAll(QStringLiteral("SELECT * FROM SPRZEDAWCY WHERE IDENT = ?"), stored.issuer);
     readAll(QStringLiteral("SELECT * FROM KONTRAHENCI WHERE IDENT = ?"), stored.customer);
-    tx.commit();
 }
 
 void BM_EInvoicesOfStoredInvoicesVsRawReads(benchmark::State &state)
@@ -234,7 +241,11 @@ void BM_EInvoicesOfStoredInvoicesVsRawReads(benchmark::State &state)
                 const Clock::time_point start = Clock::now();
                 if ((turn + i) % 2 == 0) {
                     QByteArray xml;
-                    allWritten = writeEInvoice(stored.number, &env.logger, xml) && allWritten;
+                    if (!writeEInvoice(stored.number, &env.logger, xml)) {
+                        if (allWritten)
+                            std::fprintf(stderr, "not written: %s\n", qPrintable(stored.number));
+                        allWritten = false;
+                    }
                     writeTimes.push_back(millisecondsSince(start));
                     if (digests.isOpen())
                         digests.write(
@@ -242,13 +253,13 @@ void BM_EInvoicesOfStoredInvoicesVsRawReads(benchmark::State &state)
                             + QCryptographicHash::hash(xml, QCryptographicHash::Sha1).toHex()
                             + '\n');
                 } else {
-                    rawReads(env.module->connection(0), stored, false);
+                    rawReads(*env.module, stored, false);
                     rawTimes.push_back(millisecondsSince(start));
                 }
             }
             if (i % 10 == 0) {
                 const Clock::time_point start = Clock::now();
-                rawReads(env.module->connection(0), stored, true);
+                rawReads(*env.module, stored, true);
                 viewTimes.push_back(millisecondsSince(start));
             }
         }
@@ -286,10 +297,10 @@ void BM_EInvoiceOfThousandLines(benchmark::State &state)
             state.SkipWithError("not written");
         times.push_back(millisecondsSince(start));
         Clock::time_point rawStart = Clock::now();
-        rawReads(env.module->connection(0), stored, false);
+        rawReads(*env.module, stored, false);
         rawTimes.push_back(millisecondsSince(rawStart));
         rawStart = Clock::now();
-        rawReads(env.module->connection(0), stored, true);
+        rawReads(*env.module, stored, true);
         viewTimes.push_back(millisecondsSince(rawStart));
     }
     state.counters["fa3_ms"] = median(times);
