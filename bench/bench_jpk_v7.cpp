@@ -3,8 +3,8 @@
 // issuers' background of invoices), end to end without the dialog: header, subject, the
 // declaration filled from the registers and written, the register streamed, the file saved.
 // Beside it, in the same run: the two register reads the writer makes and the customer
-// reads alone (one record load per customer of the month). The file's SHA-1 is printed, so
-// two builds that must write the same bytes can be compared (the clock is fixed).
+// reads alone (read together as the writer reads them, and one record load each). The file's SHA-1
+// is printed, so two builds that must write the same bytes can be compared (the clock is fixed).
 
 #include "BenchSampleDatabase.h"
 #include "SampleData.h"
@@ -16,6 +16,7 @@
 #include <JpkQuery.h>
 #include <JpkVat2.h>
 #include <Purchaser.h>
+#include <PurchaserRecords.h>
 #include <StartupError.h>
 #include <TFormDatabase.h>
 #include <Vendor.h>
@@ -172,14 +173,8 @@ void BM_PurchaseRegisterRead(benchmark::State &state)
 }
 BENCHMARK(BM_PurchaseRegisterRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The customer records of the month's sales and purchases, each loaded once, as the writer
-// loads them.
-void BM_CustomerReads(benchmark::State &state)
+QStringList monthCustomers()
 {
-    if (!environment().ready) {
-        state.SkipWithError("no database");
-        return;
-    }
     QSet<QString> idents;
     for (const auto &[sql, column] : {std::pair{kSales, "IDENT_KONTRAHENTA_DANE"},
                                       std::pair{kPurchases, "ID_KONTRAHENTA_DANE"}}) {
@@ -187,6 +182,36 @@ void BM_CustomerReads(benchmark::State &state)
         while (query.next())
             idents.insert(query.getString(column));
     }
+    return QStringList(idents.begin(), idents.end());
+}
+
+// The customer records of the month's sales and purchases read together, as the writer
+// reads them.
+void BM_CustomerReads(benchmark::State &state)
+{
+    if (!environment().ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const QStringList idents = monthCustomers();
+    for (auto _ : state) {
+        QHash<QString, std::shared_ptr<Purchaser>> records;
+        if (!loadPurchasers(idents, records))
+            state.SkipWithError("not read");
+        benchmark::DoNotOptimize(records);
+    }
+    state.counters["customers"] = idents.size();
+}
+BENCHMARK(BM_CustomerReads)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same records each loaded on its own, as the writer loaded them before.
+void BM_CustomerReadsOneByOne(benchmark::State &state)
+{
+    if (!environment().ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const QStringList idents = monthCustomers();
     for (auto _ : state) {
         for (const QString &ident : idents) {
             Purchaser customer;
@@ -195,7 +220,7 @@ void BM_CustomerReads(benchmark::State &state)
     }
     state.counters["customers"] = idents.size();
 }
-BENCHMARK(BM_CustomerReads)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CustomerReadsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
