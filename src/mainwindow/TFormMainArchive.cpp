@@ -730,7 +730,7 @@ void TFormMain::applyArchivePageVisibility(int page)
         show(name, extras.partyBoxes);
     // Notes and cash-in vouchers are output one by one, never merged.
     const bool documents = page != kNotesPage && page != kKpPage;
-    for (const char *name : {"cbMergePDFs", "btnMergeInfo", "btnEmailArchiveDocument"})
+    for (const char *name : {"cbMergePDFs", "btnMergeInfo"})
         show(name, documents);
     applySideDocumentButtonVisibility(page);
 }
