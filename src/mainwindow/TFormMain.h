@@ -254,6 +254,11 @@ public:
     void pmCopyToVendorsClick();
     void Klonujtowar1Click();
     void btnCheckWhiteListClick();
+    // The party tabs' list printouts, previewed.
+    void btnZestawienieClick();
+    void pnZestawienieKontrahentowClick();
+    void btnDluznicyClick();
+    void pnZestawienieTowarowClick();
     void NaglowekPkwiuChanged();
     void cbPkwiuReplacementChange();
     void NaglowekMeasureChanged();

@@ -15,6 +15,7 @@
 #include <IdentifierChecks.h>
 #include <ILogging.h>
 #include <MessageBox.h>
+#include <ListPrintouts.h>
 #include <MessageCatalogue.h>
 #include <ModelRoles.h>
 #include <PartyLists.h>
@@ -316,12 +317,12 @@ void TFormMain::setupPartyTabs()
             &TFormMain::NaglowekMeasureChanged);
     ui->cbPkwiuReplacement->setToolTip(QStringLiteral("Opcja inny nie wchodzi do systemu KSeF"));
 
-    // The list printouts come with the documents tab's list printouts.
-    for (QWidget *button : {static_cast<QWidget *>(ui->btnZestawienie),
-                            static_cast<QWidget *>(ui->pnZestawienieKontrahentow),
-                            static_cast<QWidget *>(ui->btnDluznicy),
-                            static_cast<QWidget *>(ui->pnZestawienieTowarow)})
-        button->hide();
+    connect(ui->btnZestawienie, &QAbstractButton::clicked, this, &TFormMain::btnZestawienieClick);
+    connect(ui->pnZestawienieKontrahentow, &QAbstractButton::clicked, this,
+            &TFormMain::pnZestawienieKontrahentowClick);
+    connect(ui->btnDluznicy, &QAbstractButton::clicked, this, &TFormMain::btnDluznicyClick);
+    connect(ui->pnZestawienieTowarow, &QAbstractButton::clicked, this,
+            &TFormMain::pnZestawienieTowarowClick);
     connect(ui->DBGrid_Sprzedawcy->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TFormMain::DBGrid_SprzedawcyTitleClick);
     connect(ui->DBGrid_Kontrahenci->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -967,6 +968,32 @@ void TFormMain::btnDoFakturyClick()
             m_logging->error(QStringLiteral("TFormMain::btnDoFakturyClick ")
                              + QString::fromUtf8(e.what()));
     }
+}
+
+// ---- List printouts -----------------------------------------------------------------------
+
+void TFormMain::btnZestawienieClick()
+{
+    VendorsList().prepare(0, 0);
+}
+
+void TFormMain::pnZestawienieKontrahentowClick()
+{
+    PurchasersList(m_ui->cbKontrahenciFiltruj->currentText()).prepare(0, 0);
+}
+
+void TFormMain::btnDluznicyClick()
+{
+    DebtorsList().prepare(0, 0);
+}
+
+void TFormMain::pnZestawienieTowarowClick()
+{
+    const QString group = m_ui->cbTowaryFiltruj->currentText();
+    if (Ware::isStockEnabled())
+        WarehouseList(m_printSettings, group).prepare(0, 0);
+    else
+        WaresList(m_printSettings, group).prepare(0, 0);
 }
 
 // ---- Copying between the registers and the white list -------------------------------------

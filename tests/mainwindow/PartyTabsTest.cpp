@@ -15,6 +15,7 @@
 #include <TFormEnvelope.h>
 #include <TFormEnvelopeF.h>
 #include <TFormMain.h>
+#include <TFormReports.h>
 #include <TIssueTab.h>
 #include <Ware.h>
 
@@ -384,6 +385,47 @@ TEST_F(PartyTabsTest, WhiteListCheckOfTheCurrentCustomer)
 
 // Pictures of the four tabs for a person to look at: written only when
 // GARVANTO_SCREENSHOT_DIR names a folder.
+// Each tab's "Zestawienie" previews its list printout with the tab's group; the customers tab
+// also previews the debtors.
+TEST_F(PartyTabsTest, ListPrintoutsArePreviewedFromTheirTabs)
+{
+    TFormReports reports;
+    reports.init(printSettings.get(), configuration.get(), nullptr);
+    QStringList texts;
+    int previews = 0;
+    reports.setPreviewHandler([&](ReportComponent &component) {
+        ++previews;
+        texts.clear();
+        for (int page = 0; page < component.prepared.pageCount(); ++page)
+            texts << component.prepared.pageTexts(page);
+    });
+    struct Case
+    {
+        int page;
+        const char *grid;
+        const char *button;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {2, "DBGrid_Sprzedawcy", "btnZestawienie", "Zestawienie sprzedawców"},
+        {3, "DBGrid_Kontrahenci", "pnZestawienieKontrahentow", "O'Brien Ltd"},
+        {3, "DBGrid_Kontrahenci", "btnDluznicy", "Zestawienie dłużników"},
+        {4, "DBGrid_Towary", "pnZestawienieTowarow", "Zestawienie towarów"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        showTab(c.page, c.grid);
+        const int before = previews;
+        auto *button = child<QAbstractButton>(c.button);
+        ASSERT_TRUE(button->isVisibleTo(window.get()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(previews, before + 1);
+        EXPECT_TRUE(texts.join(u'\n').contains(QString::fromUtf8(c.expected)))
+            << texts.join(u'|').toStdString();
+    }
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
 TEST_F(PartyTabsTest, Screenshots)
 {
     const QString target = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
