@@ -254,6 +254,13 @@ public:
     void pmCopyToVendorsClick();
     void Klonujtowar1Click();
     void btnCheckWhiteListClick();
+    // The party tabs' CSV exports of their grids' visible columns.
+    void pmExportToCsvVendorsClick();
+    void sbtnExportToCsvVendorsClick();
+    void pmExportToCsvPurchasersClick();
+    void sbtnExportToCsvPurchasersClick();
+    void pmExportToCsvWaresClick();
+    void sbtnExportToCsvWaresClick();
     // The party tabs' list printouts, previewed.
     void btnZestawienieClick();
     void pnZestawienieKontrahentowClick();

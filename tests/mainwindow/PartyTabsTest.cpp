@@ -25,6 +25,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QTemporaryDir>
+#include <QPlainTextEdit>
+#include <QMenu>
+#include <QFileDialog>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -424,6 +428,83 @@ TEST_F(PartyTabsTest, ListPrintoutsArePreviewedFromTheirTabs)
             << texts.join(u'|').toStdString();
     }
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+// Each tab exports its grid's visible columns from its CSV button, offers the export and the
+// note editor in its grid's menu, and keeps a note typed in the editor.
+TEST_F(PartyTabsTest, CsvExportAndNotesOfEachTab)
+{
+    struct Case
+    {
+        int page;
+        const char *grid;
+        const char *menu;
+        const char *csvButton;
+        const char *noteButton;
+        const char *exportItem;
+        const char *table;
+        const char *ident;
+    };
+    const Case cases[] = {
+        {2, "DBGrid_Sprzedawcy", "MenuSprzedawcy", "sbtnExportToCsvVendors",
+         "sbtnNotatkaSprzedawcy", "Eksport do CSV", "SPRZEDAWCY", "V1"},
+        {3, "DBGrid_Kontrahenci", "MenuNabywcy", "sbtnExportToCsvPurchasers",
+         "sbtnNotatkaNabywcy", "Export do CSV", "KONTRAHENCI", "O'Brien"},
+        {4, "DBGrid_Towary", "MenuTowary", "sbtnExportToCsvWares", "sbtnNotatkaTowary",
+         "Eksport do CSV", "TOWARY", nullptr},
+    };
+    QTemporaryDir folder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.grid);
+        TDBGridTav *grid = showTab(c.page, c.grid);
+        auto *menu = window->findChild<QMenu *>(QString::fromLatin1(c.menu));
+        ASSERT_NE(menu, nullptr);
+        QStringList items;
+        for (QAction *action : menu->actions())
+            items << action->text() + u'=' + action->shortcut().toString();
+        EXPECT_TRUE(items.contains(QStringLiteral("Edytuj notatkę=Ctrl+F4"))) << items.join(u'|').toStdString();
+        EXPECT_TRUE(items.contains(QString::fromUtf8(c.exportItem) + QStringLiteral("=Ctrl+E")))
+            << items.join(u'|').toStdString();
+
+        const QString file = folder.filePath(QString::fromLatin1(c.table) + QStringLiteral(".csv"));
+        // Whatever modal window is left open ends the wait instead of hanging the test.
+        QTimer::singleShot(5000, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        QTimer::singleShot(0, [file] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        messages.clear();
+        QTest::mouseClick(child<QAbstractButton>(c.csvButton), Qt::LeftButton);
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QString header = QString::fromUtf8(written.readLine());
+        EXPECT_TRUE(header.startsWith(QStringLiteral("Identyfikator;"))) << header.toStdString();
+        EXPECT_GT(written.readAll().count('\n'), 0);
+        EXPECT_EQ(messages.texts(),
+                  QStringList{QStringLiteral("Dane zostały zapisane do pliku:\n") + file});
+
+        // The note of the current row, typed into the editor and kept.
+        QString ident = c.ident ? QString::fromUtf8(c.ident) : QString();
+        if (ident.isEmpty())
+            ident = scalar(QStringLiteral("SELECT FIRST 1 IDENT FROM TOWARY ORDER BY IDENT"));
+        selectIdents(grid, {ident});
+        QTimer::singleShot(0, [] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Dzwonić po 15"));
+            dialog->findChild<QAbstractButton *>(QStringLiteral("btnOk"))->click();
+        });
+        QTest::mouseClick(child<QAbstractButton>(c.noteButton), Qt::LeftButton);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT NOTATKA FROM %1 WHERE IDENT = '%2'")
+                             .arg(QString::fromLatin1(c.table),
+                                  QString(ident).replace(u'\'', QStringLiteral("''")))),
+                  QStringLiteral("Dzwonić po 15"));
+    }
 }
 
 TEST_F(PartyTabsTest, Screenshots)
