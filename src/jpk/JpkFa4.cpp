@@ -145,13 +145,16 @@ const Purchaser *JpkFa4::customer(const QString &ident)
     auto it = m_customers.constFind(ident);
     if (it == m_customers.constEnd()) {
         auto record = std::make_shared<Purchaser>();
-        if (!record->load(ident, false))
+        if (!record->load(ident, false)) {
             record.reset();
+            // Once for each customer that is gone, not for each of its documents.
+            showNumberedMessage(112);
+            if (logger())
+                logger()->error(QStringLiteral("JpkFa4 the customer \"") + ident
+                                + QStringLiteral("\" named by a document does not exist"));
+        }
         it = m_customers.insert(ident, record);
     }
-    // A customer that is gone is reported for every invoice that names it.
-    if (!it.value())
-        showNumberedMessage(112);
     return it.value().get();
 }
 
@@ -374,6 +377,7 @@ bool JpkFa4::writeOrders(const QString &sql, const QVariantList &parameters)
         total += gross;
         ++count;
     }
+    m_orderRows.reset();
     // Nor a control element without an order.
     if (count > 0)
         writeOrderControl(count, total);
@@ -382,7 +386,15 @@ bool JpkFa4::writeOrders(const QString &sql, const QVariantList &parameters)
 
 int JpkFa4::writeOrderRows(JpkElement &order, const QString &sql, const QVariantList &parameters)
 {
-    JpkQuery query(sql, parameters);
+    // Preparing a statement over the rows' view costs more than running it for one order.
+    if (m_orderRows && m_orderRowsSql == sql) {
+        m_orderRows->rerun(parameters);
+    } else {
+        m_orderRows.reset();
+        m_orderRows = std::make_unique<JpkQuery>(sql, parameters);
+        m_orderRowsSql = sql;
+    }
+    JpkQuery &query = *m_orderRows;
     int written = 0;
     while (query.next()) {
         const int typ = query.getInt("TYP");

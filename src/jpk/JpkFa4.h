@@ -46,4 +46,7 @@ private:
 
     QHash<QString, std::shared_ptr<Purchaser>> m_customers;
     QHash<QString, std::shared_ptr<Vendor>> m_sellers;
+    // The order rows' statement, prepared for the first order and run again for the others.
+    std::unique_ptr<JpkQuery> m_orderRows;
+    QString m_orderRowsSql;
 };
