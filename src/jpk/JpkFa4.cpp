@@ -118,11 +118,7 @@ bool JpkFa4::generateContent(const QString &sellerIdent)
                                   + kPeriod + QStringLiteral(" AND POS.NR_FAKTURY IS NOT NULL"),
                               period))
             return false;
-        return writeOrders(QStringLiteral("SELECT IA.NR_FAKTURY, IA.BRUTTO, INV.DATA_SPRZEDAZY "
-                                          "FROM V_JPK_FA INV LEFT JOIN V_INVOICE_ADVANCE_ALL IA "
-                                          "ON IA.NR_FAKTURY = INV.NR_FAKTURY")
-                               + kPeriod + QStringLiteral(" AND IA.KONCOWA = '0'"),
-                           period);
+        return writeOrders();
     } catch (const DocumentRefused &e) {
         setFailure(QString::fromStdString(e.what()));
         if (logger())
@@ -161,6 +157,14 @@ const Purchaser *JpkFa4::customer(const QString &ident)
 bool JpkFa4::writeInvoices(const QString &sql, const QVariantList &parameters)
 {
     JpkQuery query(sql, parameters);
+    // The orders are the advance invoices that are not final and bear the number of an
+    // invoice of the period, as joining the invoices to the advances would give them; looked
+    // up here by each invoice's number, they cost no second read of the period's invoices.
+    std::unique_ptr<JpkQuery> advances;
+    const QString advancesSql = QStringLiteral(
+        "SELECT IA.NR_FAKTURY, IA.BRUTTO FROM V_INVOICE_ADVANCE_ALL IA "
+        "WHERE IA.NR_FAKTURY = ? AND IA.KONCOWA = '0'");
+    m_advances.clear();
     int count = 0;
     double total = 0.0;
     while (query.next()) {
@@ -175,6 +179,15 @@ bool JpkFa4::writeInvoices(const QString &sql, const QVariantList &parameters)
         writeInvoice(query, *seller);
         total += query.getDouble("KWOTA_BRUTTO");
         ++count;
+        if (!query.isNull("NR_FAKTURY")) {
+            const QVariantList number{query.getString("NR_FAKTURY")};
+            if (advances)
+                advances->rerun(number);
+            else
+                advances = std::make_unique<JpkQuery>(advancesSql, number);
+            while (advances->next())
+                m_advances.append({advances->getString("NR_FAKTURY"), advances->getDouble("BRUTTO")});
+        }
     }
     // The schema has no file without an invoice: the tax office would refuse it.
     if (count == 0)
@@ -354,14 +367,11 @@ void JpkFa4::writeInvoiceRowControl(int count, double total)
     append(control);
 }
 
-bool JpkFa4::writeOrders(const QString &sql, const QVariantList &parameters)
+bool JpkFa4::writeOrders()
 {
-    JpkQuery query(sql, parameters);
     int count = 0;
     double total = 0.0;
-    while (query.next()) {
-        const QString number = query.getString("NR_FAKTURY");
-        const double gross = query.getDouble("BRUTTO");
+    for (const auto &[number, gross] : std::as_const(m_advances)) {
         JpkElement order = newElement(QStringLiteral("Zamowienie"));
         setTextElement(order, QStringLiteral("P_2AZ"), jpkText(number));
         setTextElement(order, QStringLiteral("WartoscZamowienia"), amount(gross));

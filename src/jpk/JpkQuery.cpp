@@ -61,6 +61,11 @@ QVariant JpkQuery::value(const char *column) const
     return m_cursor->value(it.value());
 }
 
+bool JpkQuery::isNull(const char *column) const
+{
+    return value(column).isNull();
+}
+
 QString JpkQuery::getString(const char *column) const
 {
     const QVariant v = value(column);

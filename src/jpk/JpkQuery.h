@@ -33,6 +33,8 @@ public:
     // statement is not prepared again. Throws as the constructor does.
     void rerun(const QVariantList &parameters);
 
+    // True when the column holds NULL.
+    bool isNull(const char *column) const;
     QString getString(const char *column) const;
     // Whole numbers as the data layer reads them: a fraction is rounded, a text that is no
     // whole number gives 0.
