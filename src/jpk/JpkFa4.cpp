@@ -4,13 +4,18 @@
 #include "JpkValues.h"
 
 #include <Address.h>
+#include <Attachment.h>
 #include <Converter.h>
 #include <IdentifierChecks.h>
 #include <ILogging.h>
 #include <InvoiceAdvance.h>
 #include <LegacyAdvanceInvoice.h>
 #include <MessageCatalogue.h>
+#include <PartyDatabase.h>
 #include <Purchaser.h>
+#include <RecordRow.h>
+#include <Statement.h>
+#include <Transaction.h>
 #include <Vendor.h>
 #include <Weakmethods.h>
 
@@ -41,6 +46,47 @@ public:
 };
 
 } // namespace
+
+// The customer records of a file's invoices, read as Purchaser::load reads one but with one
+// statement prepared once and one read transaction for them all: a month names a thousand
+// customers, and a transaction and a prepared statement for each cost more than the reads.
+class JpkCustomerReader
+{
+public:
+    // Throws when there is no database or the statement cannot be prepared.
+    JpkCustomerReader()
+    {
+        fb::Attachment *db = PartyDatabase::mainConnection(QStringLiteral("JpkFa4::customer"));
+        if (!db)
+            throw std::runtime_error("the database is not open");
+        fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+        options.readOnly = true;
+        m_transaction = std::make_unique<fb::Transaction>(*db, options);
+        m_transaction->start();
+        m_statement = std::make_unique<fb::Statement>(
+            *db, *m_transaction, QStringLiteral("SELECT * FROM KONTRAHENCI WHERE IDENT = ?"));
+    }
+
+    // The record of the ident, or null when there is none; throws when it cannot be read.
+    std::shared_ptr<Purchaser> read(const QString &ident)
+    {
+        m_statement->bind(0, ident);
+        auto cursor = m_statement->openCursor();
+        if (!cursor->fetch())
+            return nullptr;
+        RecordRow row;
+        for (int i = 0; i < cursor->columnCount(); ++i)
+            row.set(cursor->column(i).name, cursor->value(i));
+        cursor->close();
+        auto record = std::make_shared<Purchaser>();
+        record->readRow(row);
+        return record;
+    }
+
+private:
+    std::unique_ptr<fb::Transaction> m_transaction;
+    std::unique_ptr<fb::Statement> m_statement;
+};
 
 JpkFa4::JpkFa4(const QDateTime &dateFrom, const QDateTime &dateTo, ILogging *logger)
     : JpkDocument(logger)
@@ -108,7 +154,10 @@ bool JpkFa4::generateContent(const QString &sellerIdent)
     const QVariantList period{header()->getDateFrom().date(), header()->getDateTo().date(),
                               sellerIdent};
     try {
-        if (!writeInvoices(QStringLiteral("SELECT * FROM V_JPK_FA INV") + kPeriod, period))
+        const bool invoices = writeInvoices(QStringLiteral("SELECT * FROM V_JPK_FA INV") + kPeriod,
+                                            period);
+        m_customerReader.reset();
+        if (!invoices)
             return false;
         // The documents of the period first, then the rows of each: the same rows as reading
         // from the rows' side, at the cost of the period's documents only.
@@ -140,9 +189,10 @@ const Purchaser *JpkFa4::customer(const QString &ident)
         return nullptr;
     auto it = m_customers.constFind(ident);
     if (it == m_customers.constEnd()) {
-        auto record = std::make_shared<Purchaser>();
-        if (!record->load(ident, false)) {
-            record.reset();
+        if (!m_customerReader)
+            m_customerReader = std::make_unique<JpkCustomerReader>();
+        std::shared_ptr<Purchaser> record = m_customerReader->read(ident);
+        if (!record) {
             // Once for each customer that is gone, not for each of its documents.
             showNumberedMessage(112);
             if (logger())

@@ -11,6 +11,7 @@
 
 class JpkQuery;
 class Purchaser;
+class JpkCustomerReader;
 
 // The JPK_FA file, version 4 of the schema: the sales invoices of one seller whose date of
 // sale lies in the period, their rows, the orders of their advance invoices and the three
@@ -49,6 +50,7 @@ private:
     void append(const JpkElement &element);
 
     QHash<QString, std::shared_ptr<Purchaser>> m_customers;
+    std::unique_ptr<JpkCustomerReader> m_customerReader;
     QHash<QString, std::shared_ptr<Vendor>> m_sellers;
     // The order rows' statement, prepared for the first order and run again for the others.
     std::unique_ptr<JpkQuery> m_orderRows;
