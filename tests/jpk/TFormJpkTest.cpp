@@ -1,8 +1,11 @@
 #include "JpkDbFixture.h"
 
 #include <DeclarationClass.h>
+#include <InputDialogs.h>
+#include <TBallonTipBitBtnTav.h>
 #include <TFormDeclaration.h>
 #include <TFormJpk.h>
+#include <TProgressBarForm.h>
 #include <Vendor.h>
 #include <XsdValidator.h>
 
@@ -12,8 +15,11 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -262,6 +268,48 @@ TEST_F(TFormJpkTest, ACancelledOrFailedSaveLeavesNoFile)
     EXPECT_FALSE(logger.errors.isEmpty());
 }
 
+TEST_F(TFormJpkTest, AProgressWindowStandsOverTheWritingAndIsGoneBeforeTheResult)
+{
+    addInvoice();
+    choose("cbbStructure", kFa);
+    saveAs = folder.filePath(QStringLiteral("postep.xml"));
+    // Runs when the writing first lets the window repaint.
+    QStringList shown;
+    QTimer::singleShot(0, form.get(), [&] {
+        for (const TProgressBarForm *progress : form->findChildren<TProgressBarForm *>()) {
+            if (progress->isVisible())
+                shown << progress->operationText();
+        }
+    });
+    generate();
+    EXPECT_EQ(shown, QStringList{"Trwa generowanie pliku JPK..."});
+    EXPECT_TRUE(form->findChildren<TProgressBarForm *>().isEmpty());
+    EXPECT_EQ(messages.texts(), QStringList{"Plik został wygenerowany poprawnie!"});
+    EXPECT_TRUE(QFileInfo::exists(saveAs));
+
+    // A failed writing closes it as well.
+    execAll({"UPDATE FAKTURY SET WALUTA = 'EURO'"});
+    generate();
+    EXPECT_TRUE(form->findChildren<TProgressBarForm *>().isEmpty());
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().at(0).startsWith(
+        QStringLiteral("Generowanie pliku zakończone niepowodzeniem!")));
+}
+
+TEST_F(TFormJpkTest, TheBfkButtonShowsItsMarkAndExplainsTheBox)
+{
+    auto *info = child<TBallonTipBitBtnTav>("btnBfkInfo");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->text(), QStringLiteral("?"));
+    EXPECT_EQ(info->Title(), QStringLiteral("BFK"));
+    EXPECT_EQ(info->Text(), QStringLiteral("Informacje o znacznikach BFK"));
+    messages.clear();
+    info->click();
+    EXPECT_EQ(messages.texts(),
+              QStringList{"Należy zaznaczyć w przypadku braku dobrowolnego udziału w systemie "
+                          "KSeF za dany okres."});
+}
+
 // A picture of the dialog for a person to look at: written only when GARVANTO_SCREENSHOT_DIR
 // names a folder.
 TEST_F(TFormJpkTest, Screenshot)
@@ -272,6 +320,17 @@ TEST_F(TFormJpkTest, Screenshot)
     QDir().mkpath(target);
     form->show();
     EXPECT_TRUE(form->grab().save(QDir(target).filePath(QStringLiteral("TFormJpk.png"))));
+    auto *info = child<TBallonTipBitBtnTav>("btnBfkInfo");
+    info->showBalloon();
+    ASSERT_NE(info->balloon(), nullptr);
+    EXPECT_TRUE(info->balloon()->grab().save(QDir(target).filePath(QStringLiteral("TFormJpk_bfk.png"))));
+    info->hideBalloon();
+    choose("cbbStructure", kFa);
+    EXPECT_TRUE(form->grab().save(QDir(target).filePath(QStringLiteral("TFormJpk_fa.png"))));
+    TProgressBarForm *progress = showProgressForm(form.get(), QStringLiteral("Trwa generowanie pliku JPK..."));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->grab().save(QDir(target).filePath(QStringLiteral("TFormJpk_progress.png"))));
+    closeProgressForm(progress);
 }
 
 namespace {
@@ -382,7 +441,30 @@ TEST_F(TFormJpkTest, ScreenshotOfTheDeclarationEditor)
     editor.show();
     for (int page = 0; page < 3; ++page) {
         editor.findChild<QTabWidget *>(QStringLiteral("pcPages"))->setCurrentIndex(page);
+        // The page lays itself out once shown.
+        QApplication::processEvents();
         EXPECT_TRUE(editor.grab().save(
             QDir(target).filePath(QStringLiteral("TFormDeclaration_%1.png").arg(page + 1))));
+    }
+}
+
+// At its default size each page of the editor scrolls only up and down: no caption or box
+// lies beyond its right edge (the newer and the older set of boxes).
+TEST_F(TFormJpkTest, TheDeclarationEditorsPagesNeedNoSidewaysScrolling)
+{
+    for (const bool older : {false, true}) {
+        DeclarationClass declaration;
+        TFormDeclaration editor(nullptr, older, declaration);
+        editor.show();
+        auto *pages = editor.findChild<QTabWidget *>(QStringLiteral("pcPages"));
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            QApplication::processEvents();
+            auto *area = pages->widget(page)->findChild<QScrollArea *>();
+            ASSERT_NE(area, nullptr);
+            EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+                << "page " << page + 1 << (older ? " (older boxes)" : "");
+            EXPECT_LE(area->widget()->width(), area->viewport()->width()) << "page " << page + 1;
+        }
     }
 }
