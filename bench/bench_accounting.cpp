@@ -104,6 +104,9 @@ struct Environment
             customer = cursor->value(0).toString().trimmed();
             cursor->close();
         }
+        // The sales register is dated by the sale date, which the generated invoices lack.
+        db.executeImmediate(tx, QStringLiteral("UPDATE FAKTURY SET DATA_SP = DATA_WYST WHERE "
+                                               "DATA_SP IS NULL"));
         const char *const columns[] = {"07", "08", "10", "11", "12", "13", "14"};
         fb::Statement entry(db, tx,
                             QStringLiteral("INSERT INTO KSIEGA (NR_KSIEGA, ID_SPRZEDAWCY, "
