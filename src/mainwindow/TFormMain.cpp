@@ -488,9 +488,11 @@ void TFormMain::loadMainControls()
 QList<QWidget *> TFormMain::statePanels()
 {
     // The walk of the persistent controls enters plain panels, group boxes and pages only;
-    // the tabs built as widgets of their own (the issue tab, its item panel) are walked
-    // each by itself.
+    // the tabs built as widgets of their own (the issue tab, its item panel) and the
+    // settings page's scrolled content are walked each by itself.
     QList<QWidget *> panels{this};
+    if (auto *settings = findChild<QWidget *>(QStringLiteral("settingsTabContent")))
+        panels << settings;
     for (QWidget *child : findChildren<QWidget *>()) {
         const QMetaObject *meta = child->metaObject();
         if (meta->superClass() == &QWidget::staticMetaObject)

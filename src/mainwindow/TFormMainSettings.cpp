@@ -39,13 +39,17 @@
 #include <Ware.h>
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 #include <exception>
 
@@ -109,11 +113,94 @@ QIcon flagIcon(int index)
 const char *const kFixedListCombos[]
     = {"cbbColorPicker", "cbbRozmiarCzcionki", "cbbStylNaglowkaDokumentu"};
 
+// Lays the settings page's three columns side by side while the scroll area is wide enough
+// for all of them, else the third under the second. The width the three need is measured
+// on the columns themselves, so the choice does not depend on the scroll bars.
+class SettingsColumnsReflow : public QObject
+{
+public:
+    SettingsColumnsReflow(QObject *owner, QGridLayout *grid, QList<QLayout *> columns)
+        : QObject(owner)
+        , m_grid(grid)
+        , m_columns(std::move(columns))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            arrange(static_cast<QWidget *>(watched)->width());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void arrange(int width)
+    {
+        const QMargins margins = m_grid->contentsMargins();
+        int needed = margins.left() + margins.right()
+                     + m_grid->horizontalSpacing() * int(m_columns.size() - 1);
+        for (QLayout *column : m_columns)
+            needed += column->minimumSize().width();
+        const bool sideBySide = width >= needed;
+        if (sideBySide == m_sideBySide)
+            return;
+        m_sideBySide = sideBySide;
+        for (QLayout *column : m_columns)
+            m_grid->removeItem(column);
+        if (sideBySide) {
+            for (int i = 0; i < m_columns.size(); ++i)
+                m_grid->addLayout(m_columns.at(i), 0, i);
+        } else {
+            m_grid->addLayout(m_columns.at(0), 0, 0, 2, 1);
+            m_grid->addLayout(m_columns.at(1), 0, 1);
+            m_grid->addLayout(m_columns.at(2), 1, 1);
+        }
+        m_grid->invalidate();
+    }
+
+    QGridLayout *m_grid;
+    QList<QLayout *> m_columns;
+    bool m_sideBySide = true;
+};
+
 } // namespace
 
 void TFormMain::setupSettingsTab()
 {
     auto *ui = m_ui.get();
+    // On a small screen the page scrolls rather than cut its captions: its columns move into
+    // a scrolled widget that is never made smaller than its layout needs, and the third
+    // column goes under the second when the three do not fit side by side.
+    QWidget *page = ui->tabUstawienia;
+    QLayout *pageColumns = page->layout();
+    auto *scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("scrollSettingsTab"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("settingsTabContent"));
+    auto *grid = new QGridLayout(content);
+    grid->setSizeConstraint(QLayout::SetMinimumSize);
+    grid->setContentsMargins(pageColumns->contentsMargins());
+    grid->setHorizontalSpacing(pageColumns->spacing());
+    QList<QLayout *> columns;
+    while (QLayoutItem *item = pageColumns->takeAt(0)) {
+        if (QLayout *column = item->layout()) {
+            grid->addLayout(column, 0, int(columns.size()));
+            columns.append(column);
+        } else {
+            delete item;
+        }
+    }
+    delete pageColumns;
+    scroll->setWidget(content);
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(scroll);
+    if (columns.size() == 3)
+        scroll->installEventFilter(new SettingsColumnsReflow(scroll, grid, columns));
+
     cbbColorPickerDrawItem();
     lcbSelectLanguageDrawItem();
     // The list shows the language in use; a change takes effect at the next start.

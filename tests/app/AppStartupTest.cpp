@@ -135,12 +135,42 @@ void userType(QWidget *field, const QString &text)
     typeKeys(focus, text);
 }
 
+// A grid cell as a person fills it: the cell is brought into view and double-clicked, the
+// editor that opens takes the focus, its text is selected and typed over key by key, and
+// Tab hands it to the model and moves on (the editor's focus-out runs as it does for a user).
+void typeIntoCell(QTableView *grid, const QModelIndex &cell, const QString &text)
+{
+    activate(grid);
+    grid->scrollTo(cell);
+    QApplication::processEvents();
+    const QPoint centre = grid->visualRect(cell).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, grid) << "a double click opened no editor";
+    ASSERT_TRUE(grid->isAncestorOf(editor)) << qPrintable(editor->objectName());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    typeKeys(editor, text);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
 // Set GARVANTO_SCREENSHOT_DIR to keep pictures of the windows a test meets.
 void keepScreenshot(QWidget *widget, const QString &name)
 {
     const QString folder = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
     if (!folder.isEmpty())
         widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// A window a person meets opens whole on the screen it is on, its title bar included.
+void expectFitsTheScreen(QWidget *window)
+{
+    const QRect screen = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    EXPECT_LE(frame.width(), screen.width()) << qPrintable(window->metaObject()->className());
+    EXPECT_LE(frame.height(), screen.height()) << qPrintable(window->metaObject()->className());
 }
 
 int unixMode(const QString &path)
@@ -839,6 +869,7 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
             // A fresh database has no numbering scheme: one is made from the issuer's editor.
             answered << QStringLiteral("issuer");
             confirm(vendor, [vendor, field] {
+                expectFitsTheScreen(vendor);
                 keepScreenshot(vendor, QStringLiteral("TFormVendor"));
                 userClick(field(vendor, "btnModyfikujNumeracje"));
                 userType(field(vendor, "edtIdent"), QStringLiteral("Warsztat"));
@@ -851,6 +882,7 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
             // empty identifier had the focus: "+" takes it away.
             answered << QStringLiteral("numbering");
             confirm(numbering, [numbering, field] {
+                expectFitsTheScreen(numbering);
                 keepScreenshot(numbering, QStringLiteral("TFormNumeration"));
                 userClick(field(numbering, "edtFormat"));
                 userClick(qobject_cast<QComboBox *>(field(numbering, "cbbIdent"))->lineEdit());
@@ -866,6 +898,7 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
         } else if (auto *customer = qobject_cast<TFormPurchaser *>(dialog)) {
             answered << QStringLiteral("customer");
             confirm(customer, [customer, field] {
+                expectFitsTheScreen(customer);
                 keepScreenshot(customer, QStringLiteral("TFormPurchaser"));
                 userType(field(customer, "edtIdent"), QStringLiteral("Kowalski"));
                 userType(field(customer, "edtCompany"), QStringLiteral("Jan Kowalski Mechanika"));
@@ -877,6 +910,7 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
             fileDialogTitle = files->windowTitle();
             fileDialogFolder = files->directory().absolutePath();
             confirm(files, [files, &pdf] {
+                expectFitsTheScreen(files);
                 keepScreenshot(files, QStringLiteral("QFileDialog"));
                 auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
                 ASSERT_NE(name, nullptr);
@@ -890,6 +924,7 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
     QString number;
     m_loopHook = [&](TFormMain *window) {
         keepScreenshot(window, QStringLiteral("TFormMain"));
+        expectFitsTheScreen(window);
         const auto click = [window](const char *name) {
             auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(name));
             ASSERT_NE(button, nullptr) << name;
@@ -909,12 +944,13 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
             const int row = grid->model()->rowCount() - 1;
             ASSERT_GE(row, 0);
             const char *fields[] = {"NAZWA", "ILOSC", "NETTO_JEDN", "VAT"};
-            // The grid's cells are still set through the model: F2 opens no editor on the
-            // grid under the test platform.
-            for (int i = 0; i < 4; ++i)
-                grid->model()->setData(grid->model()->index(
-                                           row, grid->fieldColumn(QString::fromLatin1(fields[i]))),
-                                       item.at(i), Qt::EditRole);
+            for (int i = 0; i < 4; ++i) {
+                SCOPED_TRACE(fields[i]);
+                const QModelIndex cell
+                    = grid->model()->index(row, grid->fieldColumn(QString::fromLatin1(fields[i])));
+                ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, cell, item.at(i)));
+                EXPECT_FALSE(grid->model()->data(cell, Qt::EditRole).toString().isEmpty());
+            }
         }
         number = window->findChild<QLineEdit *>(QStringLiteral("edtSetDocumentNr"))->text();
         click("sbtnPrintPDF");

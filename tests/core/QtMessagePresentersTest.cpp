@@ -2,18 +2,22 @@
 #include <PlainMessageBox.h>
 #include <QuestionCatalogue.h>
 #include <QtMessagePresenters.h>
+#include <QtTranslations.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -113,30 +117,39 @@ TEST(QtMessagePresenters, PlainQuestionBoxHasIconAndDefaultButton)
     }
 }
 
+// Two buttons of one width, 145 pixels or what the longer caption needs, 5 apart, centred.
 TEST(QtMessagePresenters, CustomDialogWithoutCancelCentresTwoWideButtons)
 {
-    QuestionRequest request;
-    request.custom = true;
-    request.text = QStringLiteral("?");
-    request.yesCaption = QStringLiteral("Popraw datę");
-    request.noCaption = QStringLiteral("Wystaw w trybie offline");
-    std::unique_ptr<QDialog> dialog = createQuestionDialog(request);
-    dialog->show();
-    QApplication::processEvents();
+    const struct
+    {
+        const char *yes;
+        const char *no;
+    } cases[] = {{"Tak", "Nie"}, {"Popraw datę", "Wystaw w trybie offline"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.no);
+        QuestionRequest request;
+        request.custom = true;
+        request.text = QStringLiteral("?");
+        request.yesCaption = QString::fromUtf8(c.yes);
+        request.noCaption = QString::fromUtf8(c.no);
+        std::unique_ptr<QDialog> dialog = createQuestionDialog(request);
+        dialog->show();
+        QApplication::processEvents();
 
-    auto *yes = dialog->findChild<QPushButton *>(QStringLiteral("Yes"));
-    auto *no = dialog->findChild<QPushButton *>(QStringLiteral("No"));
-    ASSERT_TRUE(yes && no);
-    EXPECT_FALSE(dialog->findChild<QPushButton *>(QStringLiteral("Cancel")));
-    EXPECT_EQ(yes->text(), request.yesCaption);
-    EXPECT_EQ(no->text(), request.noCaption);
-    EXPECT_EQ(yes->width(), 145);
-    EXPECT_EQ(no->width(), 145);
-    EXPECT_EQ(no->x(), yes->x() + 145 + 5);
-    const int total = 145 + 145 + 5;
-    EXPECT_GE(dialog->width(), total + 10);
-    // Centred: the space left of Yes and right of No differ by rounding at most.
-    EXPECT_LE(std::abs(yes->x() - (dialog->width() - (no->x() + no->width()))), 1);
+        auto *yes = dialog->findChild<QPushButton *>(QStringLiteral("Yes"));
+        auto *no = dialog->findChild<QPushButton *>(QStringLiteral("No"));
+        ASSERT_TRUE(yes && no);
+        EXPECT_FALSE(dialog->findChild<QPushButton *>(QStringLiteral("Cancel")));
+        EXPECT_EQ(yes->text(), request.yesCaption);
+        EXPECT_EQ(no->text(), request.noCaption);
+        const int width = std::max({145, yes->sizeHint().width(), no->sizeHint().width()});
+        EXPECT_EQ(yes->width(), width);
+        EXPECT_EQ(no->width(), width);
+        EXPECT_EQ(no->x(), yes->x() + width + 5);
+        EXPECT_GE(dialog->width(), 2 * width + 5 + 10);
+        // Centred: the space left of Yes and right of No differ by rounding at most.
+        EXPECT_LE(std::abs(yes->x() - (dialog->width() - (no->x() + no->width()))), 1);
+    }
 }
 
 TEST(QtMessagePresenters, CustomDialogWithCancelHasThreeButtons)
@@ -159,6 +172,65 @@ TEST(QtMessagePresenters, CustomDialogWithCancelHasThreeButtons)
     }
     EXPECT_EQ(captions,
               (QStringList{request.yesCaption, request.noCaption, request.cancelCaption}));
+}
+
+// Every question of the catalogue, as a Yes/No box and with each set of its own buttons, with
+// and without Cancel: with Qt's Polish texts loaded no button reads English, every caption is
+// whole and the window fits the screen. GARVANTO_SCREENSHOT_DIR keeps a picture of each.
+TEST(QtMessagePresenters, EveryQuestionWindowSpeaksPolishAndFitsTheScreen)
+{
+    ASSERT_TRUE(installQtTranslations(0)) << "install qt6-translations-l10n";
+    const QString shots = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    const QStringList english{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel"),
+                              QStringLiteral("OK")};
+    QList<QuestionRequest> requests;
+    for (int number = 0;; ++number) {
+        QuestionResult question;
+        if (!getQuestion(number, question))
+            break;
+        QuestionRequest plain;
+        plain.text = question.text;
+        plain.caption = question.caption;
+        plain.icon = question.icon;
+        plain.defaultButton = question.defaultButton;
+        requests.append(plain);
+        for (int set = 0;; ++set) {
+            QuestionButtonResult buttons;
+            if (!getQuestionButtons(set, buttons))
+                break;
+            for (const bool withCancel : {false, true}) {
+                QuestionRequest custom = plain;
+                custom.custom = true;
+                custom.withCancel = withCancel;
+                custom.yesCaption = buttons.yesCaption;
+                custom.noCaption = buttons.noCaption;
+                custom.cancelCaption = buttons.cancelCaption;
+                requests.append(custom);
+            }
+        }
+    }
+    ASSERT_GT(requests.size(), 20);
+    int shown = 0;
+    for (const QuestionRequest &request : requests) {
+        SCOPED_TRACE(request.text.left(60).toStdString() + " / " + request.yesCaption.toStdString()
+                     + (request.withCancel ? " +cancel" : ""));
+        std::unique_ptr<QDialog> dialog = createQuestionDialog(request);
+        dialog->show();
+        QApplication::processEvents();
+        const QRect screen = dialog->screen()->availableGeometry();
+        EXPECT_LE(dialog->frameGeometry().width(), screen.width());
+        EXPECT_LE(dialog->frameGeometry().height(), screen.height());
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (!button->isVisible())
+                continue;
+            const QString caption = QString(button->text()).remove(u'&');
+            EXPECT_FALSE(english.contains(caption)) << caption.toStdString();
+            EXPECT_GE(button->width(), button->sizeHint().width()) << caption.toStdString();
+        }
+        if (!shots.isEmpty())
+            dialog->grab().save(QDir(shots).filePath(QStringLiteral("question-%1.png").arg(shown)));
+        ++shown;
+    }
 }
 
 TEST_F(QtPresenters, ShowsARealMessageBoxAndWaitsForIt)

@@ -30,8 +30,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -340,6 +343,58 @@ TEST_F(SettingsTabTest, PlainPaperIgnoresTheMarginAndDisablesIt)
     setThroughControl(child<QWidget>("rgWydrukNaPapierze"), QStringLiteral("0"));
     EXPECT_FALSE(child<TComboBoxTav>("edtPaperMargin")->isEnabled());
     EXPECT_FLOAT_EQ(printSettings->getTopMargin(), 10.0f);
+}
+
+// At a wide window, the default size and the smallest, every caption of the page is whole:
+// no button, check box, radio button, label or group title gets less width than its text
+// needs (the page scrolls instead); from the default width up it needs no sideways
+// scrolling. GARVANTO_SCREENSHOT_DIR keeps a picture of each.
+TEST_F(SettingsTabTest, EveryCaptionIsWholeOnASmallScreen)
+{
+    window->showNormal();
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Ustawienia);
+    QWidget *page = window->ZakladkaMain()->currentWidget();
+    ASSERT_NE(page, nullptr);
+    auto *scroll = page->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    const struct
+    {
+        QSize size;
+        bool sidewaysScrollAllowed;
+    } cases[] = {{QSize(1366, 740), false}, {QSize(1024, 700), false}, {QSize(800, 560), true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size.width());
+        window->resize(c.size);
+        QApplication::processEvents();
+        ASSERT_LE(window->width(), c.size.width());
+        const QString shots = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            window->grab().save(QDir(shots).filePath(
+                QStringLiteral("settings-%1x%2.png").arg(c.size.width()).arg(c.size.height())));
+        if (!c.sidewaysScrollAllowed) {
+            EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+        }
+        int checked = 0;
+        for (QWidget *control : page->findChildren<QWidget *>()) {
+            if (!control->isVisibleTo(page))
+                continue;
+            QSize needed;
+            if (qobject_cast<QAbstractButton *>(control))
+                needed = control->sizeHint();
+            else if (auto *label = qobject_cast<QLabel *>(control); label && !label->wordWrap())
+                needed = label->sizeHint();
+            else if (qobject_cast<QGroupBox *>(control))
+                needed = control->minimumSizeHint();
+            else
+                continue;
+            ++checked;
+            EXPECT_GE(control->width(), needed.width())
+                << control->metaObject()->className() << " " << qPrintable(control->objectName());
+            EXPECT_GE(control->height(), needed.height())
+                << control->metaObject()->className() << " " << qPrintable(control->objectName());
+        }
+        EXPECT_GT(checked, 30);
+    }
 }
 
 TEST_F(SettingsTabTest, HeaderStyleMirrorsAndUndoes)

@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int customButtonWidth = 145;
@@ -51,6 +53,8 @@ std::unique_ptr<QDialog> createCustomQuestionDialog(const QuestionRequest &reque
     auto *label = new QLabel(request.text, dialog.get());
     label->setObjectName(QStringLiteral("Message"));
     label->setTextFormat(Qt::PlainText);
+    // A long question wraps instead of making the window wider than the screen.
+    label->setWordWrap(true);
     layout->addWidget(label);
 
     // Without Cancel the two captions are long, so the buttons get a fixed
@@ -61,7 +65,15 @@ std::unique_ptr<QDialog> createCustomQuestionDialog(const QuestionRequest &reque
     row->addStretch(1);
     QPushButton *yes = addCustomButton(*dialog, *row, QStringLiteral("Yes"), request.yesCaption,
                                        mrYes, fixedWidth);
-    addCustomButton(*dialog, *row, QStringLiteral("No"), request.noCaption, mrNo, fixedWidth);
+    QPushButton *no = addCustomButton(*dialog, *row, QStringLiteral("No"), request.noCaption, mrNo,
+                                      fixedWidth);
+    // The two stay of one width, wider than usual only when a caption needs it.
+    if (fixedWidth) {
+        const int width = std::max({customButtonWidth, yes->sizeHint().width(),
+                                    no->sizeHint().width()});
+        yes->setFixedWidth(width);
+        no->setFixedWidth(width);
+    }
     if (request.withCancel)
         addCustomButton(*dialog, *row, QStringLiteral("Cancel"), request.cancelCaption, mrCancel,
                         false);

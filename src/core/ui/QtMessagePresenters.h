@@ -21,8 +21,8 @@ std::unique_ptr<QMessageBox> createMessageBox(int kind, const QString &caption,
 // The window of a question. A plain request gives a Yes/No box with its caption,
 // icon and default button. A custom request gives a dialog without icon whose
 // buttons, named "Yes", "No" and "Cancel", carry the request's captions; without
-// Cancel the two buttons are 145 pixels wide, 5 apart and centred. Neither has
-// an owner window.
+// Cancel the two buttons are 145 pixels wide (both wider when a caption needs it),
+// 5 apart and centred; a long text wraps. Neither has an owner window.
 std::unique_ptr<QDialog> createQuestionDialog(const QuestionRequest &request);
 
 // Shows the question window modally and returns mrYes, mrNo or mrCancel. Closing
