@@ -36,6 +36,7 @@ public:
     Signature buildSignature() const;
 
 private:
+    IMainDocument *createDocumentOfKind(DocumentTypes &types);
     // The recipient's ident when "Odbiorca" is ticked and the ident loads; else empty.
     QString recipientIdent() const;
 

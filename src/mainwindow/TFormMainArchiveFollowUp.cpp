@@ -1,0 +1,232 @@
+// New work from stored documents: issue them again as new documents (one on the issue tab, or
+// a batch that saves and prints or writes PDFs), and duplicates.
+
+#include "TFormMain.h"
+
+#include "ArchiveListModel.h"
+#include "IssuePipeline.h"
+#include "TIssueTab.h"
+#include "ui_TFormMain.h"
+
+#include <Dataset.h>
+#include <DocumentItems.h>
+#include <Field.h>
+#include <ItemMerge.h>
+#include <ILogging.h>
+#include <InputDialogs.h>
+#include <MessageCatalogue.h>
+#include <TBitBtnTav.h>
+#include <TDBGridTav.h>
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QFrame>
+#include <QItemSelectionModel>
+#include <QMenu>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+bool offersIssueAsNew(int page)
+{
+    return page == 0 || page == 4 || page == 8;
+}
+
+// saveOnIssue is back on however a batch ends.
+class SaveOnIssueOff
+{
+public:
+    explicit SaveOnIssueOff(IssuePipeline *pipeline)
+        : m_pipeline(pipeline)
+    {
+        if (m_pipeline)
+            m_pipeline->setSaveOnIssue(false);
+    }
+    ~SaveOnIssueOff()
+    {
+        if (m_pipeline)
+            m_pipeline->setSaveOnIssue(true);
+    }
+    SaveOnIssueOff(const SaveOnIssueOff &) = delete;
+    SaveOnIssueOff &operator=(const SaveOnIssueOff &) = delete;
+
+private:
+    IssuePipeline *m_pipeline;
+};
+
+} // namespace
+
+void TFormMain::setupArchiveFollowUps()
+{
+    auto *buttons = findChild<QFrame *>(QStringLiteral("pnlArchiveButtons"));
+    auto *layout = buttons ? qobject_cast<QBoxLayout *>(buttons->layout()) : nullptr;
+    if (!layout)
+        return;
+    const auto add = [&](const char *name, const char *text, void (TFormMain::*handler)()) {
+        auto *button = new TBitBtnTav(buttons);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setText(QString::fromUtf8(text));
+        layout->insertWidget(std::max(0, int(layout->count()) - 1), button);
+        connect(button, &QAbstractButton::clicked, this, handler);
+    };
+    add("btnWystawNowa", "Wystaw jako nowy", &TFormMain::btnWystawNowaClick);
+    add("btnDuplicate", "Duplikat", &TFormMain::btnDuplicateClick);
+    add("btnWystawFakture", "Wystaw fakturę", &TFormMain::btnWystawFaktureClick);
+    if (TDBGridTav *grid = archiveGrid(0)) {
+        if (auto *menu = grid->findChild<QMenu *>(QStringLiteral("pmArchive"))) {
+            QAction *action = menu->addAction(QStringLiteral("Wystaw duplikat"));
+            action->setObjectName(QStringLiteral("pmArchiveDuplicate"));
+            connect(action, &QAction::triggered, this, &TFormMain::btnDuplicateClick);
+        }
+    }
+}
+
+void TFormMain::applyArchiveFollowUpVisibility(int page)
+{
+    if (auto *button = findChild<QWidget *>(QStringLiteral("btnWystawNowa")))
+        button->setVisible(offersIssueAsNew(page));
+    if (auto *button = findChild<QWidget *>(QStringLiteral("btnDuplicate")))
+        button->setVisible(page == 0);
+    if (auto *button = findChild<QWidget *>(QStringLiteral("btnWystawFakture"))) {
+        button->setVisible(page == 2 || page == 3);
+        button->setToolTip(page == 2 ? QStringLiteral("Wystaw fakturę VAT z faktur zbiorczych "
+                                                      "oraz WZ dla wybranego kontrahenta")
+                                     : QStringLiteral("Wystaw fakturę VAT z faktur pro-forma dla "
+                                                      "wybranego kontrahenta"));
+    }
+}
+
+bool TFormMain::loadAsNewDocument()
+{
+    if (!loadInvoice(false))
+        return false;
+    m_issueTab->turnIntoNewDocument();
+    return true;
+}
+
+void TFormMain::btnDuplicateClick()
+{
+    if (m_ui->ZakladkiArchiwum->currentIndex() != 0)
+        return;
+    if (loadInvoice(false))
+        m_issueTab->markAsDuplicate();
+}
+
+void TFormMain::btnWystawNowaClick()
+{
+    const int page = m_ui->ZakladkiArchiwum->currentIndex();
+    if (!offersIssueAsNew(page) || !m_issueTab || !m_activeArchiveGrid)
+        return;
+    TDBGridTav *grid = m_activeArchiveGrid;
+    const QList<int> rows = grid->selectedRowNumbers();
+    if (rows.isEmpty()) {
+        showNumberedMessage(85);
+        return;
+    }
+    const auto *print = findChild<QWidget *>(QStringLiteral("btnPrintArchiveDocument"));
+    // Sending by e-mail waits for the e-mail window.
+    const int answer
+        = showNewDocumentDialog(this, int(rows.size()), print && print->isVisible(), false);
+    IssuePipeline *pipeline = m_issueTab->pipeline();
+    if (answer == 6) {
+        if (pipeline)
+            pipeline->setSaveOnIssue(true);
+        loadAsNewDocument();
+        return;
+    }
+    if ((answer != 4 && answer != 1 && answer != 2) || !pipeline)
+        return;
+    auto *model = qobject_cast<ArchiveListModel *>(grid->model());
+    Dataset *query = model ? model->dataset() : nullptr;
+    if (!query)
+        return;
+    {
+        SaveOnIssueOff batch(pipeline);
+        for (int row : rows) {
+            query->setRecNo(row + 1);
+            if (!loadAsNewDocument())
+                continue;
+            // A document that was not stored is neither printed nor written.
+            const bool saved = pipeline->ZapiszWystaw(true);
+            if (saved && (answer == 1 || answer == 2))
+                pipeline->DrukujWystaw(answer);
+            m_issueTab->btnNewClick();
+        }
+    }
+    if (offersIssueAsNew(m_ui->ZakladkiArchiwum->currentIndex()))
+        checkFiltruj0Click();
+}
+
+void TFormMain::btnWystawFaktureClick()
+{
+    if (!m_issueTab)
+        return;
+    m_issueTab->btnNewClick();
+    const int page = m_ui->ZakladkiArchiwum->currentIndex();
+    if ((page != 2 && page != 3) || !m_activeArchiveGrid)
+        return;
+    const bool fromNotes = page == 2;
+    TDBGridTav *grid = m_activeArchiveGrid;
+    auto *model = qobject_cast<ArchiveListModel *>(grid->model());
+    Dataset *query = model ? model->dataset() : nullptr;
+    const QList<int> rows = grid->selectedRowNumbers();
+    if (!query || rows.isEmpty()) {
+        showNumberedMessage(85);
+        return;
+    }
+    const auto text = [query](const char *column) {
+        Field *field = query->findField(QString::fromLatin1(column));
+        return field ? field->asString().trimmed() : QString();
+    };
+    try {
+        if (rows.size() == 1) {
+            query->setRecNo(rows.first() + 1);
+            const QString number = text("NR_FAKTURY");
+            if (!loadInvoice(false))
+                return;
+            if (fromNotes)
+                m_issueTab->addLoadedWzNumber(number);
+            m_issueTab->turnIntoInvoiceFromSources(fromNotes, QString(), nullptr, QString());
+            return;
+        }
+        query->setRecNo(rows.first() + 1);
+        const QString purchaser = text("ID_KONTRAHENTA");
+        for (int row : rows) {
+            query->setRecNo(row + 1);
+            if (text("ID_KONTRAHENTA") != purchaser) {
+                showNumberedMessage(117);
+                return;
+            }
+        }
+        QStringList numbers;
+        DocumentItems merged;
+        const QString sql
+            = fromNotes ? QStringLiteral("SELECT * FROM POZYCJE_ZBIORCZE WHERE NR_FAKTURY = "
+                                         ":NR_FAKTURY ORDER BY LP")
+                        : QStringLiteral("SELECT * FROM WYST_POZYCJE_PROFORMA WHERE "
+                                         "NR_FAKTURY = :NR_FAKTURY ORDER BY LP");
+        for (int row : rows) {
+            query->setRecNo(row + 1);
+            const QString number = text("NR_FAKTURY");
+            numbers << number;
+            if (fromNotes)
+                m_issueTab->addLoadedWzNumber(number);
+            DocumentItems source;
+            source.getDocumentTypes().type = fromNotes ? 16 : 0;
+            source.loadFromSql(sql, true, {{QStringLiteral("NR_FAKTURY"), number}});
+            mergeItemsInto(merged, source);
+        }
+        bool truncated = false;
+        const QString reference = m_issueTab->orderReferenceOf(numbers, &truncated);
+        m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
+        m_issueTab->turnIntoInvoiceFromSources(fromNotes, purchaser, &merged, reference);
+        if (truncated)
+            showNumberedMessage(179);
+    } catch (const std::exception &e) {
+        if (m_logging)
+            m_logging->error(QStringLiteral("TFormMain::btnWystawFaktureClick ")
+                             + QString::fromUtf8(e.what()));
+    }
+}
