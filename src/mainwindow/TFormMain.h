@@ -305,6 +305,12 @@ public:
     // "Wystaw fakturę" on the goods-issue and pro-forma pages: one selected document, or the
     // summed items of several of one customer, as a new VAT invoice on the issue tab.
     void btnWystawFaktureClick();
+    // "Kolejna zaliczka" and "Faktura końcowa" of the advance pages (6: kind 34, 7: kind 6).
+    void itemNextAdvanceClick();
+    void itemLastAdvanceClick();
+    // The advance of the grid's current row continued (advanceType 1) or ended (2) on the
+    // issue tab with an advance of the kind.
+    void issueNextAdvance(TDBGridTav *grid, int kind, int advanceType);
 
     // ---- Corrections (TFormMainArchiveCorrection.cpp) ----
     // "Faktura korygująca" of the invoice (source 1), purchase (3), KSeF advance (2) and

@@ -5,14 +5,20 @@
 
 #include "ArchiveListModel.h"
 #include "IssuePipeline.h"
+#include "TFormZaliczkowa.h"
 #include "TIssueTab.h"
 #include "ui_TFormMain.h"
 
 #include <Dataset.h>
+#include <DocumentFactory.h>
+#include <MainDocument.h>
+#include <ReleaseDeleter.h>
+#include <Weakmethods.h>
 #include <DocumentItems.h>
 #include <Field.h>
 #include <ItemMerge.h>
 #include <ILogging.h>
+#include <InformationWindows.h>
 #include <InputDialogs.h>
 #include <MessageCatalogue.h>
 #include <TBitBtnTav.h>
@@ -26,6 +32,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -74,6 +81,24 @@ void TFormMain::setupArchiveFollowUps()
     add("btnWystawNowa", "Wystaw jako nowy", &TFormMain::btnWystawNowaClick);
     add("btnDuplicate", "Duplikat", &TFormMain::btnDuplicateClick);
     add("btnWystawFakture", "Wystaw fakturę", &TFormMain::btnWystawFaktureClick);
+    add("btnNextAdvance", "Kolejna zaliczka", &TFormMain::itemNextAdvanceClick);
+    add("btnLastAdvance", "Faktura końcowa", &TFormMain::itemLastAdvanceClick);
+    for (int page : {6, 7}) {
+        TDBGridTav *grid = archiveGrid(page);
+        auto *menu = grid ? grid->findChild<QMenu *>(QStringLiteral("pmArchive")) : nullptr;
+        if (!menu)
+            continue;
+        connect(menu->addAction(QStringLiteral("Kolejna zaliczka")), &QAction::triggered, this,
+                &TFormMain::itemNextAdvanceClick);
+        connect(menu->addAction(QStringLiteral("Faktura końcowa")), &QAction::triggered, this,
+                &TFormMain::itemLastAdvanceClick);
+    }
+    // The issue tab's "kontynuacja" and "końcowa" choose their earlier advance here.
+    if (m_issueTab)
+        m_issueTab->setEarlierAdvanceChooser([this](bool switched, QString &number, bool final) {
+            TFormZaliczkowa dialog(this, m_issueTab, switched, number, final);
+            return dialog.exec() == QDialog::Accepted && !number.isEmpty();
+        });
     if (TDBGridTav *grid = archiveGrid(0)) {
         if (auto *menu = grid->findChild<QMenu *>(QStringLiteral("pmArchive"))) {
             QAction *action = menu->addAction(QStringLiteral("Wystaw duplikat"));
@@ -89,6 +114,9 @@ void TFormMain::applyArchiveFollowUpVisibility(int page)
         button->setVisible(offersIssueAsNew(page));
     if (auto *button = findChild<QWidget *>(QStringLiteral("btnDuplicate")))
         button->setVisible(page == 0);
+    for (const char *name : {"btnNextAdvance", "btnLastAdvance"})
+        if (auto *button = findChild<QWidget *>(QString::fromLatin1(name)))
+            button->setVisible(page == 6 || page == 7);
     if (auto *button = findChild<QWidget *>(QStringLiteral("btnWystawFakture"))) {
         button->setVisible(page == 2 || page == 3);
         button->setToolTip(page == 2 ? QStringLiteral("Wystaw fakturę VAT z faktur zbiorczych "
@@ -229,4 +257,57 @@ void TFormMain::btnWystawFaktureClick()
             m_logging->error(QStringLiteral("TFormMain::btnWystawFaktureClick ")
                              + QString::fromUtf8(e.what()));
     }
+}
+
+void TFormMain::itemNextAdvanceClick()
+{
+    const int page = m_ui->ZakladkiArchiwum->currentIndex();
+    if (page == 6)
+        issueNextAdvance(m_activeArchiveGrid, 34, 1);
+    else if (page == 7)
+        issueNextAdvance(m_activeArchiveGrid, 6, 1);
+}
+
+void TFormMain::itemLastAdvanceClick()
+{
+    const int page = m_ui->ZakladkiArchiwum->currentIndex();
+    if (page == 6)
+        issueNextAdvance(m_activeArchiveGrid, 34, 2);
+    else if (page == 7)
+        issueNextAdvance(m_activeArchiveGrid, 6, 2);
+}
+
+void TFormMain::issueNextAdvance(TDBGridTav *grid, int kind, int advanceType)
+{
+    auto *model = grid ? qobject_cast<ArchiveListModel *>(grid->model()) : nullptr;
+    Dataset *query = model ? model->dataset() : nullptr;
+    if (!m_issueTab || !query || !query->isActive() || query->isEmpty()) {
+        showNumberedMessage(85);
+        return;
+    }
+    // The switch follows the kind; its own handler switches the edited advance's kind.
+    const bool pattern = kind == 6;
+    if (m_issueTab->isKsefPatternTicked() != pattern)
+        m_issueTab->setKsefPatternTicked(pattern);
+    Field *key = query->findField(QStringLiteral("NR_FAKTURY"));
+    const QString number = key ? key->asString().trimmed() : QString();
+    m_issueTab->setChosenAdvanceNumber(number);
+    m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
+    m_issueTab->selectAdvanceKind(kind, advanceType);
+    m_issueTab->loadAdvanceInvoiceIntoIssueTab(number, pattern);
+    m_issueTab->confirmItemRow();
+    if (!m_issueTab->isIssueDateLocked())
+        m_issueTab->setIssueDates(currentDate());
+    m_issueTab->updatePaidInAndKsefPattern();
+    if (pattern && advanceType == 2)
+        showAnnouncement(this, 21, m_iniFile);
+    // The comments of the earlier advance.
+    DocumentTypes types;
+    types.type = kind;
+    std::unique_ptr<IMainDocument, ReleaseDeleter> earlier(
+        createMainDocument(m_printSettings, types));
+    DocumentRow row;
+    if (auto *stored = dynamic_cast<AMainDocument *>(earlier.get());
+        stored && stored->readStoredRow(number, row))
+        m_issueTab->loadComments(row);
 }

@@ -219,6 +219,15 @@ public:
     // The source numbers joined by ", " for the order reference, as far as the field holds
     // them, then "..." (the caller tells the user it was cut).
     QString orderReferenceOf(const QStringList &numbers, bool *truncated) const;
+    // The "KSeF" switch: ticked chooses the advances of FAKTURY_ZAL. Setting it runs its handler.
+    bool isKsefPatternTicked() const;
+    void setKsefPatternTicked(bool ticked);
+    // The advance kind (code 6 or 34, advance kind 1 "kontynuacja" or 2 "końcowa") shown.
+    void selectAdvanceKind(int code, int advanceKind);
+    // The earlier advance invoice (FAKTURY_ZAL for pattern, else INVOICE_ADVANCE) as the base
+    // of the advance being issued: parties, payment, currency, exemption, JPK flags, items, the
+    // amount paid and the sum of the chain's earlier advances. False when it is not stored.
+    bool loadAdvanceInvoiceIntoIssueTab(const QString &number, bool pattern);
 
     // ---- IIssueTabState ----------------------------------------------------------------------
     ADocumentItems *documentItems() override;

@@ -11,9 +11,17 @@
 #include <DocumentItems.h>
 #include <DocumentTypes.h>
 #include <FakturyPrintSettings.h>
+#include <DocumentFactory.h>
 #include <ImageHandler.h>
+#include <InvoiceAdvance.h>
+#include <Item.h>
+#include <LegacyAdvanceInvoice.h>
 #include <MainDocument.h>
+#include <ReleaseDeleter.h>
+#include <Vendor.h>
 #include <Weakmethods.h>
+
+#include <memory>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -511,4 +519,93 @@ QString TIssueTab::orderReferenceOf(const QStringList &numbers, bool *truncated)
         reference += separator + number;
     }
     return reference;
+}
+
+bool TIssueTab::isKsefPatternTicked() const
+{
+    return m_ui->ckbKsefPattern->isChecked();
+}
+
+void TIssueTab::setKsefPatternTicked(bool ticked)
+{
+    setTicked(m_ui->ckbKsefPattern, ticked, &TIssueTab::ckbKsefPatternClick);
+}
+
+void TIssueTab::selectAdvanceKind(int code, int advanceKind)
+{
+    selectKindEntry(code);
+    types().advanceKind = advanceKind;
+    selectEntry(m_ui->cbbSetAdvanceType, DocumentTypes::advanceKindName(advanceKind));
+}
+
+bool TIssueTab::loadAdvanceInvoiceIntoIssueTab(const QString &number, bool pattern)
+{
+    DocumentTypes kind;
+    kind.type = pattern ? 6 : 34;
+    std::unique_ptr<IMainDocument, ReleaseDeleter> advance(
+        createMainDocument(m_printSettings, kind));
+    auto *stored = dynamic_cast<AMainDocument *>(advance.get());
+    DocumentRow row;
+    if (!stored || !stored->readStoredRow(number, row))
+        return false;
+    m_ui->itemsPanel->setPreviousAdvancesTotal(0);
+    {
+        Vendor vendor;
+        if (vendor.locate(row.text(QStringLiteral("ID_SPRZEDAWCY")), true)) {
+            m_ui->cbbSetVendor->setShownText(vendor.getIdent());
+            changeWystawSprzedawca(false);
+        }
+    }
+    {
+        SmartRef<Purchaser> purchaser = SmartRef<Purchaser>::adopt(new Purchaser);
+        if (purchaser->locate(row.text(QStringLiteral("ID_KONTRAHENTA")), true, false)) {
+            m_ui->cbbSetPurchaser->setShownText(purchaser->getIdent());
+            cbbSetPurchaserExit();
+        }
+    }
+    m_ui->dtSetPaymentDate->setDate(row.date(QStringLiteral("DATA_PL")));
+    m_ui->cbbSetPaymentDate->setCurrentText(row.text(QStringLiteral("TERMIN_PL")));
+    m_ui->cbbSetPaymentForm->setCurrentText(row.text(QStringLiteral("FORMA_PL")));
+    m_ui->edtOrder->setText(row.text(QStringLiteral("ZAMOWIENIE")));
+    setDeliveryMonthMode(row.integer(QStringLiteral("MIES_SP")) > 0);
+    m_ui->edtSetPlaceOfIssue->setText(row.text(QStringLiteral("MIEJSCE_WYST")));
+    setCurrencyAndRate(row.text(QStringLiteral("WALUTA")), row.text(QStringLiteral("KURS")));
+    m_ui->cbbTaxExemption->setCurrentIndex(row.integer(QStringLiteral("TYP_ZWOLNIENIA")));
+    m_ui->edtTaxExemption->setText(row.text(QStringLiteral("PODSTAWA_ZWOLNIENIA")));
+    const int flags = row.integer(QStringLiteral("JPK_FLAG"));
+    m_ui->chkJpkTp->setChecked(flags & 1);
+    m_ui->chkJpkSw->setChecked(flags & 2);
+    setTicked(m_ui->chkJpkFp, (flags & 4) != 0, &TIssueTab::chkJpkFpClick);
+    setTicked(m_ui->chkJpkWew, (flags & 8) != 0, &TIssueTab::chkJpkWewClick);
+
+    // The earlier advance's items, each with its unit gross of its own amounts.
+    DocumentItems source;
+    source.getDocumentTypes() = types();
+    source.loadFromSql(QStringLiteral("SELECT * FROM ")
+                           + (pattern ? QStringLiteral("WYST_POZYCJE_ZAL")
+                                      : QStringLiteral("INVOICE_ADVANCE_ITEMS"))
+                           + QStringLiteral(" WHERE NR_FAKTURY = :NR ORDER BY LP"),
+                       true, {{QStringLiteral("NR"), number}});
+    for (IItem *item = source.first(); item; item = source.next()) {
+        const double quantity = item->getQuantity();
+        item->setGrossUnitPrice(quantity == 0.0
+                                    ? item->getGrossAmount()
+                                    : roundHalfUp(item->getGrossAmount() / quantity, 2));
+    }
+    source.getDocumentTypes() = types();
+    m_itemChangeEnabled = false;
+    m_items->copyFrom(source, 0);
+    m_itemChangeEnabled = true;
+
+    double previous = 0.0;
+    if (pattern) {
+        m_ui->itemsPanel->setAmountPaidIn(
+            types().advanceKind == 2 ? 0.0 : row.number(QStringLiteral("POZOSTALO")));
+        previous = InvoiceAdvanceLegacy::sumPaidInChain(number);
+    } else {
+        m_ui->itemsPanel->setAmountPaidIn(0.0);
+        previous = InvoiceAdvance::sumPreviousGross(number);
+    }
+    m_ui->itemsPanel->setPreviousAdvancesTotal(previous);
+    return true;
 }

@@ -19,8 +19,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
+#include <QTabBar>
 #include <QTimer>
 #include <QTabWidget>
 
@@ -417,4 +420,86 @@ TEST_F(ArchiveLoad, AZeroedValueCorrectionIsIssuedAndLoadedAgain)
     EXPECT_EQ(child<QLineEdit>("edtReasonOfCorrection")->text(), QStringLiteral("zwrot"));
     EXPECT_TRUE(tab->isDocumentStored());
     EXPECT_NE(window->correctionBase(), nullptr);
+}
+
+// The documents tab with its commands on the invoice, goods-issue and corrections pages, and
+// the issue tab after "Popraw", for a person to look at.
+TEST_F(ArchiveLoad, ScreenshotsForReview)
+{
+    const QString folder = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "GARVANTO_SCREENSHOT_DIR not set";
+    QDir().mkpath(folder);
+    window->resize(1280, 900);
+    issueInvoice();
+    note(QStringLiteral("WZ/1/2026"), QStringLiteral("K1"), {{"Olej", 2}});
+    if (HasFatalFailure())
+        return;
+    selectInvoices({"1/03/2026"});
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/archive-invoices.png")));
+    selectInvoices({"WZ/1/2026"}, 2);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/archive-wz.png")));
+    selectInvoices({"1/03/2026"});
+    QTest::mouseClick(child<QAbstractButton>("btnWczytajFakture"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/issue-after-popraw.png")));
+}
+
+// A KSeF-pattern chain goes on from the documents tab ("Faktura końcowa" of its advance) and
+// from the issue tab's chooser ("kontynuacja"): the earlier advance's parties and items, its
+// rest or nothing as paid, and the sum of the chain's earlier advances.
+TEST_F(ArchiveLoad, AKsefPatternChainGoesOnToItsFinalInvoice)
+{
+    for (const char *sql :
+         {"INSERT INTO FAKTURY_ZAL (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_PL, "
+          "DATA_SP, NR_POD, KONCOWA, BRUTTO, WPLACONO, POZOSTALO, WALUTA, KURS, FORMA_PL, "
+          "TERMIN_PL) VALUES ('Z/1/2026', 'V1', 'K1', '2026-03-01', '2026-03-08', '2026-03-01', "
+          "'', 0, 1330.01, 300, 1030.01, 'zł', 1, 'przelew', '7 dni')",
+          "INSERT INTO WYST_POZYCJE_ZAL (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN, "
+          "KWOTAVAT, BRUTTO) VALUES ('Z/1/2026', 1, 'Montaż', 10, '23', 'szt.', 1000, 100, 230, "
+          "1230)",
+          "INSERT INTO WYST_POZYCJE_ZAL (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN, "
+          "KWOTAVAT, BRUTTO) VALUES ('Z/1/2026', 2, 'Uszczelka', 3, '23', 'szt.', 81.31, 27.10, "
+          "18.70, 100.01)"})
+        ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+    selectInvoices({"Z/1/2026"}, 7);
+    ASSERT_TRUE(child<QWidget>("btnLastAdvance")->isVisible());
+    child<QAbstractButton>("btnLastAdvance")->click();
+    EXPECT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
+    const DocumentTypes &types = tab->documentItems()->getDocumentTypes();
+    EXPECT_EQ(types.type, 6);
+    EXPECT_EQ(types.advanceKind, 2);
+    EXPECT_TRUE(tab->isKsefPatternTicked());
+    EXPECT_EQ(tab->getChosenAdvanceNumber(), QStringLiteral("Z/1/2026"));
+    EXPECT_EQ(child<TavComboBox>("cbbSetPurchaser")->currentText(), QStringLiteral("K1"));
+    EXPECT_EQ(itemsShown(), (QStringList{"Montaż|10", "Uszczelka|3"}));
+    ADocumentItems *items = tab->documentItems();
+    items->first();
+    EXPECT_DOUBLE_EQ(items->next()->getGrossUnitPrice(), 33.34);
+    EXPECT_DOUBLE_EQ(panel->previousAdvancesTotal(), 300.0);
+    EXPECT_DOUBLE_EQ(items->getPaid(), 0.0);
+
+    // The chooser of the issue tab offers the open advances of the switch's generation.
+    tab->btnNewClick();
+    tab->selectAdvanceKind(6, 0);
+    tab->setKsefPatternTicked(true);
+    QString heading;
+    QString tabText;
+    QString kindText;
+    whenModalShown([&](QWidget *dialog) {
+        heading = dialog->findChild<QLabel *>(QStringLiteral("lblRodzaj"))->text();
+        tabText = dialog->findChild<QTabBar *>(QStringLiteral("tabControlArchiwalne"))->tabText(0);
+        kindText = dialog->findChild<QLineEdit *>(QStringLiteral("edtRodzaj"))->text();
+        dialog->findChild<QAbstractButton *>(QStringLiteral("btnOk"))->click();
+    });
+    auto *advanceKind = child<TavComboBox>("cbbSetAdvanceType");
+    advanceKind->setCurrentIndex(advanceKind->findText(QStringLiteral("kontynuacja")));
+    Q_EMIT advanceKind->OnExit();
+    EXPECT_EQ(heading, QStringLiteral("Faktura zaliczkowa kontynuacja"));
+    EXPECT_EQ(tabText, QStringLiteral("Zaliczkowe KSeF"));
+    EXPECT_EQ(kindText, QStringLiteral("pierwsza"));
+    EXPECT_EQ(tab->getChosenAdvanceNumber(), QStringLiteral("Z/1/2026"));
+    EXPECT_DOUBLE_EQ(tab->documentItems()->getPaid(), 1030.01);
 }
