@@ -66,6 +66,9 @@ protected:
         tab->resetIssueParties();
         // The corrections build the documents they correct, as the program's start lets them.
         installDocumentFactory(printSettings.get());
+        // The final advance's one-time notice has been seen.
+        ini->setBool(QStringLiteral("Komunikaty"), QStringLiteral("FinalAdvancePaymentNotAllowed"),
+                     false);
         messages.clear();
     }
 
@@ -426,10 +429,10 @@ TEST_F(ArchiveLoad, AZeroedValueCorrectionIsIssuedAndLoadedAgain)
 // the issue tab after "Popraw", for a person to look at.
 TEST_F(ArchiveLoad, ScreenshotsForReview)
 {
-    const QString folder = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
+    const QString shots = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (shots.isEmpty())
         GTEST_SKIP() << "GARVANTO_SCREENSHOT_DIR not set";
-    QDir().mkpath(folder);
+    QDir().mkpath(shots);
     window->resize(1280, 900);
     issueInvoice();
     note(QStringLiteral("WZ/1/2026"), QStringLiteral("K1"), {{"Olej", 2}});
@@ -437,14 +440,14 @@ TEST_F(ArchiveLoad, ScreenshotsForReview)
         return;
     selectInvoices({"1/03/2026"});
     QApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/archive-invoices.png")));
+    EXPECT_TRUE(window->grab().save(shots + QStringLiteral("/archive-invoices.png")));
     selectInvoices({"WZ/1/2026"}, 2);
     QApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/archive-wz.png")));
+    EXPECT_TRUE(window->grab().save(shots + QStringLiteral("/archive-wz.png")));
     selectInvoices({"1/03/2026"});
     QTest::mouseClick(child<QAbstractButton>("btnWczytajFakture"), Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/issue-after-popraw.png")));
+    EXPECT_TRUE(window->grab().save(shots + QStringLiteral("/issue-after-popraw.png")));
 }
 
 // A KSeF-pattern chain goes on from the documents tab ("Faktura końcowa" of its advance) and
