@@ -24,7 +24,7 @@ QString sampleDatabase(const QString &programDir, const SampleSize &size)
     hash.addData(&templateFile);
     const QString folder = programDir + QStringLiteral("/../bench-data");
     QDir().mkpath(folder);
-    const QString cached = QStringLiteral("%1/sample-i%2-c%3-w%4-d%5-p%6-%7.fdb")
+    QString cached = QStringLiteral("%1/sample-i%2-c%3-w%4-d%5-p%6-%7.fdb")
                                .arg(folder)
                                .arg(size.issuers)
                                .arg(size.customers)
@@ -39,6 +39,11 @@ QString sampleDatabase(const QString &programDir, const SampleSize &size)
                                               .arg(size.vehicles)
                                               .arg(size.orders)
                                         : QStringLiteral(".fdb"));
+    // Samples with a month for the JPK_V7 files are named after it as well.
+    if (size.monthSales || size.monthPurchases)
+        cached.replace(QStringLiteral(".fdb"), QStringLiteral("-ms%1-mp%2.fdb")
+                                                   .arg(size.monthSales)
+                                                   .arg(size.monthPurchases));
     if (QFileInfo::exists(cached)) {
         std::fprintf(stderr, "sample data: cached %s\n", qPrintable(cached));
         return cached;

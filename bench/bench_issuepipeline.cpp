@@ -7,6 +7,7 @@
 #include "IssuePipelineFakeTab.h"
 #include "SampleData.h"
 #include "TempDataFolder.h"
+#include "FakeSmtpServer.h"
 
 #include <IssuePipeline.h>
 
@@ -16,6 +17,9 @@
 #include <DocumentItems.h>
 #include <FakturyPrintSettings.h>
 #include <IniFile.h>
+#include <MailService.h>
+#include <MainDocument.h>
+#include <DocumentFactoryByType.h>
 #include <ItemsTableModel.h>
 #include <MessageBox.h>
 #include <StartupError.h>
@@ -184,6 +188,35 @@ void BM_SaveFromIssueTab(benchmark::State &state)
 }
 BENCHMARK(BM_SaveFromIssueTab)->Unit(benchmark::kMillisecond)->Iterations(100);
 
+// Save of a proposal that another workstation stored meanwhile: the save finds the number
+// taken under the scheme's lock and gives the document the scheme's next free number.
+void BM_SaveWhenTheProposalWasTaken(benchmark::State &state)
+{
+    Environment &env = environment();
+    if (!env.ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    std::vector<double> times;
+    bool allSaved = true;
+    for (auto _ : state) {
+        // Another workstation's document takes the number the tab shows.
+        const QString taken = env.tab.number;
+        allSaved = env.pipeline->issueDocument(IssuePipeline::SaveOnly) && allSaved;
+        env.tab.number = taken;
+        env.tab.proposed = true;
+        const Clock::time_point start = Clock::now();
+        allSaved = env.pipeline->issueDocument(IssuePipeline::SaveOnly) && allSaved;
+        times.push_back(millisecondsSince(start));
+        env.tab.proposed = false;
+    }
+    if (!allSaved)
+        state.SkipWithError("a save failed");
+    state.counters["renumbered_save_ms"] = median(times);
+    medians()["save of a proposal taken meanwhile"] = median(times);
+}
+BENCHMARK(BM_SaveWhenTheProposalWasTaken)->Unit(benchmark::kMillisecond)->Iterations(50);
+
 // PDF (output mode 2): the same plus a second document object that fills the invoice
 // template and writes the PDF file.
 void BM_PdfFromIssueTab(benchmark::State &state)
@@ -215,6 +248,49 @@ void BM_PdfFromIssueTab(benchmark::State &state)
     medians()["PDF alone"] = median(printTimes);
 }
 BENCHMARK(BM_PdfFromIssueTab)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// "E - mail" for one invoice once the send dialog has proven the account: the save, the
+// document object rendered as a PDF into the data folder, and the message with the PDF sent
+// to a real SMTP server on loopback (STARTTLS, checked certificate).
+void BM_MailFromIssueTab(benchmark::State &state)
+{
+    Environment &env = environment();
+    if (!env.ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    FakeSmtpServer server;
+    MailService service(&env.logger, false, FakeSmtpServer::caFile());
+    service.setNetworkCheck([] { return true; });
+    if (!server.isRunning()
+        || !service.prepare(QStringLiteral("Warsztat"), QStringLiteral("k@firma.pl"),
+                            QStringLiteral("Faktura <NR>"), QStringLiteral("W załączniku."),
+                            false, false, false, true)
+        || !service.connect(server.options().user, server.options().password,
+                            QStringLiteral("localhost"), server.port())) {
+        state.SkipWithError("no SMTP server");
+        return;
+    }
+    std::vector<double> times;
+    bool allSent = true;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        bool ok = env.pipeline->ZapiszWystaw(true);
+        std::unique_ptr<IMainDocument, ReleaseDeleter> document(
+            env.pipeline->factory().createDocument(env.items->getDocumentTypes(),
+                                                   IssuePipeline::PdfForMail));
+        ok = ok && document && service.sendDocument(document.get(), "0", "0");
+        document.reset();
+        env.pipeline->proposeNextNumber();
+        times.push_back(millisecondsSince(start));
+        allSent = ok && allSent;
+    }
+    if (!allSent)
+        state.SkipWithError("a mail failed");
+    state.counters["mail_ms"] = median(times);
+    medians()["save, PDF and mail from the issue tab"] = median(times);
+}
+BENCHMARK(BM_MailFromIssueTab)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -8,6 +8,11 @@
 #include "TempDataFolder.h"
 
 #include <EInvoice.h>
+#include <FakeKsefServer.h>
+#include <KsefApiClient.h>
+#include <KsefCrypto.h>
+
+#include <HttpTransport.h>
 
 #include <AInvoiceDocument.h>
 #include <Attachment.h>
@@ -240,6 +245,111 @@ void BM_EInvoiceOfThousandLines(benchmark::State &state)
     medians()["FA(3) of a 1,000-line invoice"] = median(times);
 }
 BENCHMARK(BM_EInvoiceOfThousandLines)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// 100 FA(3) files sent into one online session of the loopback KSeF (no rate limit): per
+// invoice the encryption run of the helper program, the send and the first status request
+// (the send action's one-second pause left out); beside it, in the same run, the raw
+// in-process crypto of the same files (AES-256-CBC, two SHA-256, Base64) and the bare loopback
+// round trip of one HTTPS request.
+struct SendEnvironment
+{
+    SendEnvironment()
+    {
+        configuration = createConfiguration(1, QStringLiteral("2026.08"),
+                                            folder.filePath(QStringLiteral("bin/garvanto")));
+        server = std::make_unique<FakeKsefServer>(folder.path());
+        const QString nip = QStringLiteral("5265877635");
+        token = QStringLiteral("20251010-EC-2A1B3C4D5E-6F7A8B9C0D-1E|nip-") + nip
+                + QStringLiteral("|0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+        server->setKsefToken(token);
+        QFile plain(QStringLiteral(GARVANTO_TEST_FIXTURE_DIR
+                                   "/ksef/test-vectors/session-encryption/plain-invoice.xml"));
+        if (!plain.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray xml = plain.readAll();
+        for (int i = 0; i < 100; ++i) {
+            QByteArray copy = xml;
+            copy.replace("<P_2>FV2026/02/150</P_2>", QByteArray("<P_2>FV2026/02/" + QByteArray::number(1000 + i) + "</P_2>"));
+            const QString name = QStringLiteral("e-Faktura_KSeF_%1.xml").arg(i);
+            QFile f(configuration->getDataFolder() + name);
+            if (!f.open(QIODevice::WriteOnly))
+                return;
+            f.write(copy);
+            files.push_back(name);
+            contents.push_back(copy);
+        }
+        endpoint = KsefApiClient::endpointFor(configuration.get(), nullptr, 2);
+        endpoint.baseUrl = server->apiAddress() + QLatin1Char('/');
+        endpoint.caFile = server->caFile();
+        endpoint.clientExePath = QStringLiteral(GARVANTO_PROGRAM_DIR "/ksef_client_cli");
+        endpoint.authPollIntervalMs = 20;
+        ready = true;
+    }
+
+    TempDataFolder folder;
+    ReleasePtr<IConfiguration> configuration;
+    std::unique_ptr<FakeKsefServer> server;
+    QString token;
+    KsefEndpoint endpoint;
+    std::vector<QString> files;
+    std::vector<QByteArray> contents;
+    bool ready = false;
+};
+
+void BM_HundredInvoicesInOneSession(benchmark::State &state)
+{
+    SendEnvironment env;
+    if (!env.ready) {
+        state.SkipWithError("no invoices");
+        return;
+    }
+    std::vector<double> sendTimes;
+    std::vector<double> cryptoTimes;
+    std::vector<double> roundTrips;
+    bool allSent = true;
+    for (auto _ : state) {
+        KsefApiClient api(env.configuration.get(), QStringLiteral("5265877635"), env.token,
+                          env.endpoint);
+        // Login and session are made once, before the timed invoices.
+        if (api.getSessionReferenceNumber().isEmpty()) {
+            state.SkipWithError("no session");
+            return;
+        }
+        const QString session = api.getSessionReferenceNumber();
+        const QByteArray key = KsefCrypto::randomBytes(32);
+        const QByteArray iv = KsefCrypto::randomBytes(16);
+        HttpRequest ping;
+        ping.url = env.server->apiAddress() + QStringLiteral("/ping");
+        ping.caFile = env.server->caFile();
+        for (size_t i = 0; i < env.files.size(); ++i) {
+            Clock::time_point start = Clock::now();
+            const QString reference = api.SendInvoice(env.files[i]);
+            const InvoiceStatusInfo status = api.GetInvoiceStatusFromSession(session, reference);
+            sendTimes.push_back(millisecondsSince(start));
+            allSent = allSent && !reference.isEmpty() && status.statusCode == 200;
+
+            start = Clock::now();
+            const QByteArray cipher = KsefCrypto::aes256CbcEncrypt(key, iv, env.contents[i], nullptr);
+            const QByteArray body = KsefCrypto::sha256(env.contents[i]).toBase64()
+                                    + KsefCrypto::sha256(cipher).toBase64() + cipher.toBase64();
+            benchmark::DoNotOptimize(body);
+            cryptoTimes.push_back(millisecondsSince(start));
+
+            start = Clock::now();
+            benchmark::DoNotOptimize(HttpTransport::perform(ping));
+            roundTrips.push_back(millisecondsSince(start));
+        }
+    }
+    if (!allSent)
+        state.SkipWithError("an invoice was not sent or not accepted");
+    state.counters["send_ms"] = median(sendTimes);
+    state.counters["crypto_ms"] = median(cryptoTimes);
+    state.counters["roundtrip_ms"] = median(roundTrips);
+    medians()["KSeF send + first status"] = median(sendTimes);
+    medians()["in-process crypto of the file"] = median(cryptoTimes);
+    medians()["bare loopback HTTPS round trip"] = median(roundTrips);
+}
+BENCHMARK(BM_HundredInvoicesInOneSession)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -20,6 +20,7 @@
 #include <IPostCodes.h>
 #include <IniFile.h>
 #include <MessageBox.h>
+#include <QtTranslations.h>
 #include <Settings.h>
 #include <StartupError.h>
 #include <TFormDatabase.h>
@@ -83,6 +84,11 @@ int main(int argc, char **argv)
     const Clock::time_point appStart = Clock::now();
     QApplication app(argc, argv);
     const double applicationMs = millisecondsSince(appStart);
+    // Qt's own Polish texts and the Polish default locale, loaded once at start-up.
+    const Clock::time_point translationsStart = Clock::now();
+    if (!installQtTranslations(0))
+        std::fprintf(stderr, "Qt's translations are missing (qt6-translations-l10n)\n");
+    const double translationsMs = millisecondsSince(translationsStart);
 
     const QString programDir = QStringLiteral(GARVANTO_PROGRAM_DIR);
     const QString sample = sampleDatabase(programDir, fullSize());
@@ -184,13 +190,14 @@ int main(int argc, char **argv)
     std::printf("Start-up to a usable issue tab, 100,000-invoice database, median of %d:\n", runs);
     std::printf("  process start to main():     %8.1f ms (once)\n", beforeMain);
     std::printf("  QApplication:                %8.1f ms (once)\n", applicationMs);
+    std::printf("  Qt's translations, locale:   %8.1f ms (once)\n", translationsMs);
     for (auto &[name, values] : phases)
         std::printf("  %-38s %8.1f ms (first %8.1f)\n", name.c_str(), median(values),
                     values.front());
     std::printf("  process start to usable tab: %8.1f ms (median total + once)\n",
-                median(phases["total"]) + beforeMain + applicationMs);
+                median(phases["total"]) + beforeMain + applicationMs + translationsMs);
     std::printf("  the same, first start in the process: %8.1f ms\n",
-                phases["total"].front() + beforeMain + applicationMs);
+                phases["total"].front() + beforeMain + applicationMs + translationsMs);
     std::printf("  a new database file's first start adds its check (copy, attach): %8.1f ms\n",
                 firstFileCheck);
     return 0;

@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build ccache g++ pkg-config
     # windows, printouts, charts
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
+    # Qt's own texts (buttons of question boxes, file dialogs) in Polish and Ukrainian
+    qt6-translations-l10n
     # database: embedded engine, client library, gbak
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
     # network, cryptography, QR codes, regular expressions, compression
@@ -18,6 +20,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libxml2-utils libxml2-dev
     poppler-utils xvfb xauth zbar-tools
+    # the mail tests send to a real SMTP server on loopback
+    python3-aiosmtpd openssl
     # the network database tests start their own Firebird server on loopback
     firebird3.0-server
 )

@@ -11,6 +11,7 @@
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <Password.h>
+#include <QtTranslations.h>
 #include <Settings.h>
 #include <InputDialogs.h>
 #include <Translation.h>
@@ -98,6 +99,20 @@ void tightenDataFolder(const QString &folder)
     }
 }
 
+QString startupFailureText(const QString &cause, bool fileProblem)
+{
+    QString text = getMessageInformation(1, QString()).second;
+    // Installing again changes no settings file, data folder or disk: where the cause is
+    // one of those, the advice is to mend what the cause line names.
+    static const QString reinstall = QStringLiteral(" Proszę zainstalować program ponownie.");
+    if (fileProblem && text.endsWith(reinstall)) {
+        text.chop(reinstall.size());
+        text += QStringLiteral(" Proszę usunąć przyczynę podaną powyżej i uruchomić program "
+                               "ponownie.");
+    }
+    return cause.isEmpty() ? text : cause + QLatin1Char('\n') + text;
+}
+
 void reportStartupFailure(const QString &file, const QString &reason)
 {
     const QString line
@@ -106,8 +121,7 @@ void reportStartupFailure(const QString &file, const QString &reason)
     // The log itself may be what cannot be written.
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     std::fflush(stderr);
-    const Information information = getMessageInformation(1, QString());
-    showMessageBox(information.first, information.second + QLatin1Char('\n') + line);
+    showMessageBox(mtError, startupFailureText(line, true));
 }
 
 App::App(int productCode, const QString &version, const QString &programPath)
@@ -149,7 +163,7 @@ bool App::init()
     setCurrentIniFile(m_iniFile.get());
     m_settings = createSettings(m_configuration->getSettingsXmlPath());
     m_postCodes = createPostCodes(m_configuration->getPostCodesDatabasePath(), getLogging());
-    m_mailService = createMailService(getLogging(), true);
+    m_mailService = createMailService(getLogging(), true, mailCaFile(m_iniFile.get()));
     initLanguage(m_iniFile.get());
     copyEmptyDatabase();
     m_exportImport = createExportImport(m_configuration.get(), getLogging(), m_iniFile.get());
@@ -281,6 +295,9 @@ void App::initLanguage(IIniFile *iniFile)
 {
     setLanguage(iniFile->getInt(QStringLiteral("GlobalDictionary"),
                                 QStringLiteral("CurrentLanguage"), 0));
+    // Qt's own buttons, file dialogs and date pickers speak the interface language too,
+    // whatever LANG says.
+    installQtTranslations(getLanguage());
 }
 
 void App::copyEmptyDatabase()
@@ -310,6 +327,25 @@ App *getApp()
     return g_app;
 }
 
+namespace {
+
+// What escaped start-up leaves behind is released before the user is told, so that the
+// instance guard and the database are free while the message is on screen and a new start
+// works at once.
+void finishAfterFailure()
+{
+    App *app = getApp();
+    if (!app)
+        return;
+    try {
+        app->finish();
+    } catch (...) {
+        getLogging()->error(QStringLiteral("wWinMain the shutdown after a failed start failed"));
+    }
+}
+
+} // namespace
+
 int runProgram(int productCode, const QString &version, const QString &programPath)
 {
     try {
@@ -320,14 +356,16 @@ int runProgram(int productCode, const QString &version, const QString &programPa
     } catch (const std::exception &e) {
         const QString reason = QString::fromUtf8(e.what());
         getLogging()->error(QStringLiteral("wWinMain ") + reason);
-        // "Install again" alone fixes none of the usual causes (a settings file that is a
-        // folder or read-only, a full disk): the second line says which file and why.
         std::fprintf(stderr, "%s\n", reason.toUtf8().constData());
         std::fflush(stderr);
-        const Information information = getMessageInformation(1, QString());
-        showMessageBox(information.first, information.second + QLatin1Char('\n') + reason);
+        finishAfterFailure();
+        // The cause (which file and why) comes first; "install again" fixes no settings
+        // file that is a folder or read-only, so that advice gives way to mending it.
+        showMessageBox(mtError,
+                       startupFailureText(reason, dynamic_cast<const IniFileError *>(&e)));
     } catch (...) {
         getLogging()->error(QStringLiteral("wWinMain"));
+        finishAfterFailure();
         showMessageBox(mtError, QStringLiteral(" "));
     }
     return ExitFailed;

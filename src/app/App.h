@@ -105,6 +105,11 @@ int runProgram(int productCode, const QString &version, const QString &programPa
 // most) and every file in it readable and writable by the owner alone (0600 at most).
 void tightenDataFolder(const QString &folder);
 
-// Shows catalogue message 1 with a second line that names the file or folder and the
-// cause, writes the line to the log and to standard error.
+// The text of a failed start: the cause line first, then catalogue message 1. For a file's or
+// folder's problem (`fileProblem`) the catalogue's advice to install again, which mends no
+// file, gives way to mending the cause.
+QString startupFailureText(const QString &cause, bool fileProblem);
+
+// Shows a line that names the file or folder and the cause, then catalogue message 1, and
+// writes the line to the log and to standard error.
 void reportStartupFailure(const QString &file, const QString &reason);

@@ -98,17 +98,21 @@ public:
         m_upgrade = setUpgradeProgress(nullptr);
         setUpgradeProgress(
             [guarded, previous = m_upgrade](int step, int steps, const QString &name) {
-                if (guarded)
+                if (guarded) {
+                    guarded->showStepProgress(step, steps);
                     guarded->showStatus(splashStepText(QStringLiteral("Aktualizacja bazy danych"),
                                                        step, steps, name));
+                }
                 if (previous)
                     previous(step, steps, name);
             });
         m_repair = setRepairProgress(nullptr);
         setRepairProgress([guarded, previous = m_repair](int step, int steps, const QString &name) {
-            if (guarded)
+            if (guarded) {
+                guarded->showStepProgress(step, steps);
                 guarded->showStatus(
                     splashStepText(QStringLiteral("Naprawa bazy danych"), step, steps, name));
+            }
             if (previous)
                 previous(step, steps, name);
         });

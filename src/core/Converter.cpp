@@ -1,4 +1,5 @@
 #include "Converter.h"
+#include "AmountInput.h"
 
 #include "TextUtilities.h"
 
@@ -66,8 +67,11 @@ struct AmountDigits
 
 std::optional<AmountDigits> splitAmountText(const QString &text)
 {
-    QString s = text;
+    // Blanks group thousands, the no-break ones that other programs put there included.
+    QString s = text.trimmed();
     s.remove(kBlank);
+    s.remove(QChar(0x00A0));
+    s.remove(QChar(0x202F));
     const qsizetype comma = s.indexOf(kDecimalComma);
     if (comma >= 0 && s.contains(QLatin1Char('.'))) {
         if (s.indexOf(QLatin1Char('.'), comma) >= 0)
@@ -360,6 +364,17 @@ QString normalizeAmountText(const QString &text, int n)
 double parseAmount(const QString &text, int n)
 {
     return static_cast<double>(normalizedTenThousandths(text, n)) / 10000.0;
+}
+
+bool tryParseAmount(const QString &text, int n, double *value)
+{
+    const auto units = readTenThousandths(text);
+    if (!units)
+        return false;
+    if (value)
+        *value = static_cast<double>(roundTenThousandths(*units, std::min(textDecimals(n), 4)))
+                 / 10000.0;
+    return true;
 }
 
 QString divideAmountTexts(const QString &first, const QString &second)

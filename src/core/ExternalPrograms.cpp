@@ -2,6 +2,7 @@
 
 #include "HttpTransport.h"
 #include "ILogging.h"
+#include "MessageBox.h"
 
 #include <curl/curl.h>
 
@@ -29,14 +30,16 @@ constexpr int kDownloadTotalTimeoutMs = 30000;
 constexpr qint64 kDownloadMaxBytes = 8 * 1024 * 1024;
 
 bool runProgram(const char *operation, const QString &program, const QStringList &arguments,
-                int timeoutMs, const QMap<QString, QString> &environment)
+                int timeoutMs, const QMap<QString, QString> &environment,
+                const QByteArray &input)
 {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     // A program that asks a question on its input gets end-of-file instead of
     // waiting for an answer nobody can give.
-    process.setStandardInputFile(QProcess::nullDevice());
+    if (input.isEmpty())
+        process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     if (!environment.isEmpty()) {
@@ -52,6 +55,10 @@ bool runProgram(const char *operation, const QString &program, const QStringList
         getLogging()->error(QString::fromLatin1(operation) + ' ' + process.errorString() + " ("
                             + program + ')');
         return false;
+    }
+    if (!input.isEmpty()) {
+        process.write(input);
+        process.closeWriteChannel();
     }
 
     if (!process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs)) {
@@ -110,16 +117,17 @@ QByteArray charsetOf(const QByteArray &contentType)
 } // namespace
 
 bool executeExternalProgram(const QString &program, const QStringList &arguments, int timeoutMs,
-                            const QMap<QString, QString> &environment)
+                            const QMap<QString, QString> &environment, const QByteArray &input)
 {
-    return runProgram("executeExternalProgram", program, arguments, timeoutMs, environment);
+    return runProgram("executeExternalProgram", program, arguments, timeoutMs, environment, input);
 }
 
 bool executeExternalExeAndWaitForExitCode(const QString &program, const QStringList &arguments,
-                                          int timeoutMs, const QMap<QString, QString> &environment)
+                                          int timeoutMs, const QMap<QString, QString> &environment,
+                                          const QByteArray &input)
 {
     return runProgram("executeExternalExeAndWaitForExitCode", program, arguments, timeoutMs,
-                      environment);
+                      environment, input);
 }
 
 void setUrlOpener(UrlOpener opener)
@@ -137,10 +145,28 @@ void openFile(const QString &target)
                                && !QFileInfo::exists(target);
         const QUrl url = isAddress ? parsed
                                    : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
-        if (urlOpener())
-            urlOpener()(url);
-        else
-            QDesktopServices::openUrl(url);
+        if (!isAddress && !QFileInfo::exists(target)) {
+            getLogging()->error(QStringLiteral("openFile no such file ") + url.toLocalFile());
+            showMessageBox(mtWarning, QStringLiteral("Nie znaleziono pliku: \u201E")
+                                          + url.toLocalFile() + QStringLiteral("\u201D."));
+            return;
+        }
+        const bool opened = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+        if (!opened) {
+            // No browser, mail program or viewer is set up for this kind of address on the
+            // desktop (a bare Xvfb, a server without a desktop): the user learns what to
+            // open by hand.
+            const QString what = url.isLocalFile() ? url.toLocalFile() : url.toString();
+            getLogging()->error(QStringLiteral("openFile no handler for ") + what);
+            showMessageBox(mtWarning,
+                           (url.scheme() == QLatin1String("mailto")
+                                ? QStringLiteral("Nie można uruchomić programu pocztowego dla: ")
+                            : url.isLocalFile()
+                                ? QStringLiteral("Nie można uruchomić programu do otwarcia: ")
+                                : QStringLiteral("Nie można uruchomić przeglądarki internetowej "
+                                                 "dla strony: "))
+                               + QStringLiteral("\u201E") + what + QStringLiteral("\u201D."));
+        }
     } catch (const std::exception &e) {
         getLogging()->error(QStringLiteral("openFile ") + QString::fromLocal8Bit(e.what()));
     }

@@ -16,16 +16,21 @@
 // program still running at the time-out is killed. True only when the program started,
 // ended by itself within the time-out and returned exit code 0. The variables of
 // `environment` are added to the inherited environment (gbak takes its password there,
-// never on the command line). Its input is empty, its output discarded.
+// never on the command line). Its input is `input` (a secret handed to the program goes
+// there, never into an argument: arguments are visible to every user of the machine),
+// then end-of-file; its output is discarded.
 bool executeExternalProgram(const QString &program, const QStringList &arguments,
-                            int timeoutMs = -1, const QMap<QString, QString> &environment = {});
+                            int timeoutMs = -1, const QMap<QString, QString> &environment = {},
+                            const QByteArray &input = {});
 // The same run under its own name in the log.
 bool executeExternalExeAndWaitForExitCode(const QString &program, const QStringList &arguments,
                                           int timeoutMs = -1,
-                                          const QMap<QString, QString> &environment = {});
+                                          const QMap<QString, QString> &environment = {},
+                                          const QByteArray &input = {});
 
 // Opens a file, a folder or an address (one with a scheme, such as "https:" or "mailto:")
-// with the desktop's handler. The result of the handler is not examined.
+// with the desktop's handler. A file that is not there, or an address no program on the
+// desktop takes (no browser), is told to the user with the file or address, and logged.
 void openFile(const QString &target);
 // Opens the mail program for "mailto:" + address.
 void openMailTo(const QString &address);

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <fcntl.h>
@@ -139,7 +140,10 @@ void createDirectoryIfMissing(const QString &path)
     QDir().mkdir(path);
 }
 
-bool createDirectoryPath(const QString &path, bool checkRoot)
+namespace {
+
+bool makeFolders(const QString &path, bool checkRoot,
+                 std::optional<QFileDevice::Permissions> permissions)
 {
     if (path.isEmpty())
         return false;
@@ -156,11 +160,25 @@ bool createDirectoryPath(const QString &path, bool checkRoot)
     const QStringList parts = folder.split('/', Qt::SkipEmptyParts);
     for (const QString &part : parts) {
         built += part;
-        if (!QFileInfo(built).isDir() && !QDir().mkdir(built))
+        if (!QFileInfo(built).isDir()
+            && !(permissions ? QDir().mkdir(built, *permissions) : QDir().mkdir(built)))
             return false;
         built += '/';
     }
     return true;
+}
+
+} // namespace
+
+bool createDirectoryPath(const QString &path, bool checkRoot)
+{
+    return makeFolders(path, checkRoot, std::nullopt);
+}
+
+bool createPrivateDirectoryPath(const QString &path)
+{
+    return makeFolders(path, false,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 bool removeDirectoryTree(const QString &path)

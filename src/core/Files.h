@@ -43,6 +43,10 @@ void createDirectoryIfMissing(const QString &path);
 // was made; false for an empty path or when a level cannot be created.
 bool createDirectoryPath(const QString &path, bool checkRoot);
 
+// createDirectoryPath for folders of private data: every level it makes is for the owner
+// alone (0700), from the moment it exists. Levels that exist are left as they are.
+bool createPrivateDirectoryPath(const QString &path);
+
 // True when the folder does not exist; otherwise removes it with everything inside and
 // reports whether all of it went. Symbolic links inside are removed, not followed.
 bool removeDirectoryTree(const QString &path);

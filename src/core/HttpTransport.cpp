@@ -1,5 +1,6 @@
 #include "HttpTransport.h"
 
+#include <QFile>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -130,6 +131,9 @@ HttpResponse HttpTransport::perform(const HttpRequest &request)
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    const QByteArray caFile = QFile::encodeName(request.caFile);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
     if (request.connectTimeoutMs > 0)
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeoutMs));
     if (request.totalTimeoutMs > 0)

@@ -23,6 +23,9 @@ struct HttpRequest
     // The transfer is aborted as soon as the body would grow beyond this; 0 or less: no limit.
     qint64 maxBodyBytes = 32 * 1024 * 1024;
     bool followRedirects = true;
+    // An extra file of trusted certificate authorities (PEM) used in place of the system's
+    // store; empty: the system store. Peers are verified either way.
+    QString caFile;
 };
 
 struct HttpResponse

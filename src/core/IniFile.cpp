@@ -1,5 +1,6 @@
 #include "IniFile.h"
 #include "Converter.h"
+#include "Windows1250.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,37 +9,9 @@
 
 #include <atomic>
 #include <cmath>
-#include <iconv.h>
 #include <limits>
 
 namespace {
-
-// Ini files copied over from a Windows installation are in Windows-1250;
-// reading them as UTF-8 would turn every Polish letter into a replacement
-// character, which the next write would store for good.
-QString decodeWindows1250(const QByteArray &bytes)
-{
-    iconv_t cd = iconv_open("UTF-8", "WINDOWS-1250");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return QString::fromLatin1(bytes);
-    QByteArray in = bytes;
-    // Every Windows-1250 character takes at most three bytes in UTF-8.
-    QByteArray out(in.size() * 3 + 1, '\0');
-    char *inPtr = in.data();
-    size_t inLeft = static_cast<size_t>(in.size());
-    char *outPtr = out.data();
-    size_t outLeft = static_cast<size_t>(out.size());
-    while (inLeft > 0) {
-        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1))
-            break;
-        // A byte that has no character (0x81, 0x83 …) is skipped.
-        ++inPtr;
-        --inLeft;
-    }
-    iconv_close(cd);
-    out.truncate(static_cast<qsizetype>(outPtr - out.data()));
-    return QString::fromUtf8(out);
-}
 
 QString decodeFile(QByteArray bytes)
 {
@@ -48,7 +21,10 @@ QString decodeFile(QByteArray bytes)
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
-    return decodeWindows1250(bytes);
+    // Ini files copied over from a Windows installation are in Windows-1250; reading them as
+    // UTF-8 would turn every Polish letter into a replacement character, which the next write
+    // would store for good.
+    return decodeWindows1250(bytes).value_or(QString());
 }
 
 bool sameName(const QString &a, const QString &b)

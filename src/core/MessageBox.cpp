@@ -1,4 +1,5 @@
 #include "MessageBox.h"
+#include "PlainMessageBox.h"
 
 #include <mutex>
 
@@ -49,6 +50,17 @@ void showMessageBox(int kind, const QString &text)
     }
     if (show)
         show(kind, caption, text);
+}
+
+void showPlainMessageBox(const QString &caption, const QString &text)
+{
+    MessageBoxPresenter show;
+    {
+        std::lock_guard<std::mutex> lock(presenterMutex());
+        show = presenter();
+    }
+    if (show)
+        show(mtPlain, caption, text);
 }
 
 MessageBoxPresenter setMessageBoxPresenter(MessageBoxPresenter p)

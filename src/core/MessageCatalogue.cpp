@@ -365,6 +365,12 @@ QString startupErrorText()
     case 6:
         return QStringLiteral("Błąd podczas wczytywania ustawień.");
     default:
+#ifndef Q_OS_WIN
+        // The rest of the text sends the user to antivirus settings, "Run as Administrator"
+        // and the Windows installer, none of which exists or helps here; the cause line
+        // that comes before this text says what to do instead.
+        return QStringLiteral("Program nie może nawiązać połączenia z bazą danych.");
+#else
         return QStringLiteral(
             "Program nie może nawiązać połączenia z bazą danych."
             "\nNajczęściej jest to spowodowane zablokowaniem dostępu do bazy danych przez "
@@ -374,6 +380,7 @@ QString startupErrorText()
             "ponownie z uprawnieniami administratora (kliknąć prawym przyciskiem myszy na ikonie "
             "programu i wybrać z listy Uruchom jako Administrator), a następnie przeinstalować "
             "program (zakładka Ustawienia -> Sprawdź Wersję -> Przeinstaluj/Aktualizuj).");
+#endif
     }
 }
 
@@ -417,12 +424,12 @@ Information getMessageInformation(int number, const QString &extra)
         if (!translated.isEmpty())
             result.second = translated;
     }
-    // The catalogue text says what failed; the line after it says which file and why, in
-    // the engine's own words, so the user (or whoever helps) can act on it.
+    // The cause comes first: which file, why, and what to do, so that the user (or whoever
+    // helps) reads it before the general text.
     if (number == 0) {
         const QString cause = startupErrorCause();
         if (!cause.isEmpty())
-            result.second += QLatin1Char('\n') + cause;
+            result.second = cause + QLatin1Char('\n') + result.second;
     }
     return result;
 }

@@ -130,7 +130,6 @@ bool ADatabaseCleaner::backupAndRestore(const QString &toolPath, const QString &
     deleteFileIfExists(restored);
     // gbak writes into the file that is there, which keeps its mode: owner only.
     createPrivateFile(backup);
-    const QFileDevice::Permissions databaseMode = QFile::permissions(database);
 
     reportRepairStep(2, QStringLiteral("kopia bazy danych"));
     bool ok = executeExternalProgram(toolPath, {QStringLiteral("-b"), database, backup}, -1,
@@ -159,9 +158,9 @@ bool ADatabaseCleaner::backupAndRestore(const QString &toolPath, const QString &
             m_logging->error(operation + QStringLiteral("restored file refused: ") + reason);
     }
     if (ok) {
-        // The engine creates files readable by its group; the rebuilt database keeps the
-        // mode of the file it replaces.
-        ok = QFile::setPermissions(restored, databaseMode);
+        // The engine creates files readable by its group; the rebuilt database is its
+        // owner's alone, whatever an older installation left on the file it replaces.
+        ok = QFile::setPermissions(restored, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (!ok)
             m_logging->error(operation
                              + QStringLiteral("the mode of the restored file cannot "

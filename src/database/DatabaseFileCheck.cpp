@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <initializer_list>
+
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -166,4 +168,51 @@ bool isProgramDatabase(const QString &path, int productCode, QString *reason)
     } catch (const std::exception &e) {
         return refuse(QString::fromLocal8Bit(e.what()));
     }
+}
+
+QString databaseFailureReason(const QString &path, const QString &engineText)
+{
+    const QFileInfo info(path);
+    const QString text = engineText.toLower();
+    auto says = [&text](std::initializer_list<const char *> pieces) {
+        for (const char *piece : pieces) {
+            if (text.contains(QLatin1String(piece)))
+                return true;
+        }
+        return false;
+    };
+    const QString restore = QStringLiteral(
+        "; proszę wskazać właściwą bazę danych lub odtworzyć ją z archiwum (zakładka Ustawienia)");
+    if (info.isDir())
+        return QStringLiteral("w miejscu pliku bazy danych jest folder") + restore;
+    if (!info.exists() || says({"no such file", "file not found"}))
+        return QStringLiteral("plik bazy danych nie istnieje") + restore;
+    // The engine opens its files for reading and writing: a file or folder that does not
+    // allow both is refused whatever it holds.
+    if (!info.isReadable() || !info.isWritable() || says({"no permission", "permission denied"}))
+        return QStringLiteral("brak prawa odczytu lub zapisu pliku bazy danych dla bieżącego "
+                              "użytkownika; proszę nadać mu te prawa (np. chmod u+rw) do pliku "
+                              "i folderu, w którym leży");
+    if (info.size() == 0)
+        return QStringLiteral("plik bazy danych jest pusty (0 bajtów)") + restore;
+    if (says({"opened by another", "already opened", "\"lock\" operation", "lock time-out",
+              "lock conflict", "in use"}))
+        return QStringLiteral("plik bazy danych jest otwarty przez inny proces (inną kopię "
+                              "programu, serwer Firebird lub program do kopii zapasowych); proszę "
+                              "go zamknąć i uruchomić program ponownie");
+    if (says({"unsupported on-disk structure"}))
+        return QStringLiteral("plik jest bazą danych innej wersji serwera Firebird lub innego "
+                              "programu")
+               + restore;
+    if (says({"is not a valid database", "not a valid database"}))
+        return QStringLiteral("plik nie jest bazą danych Firebird") + restore;
+    if (says({"size is less than expected", "unexpected end", "truncat", "corrupt", "wrong page",
+              "page type", "checksum", "database file appears", "i/o error", "read error",
+              "bad checksum", "invalid page"}))
+        return QStringLiteral("plik bazy danych jest uszkodzony lub obcięty; proszę odtworzyć "
+                              "bazę z archiwum lub uruchomić naprawę bazy danych (zakładka "
+                              "Ustawienia)");
+    if (engineText.isEmpty())
+        return QStringLiteral("silnik bazy danych nie może otworzyć pliku");
+    return QStringLiteral("silnik bazy danych nie może otworzyć pliku: ") + engineText;
 }

@@ -40,3 +40,11 @@ QString databaseFileStamp(const QString &path);
 
 // The engine's message as one line: its parts joined by "; ", without the leading dashes.
 QString engineReason(const QString &message);
+
+// Why the engine could not open the database file at `path`, in Polish, with what the user
+// can do about it: the common failures (no file, a folder in its place, an empty file, not a
+// Firebird database, damaged or truncated, no permission, held by another process) are told
+// from the file itself and the engine's reason (`engineText`, any language of the engine);
+// any other failure keeps the engine's own reason after a Polish head. The engine's text
+// itself belongs in the log.
+QString databaseFailureReason(const QString &path, const QString &engineText);

@@ -208,6 +208,8 @@ bool ExportExecutor::packDatabase(const QString &database, const QString &archiv
         deleteFileIfExists(partial);
         return false;
     }
+    // The archive holds the whole database: for the owner's eyes only, whatever the umask.
+    QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!replaceFile(partial, target, &reason)) {
         m_logging->error(operation + reason);
         deleteFileIfExists(partial);

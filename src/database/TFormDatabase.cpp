@@ -310,11 +310,13 @@ bool TFormDatabase::acceptsDatabase(const QString &server, const QString &path)
         // The engine cannot open the file (damaged, empty, not readable, in use): the same
         // cause would stop every later step, so it is told now, in the engine's words.
         disconnectDatabase(false);
-        return refuse(engineReasonOf(e));
+        logging()->error(QStringLiteral("TFormDatabase::connect ") + errorText(e));
+        return refuse(databaseFailureReason(path, engineReasonOf(e)));
     } catch (const std::exception &e) {
         // The engine cannot open the file as looked at through its copy, or no copy could
         // be made (a full disk): the file is left alone.
-        return refuse(QString::fromUtf8(e.what()));
+        logging()->error(QStringLiteral("TFormDatabase::connect ") + errorText(e));
+        return refuse(databaseFailureReason(path, QString::fromUtf8(e.what())));
     }
 }
 
@@ -350,7 +352,8 @@ bool TFormDatabase::checkTableFormats()
             startFirebirdService();
         if (!attachMain()) {
             recordStartupError(StartupErrorLevel::NoConnection);
-            recordStartupErrorCause(mainParams().path, reason);
+            recordStartupErrorCause(mainParams().path,
+                                    databaseFailureReason(mainParams().path, reason));
             return true;
         }
     }
@@ -462,9 +465,9 @@ bool TFormDatabase::openDatabase()
     } catch (const std::exception &e) {
         recordStartupError(StartupErrorLevel::NoConnection);
         logging()->error(QStringLiteral("TFormDatabase::openDatabase ") + errorText(e));
-        recordStartupErrorCause(m_mainDatabase.isAttached() ? scratchParams().path
-                                                            : mainParams().path,
-                                engineReasonOf(e));
+        const QString file = m_mainDatabase.isAttached() ? scratchParams().path
+                                                         : mainParams().path;
+        recordStartupErrorCause(file, databaseFailureReason(file, engineReasonOf(e)));
         return false;
     }
     try {
@@ -475,7 +478,8 @@ bool TFormDatabase::openDatabase()
     } catch (const std::exception &e) {
         recordStartupError(StartupErrorLevel::TablesNotOpened);
         logging()->error(QStringLiteral("TFormDatabase::openDatabase ") + errorText(e));
-        recordStartupErrorCause(mainParams().path, engineReasonOf(e));
+        recordStartupErrorCause(mainParams().path,
+                                databaseFailureReason(mainParams().path, engineReasonOf(e)));
         disconnectDatabase(false);
         return false;
     }

@@ -151,7 +151,7 @@ void AMainDocument::fillReportParties(IReport &report)
     purchaser.load(m_purchaserIdent, false);
     report.setMemoText(pn::MemoPurchaserBoldData, purchaser.getNameLine(), true);
     report.setMemoText(pn::MemoPurchaserData,
-                       purchaser.getDetailsBlock(m_printOptions.printSwift, language, false), true);
+                       purchaser.getDetailsBlock(m_printOptions.printSwift, language, true), true);
 
     if (switchRecipient) {
         Purchaser recipient;
@@ -159,9 +159,9 @@ void AMainDocument::fillReportParties(IReport &report)
             = !m_recipientIdent.trimmed().isEmpty() && recipient.load(m_recipientIdent, false);
         if (shown) {
             report.setMemoText(pn::MemoRecipientBoldData, recipient.getNameLine(), false);
-            report.setMemoText(
-                pn::MemoRecipientData,
-                recipient.getDetailsBlock(m_printOptions.printSwift, language, false), false);
+            report.setMemoText(pn::MemoRecipientData,
+                               recipient.getDetailsBlock(m_printOptions.printSwift, language, true),
+                               false);
         }
         report.setVisibleAndTop(pn::MemoRecipientTitle, shown, 90);
         report.setVisibleAndTop(pn::MemoRecipientBoldData, shown, 120);

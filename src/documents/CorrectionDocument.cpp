@@ -482,6 +482,18 @@ void ACorrectionDocument::fillCorrectionSummary(IReport &report)
                            formatNumber(summary.value, 2) + QLatin1Char(' ') + currency, true);
         report.setMemoText(N::MemoSummaryInWordsPl, amountInWords(summary.value, currency, 0),
                            true);
+    } else if (getAmountDue(false) < 0) {
+        // The label says the money goes back: the amount beside it and in words has no sign,
+        // or the document would read "to return: minus ...". The stored totals keep theirs.
+        const bool inPln = printsAmountsInPln();
+        const QString currency
+            = inPln ? QStringLiteral("zł") : m_items->getCurrency().getCodeText(1);
+        const double amount = -getAmountDue(inPln);
+        report.setMemoText(N::MemoSummaryValue,
+                           formatNumber(amount, 2) + QLatin1Char(' ') + currency, true);
+        report.setMemoText(N::MemoSummaryInWords, amountInWords(amount, currency, getLanguage()),
+                           true);
+        report.setMemoText(N::MemoSummaryInWordsPl, amountInWords(amount, currency, 0), true);
     }
     report.setStringVariable(N::sTresc, summary.label);
 }

@@ -17,6 +17,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -551,6 +553,75 @@ bool ADocumentItems::allRatesKnown()
     return m_vatRates.allRatesKnown();
 }
 
+namespace {
+
+// The rounded prices of a proportional split leave the total a few grosze off; the remainder
+// goes to the row with the largest amount (the last of equals) whose price can carry it
+// exactly.
+void spreadRemainder(ADocumentItems &items, int basis, const QString &defaultVatRate, double target)
+{
+    struct Row
+    {
+        int position;
+        double amount;
+        double quantity;
+    };
+    std::vector<Row> rows;
+    double total = 0.0;
+    int position = 0;
+    for (IItem *item = items.first(); item; item = items.next(), ++position) {
+        const double amount = basis == 0 ? item->getNetAmount() : item->getGrossAmount();
+        total += amount;
+        if (item->getQuantity() != 0.0)
+            rows.push_back({position, amount, item->getQuantity()});
+    }
+    const double remainder = round2(target - total);
+    if (remainder == 0.0 || rows.empty())
+        return;
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+        return std::abs(a.amount) > std::abs(b.amount);
+    });
+    // Among rows of one amount the last comes first.
+    for (size_t i = 0; i + 1 < rows.size();) {
+        size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1].amount == rows[i].amount)
+            ++j;
+        std::reverse(rows.begin() + qsizetype(i), rows.begin() + qsizetype(j) + 1);
+        i = j + 1;
+    }
+    for (const Row &row : rows) {
+        const double wanted = round2(row.amount + remainder);
+        IItem *item = items.first();
+        for (int p = 0; item && p < row.position; ++p)
+            item = items.next();
+        if (!item)
+            return;
+        const double before = basis == 0 ? item->getNetUnitPrice() : item->getGrossUnitPrice();
+        const double price = roundHalfUp(wanted / row.quantity, 4);
+        // The unit price keeps four decimals; the amount is rounded to the grosz, so a price
+        // a ten-thousandth away may be the one that gives it.
+        for (const double step : {0.0, 0.0001, -0.0001, 0.0002, -0.0002}) {
+            item->edit();
+            if (basis == 0)
+                item->setNetUnitPrice(roundHalfUp(price + step, 4));
+            else
+                item->setGrossUnitPrice(roundHalfUp(price + step, 4));
+            item->recalculate(basis, defaultVatRate);
+            const double amount = basis == 0 ? item->getNetAmount() : item->getGrossAmount();
+            if (round2(amount) == wanted)
+                return;
+        }
+        item->edit();
+        if (basis == 0)
+            item->setNetUnitPrice(before);
+        else
+            item->setGrossUnitPrice(before);
+        item->recalculate(basis, defaultVatRate);
+    }
+}
+
+} // namespace
+
 void ADocumentItems::scaleToTotal(double target)
 {
     const double total = m_basis == 0 ? getNetTotal(false) : getGrossTotal(false);
@@ -567,6 +638,7 @@ void ADocumentItems::scaleToTotal(double target)
             item->setGrossUnitPrice(round2(factor * item->getGrossUnitPrice()));
         item->recalculate(m_basis, m_defaultVatRate);
     }
+    spreadRemainder(*this, m_basis, m_defaultVatRate, round2(target));
     endUpdate();
     setEditHandling(true);
 }

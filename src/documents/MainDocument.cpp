@@ -18,9 +18,13 @@
 namespace {
 
 constexpr int NumberColumnWidth = 25;
+// UWAGI of a document whose comment is a picture (COMMENT_IMG).
+const QString CommentImageMarker = QStringLiteral("Wczytano logo");
 // A save waits this long for a row another workstation holds, then tries again.
 constexpr int LockTimeoutSeconds = 10;
 constexpr int SaveAttempts = 3;
+// How far a renumbered document looks for a free number of its scheme.
+constexpr int MaxRenumberTries = 1000;
 
 fb::TransactionOptions writeOptions()
 {
@@ -271,7 +275,7 @@ void AMainDocument::writeHeader(DocumentRow &row)
                 = id != 0
                   && DataAccessI::exists(QStringLiteral("SELECT 1 FROM IMAGES WHERE ID = :ID"),
                                          {{QStringLiteral("ID"), id}});
-            row.set(QStringLiteral("UWAGI"), QString());
+            row.set(QStringLiteral("UWAGI"), CommentImageMarker);
             row.set(QStringLiteral("COMMENT_IMG"), exists ? id : 0);
         } else {
             row.set(QStringLiteral("UWAGI"), m_signature.getComment());
@@ -371,7 +375,9 @@ void AMainDocument::readHeader(const DocumentRow &row)
             m_signature.setComment(name);
         } else {
             m_signature.setCommentImage(0);
-            m_signature.setComment(row.text(QStringLiteral("UWAGI")));
+            // The marker of a picture that is gone is no comment to print.
+            const QString comment = row.text(QStringLiteral("UWAGI"));
+            m_signature.setComment(comment == CommentImageMarker ? QString() : comment);
         }
     }
     if (switchSignatures) {
@@ -520,6 +526,10 @@ bool AMainDocument::saveDocument(bool ask)
         showNumberedMessage(112);
         return false;
     }
+    // A proposal of the scheme that another workstation stored meanwhile is not the user's
+    // choice: the save numbers the document anew instead of replacing the stored one.
+    if (existed && m_numberedByScheme && !m_items->isStored())
+        existed = false;
     if (existed && stored.has(QStringLiteral("RODZAJ"))
         && stored.integer(QStringLiteral("RODZAJ")) != types.type) {
         refuse(
@@ -528,8 +538,21 @@ bool AMainDocument::saveDocument(bool ask)
                 .arg(m_number, DocumentTypes::typeName(stored.integer(QStringLiteral("RODZAJ")))));
         return false;
     }
-    if (existed && ask && !askQuestion(8))
-        return false;
+    if (existed && ask) {
+        // Question 8 replaces only a document of the same issuer.
+        QString storedVendor = stored.text(QStringLiteral("ID_SPRZEDAWCY2"));
+        if (storedVendor.isEmpty())
+            storedVendor = stored.text(QStringLiteral("ID_SPRZEDAWCY"));
+        if (!storedVendor.isEmpty() && storedVendor != m_vendorIdent.trimmed()) {
+            refuse(QStringLiteral("Pod numerem \"%1\" jest już zapisany dokument innego "
+                                  "wystawcy (%2). Dokument nie został zapisany; zmień jego "
+                                  "numer.")
+                       .arg(m_number, storedVendor));
+            return false;
+        }
+        if (!askQuestion(8))
+            return false;
+    }
 
     for (int attempt = 0; attempt < SaveAttempts; ++attempt) {
         switch (saveOnce(existed, stored)) {
@@ -563,12 +586,13 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore, const Documen
         tx.start();
         DocumentRow stored;
         bool exists = readRow(db, tx, table, m_keyColumn, m_number, stored);
-        if (exists && !existedBefore) {
+        const bool renumber = m_numberedByScheme && !existedBefore;
+        if (exists && !existedBefore && !renumber) {
             refuse(takenText.arg(m_number));
             return Outcome::Refused;
         }
         Q_UNUSED(storedBefore);
-        if (!exists) {
+        if (!exists || renumber) {
             bool found = false;
             const QString schemeId
                 = firstValue(db, tx,
@@ -586,9 +610,19 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore, const Documen
                            schemeId, &found);
                 DocumentRow again;
                 if (readRow(db, tx, table, m_keyColumn, m_number, again)) {
-                    refuse(takenText.arg(m_number));
-                    return Outcome::Refused;
+                    const QString next = renumber ? nextFreeNumber(db, tx, schemeId) : QString();
+                    if (next.isEmpty()) {
+                        refuse(takenText.arg(m_number));
+                        return Outcome::Refused;
+                    }
+                    m_number = next;
+                    // The row read first is the other document's.
+                    stored = DocumentRow();
+                    exists = false;
                 }
+            } else if (exists) {
+                refuse(takenText.arg(m_number));
+                return Outcome::Refused;
             }
             const int direction = stockDirection();
             if (direction >= 0 && Ware::isStockEnabled()) {
@@ -672,6 +706,57 @@ bool AMainDocument::readStoredRow(const QString &number, DocumentRow &row) const
         logError(QStringLiteral("readStoredRow"), e.message());
         return false;
     }
+}
+
+QString AMainDocument::nextFreeNumber(fb::Attachment &db, fb::Transaction &tx,
+                                      const QString &schemeId)
+{
+    const DocumentTypes &types = m_items->getDocumentTypes();
+    DocumentRow stored;
+    if (!readRow(db, tx, QStringLiteral("NUMERACJE"), QStringLiteral("ID_NUMERACJI"), schemeId,
+                 stored))
+        return QString();
+    Numeration scheme(schemeId, stored.text(QStringLiteral("FORMAT")), schemeId);
+    scheme.setMonthlyReset(stored.integer(QStringLiteral("NOWY_MIESIAC")) > 0);
+    scheme.setCommonEuNumbering(stored.integer(QStringLiteral("WSP_UNIJNE_PODST")) > 0);
+    const QString column = Numeration::counterColumn(scheme.counterOfKind(types));
+    const int storedCounter = stored.integer(column);
+    const int counter = scheme.counterOfKind(types);
+    const int taken = Numeration::parseCounter(m_number, scheme.getFormat());
+    if (taken <= 0)
+        return QString();
+    const QDate issueDate = m_header.getIssueDate();
+    const bool currentPeriod = scheme.isCurrentPeriod(issueDate);
+    // The stored counter already passed what the other workstation counted; a back-dated
+    // document goes on from the number it was given.
+    int c = taken + 1;
+    if (currentPeriod && storedCounter > c)
+        c = storedCounter;
+    const QString table = documentTableName(m_tableKind);
+    for (int tries = 0; tries < MaxRenumberTries; ++tries, ++c) {
+        scheme.setCounter(counter, c);
+        const QString candidate = scheme.formatNumber(types, issueDate, m_purchaserIdent);
+        if (candidate == m_number || Numeration::parseCounter(candidate, scheme.getFormat()) != c)
+            return QString();
+        DocumentRow row;
+        if (readRow(db, tx, table, m_keyColumn, candidate, row))
+            continue;
+        // The count that follows adds 1 to the scheme's counter: it then names the number
+        // after this one.
+        if (currentPeriod && c > storedCounter) {
+            fb::Statement update(db, tx,
+                                 QStringLiteral("UPDATE NUMERACJE SET ") + column
+                                     + QStringLiteral(" = ? WHERE ID_NUMERACJI = ?"));
+            update.bind(0, c);
+            update.bind(1, schemeId);
+            update.execute();
+        }
+        getLogging()->debug(QStringLiteral("AMainDocument::save number %1 was stored meanwhile, "
+                                           "the document takes %2")
+                                .arg(m_number, candidate));
+        return candidate;
+    }
+    return QString();
 }
 
 bool AMainDocument::loadDocument(const QString &number, bool showMessage)

@@ -57,6 +57,11 @@ public:
     virtual bool storesEconomicEvent() const = 0;
     virtual bool allowsSplitPayment() const = 0;
     virtual bool allowsDateCollection() const = 0;
+    // A new document whose number its issuer's scheme proposed: when that number is stored
+    // meanwhile (another workstation saved the same proposal), the save takes the scheme's
+    // next free number instead of asking to replace the stored document; getNumber() tells
+    // the number it got.
+    virtual void setNumberedByScheme(bool on) = 0;
 };
 
 // What every document kind shares: header, signature, parties, items, the currency mode and
@@ -117,6 +122,7 @@ public:
     bool storesEconomicEvent() const override { return switchEconomicEvent; }
     bool allowsSplitPayment() const override;
     bool allowsDateCollection() const override { return switchDateCollection; }
+    void setNumberedByScheme(bool on) override { m_numberedByScheme = on; }
 
     virtual double getNetTotal(bool inPln);
     virtual double getVatTotal(bool inPln);
@@ -232,6 +238,7 @@ protected:
     QString m_keyColumn;
     int m_currencyMode = 0;
     bool m_hasPaymentQr = false;
+    bool m_numberedByScheme = false;
     bool m_addQrCodePayment = false;
     bool m_hasKsefQr = false;
     DocumentPrintOptions m_printOptions;
@@ -241,6 +248,10 @@ protected:
 private:
     enum class Outcome { Saved, Refused, Failed, Retry };
     Outcome saveOnce(bool existedBefore, const DocumentRow &storedBefore);
+    // The next number of the issuer's scheme after the taken one that no stored document of
+    // the table carries, inside the save's transaction with the scheme row locked; the scheme's
+    // counter is moved up to it. Empty when the scheme cannot give one.
+    QString nextFreeNumber(fb::Attachment &db, fb::Transaction &tx, const QString &schemeId);
 };
 
 // The header table of a document kind 0..10.

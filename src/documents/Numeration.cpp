@@ -795,3 +795,18 @@ bool Numeration::countIssuedInTransaction(fb::Attachment &db, fb::Transaction &t
     cursor->close();
     return scheme.countIssuedInTransaction(db, tx, kind, issueDate);
 }
+
+bool Numeration::countIssuedAlwaysInTransaction(fb::Attachment &db, fb::Transaction &tx,
+                                                const QString &schemeId, const DocumentTypes &kind)
+{
+    if (schemeId.isEmpty() || kind.type == 16)
+        return false;
+    const Numeration scheme(schemeId, QString(), schemeId);
+    const QString column = counterColumn(scheme.counterOfKind(kind));
+    fb::Statement update(db, tx,
+                         QStringLiteral("UPDATE NUMERACJE SET ") + column
+                             + QStringLiteral(" = COALESCE(") + column
+                             + QStringLiteral(", 0) + 1 WHERE ID_NUMERACJI = ?"));
+    update.bind(0, schemeId);
+    return update.execute() > 0;
+}

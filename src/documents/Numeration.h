@@ -126,6 +126,11 @@ public:
     static bool countIssuedInTransaction(fb::Attachment &db, fb::Transaction &tx,
                                          const QString &schemeId, const DocumentTypes &kind,
                                          const QDate &issueDate);
+    // Counts a new entry in the scheme with that id inside the save's transaction whatever its
+    // date (ledger entries count every new entry). Throws fb::Error. True when a row was
+    // counted; false when the scheme is not stored.
+    static bool countIssuedAlwaysInTransaction(fb::Attachment &db, fb::Transaction &tx,
+                                               const QString &schemeId, const DocumentTypes &kind);
 
 private:
     QString m_id;

@@ -13,6 +13,10 @@
 #include <MainDocument.h>
 #include <Purchaser.h>
 #include <QrCodePayment.h>
+#include <QrCodeKsef.h>
+#include <KsefSettings.h>
+#include <IConfiguration.h>
+#include <IniFile.h>
 #include <Signature.h>
 
 #include <Bill.h>
@@ -115,6 +119,15 @@ Signature DocumentFactoryByType::buildSignature() const
                      m_tab->purchaserIdent().trimmed());
 }
 
+std::unique_ptr<IKsefQrCode> DocumentFactoryByType::ksefQrCode() const
+{
+    if (!m_configuration)
+        return nullptr;
+    IIniFile *ini = currentIniFile();
+    return std::make_unique<QrCodeKsef>(
+        m_configuration, KsefSettings(ini, m_configuration->getDataFolder()).environment(), ini);
+}
+
 QString DocumentFactoryByType::recipientIdent() const
 {
     const IssueKindValues kind = m_tab->kindValues();
@@ -168,10 +181,11 @@ IMainDocument *DocumentFactoryByType::createDocumentOfKind(DocumentTypes &types)
     if (isInvoiceFamily(type)) {
         if (correction)
             return new InvoiceCorrection(m_printSettings, number, items, header, signature,
-                                         corrected, reason, kind.correctedKsefNumber, nullptr);
+                                         corrected, reason, kind.correctedKsefNumber,
+                                         ksefQrCode());
         return new Invoice(
             m_printSettings, number, items, vendor, purchaser, signature, header, recipientIdent(),
-            std::make_unique<QrCodePayment>(m_configuration, kind.qrCodePayment), nullptr);
+            std::make_unique<QrCodePayment>(m_configuration, kind.qrCodePayment), ksefQrCode());
     }
 
     switch (type) {
@@ -193,12 +207,14 @@ IMainDocument *DocumentFactoryByType::createDocumentOfKind(DocumentTypes &types)
         types.subtype = DocumentTypes::subtypeFromName(kind.invoiceAdvanceTypeText);
         if (correction)
             return new InvoiceCorrection(m_printSettings, number, items, header, signature,
-                                         corrected, reason, kind.correctedKsefNumber, nullptr);
+                                         corrected, reason, kind.correctedKsefNumber,
+                                         ksefQrCode());
         if (kind.ksefPattern || type == 6) {
             auto *advanceItems = new advanceDocumentItems(items, kind.previousPaymentsAmount);
-            IMainDocument *document = new InvoiceAdvanceLegacy(
+            auto *document = new InvoiceAdvanceLegacy(
                 saleMonth, number, advanceItems, vendor, purchaser, signature, header,
                 recipientIdent(), kind.chosenAdvanceNumber);
+            document->setKsefQrCode(ksefQrCode());
             advanceItems->release();
             return document;
         }
@@ -218,9 +234,10 @@ IMainDocument *DocumentFactoryByType::createDocumentOfKind(DocumentTypes &types)
         types.subtype = kind.reverseCharge ? 7 : 0;
         if (correction)
             return new InvoiceEUCorrection(m_printSettings, number, items, header, signature,
-                                           corrected, reason, kind.correctedKsefNumber, nullptr);
+                                           corrected, reason, kind.correctedKsefNumber,
+                                           ksefQrCode());
         return new InvoiceEU(m_printSettings, number, items, vendor, purchaser, recipientIdent(),
-                             header, signature, nullptr);
+                             header, signature, ksefQrCode());
     case 11:
         return new PurchaseInvoice(m_printSettings, number, items, vendor, purchaser, header);
     case 12:

@@ -2,11 +2,14 @@
 
 #include <QString>
 
+#include <memory>
+
 class AdvancedSettingsLogic;
 class DocumentHeader;
 class FakturyPrintSettings;
 class IConfiguration;
 class IIssueTabState;
+class IKsefQrCode;
 class IMainDocument;
 class Signature;
 struct DocumentTypes;
@@ -39,6 +42,8 @@ private:
     IMainDocument *createDocumentOfKind(DocumentTypes &types);
     // The recipient's ident when "Odbiorca" is ticked and the ident loads; else empty.
     QString recipientIdent() const;
+    // The KSeF verification code of an invoice kind, drawn for the environment in use.
+    std::unique_ptr<IKsefQrCode> ksefQrCode() const;
 
     IIssueTabState *m_tab;
     FakturyPrintSettings *m_printSettings;

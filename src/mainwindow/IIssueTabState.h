@@ -61,7 +61,6 @@ struct IssueKindValues
     QString correctedKsefNumber;       // edtKsefNo
     QString chosenAdvanceNumber;       // the earlier advance the edited one continues
     double previousPaymentsAmount = 0; // total of the earlier advances of the chain
-    QString ksefToken;                 // edtKsefToken
     bool ksefIntegration = false;      // chkKsefIntegration
     bool qrCodePayment = false;        // ckbQrCodePayment
     bool ksefPattern = false;          // ckbKsefPattern
@@ -153,6 +152,11 @@ public:
     // The program-wide numbering scheme object of the applied issuer.
     virtual Numeration &currentNumeration() = 0;
     virtual void setAutoNumber(bool on) = 0;
+    // edtSetDocumentNr holds the number the scheme proposed (not one the user typed over it).
+    virtual bool isProposedNumber() const = 0;
+    // Shows the number a save gave the document in place of the proposal that another
+    // workstation stored meanwhile, so the printout carries it.
+    virtual void showSavedNumber(const QString &number) = 0;
     // Computes the number for issuer, customer, kind and issue date and shows it.
     virtual void refreshDocumentNumber(bool force) = 0;
 

@@ -4,6 +4,7 @@
 #include "ui_IssueItemsPanel.h"
 
 #include <ConfigurableListFactory.h>
+#include <AmountInput.h>
 #include <Converter.h>
 #include <Dataset.h>
 #include <DocumentItems.h>
@@ -97,6 +98,23 @@ public:
             Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     }
 
+    // Quantities, prices, amounts and the discount.
+    static bool isNumberSpec(int spec)
+    {
+        switch (spec) {
+        case TIssueItemsPanel::colIlosc:
+        case TIssueItemsPanel::colNettoJedn:
+        case TIssueItemsPanel::colNetto:
+        case TIssueItemsPanel::colKwotaVat:
+        case TIssueItemsPanel::colBruttoJedn:
+        case TIssueItemsPanel::colBrutto:
+        case TIssueItemsPanel::colRabat:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     // The column of the cell edited last (see TIssueItemsPanel::Column), -1 for none.
     int lastEditedSpec() const { return m_lastEditedSpec; }
 
@@ -144,6 +162,24 @@ public:
         QVariant typed = value;
         if (field && field->size() > 0 && value.typeId() == QMetaType::QString)
             typed = value.toString().left(field->size());
+        // A typed number is read the program's way whatever the system's language: a comma
+        // or a point before the decimals, blanks between thousands. What cannot be read is
+        // refused, never taken as 0 or as another amount.
+        if (isNumberSpec(m_lastEditedSpec) && value.typeId() == QMetaType::QString) {
+            const QString text = value.toString();
+            double number = 0.0;
+            if (text.trimmed().isEmpty()) {
+                typed = QStringLiteral("0");
+            } else if (tryParseAmount(text, 4, &number)) {
+                typed = formatFixed(number, 4);
+            } else {
+                showMessageBox(1, QStringLiteral("\"%1\" nie jest liczbą. Wpisz liczbę cyframi, "
+                                                 "z przecinkiem przed częścią ułamkową, np. "
+                                                 "25,50.")
+                                      .arg(text));
+                return false;
+            }
+        }
         const QVariant before = index.data(Qt::EditRole);
         if (!QIdentityProxyModel::setData(index, typed, role))
             return false;
@@ -222,6 +258,10 @@ public:
                 combo->lineEdit()->setMaxLength(size);
             return combo;
         }
+        // Numbers are edited as text and read by the model the program's way: a spin box
+        // would read them by the system locale ("25,50" is 2550 in English).
+        if (ItemColumnsModel::isNumberSpec(spec))
+            return new QLineEdit(parent);
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor); line && size > 0)
             line->setMaxLength(size);
@@ -232,6 +272,14 @@ public:
     {
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             combo->setCurrentText(index.data(Qt::EditRole).toString());
+            return;
+        }
+        if (ItemColumnsModel::isNumberSpec(m_columns->specOf(index.column()))) {
+            const QVariant value = index.data(Qt::EditRole);
+            if (auto *line = qobject_cast<QLineEdit *>(editor))
+                line->setText(value.isNull()
+                                  ? QString()
+                                  : stripTrailingZeros(formatFixed(value.toDouble(), 4)));
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -409,8 +457,8 @@ void TIssueItemsPanel::setupGrid()
             return;
         setEditHandling(false);
         // Only a changed rate can change whether an exempt item is on the document.
-        auto *columns = dynamic_cast<ItemColumnsModel *>(m_ui->DBGrid_Pozycje->model());
-        if (!columns || columns->lastEditedSpec() == colVat)
+        auto *shown = dynamic_cast<ItemColumnsModel *>(m_ui->DBGrid_Pozycje->model());
+        if (!shown || shown->lastEditedSpec() == colVat)
             applyExemptionPage();
         showTotals(false);
     });

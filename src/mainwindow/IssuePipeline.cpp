@@ -109,6 +109,7 @@ bool IssuePipeline::issueDocument(int mode)
         wasNew = !storedDocumentExists(number, items->getDocumentTypes());
 
     bool ok = false;
+    m_savedNumber.clear();
     if (m_tab->purchaserIdent() == AllPurchasers) {
         const int count = m_tab->purchaserEntryCount();
         for (int i = 1; i < count; ++i) {
@@ -121,7 +122,7 @@ bool IssuePipeline::issueDocument(int mode)
 
     if (ok && mode != Preview) {
         if (ksefStep && m_eInvoice)
-            m_eInvoice->generateEInvoice(number, wasNew);
+            m_eInvoice->generateEInvoice(m_savedNumber.isEmpty() ? number : m_savedNumber, wasNew);
         const int loadedImage = m_tab->loadedCommentImageId();
         if (loadedImage != 0 && m_tab->commentImageIdInUse() != loadedImage)
             removeUnusedCommentImage(loadedImage);
@@ -218,6 +219,15 @@ bool IssuePipeline::validateIssueTab()
     }
     const QString purchaser = m_tab->purchaserIdent();
     if ((types.type != 7 || m_tab->printPurchaserNip()) && purchaser != AllPurchasers) {
+        // The locate of an empty ident fails before its own message: say why here.
+        if (purchaser.trimmed().isEmpty()) {
+            showMessageBox(mtWarning,
+                           QStringLiteral("Zaznaczono \"drukuj NIP nabywcy\", a nie wybrano "
+                                          "nabywcy. Wybierz nabywcę albo odznacz \"drukuj NIP "
+                                          "nabywcy\"."));
+            m_tab->focusField(IssueField::Purchaser);
+            return false;
+        }
         std::unique_ptr<Purchaser, PartyRelease> customer(new Purchaser());
         if (!customer->locate(purchaser, true, false))
             return false;
@@ -315,11 +325,25 @@ bool IssuePipeline::ZapiszWystaw(bool validateFirst)
             ask = QString::localeAwareCompare(m_tab->documentNumber(),
                                               m_tab->loadedDocumentNumber())
                   != 0;
+        const QString givenNumber = document->getNumber();
+        document->setNumberedByScheme(!items->isStored() && m_tab->isProposedNumber());
         const bool ok = document->save(ask);
         const QString savedNumber = document->getNumber();
         document.reset();
         if (!ok)
             return false;
+        // The KSeF step of a command takes the first document it stored.
+        if (m_savedNumber.isEmpty())
+            m_savedNumber = savedNumber;
+        if (savedNumber != givenNumber) {
+            // Another workstation stored the proposal meanwhile: the printout and the next
+            // proposal follow the number the save gave.
+            m_tab->showSavedNumber(savedNumber);
+            showMessageBox(mtInformation,
+                           QStringLiteral("Numer \"%1\" został w tym czasie nadany innemu "
+                                          "dokumentowi. Dokument zapisano pod numerem \"%2\".")
+                               .arg(givenNumber, savedNumber));
+        }
         Q_EMIT documentSaved(savedNumber);
 
         if (items->isStockTaken()) {

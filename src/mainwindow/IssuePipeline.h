@@ -74,6 +74,9 @@ public:
     void setSaveOnIssue(bool on) { m_saveOnIssue = on; }
     bool isRunning() const { return m_running; }
 
+    // The issuer's numbering scheme read again and the next number shown.
+    void proposeNextNumber();
+
     // Whether a document of that number is stored in the table of its kind.
     static bool storedDocumentExists(const QString &number, const DocumentTypes &types);
 
@@ -87,8 +90,6 @@ Q_SIGNALS:
 private:
     // The goods-issue notes with their items, in one transaction.
     void deleteWzNotes(const QStringList &numbers);
-    // The issuer's numbering scheme read again and the next number shown.
-    void proposeNextNumber();
     void postItemTable(ADocumentItems *items);
 
     IIssueTabState *m_tab = nullptr;
@@ -100,5 +101,7 @@ private:
     IEInvoiceGenerator *m_eInvoice = nullptr;
     bool m_saveOnIssue = true;
     bool m_running = false;
+    // The number the command's first save gave its document.
+    QString m_savedNumber;
     std::unique_ptr<DocumentFactoryByType> m_factory;
 };

@@ -2,6 +2,7 @@
 
 #include "ui_TFormCalculator.h"
 
+#include <AmountInput.h>
 #include <Converter.h>
 #include <DocumentItems.h>
 #include <MessageBox.h>
@@ -118,8 +119,16 @@ void TFormCalculate::btnCalcClick()
 
 void TFormCalculate::btnSplitClick()
 {
+    double wanted = 0.0;
+    if (!tryParseAmount(m_ui->edtSplitDesired->text(), 2, &wanted)) {
+        showMessageBox(1, QStringLiteral("\"%1\" nie jest kwotą. Wpisz docelową wartość "
+                                         "cyframi, np. 1 234,50.")
+                              .arg(m_ui->edtSplitDesired->text()));
+        m_ui->edtSplitDesired->setFocus();
+        return;
+    }
     if (m_items)
-        m_items->scaleToTotal(parseAmount(m_ui->edtSplitDesired->text(), 2));
+        m_items->scaleToTotal(wanted);
     accept();
 }
 

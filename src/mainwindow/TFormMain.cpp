@@ -1,6 +1,7 @@
 #include "TFormMain.h"
 
 #include "IssueItemsPanel.h"
+#include "IssuePipeline.h"
 #include "TIssueTab.h"
 #include "ui_TFormMain.h"
 
@@ -8,6 +9,7 @@
 #include <Converter.h>
 #include <DataAccess.h>
 #include <ExternalPrograms.h>
+#include <Files.h>
 #include <FormUtilities.h>
 #include <IConfiguration.h>
 #include <IExportImport.h>
@@ -22,6 +24,7 @@
 #include <MessageCatalogue.h>
 #include <Numeration.h>
 #include <SchemaDdl.h>
+#include <Classnotes.h>
 #include <CurrenciesF.h>
 #include <Sorting.h>
 #include <Service.h>
@@ -45,9 +48,11 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMap>
 #include <QScreen>
@@ -204,6 +209,8 @@ TFormMain::TFormMain(QWidget *owner)
     m_ui->lblKpRemaining->hide();
 
     buildArchiveTab();
+    buildLedgerTab();
+    setUpArchiveMail();
 
     setupSettingsTab();
     setupPartyTabs();
@@ -227,6 +234,7 @@ TFormMain::TFormMain(QWidget *owner)
     connect(m_ui->btnJpk, &QAbstractButton::clicked, this, &TFormMain::btnJpkClick);
     connect(m_ui->btnMainKalkulacje, &QAbstractButton::clicked, this,
             &TFormMain::btnMainKalkulacjeClick);
+    connect(m_ui->btnMainNotes, &QAbstractButton::clicked, this, &TFormMain::btnMainNotesClick);
     connect(m_ui->btnProductImage, &QAbstractButton::clicked, this, [this] {
         if (m_configuration)
             openWebPage(m_configuration->getWebSite());
@@ -288,6 +296,9 @@ void TFormMain::init(IConfiguration *configuration, IPostCodes *postCodes, ISett
 
     if (printSettings && iniFile)
         m_advancedSettings = std::make_unique<AdvancedSettingsLogic>(printSettings, iniFile);
+    // The issue tab's printouts follow the advanced switches (page numbers).
+    if (m_issueTab->pipeline())
+        m_issueTab->pipeline()->setAdvancedSettings(m_advancedSettings.get());
 }
 
 void TFormMain::initAfterLogin()
@@ -319,6 +330,7 @@ void TFormMain::initAfterLogin()
         m_sorting->loadFilterData();
         loadSortConfiguration();
     });
+    step("TFormMain::createElektrykButton", [this] { createElektrykButton(); });
     loadDateCurrentNumeration();
     m_navigating = false;
     if (applyConnectionState())
@@ -444,6 +456,8 @@ void TFormMain::loadMainControls()
 
     // Every persistent control of the window; loading runs its change handling, so
     // stored values reach the services as the user's input would.
+    // The default event lists hold the stored events before their kept texts are restored.
+    fillLedgerDefaultEventLists();
     resetUnreadableSettings();
     m_loadingControls = true;
     for (QWidget *panel : statePanels())
@@ -470,9 +484,9 @@ void TFormMain::loadMainControls()
         if (auto *exemption = findChild<QLineEdit *>(QStringLiteral("edtTaxExemption")))
             exemption->setText(m_settings->get(QStringLiteral("TaxExemption")).second);
 
-    // The e-invoice folders.
+    // The e-invoice folders hold tokens and session data: the owner's alone from the start.
     const QString ksef = QDir(m_configuration->getDataFolder()).filePath(QStringLiteral("KSeF"));
-    QDir().mkpath(QDir(ksef).filePath(QStringLiteral("API")));
+    createPrivateDirectoryPath(QDir(ksef).filePath(QStringLiteral("API")));
 }
 
 QList<QWidget *> TFormMain::statePanels()
@@ -508,6 +522,7 @@ void TFormMain::refreshAfterConnect()
 {
     ZakladkaMainChange();
     m_issueTab->btnNewClick();
+    btnNewEntryPKPiRClick();
 }
 
 void TFormMain::checkUpdates()
@@ -526,14 +541,26 @@ void TFormMain::checkUpdates()
 
 void TFormMain::showStartupNotices()
 {
-    // Today's planner note of the invoicing product comes with the planner.
+    // Today's planner note and the what's-new box belong to the invoicing product alone; the
+    // other products have no text for the box.
+    if (m_configuration->getProductCode() == 0)
+        showTodayNote();
     const QString version = m_configuration->getVersion();
-    if (m_iniFile->getString(kAdmin, QStringLiteral("Powitanie2015"), QStringLiteral("2015.00"))
-        != version) {
+    if (m_configuration->getProductCode() == 0
+        && m_iniFile->getString(kAdmin, QStringLiteral("Powitanie2015"), QStringLiteral("2015.00"))
+               != version) {
         showGreetingsDialog(this, m_configuration);
         m_iniFile->setString(kAdmin, QStringLiteral("Powitanie2015"), version);
     }
-    showAnnouncement(this, 5, m_iniFile);
+    // The notice about a removed issuer's logo makes no sense without an issuer (a fresh
+    // database, emergency mode with no database at all).
+    bool anyIssuer = false;
+    if (isDatabaseReady())
+        if (auto *issuers = m_issueTab->findChild<QComboBox *>(QStringLiteral("cbbSetVendor")))
+            for (int i = 0; i < issuers->count() && !anyIssuer; ++i)
+                anyIssuer = !issuers->itemText(i).trimmed().isEmpty();
+    if (anyIssuer)
+        showAnnouncement(this, 5, m_iniFile);
     showAnnouncement(this, 7, m_iniFile);
     showUpgradeNotices();
 }
@@ -645,9 +672,7 @@ void TFormMain::setButtonTexts()
 
 void TFormMain::hideUnbuiltButtons()
 {
-    // The weekly planner comes with its own window; until then its button is not offered.
-    for (QWidget *button : {static_cast<QWidget *>(m_ui->btnMainNotes)})
-        button->hide();
+    // Every start button of the left column has its window.
 }
 
 void TFormMain::btnMainKalkulacjeClick()
@@ -730,9 +755,10 @@ void TFormMain::ZakladkaMainChange()
             btnRefreshSprzedawcowClick();
             focusControl(m_ui->DBGrid_Sprzedawcy);
             break;
+        case Ksiega:
+            refreshLedgerTab();
+            break;
         default:
-            // The ledger tab refreshes its list itself once it is built; settings need
-            // nothing.
             break;
         }
     } catch (const std::exception &e) {
@@ -837,13 +863,14 @@ void TFormMain::btnMainImportClick()
 
 void TFormMain::btnMainPomocClick()
 {
-    openFile(m_configuration->getManualPath());
-}
-
-void TFormMain::btnMainInfoClick()
-{
-    // The about box's support ticket needs the e-mail window, which the program has not yet.
-    showAboutDialog(this, m_configuration, nullptr);
+    const QString manual = m_configuration->getManualPath();
+    if (!QFileInfo::exists(manual)) {
+        showMessageBox(mtInformation, QStringLiteral("Instrukcja programu nie jest zainstalowana "
+                                                     "(brak pliku \u201E")
+                                          + manual + QStringLiteral("\u201D)."));
+        return;
+    }
+    openFile(manual);
 }
 
 void TFormMain::btnJpkClick()

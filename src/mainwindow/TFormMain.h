@@ -26,6 +26,7 @@ class IExportImport;
 class IIniFile;
 class ILogging;
 class IMailService;
+class QBoxLayout;
 class IPassword;
 class IPostCodes;
 class ISettings;
@@ -93,6 +94,16 @@ public:
     void btnJpkClick();
     // The net/gross calculator over the issue tab's items.
     void btnMainKalkulacjeClick();
+    // The weekly planner ("TERMINARZ").
+    void btnMainNotesClick();
+    // The order-file import button ("e-elektryk"), made once after login when the ini asks.
+    void createElektrykButton();
+    void elektrykClick();
+    // "WZ" of the documents tab: the goods-issue dialog over the selected invoice (page 0),
+    // legacy advance invoice (page 7) or advance invoice (page 6).
+    void btnWydanieClick();
+    void btnWydanieZaliczkowaClick();
+    void btnWydanieZaliczkowaNewClick();
     // Envelopes for the selected documents of the documents list shown, else the envelope
     // dialog over the issue tab's issuer, customer and customer group.
     void btnMainKopertyClick();
@@ -139,6 +150,24 @@ public:
     void dbgridVehicleArchivesDblClick();
     void edtRepairRegNrFilterKeyUp();
     void cbbVehicleOwnerFilterChange();
+
+    // The ledger tab "Księga" (TFormMainLedger.cpp).
+    void cbbFiltrationPeriodPKPiRChange();
+    void filtrationDatePKPiRChange(QDateEdit *changed);
+    void cbbFiltrationVendorPKPiRExit();
+    void btnPreviewPKPiRClick();
+    void btnPrintPKPiRClick();
+    void btnRefreshPKPiRClick();
+    void btnRemoveEntryPKPiRClick();
+    void btnLoadEntryPKPiRClick();
+    void btnNewEntryPKPiRClick();
+    void btnSaveEntryPKPiRClick();
+    void cbbVendorPKPiRExit();
+    void btnAddEconomicEventClick();
+    void btnRemoveEconomicEventClick();
+    void btnRefreshEconomicEventsClick();
+    void cbbDefaultSalesEconomicEventExit();
+    void cbbDefaultPurchaseEconomicEventExit();
 
     QTabWidget *ZakladkaMain() const;
     QTabWidget *ZakladkiArchiwum() const;
@@ -231,6 +260,19 @@ public:
     void NaglowekMeasureChanged();
     TIssueTab *issueTab() const { return m_issueTab; }
 
+    // ---- Ledger tab (TFormMainLedger.cpp) ----
+    void buildLedgerTab();
+    // Fills the two default event lists before the persistent controls load.
+    void fillLedgerDefaultEventLists();
+    // Entering the tab: party lists refilled, the list rerun, the events refreshed.
+    void refreshLedgerTab();
+    void queryLedgerList();
+    // Outputs the ledger of the tab's issuer and period in the mode.
+    void outputLedger(int mode);
+    VehicleGridLink *m_ledgerList = nullptr;
+    VehicleGridLink *m_economicEvents = nullptr;
+    bool m_ledgerLoading = false;
+
     // ---- Documents tab (TFormMainArchive.cpp) ----
     // The list query builders and the shared filter state of the document lists.
     ISorting *sorting() const { return m_sorting.get(); }
@@ -271,6 +313,16 @@ public:
     void btnShowArchiveDocumentClick();
     void btnPrintArchiveDocumentClick();
     void btnPDFArchiveDocumentClick();
+    // E-mail of stored documents (TFormMainMail.cpp).
+    void setUpArchiveMail();
+    void btnEmailArchiveDocumentClick();
+    void sendPaymentConfirmation();
+    void sendInfoExpiredPaymentDate();
+    // Mode 3 of the output: one message per selected document (rows in list order).
+    void outputArchiveMail(const QList<int> &rows, int mailKind);
+    // The merged "Veverad.pdf" of the data folder, and its one message.
+    QString mergedArchivePdfPath() const;
+    void mailMergedArchivePdf(const QString &issuerIdent);
     void sbtnExportToCsvClick();
     void pmExportToCsvInvoicesClick();
     void pmExportToCsvOrdersClick();
@@ -360,6 +412,17 @@ public:
     bool deleteArchiveDocuments(int list, const QStringList &keys);
     // Refreshes the list of the shown main tab, staying on its row.
     void refreshShownListKeepingRow();
+    // The side documents of the selected rows (TFormMainSideDocuments.cpp).
+    void btnKasaClick();
+    void btnWezwanieClick();
+    void btnWezwanieZaliczkoweClick();
+    void btnNotaKsiegowaClick();
+    void nowa1Click();
+    void archiwum3Click();
+    void btnNotaKorygujacaClick();
+    // Output of the notes and cash-in voucher pages; mode 6 opens the note in its editor.
+    void outputCorrectingNotes(int mode);
+    void outputKpReceipts(int mode);
     IPassword *startupPassword() const { return m_startupPassword.get(); }
     AdvancedSettingsLogic *advancedSettings() const { return m_advancedSettings.get(); }
 
@@ -464,6 +527,8 @@ private:
 
     // ---- Documents tab (TFormMainArchive.cpp) ----
     void buildArchiveTab();
+    void addGoodsDeliveryButton();
+    void showGoodsDeliveryForSelection();
     void bindArchiveGrids();
     // Puts the kept filter state into the filter panel and shows the kept period.
     void loadSortConfiguration();
@@ -472,6 +537,9 @@ private:
     bool refreshArchiveList();
     void selectArchiveRow(int row);
     void applyArchivePageVisibility(int page);
+    void buildSideDocumentButtons(QWidget *panel, QBoxLayout *layout);
+    void applySideDocumentButtonVisibility(int page);
+    QString placeOfIssueText() const;
     void setArchiveFilterControlsEnabled(bool enabled);
     void fillArchivePartyCombos();
 

@@ -21,6 +21,7 @@
 #include <ILogging.h>
 #include <IMemoBox.h>
 #include <InformationWindows.h>
+#include <Files.h>
 #include <InputDialogs.h>
 #include <ListPrintouts.h>
 #include <MainDocument.h>
@@ -375,6 +376,7 @@ void TFormMain::buildArchiveTab()
     auto *csv = speedBtn("sbtnExportToCsv", "CSV", "Eksport do CSV");
     buttonsLayout->addStretch();
     tabLayout->addWidget(buttons);
+    addGoodsDeliveryButton();
 
     connect(refresh, &QAbstractButton::clicked, this, &TFormMain::btnFakturyPRefreshClick);
     connect(show, &QAbstractButton::clicked, this, &TFormMain::btnShowArchiveDocumentClick);
@@ -393,11 +395,9 @@ void TFormMain::buildArchiveTab()
             action->setShortcut(shortcut);
             connect(action, &QAction::triggered, this, handler);
         };
-        if (page != kNotesPage && page != kKpPage) {
-            item("Podgląd", QKeySequence(Qt::Key_F3), &TFormMain::btnShowArchiveDocumentClick);
-            item("Drukuj", QKeySequence(Qt::Key_F8), &TFormMain::btnPrintArchiveDocumentClick);
-            item("Zapisz do PDF", QKeySequence(Qt::Key_F9), &TFormMain::btnPDFArchiveDocumentClick);
-        }
+        item("Podgląd", QKeySequence(Qt::Key_F3), &TFormMain::btnShowArchiveDocumentClick);
+        item("Drukuj", QKeySequence(Qt::Key_F8), &TFormMain::btnPrintArchiveDocumentClick);
+        item("Zapisz do PDF", QKeySequence(Qt::Key_F9), &TFormMain::btnPDFArchiveDocumentClick);
         void (TFormMain::*exportHandler)() = &TFormMain::pmExportToCsvInvoicesClick;
         if (page == 1)
             exportHandler = &TFormMain::pmExportToCsvOrdersClick;
@@ -412,6 +412,8 @@ void TFormMain::buildArchiveTab()
         connect(grid, &QWidget::customContextMenuRequested, this,
                 [grid, menu](const QPoint &at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
     }
+
+    buildSideDocumentButtons(buttons, buttonsLayout);
 
     // The panel's handlers; filling the panel by code raises none of them.
     connect(checkFiltruj, &QAbstractButton::clicked, this, &TFormMain::checkFiltruj0Click);
@@ -731,11 +733,11 @@ void TFormMain::applyArchivePageVisibility(int page)
     for (const char *name : {"cbbSprzedawca0", "cbbNabywca0", "lblSprzedawca0", "lblNabywca0",
                              "rbPurchaser", "rbItem"})
         show(name, extras.partyBoxes);
-    // Notes and cash-in vouchers print through their own documents.
+    // Notes and cash-in vouchers are output one by one, never merged.
     const bool documents = page != kNotesPage && page != kKpPage;
-    for (const char *name : {"btnShowArchiveDocument", "btnPrintArchiveDocument",
-                             "btnPDFArchiveDocument", "cbMergePDFs", "btnMergeInfo"})
+    for (const char *name : {"cbMergePDFs", "btnMergeInfo", "btnEmailArchiveDocument"})
         show(name, documents);
+    applySideDocumentButtonVisibility(page);
 }
 
 void TFormMain::ZakladkiArchiwumChange()
@@ -1003,7 +1005,7 @@ QList<int> selectedRowsInListOrder(TDBGridTav *grid)
 
 } // namespace
 
-void TFormMain::outputArchiveDocuments(int mode, int)
+void TFormMain::outputArchiveDocuments(int mode, int mailKind)
 {
     const QList<int> rows = selectedRowsInListOrder(m_activeArchiveGrid);
     if (rows.isEmpty()) {
@@ -1011,11 +1013,20 @@ void TFormMain::outputArchiveDocuments(int mode, int)
         return;
     }
     const int page = m_ui->ZakladkiArchiwum->currentIndex();
-    // Notes, cash-in vouchers and e-mail go through windows the program has not yet.
-    if (page == kNotesPage || page == kKpPage || mode == 3)
+    if (page == kKpPage) {
+        outputKpReceipts(mode);
         return;
+    }
+    if (page == kNotesPage) {
+        outputCorrectingNotes(mode);
+        return;
+    }
     if (mode != 0 && !confirmSelectedRows(mode, int(rows.size())))
         return;
+    if (mode == 3) {
+        outputArchiveMail(rows, mailKind);
+        return;
+    }
     auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
     Dataset *query = model->dataset();
     for (int row : rows) {
@@ -1036,19 +1047,29 @@ void TFormMain::outputArchiveDocuments(int mode, int)
 void TFormMain::outputSelectedArchiveDocuments(int mode)
 {
     const QList<int> rows = selectedRowsInListOrder(m_activeArchiveGrid);
-    if (rows.size() == 1) {
+    const int page = m_ui->ZakladkiArchiwum->currentIndex();
+    if (rows.size() == 1 || page == kNotesPage || page == kKpPage) {
         outputArchiveDocuments(mode, 0);
         return;
     }
     if (!confirmSelectedRows(mode, int(rows.size())))
         return;
+    // Only a file this batch wrote may be mailed: one left by a stopped batch could hold
+    // another customer's documents.
+    if (mode == 3)
+        deleteFileIfExists(mergedArchivePdfPath());
     outputArchiveBatch(mode, int(rows.size()));
+    if (mode == 3) {
+        auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
+        model->dataset()->setRecNo(rows.constFirst() + 1);
+        mailMergedArchivePdf(fieldText(model->dataset(), QStringLiteral("ID_SPRZEDAWCY")));
+    }
 }
 
 void TFormMain::outputArchiveBatch(int mode, int count)
 {
     const int page = m_ui->ZakladkiArchiwum->currentIndex();
-    if (page == kNotesPage || page == kKpPage || mode == 3)
+    if (page == kNotesPage || page == kKpPage)
         return;
     const QList<int> rows = selectedRowsInListOrder(m_activeArchiveGrid).mid(0, count);
     if (rows.isEmpty())

@@ -25,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -115,6 +116,22 @@ TIssueTab::TIssueTab(QWidget *parent)
     for (QWidget *page :
          {m_ui->tsExport, m_ui->TabMainCorrection, m_ui->tsOrder, m_ui->tsTaxExemption})
         m_ui->PageControl2->setTabVisible(m_ui->PageControl2->indexOf(page), false);
+    // The totals and the correction's differences are pages "Podsumowanie" and "Dane
+    // korekty" of the lower block: the items panel's own tab control shows the page that
+    // goes with the block's page, without a second row of the same tabs.
+    if (auto *summary = m_ui->itemsPanel->findChild<QTabWidget *>(
+            QStringLiteral("PageControlSummary"))) {
+        summary->tabBar()->hide();
+        QWidget *totals = summary->widget(0);
+        QWidget *differences = summary->widget(1);
+        const auto follow = [this, summary, totals, differences] {
+            summary->setCurrentWidget(
+                m_ui->PageControl2->currentWidget() == m_ui->TabMainCorrection ? differences
+                                                                               : totals);
+        };
+        connect(m_ui->PageControl2, &QTabWidget::currentChanged, summary, follow);
+        follow();
+    }
     fillDocumentTypeLists();
     finishFormLoading(this);
     connectHandlers();
@@ -184,10 +201,22 @@ void TIssueTab::initAfterLogin()
         m_documentItems = items;
         m_ui->itemsPanel->setDocumentItems(items);
     }
+    // New item rows start with the user's default rate, so a row never reaches Save without
+    // one.
+    setDefaultVatRate(m_iniFile ? m_iniFile->getString(QStringLiteral("Admin"),
+                                                       QStringLiteral("DomyslnyVatWart"),
+                                                       QStringLiteral("23"))
+                                : QStringLiteral("23"));
     loadSettings();
     fillDocumentTypeLists();
     loadTextTable();
     initCurrencies();
+}
+
+void TIssueTab::setDefaultVatRate(const QString &rate)
+{
+    if (m_items)
+        m_items->setDefaultVatRate(rate.trimmed().isEmpty() ? QStringLiteral("23") : rate);
 }
 
 void TIssueTab::refreshOnEntry()
@@ -334,9 +363,8 @@ void TIssueTab::connectHandlers()
     connect(panel, &TIssueItemsPanel::pdfRequested, this, [issue] { issue(IssuePipeline::Pdf); });
     connect(panel, &TIssueItemsPanel::newDocumentRequested, this, &TIssueTab::btnNewClick);
     connect(panel, &TIssueItemsPanel::addWareRequested, this, &TIssueTab::btnAddWareClick);
-    // E-mail sending of the edited document comes with the mail action; until then the
-    // button is hidden.
-    ui->sbtnMail->setVisible(false);
+    connect(ui->sbtnMail, &QPushButton::clicked, this, &TIssueTab::sbtnMailClick);
+    connect(panel, &TIssueItemsPanel::mailRequested, this, &TIssueTab::sbtnMailClick);
 }
 
 // ---- helpers ----------------------------------------------------------------------------
@@ -684,7 +712,6 @@ IssueKindValues TIssueTab::kindValues() const
     v.correctedKsefNumber = m_ui->edtKsefNo->text();
     v.chosenAdvanceNumber = m_chosenAdvanceNumber;
     v.previousPaymentsAmount = m_ui->itemsPanel->previousAdvancesTotal();
-    v.ksefToken = m_settingsAccess.ksefToken ? m_settingsAccess.ksefToken() : QString();
     v.ksefIntegration = m_settingsAccess.ksefIntegration && m_settingsAccess.ksefIntegration();
     v.qrCodePayment = m_ui->ckbQrCodePayment->isChecked();
     v.ksefPattern = m_ui->ckbKsefPattern->isChecked();

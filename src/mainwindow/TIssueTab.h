@@ -95,6 +95,8 @@ public:
     // over the work table, the configurable lists, the kind lists, the text table and the
     // currencies. The window loads the persistent controls and starts the first document.
     void initAfterLogin();
+    // The VAT rate text new item rows start with ("Domyślny VAT na fakturach").
+    void setDefaultVatRate(const QString &rate);
 
     void setSettingsAccess(const IssueTabSettingsAccess &access) { m_settingsAccess = access; }
     void setDialogs(const IssueTabDialogs &dialogs);
@@ -267,6 +269,8 @@ public:
     void clearForNextDocument() override { btnNewClick(); }
     Numeration &currentNumeration() override;
     void setAutoNumber(bool on) override { m_autoNumber = on; }
+    bool isProposedNumber() const override;
+    void showSavedNumber(const QString &number) override;
     bool isKsefCombinedMode() const override;
     bool isKsefDocumentKind() const override;
     bool isIssueTabShown() const override;
@@ -342,6 +346,8 @@ private:
     void btnConfigPaymentFormClick();
     void cbbSetPaymentDateExit();
     void btnConfigPaymentDateClick();
+    // "E - mail": saves the edited document and e-mails its PDF (TIssueTabMail.cpp).
+    void sbtnMailClick();
     void cbbCurrencyExit();
     void edtExchangeRateExit();
     void chkPrintExchangeRateClick();

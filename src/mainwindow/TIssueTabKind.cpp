@@ -11,6 +11,7 @@
 #include <QrCodePayment.h>
 #include <TDBGridTav.h>
 #include <DocumentItems.h>
+#include <EconomicEvents.h>
 #include <FakturyPrintSettings.h>
 #include <InformationWindows.h>
 #include <MainDocument.h>
@@ -22,6 +23,13 @@
 #include <initializer_list>
 
 namespace {
+
+// A document not yet stored takes its side's default economic event, chosen by its exact
+// text; a default that is no longer among the events leaves none chosen.
+void selectDefaultEvent(QComboBox *events, const QString &event)
+{
+    events->setCurrentIndex(event.isEmpty() ? -1 : events->findText(event, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
 
 bool isOneOf(int value, std::initializer_list<int> values)
 {
@@ -416,8 +424,10 @@ void TIssueTab::adaptToDocumentType()
     enableAll({ui->sbtnPreview, ui->sbtnPrint, ui->sbtnPrintPDF, ui->sbtnPrintAndPdf, ui->sbtnMail},
               true);
     ui->gbExtraText->setVisible(true);
-    if (!stored)
+    if (!stored) {
         ui->cbbTaxBookColumn->setCurrentText(QStringLiteral("07"));
+        selectDefaultEvent(ui->cbbTaxEvent, getDefaultSalesEconomicEvent());
+    }
     ui->cbbSetPurchaserGroup->setShownText(kAllPurchasersLabel);
     enableAll({ui->cbbSetPurchaserGroup, ui->cbbSetPurchaser, ui->dtSetDateOfDeliveryOrService,
                ui->chkRecipient, ui->chkComments},
@@ -531,8 +541,10 @@ void TIssueTab::adaptToDocumentType()
         purchaseCaptions();
         ui->lblSellerSignature->setText(QStringLiteral("Imię i nazwisko nabywcy"));
         ui->chkPrintPurchaserName->setText(QStringLiteral("Nazwisko sprzedawcy"));
-        if (!stored)
+        if (!stored) {
             ui->cbbTaxBookColumn->setCurrentText(QStringLiteral("14"));
+            selectDefaultEvent(ui->cbbTaxEvent, getDefaultPurchaseEconomicEvent());
+        }
     } else if (kind == 3) {
         pages->setCurrentWidget(ui->tsSummary);
         ui->cbbInvoiceType->setCurrentIndex(0);
@@ -547,8 +559,10 @@ void TIssueTab::adaptToDocumentType()
         enableAll(
             {ui->sbtnPreview, ui->sbtnPrint, ui->sbtnPrintPDF, ui->sbtnPrintAndPdf, ui->sbtnMail},
             false);
-        if (!stored)
+        if (!stored) {
             ui->cbbTaxBookColumn->setCurrentText(QStringLiteral("14"));
+            selectDefaultEvent(ui->cbbTaxEvent, getDefaultPurchaseEconomicEvent());
+        }
         noProforma();
     } else if (kind == 16) {
         ui->lblOrder->setText(QStringLiteral("Nr zamówienia"));

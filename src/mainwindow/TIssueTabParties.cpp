@@ -23,6 +23,7 @@
 #include <TFormPurchaser.h>
 #include <TFormVendor.h>
 #include <TFormWare.h>
+#include <TWarrantyForm.h>
 #include <Vehicle.h>
 #include <Vendor.h>
 #include <Ware.h>
@@ -134,6 +135,17 @@ void TIssueTab::refreshDocumentNumber(bool force)
                                                 m_ui->cbbSetPurchaser->currentText(),
                                                 m_ui->cbbSetVendor->currentText(), force);
     m_ui->edtSetDocumentNr->setText(m_proposedNumber);
+}
+
+bool TIssueTab::isProposedNumber() const
+{
+    return !m_proposedNumber.isEmpty() && m_ui->edtSetDocumentNr->text() == m_proposedNumber;
+}
+
+void TIssueTab::showSavedNumber(const QString &number)
+{
+    m_proposedNumber = number;
+    m_ui->edtSetDocumentNr->setText(number);
 }
 
 void TIssueTab::edtSetDocumentNrExit()
@@ -453,6 +465,10 @@ WareDialogServices TIssueTab::wareServices() const
     WareDialogServices services;
     if (m_configuration)
         services.settingsFolder = m_configuration->getSettingsFolder();
+    services.showWarrantyCard = [this](QWidget *owner, const QString &wareName) {
+        showWarrantyForm(owner, m_configuration, m_printSettings, m_iniFile, m_logging,
+                         m_mailService, wareName);
+    };
     return services;
 }
 

@@ -386,16 +386,17 @@ std::unique_ptr<ReportComponent> orderTemplate()
         const ReportObject *old = model.findObject(pn::MemoHeaderDates);
         const double top = old ? old->rect.top() : 94;
         removeObjects(model, {"LabelHeaderDates", "MemoHeaderDates"});
-        addMemo(*title, QStringLiteral("LabelDataWystawienia"), {0, top, 150, 14},
+        // The label is one line at 8 points: narrower, it wraps under the parties.
+        addMemo(*title, QStringLiteral("LabelDataWystawienia"), {0, top, 175, 14},
                 QStringLiteral("Data i miejsce wystawienia:"), font(8, false, greyText));
-        addMemo(*title, QStringLiteral("MemoDataWystawienia"), {150, top, 330, 14}, QString(),
+        addMemo(*title, QStringLiteral("MemoDataWystawienia"), {175, top, 305, 14}, QString(),
                 font(8, true));
         ReportObject &label = addMemo(*title, QStringLiteral("MemoHeaderRegistrationNumber"),
-                                      {0, top + 15, 150, 14}, QStringLiteral("Numer fabryczny:"),
+                                      {0, top + 15, 175, 14}, QStringLiteral("Numer fabryczny:"),
                                       font(8, false, greyText));
         label.visible = false;
         ReportObject &value = addMemo(*title, QStringLiteral("MemoHeaderRegistrationNumberValue"),
-                                      {150, top + 15, 330, 14}, QString(), font(8, true));
+                                      {175, top + 15, 305, 14}, QString(), font(8, true));
         value.visible = false;
     }
     setText(model, pn::LabelOrder, QStringLiteral("Numer zamówienia:"));
@@ -406,11 +407,6 @@ std::unique_ptr<ReportComponent> orderTemplate()
             const QString title = variableText(copy, QStringLiteral("sTitle"));
             if (ReportObject *number = copy.findObject(pn::MemoNumber); number && !title.isEmpty())
                 number->text = title + QLatin1Char(' ') + number->text;
-            // The remarks print only for a customer note, which orders do not give.
-            if (variableText(copy, QStringLiteral("sKlient")).isEmpty()) {
-                setShown(copy, pn::MemoComments, false);
-                setShown(copy, pn::imageComment, false);
-            }
         },
         nullptr);
     return component;
@@ -666,6 +662,9 @@ std::unique_ptr<ReportComponent> exportTemplate()
     setWidth(model, QStringLiteral("lblTaryfaCelna"), 84);
     setWidth(model, QStringLiteral("lblKrajPoch"), 56);
     setText(model, QStringLiteral("LabelSummaryValue"), QStringLiteral("[sRazemT]: (Wartość)"));
+    // Two languages in the label's width: one line at a smaller size.
+    if (ReportObject *label = model.findObject(QStringLiteral("LabelSummaryValue")))
+        label->font = font(8.5, true);
     setText(model, pn::lblBankAccount, QStringLiteral("[sKontoT]:"));
     setWidth(model, QStringLiteral("lblIlosc"), 54);
     setText(model, pn::LabelPaidAndLeft, QStringLiteral("Wpłacono / Pozostało:"));

@@ -47,6 +47,34 @@ const struct
     {"sDataOdbior", 78},
 };
 
+// Each bilingual caption of the template in Polish alone, for a printout in Polish: the
+// second language would repeat the same words and crowd them out of their boxes.
+const struct
+{
+    const char *object;
+    const char *polish;
+} polishCaptions[] = {
+    {"lblLp", "Lp."},
+    {"lblNazwa", "Nazwa towaru / usługi"},
+    {"lblIlosc", "Ilość"},
+    {"lblRabat", "Rabat"},
+    {"lblCenaNetto", "Cena netto"},
+    {"lblWartNetto", "Wartość netto"},
+    {"lblVAT", "VAT"},
+    {"lblKwotaVAT", "Kwota VAT"},
+    {"lblWartBrutto", "Wartość brutto"},
+    {"lblCenaBrutto", "Cena brutto"},
+    {"lblWTym", "W tym"},
+    {"LabelSummaryValue", "Do zapłaty:"},
+    {"lblBankAccount", "Konto:"},
+    {"MemoSignatureSellerSub", "Osoba upoważniona do wystawienia faktury"},
+    {"MemoSignaturePurchaserSub", "Osoba upoważniona do odbioru faktury"},
+    {"MemoDataOdbioru", "Data odbioru"},
+    {"MemoSellerTitle", "Sprzedawca"},
+    {"MemoPurchaserTitle", "Nabywca"},
+    {"MemoRecipientTitle", "Odbiorca"},
+};
+
 bool isMarginScheme(int subtype)
 {
     return subtype >= 3 && subtype <= 6;
@@ -97,6 +125,14 @@ void InvoiceEU::setTranslatedLabels(Report &report, int subtype, int language)
                              DocumentTypes::subtypePrintNote(subtype, language));
     for (const auto &t : translatedTerms)
         report.setStringVariable(QString::fromLatin1(t.variable), getPrintTerm(t.term, language));
+    if (language == 0) {
+        for (const auto &caption : polishCaptions)
+            report.setMemoText(QString::fromLatin1(caption.object),
+                               QString::fromUtf8(caption.polish), false);
+        // The amount in words is printed in Polish once.
+        report.setVisible(QStringLiteral("LabelInWordsTranslated"), false);
+        report.setVisible(pn::MemoSummaryInWords, false);
+    }
     report.setMemoText(QStringLiteral("LabelOrderTranslated"), getPrintTerm(45, language), true);
     report.setVisible(QStringLiteral("LabelOrderTranslated"),
                       !m_header.getOrderReference().trimmed().isEmpty()
@@ -153,6 +189,9 @@ void InvoiceEU::fillInvoiceEU(Report &report)
     const int subtype = m_items->getDocumentTypes().subtype;
     const bool dateAtTerm = m_printSettings && m_printSettings->isPrintDateAtPaymentTerm();
     setTranslatedLabels(report, subtype, language);
+    // A heading of the same word twice says nothing more: Polish prints it once.
+    if (getPrintTerm(6, language) == getPrintTerm(6, 0))
+        report.setMemoText(pn::Memo6, getPrintTerm(6, 0), false);
     applyColumnLayout(report, subtype);
     applyLanguageWidths(report, subtype, language);
     report.setStringVariable(QStringLiteral("dDataWystawienia"),

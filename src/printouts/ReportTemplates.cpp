@@ -1,6 +1,8 @@
 #include "ReportTemplates.h"
 
+#include "AccountingTemplates.h"
 #include "DocumentKindTemplates.h"
+#include "ItemColumnFit.h"
 #include "ListTemplates.h"
 #include "ReportComponent.h"
 #include "SalesCorrectionTemplates.h"
@@ -330,12 +332,12 @@ void addDocumentBands(ReportTemplateModel &model, const QString &heading)
         order.stretch = true;
         order.hideIfEmpty = true;
         ReportObject &exemptionLabel
-            = b.memo(pn::LabelTaxExemption, {0, 90, 160, 16},
+            = b.memo(pn::LabelTaxExemption, {0, 90, 190, 16},
                      QStringLiteral("Podstawa do zwolnienia z VAT:"), font(8.5, false, greyText));
         exemptionLabel.visible = false;
         // The basis follows its label on the same line (the blanks before it are not printed).
         ReportObject &exemption
-            = b.memo(pn::MemoTaxExemption, {160, 90, contentWidth - 160, 16}, QString(), font(8.5));
+            = b.memo(pn::MemoTaxExemption, {190, 90, contentWidth - 190, 16}, QString(), font(8.5));
         exemption.stretch = true;
         exemption.visible = false;
         ReportObject &bankLabel = b.memo(pn::lblBankAccount, {0, 108, labelWidth, 16},
@@ -540,15 +542,31 @@ QString variableText(const ReportTemplateModel &model, const QString &name)
 // columns, and empty blocks drop out.
 void documentLayoutHook(ReportTemplateModel &model)
 {
-    // Columns: visible ones get consecutive places; the name column the rest.
-    double fixed = 0;
+    // Columns: visible ones get consecutive places, each as wide as its widest value needs
+    // (a template's own label width at least), in a smaller font when they would squeeze the
+    // name column; the name column takes the rest.
+    QStringList fields;
+    std::vector<double> minimums;
     for (const ItemColumn &c : itemColumns) {
-        ReportObject *label = model.findObject(QString(c.label));
-        if (label && label->visible && c.width > 0)
-            fixed += label->rect.width() > 10.5 ? label->rect.width() : c.width;
+        const ReportObject *label = model.findObject(QString(c.label));
+        const ReportObject *cell = model.findObject(QString::fromLatin1(c.cell));
+        if (!label || !cell || !label->visible || c.width == 0)
+            continue;
+        fields << itemFieldOf(*cell);
+        minimums.push_back(label->rect.width() > 10.5 ? label->rect.width() : 28.0);
     }
+    const ReportBand *itemsBand = model.findBand(pn::MasterDataItems);
+    const ReportFont itemsFont = itemsBand && itemsBand->font ? *itemsBand->font : font(8.5);
+    const FittedColumns fitted
+        = fitItemColumns(fields, minimums, contentWidth, 150, itemsFont.pointSize);
+    ReportFont cellFont = itemsFont;
+    cellFont.pointSize = fitted.pointSize;
+    double fixed = 0;
+    for (double width : fitted.widths)
+        fixed += width;
     const double nameWidth = std::max(110.0, contentWidth - fixed);
     double x = 0;
+    size_t fixedIndex = 0;
     for (const ItemColumn &c : itemColumns) {
         ReportObject *label = model.findObject(QString(c.label));
         ReportObject *cell = model.findObject(QString::fromLatin1(c.cell));
@@ -557,11 +575,10 @@ void documentLayoutHook(ReportTemplateModel &model)
         cell->visible = label->visible;
         if (!label->visible)
             continue;
-        const double width = c.width > 0
-                                 ? (label->rect.width() > 10.5 ? label->rect.width() : c.width)
-                                 : nameWidth;
+        const double width = c.width > 0 ? fitted.widths.at(fixedIndex++) : nameWidth;
         label->rect = QRectF(x, label->rect.top(), width, label->rect.height());
         cell->rect = QRectF(x, cell->rect.top(), width, cell->rect.height());
+        cell->font = cellFont;
         if (c.width == 0) {
             if (ReportObject *description = model.findObject(pn::edtOpis))
                 description->rect
@@ -607,6 +624,12 @@ void documentLayoutHook(ReportTemplateModel &model)
             }
             o->rect = QRectF(column->rect.left(), o->rect.top(), column->rect.width(),
                              o->rect.height());
+            // The rate rows take the cells' font; a total larger than any row gets a smaller
+            // one rather than a second line.
+            if (name.startsWith(QLatin1String("edtStawka")))
+                o->font = cellFont;
+            else
+                shrinkToOneLine(*o, itemsFont);
         }
         if (shown)
             firstAmountX = std::min(firstAmountX, column->rect.left());
@@ -716,7 +739,7 @@ std::unique_ptr<ReportComponent> documentTemplate(const QString &name, const QSt
     return component;
 }
 
-// Lists, registers, the ledger, the chart and the warranty card: a title, the
+// Lists, registers, the ledger and the chart: a title, the
 // rows of their report data and page numbers; no footer memos, and their page
 // is not named "ReportPage".
 std::unique_ptr<ReportComponent> listTemplate(const QString &name, const QString &title,
@@ -764,6 +787,8 @@ std::unique_ptr<ReportComponent> buildReportTemplate(int n)
         return list;
     if (std::unique_ptr<ReportComponent> side = buildSideDocumentTemplate(n))
         return side;
+    if (std::unique_ptr<ReportComponent> accounting = buildAccountingTemplate(n))
+        return accounting;
     const QString faktura = QStringLiteral("Faktura");
     switch (n) {
     case rtFrxInvoice:
@@ -796,9 +821,6 @@ std::unique_ptr<ReportComponent> buildReportTemplate(int n)
     case rtInvoiceIE:
         return documentTemplate(QStringLiteral("InvoiceIE"), QStringLiteral("Invoice"),
                                 QStringLiteral("Invoice"));
-    case rtFrxLedger:
-        return listTemplate(QStringLiteral("FrxLedger"), QStringLiteral("PKPiR"), true,
-                            QStringLiteral("ReportData"));
     case rtFrxReceipt:
         return documentTemplate(QStringLiteral("FrxReceipt"), faktura, QStringLiteral("Paragon"));
     case rtFrxBill:
@@ -809,9 +831,6 @@ std::unique_ptr<ReportComponent> buildReportTemplate(int n)
     case rtRechnung:
         return documentTemplate(QStringLiteral("Rechnung"), QStringLiteral("Rechnung"),
                                 QStringLiteral("Rechnung"));
-    case rtFrxRegistry:
-        return listTemplate(QStringLiteral("FrxRegistry"), QStringLiteral("Rejestr faktur"), true,
-                            QStringLiteral("ReportData"));
     case rtFrxGoodsDelivery:
         return documentTemplate(QStringLiteral("FrxGoodsDelivery"), faktura,
                                 QStringLiteral("Wydanie towaru"));
@@ -820,8 +839,6 @@ std::unique_ptr<ReportComponent> buildReportTemplate(int n)
                             QStringLiteral("Wykresy"));
     case rtFrxOrder:
         return documentTemplate(QStringLiteral("FrxOrder"), faktura, QStringLiteral("Zlecenie"));
-    case rtFrxWarranty:
-        return listTemplate(QStringLiteral("FrxWarranty"), QString(), false, QString());
     default:
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "SalesCorrectionTemplates.h"
 
+#include "ItemColumnFit.h"
 #include "ReportComponent.h"
 #include "TFormReports.h"
 
@@ -667,23 +668,35 @@ void reflowColumns(ReportTemplateModel &model, const LayoutSpec &spec)
 {
     const std::vector<Column> &columns = *spec.columns;
     const ItemTable &first = spec.tables.front();
-    double fixed = 0;
+    // Each visible column as wide as its widest value needs, in a smaller font when they would
+    // squeeze the name column.
+    QStringList fields;
+    std::vector<double> minimums;
     for (const Column &c : columns) {
         const ReportObject *label = model.findObject(labelName(c, first));
-        if (label && label->visible && c.width > 0)
-            fixed += label->rect.width() > 10.5 ? label->rect.width() : c.width;
+        if (label && label->visible && c.width > 0) {
+            fields << QString::fromLatin1(c.field);
+            minimums.push_back(
+                std::min(label->rect.width() > 10.5 ? label->rect.width() : c.width, 60.0));
+        }
     }
+    const FittedColumns fitted = fitItemColumns(fields, minimums, W, 150, 8.5);
+    const ReportFont cellFont = font(fitted.pointSize);
+    double fixed = 0;
+    for (double width : fitted.widths)
+        fixed += width;
     const double nameWidth = std::max(110.0, W - fixed);
     double x = 0;
+    size_t fixedIndex = 0;
     QHash<QString, QRectF> anchors;
     for (const Column &c : columns) {
         const ReportObject *master = model.findObject(labelName(c, first));
         if (!master)
             continue;
         const bool visible = master->visible;
-        const double width = c.width > 0
-                                 ? (master->rect.width() > 10.5 ? master->rect.width() : c.width)
-                                 : nameWidth;
+        const double width = c.width > 0 && visible ? fitted.widths.at(fixedIndex++)
+                             : c.width > 0          ? c.width
+                                                    : nameWidth;
         for (const ItemTable &table : spec.tables) {
             ReportObject *label = model.findObject(labelName(c, table));
             ReportObject *cell = model.findObject(cellName(c, table));
@@ -694,6 +707,7 @@ void reflowColumns(ReportTemplateModel &model, const LayoutSpec &spec)
             if (cell) {
                 cell->visible = visible;
                 cell->rect = QRectF(x, cell->rect.top(), width, cell->rect.height());
+                cell->font = cellFont;
             }
             if (c.width == 0) {
                 const QString opis = table.cellPrefix.isEmpty()
@@ -726,6 +740,12 @@ void reflowColumns(ReportTemplateModel &model, const LayoutSpec &spec)
             return;
         }
         o->rect = QRectF(found->left(), o->rect.top(), found->width(), o->rect.height());
+        // The rate rows take the cells' font; a total larger than any row gets a smaller one
+        // rather than a second line.
+        if (QLatin1String(name).startsWith(QLatin1String("edtStawka")))
+            o->font = cellFont;
+        else
+            shrinkToOneLine(*o, font(8.5));
     };
     for (const TotalsRow &row : spec.totals) {
         place(row.net, "net");

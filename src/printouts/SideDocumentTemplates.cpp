@@ -627,6 +627,79 @@ std::unique_ptr<ReportComponent> demandTemplate()
     return component;
 }
 
+// ---- 32: the warranty card -----------------------------------------------------------------
+
+std::unique_ptr<ReportComponent> warrantyTemplate()
+{
+    auto component = newTemplate(QStringLiteral("FrxWarranty"), QStringLiteral("Karta gwarancyjna"));
+    ReportTemplateModel &model = component->model;
+    {
+        Band b(ReportBandKind::ReportTitle, QStringLiteral("ReportTitle1"), 112);
+        b.band.stretch = true;
+        b.band.childBand = QStringLiteral("ReportPersonalData");
+        b.memo(QStringLiteral("MemoTitle"), {0, 0, 480, 32}, QStringLiteral("Karta gwarancyjna"),
+               font(20, true));
+        ReportObject &header = b.memo(QStringLiteral("MemoHeader"), {0, 36, 480, 20}, QString(),
+                                      font(12, true));
+        header.stretch = true;
+        header.hideIfEmpty = true;
+        b.memo(QStringLiteral("LabelHeaderDateAndPlace"), {0, 78, 176, 16},
+               QStringLiteral("Data i miejsce wystawienia:"), font(8.5, false, greyText));
+        ReportObject &datePlace = b.memo(QStringLiteral("MemoHeaderDateAndPlace"),
+                                         {180, 78, 300, 16}, QString(), font(9, true));
+        datePlace.hideIfEmpty = true;
+        ReportObject &logo
+            = b.object(ReportObjectKind::Picture, pn::PictureLogoSeller, {518, 0, 200, 90});
+        logo.visible = false;
+        model.bands.push_back(b.band);
+    }
+    addParties(model, QStringLiteral("ReportPersonalData"), QStringLiteral("Sprzedawca"),
+               QStringLiteral("Nabywca"));
+    model.bands.back().childBand = QStringLiteral("ReportParagraph1");
+    const double signWidth = 36;
+    for (int n = 1; n <= 10; ++n) {
+        Band b(ReportBandKind::Child, QStringLiteral("ReportParagraph%1").arg(n), 24);
+        b.band.stretch = true;
+        b.band.childBand = n < 10 ? QStringLiteral("ReportParagraph%1").arg(n + 1)
+                                  : QStringLiteral("ReportSignature");
+        // The last condition never stands alone above the signatures on a page of its own.
+        b.band.keepTogether = n == 10;
+        b.memo(QStringLiteral("MemoWarrantySign%1").arg(n), {0, 6, signWidth, 16},
+               QStringLiteral("§ %1").arg(n), font(9.5, true));
+        ReportObject &text = b.memo(QStringLiteral("MemoWarrantyParagraph%1").arg(n),
+                                    {signWidth, 6, contentWidth - signWidth, 16}, QString(),
+                                    font(9), Qt::AlignJustify | Qt::AlignTop);
+        text.stretch = true;
+        text.hideIfEmpty = true;
+        model.bands.push_back(b.band);
+    }
+    {
+        Band b(ReportBandKind::Child, QStringLiteral("ReportSignature"), 110);
+        const double w = 220;
+        const double x2 = contentWidth - w;
+        ReportObject &signature
+            = b.object(ReportObjectKind::Picture, pn::PictureSignatureSeller, {0, 24, w, 50});
+        signature.visible = false;
+        ReportObject &seller = b.memo(pn::MemoSignatureSeller, {0, 74, w, 16}, QString(),
+                                      font(8.5), Qt::AlignHCenter | Qt::AlignBottom);
+        seller.hideIfEmpty = true;
+        ReportObject &purchaser = b.memo(QStringLiteral("MemoSignaturePurchaser"),
+                                         {x2, 74, w, 16}, QString(), font(8.5),
+                                         Qt::AlignHCenter | Qt::AlignBottom);
+        purchaser.hideIfEmpty = true;
+        b.line(QStringLiteral("LineSignatureLeft"), 0, 92, w, greyText, 0.6);
+        b.memo(QStringLiteral("MemoSignatureSellerSub"), {0, 94, w, 14},
+               QStringLiteral("Osoba upoważniona do wystawienia"), font(7, false, greyText),
+               Qt::AlignHCenter | Qt::AlignTop);
+        b.line(QStringLiteral("LineSignatureRight"), x2, 92, w, greyText, 0.6);
+        b.memo(QStringLiteral("MemoSignaturePurchaserSub"), {x2, 94, w, 14},
+               QStringLiteral("Osoba upoważniona do odbioru"), font(7, false, greyText),
+               Qt::AlignHCenter | Qt::AlignTop);
+        model.bands.push_back(b.band);
+    }
+    return component;
+}
+
 } // namespace
 
 std::unique_ptr<ReportComponent> buildSideDocumentTemplate(int n)
@@ -640,6 +713,8 @@ std::unique_ptr<ReportComponent> buildSideDocumentTemplate(int n)
         return accountingNoteTemplate();
     case rtFrxDemand:
         return demandTemplate();
+    case rtFrxWarranty:
+        return warrantyTemplate();
     default:
         return nullptr;
     }

@@ -11,6 +11,7 @@
 #include <ReportPainter.h>
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -29,6 +30,20 @@ QString joinFolder(const QString &folder, const QString &name)
     if (folder.isEmpty() || folder.endsWith(u'/'))
         return folder + name;
     return folder + u'/' + name;
+}
+
+// The file the PDF save dialog proposes: the engine's file name where PDFs are kept (the PDF
+// folder, else the data folder), not in whatever folder the process was started from.
+QString proposedPdfPath(const QString &engineFileName, FakturyPrintSettings *printSettings,
+                        IConfiguration *configuration)
+{
+    const QString name = engineFileName + QStringLiteral(".pdf");
+    if (QFileInfo(name).isAbsolute())
+        return name;
+    QString folder = printSettings ? printSettings->getPdfFolder() : QString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = configuration ? configuration->getDataFolder() : QString();
+    return folder.isEmpty() ? name : joinFolder(folder, name);
 }
 
 } // namespace
@@ -147,7 +162,8 @@ bool TFormReports::exportPdf(Report *report, QString &name, int kind)
     if (kind == pkSingle && autoPdf)
         component->prepare(true);
     if (m_saveDialog) {
-        const QString proposed = m_engineFileName + QStringLiteral(".pdf");
+        const QString proposed
+            = proposedPdfPath(m_engineFileName, m_printSettings, m_configuration);
         const QString chosen = m_saveDialogHandler
                                    ? m_saveDialogHandler(proposed)
                                    : QFileDialog::getSaveFileName(nullptr, QString(), proposed,
@@ -210,7 +226,8 @@ void TFormReports::showPreview(ReportComponent *component)
     previewReport(component->prepared, printer, nullptr, [this, component] {
         // A PDF saved from the preview is written by the same painter, asking for the file.
         m_saveDialog = true;
-        const QString proposed = m_engineFileName + QStringLiteral(".pdf");
+        const QString proposed
+            = proposedPdfPath(m_engineFileName, m_printSettings, m_configuration);
         const QString chosen = m_saveDialogHandler
                                    ? m_saveDialogHandler(proposed)
                                    : QFileDialog::getSaveFileName(nullptr, QString(), proposed,

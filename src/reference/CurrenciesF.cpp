@@ -417,5 +417,10 @@ void CurrenciesF::fillCurrencyCombo(QComboBox *combo, int source)
 
 QString CurrenciesF::getTableCaption() const
 {
+    // "Z dnia: , tabela " would say nothing: the user is told that there is no table yet
+    // and how to get one.
+    if (tableDate.isEmpty() && tableNumber.isEmpty())
+        return QStringLiteral("Brak wczytanej tabeli kursów "
+                              "(przycisk \u201EPobierz aktualne kursy\u201D)");
     return QStringLiteral("Z dnia: ") + tableDate + QStringLiteral(", tabela ") + tableNumber;
 }

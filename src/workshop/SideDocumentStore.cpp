@@ -195,14 +195,16 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask)
         return SideDocumentSaveResult::Refused;
     }
     if (existed && !owner.isEmpty() && owner != save.vendorIdent.trimmed()) {
-        refuse(save.className,
-               QStringLiteral("Dokument numer \"%1\" wystawił już sprzedawca \"%2\". Numer "
-                              "jest wspólny dla wszystkich sprzedawców, więc nie można go "
-                              "zastąpić; zmień numer. Dokument nie został zapisany.")
-                   .arg(number, owner));
+        const QString text = save.foreignOwnerText.isEmpty()
+                                 ? QStringLiteral("Dokument numer \"%1\" wystawił już sprzedawca "
+                                                  "\"%2\". Numer jest wspólny dla wszystkich "
+                                                  "sprzedawców, więc nie można go zastąpić; "
+                                                  "zmień numer. Dokument nie został zapisany.")
+                                 : save.foreignOwnerText;
+        refuse(save.className, text.arg(number, owner));
         return SideDocumentSaveResult::Refused;
     }
-    if (existed && ask && !askQuestion(8))
+    if (existed && ask && !askQuestion(save.replaceQuestion))
         return SideDocumentSaveResult::Declined;
     if (!existed && !schemeId.isEmpty() && !schemeFound)
         showNumberedMessage(77);
@@ -235,7 +237,11 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask)
                         refuse(save.className, takenText.arg(number));
                         return Outcome::Refused;
                     }
-                    Numeration::countIssuedInTransaction(db, tx, schemeId, save.kind, save.date);
+                    if (save.countAlways)
+                        Numeration::countIssuedAlwaysInTransaction(db, tx, schemeId, save.kind);
+                    else
+                        Numeration::countIssuedInTransaction(db, tx, schemeId, save.kind,
+                                                             save.date);
                 }
             }
             QStringList names;

@@ -50,6 +50,13 @@ struct SideDocumentSave
     // column values when it replaced one (by column name in upper case), else nothing.
     std::function<void(fb::Attachment &, fb::Transaction &, const QVariantMap &previous)>
         afterWrite;
+    // The question asked before a stored row of the same issuer is replaced.
+    int replaceQuestion = 8;
+    // A new row is counted whatever its date, not only in the scheme's current period.
+    bool countAlways = false;
+    // The refusal of a number another issuer holds ("%1" the number, "%2" that issuer); empty:
+    // the documents' text.
+    QString foreignOwnerText;
 };
 
 enum class SideDocumentSaveResult {

@@ -18,6 +18,7 @@
 #include <TFormNumerationGenerator.h>
 #include <TFormPurchaser.h>
 #include <TFormVendor.h>
+#include <PieGauge.h>
 #include <TFormSplashScreen.h>
 #include <SchemaUpgrade.h>
 #include <MessageBox.h>
@@ -44,12 +45,15 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QDeadlineTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/stat.h>
@@ -87,6 +91,58 @@ QVariant onDatabase(const QString &path, const QString &sql, const QVariantList 
 }
 
 // The mode bits of a file as chmod sets them; -1 when it is not there.
+// What a person does, as events rather than slots: the window is made active as a window
+// manager would, the field is clicked (its focus moves, its neighbour's focus-out runs),
+// its text selected and typed over key by key.
+void activate(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    QApplication::setActiveWindow(window);
+    // A platform that never activates it still takes the events below.
+    if (!QTest::qWaitForWindowActive(window, 2000))
+        qWarning("window not active: %s", qPrintable(window->objectName()));
+}
+
+// Key by key; Qt's key-click helper takes ASCII only, so a Polish letter goes as a key
+// event that carries its text, as a keyboard layout gives it.
+void typeKeys(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+    }
+}
+
+void userClick(QWidget *widget)
+{
+    activate(widget);
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void userType(QWidget *field, const QString &text)
+{
+    QWidget *target = field;
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(field))
+        target = plain->viewport();
+    else if (auto *combo = qobject_cast<QComboBox *>(field); combo && combo->lineEdit())
+        target = combo->lineEdit();
+    userClick(target);
+    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : target;
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+    typeKeys(focus, text);
+}
+
+// Set GARVANTO_SCREENSHOT_DIR to keep pictures of the windows a test meets.
+void keepScreenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
 int unixMode(const QString &path)
 {
     struct stat info
@@ -229,6 +285,9 @@ TEST_F(AppStartup, FirstStartCopiesTheDatabasesAndOpensTheIssueTab)
 
     EXPECT_TRUE(QFileInfo(workingDatabasePath()).isFile());
     EXPECT_TRUE(QFileInfo(dataFolder() + QStringLiteral("db/Vozevedazi.fdb")).isFile());
+    // The e-invoice folders (tokens, session data) are private from the first start on.
+    for (const char *folder : {"KSeF", "KSeF/API"})
+        EXPECT_EQ(unixMode(dataFolder() + QLatin1String(folder)), 0700) << folder;
     EXPECT_TRUE(m_window.shown);
     EXPECT_EQ(m_startupErrorLevel, 7) << m_messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(m_window.currentPage, TFormMain::Wystaw);
@@ -237,8 +296,10 @@ TEST_F(AppStartup, FirstStartCopiesTheDatabasesAndOpensTheIssueTab)
     EXPECT_EQ(m_window.versionLabel, QStringLiteral("wer. 2026.08"));
     EXPECT_TRUE(m_messages.messages().isEmpty());
     EXPECT_TRUE(m_modals.seen().isEmpty()) << m_modals.seen().join(QLatin1Char(',')).toStdString();
-    // A first start tells what is new in this version, once.
-    EXPECT_EQ(m_modals.notices().count(QStringLiteral("FormGreetings")), 1);
+    // The what's-new box belongs to the invoicing product; this one has no text for it.
+    EXPECT_EQ(m_modals.notices().count(QStringLiteral("FormGreetings")), 0);
+    // Of the start-up notices only the KSeF one: with no issuer there is no logo to tell of.
+    EXPECT_EQ(m_modals.notices().count(QStringLiteral("FormAnnouncement")), 1);
     // Shutdown wrote the settings store before releasing it, and nothing is left running.
     EXPECT_EQ(getApp(), nullptr);
     EXPECT_EQ(mainForm(), nullptr);
@@ -352,6 +413,13 @@ TEST_F(AppStartup, MissingTemplateAsksWhereTheDatabaseIsAndStartsInEmergencyMode
     EXPECT_EQ(m_window.currentPage, TFormMain::Ustawienia);
     EXPECT_FALSE(m_window.issueTabEnabled);
     EXPECT_EQ(m_messages.texts(), QStringList{m_message0});
+    // No database, no issuer: no notice about an issuer's logo.
+    EXPECT_EQ(m_modals.notices().count(QStringLiteral("FormAnnouncement")), 1);
+    // The cause comes first and names the missing file; no advice for Windows follows.
+    EXPECT_TRUE(m_message0.section(QLatin1Char('\n'), 0, 0).contains(workingDatabasePath()))
+        << m_message0.toStdString();
+    EXPECT_TRUE(m_message0.contains(QStringLiteral("nie istnieje"))) << m_message0.toStdString();
+    EXPECT_FALSE(m_message0.contains(QStringLiteral("antywirus"))) << m_message0.toStdString();
 }
 
 TEST_F(AppStartup, UnreachableServerInTheIniGivesMessageZeroWithinSeconds)
@@ -482,7 +550,7 @@ TEST_F(AppStartup, AnotherProgramsDatabaseIsRefusedAndLeftUnchanged)
     EXPECT_EQ(m_startupErrorLevel, 3);
     EXPECT_FALSE(m_window.issueTabEnabled);
     ASSERT_FALSE(m_messages.texts().isEmpty());
-    const QString cause = m_messages.texts().last().section(QLatin1Char('\n'), -1);
+    const QString cause = m_messages.texts().last().section(QLatin1Char('\n'), 0, 0);
     EXPECT_TRUE(cause.contains(workingDatabasePath())) << cause.toStdString();
     EXPECT_TRUE(cause.contains(QStringLiteral("to nie jest baza danych tego programu")))
         << cause.toStdString();
@@ -577,7 +645,7 @@ TEST_F(AppStartup, AnOpenDataFolderIsMadePrivate)
     }
 }
 
-// Start-up failures the user can act on name the file or folder and the cause under the
+// Start-up failures the user can act on name the file or folder and the cause before the
 // catalogue's text, and say it on standard error too; the program ends with code 1.
 TEST_F(AppStartup, StartupFailuresNameTheFileAndTheCause)
 {
@@ -613,18 +681,27 @@ TEST_F(AppStartup, StartupFailuresNameTheFileAndTheCause)
         const QString named = c.prepare();
 
         EXPECT_EQ(run(), ExitFailed);
-        // What escaped start-up left its App (and instance guard) behind.
-        if (getApp())
-            getApp()->finish();
+        // What escaped start-up released its App and with it the instance guard: a new
+        // start may take it at once.
+        EXPECT_EQ(getApp(), nullptr);
+        {
+            auto configuration = createConfiguration(kWorkshop, kVersion, programPath());
+            EXPECT_TRUE(createMutex(configuration->getMutexName()));
+        }
 
         qputenv("PUBLIC", oldPublic);
         EXPECT_FALSE(m_window.shown);
         ASSERT_EQ(m_messages.texts().size(), 1);
         const QStringList lines = m_messages.texts().first().split(QLatin1Char('\n'));
-        EXPECT_EQ(lines.first(), getMessageInformation(1, QString()).second);
         ASSERT_EQ(lines.size(), 2);
-        EXPECT_TRUE(lines.last().contains(named)) << lines.last().toStdString();
-        EXPECT_TRUE(lines.last().contains(QString::fromUtf8(c.cause)))
+        // The cause first, then the catalogue's text without the advice to install again,
+        // which mends no settings file or folder.
+        EXPECT_TRUE(lines.first().contains(named)) << lines.first().toStdString();
+        EXPECT_TRUE(lines.first().contains(QString::fromUtf8(c.cause)))
+            << lines.first().toStdString();
+        EXPECT_TRUE(lines.last().startsWith(QStringLiteral("Wystąpił błąd podczas startowania "
+                                                           "programu.")));
+        EXPECT_FALSE(lines.last().contains(QStringLiteral("zainstalować")))
             << lines.last().toStdString();
         QDir(dataFolder() + QStringLiteral("Veverad.ini")).removeRecursively();
     }
@@ -691,12 +768,15 @@ TEST_F(AppStartup, TheUpgradeReportsItsStepsToTheSplash)
     onDatabase(workingDatabasePath(), QStringLiteral("UPDATE VERSION SET VERSION = 205"));
     QStringList reported;
     QStringList onSplash;
+    QList<int> gauge;
     UpgradeProgress previous = setUpgradeProgress([&](int step, int steps, const QString &name) {
         reported << QStringLiteral("%1/%2 %3").arg(step).arg(steps).arg(name);
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *splash = qobject_cast<TFormSplashScreen *>(widget);
-                splash && splash->isVisible())
+                splash && splash->isVisible()) {
                 onSplash << splash->statusLabel()->text();
+                gauge << splash->progressBar()->percentDone();
+            }
         }
     });
 
@@ -711,6 +791,12 @@ TEST_F(AppStartup, TheUpgradeReportsItsStepsToTheSplash)
     EXPECT_EQ(onSplash.first(),
               QStringLiteral("Aktualizacja bazy danych\nkrok 1 z %1: wersja 205 \u2192 206")
                   .arg(reported.size()));
+    // The gauge moves with the steps through the connection's stage, from two fifths
+    // towards three, never back.
+    ASSERT_EQ(gauge.size(), reported.size());
+    EXPECT_GT(gauge.first(), 40);
+    EXPECT_EQ(gauge.last(), 60);
+    EXPECT_TRUE(std::is_sorted(gauge.begin(), gauge.end()));
 }
 
 // What a person does on a fresh machine: the first start, the first issuer made from the
@@ -725,6 +811,8 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
     const QString pdf = m_data.filePath(QStringLiteral("faktury/pierwsza faktura.pdf"));
     QDir().mkpath(QFileInfo(pdf).path());
     QStringList answered;
+    QString fileDialogTitle;
+    QString fileDialogFolder;
     // OK is pressed once the answerer is free again, so that the notices the editor shows
     // on saving (data missing for a printout) are read and closed too. A refused save keeps
     // its window open: it is closed, and the checks below tell.
@@ -734,6 +822,11 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
             if (dialog->isVisible())
                 dialog->reject();
         });
+    };
+    const auto field = [](QWidget *dialog, const char *name) {
+        QWidget *found = dialog->findChild<QWidget *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
     };
     // A window is answered once, also when it is the active one again after a window it
     // opened has closed.
@@ -745,68 +838,83 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
         if (auto *vendor = qobject_cast<TFormVendor *>(dialog)) {
             // A fresh database has no numbering scheme: one is made from the issuer's editor.
             answered << QStringLiteral("issuer");
-            confirm(vendor, [vendor] {
-                vendor->findChild<QAbstractButton *>(QStringLiteral("btnModyfikujNumeracje"))
-                    ->click();
-                vendor->findChild<QLineEdit *>(QStringLiteral("edtIdent"))
-                    ->setText(QStringLiteral("Warsztat"));
-                vendor->findChild<QPlainTextEdit *>(QStringLiteral("edtCompany"))
-                    ->setPlainText(QStringLiteral("Auto-Serwis Zażółć"));
-                vendor->findChild<QLineEdit *>(QStringLiteral("edtNip"))
-                    ->setText(QStringLiteral("1234563218"));
-                vendor->btnOKClick();
+            confirm(vendor, [vendor, field] {
+                keepScreenshot(vendor, QStringLiteral("TFormVendor"));
+                userClick(field(vendor, "btnModyfikujNumeracje"));
+                userType(field(vendor, "edtIdent"), QStringLiteral("Warsztat"));
+                userType(field(vendor, "edtCompany"), QStringLiteral("Auto-Serwis Zażółć"));
+                userType(field(vendor, "edtNip"), QStringLiteral("1234563218"));
+                userClick(field(vendor, "btnOK"));
             });
         } else if (auto *numbering = qobject_cast<TFormNumeration *>(dialog)) {
-            // A new scheme comes from "Dodaj" and its pattern builder, then OK takes it.
+            // A new scheme comes from "+" and its pattern builder, then OK takes it. The
+            // empty identifier had the focus: "+" takes it away.
             answered << QStringLiteral("numbering");
-            confirm(numbering, [numbering] {
-                numbering->btnAddNumerationClick();
-                numbering->btnOkClick();
+            confirm(numbering, [numbering, field] {
+                keepScreenshot(numbering, QStringLiteral("TFormNumeration"));
+                userClick(field(numbering, "edtFormat"));
+                userClick(qobject_cast<QComboBox *>(field(numbering, "cbbIdent"))->lineEdit());
+                userClick(field(numbering, "btnAddNumeration"));
+                userClick(field(numbering, "btnOk"));
             });
         } else if (auto *pattern = qobject_cast<TFormNumerationGenerator *>(dialog)) {
             answered << QStringLiteral("pattern");
-            pattern->findChild<QLineEdit *>(QStringLiteral("edtIdent"))
-                ->setText(QStringLiteral("standard"));
-            confirm(pattern, [pattern] { pattern->btnOKClick(); });
+            confirm(pattern, [pattern, field] {
+                userType(field(pattern, "edtIdent"), QStringLiteral("standard"));
+                userClick(field(pattern, "btnOK"));
+            });
         } else if (auto *customer = qobject_cast<TFormPurchaser *>(dialog)) {
             answered << QStringLiteral("customer");
-            customer->findChild<QLineEdit *>(QStringLiteral("edtIdent"))
-                ->setText(QStringLiteral("Kowalski"));
-            customer->findChild<QPlainTextEdit *>(QStringLiteral("edtCompany"))
-                ->setPlainText(QStringLiteral("Jan Kowalski Mechanika"));
-            confirm(customer, [customer] { customer->btnOkClick(); });
+            confirm(customer, [customer, field] {
+                keepScreenshot(customer, QStringLiteral("TFormPurchaser"));
+                userType(field(customer, "edtIdent"), QStringLiteral("Kowalski"));
+                userType(field(customer, "edtCompany"), QStringLiteral("Jan Kowalski Mechanika"));
+                userClick(field(customer, "btnOk"));
+            });
         } else if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
             answered << QStringLiteral("file");
-            files->selectFile(pdf);
-            QMetaObject::invokeMethod(files, "accept");
+            // Qt's own dialog speaks the interface's language and opens where PDFs go.
+            fileDialogTitle = files->windowTitle();
+            fileDialogFolder = files->directory().absolutePath();
+            confirm(files, [files, &pdf] {
+                keepScreenshot(files, QStringLiteral("QFileDialog"));
+                auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                userType(name, pdf);
+                QTest::keyClick(name, Qt::Key_Return);
+            });
         } else {
             dialog->reject();
         }
     });
     QString number;
     m_loopHook = [&](TFormMain *window) {
+        keepScreenshot(window, QStringLiteral("TFormMain"));
         const auto click = [window](const char *name) {
             auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(name));
             ASSERT_NE(button, nullptr) << name;
             ASSERT_TRUE(button->isEnabled()) << name;
-            button->click();
+            userClick(button);
         };
         click("btnEditSetVendor");
         click("btnAddPurchaser");
         auto *panel = window->findChild<TIssueItemsPanel *>();
         ASSERT_NE(panel, nullptr);
-        QAbstractItemModel *grid = panel->grid()->model();
+        TDBGridTav *grid = panel->grid();
+        // The unit price with a decimal comma, as a Polish user types it.
         const QList<QStringList> items{{"Wymiana oleju", "1", "100", "23"},
                                        {"Filtr powietrza", "2", "25,50", "8"}};
         for (const QStringList &item : items) {
             click("btnAddItem");
-            const int row = grid->rowCount() - 1;
+            const int row = grid->model()->rowCount() - 1;
             ASSERT_GE(row, 0);
             const char *fields[] = {"NAZWA", "ILOSC", "NETTO_JEDN", "VAT"};
+            // The grid's cells are still set through the model: F2 opens no editor on the
+            // grid under the test platform.
             for (int i = 0; i < 4; ++i)
-                grid->setData(grid->index(row, panel->grid()->fieldColumn(
-                                                   QString::fromLatin1(fields[i]))),
-                              item.at(i), Qt::EditRole);
+                grid->model()->setData(grid->model()->index(
+                                           row, grid->fieldColumn(QString::fromLatin1(fields[i]))),
+                                       item.at(i), Qt::EditRole);
         }
         number = window->findChild<QLineEdit *>(QStringLiteral("edtSetDocumentNr"))->text();
         click("sbtnPrintPDF");
@@ -815,6 +923,8 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
     EXPECT_EQ(run(), ExitNormal);
 
     EXPECT_EQ(answered.join(u','), QStringLiteral("issuer,numbering,pattern,customer,file"));
+    EXPECT_EQ(fileDialogTitle, QStringLiteral("Zachowaj jako"));
+    EXPECT_EQ(QDir(fileDialogFolder).absolutePath(), QDir(dataFolder()).absolutePath());
     EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join('|').toStdString();
     ASSERT_FALSE(number.isEmpty());
     EXPECT_EQ(onDatabase(workingDatabasePath(),

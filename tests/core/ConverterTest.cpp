@@ -1,4 +1,5 @@
 #include "Converter.h"
+#include "AmountInput.h"
 #include "FakeClock.h"
 
 #include <Translation.h>
@@ -204,6 +205,9 @@ TEST(Converter, NormalizeAmountTextReadsWhatUsersType)
         {",5", 2, "0,50"},
         {"5,", 2, "5,00"},
         {"1 234,5", 4, "1234,5000"},
+        // The no-break blanks that other programs group thousands with.
+        {"1\u00a0234,50", 2, "1234,50"},
+        {"9\u202f999\u202f999,99", 2, "9999999,99"},
         {"99999999999999,99", 2, "99999999999999,99"},
         // Not a number: zero, never a different amount.
         {"abc", 2, "0,00"},
@@ -218,6 +222,38 @@ TEST(Converter, NormalizeAmountTextReadsWhatUsersType)
     for (const TextCase &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(normalizeAmountText(u(c.text), c.decimals), u(c.expected));
+    }
+}
+
+// A field that must hold a number refuses a text it cannot read instead of taking 0.
+TEST(Converter, TryParseAmountRefusesWhatItCannotRead)
+{
+    const struct
+    {
+        const char *text;
+        bool read;
+        double value;
+    } cases[] = {
+        {"25,50", true, 25.5},
+        {"25.50", true, 25.5},
+        {"1 234,50", true, 1234.5},
+        {"1.234,50", true, 1234.5},
+        {"0,0001", true, 0.0001},
+        {"0,125", true, 0.125},
+        {" -2 ", true, -2.0},
+        {"9 999 999,99", true, 9999999.99},
+        {"", false, 0},
+        {"  ", false, 0},
+        {"abc", false, 0},
+        {"1,2,3", false, 0},
+        {"12,5.0", false, 0},
+        {"25,50 zł", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = -7.0;
+        EXPECT_EQ(tryParseAmount(QString::fromUtf8(c.text), 4, &value), c.read);
+        EXPECT_DOUBLE_EQ(value, c.read ? c.value : -7.0);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ErrorLogCapture.h"
 #include "FakeHttpServer.h"
+#include "MessageRecorder.h"
 #include "TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@
 
 namespace {
 
-using Runner = bool (*)(const QString &, const QStringList &, int, const QMap<QString, QString> &);
+using Runner = bool (*)(const QString &, const QStringList &, int, const QMap<QString, QString> &,
+                       const QByteArray &);
 
 struct RunnerCase
 {
@@ -65,15 +67,31 @@ int closedPort()
 
 } // namespace
 
+// A secret handed to a program goes on its input, never into an argument; without an input
+// the program reads end-of-file at once.
+TEST(ExternalPrograms, HandsTheInputOverAndEndsItWithEndOfFile)
+{
+    TempDataFolder folder;
+    const QString out = folder.filePath("input.txt");
+    for (const RunnerCase &runner : kRunners) {
+        SCOPED_TRACE(runner.name);
+        QFile::remove(out);
+        EXPECT_TRUE(runner.run(kShell, {"-c", "cat > \"$0\"", out}, 5000, {}, "sekret|123\n"));
+        EXPECT_EQ(TempDataFolder::readFile(out), QByteArray("sekret|123\n"));
+        EXPECT_TRUE(runner.run(kShell, {"-c", "cat > \"$0\"", out}, 5000, {}, {}));
+        EXPECT_TRUE(TempDataFolder::readFile(out).isEmpty());
+    }
+}
+
 TEST(ExternalPrograms, SucceedsOnlyOnExitCodeZeroWithoutLoggingOtherCodes)
 {
     for (const RunnerCase &runner : kRunners) {
         SCOPED_TRACE(runner.name);
         ErrorLogCapture log;
-        EXPECT_TRUE(runner.run(kShell, {"-c", "exit 0"}, 5000, {}));
-        EXPECT_FALSE(runner.run(kShell, {"-c", "exit 3"}, 5000, {}));
-        EXPECT_FALSE(runner.run(kShell, {"-c", "kill -KILL $$"}, 5000, {}));
-        EXPECT_TRUE(runner.run(kShell, {"-c", "sleep 0.2"}, -1, {}));
+        EXPECT_TRUE(runner.run(kShell, {"-c", "exit 0"}, 5000, {}, {}));
+        EXPECT_FALSE(runner.run(kShell, {"-c", "exit 3"}, 5000, {}, {}));
+        EXPECT_FALSE(runner.run(kShell, {"-c", "kill -KILL $$"}, 5000, {}, {}));
+        EXPECT_TRUE(runner.run(kShell, {"-c", "sleep 0.2"}, -1, {}, {}));
         // Exit code 3 is the caller's business; only the crash is logged.
         ASSERT_EQ(log.errors().size(), 1);
         EXPECT_TRUE(log.errors().first().startsWith(QString::fromLatin1(runner.name) + ' '));
@@ -89,7 +107,7 @@ TEST(ExternalPrograms, KillsAProgramStillRunningAtTheTimeOut)
         const QString pidFile = dir.filePath("pid");
         QElapsedTimer clock;
         clock.start();
-        EXPECT_FALSE(runner.run(kShell, {"-c", "echo $$ > \"$0\"; exec sleep 60", pidFile}, 500, {}));
+        EXPECT_FALSE(runner.run(kShell, {"-c", "echo $$ > \"$0\"; exec sleep 60", pidFile}, 500, {}, {}));
         EXPECT_LT(clock.elapsed(), 30000);
         const qint64 pid = TempDataFolder::readFile(pidFile).trimmed().toLongLong();
         ASSERT_GT(pid, 0);
@@ -103,7 +121,7 @@ TEST(ExternalPrograms, MissingProgramIsLoggedAndFalse)
     for (const RunnerCase &runner : kRunners) {
         SCOPED_TRACE(runner.name);
         ErrorLogCapture log;
-        EXPECT_FALSE(runner.run("/nonexistent/garvanto-no-such-program", {}, 1000, {}));
+        EXPECT_FALSE(runner.run("/nonexistent/garvanto-no-such-program", {}, 1000, {}, {}));
         ASSERT_EQ(log.errors().size(), 1);
         EXPECT_TRUE(log.errors().first().startsWith(QString::fromLatin1(runner.name) + ' '));
     }
@@ -162,6 +180,43 @@ TEST(ExternalPrograms, OpenFileLogsAFailureOfTheHandler)
     openFile("https://www.example.pl");
     setUrlOpener({});
     EXPECT_EQ(log.errors(), QStringList{"openFile no handler"});
+}
+
+// A file that is not there (a manual not installed) and an address no program takes (no
+// browser on the desktop) are told to the user with the file or address, not dropped.
+TEST(ExternalPrograms, AMissingFileOrAnAddressNobodyTakesIsTold)
+{
+    TempDataFolder dir;
+    MessageRecorder messages;
+    const QString missing = dir.filePath("Instrukcja/instrukcja.html");
+    const struct
+    {
+        QString target;
+        bool handlerTakes;
+        QString told; // empty: nothing said
+    } cases[] = {
+        {missing, true, "Nie znaleziono pliku: \u201E" + missing + "\u201D."},
+        {"https://www.example.pl", false,
+         "Nie można uruchomić przeglądarki internetowej dla strony: "
+         "\u201Ehttps://www.example.pl\u201D."},
+        {"mailto:biuro@example.pl", false,
+         "Nie można uruchomić programu pocztowego dla: \u201Emailto:biuro@example.pl\u201D."},
+        {"https://www.example.pl", true, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        messages.clear();
+        int handed = 0;
+        setUrlOpener([&](const QUrl &) {
+            ++handed;
+            return c.handlerTakes;
+        });
+        openFile(c.target);
+        setUrlOpener({});
+        EXPECT_EQ(messages.texts(), c.told.isEmpty() ? QStringList() : QStringList{c.told});
+        // A missing file is not handed to the desktop at all.
+        EXPECT_EQ(handed, c.target == missing ? 0 : 1);
+    }
 }
 
 TEST(ExternalPrograms, HostIsReachableWhenItsPortAcceptsAConnection)

@@ -78,9 +78,9 @@ int modeOf(const QString &path)
 
 } // namespace
 
-// Message 0 keeps the catalogue's text and, once a cause is recorded, gains one line that
-// names the file, the engine's reason and the log; the line also goes to standard error,
-// and a reset forgets it.
+// Message 0 keeps the catalogue's text and, once a cause is recorded, gains one line before
+// it that names the file, the reason and the log; the line also goes to standard error, and
+// a reset forgets it.
 TEST(FailureReport, MessageZeroGainsTheCauseLineUntilTheNextReset)
 {
     TempDataFolder folder;
@@ -99,7 +99,7 @@ TEST(FailureReport, MessageZeroGainsTheCauseLineUntilTheNextReset)
                                         "/dane/db/Veverad.fdb is not a valid database "
                                         "(szczegóły w dzienniku: ")
                          + folder.filePath(QStringLiteral("logs")) + QLatin1Char(')');
-    EXPECT_EQ(text, plain + QLatin1Char('\n') + line);
+    EXPECT_EQ(text, line + QLatin1Char('\n') + plain);
     EXPECT_EQ(printed, line + QLatin1Char('\n'));
     // Other messages are not touched.
     EXPECT_EQ(getMessageInformation(1, QString()).second.count(QLatin1Char('\n')), 0);

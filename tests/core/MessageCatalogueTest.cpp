@@ -122,14 +122,10 @@ TEST(MessageCatalogue, KsefHelpLineMessageEndsWithTheContactPage)
 
 TEST(MessageCatalogue, MessageZeroDescribesTheRecordedStartupError)
 {
-    const QString connection = QStringLiteral(
-        "Program nie może nawiązać połączenia z bazą danych.\nNajczęściej jest to spowodowane "
-        "zablokowaniem dostępu do bazy danych przez oprogramowanie antywirusowe. Proszę sprawdzić "
-        "ustawienia zapory oraz zainstalowanego oprogramowania.\nJeżeli oprogramowanie "
-        "antywirusowe nie blokuje aplikacji, proszę uruchomić program ponownie z uprawnieniami "
-        "administratora (kliknąć prawym przyciskiem myszy na ikonie programu i wybrać z listy "
-        "Uruchom jako Administrator), a następnie przeinstalować program (zakładka Ustawienia -> "
-        "Sprawdź Wersję -> Przeinstaluj/Aktualizuj).");
+    // The advice about antivirus programs, "Run as Administrator" and the Windows installer
+    // cannot apply on this platform and is not given.
+    const QString connection
+        = QStringLiteral("Program nie może nawiązać połączenia z bazą danych.");
     const QString noServer = QStringLiteral(
         "Nie znaleziono serwera bazy danych Firebird. Prosimy przeinstalować program.");
     const struct

@@ -1,4 +1,5 @@
 #include <MessageCatalogue.h>
+#include <PlainMessageBox.h>
 #include <QuestionCatalogue.h>
 #include <QtMessagePresenters.h>
 
@@ -81,6 +82,12 @@ TEST(QtMessagePresenters, MessageBoxCaptionAndIconFollowTheKind)
         EXPECT_EQ(box->parentWidget(), nullptr);
     }
     EXPECT_FALSE(createMessageBox(3, QStringLiteral("x"), QStringLiteral("y")));
+    // A plain box: its own caption, no icon.
+    std::unique_ptr<QMessageBox> plain
+        = createMessageBox(mtPlain, QStringLiteral("Terminarz"), QStringLiteral("notatka"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->windowTitle(), QStringLiteral("Terminarz"));
+    EXPECT_EQ(plain->icon(), QMessageBox::NoIcon);
 }
 
 TEST(QtMessagePresenters, PlainQuestionBoxHasIconAndDefaultButton)

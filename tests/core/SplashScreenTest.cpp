@@ -45,6 +45,40 @@ TEST(PieGauge, ProgressStaysInsideTheRange)
     }
 }
 
+// A long step (the upgrade) moves the gauge between two whole steps; the next whole step
+// starts clean, and nothing goes past full.
+TEST(PieGauge, APartialStepMovesTheGaugeBetweenWholeSteps)
+{
+    PieGauge gauge;
+    gauge.setMaxValue(5);
+    gauge.setProgress(2);
+    const struct
+    {
+        double partial;
+        QString text;
+    } cases[] = {{0.0, QStringLiteral("40%")},  {0.5, QStringLiteral("50%")},
+                 {1.0, QStringLiteral("60%")},  {1.7, QStringLiteral("60%")},
+                 {-1.0, QStringLiteral("40%")}, {95.0 / 129, QStringLiteral("54%")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.partial);
+        gauge.setPartial(c.partial);
+        EXPECT_EQ(gauge.text(), c.text);
+    }
+    gauge.addProgress(1);
+    EXPECT_EQ(gauge.partial(), 0.0);
+    EXPECT_EQ(gauge.text(), QStringLiteral("60%"));
+    gauge.setProgress(5);
+    gauge.setPartial(0.5);
+    EXPECT_EQ(gauge.text(), QStringLiteral("100%"));
+
+    TFormSplashScreen splash(nullptr, 1);
+    stepSplashProgress(&splash);
+    stepSplashProgress(&splash);
+    splash.showStepProgress(95, 129);
+    EXPECT_EQ(splash.progressBar()->text(), QStringLiteral("54%"));
+    keepScreenshot(splash, QStringLiteral("splash-upgrade.png"));
+}
+
 TEST(PieGauge, PieFillsClockwiseFromTwelve)
 {
     PieGauge gauge;

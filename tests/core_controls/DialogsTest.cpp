@@ -359,7 +359,14 @@ class RecordingMail : public ISupportMail
 public:
     bool showSupportMailDialog(QWidget *) override { return confirm; }
     void appendToBody(const QString &text) override { body += text; }
-    void send(const QStringList &files) override { sent << files; }
+    void send(const QStringList &files) override
+    {
+        sent << files;
+        // What the message carries is what the files hold while it is sent.
+        const QString first = files.value(0);
+        firstContent = TempDataFolder::readFile(first);
+        firstPermissions = QFile::permissions(first);
+    }
     int readSchemaVersion() override { return 207; }
     QString getDatabasePath() override { return databasePath; }
 
@@ -367,6 +374,8 @@ public:
     QString body;
     QList<QStringList> sent;
     QString databasePath;
+    QByteArray firstContent;
+    QFileDevice::Permissions firstPermissions;
 };
 
 } // namespace
@@ -387,7 +396,8 @@ TEST(SupportTicket, DiagnosticsAndAttachments)
     {
         QFile ini(iniPath);
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Main]\nA=1\n");
+        ini.write("[Main]\nA=1\nedtKsefToken=ksef-secret\n[Connection]\nUser=SYSDBA\n"
+                  "Password=masterkey\n");
     }
     RecordingMail mail;
     mail.databasePath = folder.writeFile(QStringLiteral("db.fdb"), QByteArray(1234, 'x'));
@@ -403,14 +413,18 @@ TEST(SupportTicket, DiagnosticsAndAttachments)
     const QString copy = configuration->getDataFolder() + configuration->getShortName()
                          + QStringLiteral("_copy.ini");
     EXPECT_EQ(mail.sent[0].first(), copy);
-    EXPECT_TRUE(QFile::exists(copy));
+    // The copy carries no secret, only its owner may read it, and it is gone afterwards.
+    EXPECT_EQ(mail.firstContent, QByteArray("[Main]\nA=1\n[Connection]\nUser=SYSDBA\n"));
+    EXPECT_EQ(mail.firstPermissions, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                         | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_FALSE(QFile::exists(copy));
 
-    // A second ticket attaches the first copy, not a fresh one.
+    // A second ticket carries the ini file as it is now.
     {
         QFile ini(iniPath);
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Main]\nA=2\n");
     }
     sendSupportTicket(nullptr, configuration.get(), &mail);
-    EXPECT_EQ(TempDataFolder::readFile(copy), QByteArray("[Main]\nA=1\n"));
+    EXPECT_EQ(mail.firstContent, QByteArray("[Main]\nA=2\n"));
 }

@@ -83,6 +83,15 @@ TEST(Grid, NavigationLeavesExactlyTheCurrentRowSelected)
     next.Click();
     next.Click();
     EXPECT_EQ(customers.grid.selectedRowNumbers(), QList<int>{2});
+
+    // The space key ends in click() without the mouse: the grid moves all the same, once.
+    TGridSpeedButtonTav first;
+    first.setGrid(&customers.grid);
+    first.setType(TGridSpeedButtonTav::FIRST);
+    first.click();
+    EXPECT_EQ(customers.grid.selectedRowNumbers(), QList<int>{0});
+    next.click();
+    EXPECT_EQ(customers.grid.selectedRowNumbers(), QList<int>{1});
 }
 
 TEST(Grid, DeleteAsksFirstAndNeedsASelection)

@@ -119,15 +119,20 @@ TEST(InformationWindows, AboutBoxShowsNameAndVersion)
     ASSERT_TRUE(configuration);
     QString name;
     QString version;
+    bool reportOffered = true;
     QTimer::singleShot(0, [&] {
         QWidget *about = QApplication::activeModalWidget();
         ASSERT_TRUE(about);
         EXPECT_EQ(about->windowTitle(), QStringLiteral("Info"));
         name = about->findChild<TLabelTav *>(QStringLiteral("lblName"))->text();
         version = about->findChild<TLabelTav *>(QStringLiteral("lblWersja"))->text();
+        // No mail service: the bug report has nowhere to go and its link is not offered.
+        reportOffered = about->findChild<QWidget *>(QStringLiteral("lblZgloszenie"))->isVisible()
+                        || about->findChild<QWidget *>(QStringLiteral("imgZgloszenie"))->isVisible();
         about->findChild<TBitBtnTav *>(QStringLiteral("btnOK"))->click();
     });
     showAboutDialog(nullptr, configuration.get(), nullptr);
     EXPECT_EQ(name, configuration->getSecondDisplayName());
     EXPECT_EQ(version, QStringLiteral("wer. 2026.8"));
+    EXPECT_FALSE(reportOffered);
 }

@@ -37,8 +37,9 @@ void writeBytes(const QString &path, const QByteArray &bytes, qint64 offset = -1
     QFile file(path);
     ASSERT_TRUE(
         file.open(offset < 0 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite));
-    if (offset >= 0)
+    if (offset >= 0) {
         ASSERT_TRUE(file.seek(offset));
+    }
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
@@ -99,9 +100,11 @@ struct Breakage
 {
     const char *name;
     std::function<void(const QString &path)> damage;
-    // A piece of the engine's own reason that the user is shown; empty where the engine's
-    // wording depends on where it meets the damage.
+    // The Polish reason the user is shown.
     const char *reason;
+    // A piece of the engine's own reason, which goes to the log; empty where the engine's
+    // wording depends on where it meets the damage or no engine is asked.
+    const char *engine;
 };
 
 // Every way the working database can be unusable ends in a failed connection, the file as
@@ -112,36 +115,38 @@ TEST_F(DatabaseFailure, EachBrokenDatabaseIsNamedWithTheEnginesReasonAndLeftAsIt
     const QString postCodes = QStringLiteral(GARVANTO_PROGRAM_DIR) + QStringLiteral("/kody.fdb");
     const QList<Breakage> cases = {
         {"garbage", [](const QString &p) { writeBytes(p, QByteArray(64 * 1024, '\x5a')); },
-         "is not a valid database"},
+         "nie jest bazą danych Firebird", "is not a valid database"},
         {"empty", [](const QString &p) { writeBytes(p, QByteArray()); },
-         "file size is less than expected"},
+         "plik bazy danych jest pusty", ""},
         {"truncated",
          [](const QString &p) {
              QFile file(p);
              ASSERT_TRUE(file.resize(100000));
          },
-         "file size is less than expected"},
+         "uszkodzony lub obcięty", "file size is less than expected"},
         {"read-only", [](const QString &p) { QFile::setPermissions(p, QFileDevice::ReadOwner); },
-         "no permission for read-write access"},
+         "brak prawa odczytu lub zapisu", ""},
         {"another program's database",
          [postCodes](const QString &p) {
              QFile::remove(p);
              ASSERT_TRUE(QFile::copy(postCodes, p));
              QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
          },
-         "to nie jest baza danych tego programu"},
+         "to nie jest baza danych tego programu", ""},
         {"a folder in its place",
          [](const QString &p) {
              QFile::remove(p);
              ASSERT_TRUE(QDir().mkdir(p));
          },
-         ""},
+         "w miejscu pliku bazy danych jest folder", ""},
         {"corrupt pages",
          [](const QString &p) {
              // Every page after the first few: the header still reads, the tables do not.
              const qint64 size = QFileInfo(p).size();
              writeBytes(p, QByteArray(int(size - 8 * 4096), '\xa5'), 8 * 4096);
          },
+         "", ""},
+        {"missing", [](const QString &p) { QFile::remove(p); }, "plik bazy danych nie istnieje",
          ""},
     };
     for (const Breakage &breakage : cases) {
@@ -167,7 +172,7 @@ TEST_F(DatabaseFailure, EachBrokenDatabaseIsNamedWithTheEnginesReasonAndLeftAsIt
         EXPECT_LE(startupErrorLevel(), 5);
         const QStringList lines
             = getMessageInformation(0, QString()).second.split(QLatin1Char('\n'));
-        const QString cause = lines.last();
+        const QString cause = lines.first();
         EXPECT_TRUE(cause.contains(path())) << cause.toStdString();
         EXPECT_TRUE(cause.contains(QString::fromUtf8(breakage.reason), Qt::CaseInsensitive))
             << cause.toStdString();
@@ -175,8 +180,13 @@ TEST_F(DatabaseFailure, EachBrokenDatabaseIsNamedWithTheEnginesReasonAndLeftAsIt
         EXPECT_GT(cause.section(QStringLiteral(" \u2014 "), 1).size(), 20) << cause.toStdString();
         EXPECT_TRUE(cause.contains(folder.filePath(QStringLiteral("logs")))) << cause.toStdString();
         EXPECT_TRUE(printed.contains(cause)) << printed.toStdString();
-        // The catalogue's own text stays before it.
-        EXPECT_GE(lines.size(), 2);
+        // The catalogue's own text follows it, without the advice for Windows.
+        EXPECT_EQ(lines.last(),
+                  QStringLiteral("Program nie może nawiązać połączenia z bazą danych."));
+        // The engine's own words are in the log.
+        const QString log = logger.errors.join(QLatin1Char('\n'));
+        EXPECT_TRUE(log.contains(QString::fromUtf8(breakage.engine), Qt::CaseInsensitive))
+            << log.toStdString();
     }
     QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -199,14 +209,14 @@ TEST_F(DatabaseFailure, ADatabaseHeldByAnotherProcessIsNamed)
     ASSERT_TRUE(out.contains("HELD")) << out.toStdString();
 
     EXPECT_FALSE(connectDatabaseFromIni());
-    const QString cause = getMessageInformation(0, QString()).second.section(QLatin1Char('\n'), -1);
+    const QString cause = getMessageInformation(0, QString()).second.section(QLatin1Char('\n'), 0, 0);
     holder.kill();
     holder.waitForFinished();
 
     EXPECT_TRUE(cause.contains(path())) << cause.toStdString();
-    EXPECT_TRUE(cause.contains(QStringLiteral("opened by another"), Qt::CaseInsensitive)
-                || cause.contains(QStringLiteral("lock"), Qt::CaseInsensitive))
-        << cause.toStdString();
+    EXPECT_TRUE(cause.contains(QStringLiteral("otwarty przez inny proces")))
+        << cause.toStdString() << "\n"
+        << logger.errors.join(QLatin1Char('\n')).toStdString();
 }
 
 // The scratch database holds only work tables: a damaged one is put aside and replaced by

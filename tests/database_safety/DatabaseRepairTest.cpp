@@ -30,8 +30,14 @@ TEST_F(DatabaseRepairTest, RebuildKeepsEveryRow)
 {
     addCustomer(workingPath, QStringLiteral("Zażółć gęślą jaźń"));
     const QStringList rows = customers(workingPath);
+    // An older installation left the file readable by others; the rebuilt one is not.
+    QFile::setPermissions(workingPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                           | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     EXPECT_TRUE(cleaner->repairDatabase(QStringLiteral("localhost"), workingPath));
     EXPECT_EQ(customers(workingPath), rows);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(workingPath).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_FALSE(QFileInfo::exists(backupPath()));
     EXPECT_FALSE(QFileInfo::exists(workingPath + QStringLiteral(".restore~")));
 }

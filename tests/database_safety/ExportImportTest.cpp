@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString messageText(int number, const QString &extra = QString())
@@ -50,6 +52,10 @@ TEST_F(ExportImportTest, ExportedStateComesBackAfterChanges)
     ASSERT_TRUE(entries) << reason.toStdString();
     ASSERT_EQ(entries->size(), 1u);
     EXPECT_EQ(entries->front().name, QStringLiteral("Veverad.fdb"));
+    // The archive holds the whole database: the owner's alone, whatever the umask.
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(archive).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(ini->getString(QStringLiteral("MainForm"), QStringLiteral("DatabaseDir"), {}),
               folder.filePath(QStringLiteral("out/")));
 

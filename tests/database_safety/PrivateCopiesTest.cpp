@@ -59,7 +59,7 @@ protected:
 
 } // namespace
 
-TEST_F(PrivateCopies, RepairWritesItsBackupPrivatelyAndKeepsTheDatabaseMode)
+TEST_F(PrivateCopies, RepairWritesItsBackupPrivatelyAndLeavesTheDatabaseTheOwnersAlone)
 {
     for (const QFileDevice::Permissions mode :
          {QFileDevice::ReadOwner | QFileDevice::WriteOwner,
@@ -82,8 +82,9 @@ TEST_F(PrivateCopies, RepairWritesItsBackupPrivatelyAndKeepsTheDatabaseMode)
             << seen.at(0).toStdString();
         EXPECT_TRUE(seen.at(1).startsWith(QStringLiteral("out-folder 700 ")))
             << seen.at(1).toStdString();
-        EXPECT_EQ(modeOf(workingPath),
-                  mode & QFileDevice::ReadGroup ? QStringLiteral("640") : QStringLiteral("600"));
+        // The rebuilt database is the owner's alone, also where an older installation left
+        // the file it replaces readable by the group.
+        EXPECT_EQ(modeOf(workingPath), QStringLiteral("600"));
         EXPECT_TRUE(workFolders().isEmpty()) << workFolders().join(',').toStdString();
         EXPECT_TRUE(QDir(configuration->getTempFolder())
                         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)

@@ -131,6 +131,9 @@ TEST_P(Generations, UpgradeToTheTemplatesSchemaKeepingTheUsersRows)
 
 INSTANTIATE_TEST_SUITE_P(EachOlderGeneration, Generations,
                          ::testing::Values(0, 8, 48, 51, 72, 73, 74, 75, 76, 77, 78, 109, 153, 171,
-                                           173, 185, 206));
+                                           173, 185, 206),
+                         [](const ::testing::TestParamInfo<int> &testCase) {
+                             return "FromVersion" + std::to_string(testCase.param);
+                         });
 
 } // namespace

@@ -457,6 +457,102 @@ TEST_F(DocumentStore, TwoWorkstationsNeverStoreOneNumberTwice)
 
 namespace {
 
+// A proposal of the scheme that another workstation stored meanwhile takes the scheme's next
+// free number; a number the user typed never replaces a document of another issuer.
+TEST_F(DocumentStore, AStoredProposalIsRenumberedAndATypedNumberReplacesOnlyItsOwnIssuers)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, "
+                                    "WIDOCZNY) VALUES ('V2', 'standard', 'Inny', 1)"))
+                    .isEmpty());
+    // Another workstation stored 1/03/2026 and counted it; the proposal 1/03 is stale.
+    DocumentPtr other(makeInvoice(QStringLiteral("1/03/2026"), 0, {{"T2", "Cudzy", 1, 50, "23"}}));
+    ASSERT_TRUE(other->save(true));
+    const QString othersRow = scalar(QStringLiteral(
+        "SELECT NR_FAKTURY || NETTO || (SELECT LIST(NAZWA) FROM WYST_POZYCJE) FROM FAKTURY"));
+
+    struct Case
+    {
+        const char *name;
+        bool byScheme;
+        const char *vendor;
+        const char *answer; // question 8, "" for none asked
+        bool saved;
+        const char *storedAs;
+    };
+    const Case cases[] = {
+        {"proposal", true, "V1", "", true, "2/03/2026"},
+        {"typed, other issuer", false, "V2", "", false, ""},
+        {"typed, own issuer, no", false, "V1", "no", false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        DocumentPtr invoice(
+            makeInvoice(QStringLiteral("1/03/2026"), 0, {{"T1", "Własny", 2, 10, "23"}}));
+        invoice->setVendorIdent(QString::fromLatin1(c.vendor));
+        invoice->setNumberedByScheme(c.byScheme);
+        if (*c.answer)
+            messages.queueAnswer(mrNo);
+        EXPECT_EQ(invoice->save(true), c.saved);
+        EXPECT_EQ(messages.questions().size(), *c.answer ? 1 : 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT NR_FAKTURY || NETTO || (SELECT LIST(NAZWA) FROM "
+                                        "WYST_POZYCJE WHERE NR_FAKTURY = '1/03/2026') FROM "
+                                        "FAKTURY WHERE NR_FAKTURY = '1/03/2026'")),
+                  othersRow);
+        if (c.saved) {
+            EXPECT_EQ(invoice->getNumber(), QString::fromLatin1(c.storedAs));
+            EXPECT_EQ(scalar(QStringLiteral("SELECT LIST(NAZWA) FROM WYST_POZYCJE WHERE "
+                                            "NR_FAKTURY = '2/03/2026'")),
+                      QStringLiteral("Własny"));
+            // The counter names the number after the one taken.
+            EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE")),
+                      QStringLiteral("3"));
+        } else if (!*c.answer) {
+            EXPECT_EQ(messages.messages().size(), 1);
+        }
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("2"));
+
+    // A proposal whose next numbers were typed by hand meanwhile skips them all.
+    for (const char *typed : {"3/03/2026", "4/03/2026"}) {
+        DocumentPtr byHand(
+            makeInvoice(QString::fromLatin1(typed), 0, {{"", "Ręczny", 1, 1, "23"}}));
+        ASSERT_TRUE(byHand->save(false));
+    }
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = 3")).isEmpty());
+    DocumentPtr next(makeInvoice(QStringLiteral("3/03/2026"), 0, {{"", "Następny", 1, 1, "23"}}));
+    next->setNumberedByScheme(true);
+    ASSERT_TRUE(next->save(true));
+    EXPECT_EQ(next->getNumber(), QStringLiteral("5/03/2026"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE")), QStringLiteral("6"));
+}
+
+// A picture comment keeps its picture's id and the marker text; loading it back gives the
+// picture, and a marker whose picture is gone prints no comment.
+TEST_F(DocumentStore, APictureCommentStoresTheMarker)
+{
+    const QString failure = exec(QStringLiteral("INSERT INTO IMAGES (NAME, DELETED, TYPE, IMAGE) "
+                                                "VALUES ('Pieczątka', 0, 2, 'x')"));
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const QString id = scalar(QStringLiteral("SELECT ID FROM IMAGES WHERE NAME = 'Pieczątka'"));
+    DocumentPtr invoice(makeInvoice(QStringLiteral("1/03/2026"), 0, {{"", "A", 1, 10, "23"}}));
+    invoice->getSignature().setCommentImage(1);
+    invoice->getSignature().setComment(id + QStringLiteral(": Pieczątka"));
+    ASSERT_TRUE(invoice->save(false));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT UWAGI || '|' || COMMENT_IMG FROM FAKTURY")),
+              QStringLiteral("Wczytano logo|") + id);
+    DocumentPtr loaded(new TestInvoice(false, nullptr));
+    ASSERT_TRUE(loaded->load(QStringLiteral("1/03/2026"), false));
+    EXPECT_TRUE(loaded->getSignature().isCommentImage());
+    EXPECT_EQ(loaded->getSignature().getComment(), id + QStringLiteral(": Pieczątka"));
+
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE FAKTURY SET COMMENT_IMG = 0")).isEmpty());
+    DocumentPtr orphan(new TestInvoice(false, nullptr));
+    ASSERT_TRUE(orphan->load(QStringLiteral("1/03/2026"), false));
+    EXPECT_FALSE(orphan->getSignature().isCommentImage());
+    EXPECT_EQ(orphan->getSignature().getComment(), QString());
+}
+
 TEST_F(DocumentStore, CashPaymentsNeverExceedWhatIsLeft)
 {
     DocumentPtr invoice(makeInvoice(QStringLiteral("1/03/2026"), 0, {{"", "A", 1, 1000, "23"}}));

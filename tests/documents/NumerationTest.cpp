@@ -73,8 +73,8 @@ TEST_P(NumberFormat, KindSuffixAndTokens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NumberFormat, ::testing::ValuesIn(formatCases),
-                         [](const auto &info) {
-                             std::string name = info.param.name;
+                         [](const auto &testCase) {
+                             std::string name = testCase.param.name;
                              for (char &ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';

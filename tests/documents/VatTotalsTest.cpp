@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -79,8 +80,8 @@ TEST_P(VatSummary, LinesPerRate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VatSummary, ::testing::ValuesIn(summaryCases),
-                         [](const auto &info) {
-                             std::string name = info.param.name;
+                         [](const auto &testCase) {
+                             std::string name = testCase.param.name;
                              for (char &ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';
@@ -215,8 +216,9 @@ TEST(DocumentItems, CopyTakesItemsByIssuedFlag)
         int line = 0;
         for (IItem *i = copy->first(); i; i = copy->next())
             EXPECT_EQ(i->getLineNumber(), ++line);
-        if (c.count > 0)
+        if (c.count > 0) {
             EXPECT_TRUE(near(copy->first()->getNetUnitPrice(), c.firstPrice));
+        }
     }
 }
 
@@ -271,13 +273,62 @@ TEST(DocumentItems, DiscountForAllIgnoresHundredAndTheCurrentOne)
     EXPECT_TRUE(near(items->getNetTotal(false), 135.00));
 }
 
-TEST(DocumentItems, ScaleToTotalLeavesTheRoundingRemainder)
+// The calculator's proportional split reaches the wanted total to the grosz: the grosze the
+// rounded prices leave go to the largest row, the last of equal ones.
+TEST(DocumentItems, ScaleToTotalReachesTheTotalExactly)
 {
+    struct Case
+    {
+        std::vector<double> prices;
+        std::vector<double> quantities;
+        int basis;
+        double target;
+    };
+    const Case cases[] = {
+        {{10, 10, 10}, {1, 1, 1}, 0, 100.00},
+        {{10, 10, 10}, {1, 1, 1}, 1, 100.00},
+        {{1, 2, 3, 4, 5, 6, 7}, {1, 1, 1, 1, 1, 1, 1}, 0, 1000.00},
+        {{19.99, 0.01}, {1, 1}, 0, 50.00},
+        {{12.5, 7.3, 3.1}, {3, 7, 0.125}, 0, 333.33},
+        {{12.5, 7.3, 3.1}, {3, 7, 0.125}, 1, 333.33},
+        {{100}, {3}, 0, 100.00},
+        {{10, 10}, {0, 1}, 0, 55.55},
+        {{1, 1, 1}, {1, 1, 1}, 0, 0.01},
+        {{9999999.99, 0.0001}, {1, 99999}, 0, 1234567.89},
+        {{0.33, 0.33, 0.34}, {1, 1, 1}, 0, 2.00},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.prices.size() << " rows, basis " << c.basis << ", target " << c.target);
+        ReleasePtr<DocumentItems> items(newDocumentItems());
+        items->setCalculationBasis(c.basis);
+        items->setDefaultVatRate(QStringLiteral("23"));
+        for (size_t i = 0; i < c.prices.size(); ++i) {
+            IItem *item = items->newItem();
+            item->setQuantity(c.quantities[i]);
+            if (c.basis == 0)
+                item->setNetUnitPrice(c.prices[i]);
+            else
+                item->setGrossUnitPrice(c.prices[i]);
+            item->setVatRate(QStringLiteral("23"));
+            items->add(item);
+        }
+        items->renumber(true);
+        items->computeVatRates();
+        items->scaleToTotal(c.target);
+        items->computeVatRates();
+        const double total = c.basis == 0 ? items->getNetTotal(false) : items->getGrossTotal(false);
+        EXPECT_TRUE(near(total, c.target)) << total;
+    }
+
+    // Three equal rows: the last one carries the grosz.
     ReleasePtr<DocumentItems> items(listOf({10, 10, 10}));
     items->scaleToTotal(100.00);
-    items->computeVatRates();
-    EXPECT_TRUE(near(items->first()->getNetUnitPrice(), 33.33));
-    EXPECT_TRUE(near(items->getNetTotal(false), 99.99));
+    std::vector<double> prices;
+    for (IItem *i = items->first(); i; i = items->next())
+        prices.push_back(i->getNetUnitPrice());
+    EXPECT_TRUE(near(prices.at(0), 33.33) && near(prices.at(1), 33.33)
+                && near(prices.at(2), 33.34));
 }
 
 TEST(DocumentItems, UnpaidFlag)

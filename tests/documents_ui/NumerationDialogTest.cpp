@@ -4,10 +4,14 @@
 #include <MessageCatalogue.h>
 #include <TFormNumeration.h>
 #include <TFormNumerationGenerator.h>
+#include <TavComboBox.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -85,6 +89,37 @@ TEST_F(NumerationDialogs, SchemeEditorStoresCountersAndRefusesAMonthlyResetWitho
     EXPECT_EQ(scalar(QStringLiteral(
                   "SELECT AKTUALNY_NUMER FROM NUMERACJE WHERE ID_NUMERACJI = 'standard'")),
               QStringLiteral("12"));
+}
+
+// In a fresh database the identifier is empty and the first click on "+" takes the focus
+// from it: leaving it looks nothing up and says nothing ("Nie znaleziono numeracji." was
+// shown). A name that is not on the empty list is cleared by the list box and likewise
+// looks nothing up.
+TEST_F(NumerationDialogs, LeavingAnEmptyIdentifierLooksNothingUp)
+{
+    installControlsQueryReader();
+    for (const char *typed : {"", "   ", "nieznana"}) {
+        SCOPED_TRACE(typed);
+        messages.clear();
+        QString scheme;
+        TFormNumeration form(nullptr, QString(), QStringLiteral("Warsztat"), true, scheme);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        auto *ident = form.findChild<TavComboBox *>(QStringLiteral("cbbIdent"));
+        ASSERT_NE(ident, nullptr);
+        auto *format = form.findChild<QLineEdit *>(QStringLiteral("edtFormat"));
+        // Into the identifier from another field, typed, and out again with the mouse.
+        QTest::mouseClick(format, Qt::LeftButton);
+        QTest::mouseClick(ident->lineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(ident->hasFocus());
+        QTest::keyClicks(ident->lineEdit(), QString::fromUtf8(typed));
+        QSignalSpy left(ident, &TavComboBox::OnExit);
+        QTest::mouseClick(format, Qt::LeftButton);
+        EXPECT_EQ(left.count(), 1) << "the leave step ran";
+        EXPECT_TRUE(format->hasFocus());
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    }
 }
 
 TEST_F(NumerationDialogs, RemovingTheShownSchemeShowsTheFirstAndCancelThenReturnsIt)

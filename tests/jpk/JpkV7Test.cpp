@@ -509,19 +509,43 @@ TEST_F(JpkV7Test, OlderGenerationsKeepTheirHeadersNamespacesAndMarks)
     }
 }
 
-TEST_F(JpkV7Test, TheSellerMustBeComplete)
+TEST_F(JpkV7Test, ANaturalPersonSellerNeedsAValidPesel)
 {
-    JpkVat2M26 writer(kMarchFrom, kMarchTo, &logger, QStringLiteral("1"), true, true, true, false);
     execAll({"UPDATE SPRZEDAWCY SET TYPE_OF_COMPANY = 1, NAME = 'Jan', NAZWISKO = 'Kowalski', "
-             "PESEL = 44051401359 WHERE IDENT = 'V1'"});
-    Vendor person;
-    ASSERT_TRUE(person.load(QStringLiteral("V1"), true));
-    ASSERT_EQ(person.getCompanyType(), 1);
-    EXPECT_TRUE(writer.writeSubject(person, QStringLiteral("a@b.pl")))
-        << person.getFirstName().toStdString() << "|" << person.getSurname().toStdString() << "|"
-        << person.getPesel().toStdString() << "|" << person.getCompany().toStdString();
-    execAll({"UPDATE SPRZEDAWCY SET PESEL = 44051401358 WHERE IDENT = 'V1'"});
-    Vendor invalidPesel;
-    ASSERT_TRUE(invalidPesel.load(QStringLiteral("V1"), true));
-    EXPECT_FALSE(writer.writeSubject(invalidPesel, QStringLiteral("a@b.pl")));
+             "PESEL = 44051401359, TELEFON = '+48 601 234 567' WHERE IDENT = 'V1'"});
+    {
+        // A complete person: the person's elements, valid against the schema.
+        JpkVat2M26 writer(kMarchFrom, kMarchTo, &logger, QStringLiteral("1"), true, true, true,
+                          false);
+        DeclarationClass declaration;
+        const QString path = writeFile(writer, &declaration, QStringLiteral("person.xml"));
+        expectValid(kV7M3, path);
+        const QDomDocument xml = readXml(path);
+        EXPECT_EQ(
+            childNames(xml, QStringLiteral("OsobaFizyczna")),
+            (QStringList{"NIP", "ImiePierwsze", "Nazwisko", "DataUrodzenia", "Email", "Telefon"}));
+        EXPECT_EQ(texts(xml, QStringLiteral("DataUrodzenia")), QStringList{"1944-05-14"});
+        EXPECT_TRUE(texts(xml, QStringLiteral("PelnaNazwa")).isEmpty());
+    }
+    const struct
+    {
+        const char *update;
+        bool accepted;
+    } cases[] = {
+        {"UPDATE SPRZEDAWCY SET PESEL = 44051401358 WHERE IDENT = 'V1'", false},
+        {"UPDATE SPRZEDAWCY SET PESEL = 44051401359, NAME = '' WHERE IDENT = 'V1'", false},
+        {"UPDATE SPRZEDAWCY SET NAME = 'Jan', FIRMA = '' WHERE IDENT = 'V1'", false},
+        // A telephone longer than the schema's 16 characters is left out, not refused.
+        {"UPDATE SPRZEDAWCY SET FIRMA = 'Jan Kowalski', TELEFON = '+48 601 234 567 wew. 12' "
+         "WHERE IDENT = 'V1'",
+         true},
+    };
+    for (const auto &c : cases) {
+        execAll({c.update});
+        Vendor seller;
+        ASSERT_TRUE(seller.load(QStringLiteral("V1"), true));
+        JpkVat2M26 writer(kMarchFrom, kMarchTo, &logger, QStringLiteral("1"), true, true, true,
+                          false);
+        EXPECT_EQ(writer.writeSubject(seller, QStringLiteral("a@b.pl")), c.accepted) << c.update;
+    }
 }

@@ -16,6 +16,11 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+
+#include <TFormKasa.h>
+
+#include <functional>
 
 namespace {
 
@@ -86,6 +91,36 @@ protected:
         Q_EMIT grid()->horizontalHeader()->sectionClicked(column);
     }
 
+    // Runs `act` on the modal window that opens next and notes its class; a window that
+    // never opens leaves the class empty.
+    void onNextModal(std::function<void(QWidget *)> act = {})
+    {
+        modalClass.clear();
+        QTimer::singleShot(0, qApp, [this, act] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            modalClass = QString::fromLatin1(modal->metaObject()->className());
+            if (act)
+                act(modal);
+            if (modal->isVisible())
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+        });
+    }
+
+    void selectKeys(const QStringList &keys)
+    {
+        const QStringList all = shown();
+        QList<int> rows;
+        for (const QString &key : keys)
+            rows << int(all.indexOf(key));
+        grid()->setCurrentIndex(grid()->model()->index(rows.constFirst(), 0));
+        selectRows(rows);
+    }
+
+    QString modalClass;
+
     void selectRows(const QList<int> &rows)
     {
         grid()->clearSelection();
@@ -142,7 +177,8 @@ TEST_F(ArchiveTab, PagesShowTheirOwnControlsAndLists)
     {
         int list;
         const char *key;
-        bool paid, finalOnly, filter, payment, parties, output;
+        // Notes and vouchers are output one by one: no merged PDF there.
+        bool paid, finalOnly, filter, payment, parties, merge;
     };
     const Page pages[] = {
         {0, "NR_FAKTURY", true, false, true, true, true, true},
@@ -177,7 +213,8 @@ TEST_F(ArchiveTab, PagesShowTheirOwnControlsAndLists)
         EXPECT_EQ(!child<QWidget>("checkDataSprzedazy0")->isHidden(), p.payment);
         EXPECT_EQ(!child<QWidget>("cbbNabywca0")->isHidden(), p.parties);
         EXPECT_EQ(!child<QWidget>("rbItem")->isHidden(), p.parties);
-        EXPECT_EQ(!child<QWidget>("btnPDFArchiveDocument")->isHidden(), p.output);
+        EXPECT_FALSE(child<QWidget>("btnPDFArchiveDocument")->isHidden());
+        EXPECT_EQ(!child<QWidget>("cbMergePDFs")->isHidden(), p.merge);
         EXPECT_EQ(!child<QWidget>("lblKpRemaining")->isHidden() && page != 0, false);
         // A person looks at the pages: with a folder named, each page is saved as a picture.
         const QString shots = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
@@ -270,6 +307,72 @@ TEST_F(ArchiveTab, RefreshStaysOnTheDocumentAndThePaidBoxMarksTheSelection)
     EXPECT_EQ(shown(), QStringList{"3/03/2026"});
     EXPECT_EQ(currentKey(), QStringLiteral("3/03/2026"));
     EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(ArchiveTab, SideDocumentsOpenForTheSelectedInvoice)
+{
+    enterArchive();
+    tick("checkFiltruj0", false);
+    for (const char *name : {"btnKasa", "btnWezwanie", "btnNotaKsiegowa", "btnNotaKorygujaca"})
+        EXPECT_FALSE(child<QWidget>(name)->isHidden()) << name;
+    EXPECT_TRUE(child<QWidget>("btnWezwanieZaliczkowe")->isHidden());
+
+    // Without a selection the demand and the correcting note say so.
+    grid()->clearSelection();
+    for (const char *name : {"btnWezwanie", "btnNotaKorygujaca"}) {
+        messages.clear();
+        child<QAbstractButton>(name)->click();
+        EXPECT_EQ(messages.texts(), QStringList{"Dokument nie został wybrany."}) << name;
+    }
+
+    const struct
+    {
+        std::function<void()> action;
+        const char *window;
+    } opens[] = {
+        {[this] { child<QAbstractButton>("btnWezwanie")->click(); }, "TFormPaymentDemand"},
+        {[this] { window->nowa1Click(); }, "TFormAccountingNote"},
+        {[this] { window->archiwum3Click(); }, "TFormAccountingNoteArchive"},
+        {[this] { child<QAbstractButton>("btnNotaKorygujaca")->click(); },
+         "TFormCorrectingNote"},
+        {[this] { child<QAbstractButton>("btnKasa")->click(); }, "TFormKasa"},
+    };
+    for (const auto &open : opens) {
+        selectKeys({QStringLiteral("1/02/2026")});
+        messages.clear();
+        onNextModal();
+        open.action();
+        EXPECT_EQ(modalClass, QString::fromLatin1(open.window))
+            << messages.texts().join(u'|').toStdString();
+    }
+    // Closed without a voucher: nothing is marked paid.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ZAPLACONA FROM FAKTURY WHERE NR_FAKTURY = "
+                                    "'1/02/2026'")),
+              QStringLiteral("1"));
+}
+
+TEST_F(ArchiveTab, ACashVoucherMarksPaidOnlyTheInvoiceItPays)
+{
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET POZOSTALO = BRUTTO")), QString());
+    enterArchive();
+    tick("checkFiltruj0", false);
+    EXPECT_FALSE(window->ZakladkiArchiwum()->isTabVisible(10)) << "no voucher yet";
+    selectKeys({QStringLiteral("1/02/2026"), QStringLiteral("10/02/2026")});
+    onNextModal([](QWidget *modal) {
+        auto *form = qobject_cast<TFormKasa *>(modal);
+        ASSERT_NE(form, nullptr);
+        form->findChild<QLineEdit *>(QStringLiteral("edtWplata0"))->setText(QStringLiteral("100,00"));
+        form->btnZapiszClick();
+    });
+    child<QAbstractButton>("btnKasa")->click();
+    EXPECT_EQ(modalClass, QStringLiteral("TFormKasa"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT NR_FAKTURY, ZAPLACONA FROM FAKTURY WHERE NR_FAKTURY IN "
+                                  "('1/02/2026', '10/02/2026') ORDER BY DATA_WYST")),
+              (QStringList{"1/02/2026|0", "10/02/2026|1"}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KP WHERE FAKTURA = '1/02/2026'")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(window->ZakladkiArchiwum()->isTabVisible(10));
+    EXPECT_EQ(currentKey(), QStringLiteral("1/02/2026"));
 }
 
 TEST_F(ArchiveTab, EmptyPagesAndExportsOfTheFilteredList)

@@ -4,6 +4,7 @@
 #include <PdfText.h>
 #include <TIssueTab.h>
 
+#include <AdvancedSettingsLogic.h>
 #include <TFormReports.h>
 
 #include <TDBGridTav.h>
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -154,20 +156,74 @@ TEST_F(IssueEndToEnd, AVatInvoiceIsSavedThenAnotherPrintedToPdf)
                                                                    << printed.toStdString();
 }
 
-// A save the database refuses keeps everything typed on the tab.
-TEST_F(IssueEndToEnd, ARefusedSaveKeepsWhatWasTyped)
+// The advanced settings' page-number switch reaches the issue tab's printouts.
+TEST_F(IssueEndToEnd, ThePageNumberSwitchReachesTheIssuedPdf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    ASSERT_NE(window->advancedSettings(), nullptr);
+    for (const bool numbered : {true, false}) {
+        SCOPED_TRACE(numbered);
+        window->advancedSettings()->setPrintPageNumber(numbered);
+        for (const QString &old : QDir(pdfFolder).entryList({QStringLiteral("*.pdf")}))
+            QFile::remove(pdfFolder + u'/' + old);
+        fillInvoice();
+        click("sbtnPrintPDF");
+        const QStringList pdfs = QDir(pdfFolder).entryList({QStringLiteral("*.pdf")});
+        ASSERT_EQ(pdfs.size(), 1);
+        const QString printed = pdfText(pdfFolder + u'/' + pdfs.first());
+        EXPECT_EQ(printed.contains(QStringLiteral("Strona 1/1")), numbered) << printed.toStdString();
+    }
+}
+
+// Another workstation stored the proposed number meanwhile: Save keeps the other invoice as
+// it is, stores this one under the scheme's next free number and says so; the tab then
+// proposes the number after it.
+TEST_F(IssueEndToEnd, AProposalStoredMeanwhileIsSavedUnderTheNextFreeNumber)
 {
     fillInvoice();
-    // Another workstation stored the proposed number meanwhile.
+    ASSERT_EQ(numberShown(), QStringLiteral("1/03/2026"));
     ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, "
                                   "ID_KONTRAHENTA, RODZAJ, DATA_WYST) VALUES ('1/03/2026', 'V1', "
                                   "'K2', 0, '2026-03-15')")),
               QString());
+    ASSERT_EQ(exec(QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = 2")), QString());
+    click("btnSave");
+    EXPECT_TRUE(messages.questions().isEmpty());
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Numer \"1/03/2026\" został w tym czasie nadany innemu "
+                                         "dokumentowi. Dokument zapisano pod numerem "
+                                         "\"2/03/2026\".")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_KONTRAHENTA FROM FAKTURY WHERE NR_FAKTURY = "
+                                    "'1/03/2026'")),
+              QStringLiteral("K2"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM WYST_POZYCJE WHERE NR_FAKTURY = "
+                                    "'1/03/2026'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_KONTRAHENTA || (SELECT COUNT(*) FROM WYST_POZYCJE "
+                                    "WHERE NR_FAKTURY = '2/03/2026') FROM FAKTURY WHERE "
+                                    "NR_FAKTURY = '2/03/2026'")),
+              QStringLiteral("K12"));
+    EXPECT_EQ(numberShown(), QStringLiteral("3/03/2026"));
+}
+
+// A number the user typed over the proposal that is stored already: question 8, and "Nie"
+// keeps everything typed on the tab and the stored invoice as it was.
+TEST_F(IssueEndToEnd, ARefusedSaveKeepsWhatWasTyped)
+{
+    fillInvoice();
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, "
+                                  "ID_KONTRAHENTA, RODZAJ, DATA_WYST) VALUES ('7/03/2026', 'V1', "
+                                  "'K2', 0, '2026-03-15')")),
+              QString());
+    auto *number = child<QLineEdit>("edtSetDocumentNr");
+    ASSERT_NE(number, nullptr);
+    number->setText(QStringLiteral("7/03/2026"));
     messages.queueAnswer(mrNo);
     click("btnSave");
     EXPECT_EQ(messages.questions().size(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ID_KONTRAHENTA FROM FAKTURY")), QStringLiteral("K2"));
-    EXPECT_EQ(numberShown(), QStringLiteral("1/03/2026"));
+    EXPECT_EQ(numberShown(), QStringLiteral("7/03/2026"));
     EXPECT_EQ(gridModel()->rowCount(), 2);
     EXPECT_EQ(child<TavComboBox>("cbbSetPurchaser")->currentText(), QStringLiteral("K1"));
 }

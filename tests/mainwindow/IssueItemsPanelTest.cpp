@@ -32,6 +32,7 @@
 #include <QStyleOptionViewItem>
 #include <QDialog>
 #include <QPushButton>
+#include <QLocale>
 #include <QTest>
 #include <QTimer>
 
@@ -290,8 +291,9 @@ TEST_F(IssueItemsPanelTest, AutomaticSplitPaymentFollowsTheGrossInZloty)
         host.splitCalls = 0;
         panel->btnConfirmItemClick();
         EXPECT_EQ(host.splitCalls, c.expectedCalls);
-        if (c.expectedCalls)
+        if (c.expectedCalls) {
             EXPECT_EQ(host.splitTicked, c.expectedTick);
+        }
     }
 }
 
@@ -543,18 +545,20 @@ TEST_F(IssueItemsPanelTest, BadInputInCells)
         const char *shown; // the cell afterwards
         const char *gross;
     };
+    // A number that cannot be read is refused with a message: the row keeps its figures.
     const Case cases[] = {
-        {"ILOSC", "abc", true, "0", "0,00"},
-        {"ILOSC", "1,2,3", true, "1.23", "15,13"},
+        {"ILOSC", "abc", false, "2", "24,60"},
+        {"ILOSC", "1,2,3", false, "2", "24,60"},
         {"ILOSC", twentyDigits, false, "2", "24,60"},
         {"ILOSC", "-2", true, "-2", "-24,60"},
-        {"NETTO_JEDN", "abc", true, "0", "0,00"},
-        {"NETTO_JEDN", "1,2,3", true, "1.23", "3,03"},
+        {"ILOSC", "", true, "0", "0,00"},
+        {"NETTO_JEDN", "abc", false, "10", "24,60"},
+        {"NETTO_JEDN", "1,2,3", false, "10", "24,60"},
         {"NETTO_JEDN", twentyDigits, false, "10", "24,60"},
         {"NETTO_JEDN", "-2", true, "-2", "-4,92"},
         {"NETTO", "999999999999,99", false, "20", "24,60"},
-        {"RABATPR", "abc", true, "0", "24,60"},
-        {"RABATPR", "1,2,3", true, "1.23", "24,30"},
+        {"RABATPR", "abc", false, "0", "24,60"},
+        {"RABATPR", "1,2,3", false, "0", "24,60"},
         {"RABATPR", "-2", true, "-2", "25,09"},
         {"VAT", "abc", false, "23", "24,60"},
         {"VAT", "1,2,3", false, "23", "24,60"},
@@ -573,10 +577,76 @@ TEST_F(IssueItemsPanelTest, BadInputInCells)
         EXPECT_EQ(panel->grossTotalText(), QString::fromLatin1(c.gross));
         EXPECT_EQ(panel->grossTotalText(), formatFixed(items->getGrossTotal(false), 2));
         EXPECT_EQ(panel->netTotalText(), formatFixed(items->getNetTotal(false), 2));
-        const bool tooLarge = !c.accepted && QString::fromLatin1(c.field) != QLatin1String("VAT");
-        EXPECT_EQ(messages.texts().size(), tooLarge ? 1 : 0);
+        const bool refusedNumber
+            = !c.accepted && QString::fromLatin1(c.field) != QLatin1String("VAT");
+        EXPECT_EQ(messages.texts().size(), refusedNumber ? 1 : 0);
     }
     EXPECT_TRUE(logger.errors.isEmpty()) << logger.errors.join(u'\n').toStdString();
+}
+
+// Numbers typed into the cell editors read the same whatever the system's language: "25,50"
+// is never 2550 under an English locale.
+TEST_F(IssueItemsPanelTest, TypedNumbersReadTheSameUnderEverySystemLanguage)
+{
+    const QLocale original;
+    struct Typed
+    {
+        const char *field;
+        const char *text;
+        double value;
+    };
+    const Typed typed[] = {
+        {"NETTO_JEDN", "25,50", 25.5},
+        {"NETTO_JEDN", "25.50", 25.5},
+        {"NETTO_JEDN", "1 234,50", 1234.5},
+        {"NETTO_JEDN", "1.234,50", 1234.5},
+        {"NETTO_JEDN", "9 999 999,99", 9999999.99},
+        {"NETTO_JEDN", "0,0001", 0.0001},
+        {"ILOSC", "0,125", 0.125},
+        {"ILOSC", "99 999", 99999},
+        {"RABATPR", "2,5", 2.5},
+    };
+    for (const QLocale &locale :
+         {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+          QLocale(QLocale::Polish, QLocale::Poland), QLocale(QLocale::German, QLocale::Germany)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        for (const Typed &t : typed) {
+            SCOPED_TRACE(t.text);
+            panel->clearForNewDocument();
+            addRow(QStringLiteral("Olej"), QStringLiteral("2"), QStringLiteral("10"),
+                   QStringLiteral("23"));
+            messages.clear();
+            // Typed into the cell's own editor, key by key, as a person does.
+            const QModelIndex index = gridModel()->index(0, column(QString::fromLatin1(t.field)));
+            QAbstractItemDelegate *delegate = panel->grid()->itemDelegate();
+            std::unique_ptr<QWidget> editor(
+                delegate->createEditor(panel->grid()->viewport(), QStyleOptionViewItem(), index));
+            ASSERT_TRUE(editor);
+            delegate->setEditorData(editor.get(), index);
+            QTest::keyClick(editor.get(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(editor.get(), Qt::Key_Delete);
+            QTest::keyClicks(editor.get(), QString::fromUtf8(t.text));
+            delegate->setModelData(editor.get(), gridModel(), index);
+            panel->btnConfirmItemClick();
+            EXPECT_DOUBLE_EQ(gridModel()
+                                 ->index(0, column(QString::fromLatin1(t.field)))
+                                 .data(Qt::EditRole)
+                                 .toDouble(),
+                             t.value);
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        }
+        // The editor shows the stored number with the decimal comma.
+        const QModelIndex price = gridModel()->index(0, column(QStringLiteral("NETTO_JEDN")));
+        ASSERT_TRUE(gridModel()->setData(price, QStringLiteral("12,5"), Qt::EditRole));
+        std::unique_ptr<QWidget> editor(panel->grid()->itemDelegate()->createEditor(
+            panel->grid()->viewport(), QStyleOptionViewItem(), price));
+        panel->grid()->itemDelegate()->setEditorData(editor.get(), price);
+        auto *line = qobject_cast<QLineEdit *>(editor.get());
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text(), QStringLiteral("12,5"));
+    }
+    QLocale::setDefault(original);
 }
 
 // 10,000 characters pasted into a description or a name: the cell keeps what its column holds.

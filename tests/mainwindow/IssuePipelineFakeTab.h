@@ -85,6 +85,8 @@ public:
     void updatePaidInAndKsefPattern() override {}
     Numeration &currentNumeration() override { return numeration; }
     void setAutoNumber(bool on) override { autoNumber = on; }
+    bool isProposedNumber() const override { return proposed; }
+    void showSavedNumber(const QString &saved) override { number = saved; }
     void refreshDocumentNumber(bool force) override
     {
         number = numeration.numberForDate(items->getDocumentTypes(), header.issueDate, purchaser,
@@ -121,6 +123,7 @@ public:
     bool refreshAfter = true;
     Numeration numeration;
     bool autoNumber = false;
+    bool proposed = false;
     bool commandsEnabled = true;
     int confirms = 0;
     int clears = 0;

@@ -305,6 +305,14 @@ TEST_F(IssuePipelineTest, AFailedCheckStoresNothingAndKeepsTheTab)
              t.exchangeRate = QStringLiteral("abc");
          },
          rateMessage},
+        {"receipt printing the customer's NIP without a customer",
+         [](FakeTab &t, ADocumentItems &i) {
+             i.getDocumentTypes().type = 7;
+             t.purchaser.clear();
+             t.purchaserNip = true;
+         },
+         QStringLiteral("Zaznaczono \"drukuj NIP nabywcy\", a nie wybrano nabywcy. Wybierz "
+                        "nabywcę albo odznacz \"drukuj NIP nabywcy\".")},
         {"new advance invoice without its amount",
          [](FakeTab &, ADocumentItems &i) { i.getDocumentTypes().type = 6; }, message(54)},
     };
@@ -364,6 +372,40 @@ TEST_F(IssuePipelineTest, ANumberStoredMeanwhileIsNoticedAndARefusedSaveKeepsThe
     EXPECT_EQ(tab.number, QStringLiteral("2/03/2026"));
     EXPECT_TRUE(pipeline->issueDocument(IssuePipeline::SaveOnly));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("2"));
+}
+
+// The number this tab proposed was stored meanwhile by another window or workstation: the
+// save takes the scheme's next free number without asking, says which, and the printout and
+// the next proposal follow it.
+TEST_F(IssuePipelineTest, AProposalStoredMeanwhileTakesTheNextFreeNumberAndTellsIt)
+{
+    ASSERT_TRUE(tab.currentNumeration().load(QStringLiteral("standard")));
+    {
+        FakeTab other = tab;
+        IssuePipeline otherWindow(&other, &settings, configuration.get(), nullptr, &logger);
+        other.refreshAfter = false;
+        ASSERT_TRUE(otherWindow.issueDocument(IssuePipeline::SaveOnly));
+    }
+    const QString othersRows
+        = scalar(QStringLiteral("SELECT LIST(NR_FAKTURY || ':' || NAZWA) FROM WYST_POZYCJE"));
+    tab.number = QStringLiteral("1/03/2026");
+    tab.proposed = true;
+    messages.clear();
+    EXPECT_TRUE(pipeline->issueDocument(IssuePipeline::Pdf));
+    EXPECT_TRUE(messages.questions().isEmpty());
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Numer \"1/03/2026\" został w tym czasie nadany innemu "
+                                         "dokumentowi. Dokument zapisano pod numerem "
+                                         "\"2/03/2026\".")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LIST(NR_FAKTURY || ':' || NAZWA) FROM WYST_POZYCJE "
+                                    "WHERE NR_FAKTURY = '1/03/2026'")),
+              othersRows);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM WYST_POZYCJE WHERE NR_FAKTURY = "
+                                    "'2/03/2026'")),
+              QStringLiteral("2"));
+    EXPECT_EQ(QDir(pdfFolder).entryList({QStringLiteral("*.pdf")}),
+              QStringList{QStringLiteral("Faktura_2_03_2026_Nowak_S_A.pdf")});
+    EXPECT_EQ(tab.number, QStringLiteral("3/03/2026"));
 }
 
 // A second Save that arrives while the first still runs is ignored: one document is stored.

@@ -807,6 +807,29 @@ TEST_F(IssueTabTest, ARefusedSaveStoresNothingAndKeepsWhatWasTyped)
     EXPECT_EQ(textOf("cbbSetVendor"), QStringLiteral("V1"));
 }
 
+// "Dodaj pozycję" starts a row with the default VAT rate, so a row never reaches Save without
+// one; the settings' default rate reaches the next new row.
+TEST_F(IssueTabTest, ANewItemRowStartsWithTheDefaultVatRate)
+{
+    auto *add = tab()->findChild<QAbstractButton *>(QStringLiteral("btnAddItem"));
+    ASSERT_TRUE(add);
+    ADocumentItems *items = tab()->documentItems();
+    ASSERT_TRUE(items);
+    const auto lastRate = [items] {
+        QString rate;
+        for (IItem *item = items->first(); item; item = items->next())
+            rate = item->getVatRate();
+        return rate;
+    };
+    add->click();
+    EXPECT_EQ(items->count(), 1);
+    EXPECT_EQ(lastRate(), QStringLiteral("23"));
+    tab()->setDefaultVatRate(QStringLiteral("8"));
+    add->click();
+    EXPECT_EQ(lastRate(), QStringLiteral("8"));
+    EXPECT_TRUE(items->allRatesKnown());
+}
+
 // A new user's database has no issuer: the issuer button of the tab then creates the
 // first one, which the tab takes at once.
 TEST_F(IssueTabTest, OnADatabaseWithoutIssuersTheIssuerButtonCreatesTheFirst)

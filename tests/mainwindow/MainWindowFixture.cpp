@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include <MailService.h>
+
 #include <ControlsQueryInstaller.h>
 #include <ExportImport.h>
 #include <FakturyPrintSettings.h>
@@ -38,7 +40,13 @@ void MainWindowTest::SetUp()
 
     settings = createSettings(configuration->getSettingsXmlPath());
     postCodes = createPostCodes(configuration->getPostCodesDatabasePath(), &logger);
-    mailService = createMailService(&logger, false);
+    {
+        // Mail goes only to a test's own loopback server, which needs no network beyond it.
+        auto *mail = new MailService(&logger, true);
+        mail->setNetworkCheck([] { return true; });
+        mail->setTimeoutSeconds(1);
+        mailService.reset(mail);
+    }
     exportImport = createExportImport(configuration.get(), &logger, ini.get());
     printSettings = std::make_unique<FakturyPrintSettings>(ini.get());
     setCurrentPrintSettings(printSettings.get());

@@ -141,7 +141,10 @@ TEST_P(TabVisibilityTest, VehiclesOnlyForTheWorkshop)
 }
 
 // (The contracts product keeps another schema and has no template here.)
-INSTANTIATE_TEST_SUITE_P(Products, TabVisibilityTest, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Products, TabVisibilityTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &testCase) {
+                             return "ProductCode" + std::to_string(testCase.param);
+                         });
 
 // ---- Database not ready ------------------------------------------------------------------
 
@@ -202,12 +205,10 @@ TEST_F(MainWindowTest, ButtonCaptionsAreTheDictionaryKeys)
     }
 }
 
-TEST_F(MainWindowTest, ButtonsWithoutTheirWindowAreHidden)
+TEST_F(MainWindowTest, EveryStartButtonIsShown)
 {
-    for (const char *hidden : {"btnMainNotes"})
-        EXPECT_FALSE(child<QWidget>(hidden)->isVisible()) << hidden;
     for (const char *shown :
-         {"btnMainBack", "btnMainNext", "btnMainPolacz", "btnMainImport", "btnMainExport",
+         {"btnMainNotes", "btnMainBack", "btnMainNext", "btnMainPolacz", "btnMainImport", "btnMainExport",
           "btnMainKalkulacje", "btnMainPomoc", "btnWyjscie", "btnMainInfo", "btnJpk",
           "btnMainKoperty"})
         EXPECT_TRUE(child<QWidget>(shown)->isVisible()) << shown;

@@ -114,6 +114,20 @@ TEST_F(CommonSections, CommentsSignaturesOrderAndAdditionalText)
     EXPECT_FALSE(shown(pn::MemoOrder));
 }
 
+// A customer who is a person is told apart by the PESEL: it prints under the buyer's and
+// the recipient's name.
+TEST_F(CommonSections, TheBuyersPeselPrints)
+{
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE KONTRAHENCI SET FIRMA = 'Jan Nowak', PESEL = "
+                                    "'85010112345' WHERE IDENT = 'K1'"))
+                    .isEmpty());
+    auto invoice = makeInvoice();
+    auto report = createReport(rtFrxInvoice);
+    invoice->fillReport(*report);
+    EXPECT_TRUE(text(pn::MemoPurchaserData).contains(QStringLiteral("PESEL: 85010112345")))
+        << text(pn::MemoPurchaserData).toStdString();
+}
+
 TEST_F(CommonSections, LogoSideFollowsTheHeaderStyle)
 {
     for (const bool mirrored : {true, false}) {
@@ -156,8 +170,9 @@ TEST_F(CommonSections, KsefCodeOnlyForASentInvoiceWithTheIntegrationOn)
         EXPECT_EQ(shown(pn::PictureQrCodeKsef), c.shown);
         EXPECT_EQ(shown(pn::MemoStatusKsef), c.shown);
         EXPECT_EQ(shown(pn::MemoKsefReferenceNumber), c.shown);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(text(pn::MemoKsefReferenceNumber), QString::fromLatin1(c.ksefNumber));
+        }
     }
 }
 

@@ -154,7 +154,8 @@ protected:
 };
 
 // Every amount a correction prints as its result is after minus before, with its sign; the
-// before and after blocks print the whole states.
+// before and after blocks print the whole states. The amount to return beside "Do zwrotu:"
+// has no sign, in figures and in words.
 TEST_F(CorrectionPrintout, AmountsAreAfterMinusBefore)
 {
     const struct
@@ -165,7 +166,7 @@ TEST_F(CorrectionPrintout, AmountsAreAfterMinusBefore)
         const char *difference;
         const char *due;
     } cases[] = {
-        {"lower", 0.8, "Do zwrotu:", "-246,00", "-246,00 zł"},
+        {"lower", 0.8, "Do zwrotu:", "-246,00", "246,00 zł"},
         {"higher", 1.5, "Do doplaty:", "615,00", "615,00 zł"},
         {"unchanged", 1.0, "Do doplaty:", "0,00", "0,00 zł"},
     };
@@ -200,6 +201,9 @@ TEST_F(CorrectionPrintout, AmountsAreAfterMinusBefore)
             EXPECT_TRUE(text.contains(QStringLiteral("Do zwrotu:"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("dwieście czterdzieści sześć")))
                 << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("minus"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("-246,00 zł"))) << text.toStdString();
+            EXPECT_FALSE(printed("MemoSummaryInWordsPl").contains(QStringLiteral("minus")));
         }
     }
 }
@@ -216,7 +220,7 @@ TEST_F(CorrectionPrintout, ARateOnlyBeforePrintsNegated)
     for (const PlacedItem *item : pages().itemsNamed(QStringLiteral("edtStawkaBrutto")))
         rates << item->plainText;
     EXPECT_TRUE(rates.contains(QStringLiteral("-54,00"))) << rates.join(u'|').toStdString();
-    EXPECT_EQ(printed("MemoSummaryValue"), QStringLiteral("-54,00 zł"));
+    EXPECT_EQ(printed("MemoSummaryValue"), QStringLiteral("54,00 zł"));
     EXPECT_EQ(printed("LabelSummaryValue"), QStringLiteral("Do zwrotu:"));
 }
 
@@ -277,8 +281,9 @@ TEST_F(CorrectionPrintout, BandsFollowTheCorrectionSubtypeAndColumnsTheScheme)
         EXPECT_EQ(isPrinted("lblWartBrutto"), c.grossValue);
         // The difference by rate prints whatever the scheme.
         EXPECT_TRUE(isPrinted("edtStawkaNetto"));
+        // The amount to return prints without its sign.
         EXPECT_EQ(printed("MemoSummaryValue"),
-                  c.subtype == 7 ? QStringLiteral("-100,00 zł") : QStringLiteral("-123,00 zł"));
+                  c.subtype == 7 ? QStringLiteral("100,00 zł") : QStringLiteral("123,00 zł"));
     }
 }
 

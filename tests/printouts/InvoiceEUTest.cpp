@@ -44,6 +44,20 @@ TEST_F(EuInvoice, EveryLabelInPolishWithTheDocumentLanguageBeside)
     EXPECT_TRUE(pdfText(file).contains(getPrintTerm(14, 2).trimmed()));
 }
 
+// In Polish the heading says "Faktura" once, not "Faktura / Faktura".
+TEST_F(EuInvoice, APolishHeadingNamesTheDocumentOnce)
+{
+    auto invoice = euInvoice(0, 0);
+    ASSERT_TRUE(invoice);
+    print(*invoice);
+    EXPECT_EQ(printed(rtFrxInvoiceEU, "Memo6"), QStringLiteral("Faktura"));
+    auto english = euInvoice(1, 0);
+    ASSERT_TRUE(english);
+    print(*english);
+    EXPECT_EQ(printed(rtFrxInvoiceEU, "Memo6"),
+              QStringLiteral("Faktura / ") + getPrintTerm(6, 1).trimmed());
+}
+
 TEST_F(EuInvoice, ColumnsFollowTheVatSchemeAndTheExtraNetGrossSetting)
 {
     const struct

@@ -168,7 +168,8 @@ TEST_F(InvoicePrintout, EachVatSchemePrintsItsColumnsAndNote)
         EXPECT_FALSE(isPrinted("lblNettoPrzedRabatem"));
         EXPECT_FALSE(isPrinted("lblRabat"));
         if (c.grossPrice && c.extraNetGross) {
-            EXPECT_NEAR(pages().firstNamed(QStringLiteral("lblCenaBrutto"))->rect.width(), 52, 0.5);
+            // At least its designed width; wider when its values need it.
+            EXPECT_GE(pages().firstNamed(QStringLiteral("lblCenaBrutto"))->rect.width(), 51.5);
         }
         const QString text = pdfText(file);
         if (*c.note) {

@@ -253,7 +253,8 @@ TEST_F(RrPrintout, AnRrCorrectionPrintsTheFarmerBeforeAndAfterOrTheItems)
             EXPECT_TRUE(text("VarAccountFirst").contains(QStringLiteral("12 3456 7890")));
             EXPECT_EQ(printed("MemoSummaryNetto"), QStringLiteral("-200,00"));
             EXPECT_EQ(printed("LabelSummaryValue"), QStringLiteral("Do zwrotu:"));
-            EXPECT_EQ(printed("MemoSummaryValue"), QStringLiteral("-214,00 zł"));
+            // The amount to return is named by its label: printed without a sign.
+            EXPECT_EQ(printed("MemoSummaryValue"), QStringLiteral("214,00 zł"));
         } else {
             EXPECT_EQ(printed("MemoCorrectionNewPurchaserBoldData"), QStringLiteral("Anna Rolnik"));
             EXPECT_TRUE(pdfText(file).contains(QStringLiteral("Sprzedawca po korekcie:")));

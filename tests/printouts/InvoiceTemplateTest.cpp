@@ -164,7 +164,10 @@ TEST_F(InvoiceTemplate, LongItemListRepeatsTheHeadingOnEveryPage)
     const PageModel &pages = report->getFrxReport()->prepared;
     ASSERT_GT(pages.pageCount(), 2);
     for (int p = 0; p < pages.pageCount(); ++p) {
-        EXPECT_EQ(pages.itemsNamed("lblNazwa", p).size(), 1u) << p;
+        // Every page with item rows has the heading over them, once.
+        if (!pages.itemsNamed("edtLp", p).empty()) {
+            EXPECT_EQ(pages.itemsNamed("lblNazwa", p).size(), 1u) << p;
+        }
         EXPECT_EQ(pages.firstNamed("MemoPage", p)->plainText,
                   QString("Strona %1/%2").arg(p + 1).arg(pages.pageCount()));
     }

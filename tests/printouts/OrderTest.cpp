@@ -71,4 +71,25 @@ TEST_F(ServiceOrder, TheNumberLineCarriesTheTitleAndTheVehicleIsNamed)
     EXPECT_FALSE(isPrinted(rtFrxOrder, "edtStawkaNetto"));
 }
 
+// The order prints the comment typed on the tab; "Data i miejsce wystawienia:" stays on one
+// line beside its value.
+TEST_F(ServiceOrder, TheCommentPrintsAndTheIssueLabelStaysOnOneLine)
+{
+    auto document = order(QStringLiteral("7/2026"));
+    ASSERT_TRUE(document);
+    document->getSignature().setComment(
+        QStringLiteral("Klient prosi o zachowanie starych części."));
+    print(*document, QStringLiteral("OrderComment"));
+    EXPECT_EQ(printed(rtFrxOrder, "MemoComments"),
+              QStringLiteral("Uwagi: Klient prosi o zachowanie starych części."));
+    const PlacedItem *label = pages(rtFrxOrder).firstNamed(QStringLiteral("LabelDataWystawienia"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->lines.size(), 1u);
+
+    // Without a comment there is nothing to print.
+    document->getSignature().setComment(QString());
+    print(*document);
+    EXPECT_FALSE(isPrinted(rtFrxOrder, "MemoComments"));
+}
+
 } // namespace

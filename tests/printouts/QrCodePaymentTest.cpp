@@ -4,6 +4,7 @@
 #include <Logging.h>
 #include <TempDataFolder.h>
 
+#include <TestNames.h>
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -64,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "Han|Faktura 123456789/2026/ZAKŁAD/ME|||"},
         TransferCase{"", "1234", "10.00", "X", "Y", ""},
         TransferCase{"", "61109010140000071219812874", "abc", "X", "Y", ""},
-        TransferCase{"", "61109010140000071219812874", "-5.00", "X", "Y", ""}));
+        TransferCase{"", "61109010140000071219812874", "-5.00", "X", "Y", ""}),
+    [](const ::testing::TestParamInfo<TransferCase> &testCase) {
+        return std::string(*testCase.param.expected ? "Amount_" : "Refused_")
+               + testCaseName(testCase.index, testCase.param.amount);
+    });
 
 TEST(QrCodePayment, PictureInTheDataFolderDecodesToTheTransfer)
 {

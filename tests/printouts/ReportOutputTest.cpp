@@ -89,14 +89,22 @@ TEST_F(ReportOutput, WithoutAutomaticPdfTheSaveDialogChoosesTheFile)
     auto report = invoice("1/2026");
     QString name = "Faktura_1_2026";
     ASSERT_TRUE(outputReport(omPdf, report.get(), name, pkSingle));
-    EXPECT_EQ(proposed, "Faktura_1_2026.pdf");
+    // No PDF folder set: the dialog opens in the data folder, never the working folder.
+    EXPECT_EQ(proposed, configuration->getDataFolder() + "Faktura_1_2026.pdf");
     EXPECT_EQ(name, pdfFolder + "/wybrany.pdf");
     EXPECT_TRUE(QFileInfo::exists(name));
+
+    // With a PDF folder it opens there.
+    settings.setPdfFolder(pdfFolder + "/");
+    name = "Faktura_3_2026";
+    ASSERT_TRUE(outputReport(omPdf, report.get(), name, pkSingle));
+    EXPECT_EQ(proposed, pdfFolder + "/Faktura_3_2026.pdf");
 
     form.setSaveDialog([](const QString &) { return QString(); });
     name = "Faktura_2_2026";
     EXPECT_FALSE(outputReport(omPdf, report.get(), name, pkSingle));
-    EXPECT_EQ(name, "Faktura_2_2026.pdf");
+    EXPECT_EQ(name, pdfFolder + "/Faktura_2_2026.pdf");
+    EXPECT_FALSE(QFileInfo::exists(name));
     EXPECT_FALSE(QFileInfo::exists("Faktura_2_2026.pdf"));
 }
 

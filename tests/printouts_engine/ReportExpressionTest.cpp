@@ -1,6 +1,7 @@
 #include <ReportExpression.h>
 #include <ReportModel.h>
 
+#include <TestNames.h>
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -64,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"a[nieznana]b[Brak.\"POLE\"]c[Items.\"BRAK\"]", "", "abc"},
         ExpressionCase{"['stały tekst']", "", "stały tekst"},
         // An unclosed bracket is text.
-        ExpressionCase{"cena [netto", "", "cena [netto"}));
+        ExpressionCase{"cena [netto", "", "cena [netto"}),
+    [](const ::testing::TestParamInfo<ExpressionCase> &testCase) {
+        return testCaseName(testCase.index, testCase.param.text);
+    });
 
 TEST(ReportExpression, FourteenIntegerDigitsKeepTheirGrosze)
 {

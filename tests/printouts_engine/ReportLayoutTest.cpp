@@ -296,3 +296,34 @@ TEST(ReportLayout, TaggedTextSwitchesBoldAndBack)
 }
 
 } // namespace
+
+// Amounts of half a grosz print rounded up; the page sum, the carried sum and the
+// total add what the rows print, never the raw values.
+TEST(ReportLayout, TotalsAddTheRoundedAmountsTheRowsPrint)
+{
+    struct Case
+    {
+        std::vector<double> values;
+        const char *total;
+    };
+    const Case cases[] = {
+        {{0.005, 0.005, 0.005}, "Razem: 0,03"},
+        {{1.2349, 1.2349}, "Razem: 2,46"},
+        {{-0.005, -0.005}, "Razem: -0,02"},
+        {{10.125, -10.125, 0.335}, "Razem: 0,34"},
+    };
+    for (const Case &c : cases) {
+        ReportTemplateModel model = listTemplate(0);
+        auto items = std::make_shared<ReportDataset>("Items", QStringList{"NAZWA", "NETTO"});
+        for (double v : c.values)
+            items->appendRow(QVariantList{QString("x"), v});
+        model.bindDataset(items);
+        const PageModel pages = layoutReport(model);
+        double printed = 0;
+        for (const PlacedItem *value : pages.itemsNamed("RowValue"))
+            printed += amountOf(value);
+        SCOPED_TRACE(c.total);
+        EXPECT_EQ(pages.firstNamed("MemoTotal")->plainText, c.total);
+        EXPECT_NEAR(amountOf(pages.firstNamed("MemoPageSum")), printed, 1e-9);
+    }
+}

@@ -1,11 +1,13 @@
 #include "Dictionary.h"
 
+#include <TestNames.h>
 #include <gtest/gtest.h>
 
 #include <QString>
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -16,6 +18,12 @@ struct AmountCase
     const char *currency;
     const char *expected;
 };
+
+// How a failing case or the test list shows a case.
+void PrintTo(const AmountCase &c, std::ostream *os)
+{
+    *os << '"' << c.amount << "\" " << c.currency << " language " << c.language;
+}
 
 // The main table: the same amounts in all six languages.
 const AmountCase amountCases[] = {
@@ -219,7 +227,13 @@ TEST_P(AmountWordsTable, SpellsTheSameValueAsNumber)
         << c.amount << " language " << c.language;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLanguages, AmountWordsTable, ::testing::ValuesIn(amountCases));
+INSTANTIATE_TEST_SUITE_P(AllLanguages, AmountWordsTable, ::testing::ValuesIn(amountCases),
+                         [](const ::testing::TestParamInfo<AmountCase> &testCase) {
+                             const AmountCase &c = testCase.param;
+                             return "Lang" + std::to_string(c.language) + "_"
+                                    + testCaseName(testCase.index,
+                                                   std::string(c.amount) + "_" + c.currency);
+                         });
 
 TEST(AmountInWords, FractionIsTwoDigitsWhateverTheText)
 {

@@ -157,7 +157,10 @@ TEST_F(CurrenciesFTest, LoadWithoutAnyCacheHoldsPlnAlone)
     EXPECT_EQ(pln.multiplier, 1);
     EXPECT_EQ(pln.rate, 1.0);
     EXPECT_FALSE(tables->loadAll());
-    EXPECT_EQ(tables->getTableCaption(), QStringLiteral("Z dnia: , tabela "));
+    // No table: the caption says so instead of "Z dnia: , tabela ".
+    EXPECT_EQ(tables->getTableCaption(),
+              QStringLiteral("Brak wczytanej tabeli kursów "
+                             "(przycisk \u201EPobierz aktualne kursy\u201D)"));
 }
 
 TEST_F(CurrenciesFTest, LoadCopiesTheStartingCacheOfTheProgramFolder)

@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QStringList>
 
+#include <cmath>
+
 namespace {
 
 bool exists(fb::Attachment &attachment, fb::Transaction &tx, const QString &sql,
@@ -71,6 +73,16 @@ QDate issueDate(int d)
 
 } // namespace
 
+QDate sampleMonthStart()
+{
+    return QDate(2026, 9, 1);
+}
+
+QString sampleIssuerId(int i)
+{
+    return QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
 QString sampleCustomerId(int i)
 {
     return QStringLiteral("K%1").arg(i, 7, 10, QLatin1Char('0'));
@@ -97,6 +109,97 @@ QString sampleOrderNumber(int o)
 {
     return QStringLiteral("Z%1/%2").arg(o + 1).arg(issueDate(o).year());
 }
+
+namespace {
+
+// The number of a rate text: 0 for "zw." and other words.
+double vatRateNumber(const QString &rate)
+{
+    bool ok = false;
+    const double value = rate.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+// The month of one issuer for the JPK_V7 files: invoices of two lines at 23, 8, 5 and 0 %
+// and exempt in turn, and purchases of goods with every tenth a fixed asset.
+void fillSampleMonth(fb::Attachment &attachment, fb::Transaction &tx, const SampleSize &size)
+{
+    if (size.monthSales <= 0 && size.monthPurchases <= 0)
+        return;
+    const QDate month = sampleMonthStart();
+    const int days = month.daysInMonth();
+    const int customers = qMax(size.customers, 1);
+    fb::Statement header(
+        attachment, tx,
+        QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                       "ID_KONTRAHENTA2, NETTO, WARTOSCVAT, BRUTTO, DATA_WYST, DATA_SP, DATA_PL, "
+                       "ZAPLACONA, POZOSTALO, WALUTA, RODZAJ, ITYP, LICZOD, KURS, JPK_FLAG, "
+                       "SPLIT_PAYMENT) VALUES (?, ?, ?, '', ?, ?, ?, ?, ?, ?, 1, 0, 'PLN', 0, 0, "
+                       "'netto', 1, 0, 0)"));
+    fb::Statement item(
+        attachment, tx,
+        QStringLiteral("INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
+                       "NETTO_JEDN, KWOTAVAT, BRUTTO) VALUES (?, ?, ?, 1, ?, 'szt.', ?, ?, ?, ?)"));
+    static const char *const rates[] = {"23", "23", "23", "23", "23", "23", "8", "5", "0", "zw."};
+    for (int d = 0; d < size.monthSales; ++d) {
+        const QString number = QStringLiteral("M%1/%2/%3").arg(d + 1).arg(month.month()).arg(month.year());
+        const QDate issued = month.addDays(d % days);
+        double net = 0;
+        double vat = 0;
+        for (int lp = 1; lp <= 2; ++lp) {
+            const QString rate = QString::fromLatin1(rates[(d + lp) % 10]);
+            const double lineNet = 10.0 + (d * 7 + lp) % 490 + 0.35;
+            const double lineVat = std::round(lineNet * vatRateNumber(rate)) / 100.0;
+            net += lineNet;
+            vat += lineVat;
+            item.bind(0, number)
+                .bind(1, lp)
+                .bind(2, QStringLiteral("Usługa %1").arg(lp))
+                .bind(3, rate)
+                .bind(4, lineNet)
+                .bind(5, lineNet)
+                .bind(6, lineVat)
+                .bind(7, lineNet + lineVat);
+            item.execute();
+        }
+        header.bind(0, number)
+            .bind(1, sampleIssuerId(0))
+            .bind(2, sampleCustomerId(d % customers))
+            .bind(3, net)
+            .bind(4, vat)
+            .bind(5, net + vat)
+            .bind(6, issued)
+            .bind(7, issued)
+            .bind(8, issued.addDays(14));
+        header.execute();
+    }
+    fb::Statement purchase(
+        attachment, tx,
+        QStringLiteral("INSERT INTO ZAKUPOWE (NR_FAKTURY, ZAMOWIENIE, ID_SPRZEDAWCY, "
+                       "ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, "
+                       "WARTOSCVAT, BRUTTO, ZDARZENIE, RODZAJ, WALUTA, KURS, LICZOD) VALUES (?, ?, "
+                       "?, ?, '', ?, ?, ?, ?, ?, ?, ?, 11, 'PLN', 1, 'netto')"));
+    for (int p = 0; p < size.monthPurchases; ++p) {
+        const QDate issued = month.addDays(p % days);
+        const double net = 50.0 + (p * 13) % 950 + 0.2;
+        const double vat = std::round(net * 23) / 100.0;
+        purchase.bind(0, QStringLiteral("ZM%1/%2/%3").arg(p + 1).arg(month.month()).arg(month.year()))
+            .bind(1, QStringLiteral("FZ %1").arg(p + 1))
+            .bind(2, sampleIssuerId(0))
+            .bind(3, sampleCustomerId((p * 3) % customers))
+            .bind(4, issued)
+            .bind(5, issued)
+            .bind(6, issued.addDays(14))
+            .bind(7, net)
+            .bind(8, vat)
+            .bind(9, net + vat)
+            .bind(10, p % 10 == 0 ? QStringLiteral("Zakup środków trwałych")
+                                  : QStringLiteral("Zakup towarów"));
+        purchase.execute();
+    }
+}
+
+} // namespace
 
 QString completeSampleSchema(fb::Attachment &attachment)
 {
@@ -253,6 +356,7 @@ QString fillSampleData(fb::Attachment &attachment, const SampleSize &size)
                 .bind(8, sampleRegistration(car));
             order.execute();
         }
+        fillSampleMonth(attachment, tx, size);
         tx.commit();
         return QString();
     } catch (const fb::Error &e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 namespace fb {
@@ -18,7 +19,17 @@ struct SampleSize
     // SP_WYSYLKI); none unless asked for.
     int vehicles = 0;
     int orders = 0;
+    // One issuer's month (issuer S0000, the month of sampleMonthStart) of sales invoices at
+    // every rate and purchases, for the JPK_V7 files; none unless asked for.
+    int monthSales = 0;
+    int monthPurchases = 0;
 };
+
+// The first day of the month that monthSales and monthPurchases fill: after every other
+// generated document.
+QDate sampleMonthStart();
+// Issuer i ("S0000").
+QString sampleIssuerId(int i);
 
 // The keys the generator gives: customer i ("K0000042"), ware i ("T000042") and
 // invoice d ("43/2/2024", numbered from 1 and issued on day d % 900 from 2024-01-01).

@@ -10,6 +10,7 @@
 
 // make_sample_data --database FILE [--issuers N] [--customers N] [--wares N]
 //                  [--documents N] [--items N] [--vehicles N] [--orders N]
+//                  [--month-sales N] [--month-purchases N]
 // Fills a copy of the template database with generated issuers, customers, goods,
 // invoices, cars and service orders for benchmarks and manual trials. The file must exist (copy db/Veverad.fdb).
 int main(int argc, char *argv[])
@@ -37,11 +38,16 @@ int main(int argc, char *argv[])
             size.vehicles = value.toInt();
         else if (name == QLatin1String("--orders"))
             size.orders = value.toInt();
+        else if (name == QLatin1String("--month-sales"))
+            size.monthSales = value.toInt();
+        else if (name == QLatin1String("--month-purchases"))
+            size.monthPurchases = value.toInt();
     }
     if (database.isEmpty()) {
         std::fprintf(stderr, "usage: make_sample_data --database FILE [--issuers N] "
                              "[--customers N] [--wares N] [--documents N] [--items N] "
-                             "[--vehicles N] [--orders N]\n");
+                             "[--vehicles N] [--orders N] [--month-sales N] "
+                             "[--month-purchases N]\n");
         return 2;
     }
     try {

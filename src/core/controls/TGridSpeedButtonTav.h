@@ -24,7 +24,7 @@ public:
     void setType(GridSpeedButtonTavType type) { m_type = type; }
 
 protected:
-    // Focuses the grid and moves it; the parent is not focused.
+    // Focuses the grid (the click then moves it); the parent is not focused.
     void beforeClick() override;
 
 private:

@@ -30,6 +30,10 @@ void showAboutDialog(QWidget *owner, IConfiguration *configuration, ISupportMail
 // Runs the support ticket: the e-mail window, then the diagnostics, then the
 // message with a copy of the ini file and the log attached.
 void sendSupportTicket(QWidget *owner, IConfiguration *configuration, ISupportMail *mail);
+// The ini file as the support ticket carries it: every key that holds a password, token
+// or key left out, written afresh into a file only its owner can read. False when it could
+// not be made.
+bool writeSupportIniCopy(const QString &iniPath, const QString &copyPath);
 // The diagnostics block appended to the ticket's body.
 QString supportDiagnostics(const QString &secondDisplayName, const QString &version,
                            const QString &buildDate, const QString &buildTime, int schemaVersion,

@@ -21,12 +21,18 @@ PieGauge::PieGauge(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+double PieGauge::position() const
+{
+    return std::min(double(m_progress) + m_partial, double(m_maxValue));
+}
+
 int PieGauge::percentDone() const
 {
     const qint64 range = qint64(m_maxValue) - m_minValue;
     if (range <= 0)
         return 0;
-    return int((qint64(m_progress) - m_minValue) * 100 / range);
+    // A small epsilon keeps 3 of 5 at 60 rather than 59.999.
+    return int((position() - m_minValue) * 100 / double(range) + 1e-9);
 }
 
 QString PieGauge::text() const
@@ -51,9 +57,19 @@ void PieGauge::setMaxValue(int value)
 void PieGauge::setProgress(int value)
 {
     const int clamped = std::clamp(value, m_minValue, m_maxValue);
-    if (clamped == m_progress)
+    if (clamped == m_progress && m_partial == 0)
         return;
     m_progress = clamped;
+    m_partial = 0;
+    update();
+}
+
+void PieGauge::setPartial(double fraction)
+{
+    const double clamped = m_progress >= m_maxValue ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+    if (clamped == m_partial)
+        return;
+    m_partial = clamped;
     update();
 }
 
@@ -80,11 +96,12 @@ void PieGauge::paintEvent(QPaintEvent *)
     painter.drawEllipse(face);
 
     const qint64 range = qint64(m_maxValue) - m_minValue;
-    if (range > 0 && m_progress > m_minValue) {
+    const double done = position();
+    if (range > 0 && done > m_minValue) {
         // Qt counts angles in 1/16 degree, counter-clockwise from three o'clock.
-        const int span = int(-360.0 * 16 * (qint64(m_progress) - m_minValue) / range);
+        const int span = int(-360.0 * 16 * (done - m_minValue) / double(range));
         painter.setBrush(kFillColor);
-        if (m_progress >= m_maxValue)
+        if (done >= m_maxValue)
             painter.drawEllipse(face);
         else
             painter.drawPie(face, 90 * 16, span);

@@ -1,5 +1,7 @@
 #include "QtMessagePresenters.h"
 
+#include <PlainMessageBox.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -101,6 +103,8 @@ std::unique_ptr<QMessageBox> createMessageBox(int kind, const QString &caption, 
         break;
     case mtError:
         icon = QMessageBox::Critical;
+        break;
+    case mtPlain:
         break;
     default:
         return nullptr;

@@ -44,6 +44,10 @@ TFormAbout::TFormAbout(QWidget *owner, IConfiguration *configuration, ISupportMa
                                       m_ui->lblZgloszenie};
     for (QWidget *clickable : clickables)
         clickable->installEventFilter(this);
+    // Without a way to send mail the bug report could not go anywhere: its link stays
+    // hidden rather than doing nothing when clicked.
+    m_ui->imgZgloszenie->setVisible(m_mail != nullptr);
+    m_ui->lblZgloszenie->setVisible(m_mail != nullptr);
     connect(m_ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -104,12 +108,47 @@ void sendSupportTicket(QWidget *owner, IConfiguration *configuration, ISupportMa
     QStringList attachments;
     const QString iniCopy = configuration->getDataFolder() + configuration->getShortName()
                             + QLatin1String("_copy.ini");
-    // An existing copy is kept: QFile::copy never overwrites.
-    QFile::copy(configuration->getIniPath(), iniCopy);
-    attachments << iniCopy;
+    if (writeSupportIniCopy(configuration->getIniPath(), iniCopy))
+        attachments << iniCopy;
     if (QFile::exists(configuration->getLogsPath()))
         attachments << configuration->getLogsPath();
     mail->send(attachments);
+    // The copy exists only for this message.
+    deleteFileIfExists(iniCopy);
+}
+
+bool writeSupportIniCopy(const QString &iniPath, const QString &copyPath)
+{
+    QFile source(iniPath);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = source.readAll().split('\n');
+    static const char *const secretWords[] = {"password", "haslo", "hasło", "token", "secret",
+                                              "klucz", "apikey", "userkey", "gus"};
+    QByteArray out;
+    for (const QByteArray &line : lines) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0) {
+            const QString key = QString::fromUtf8(line.left(eq)).trimmed().toLower();
+            bool secret = false;
+            for (const char *word : secretWords)
+                secret = secret || key.contains(QString::fromUtf8(word));
+            if (secret)
+                continue;
+        }
+        out += line;
+        out += '\n';
+    }
+    if (out.endsWith("\n\n"))
+        out.chop(1);
+    // A fresh copy every time, readable by its owner alone.
+    deleteFileIfExists(copyPath);
+    if (!createPrivateFile(copyPath))
+        return false;
+    QFile target(copyPath);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return target.write(out) == out.size();
 }
 
 void showAboutDialog(QWidget *owner, IConfiguration *configuration, ISupportMail *mail)

@@ -41,6 +41,9 @@ bool TFormGreetings::eventFilter(QObject *watched, QEvent *event)
 
 void showGreetingsDialog(QWidget *owner, IConfiguration *configuration)
 {
+    // An empty what's-new box tells the user nothing.
+    if (!configuration || configuration->getWhatsNewText().isEmpty())
+        return;
     TFormGreetings form(owner, configuration);
     form.exec();
 }

@@ -100,6 +100,12 @@ void TFormSplashScreen::showStatus(const QString &text)
     repaint();
 }
 
+void TFormSplashScreen::showStepProgress(int step, int steps)
+{
+    m_ui->ProgressBar->setPartial(steps > 0 ? double(step) / steps : 0.0);
+    m_ui->ProgressBar->repaint();
+}
+
 QString splashStepText(const QString &work, int step, int steps, const QString &name)
 {
     return work + QStringLiteral("\nkrok %1 z %2: ").arg(step).arg(steps) + name;

@@ -33,6 +33,9 @@ public:
     // Shows what a long piece of start-up work is doing ("step of steps: name") and paints
     // it at once; an empty text hides the line.
     void showStatus(const QString &text);
+    // Moves the gauge within the current start-up stage as a long piece of work (the
+    // upgrade, the repair) reaches `step` of `steps`, and paints it at once.
+    void showStepProgress(int step, int steps);
 
 private:
     std::unique_ptr<Ui::TFormSplashScreen> m_ui;

@@ -46,7 +46,10 @@ void reportStep(const QString &name)
     ProgressState &state = progress();
     if (state.total <= 0 || !state.receiver)
         return;
-    state.receiver(++state.done, std::max(state.total, state.done), name);
+    // The count moves before the call reads it twice: as an argument it would be read and
+    // written in one call without an order between them.
+    ++state.done;
+    state.receiver(state.done, std::max(state.total, state.done), name);
 }
 
 QString stepName(int from, int to)

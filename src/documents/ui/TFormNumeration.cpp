@@ -99,7 +99,10 @@ bool TFormNumeration::loadScheme(const QString &id)
 
 void TFormNumeration::cbbIdentExit()
 {
-    loadScheme(m_ui->cbbIdent->currentText());
+    // Leaving an empty identifier (the "+" button takes the focus from it in a fresh
+    // database) names no scheme: there is nothing to look up and nothing "not found".
+    if (!m_ui->cbbIdent->currentText().trimmed().isEmpty())
+        loadScheme(m_ui->cbbIdent->currentText());
     refreshExample();
 }
 

@@ -9,6 +9,7 @@
 #include <Converter.h>
 #include <CountriesCodes.h>
 #include <ExternalPrograms.h>
+#include <FitToScreen.h>
 #include <FormUtilities.h>
 #include <IPostCodes.h>
 #include <IConfiguration.h>
@@ -70,6 +71,8 @@ TFormPurchaser::TFormPurchaser(QWidget *owner, IConfiguration *configuration, IP
             &TFormPurchaser::cbpTypeOfCompanyChange);
     connect(m_ui->chkIdCardDateOfIssue, &QCheckBox::toggled, m_ui->dtpIdCardDateOfIssue,
             &QWidget::setEnabled);
+    // Taller and wider than a 1024 x 768 screen: the fields scroll, OK and Cancel stay.
+    fitDialogToScreen(this);
 }
 
 TFormPurchaser::~TFormPurchaser() = default;

@@ -9,6 +9,7 @@
 #include <Converter.h>
 #include <CountriesCodes.h>
 #include <ExternalPrograms.h>
+#include <FitToScreen.h>
 #include <FormUtilities.h>
 #include <IPostCodes.h>
 #include <IdentifierChecks.h>
@@ -159,6 +160,8 @@ TFormVendor::TFormVendor(QWidget *owner, IConfiguration *configuration, IPostCod
             [this] { editImage(m_ui->cbpBackground, m_ui->imgTlo, 4); });
     connect(m_ui->sbpReplaceLogo, &QToolButton::clicked, this,
             [this] { replaceImageInAllDocuments(m_ui->cbpLogo, 1); });
+    // Taller and wider than a 1024 x 768 screen: the fields scroll, OK and Cancel stay.
+    fitDialogToScreen(this);
 }
 
 TFormVendor::~TFormVendor() = default;

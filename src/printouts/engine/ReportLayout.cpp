@@ -2,9 +2,12 @@
 #include "ReportModel.h"
 #include "ReportText.h"
 
+#include <Converter.h>
+
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -114,8 +117,9 @@ private:
     void finishPage()
     {
         double y = contentBottom();
+        const bool first = m_pages.pageCount() == 1;
         for (const ReportBand &band : m_model.bands) {
-            if (band.kind != ReportBandKind::PageFooter)
+            if (band.kind != ReportBandKind::PageFooter || (first && !band.printOnFirstPage))
                 continue;
             LaidBand laid = layBand(band, -1);
             const double saved = m_y;
@@ -254,10 +258,14 @@ private:
             ExpressionContext c = m_context;
             c.deferPageTokens = false;
             const double value = evaluateExpression(expression, c).toDouble();
+            const double scale = std::pow(10.0, a.decimals);
+            // Whole units of the last printed decimal: 0,005 prints as 0,01 and adds 1.
+            const qint64 units = std::llround(roundHalfUp(value, a.decimals) * scale);
             auto &perPage = m_sums[a.name.toLower()];
             if (int(perPage.size()) <= page)
-                perPage.resize(size_t(page) + 1, 0.0);
-            perPage[size_t(page)] += value;
+                perPage.resize(size_t(page) + 1, Units{0, scale});
+            perPage[size_t(page)].units += units;
+            perPage[size_t(page)].scale = scale;
         }
     }
 
@@ -441,16 +449,18 @@ private:
                 const auto it = m_sums.find(name.toLower());
                 if (it == m_sums.end())
                     return 0.0;
-                double sum = 0;
+                qint64 sum = 0;
+                double scale = 100.0;
                 for (int p = 0; p < int(it->second.size()); ++p) {
-                    const double v = it->second[size_t(p)];
+                    const Units &v = it->second[size_t(p)];
+                    scale = v.scale;
                     if (kind == u"PageSum"      ? p == page
                         : kind == u"CarriedSum" ? p < page
                         : kind == u"RunningSum" ? p <= page
                                                 : true)
-                        sum += v;
+                        sum += v.units;
                 }
-                return sum;
+                return double(sum) / scale;
             };
             PlacedItem &item = m_pages.pages[size_t(d.page)].items[d.item];
             LaidOutText t = layoutMemoText(resolveDeferredTokens(d.markedText, c), d.font,
@@ -466,7 +476,12 @@ private:
     PageModel m_pages;
     ExpressionContext m_context;
     std::vector<DeferredText> m_deferred;
-    std::map<QString, std::vector<double>> m_sums;
+    struct Units
+    {
+        qint64 units = 0;
+        double scale = 100.0;
+    };
+    std::map<QString, std::vector<Units>> m_sums;
     const ReportBand *m_repeatedHeader = nullptr;
     double m_left = 0;
     double m_top = 0;

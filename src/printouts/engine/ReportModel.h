@@ -88,7 +88,8 @@ struct ReportBand
     bool stretch = false;
     // The band and its child chain never split across a page break.
     bool keepTogether = false;
-    // Page header only: also on the first page.
+    // Page header and footer only: also on the first page (a footer left off the first page
+    // still keeps its room there).
     bool printOnFirstPage = true;
     // Data header only: repeated at the top of every page the rows continue on.
     bool reprintOnNewPage = false;
@@ -101,13 +102,16 @@ struct ReportBand
 
 // A sum over a master band's rows that the second pass splits by page:
 // [PageSum(name)], [CarriedSum(name)] (earlier pages), [RunningSum(name)]
-// (through this page) and [Sum(name)] (all rows).
+// (through this page) and [Sum(name)] (all rows). Each row's value is added as it
+// prints, rounded half up to the decimals, and counted in whole units of the last
+// decimal, so a total always equals the sum of the printed rows.
 struct ReportAggregate
 {
     QString name;
     QString masterBand;
     // Expression of one row's value, such as [Items."NETTO"].
     QString expression;
+    int decimals = 2;
 };
 
 struct ReportPageSetup

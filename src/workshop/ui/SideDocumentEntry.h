@@ -18,6 +18,10 @@ class QWidget;
 // marks the document paid.
 bool showCashVoucherForDocument(QWidget *owner, const QString &documentNumber);
 
+// Marks the document of the number paid (ZAPLACONA 0) in one transaction; a refused write
+// is logged and told with message 65 and its cause, and gives false.
+bool markDocumentPaid(const QString &documentNumber);
+
 // "Windykacja" for the selected invoices of the basic list or, with advanceList, of the
 // advance-invoice list, in the list's order; message 85 when none is selected.
 void showPaymentDemandForDocuments(QWidget *owner, FakturyPrintSettings *printSettings,

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Windows-1250, the code page of ini and order files written on Windows and the character set
+// the database stores texts in.
+
+// Windows-1250 bytes as text. A byte that has no character in Windows-1250 (0x81, 0x83, 0x88,
+// 0x90, 0x98) is skipped; with `strict` it ends the conversion instead: nothing, and
+// `badOffset` (when given) receives its position.
+std::optional<QString> decodeWindows1250(const QByteArray &bytes, bool strict = false,
+                                         qsizetype *badOffset = nullptr);
+// The text in Windows-1250, as the database stores it; nothing when a character has no byte
+// there, and `badIndex` (when given) receives its position in the text.
+std::optional<QByteArray> encodeWindows1250(const QString &text, qsizetype *badIndex = nullptr);

@@ -1,0 +1,56 @@
+#include "FitToScreen.h"
+
+#include <QBoxLayout>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QWidget>
+
+void fitDialogToScreen(QWidget *window)
+{
+    auto *top = qobject_cast<QBoxLayout *>(window ? window->layout() : nullptr);
+    if (!top || top->count() < 2)
+        return;
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("scrollContent"));
+    auto *inner = new QBoxLayout(top->direction(), content);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(top->spacing());
+    while (top->count() > 1) {
+        const int stretch = top->stretch(0);
+        QLayoutItem *item = top->takeAt(0);
+        if (QWidget *widget = item->widget()) {
+            delete item;
+            inner->addWidget(widget, stretch);
+        } else if (QLayout *layout = item->layout()) {
+            layout->setParent(nullptr);
+            inner->addLayout(layout, stretch);
+        } else {
+            inner->addItem(item);
+        }
+    }
+
+    auto *scroll = new QScrollArea(window);
+    scroll->setObjectName(QStringLiteral("scrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidget(content);
+    top->insertWidget(0, scroll, 1);
+
+    // The natural size is the content's, as before, as far as the screen allows; a frame's
+    // title bar and borders take about 40 pixels of the height.
+    const QSize natural = content->sizeHint() + QSize(top->contentsMargins().left()
+                                                          + top->contentsMargins().right(),
+                                                      top->contentsMargins().top()
+                                                          + top->contentsMargins().bottom()
+                                                          + top->spacing()
+                                                          + top->itemAt(1)->sizeHint().height());
+    QSize bound(1024, 768 - 40);
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        bound = screen->availableGeometry().size() - QSize(0, 40);
+    window->resize(natural.boundedTo(bound).expandedTo(window->minimumSizeHint()));
+}

@@ -1,0 +1,307 @@
+#include "KsefApiClient.h"
+
+#include "KsefAuthClient.h"
+#include "KsefCodeTables.h"
+#include "KsefCrypto.h"
+#include "KsefFiles.h"
+#include "KsefSessionClient.h"
+#include "KsefSettings.h"
+
+#include <Converter.h>
+#include <ExternalPrograms.h>
+#include <IConfiguration.h>
+#include <ILogging.h>
+#include <IniFile.h>
+#include <MessageCatalogue.h>
+
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace {
+
+void logError(const QString &text)
+{
+    getLogging()->error(text);
+}
+
+void logDebug(const QString &text)
+{
+    getLogging()->debug(text);
+}
+
+void takeString(const QJsonObject &o, const char *name, QString &field)
+{
+    const QJsonValue v = o.value(QLatin1String(name));
+    if (v.isString())
+        field = v.toString();
+}
+
+void takeInt(const QJsonObject &o, const char *name, int &field)
+{
+    const QJsonValue v = o.value(QLatin1String(name));
+    if (v.isDouble())
+        field = v.toInt();
+}
+
+} // namespace
+
+KsefEndpoint KsefApiClient::endpointFor(IConfiguration *configuration, IIniFile *iniFile,
+                                        int environment)
+{
+    KsefEndpoint e;
+    if (!configuration)
+        return e;
+    e.dataFolder = configuration->getDataFolder();
+    const KsefSettings settings(iniFile, e.dataFolder);
+    if (environment >= 0 && environment <= 2) {
+        QString base = settings.apiAddress(environment);
+        if (!base.endsWith(QLatin1Char('/')))
+            base += QLatin1Char('/');
+        e.baseUrl = base;
+        e.environmentName = ksefEnvironmentName(environment);
+    }
+    e.caFile = settings.caFile();
+    e.workingFolder = KsefFiles::workingFolder(e.dataFolder);
+    e.clientExePath = configuration->getKsefClientExePath();
+    e.appName = removeWhitespace(configuration->getDisplayName());
+    return e;
+}
+
+KsefApiClient::KsefApiClient(IConfiguration *configuration_, const QString &nip_,
+                             const QString &ksefToken_, int environment, IIniFile *iniFile)
+    : KsefApiClient(configuration_, nip_, ksefToken_,
+                    endpointFor(configuration_, iniFile ? iniFile : currentIniFile(), environment))
+{}
+
+KsefApiClient::KsefApiClient(IConfiguration *configuration_, const QString &nip_,
+                             const QString &ksefToken_, const KsefEndpoint &endpoint_)
+    : configuration(configuration_)
+    , nip(normalizeNip(nip_))
+    , ksefToken(ksefToken_.trimmed())
+    , encryptedInvoicePath(endpoint_.workingFolder + QStringLiteral("encrypted_invoice.json"))
+    , endpoint(endpoint_)
+{}
+
+KsefApiClient::~KsefApiClient() = default;
+
+KsefAuthClient *KsefApiClient::auth()
+{
+    if (!authClient)
+        authClient = std::make_unique<KsefAuthClient>(configuration, nip, ksefToken, endpoint);
+    return authClient.get();
+}
+
+QString KsefApiClient::getAccessToken()
+{
+    return auth()->getAccessToken();
+}
+
+QString KsefApiClient::getSessionReferenceNumber()
+{
+    if (!sessionClient) {
+        if (auth()->getAccessToken().isEmpty())
+            return {};
+        sessionClient = std::make_unique<KsefSessionClient>(configuration, auth(), endpoint);
+    }
+    return sessionClient->getSessionReferenceNumber();
+}
+
+KsefReply KsefApiClient::sendAuthorized(const QByteArray &method, const QString &path,
+                                        const QByteArray *body, const QString &firstToken)
+{
+    KsefRest rest(endpoint);
+    KsefReply reply = rest.send(method, path, firstToken.toUtf8(), body);
+    if (reply.completed && reply.status == 401) {
+        auth()->invalidateAccessToken();
+        const QString access = auth()->getAccessToken();
+        if (!access.isEmpty())
+            reply = rest.send(method, path, access.toUtf8(), body);
+    }
+    return reply;
+}
+
+QString KsefApiClient::SendInvoice(const QString &fileName)
+{
+    if (const int problem = auth()->tokenProblem()) {
+        auth()->getAccessToken(); // logs the cause
+        showNumberedMessage(problem);
+        return {};
+    }
+    const QString invoicePath = endpoint.dataFolder + fileName;
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.startsWith(QLatin1Char('.'))
+        || !QFileInfo(invoicePath).isFile()) {
+        logError(QStringLiteral("KsefApiClient::SendInvoice no FA(3) file ") + invoicePath);
+        showNumberedMessage(196, fileName);
+        return {};
+    }
+    const qint64 size = QFileInfo(invoicePath).size();
+    if (size > MaxInvoiceBytes) {
+        logError(QStringLiteral("KsefApiClient::SendInvoice %1 has %2 bytes; KSeF takes at most "
+                                "%3 bytes")
+                     .arg(invoicePath)
+                     .arg(size)
+                     .arg(MaxInvoiceBytes));
+        showNumberedMessage(196, fileName
+                                     + QStringLiteral(" (%1 B, limit KSeF %2 B)")
+                                           .arg(size)
+                                           .arg(MaxInvoiceBytes));
+        return {};
+    }
+    const QString access = getAccessToken();
+    if (access.isEmpty()) {
+        logError(QStringLiteral("SendInvoice: Access token is empty"));
+        if (!auth()->connectionMessageShown())
+            showNumberedMessage(202);
+        return {};
+    }
+    const QString session = getSessionReferenceNumber();
+    if (session.isEmpty()) {
+        logError(QStringLiteral("SendInvoice: Session reference number is empty"));
+        showNumberedMessage(194);
+        return {};
+    }
+
+    // A file of an earlier invoice must never be sent for this one.
+    if (!KsefFiles::removeIfExists(encryptedInvoicePath)) {
+        logError(QStringLiteral("KsefApiClient::SendInvoice cannot remove ") + encryptedInvoicePath);
+        showNumberedMessage(195, fileName);
+        return {};
+    }
+    const QStringList arguments{QStringLiteral("encrypt-invoice"),
+                                QStringLiteral("--invoice_filename"),
+                                fileName,
+                                QStringLiteral("--session_reference"),
+                                session,
+                                QStringLiteral("--app_name"),
+                                endpoint.appName,
+                                QStringLiteral("--working_folder"),
+                                endpoint.workingFolder,
+                                QStringLiteral("--data_folder"),
+                                endpoint.dataFolder};
+    if (!executeExternalExeAndWaitForExitCode(endpoint.clientExePath, arguments,
+                                              endpoint.programTimeoutMs)) {
+        logError(QStringLiteral("KsefApiClient::SendInvoice ksef_client_cli encrypt-invoice failed "
+                                "for ")
+                 + fileName);
+        showNumberedMessage(195, fileName);
+        return {};
+    }
+    QByteArray body;
+    QString error;
+    if (!KsefFiles::readSmall(encryptedInvoicePath, 4 * MaxInvoiceBytes, &body, &error)) {
+        logError(QStringLiteral("KsefApiClient::SendInvoice ") + error);
+        showNumberedMessage(195, fileName);
+        return {};
+    }
+
+    const KsefReply reply = sendAuthorized("POST", QStringLiteral("sessions/online/") + session
+                                                       + QStringLiteral("/invoices"),
+                                           &body, access);
+    KsefFiles::removeIfExists(encryptedInvoicePath);
+    logDebug(QStringLiteral("SendInvoice: HTTP Status Code: ") + QString::number(reply.status));
+    if (!reply.ok()) {
+        logError(QStringLiteral("KsefApiClient::SendInvoice ") + fileName + QStringLiteral(": ")
+                 + reply.describe());
+        // A session KSeF no longer knows is of no use to the next invoice either.
+        if (reply.completed && (reply.status == 400 || reply.status == 404 || reply.status == 410)
+            && sessionClient)
+            sessionClient->dropSession();
+        showNumberedMessage(196, fileName);
+        return {};
+    }
+    const QString reference = reply.object.value(QLatin1String("referenceNumber")).toString();
+    if (!KsefCrypto::isReferenceNumber(reference)) {
+        logError(QStringLiteral("KsefApiClient::SendInvoice ") + fileName
+                 + QStringLiteral(": the reply holds no valid referenceNumber"));
+        showNumberedMessage(196, fileName);
+        return {};
+    }
+    logDebug(QStringLiteral("SendInvoice: Invoice sent successfully. ReferenceNumber: ") + reference);
+    return reference;
+}
+
+InvoiceStatusInfo KsefApiClient::GetInvoiceStatusFromSession(const QString &sessionReferenceNumber,
+                                                             const QString &invoiceReferenceNumber)
+{
+    InvoiceStatusInfo info;
+    if (auth()->tokenProblem() != 0) {
+        auth()->getAccessToken(); // logs the cause
+        return info;
+    }
+    const QString access = getAccessToken();
+    if (access.isEmpty()) {
+        logDebug(QStringLiteral("GetInvoiceStatusFromSession: Access token is empty"));
+        return info;
+    }
+    if (sessionReferenceNumber.isEmpty()) {
+        logDebug(QStringLiteral("GetInvoiceStatusFromSession: Session reference number is empty"));
+        return info;
+    }
+    if (invoiceReferenceNumber.isEmpty()) {
+        logDebug(QStringLiteral("GetInvoiceStatusFromSession: Invoice reference number is empty"));
+        return info;
+    }
+    // Both go into the address: only KSeF's own form is let through.
+    if (!KsefCrypto::isReferenceNumber(sessionReferenceNumber)
+        || !KsefCrypto::isReferenceNumber(invoiceReferenceNumber)) {
+        logError(QStringLiteral("KsefApiClient::GetInvoiceStatusFromSession malformed reference "
+                                "number ")
+                 + sessionReferenceNumber + QLatin1Char(' ') + invoiceReferenceNumber);
+        return info;
+    }
+    const KsefReply reply = sendAuthorized("GET", QStringLiteral("sessions/") + sessionReferenceNumber
+                                                      + QStringLiteral("/invoices/")
+                                                      + invoiceReferenceNumber,
+                                           nullptr, access);
+    if (!reply.ok()) {
+        logError(QStringLiteral("KsefApiClient::GetInvoiceStatusFromSession Exception: ")
+                 + reply.describe());
+        return info;
+    }
+    if (!reply.isObject) {
+        logDebug(QStringLiteral("GetInvoiceStatusFromSession: Failed to parse JSON response"));
+        return info;
+    }
+    const QJsonObject &o = reply.object;
+    takeInt(o, "ordinalNumber", info.ordinalNumber);
+    takeString(o, "invoiceNumber", info.invoiceNumber);
+    takeString(o, "referenceNumber", info.referenceNumber);
+    takeString(o, "ksefNumber", info.ksefNumber);
+    takeString(o, "invoiceHash", info.invoiceHash);
+    takeString(o, "acquisitionDate", info.acquisitionDate);
+    takeString(o, "invoicingDate", info.invoicingDate);
+    takeString(o, "permanentStorageDate", info.permanentStorageDate);
+    takeString(o, "upoDownloadUrl", info.upoDownloadUrl);
+    takeString(o, "upoDownloadUrlExpirationDate", info.upoDownloadUrlExpirationDate);
+    const QJsonObject status = o.value(QLatin1String("status")).toObject();
+    takeInt(status, "code", info.statusCode);
+    takeString(status, "description", info.statusDescription);
+    for (const QJsonValue &d : status.value(QLatin1String("details")).toArray()) {
+        if (d.isString())
+            info.statusDetails << d.toString();
+    }
+    const QJsonObject extensions = status.value(QLatin1String("extensions")).toObject();
+    takeString(extensions, "originalKsefNumber", info.originalKsefNumber);
+    takeString(extensions, "originalSessionReferenceNumber", info.originalSessionReferenceNumber);
+
+    // Values that will be stored with the document are taken only in KSeF's own form.
+    const auto reject = [&](QString &field, bool ok, const char *name) {
+        if (field.isEmpty() || ok)
+            return;
+        logError(QStringLiteral("KsefApiClient::GetInvoiceStatusFromSession malformed ")
+                 + QLatin1String(name) + QStringLiteral(": ") + field);
+        field.clear();
+    };
+    reject(info.ksefNumber, KsefCrypto::isKsefNumber(info.ksefNumber), "ksefNumber");
+    reject(info.invoiceHash, KsefCrypto::isSha256Base64(info.invoiceHash), "invoiceHash");
+    reject(info.referenceNumber, KsefCrypto::isReferenceNumber(info.referenceNumber),
+           "referenceNumber");
+    reject(info.originalKsefNumber, KsefCrypto::isKsefNumber(info.originalKsefNumber),
+           "originalKsefNumber");
+    if (info.statusCode >= 400)
+        logError(QStringLiteral("KsefApiClient::GetInvoiceStatusFromSession ")
+                 + invoiceReferenceNumber + QStringLiteral(": ") + reply.describe());
+    logDebug(QStringLiteral("GetInvoiceStatusFromSession: Successfully retrieved invoice status for: ")
+             + invoiceReferenceNumber);
+    return info;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "KsefRest.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class IConfiguration;
+class IIniFile;
+class KsefAuthClient;
+class KsefSessionClient;
+
+// The status of one invoice in a session as KSeF reports it. Text fields are filled only
+// from JSON strings and numbers only from JSON numbers; the KSeF number, the hash and the
+// reference are taken only when they have KSeF's form (else left empty, logged).
+struct InvoiceStatusInfo
+{
+    int ordinalNumber = 0;
+    QString invoiceNumber;
+    QString referenceNumber;
+    QString ksefNumber;
+    QString invoiceHash;
+    QString acquisitionDate;
+    QString invoicingDate;
+    QString permanentStorageDate;
+    QString upoDownloadUrl;
+    QString upoDownloadUrlExpirationDate;
+    int statusCode = 0;
+    QString statusDescription;
+    QStringList statusDetails;
+    QString originalKsefNumber;
+    QString originalSessionReferenceNumber;
+};
+
+// The one object through which the program talks to KSeF for one user action: it sends
+// encrypted FA(3) files into the seller's online session and asks for their status.
+class KsefApiClient
+{
+public:
+    // The largest FA(3) file KSeF takes without attachments.
+    static constexpr qint64 MaxInvoiceBytes = 1000000;
+
+    // The environment 0 (production), 1 (demo) or 2 (test) as the [KSeF] settings of the ini
+    // store name it (null: the current ini); another index leaves the address empty, so
+    // every request fails.
+    KsefApiClient(IConfiguration *configuration, const QString &nip, const QString &ksefToken,
+                  int environment, IIniFile *iniFile = nullptr);
+    // The same with every connection detail given.
+    KsefApiClient(IConfiguration *configuration, const QString &nip, const QString &ksefToken,
+                  const KsefEndpoint &endpoint);
+    ~KsefApiClient();
+    KsefApiClient(const KsefApiClient &) = delete;
+    KsefApiClient &operator=(const KsefApiClient &) = delete;
+
+    // What the clients of one environment use; its working folder is created (0700).
+    static KsefEndpoint endpointFor(IConfiguration *configuration, IIniFile *iniFile,
+                                    int environment);
+
+    QString getAccessToken();
+    QString getSessionReferenceNumber();
+    // Sends the FA(3) file (a bare name in the data folder); the invoice's reference number,
+    // or empty after a message that names the failure.
+    QString SendInvoice(const QString &fileName);
+    InvoiceStatusInfo GetInvoiceStatusFromSession(const QString &sessionReferenceNumber,
+                                                  const QString &invoiceReferenceNumber);
+
+private:
+    KsefAuthClient *auth();
+    KsefReply sendAuthorized(const QByteArray &method, const QString &path,
+                             const QByteArray *body, const QString &firstToken);
+
+    std::unique_ptr<KsefAuthClient> authClient;
+    std::unique_ptr<KsefSessionClient> sessionClient;
+    IConfiguration *configuration;
+    QString nip;
+    QString ksefToken;
+    QString encryptedInvoicePath;
+    KsefEndpoint endpoint;
+};

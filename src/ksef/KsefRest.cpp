@@ -1,0 +1,147 @@
+#include "KsefRest.h"
+
+#include <HttpTransport.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QThread>
+
+namespace {
+
+// KSeF's answers are small; a larger one is a proxy page or a fault, never read whole.
+constexpr qint64 kMaxReplyBytes = 2 * 1024 * 1024;
+constexpr int kMaxRetries = 3;
+
+QString joinDetails(const QJsonArray &details)
+{
+    QStringList parts;
+    for (const QJsonValue &d : details) {
+        if (d.isString())
+            parts << d.toString();
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+bool KsefReply::ok() const
+{
+    return completed && (status == 200 || status == 201 || status == 202 || status == 204);
+}
+
+QString KsefReply::describe() const
+{
+    if (!completed)
+        return transportError;
+    QString text = QStringLiteral("HTTP %1").arg(status);
+    if (!isObject) {
+        if (!body.isEmpty())
+            text += QStringLiteral(", not a JSON object (%1 bytes)").arg(body.size());
+        return text;
+    }
+    QStringList parts;
+    const QJsonObject exception = object.value(QLatin1String("exception")).toObject();
+    for (const QJsonValue &v : exception.value(QLatin1String("exceptionDetailList")).toArray()) {
+        const QJsonObject d = v.toObject();
+        QString part = QString::number(d.value(QLatin1String("exceptionCode")).toInt()) + QLatin1Char(' ')
+                       + d.value(QLatin1String("exceptionDescription")).toString();
+        const QString details = joinDetails(d.value(QLatin1String("details")).toArray());
+        if (!details.isEmpty())
+            part += QStringLiteral(" (") + details + QLatin1Char(')');
+        parts << part;
+    }
+    if (object.contains(QLatin1String("title")) || object.contains(QLatin1String("detail"))) {
+        QString part = object.value(QLatin1String("title")).toString();
+        const QString detail = object.value(QLatin1String("detail")).toString();
+        if (!detail.isEmpty())
+            part += QStringLiteral(": ") + detail;
+        for (const QJsonValue &v : object.value(QLatin1String("errors")).toArray()) {
+            const QJsonObject e = v.toObject();
+            part += QStringLiteral("; ") + QString::number(e.value(QLatin1String("code")).toInt())
+                    + QLatin1Char(' ') + e.value(QLatin1String("description")).toString();
+        }
+        parts << part;
+    }
+    const QJsonObject statusObject = object.value(QLatin1String("status")).toObject();
+    if (!statusObject.isEmpty()) {
+        QString part = QString::number(statusObject.value(QLatin1String("code")).toInt()) + QLatin1Char(' ')
+                       + statusObject.value(QLatin1String("description")).toString();
+        const QString details = joinDetails(statusObject.value(QLatin1String("details")).toArray());
+        if (!details.isEmpty())
+            part += QStringLiteral(" (") + details + QLatin1Char(')');
+        parts << part;
+    }
+    if (!parts.isEmpty())
+        text += QStringLiteral(": ") + parts.join(QStringLiteral(" | "));
+    return text;
+}
+
+KsefRest::KsefRest(const KsefEndpoint &endpoint)
+    : m_endpoint(endpoint)
+{}
+
+bool KsefRest::wait(int ms, const std::function<bool()> &cancelled)
+{
+    QDeadlineTimer deadline(ms);
+    const bool withEvents = QCoreApplication::instance()
+                            && QThread::currentThread() == QCoreApplication::instance()->thread();
+    while (!deadline.hasExpired()) {
+        if (cancelled && cancelled())
+            return false;
+        const int step = int(qMin<qint64>(50, deadline.remainingTime()));
+        if (withEvents)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, step);
+        QThread::msleep(ulong(qMax(0, qMin<qint64>(step, deadline.remainingTime()))));
+    }
+    return !(cancelled && cancelled());
+}
+
+KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QByteArray &bearer,
+                         const QByteArray *jsonBody) const
+{
+    HttpRequest request;
+    request.method = method;
+    request.url = m_endpoint.baseUrl + path;
+    request.connectTimeoutMs = m_endpoint.connectTimeoutMs;
+    request.totalTimeoutMs = m_endpoint.totalTimeoutMs;
+    request.maxBodyBytes = kMaxReplyBytes;
+    request.followRedirects = false;
+    request.caFile = m_endpoint.caFile;
+    request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
+    if (!bearer.isEmpty())
+        request.headers.append(qMakePair(QByteArray("Authorization"), QByteArray("Bearer ") + bearer));
+    if (jsonBody) {
+        request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+        request.body = *jsonBody;
+    }
+
+    KsefReply reply;
+    for (int attempt = 0;; ++attempt) {
+        const HttpResponse response = HttpTransport::perform(request);
+        reply = KsefReply();
+        reply.completed = response.completed;
+        reply.status = response.statusCode;
+        reply.body = response.body;
+        reply.transportError = response.errorText;
+        if (reply.completed) {
+            const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
+            reply.isObject = doc.isObject();
+            if (reply.isObject)
+                reply.object = doc.object();
+        }
+        if (!reply.completed || reply.status != 429 || attempt >= kMaxRetries)
+            return reply;
+        // KSeF names the wait in whole seconds; a missing or odd value waits one second.
+        bool numeric = false;
+        int seconds = response.header("Retry-After").trimmed().toInt(&numeric);
+        if (!numeric || seconds < 0)
+            seconds = 1;
+        if (seconds > m_endpoint.retryAfterLimitSeconds)
+            return reply;
+        if (!wait(seconds * 1000, m_endpoint.cancelled))
+            return reply;
+    }
+}

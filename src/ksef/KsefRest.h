@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+
+// Everything a KSeF client needs to know about where and how it talks: the API of one
+// environment, the working folder, the helper program, the limits of waiting.
+struct KsefEndpoint
+{
+    // The API address of the environment, ending with "/" (paths are appended).
+    QString baseUrl;
+    // "prod", "demo" or "test"; names the public-key file and keys the caches.
+    QString environmentName;
+    // A PEM file of trusted authorities in place of the system store; empty: the system's.
+    QString caFile;
+    // The data folder (ending with "/") and its KSeF working folder.
+    QString dataFolder;
+    QString workingFolder;
+    QString clientExePath;
+    QString appName;
+    int connectTimeoutMs = 10000;
+    int totalTimeoutMs = 60000;
+    // The helper program gets this long for one run.
+    int programTimeoutMs = 60000;
+    // An answer 429 is repeated after its Retry-After as long as the wait is at most this
+    // and no more than three times.
+    int retryAfterLimitSeconds = 60;
+    // The wait for the end of an authentication: one status request each interval.
+    int authPollIntervalMs = 1000;
+    int authPollLimitMs = 120000;
+    // Asked during every wait: true stops it (the request then counts as failed).
+    std::function<bool()> cancelled;
+};
+
+// One answer of KSeF.
+struct KsefReply
+{
+    bool completed = false;
+    int status = 0;
+    QByteArray body;
+    // The transport failure; empty when an answer arrived.
+    QString transportError;
+    // The body as a JSON object; isObject false when it is none.
+    QJsonObject object;
+    bool isObject = false;
+
+    // KSeF's successes: 200, 201, 202 and 204.
+    bool ok() const;
+    // Why the exchange failed, for the log: the transport error, or the status with KSeF's
+    // own codes and descriptions (never a token: error answers carry none).
+    QString describe() const;
+};
+
+// One blocking HTTPS request at a time to one KSeF environment: peers always verified,
+// time-outs and a size limit on every answer, 429 waited out and repeated.
+class KsefRest
+{
+public:
+    explicit KsefRest(const KsefEndpoint &endpoint);
+
+    // method "GET" or "POST"; path without a leading "/"; bearer empty: no Authorization;
+    // body null: none sent (KSeF takes no body where it expects none), else JSON.
+    KsefReply send(const QByteArray &method, const QString &path, const QByteArray &bearer,
+                   const QByteArray *jsonBody) const;
+
+    // Waits up to ms while the window stays painted; false when the wait was cancelled.
+    static bool wait(int ms, const std::function<bool()> &cancelled);
+
+private:
+    KsefEndpoint m_endpoint;
+};

@@ -1,0 +1,115 @@
+#include "KsefFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace KsefFiles {
+
+namespace {
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool makeOwnerOnlyFolder(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    // An existing folder of an older version may be open to others: close it.
+    return ::chmod(name.constData(), 0700) == 0;
+}
+
+} // namespace
+
+QString workingFolder(const QString &dataFolder)
+{
+    QString base = dataFolder;
+    if (base.isEmpty())
+        return {};
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    if (!QDir().mkpath(base))
+        return {};
+    if (!makeOwnerOnlyFolder(base + QStringLiteral("KSeF"))
+        || !makeOwnerOnlyFolder(base + QStringLiteral("KSeF/API")))
+        return {};
+    return base + QStringLiteral("KSeF/API/");
+}
+
+QString writeOwnerOnly(const QString &path, const QByteArray &content)
+{
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return path + QStringLiteral(": ") + systemError();
+    const char *data = content.constData();
+    qsizetype left = content.size();
+    QString reason;
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            reason = systemError();
+            break;
+        }
+        data += written;
+        left -= written;
+    }
+    if (reason.isEmpty() && ::fsync(fd) != 0)
+        reason = systemError();
+    if (::close(fd) != 0 && reason.isEmpty())
+        reason = systemError();
+    if (reason.isEmpty()
+        && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+        reason = systemError();
+    if (!reason.isEmpty()) {
+        ::unlink(temporary.constData());
+        return path + QStringLiteral(": ") + reason;
+    }
+    return {};
+}
+
+bool readSmall(const QString &path, qint64 maxBytes, QByteArray *content, QString *error)
+{
+    content->clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    if (file.size() > maxBytes) {
+        if (error)
+            *error = path + QStringLiteral(": larger than %1 bytes").arg(maxBytes);
+        return false;
+    }
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) {
+        if (error)
+            *error = path + QStringLiteral(": larger than %1 bytes").arg(maxBytes);
+        return false;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    *content = bytes;
+    return true;
+}
+
+bool removeIfExists(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    return QFile::remove(path);
+}
+
+} // namespace KsefFiles

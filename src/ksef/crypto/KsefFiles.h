@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The KSeF working folder and its files. The folder holds tokens, session keys and the
+// invoices on their way, so it is created for its owner only (0700) and every file in it is
+// written for its owner only (0600), under a temporary name renamed into place: a crash
+// never leaves half a file and nobody else can read one even for a moment.
+namespace KsefFiles {
+
+// dataFolder + "KSeF/API/", created (0700) when missing; empty when it cannot be made.
+QString workingFolder(const QString &dataFolder);
+
+// Writes the file whole (0600). Empty on success, else the reason with the path.
+QString writeOwnerOnly(const QString &path, const QByteArray &content);
+
+// The file's bytes, at most maxBytes; false (with the reason) when it cannot be read or is
+// larger. A UTF-8 byte-order mark at the start is dropped.
+bool readSmall(const QString &path, qint64 maxBytes, QByteArray *content, QString *error);
+
+// Removes the file when it exists; false only when it exists and stays.
+bool removeIfExists(const QString &path);
+
+} // namespace KsefFiles

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <memory>
+
+struct ReportComponent;
+
+// The accounting printouts' templates: the VAT register (19) and the revenue and expense
+// ledger (12), both landscape with page totals; null for any other number.
+std::unique_ptr<ReportComponent> buildAccountingTemplate(int n);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The weekly planner's notes (table NOTES): one row per calendar week, found by the date of
+// the week's Sunday, one text column per day. Days are counted the planner's way throughout:
+// index 0 is Sunday, 1 to 6 Monday to Saturday.
+namespace Classnotes {
+
+// The longest note a day column holds.
+constexpr int kNoteWidth = 4000;
+
+// The day of the week of the date, 1 Sunday to 7 Saturday (the planner's count; QDate counts
+// 1 Monday to 7 Sunday). 0 for an invalid date.
+int dayOfWeek(const QDate &date);
+
+// The seven dates of the week from the Monday on or before the date to the Sunday on or
+// after it: element 0 the Sunday, 1 to 6 Monday to Saturday. Invalid dates for an invalid
+// date.
+std::array<QDate, 7> weekOf(const QDate &date);
+
+// The day column of a day index (0 "ND", 1 "PN" ... 6 "SO"); empty outside 0..6.
+QString dayColumn(int day);
+
+// Makes sure a row exists for each date. Safe when another workstation adds the same rows at
+// the same time. False (logged, reason given) when the database refused.
+bool ensureRows(const std::array<QDate, 7> &dates, QString *reason = nullptr);
+
+// The seven notes of the week whose Sunday is given (index 0 Sunday), after making sure its
+// row exists; empty texts for empty columns. Nothing (logged) when the database refused.
+std::optional<std::array<QString, 7>> loadWeek(const QDate &sunday);
+
+// Writes one day's note of the week and nothing else, so another workstation's note of
+// another day of the same week stays. A text over 4000 characters or with a character the
+// database cannot hold is refused with the reason; false (logged) when refused.
+bool saveDay(const QDate &sunday, int day, const QString &text, QString *reason = nullptr);
+
+} // namespace Classnotes
+
+// The start-up reminder: today's note, when the database is ready and there is one, in a
+// plain box captioned "Terminarz".
+void showTodayNote();

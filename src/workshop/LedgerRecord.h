@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// One entry of the revenue and expense ledger typed in by hand (table KSIEGA, keyed by its
+// entry number). The ledger list (view V_PKPIR) shows these entries beside the ledger rows
+// that stored documents carry themselves.
+class LedgerRecord
+{
+public:
+    // Empty texts, amount 0, dated today.
+    LedgerRecord();
+    LedgerRecord(const QString &vendorId, const QString &purchaserId, const QString &number,
+                 const QString &documentNumber, const QString &economicEvent,
+                 const QString &column, double amount, const QDate &issueDate);
+
+    // Stores the entry as one transaction: the row and, for a new entry, one more count of
+    // the issuer's ledger-entry counter. Both parties must be stored (message 112; an empty
+    // ident fails without a message); a stored entry of the same issuer is replaced only after
+    // question 7; an entry number another issuer holds, or a text wider than its column, is
+    // refused with a message naming it. False when nothing was written.
+    bool post();
+    // Fills every field from the entry with this number; false (fields unchanged) when none.
+    bool load(const QString &number);
+
+    QString getVendorId() const { return m_vendorId; }
+    QString getPurchaserId() const { return m_purchaserId; }
+    QString getNumber() const { return m_number; }
+    QString getDocumentNumber() const { return m_documentNumber; }
+    QString getEconomicEvent() const { return m_economicEvent; }
+    QString getColumn() const { return m_column; }
+    double getAmount() const { return m_amount; }
+    QDate getIssueDate() const { return m_issueDate; }
+
+    // Whether KSIEGA holds the entry; the data module's KSIEGA table is left on it.
+    static bool exists(const QString &number);
+    // Moves the ledger list to the entry.
+    static bool locateInList(const QString &number);
+    // Reruns the ledger list for the issuer and the closed date range, ordered by date, then
+    // document rows before entries, entries and documents by the length of their number and
+    // then the number.
+    static bool queryPeriod(const QDate &from, const QDate &to, const QString &issuer);
+    // Deletes the entries in one transaction; false (message 65 with the reason, nothing
+    // deleted) when the database refused.
+    static bool removeEntries(const QStringList &numbers);
+
+    // Reads an amount typed into the editor ("1 234,50", "1.234,50", "-50"). False with the
+    // reason when the text is no number or does not fit the ledger's amounts.
+    static bool readAmount(const QString &text, double *amount, QString *reason);
+
+private:
+    QString m_vendorId;
+    QString m_purchaserId;
+    QString m_number;
+    QString m_documentNumber;
+    QString m_economicEvent;
+    QString m_column;
+    double m_amount = 0;
+    QDate m_issueDate;
+};

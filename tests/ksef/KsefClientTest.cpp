@@ -1,0 +1,559 @@
+#include "KsefFixture.h"
+
+#include <KsefAuthClient.h>
+#include <KsefCrypto.h>
+#include <KsefSessionClient.h>
+
+#include <HttpTransport.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <vector>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+using KsefClient = KsefFixture;
+
+// From nothing: certificates, challenge, token, status, redeem, session, send, status; every
+// file the exchange leaves is the owner's only, and the invoice KSeF decrypts is the file.
+TEST_F(KsefClient, LoginFromNothingSendsTheInvoiceAndReadsItsStatus)
+{
+    auto api = client();
+    const QString reference = api->SendInvoice(invoiceName);
+    ASSERT_TRUE(KsefCrypto::isReferenceNumber(reference)) << log().toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+
+    std::vector<std::string> order;
+    for (const auto &r : server->requests())
+        order.push_back(r.method + ' ' + r.path.substr(0, r.path.find('/', 4) == std::string::npos
+                                                              ? r.path.size()
+                                                              : r.path.find('/', 4)));
+    const std::vector<std::string> expected{"GET /v2/security",  "POST /v2/auth",
+                                            "POST /v2/auth",     "GET /v2/auth",
+                                            "POST /v2/auth",     "POST /v2/sessions",
+                                            "POST /v2/sessions"};
+    EXPECT_EQ(order, expected);
+    // The challenge of API 2.0 carries no body.
+    EXPECT_TRUE(server->requests().at(1).body.empty());
+    ASSERT_EQ(server->invoices().size(), 1);
+    EXPECT_EQ(server->invoices().first(), readAll(dataFolder + invoiceName));
+
+    const QString session = api->getSessionReferenceNumber();
+    const InvoiceStatusInfo status = api->GetInvoiceStatusFromSession(session, reference);
+    EXPECT_EQ(status.statusCode, 200);
+    EXPECT_EQ(status.ksefNumber, server->ksefNumberOf(reference));
+    EXPECT_TRUE(KsefCrypto::isKsefNumber(status.ksefNumber));
+    EXPECT_EQ(status.invoiceHash,
+              QString::fromLatin1(KsefCrypto::sha256(readAll(dataFolder + invoiceName)).toBase64()));
+    EXPECT_EQ(status.referenceNumber, reference);
+
+    EXPECT_EQ(mode(dataFolder + QStringLiteral("KSeF")), 0700);
+    EXPECT_EQ(mode(working()), 0700);
+    for (const QString &name : QDir(working()).entryList(QDir::Files))
+        EXPECT_EQ(mode(working() + name), 0600) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(KsefSessionClient::sessionKeyPath(working(), session)));
+    EXPECT_FALSE(QFileInfo::exists(working() + QStringLiteral("session_key.plain")));
+    EXPECT_FALSE(QFileInfo::exists(working() + QStringLiteral("encrypted_invoice.json")));
+}
+
+TEST_F(KsefClient, CachedTokensAndSessionServeTheNextAction)
+{
+    ASSERT_FALSE(client()->SendInvoice(invoiceName).isEmpty()) << log().toStdString();
+    ASSERT_FALSE(client()->SendInvoice(invoiceName).isEmpty()) << log().toStdString();
+    EXPECT_EQ(server->count("POST", "auth/challenge"), 1);
+    EXPECT_EQ(server->count("POST", "sessions/online"), 1);
+    EXPECT_EQ(server->invoices().size(), 2);
+}
+
+// The caches are keyed by environment, NIP and token: another seller never gets the first
+// seller's tokens or session.
+TEST_F(KsefClient, AnotherSellerGetsItsOwnLoginAndSession)
+{
+    ASSERT_FALSE(client()->SendInvoice(invoiceName).isEmpty());
+    const QString otherNip = QStringLiteral("9999999999");
+    server->setKsefToken(tokenFor(otherNip));
+    KsefApiClient other(configuration.get(), otherNip, tokenFor(otherNip), endpoint());
+    ASSERT_FALSE(other.SendInvoice(invoiceName).isEmpty()) << log().toStdString();
+    EXPECT_EQ(server->count("POST", "auth/challenge"), 2);
+    EXPECT_EQ(server->count("POST", "sessions/online"), 2);
+    const QJsonObject cache = QJsonDocument::fromJson(readAll(working() + "tokens.json").mid(3)).object();
+    EXPECT_EQ(cache.size(), 2);
+}
+
+struct ExpiryCase
+{
+    const char *name;
+    int accessLifetime;
+    int refreshLifetime;
+    int later;
+    int refreshRequests;
+    int challenges;
+};
+
+class KsefExpiry : public KsefFixture, public ::testing::WithParamInterface<ExpiryCase>
+{};
+
+TEST_P(KsefExpiry, TheNextActionUsesTheTokensThatAreStillValid)
+{
+    const ExpiryCase c = GetParam();
+    server->setAccessLifetimeSeconds(c.accessLifetime);
+    server->setRefreshLifetimeSeconds(c.refreshLifetime);
+    ASSERT_FALSE(client()->SendInvoice(invoiceName).isEmpty()) << log().toStdString();
+    const QDateTime moved = QDateTime::currentDateTime().addSecs(c.later);
+    const qint64 shift = QDateTime::currentDateTime().msecsTo(moved);
+    setClockSource([shift] { return QDateTime::currentDateTime().addMSecs(shift); });
+    server->setClockOffsetSeconds(c.later);
+    ASSERT_FALSE(client()->SendInvoice(invoiceName).isEmpty()) << log().toStdString();
+    EXPECT_EQ(server->count("POST", "auth/token/refresh"), c.refreshRequests);
+    EXPECT_EQ(server->count("POST", "auth/challenge"), c.challenges);
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, KsefExpiry,
+    ::testing::Values(ExpiryCase{"ValidCache", 900, 3600, 60, 0, 1},
+                      ExpiryCase{"AccessExpiredRefreshValid", 120, 3600, 600, 1, 1},
+                      ExpiryCase{"BothExpired", 120, 300, 600, 0, 2}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(KsefClient, OneSessionCarriesAHundredInvoices)
+{
+    auto api = client();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_FALSE(api->SendInvoice(invoiceName).isEmpty()) << i << log().toStdString();
+    EXPECT_EQ(server->count("POST", "sessions/online"), 1);
+    EXPECT_EQ(server->count("POST", "auth/challenge"), 1);
+    EXPECT_EQ(server->invoices().size(), 100);
+}
+
+struct AuthStatusCase
+{
+    const char *name;
+    std::vector<int> statuses;
+    bool sent;
+    int redeems;
+};
+
+class KsefAuthStatus : public KsefFixture, public ::testing::WithParamInterface<AuthStatusCase>
+{};
+
+// The wait ends at the first final code; only 200 is redeemed, any other end shows 202 once
+// and logs KSeF's description.
+TEST_P(KsefAuthStatus, OnlyAFinishedAuthenticationIsRedeemed)
+{
+    const AuthStatusCase c = GetParam();
+    for (int code : c.statuses)
+        server->queueAuthStatus(code);
+    const QString reference = client()->SendInvoice(invoiceName);
+    EXPECT_EQ(!reference.isEmpty(), c.sent) << log().toStdString();
+    EXPECT_EQ(server->count("POST", "auth/token/redeem"), c.redeems);
+    if (!c.sent) {
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts().first().startsWith("Nie udało się nawiązać połączenia z KSeF"));
+        EXPECT_EQ(server->count("POST", "sessions/online"), 0);
+        if (c.statuses.back() != 100) {
+            EXPECT_TRUE(log().contains(
+                QByteArray("ended with HTTP 200: " + QByteArray::number(c.statuses.back()))))
+                << log().toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, KsefAuthStatus,
+    ::testing::Values(AuthStatusCase{"InProgressThenSuccess", {100, 100, 200}, true, 1},
+                      AuthStatusCase{"BadToken450", {100, 450}, false, 0},
+                      AuthStatusCase{"NoPermission415", {415}, false, 0},
+                      AuthStatusCase{"CancelledBySystem550", {550}, false, 0},
+                      AuthStatusCase{"NeverEnds", std::vector<int>(400, 100), false, 0}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+struct ScriptCase
+{
+    const char *name;
+    const char *method;
+    const char *path;
+    int status;
+    std::string body;
+    std::string retryAfter;
+    bool sent;
+    int firstMessage; // 0 none, else the catalogue number of the first message
+    const char *inLog;
+};
+
+class KsefScripted : public KsefFixture, public ::testing::WithParamInterface<ScriptCase>
+{};
+
+int messageKind(const QString &text)
+{
+    if (text.startsWith("Nie udało się nawiązać"))
+        return 202;
+    if (text.startsWith("Dokument ") && text.contains("nie został wysłany"))
+        return 196;
+    if (text.startsWith("Błąd żądania autoryzacyjnego"))
+        return 198;
+    if (text.startsWith("Sesja nie została nawiązana"))
+        return 194;
+    if (text.startsWith("Token w Krajowym"))
+        return 197;
+    return -1;
+}
+
+TEST_P(KsefScripted, EveryAnswerOfKsefIsHandled)
+{
+    const ScriptCase c = GetParam();
+    FakeKsefServer::Scripted answer;
+    answer.status = c.status;
+    answer.body = c.body;
+    if (!c.retryAfter.empty())
+        answer.headers.emplace("Retry-After", c.retryAfter);
+    if (c.body.rfind("<html", 0) == 0)
+        answer.contentType = "text/html";
+    server->script(c.method, c.path, answer);
+    QElapsedTimer timer;
+    timer.start();
+    const QString reference = client()->SendInvoice(invoiceName);
+    EXPECT_LT(timer.elapsed(), 8000);
+    EXPECT_EQ(!reference.isEmpty(), c.sent) << log().toStdString();
+    if (c.firstMessage == 0) {
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+    } else {
+        ASSERT_FALSE(messages.texts().isEmpty());
+        EXPECT_EQ(messageKind(messages.texts().first()), c.firstMessage)
+            << messages.texts().first().toStdString();
+        if (c.firstMessage == 196) {
+            EXPECT_TRUE(messages.texts().first().contains(invoiceName));
+        }
+    }
+    if (c.inLog[0]) {
+        EXPECT_TRUE(log().contains(c.inLog)) << log().toStdString();
+    }
+}
+
+const std::string kException
+    = R"({"exception":{"exceptionDetailList":[{"exceptionCode":21405,"exceptionDescription":"Błąd walidacji danych wejściowych.","details":["Nieprawidłowy NIP."]}],"serviceCode":"x"}})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, KsefScripted,
+    ::testing::Values(
+        ScriptCase{"Forbidden403OnStatus", "GET", "auth/.*", 403, R"({"title":"Forbidden","status":403,"detail":"Brak uprawnień"})", "", false, 202, "HTTP 403"},
+        ScriptCase{"Gone410OnStatus", "GET", "auth/.*", 410, R"({"title":"Gone","status":410,"detail":"Operacja wygasła"})", "", false, 202, "HTTP 410"},
+        ScriptCase{"TooMany429ThenSent", "POST", "sessions/online/.*/invoices", 429, R"({"status":{"code":429,"description":"Too Many Requests"}})", "1", true, 0, ""},
+        ScriptCase{"TooMany429BeyondTheLimit", "POST", "sessions/online/.*/invoices", 429, R"({"status":{"code":429,"description":"Too Many Requests"}})", "3600", false, 196, "HTTP 429"},
+        ScriptCase{"Unauthorized401RefreshesOnce", "POST", "sessions/online/.*/invoices", 401, R"({"title":"Unauthorized","status":401})", "", true, 0, ""},
+        ScriptCase{"Exception400OnSend", "POST", "sessions/online/.*/invoices", 400, kException, "", false, 196, "Nieprawidłowy NIP."},
+        ScriptCase{"ProxyHtmlOnSend", "POST", "sessions/online/.*/invoices", 200, "<html><body>Proxy</body></html>", "", false, 196, "no valid referenceNumber"},
+        ScriptCase{"NoReferenceOnSend", "POST", "sessions/online/.*/invoices", 202, R"({"status":"ok"})", "", false, 196, "no valid referenceNumber"},
+        ScriptCase{"TruncatedChallenge", "POST", "auth/challenge", 200, R"({"challenge":"20250514-CR-226FB7B000-3ACF9BE4C0-10","timest)", "", false, 202, "lacks challenge"},
+        ScriptCase{"ChallengeException", "POST", "auth/challenge", 400, kException, "", false, 198, "Nieprawidłowy NIP."},
+        ScriptCase{"TenMegabyteChallenge", "POST", "auth/challenge", 200, std::string(10 * 1024 * 1024, 'x'), "", false, 202, "larger than"},
+        ScriptCase{"SessionWithoutReference", "POST", "sessions/online", 201, R"({"validUntil":"2099-01-01T00:00:00Z"})", "", false, 194, "no valid referenceNumber"},
+        ScriptCase{"ExpiredSessionReply", "POST", "sessions/online", 201, R"({"referenceNumber":"20250625-SO-2C3E6C8000-B675CF5D68-07","validUntil":"2020-01-01T00:00:00Z"})", "", false, 194, "no valid referenceNumber"}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+// 401 on the send: the access token is refreshed once and the same request repeated.
+TEST_F(KsefClient, ARefusedAccessTokenIsRefreshedOnceAndTheSendRepeated)
+{
+    FakeKsefServer::Scripted refused;
+    refused.status = 401;
+    refused.body = R"({"title":"Unauthorized","status":401})";
+    server->script("POST", "sessions/online/.*/invoices", refused);
+    ASSERT_FALSE(client()->SendInvoice(invoiceName).isEmpty());
+    EXPECT_EQ(server->count("POST", "auth/token/refresh"), 1);
+    EXPECT_EQ(server->count("POST", "sessions/online/.*/invoices"), 2);
+}
+
+struct TokenCase
+{
+    const char *name;
+    QString token;
+    int message;
+};
+
+class KsefBadToken : public KsefFixture, public ::testing::WithParamInterface<TokenCase>
+{};
+
+// A token that cannot be this seller's is refused before anything is sent.
+TEST_P(KsefBadToken, IsRefusedBeforeAnyRequest)
+{
+    const TokenCase c = GetParam();
+    EXPECT_TRUE(client(c.token)->SendInvoice(invoiceName).isEmpty());
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(messageKind(messages.texts().first()), c.message);
+    EXPECT_TRUE(server->requests().empty());
+}
+
+const QString kHex64 = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, KsefBadToken,
+    ::testing::Values(
+        TokenCase{"Empty", QStringLiteral(""), 197},
+        TokenCase{"LowerCaseEc", QStringLiteral("20251010-ec-2A1B3C4D5E-6F7A8B9C0D-1E|nip-5265877635|") + kHex64, 197},
+        TokenCase{"SixtyThreeHexDigits", QStringLiteral("20251010-EC-2A1B3C4D5E-6F7A8B9C0D-1E|nip-5265877635|") + kHex64.left(63), 197},
+        TokenCase{"InternalIdToken", QStringLiteral("20251010-EC-2A1B3C4D5E-6F7A8B9C0D-1E|internalId-5265877635-12345|") + kHex64, 197},
+        TokenCase{"AnotherNip", QStringLiteral("20251010-EC-2A1B3C4D5E-6F7A8B9C0D-1E|nip-9999999999|") + kHex64, 194}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+struct StatusCase
+{
+    const char *name;
+    int code;
+    bool numbered;
+};
+
+class KsefInvoiceStatus : public KsefFixture, public ::testing::WithParamInterface<StatusCase>
+{};
+
+TEST_P(KsefInvoiceStatus, EveryInvoiceStateIsRead)
+{
+    const StatusCase c = GetParam();
+    server->setInvoiceStatus(c.code);
+    auto api = client();
+    const QString reference = api->SendInvoice(invoiceName);
+    ASSERT_FALSE(reference.isEmpty());
+    const InvoiceStatusInfo info
+        = api->GetInvoiceStatusFromSession(api->getSessionReferenceNumber(), reference);
+    EXPECT_EQ(info.statusCode, c.code);
+    EXPECT_FALSE(info.statusDescription.isEmpty());
+    EXPECT_EQ(!info.ksefNumber.isEmpty(), c.numbered);
+    if (c.code == 440) {
+        EXPECT_EQ(info.originalKsefNumber, "5265877635-20250826-0100001AF629-AF");
+        EXPECT_EQ(info.originalSessionReferenceNumber, api->getSessionReferenceNumber());
+        EXPECT_EQ(info.statusDetails.size(), 1);
+    }
+    if (c.code >= 400) {
+        EXPECT_TRUE(log().contains(QByteArray::number(c.code))) << log().toStdString();
+    }
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, KsefInvoiceStatus,
+    ::testing::Values(StatusCase{"Accepted100", 100, false}, StatusCase{"Processing150", 150, false},
+                      StatusCase{"Success200", 200, true}, StatusCase{"SessionError405", 405, false},
+                      StatusCase{"Permission410", 410, false}, StatusCase{"Attachment415", 415, false},
+                      StatusCase{"Schema430", 430, false}, StatusCase{"Decryption435", 435, false},
+                      StatusCase{"Duplicate440", 440, false}, StatusCase{"Semantic450", 450, false},
+                      StatusCase{"Unknown500", 500, false}, StatusCase{"Cancelled550", 550, false}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+struct StatusReplyCase
+{
+    const char *name;
+    std::string body;
+    int code;
+    QString ksefNumber;
+    QString hash;
+};
+
+class KsefStatusReply : public KsefFixture, public ::testing::WithParamInterface<StatusReplyCase>
+{};
+
+// Values stored with the document are taken only in KSeF's own form.
+TEST_P(KsefStatusReply, OnlyWellFormedValuesAreTaken)
+{
+    const StatusReplyCase c = GetParam();
+    auto api = client();
+    const QString reference = api->SendInvoice(invoiceName);
+    ASSERT_FALSE(reference.isEmpty());
+    FakeKsefServer::Scripted answer;
+    answer.body = c.body;
+    server->script("GET", "sessions/.*/invoices/.*", answer);
+    const InvoiceStatusInfo info
+        = api->GetInvoiceStatusFromSession(api->getSessionReferenceNumber(), reference);
+    EXPECT_EQ(info.statusCode, c.code);
+    EXPECT_EQ(info.ksefNumber, c.ksefNumber);
+    EXPECT_EQ(info.invoiceHash, c.hash);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, KsefStatusReply,
+    ::testing::Values(
+        StatusReplyCase{"Good", R"({"ksefNumber":"5265877635-20250826-0100001AF629-AF","invoiceHash":"X+wQflQVyRs1fImlI+xDPnWk1V37hys4O1lkx9iJbSA=","status":{"code":200,"description":"Sukces"}})", 200, "5265877635-20250826-0100001AF629-AF", "X+wQflQVyRs1fImlI+xDPnWk1V37hys4O1lkx9iJbSA="},
+        StatusReplyCase{"KsefNumberNull", R"({"ksefNumber":null,"status":{"code":150,"description":"x"}})", 150, "", ""},
+        StatusReplyCase{"CodeAsString", R"({"status":{"code":"200","description":"x"}})", 0, "", ""},
+        StatusReplyCase{"WrongCrc", R"({"ksefNumber":"5265877635-20250826-0100001AF629-AE","status":{"code":200}})", 200, "", ""},
+        StatusReplyCase{"ShortHash", R"({"invoiceHash":"X+wQflQVyRs1fImlI+xDPnWk1V37hys4O1lkx9iJbSA","status":{"code":200}})", 200, "", ""},
+        StatusReplyCase{"ProxyHtml", "<html>proxy</html>", 0, "", ""},
+        StatusReplyCase{"Truncated", R"({"ksefNumber":"5265877635-20250826-0100001AF629-AF","status":{"co)", 0, "", ""}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(KsefClient, AStalledServerTimesOutInsteadOfHanging)
+{
+    FakeKsefServer::Scripted stall;
+    stall.stallMs = 20000;
+    server->script("POST", "auth/challenge", stall);
+    KsefEndpoint e = endpoint();
+    e.totalTimeoutMs = 700;
+    KsefApiClient api(configuration.get(), nip, token, e);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(api.SendInvoice(invoiceName).isEmpty());
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(messageKind(messages.texts().first()), 202);
+}
+
+class KsefWrongHost : public KsefFixture
+{
+protected:
+    std::unique_ptr<FakeKsefServer> makeServer() override
+    {
+        return std::make_unique<FakeKsefServer>(folder.path(),
+                                                QStringList{QStringLiteral("ksef.example.org")});
+    }
+};
+
+// A certificate of another host is never accepted, even from an authority the client trusts.
+TEST_F(KsefWrongHost, IsRefused)
+{
+    EXPECT_TRUE(client()->SendInvoice(invoiceName).isEmpty());
+    EXPECT_TRUE(server->requests().empty());
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(messageKind(messages.texts().first()), 202);
+    EXPECT_TRUE(log().contains("certificate") || log().contains("SSL")) << log().toStdString();
+}
+
+// Without the test's authority the loopback certificate is not trusted either.
+TEST_F(KsefClient, AnUntrustedAuthorityIsRefused)
+{
+    KsefEndpoint e = endpoint();
+    e.caFile.clear();
+    KsefApiClient api(configuration.get(), nip, token, e);
+    EXPECT_TRUE(api.SendInvoice(invoiceName).isEmpty());
+    EXPECT_TRUE(server->requests().empty());
+}
+
+TEST_F(KsefClient, AnInvoiceOverTheLimitIsRefusedNamingIt)
+{
+    QFile big(dataFolder + "big.xml");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(1000001, 'x'));
+    big.close();
+    EXPECT_TRUE(client()->SendInvoice("big.xml").isEmpty());
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains("1000000")) << messages.texts().first().toStdString();
+    EXPECT_TRUE(server->requests().empty());
+}
+
+// The token, the access, refresh and authentication tokens appear nowhere: not in the log,
+// not on a command line of the helper, not in a message.
+TEST_F(KsefClient, NoSecretInTheLogOnACommandLineOrInAMessage)
+{
+    const QString arguments = folder.filePath("arguments.txt");
+    const QString wrapper = folder.filePath("ksef_client_cli");
+    {
+        QFile f(wrapper);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + arguments.toUtf8()
+                + "'; done\nexec '" + helperProgram().toUtf8() + "' \"$@\"\n");
+    }
+    QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    KsefEndpoint e = endpoint();
+    e.clientExePath = wrapper;
+    server->setAccessLifetimeSeconds(120);
+    {
+        KsefApiClient api(configuration.get(), nip, token, e);
+        const QString reference = api.SendInvoice(invoiceName);
+        ASSERT_FALSE(reference.isEmpty()) << log().toStdString();
+        api.GetInvoiceStatusFromSession(api.getSessionReferenceNumber(), reference);
+    }
+    // A refresh, then a refused send.
+    const qint64 shift = 600 * 1000;
+    setClockSource([shift] { return QDateTime::currentDateTime().addMSecs(shift); });
+    server->setClockOffsetSeconds(600);
+    FakeKsefServer::Scripted refused;
+    refused.status = 400;
+    refused.body = kException;
+    server->script("POST", "sessions/online/.*/invoices", refused);
+    KsefApiClient(configuration.get(), nip, token, e).SendInvoice(invoiceName);
+
+    QStringList secrets = server->issuedTokens();
+    secrets << token << token.section('|', 2);
+    ASSERT_GE(secrets.size(), 5);
+    const QByteArray logText = log();
+    const QByteArray commandLines = readAll(arguments);
+    ASSERT_FALSE(commandLines.isEmpty());
+    for (const QString &secret : secrets) {
+        EXPECT_FALSE(logText.contains(secret.toUtf8())) << secret.toStdString();
+        EXPECT_FALSE(commandLines.contains(secret.toUtf8())) << secret.toStdString();
+        for (const QString &text : messages.texts())
+            EXPECT_FALSE(text.contains(secret));
+    }
+}
+
+// The fake is as strict as KSeF: only OAEP with SHA-256 opens the token.
+TEST_F(KsefClient, TheFakeRefusesAnyOtherPaddingOfTheToken)
+{
+    for (const auto padding : {TestPki::Padding::Pkcs1v15, TestPki::Padding::OaepSha1,
+                               TestPki::Padding::OaepSha256}) {
+        HttpRequest challenge;
+        challenge.method = "POST";
+        challenge.url = server->apiAddress() + "/auth/challenge";
+        challenge.caFile = server->caFile();
+        const HttpResponse c = HttpTransport::perform(challenge);
+        ASSERT_EQ(c.statusCode, 200);
+        const QJsonObject o = QJsonDocument::fromJson(c.body).object();
+        const QByteArray plain = (token + '|' + QString::number(qint64(o.value("timestampMs").toDouble()))).toUtf8();
+        QJsonObject body{{"challenge", o.value("challenge")},
+                         {"contextIdentifier", QJsonObject{{"type", "Nip"}, {"value", nip}}},
+                         {"encryptedToken", QString::fromLatin1(TestPki::encryptWithCertificate(
+                                                server->tokenCertificateDer(), plain, padding)
+                                                .toBase64())}};
+        HttpRequest send;
+        send.method = "POST";
+        send.url = server->apiAddress() + "/auth/ksef-token";
+        send.caFile = server->caFile();
+        send.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+        send.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        const HttpResponse r = HttpTransport::perform(send);
+        EXPECT_EQ(r.statusCode, padding == TestPki::Padding::OaepSha256 ? 202 : 400);
+    }
+}
+
+struct ValidUntilCase
+{
+    const char *name;
+    const char *validUntil;
+    int secondsAfterNow; // now is fixed at 2026-12-14T05:00:00Z
+    bool valid;
+};
+
+class KsefTokenValidity : public ::testing::TestWithParam<ValidUntilCase>
+{};
+
+TEST_P(KsefTokenValidity, ExpiryIsReadWithItsZoneAndATenSecondMargin)
+{
+    const ValidUntilCase c = GetParam();
+    const QDateTime now(QDate(2026, 12, 14), QTime(5, 0, 0), Qt::UTC);
+    setClockSource([now] { return now.toLocalTime(); });
+    EXPECT_EQ((Token{QStringLiteral("t"), QString::fromLatin1(c.validUntil)}.isValid()), c.valid);
+    EXPECT_EQ((KsefSession{QStringLiteral("r"), QString::fromLatin1(c.validUntil)}.isValid()), c.valid);
+    setClockSource({});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, KsefTokenValidity,
+    ::testing::Values(ValidUntilCase{"NineteenCharacters", "2026-12-14T05:00:11", 0, true},
+                      ValidUntilCase{"InsideTheMargin", "2026-12-14T05:00:10", 0, false},
+                      ValidUntilCase{"FractionAndUtc", "2026-12-14T05:00:30.0154302+00:00", 0, true},
+                      ValidUntilCase{"ZoneAheadOfUtc", "2026-12-14T06:00:05.1+01:00", 0, false},
+                      ValidUntilCase{"ZoneBehindUtc", "2026-12-14T04:01:00-01:00", 0, true},
+                      ValidUntilCase{"Zulu", "2026-12-14T05:01:00Z", 0, true},
+                      ValidUntilCase{"EighteenCharacters", "2026-12-14T05:01:", 0, false},
+                      ValidUntilCase{"NotADate", "tomorrow", 0, false},
+                      ValidUntilCase{"Empty", "", 0, false}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+} // namespace

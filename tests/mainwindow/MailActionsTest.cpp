@@ -1,0 +1,378 @@
+#include "MainWindowFixture.h"
+
+#include <FakeSmtpServer.h>
+
+#include <ArchiveListModel.h>
+#include <IssueItemsPanel.h>
+#include <MailService.h>
+#include <TDBGridTav.h>
+#include <TFormMailServiceConfig.h>
+#include <TFormReports.h>
+#include <TIssueTab.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+template<class T>
+T *part(QWidget &window, const char *name)
+{
+    T *found = window.findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << "no control " << name;
+    return found;
+}
+
+// A person sets up the issuer's account once; the dialog then only needs the password.
+class MailActions : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        static_cast<MailService *>(mailService.get())->setCaFile(FakeSmtpServer::caFile());
+        server = std::make_unique<FakeSmtpServer>(serverOptions());
+        ASSERT_TRUE(server->isRunning());
+        ASSERT_EQ(
+            exec(QStringLiteral(
+                     "UPDATE SPRZEDAWCY SET WIDOCZNY = 1, USUNIETY = 0, FIRMA = 'Zakład Usług "
+                     "Ślusarskich Sp. z o.o.', EMAIL2 = '%1', MNADAWCA = 'Zakład Usług "
+                     "Ślusarskich', SERWER = 'localhost', PORT = %2, MTEMAT1 = 'Faktura <NR>', "
+                     "MTRESC1 = 'W załączniku przesyłam fakturę.', MTEMAT2 = 'Faktura "
+                     "zapłacona', MTRESC2 = 'Dziękujemy za wpłatę za fakturę nr <NR>.', MTEMAT3 "
+                     "= 'Minął termin płatności', MTRESC3 = 'Informujemy, że dnia <DATA_PL>, "
+                     "minął termin płatności za fakturę nr <NR>.' WHERE IDENT = 'V1'")
+                     .arg(server->options().user)
+                     .arg(server->port())),
+            QString());
+        ASSERT_EQ(exec(QStringLiteral("UPDATE KONTRAHENCI SET WIDOCZNY = 1, USUNIETY = 0, FIRMA = "
+                                      "'Nowak S.A.', EMAIL2 = 'nowak@klient.pl' WHERE IDENT = "
+                                      "'K1'")),
+                  QString());
+        ASSERT_EQ(exec(QStringLiteral("UPDATE KONTRAHENCI SET WIDOCZNY = 1, USUNIETY = 0, FIRMA = "
+                                      "'Kowalski', EMAIL2 = 'jan@kowalski.pl' WHERE IDENT = 'K2'")),
+                  QString());
+        reports = std::make_unique<TFormReports>();
+        reports->init(printSettings.get(), configuration.get(), nullptr);
+        setMailDialogPresenter([this](TFormMailServiceConfig &dialog) {
+            ++dialogs;
+            receiverShown = part<QWidget>(dialog, "panelReceiver")->isVisibleTo(&dialog);
+            subjectShown = part<QLineEdit>(dialog, "edtMailTemat")->text();
+            if (cancelDialog)
+                return false;
+            part<QLineEdit>(dialog, "edtNadawcaPassword")->setText(server->options().password);
+            dialog.sbtnMailClick();
+            return dialog.result() == QDialog::Accepted;
+        });
+        messages.clear();
+    }
+
+    void TearDown() override
+    {
+        setMailDialogPresenter({});
+        reports.reset();
+        MainWindowTest::TearDown();
+    }
+
+    virtual FakeSmtpOptions serverOptions() const { return FakeSmtpOptions(); }
+
+    std::unique_ptr<FakeSmtpServer> server;
+    std::unique_ptr<TFormReports> reports;
+    int dialogs = 0;
+    bool receiverShown = false;
+    bool cancelDialog = false;
+    QString subjectShown;
+};
+
+// ---- the issue tab -----------------------------------------------------------------------
+
+class IssueTabMail : public MailActions
+{
+protected:
+    void SetUp() override
+    {
+        MailActions::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        tab = window->findChild<TIssueTab *>();
+        ASSERT_NE(tab, nullptr);
+        tab->resetIssueParties();
+        messages.clear();
+    }
+
+    void fillInvoice()
+    {
+        tab->selectIssueVendor(QStringLiteral("V1"));
+        tab->selectIssuePurchaser(QStringLiteral("K1"));
+        QTest::mouseClick(child<QAbstractButton>("btnAddItem"), Qt::LeftButton);
+        QAbstractItemModel *model = tab->itemsPanel()->grid()->model();
+        const int row = model->rowCount() - 1;
+        ASSERT_GE(row, 0);
+        const auto type = [&](const char *field, const QString &text) {
+            const int column = tab->itemsPanel()->grid()->fieldColumn(QString::fromLatin1(field));
+            ASSERT_GE(column, 0) << field;
+            model->setData(model->index(row, column), text, Qt::EditRole);
+        };
+        type("NAZWA", QString::fromUtf8("Naprawa zamka"));
+        type("ILOSC", QStringLiteral("1"));
+        type("NETTO_JEDN", QStringLiteral("100"));
+        type("VAT", QStringLiteral("23"));
+    }
+
+    QString numberShown() { return child<QLineEdit>("edtSetDocumentNr")->text(); }
+
+    TIssueTab *tab = nullptr;
+};
+
+TEST_F(IssueTabMail, EMailSavesTheInvoiceAndSendsItsPdfToTheCustomer)
+{
+    fillInvoice();
+    ASSERT_EQ(numberShown(), "1/03/2026");
+    auto *button = child<QAbstractButton>("sbtnMail");
+    ASSERT_TRUE(button->isVisibleTo(window.get()));
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(receiverShown);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT NR_FAKTURY FROM FAKTURY"), "1/03/2026");
+    const auto received = server->received();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].recipients, QStringList{"nowak@klient.pl"});
+    const auto mail = server->parse(received[0]);
+    EXPECT_EQ(mail.subject, "Faktura 1/03/2026");
+    EXPECT_EQ(mail.fromName, QString::fromUtf8("Zakład Usług Ślusarskich"));
+    EXPECT_EQ(mail.body, QString::fromUtf8("W załączniku przesyłam fakturę."));
+    ASSERT_EQ(mail.attachments.size(), 1);
+    EXPECT_EQ(mail.attachments[0].name, "Faktura_1_03_2026_Nowak_S_A.pdf");
+    EXPECT_TRUE(mail.attachments[0].content.startsWith("%PDF"));
+    // The sent PDF is not left in the data folder; the next number is proposed.
+    EXPECT_FALSE(
+        QFileInfo::exists(configuration->getDataFolder() + "Faktura_1_03_2026_Nowak_S_A.pdf"));
+    EXPECT_EQ(numberShown(), "2/03/2026");
+}
+
+TEST_F(IssueTabMail, ACancelledDialogSavesNothing)
+{
+    fillInvoice();
+    cancelDialog = true;
+    QTest::mouseClick(child<QAbstractButton>("sbtnMail"), Qt::LeftButton);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FAKTURY"), "0");
+    EXPECT_TRUE(server->received().isEmpty());
+    EXPECT_EQ(numberShown(), "1/03/2026");
+}
+
+class IssueTabMailRefused : public IssueTabMail
+{
+protected:
+    FakeSmtpOptions serverOptions() const override
+    {
+        FakeSmtpOptions o;
+        o.mode = "refuse-data";
+        return o;
+    }
+};
+
+TEST_F(IssueTabMailRefused, ARefusedMessageLeavesTheInvoiceSavedAndSaysItWasNotSent)
+{
+    fillInvoice();
+    QTest::mouseClick(child<QAbstractButton>("sbtnMail"), Qt::LeftButton);
+    EXPECT_EQ(scalar("SELECT NR_FAKTURY FROM FAKTURY"), "1/03/2026");
+    EXPECT_TRUE(server->received().isEmpty());
+    const QStringList texts = messages.texts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.constLast().startsWith(
+        QString::fromUtf8("Dokument został zapisany, ale nie został wysłany: 1/03/2026")))
+        << texts.join('|').toStdString();
+    EXPECT_TRUE(
+        QFileInfo::exists(configuration->getDataFolder() + "Faktura_1_03_2026_Nowak_S_A.pdf"));
+}
+
+// ---- the documents tab -------------------------------------------------------------------
+
+const char *const kStored[] = {
+    "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_SP, DATA_PL, "
+    "ZAPLACONA, RODZAJ, WALUTA, BRUTTO, NETTO) VALUES ('1/03/2026', 'V1', 'K1', '2026-03-02', "
+    "'2026-03-02', '2026-03-14', 1, 0, 'zł', 123, 100)",
+    "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_SP, DATA_PL, "
+    "ZAPLACONA, RODZAJ, WALUTA, BRUTTO, NETTO) VALUES ('2/03/2026', 'V1', 'K2', '2026-03-03', "
+    "'2026-03-03', '2026-03-15', 1, 0, 'zł', 246, 200)",
+    "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_SP, DATA_PL, "
+    "ZAPLACONA, RODZAJ, WALUTA, BRUTTO, NETTO) VALUES ('3/03/2026', 'V1', 'K2', '2026-03-04', "
+    "'2026-03-04', '2026-03-20', 0, 0, 'zł', 50, 50)",
+    "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_SP, DATA_PL, "
+    "ZAPLACONA, RODZAJ, WALUTA, BRUTTO, NETTO) VALUES ('4/03/2026', 'V1', 'K1', '2026-03-05', "
+    "'2026-03-05', '2026-03-05', 1, 4, 'zł', 10, 10)",
+};
+
+class ArchiveMail : public MailActions
+{
+protected:
+    void beforeInitAfterLogin() override
+    {
+        for (const char *sql : kStored)
+            ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+    }
+
+    void SetUp() override
+    {
+        MailActions::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+        // The whole period, so every stored invoice is listed.
+        child<QComboBox>("cbbOkres0")->setCurrentIndex(10);
+        messages.clear();
+    }
+
+    TDBGridTav *grid() const { return window->activeArchiveGrid(); }
+
+    int rowOf(const QString &number) const
+    {
+        QAbstractItemModel *model = grid()->model();
+        while (model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        const int column = grid()->fieldColumn(QStringLiteral("NR_FAKTURY"));
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, column).data(Qt::EditRole).toString().trimmed() == number)
+                return row;
+        return -1;
+    }
+
+    void select(const QStringList &numbers)
+    {
+        grid()->clearSelection();
+        for (const QString &number : numbers) {
+            const int row = rowOf(number);
+            ASSERT_GE(row, 0) << number.toStdString();
+            grid()->selectionModel()->select(grid()->model()->index(row, 0),
+                                             QItemSelectionModel::Select
+                                                 | QItemSelectionModel::Rows);
+        }
+        // The current row moves without touching the selection.
+        grid()->selectionModel()->setCurrentIndex(
+            grid()->model()->index(rowOf(numbers.constFirst()), 0), QItemSelectionModel::NoUpdate);
+    }
+};
+
+TEST_F(ArchiveMail, TwoInvoicesOfTwoCustomersGoAsTwoMessagesEachToItsCustomer)
+{
+    select({"1/03/2026", "2/03/2026"});
+    messages.queueAnswer(mrYes);
+    QTest::mouseClick(child<QAbstractButton>("btnEmailArchiveDocument"), Qt::LeftButton);
+    EXPECT_EQ(messages.questions().size(), 1);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(receiverShown) << "each document goes to its own customer";
+    const auto received = server->received();
+    ASSERT_EQ(received.size(), 2) << messages.texts().join('|').toStdString();
+    // The list shows the newest first; whichever goes first, each goes to its own customer.
+    QMap<QString, QStringList> receiverOf;
+    for (const auto &message : received) {
+        const auto mail = server->parse(message);
+        EXPECT_EQ(mail.attachments.size(), 1);
+        receiverOf[mail.subject] = message.recipients;
+    }
+    EXPECT_EQ(receiverOf.value("Faktura 1/03/2026"), QStringList{"nowak@klient.pl"});
+    EXPECT_EQ(receiverOf.value("Faktura 2/03/2026"), QStringList{"jan@kowalski.pl"});
+    EXPECT_EQ(server->count("connections"), 1);
+}
+
+TEST_F(ArchiveMail, DocumentsOfTwoIssuersAreRefused)
+{
+    ASSERT_EQ(exec("INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, WIDOCZNY) VALUES ('V2', "
+                   "'standard', 'Inny', 1)"),
+              QString());
+    ASSERT_EQ(exec("UPDATE FAKTURY SET ID_SPRZEDAWCY = 'V2' WHERE NR_FAKTURY = '2/03/2026'"),
+              QString());
+    child<QAbstractButton>("btnFakturyPRefresh")->click();
+    select({"1/03/2026", "2/03/2026"});
+    messages.queueAnswer(mrYes);
+    QTest::mouseClick(child<QAbstractButton>("btnEmailArchiveDocument"), Qt::LeftButton);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(messages.texts().contains(QString::fromUtf8(
+        "Wybrano dokumenty wystawione przez różnych sprzedawców, proszę zaznaczyć dokumenty "
+        "wystawione przez jednego sprzedawcę.")))
+        << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(server->received().isEmpty());
+}
+
+TEST_F(ArchiveMail, APaymentConfirmationGoesWithItsOwnTextAndNoPdf)
+{
+    select({"1/03/2026"});
+    messages.queueAnswer(mrYes);
+    window->sendPaymentConfirmation();
+    EXPECT_EQ(subjectShown, QString::fromUtf8("Faktura zapłacona"));
+    const auto received = server->received();
+    ASSERT_EQ(received.size(), 1);
+    const auto mail = server->parse(received[0]);
+    EXPECT_EQ(mail.subject, QString::fromUtf8("Faktura zapłacona"));
+    EXPECT_EQ(mail.body, QString::fromUtf8("Dziękujemy za wpłatę za fakturę nr 1/03/2026."));
+    EXPECT_TRUE(mail.attachments.isEmpty());
+}
+
+TEST_F(ArchiveMail, TheOverdueNoticeIsSentOnlyForAnUnpaidInvoicePastItsTerm)
+{
+    struct Case
+    {
+        const char *number;
+        const char *message; // null: the notice is sent
+    };
+    const Case cases[] = {
+        {"3/03/2026", "Faktura oznaczona jako zapłacona."}, // ZAPLACONA 0: marked paid
+        {"2/03/2026", "Termin płatności nie minął."},       // due today
+        {"1/03/2026", nullptr},                             // due yesterday
+    };
+    for (const Case &c : cases) {
+        messages.clear();
+        select({QString::fromLatin1(c.number)});
+        if (!c.message)
+            messages.queueAnswer(mrYes);
+        window->sendInfoExpiredPaymentDate();
+        if (c.message) {
+            EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.message)}) << c.number;
+        }
+    }
+    const auto received = server->received();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].recipients, QStringList{"nowak@klient.pl"});
+    const auto mail = server->parse(received[0]);
+    EXPECT_EQ(mail.subject, QString::fromUtf8("Minął termin płatności"));
+    EXPECT_EQ(mail.body, QString::fromUtf8("Informujemy, że dnia 14-03-2026, minął termin "
+                                           "płatności za fakturę nr 1/03/2026."));
+}
+
+TEST_F(ArchiveMail, AMergedFileLeftByAStoppedBatchIsNeverSent)
+{
+    const QString merged = configuration->getDataFolder() + "Veverad.pdf";
+    {
+        QFile stale(merged);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("%PDF-1.4 another customer's invoices");
+    }
+    child<QAbstractButton>("cbMergePDFs")->setChecked(true);
+    // An invoice and a bill: the batch stops before it writes anything.
+    select({"1/03/2026", "4/03/2026"});
+    messages.queueAnswer(mrYes);
+    QTest::mouseClick(child<QAbstractButton>("btnEmailArchiveDocument"), Qt::LeftButton);
+    EXPECT_TRUE(messages.texts().contains("Wybrano dokumenty różnych typów!"))
+        << messages.texts().join('|').toStdString();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(QFileInfo::exists(merged));
+    EXPECT_TRUE(server->received().isEmpty());
+}
+
+} // namespace

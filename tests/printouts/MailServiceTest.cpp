@@ -1,0 +1,363 @@
+#include "MailTestSupport.h"
+
+#include <MailMessage.h>
+
+#include <QFileDevice>
+
+#include <functional>
+#include <QThread>
+
+TEST(MailPlaceholders, FillsTheDocumentsValuesExactlyAndOnlyInCapitals)
+{
+    FakeSendable doc{QString(), QString(), QByteArray()};
+    struct Case
+    {
+        const char *text;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Faktura <NR> z dnia <DATA_WYST>", "Faktura 1/03/2026 z dnia 05-03-2026"},
+        {"<WARTOSC>", "1234,50 zł"},
+        {"<WPLACONO> / <POZOSTALO>", "200,00 zł / 1034,50 zł"},
+        {"<DATA_PL> <DATA_SP> <ZAMOWIENIE>", "19-03-2026 04-03-2026 ZAM/7"},
+        {"<KSEF_NR>.", "."},
+        {"<nr> <Nr>", "<nr> <Nr>"},
+        {"Bez zmiennych", "Bez zmiennych"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MailService::fillPlaceholders(QString::fromUtf8(c.text), &doc),
+                  QString::fromUtf8(c.expected))
+            << c.text;
+}
+
+TEST(MailAddresses, EveryReceiverIsCheckedAndLineBreaksAreRefused)
+{
+    RecordingLog log;
+    MailService service(&log, false);
+    struct Case
+    {
+        const char *text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"a@b", false},
+        {"a@b.", false},
+        {"x@y.pl; z@w.pl", true},
+        {"x@y.pl,z@w.pl", true},
+        {"x@y.pl; a@b", false},
+        {"x@y.pl\r\nBcc: z@w.pl", false},
+        {"x@y.pl\nz@w.pl", false},
+        {"", false},
+        {"   ", false},
+        {"x@y.pl>, <z@w.pl", false},
+        {"jan kowalski@y.pl", false},
+        {"biuro@zakład.pl", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(service.isValidAddress(QString::fromUtf8(c.text)), c.valid) << c.text;
+}
+
+TEST(MailAddresses, PrepareRefusesAnInvalidReceiverWithMessage12AndStoresNothing)
+{
+    MessageRecorder recorder;
+    RecordingLog log;
+    MailService service(&log, true);
+    ASSERT_TRUE(service.prepare("N", "x@y.pl", "S", "B", false, false, false, true));
+    EXPECT_FALSE(
+        service.prepare("M", "x@y.pl\r\nBcc: z@w.pl", "T", "C", false, false, false, true));
+    EXPECT_EQ(recorder.texts(), QStringList{"Wybrano niewłaściwy adres e-mail"});
+    EXPECT_EQ(service.currentReceivers(), "x@y.pl");
+    EXPECT_EQ(service.currentSubject(), "S");
+    // A per-document batch checks each document's receiver when it is sent.
+    EXPECT_TRUE(service.prepare("M", "", "T", "C", false, false, true, true));
+}
+
+TEST(MailComposition, HeadersAreAsciiAndNoLineIsTooLong)
+{
+    MailMessage m;
+    m.fromAddress = "biuro@warsztat.pl";
+    m.fromName = "Zakład\r\nBcc: x@y.pl";
+    m.to = {"a@b.pl"};
+    m.subject = QString(300, QChar(0x0105));
+    m.body = QString(2000, 'x') + "\n.kropka\n";
+    m.attachments.append({QString::fromUtf8("Faktura_Zakład.pdf"), QByteArray(1000, 'p')});
+    const QByteArray raw = composeMailMessage(m);
+    const QByteArray head = raw.left(raw.indexOf("\r\n\r\n"));
+    for (char c : head)
+        EXPECT_TRUE(uchar(c) < 0x80) << "non-ASCII header byte";
+    for (const QByteArray &line : raw.split('\n'))
+        EXPECT_LE(line.size(), 79);
+    EXPECT_FALSE(head.contains("\nBcc:"));
+}
+
+TEST(MailAttempts, Port465StartsImplicitOthersStartWithStartTls)
+{
+    // The order of attempts is visible on the wire: a STARTTLS server on a port other than
+    // 465 is reached by the first attempt, an implicit-TLS one only by the second.
+    for (auto tls : {FakeSmtpServer::Tls::StartTls, FakeSmtpServer::Tls::Implicit}) {
+        FakeSmtpServer::Options o;
+        o.tls = tls;
+        FakeSmtpServer server(o);
+        ASSERT_TRUE(server.isRunning());
+        MessageRecorder recorder;
+        RecordingLog log;
+        MailService service(&log, true, FakeSmtpServer::caFile());
+        service.setNetworkCheck([] { return true; });
+        service.setTimeoutSeconds(1);
+        ASSERT_TRUE(service.connect(o.user, o.password, "127.0.0.1", server.port()));
+        EXPECT_EQ(log.errors.size(), tls == FakeSmtpServer::Tls::StartTls ? 0 : 1)
+            << log.errors.join('\n').toStdString();
+        EXPECT_TRUE(recorder.texts().isEmpty());
+    }
+}
+
+class MailServiceTest : public MailTest
+{};
+
+TEST_F(MailServiceTest, SendsAnInvoiceWithPolishTextsAndTheExactPdf)
+{
+    FakeSmtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    auto service = makeService();
+    const QString subject = QString::fromUtf8("Faktura <NR> – zażółć gęślą jaźń ").repeated(10);
+    ASSERT_GE(subject.size(), 300);
+    const QString body = QString::fromUtf8("Dzień dobry,\n") + QString(2000, QChar('z'))
+                         + "\n.\n..kropki na początku\nŁączę pozdrowienia";
+    ASSERT_TRUE(service->prepare(QString::fromUtf8("Zakład Usług Ślusarskich"), "klient@firma.pl",
+                                 subject, body, false, false, false, true));
+    ASSERT_TRUE(connectTo(*service, server));
+    const QByteArray pdf = samplePdf(20000);
+    FakeSendable doc(configuration->getDataFolder(),
+                     QString::fromUtf8("Faktura_1_03_2026_Zakład_Usług_Ślusarskich_Sp_z_o_o.pdf"),
+                     pdf);
+    ASSERT_TRUE(service->sendDocument(&doc, "0", "0"));
+
+    const auto received = server.received();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].mailFrom, server.options().user);
+    EXPECT_EQ(received[0].recipients, QStringList{"klient@firma.pl"});
+    const auto parsed = server.parse(received[0]);
+    EXPECT_EQ(parsed.subject, QString(subject).replace("<NR>", "1/03/2026"));
+    EXPECT_EQ(parsed.fromName, QString::fromUtf8("Zakład Usług Ślusarskich"));
+    EXPECT_EQ(parsed.fromAddress, server.options().user);
+    EXPECT_EQ(parsed.to, QStringList{"klient@firma.pl"});
+    EXPECT_EQ(parsed.body, QString(body).replace("\n", "\r\n"));
+    EXPECT_TRUE(parsed.defects.isEmpty()) << parsed.defects.join(',').toStdString();
+    EXPECT_LE(parsed.maxLineLength, 78);
+    for (const char *header : {"From", "To", "Subject", "Date", "Message-ID", "MIME-Version"})
+        EXPECT_TRUE(parsed.headers.contains(header)) << header;
+    ASSERT_EQ(parsed.attachments.size(), 1);
+    EXPECT_EQ(parsed.attachments[0].name,
+              QString::fromUtf8("Faktura_1_03_2026_Zakład_Usług_Ślusarskich_Sp_z_o_o.pdf"));
+    EXPECT_EQ(parsed.attachments[0].type, "application/pdf");
+    EXPECT_EQ(parsed.attachments[0].content, pdf);
+    // A sent PDF is not kept.
+    EXPECT_FALSE(QFileInfo::exists(doc.path()));
+    EXPECT_TRUE(recorder.texts().isEmpty());
+}
+
+TEST_F(MailServiceTest, SeveralReceiversAndTheSendersCopyStayOutOfTheHeaders)
+{
+    FakeSmtpServer server;
+    auto service = makeService();
+    ASSERT_TRUE(service->prepare("N", "x@y.pl; z@w.pl", "S", "B", true, false, false, false));
+    ASSERT_TRUE(connectTo(*service, server));
+    ASSERT_TRUE(service->send({}));
+    const auto received = server.received();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].recipients, (QStringList{"x@y.pl", "z@w.pl", server.options().user}));
+    const auto parsed = server.parse(received[0]);
+    EXPECT_EQ(parsed.to, (QStringList{"x@y.pl", "z@w.pl"}));
+    EXPECT_FALSE(parsed.headers.contains("Bcc"));
+    EXPECT_TRUE(parsed.attachments.isEmpty());
+}
+
+TEST_F(MailServiceTest, ABatchUsesOneConnectionAndEachDocumentItsOwnReceiver)
+{
+    FakeSmtpServer server;
+    auto service = makeService();
+    ASSERT_TRUE(service->prepare("N", "", "Faktura <NR>", "B <WARTOSC>", false, false, true, true));
+    ASSERT_TRUE(connectTo(*service, server));
+    // Connecting again with the same account makes no new connection.
+    ASSERT_TRUE(connectTo(*service, server));
+    const QStringList receivers{"a@firma.pl", "b@firma.pl", "c@firma.pl"};
+    for (int i = 0; i < 3; ++i) {
+        FakeSendable doc(configuration->getDataFolder(), QStringLiteral("F%1.pdf").arg(i),
+                         samplePdf());
+        doc.number = QStringLiteral("%1/03/2026").arg(i + 1);
+        ASSERT_TRUE(service->sendDocument(&doc, receivers[i], QStringLiteral("K%1").arg(i)));
+    }
+    const auto received = server.received();
+    ASSERT_EQ(received.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(received[i].recipients, QStringList{receivers[i]});
+        EXPECT_EQ(server.parse(received[i]).subject,
+                  QStringLiteral("Faktura %1/03/2026").arg(i + 1));
+    }
+    EXPECT_EQ(server.count("connections"), 1);
+    EXPECT_EQ(server.count("tls_handshakes"), 1);
+
+    // After a disconnect the account is connected anew.
+    service->disconnect();
+    ASSERT_TRUE(connectTo(*service, server));
+    EXPECT_EQ(server.count("connections"), 2);
+}
+
+TEST_F(MailServiceTest, AReceiverWithoutAddressIsNamedAndNothingIsSent)
+{
+    FakeSmtpServer server;
+    auto service = makeService();
+    ASSERT_TRUE(service->prepare("N", "", "S", "B", false, true, true, true));
+    ASSERT_TRUE(connectTo(*service, server));
+    FakeSendable doc(configuration->getDataFolder(), "F.pdf", samplePdf());
+    EXPECT_FALSE(service->sendDocument(&doc, "", "NOWAK"));
+    EXPECT_EQ(recorder.texts(), QStringList{"NOWAK - nie posiada przypisanego adresu e-mail!"});
+    EXPECT_TRUE(server.received().isEmpty());
+    EXPECT_EQ(doc.printed, 0);
+}
+
+TEST_F(MailServiceTest, TextOnlyMessagesStillPrintAfterSendingAndAPdfFailureSendsNothing)
+{
+    FakeSmtpServer server;
+    auto service = makeService();
+    ASSERT_TRUE(service->prepare("N", "k@firma.pl", "S", "B", false, true, false, false));
+    ASSERT_TRUE(connectTo(*service, server));
+    FakeSendable doc(configuration->getDataFolder(), "F.pdf", samplePdf());
+    ASSERT_TRUE(service->sendDocument(&doc, "0", "0"));
+    EXPECT_EQ(doc.printed, 1);
+    ASSERT_EQ(server.received().size(), 1);
+    EXPECT_TRUE(server.parse(server.received()[0]).attachments.isEmpty());
+
+    ASSERT_TRUE(service->prepare("N", "k@firma.pl", "S", "B", false, true, false, true));
+    FakeSendable broken(configuration->getDataFolder(), "G.pdf", samplePdf());
+    broken.failPdf = true;
+    EXPECT_FALSE(service->sendDocument(&broken, "0", "0"));
+    EXPECT_EQ(server.received().size(), 1);
+    EXPECT_EQ(broken.printed, 0);
+}
+
+TEST_F(MailServiceTest, AThreeMegabyteAttachmentGoesThrough)
+{
+    FakeSmtpServer server;
+    auto service = makeService();
+    ASSERT_TRUE(service->prepare("N", "k@firma.pl", "S", "B", false, false, false, true));
+    ASSERT_TRUE(connectTo(*service, server));
+    const QByteArray pdf = samplePdf(3 * 1024 * 1024);
+    FakeSendable doc(configuration->getDataFolder(), "Duzy.pdf", pdf);
+    ASSERT_TRUE(service->sendDocument(&doc, "0", "0"));
+    const auto parsed = server.parse(server.received().value(0));
+    ASSERT_EQ(parsed.attachments.size(), 1);
+    EXPECT_EQ(parsed.attachments[0].content, pdf);
+}
+
+TEST_F(MailServiceTest, NoNetworkShowsMessage6AndTriesNothing)
+{
+    FakeSmtpServer server;
+    auto service = makeService();
+    service->setNetworkCheck([] { return false; });
+    EXPECT_FALSE(connectTo(*service, server));
+    EXPECT_EQ(recorder.texts(), QStringList{"Brak połączenia z internetem!"});
+    EXPECT_EQ(server.count("connections"), 0);
+}
+
+TEST_F(MailServiceTest, SendingWithoutAConnectionReportsFailure)
+{
+    auto service = makeService();
+    ASSERT_TRUE(service->prepare("N", "k@firma.pl", "S", "B", false, false, false, true));
+    FakeSendable doc(configuration->getDataFolder(), "F.pdf", samplePdf());
+    EXPECT_FALSE(service->sendDocument(&doc, "0", "0"));
+    EXPECT_TRUE(QFileInfo::exists(doc.path()));
+}
+
+// The failure table: whatever goes wrong, the user is told why, nothing counts as sent,
+// the PDF stays, nothing is printed and the password appears nowhere.
+struct FailureCase
+{
+    const char *name;
+    FakeSmtpServer::Options server;
+    bool connects;       // the account is proven
+    const char *message; // start of the text the user sees
+    const char *cause;   // part of the cause shown
+};
+
+class MailFailureTest : public MailTest, public ::testing::WithParamInterface<FailureCase>
+{};
+
+TEST_P(MailFailureTest, NothingCountsAsSentThatWasNot)
+{
+    const FailureCase &c = GetParam();
+    FakeSmtpServer::Options o = c.server;
+    o.password = QString::fromUtf8("ąęśćżźńół;") + QString(54, 'P');
+    ASSERT_EQ(o.password.size(), 64);
+    FakeSmtpServer server(o);
+    ASSERT_TRUE(server.isRunning());
+    auto service = makeService();
+    ASSERT_TRUE(service->prepare("N", "klient@firma.pl", "S", "B", false, true, false, true));
+    const bool connected = connectTo(*service, server);
+    ASSERT_EQ(connected, c.connects);
+    FakeSendable doc(configuration->getDataFolder(), "Faktura.pdf", samplePdf());
+    if (connected) {
+        EXPECT_FALSE(service->sendDocument(&doc, "0", "0"));
+        EXPECT_TRUE(QFileInfo::exists(doc.path())) << "the PDF of an unsent message is kept";
+        EXPECT_EQ(doc.printed, 0);
+    }
+    EXPECT_TRUE(server.received().isEmpty());
+    ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join('|').toStdString();
+    const QString shown = recorder.texts().constFirst();
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.message))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(c.cause), Qt::CaseInsensitive))
+        << shown.toStdString();
+    EXPECT_FALSE(logger.errors.isEmpty());
+    EXPECT_FALSE(everythingWritten().contains(o.password));
+    EXPECT_FALSE(everythingWritten().contains(QString(54, 'P')));
+}
+
+namespace {
+
+FakeSmtpServer::Options with(std::function<void(FakeSmtpServer::Options &)> change)
+{
+    FakeSmtpServer::Options o;
+    change(o);
+    return o;
+}
+
+const char *const Connection = "Błąd połączenia. Proszę sprawdzić połączenie z internetem";
+const char *const Login = "Błąd połączenia. Proszę sprawdzić e-mail nadawcy";
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, MailFailureTest,
+    ::testing::Values(FailureCase{"RefusedLogin", with([](auto &o) { o.mode = "refuse-auth"; }),
+                                  false, Login, "535"},
+                      FailureCase{"RefusedRecipient", with([](auto &o) {
+                                      o.mode = "refuse-rcpt";
+                                      o.refuseAddress = "klient@firma.pl";
+                                  }),
+                                  true, Connection, "550"},
+                      FailureCase{"RefusedMessage", with([](auto &o) { o.mode = "refuse-data"; }),
+                                  true, Connection, "554"},
+                      FailureCase{"DroppedInData", with([](auto &o) { o.mode = "drop"; }), true,
+                                  Connection, "nie została wysłana"},
+                      FailureCase{"StallAfterData", with([](auto &o) {
+                                      o.stallAt = "data";
+                                      o.stallSeconds = 3;
+                                  }),
+                                  true, Connection, "time"},
+                      FailureCase{"StallAtGreeting", with([](auto &o) {
+                                      o.stallAt = "greeting";
+                                      o.stallSeconds = 3;
+                                  }),
+                                  false, Connection, "time"},
+                      FailureCase{"NoStartTls",
+                                  with([](auto &o) { o.tls = FakeSmtpServer::Tls::None; }), false,
+                                  Connection, "STARTTLS"},
+                      FailureCase{"UnknownAuthority", with([](auto &o) {
+                                      o.certificate = FakeSmtpServer::Certificate::UnknownAuthority;
+                                  }),
+                                  false, Connection, "certificate"},
+                      FailureCase{"OtherHost", with([](auto &o) {
+                                      o.certificate = FakeSmtpServer::Certificate::OtherHost;
+                                  }),
+                                  false, Connection, "certificate"}),
+    [](const ::testing::TestParamInfo<FailureCase> &p) { return p.param.name; });

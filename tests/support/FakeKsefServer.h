@@ -1,0 +1,175 @@
+#pragma once
+
+#include "TestPki.h"
+
+#include <httplib.h>
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A loopback KSeF API 2.0 over HTTPS for one test, made from the official OpenAPI document:
+// public-key certificates of its own keys, challenge, KSeF-token authentication, status,
+// redeem, refresh, online session, invoice send and invoice status. It is strict the way
+// KSeF is: it decrypts the token, the session key and every invoice and answers 400 with an
+// ExceptionResponse to a wrong padding, challenge, time stamp, hash, size, content type or a
+// byte-order mark, and 401 without a valid Bearer token. Tests script other answers (403,
+// 410, 429 with Retry-After, stalls, any body) and the authentication and invoice states.
+// Its certificate is issued by a CA of the test, trusted through the client's CA file.
+class FakeKsefServer
+{
+public:
+    struct Received
+    {
+        std::string method;
+        std::string path;
+        httplib::Headers headers;
+        std::string body;
+    };
+
+    // PEM files go into folder. The server certificate names serverNames (by default the
+    // loopback address the client reaches it by).
+    explicit FakeKsefServer(const QString &folder,
+                            const QStringList &serverNames = {QStringLiteral("127.0.0.1")});
+    ~FakeKsefServer();
+    FakeKsefServer(const FakeKsefServer &) = delete;
+    FakeKsefServer &operator=(const FakeKsefServer &) = delete;
+
+    // "https://127.0.0.1:<port>/v2"
+    QString apiAddress() const;
+    // The CA file the client must trust.
+    QString caFile() const { return m_caFile; }
+
+    // The KSeF token it accepts (of the NIP inside it).
+    void setKsefToken(const QString &token) { std::lock_guard l(m_mutex); m_ksefToken = token; }
+    void setAccessLifetimeSeconds(int s) { std::lock_guard l(m_mutex); m_accessLifetime = s; }
+    void setRefreshLifetimeSeconds(int s) { std::lock_guard l(m_mutex); m_refreshLifetime = s; }
+    void setSessionLifetimeSeconds(int s) { std::lock_guard l(m_mutex); m_sessionLifetime = s; }
+    // Moves the server's clock (tests that let tokens expire move the client's clock alike).
+    void setClockOffsetSeconds(int s) { std::lock_guard l(m_mutex); m_clockOffset = s; }
+    // The authentication statuses the next status requests report, in order; when the
+    // queue is empty: 200.
+    void queueAuthStatus(int code) { std::lock_guard l(m_mutex); m_authStatuses.push_back(code); }
+    // The invoice state of the invoices sent from now on (default 200 with a KSeF number).
+    void setInvoiceStatus(int code) { std::lock_guard l(m_mutex); m_invoiceStatus = code; }
+    // Any answer instead of the real one, for the next `times` requests of the method whose
+    // path (after "/v2/") matches the regular expression: status, body, content type, extra
+    // headers, and a stall before answering (ms).
+    struct Scripted
+    {
+        int status = 200;
+        std::string body;
+        std::string contentType = "application/json";
+        httplib::Headers headers;
+        int stallMs = 0;
+        int times = 1;
+    };
+    void script(const std::string &method, const std::string &pathPattern, const Scripted &answer);
+
+    // Requests received, in order; and the count of those whose path after "/v2/" matches.
+    std::vector<Received> requests() const;
+    int count(const std::string &method, const std::string &pathPattern) const;
+    // The plain invoices received, in order.
+    QList<QByteArray> invoices() const;
+    // Every token handed out (authentication, access, refresh), for tests that search for
+    // them where they must not be.
+    QStringList issuedTokens() const;
+    // The certificates it publishes (DER) and its token key's certificate.
+    QByteArray tokenCertificateDer() const { return m_tokenCertDer; }
+    QByteArray symmetricCertificateDer() const { return m_symmetricCertDer; }
+    // A reference of a session/invoice it knows, for direct status requests.
+    QString lastSessionReference() const;
+    QString lastInvoiceReference() const;
+    // The KSeF number it gave the invoice of that reference.
+    QString ksefNumberOf(const QString &invoiceReference) const;
+
+    // A reply body over a thread-stopping wait; used by stalled answers.
+    void stop();
+
+private:
+    struct Challenge
+    {
+        qint64 timestampMs = 0;
+        bool used = false;
+    };
+    struct AuthOperation
+    {
+        QString authenticationToken;
+        int status = 100;
+        bool redeemed = false;
+        qint64 statusPolls = 0;
+    };
+    struct Session
+    {
+        QByteArray key;
+        QByteArray iv;
+        QDateTime validUntil;
+    };
+    struct Invoice
+    {
+        QString session;
+        QString ksefNumber;
+        QString hash;
+        int status = 200;
+        int ordinal = 0;
+    };
+    struct Script
+    {
+        std::string method;
+        std::regex pattern;
+        Scripted answer;
+    };
+
+    void handle(const httplib::Request &request, httplib::Response &response);
+    void route(const std::string &method, const std::string &path, const httplib::Request &request,
+               httplib::Response &response);
+    bool bearer(const httplib::Request &request, const QStringList &accepted, QString *token,
+                httplib::Response &response);
+    static void badRequest(httplib::Response &response, int code, const QString &description);
+    static void json(httplib::Response &response, int status, const QJsonObject &object);
+    QString newReference(const char *kind);
+    QString newToken(const char *kind, int lifetimeSeconds, QString *validUntil);
+
+    QString m_caFile;
+    QByteArray m_tokenKeyPem;
+    QByteArray m_symmetricKeyPem;
+    QByteArray m_tokenCertDer;
+    QByteArray m_symmetricCertDer;
+    std::unique_ptr<httplib::SSLServer> m_server;
+    std::thread m_thread;
+    int m_port = -1;
+
+    mutable std::mutex m_mutex;
+    bool m_stopping = false;
+    std::condition_variable m_stopped;
+    QString m_ksefToken;
+    int m_accessLifetime = 900;
+    int m_refreshLifetime = 7 * 24 * 3600;
+    int m_sessionLifetime = 12 * 3600;
+    int m_clockOffset = 0;
+    std::deque<int> m_authStatuses;
+    int m_invoiceStatus = 200;
+    std::vector<Script> m_scripts;
+    std::vector<Received> m_requests;
+    QList<QByteArray> m_invoices;
+    QStringList m_issued;
+    std::map<QString, Challenge> m_challenges;
+    std::map<QString, AuthOperation> m_auth; // by reference
+    std::map<QString, QDateTime> m_accessTokens;
+    std::map<QString, QDateTime> m_refreshTokens;
+    std::map<QString, Session> m_sessions;
+    std::map<QString, Invoice> m_invoiceStates;
+    QString m_lastSession;
+    QString m_lastInvoice;
+    int m_counter = 0;
+};

@@ -1,0 +1,357 @@
+#include "SideDocumentsFixture.h"
+
+#include <Converter.h>
+#include <Ledger.h>
+#include <LedgerRecord.h>
+#include <Registry.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// The amount a memo prints ("-1234,57 zł").
+double printedAmount(const PlacedItem *item)
+{
+    if (!item)
+        return 1e300;
+    QString text = item->plainText;
+    text.remove(QStringLiteral(" zł"));
+    return parseAmount(text.trimmed(), 2);
+}
+
+bool sameGrosz(double a, double b)
+{
+    return std::llround(a * 100) == std::llround(b * 100);
+}
+
+const char *const registerColumns[] = {
+    "KWOTA_BRUTTO",          "KWOTA_VAT",             "KWOTA_NETTO_STAWKA_23",
+    "KWOTA_VAT_STAWKA_23",   "KWOTA_NETTO_STAWKA_8",  "KWOTA_VAT_STAWKA_8",
+    "KWOTA_NETTO_STAWKA_5",  "KWOTA_VAT_STAWKA_5",    "KWOTA_NETTO_STAWKA_X",
+    "KWOTA_VAT_STAWKA_X",    "KWOTA_NETTO_STAWKA_0",  "KWOTA_NETTO_ZWOLNIENIE",
+    "KWOTA_NETTO_NIEDOTYCZY"};
+
+const char *const ledgerColumns[] = {"K07", "K08", "K09", "K10", "K11",
+                                     "K12", "K13", "K14", "K15"};
+
+// A month of documents of issuer V1 with every rate, half-grosz amounts, negative corrections
+// and customers whose names fill three lines; purchases and ledger entries beside them.
+class AccountingPrintouts : public SideDocumentsTest
+{
+protected:
+    void SetUp() override
+    {
+        SideDocumentsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QString longName = QString(QStringLiteral("Przedsiębiorstwo Usług Źródlanych "
+                                                        "Łączność i Żegluga "))
+                                     .repeated(6)
+                                     .left(200);
+        ASSERT_EQ(exec(QStringLiteral("UPDATE KONTRAHENCI SET FIRMA = '%1' WHERE IDENT = 'K2'")
+                           .arg(longName)),
+                  QString());
+        logger.errors.clear();
+    }
+
+    void addSale(int n, double net, const char *rate, double vat, const QString &customer,
+                 int day)
+    {
+        const QString number = QStringLiteral("FV %1/03/2026").arg(n);
+        const QString date = QStringLiteral("2026-03-%1").arg(day, 2, 10, QLatin1Char('0'));
+        ASSERT_EQ(exec(QStringLiteral(
+                           "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                           "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, WARTOSCVAT, "
+                           "BRUTTO, LICZOD, KURS, WALUTA, ZAPLACONA, WPLACONO, POZOSTALO, "
+                           "WPLACONO_KP, RODZAJ, ITYP, SPLIT_PAYMENT, JPK_FLAG, ZDARZENIE, KOL) "
+                           "VALUES ('%1', 'V1', '%2', '', '%3', '%3', '%3', %4, %5, %6, 'netto', "
+                           "1, 'PLN', 0, 0, 0, 0, 0, 0, 0, 0, 'Sprzedaż', '07')")
+                           .arg(number, customer, date)
+                           .arg(net, 0, 'f', 4)
+                           .arg(vat, 0, 'f', 4)
+                           .arg(net + vat, 0, 'f', 4)),
+                  QString());
+        ASSERT_EQ(exec(QStringLiteral("INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, JM, ILOSC, "
+                                      "NETTO_JEDN, NETTO, VAT, KWOTAVAT, BRUTTO, CODE, "
+                                      "BRUTTO_JEDN, PKWIU) VALUES ('%1', 1, 'towar', 'szt', 1, "
+                                      "%2, %2, '%3', %4, %5, '', 0, '')")
+                           .arg(number)
+                           .arg(net, 0, 'f', 4)
+                           .arg(QString::fromLatin1(rate))
+                           .arg(vat, 0, 'f', 4)
+                           .arg(net + vat, 0, 'f', 4)),
+                  QString());
+    }
+
+    void addPurchase(int n, double net, const char *rate, double vat, int day)
+    {
+        const QString number = QStringLiteral("FZ %1/2026").arg(n);
+        const QString date = QStringLiteral("2026-03-%1").arg(day, 2, 10, QLatin1Char('0'));
+        ASSERT_EQ(exec(QStringLiteral("INSERT INTO ZAKUPOWE (NR_FAKTURY, ID_SPRZEDAWCY, "
+                                      "ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, DATA_SP, "
+                                      "ZAMOWIENIE, NETTO, WARTOSCVAT, BRUTTO, LICZOD, KURS, RODZAJ, "
+                                      "ZDARZENIE, KOL) VALUES ('%1', 'V1', 'K1', '', '%2', '%2', "
+                                      "'', %3, %4, %5, 'netto', 1, 11, 'Zakup', '10')")
+                           .arg(number, date)
+                           .arg(net, 0, 'f', 4)
+                           .arg(vat, 0, 'f', 4)
+                           .arg(net + vat, 0, 'f', 4)),
+                  QString());
+        ASSERT_EQ(exec(QStringLiteral("INSERT INTO POZYCJE_ZAK (NR_FAKTURY, LP, VAT, NETTO, "
+                                      "KWOTAVAT, BRUTTO, CODE) VALUES ('%1', 1, '%2', %3, %4, %5, "
+                                      "'')")
+                           .arg(number, QString::fromLatin1(rate))
+                           .arg(net, 0, 'f', 4)
+                           .arg(vat, 0, 'f', 4)
+                           .arg(net + vat, 0, 'f', 4)),
+                  QString());
+    }
+
+    void fillMonth(int sales, int purchases, int entries)
+    {
+        const char *const rates[] = {"23", "8", "5", "7", "0", "zw.", "np."};
+        const double rateValue[] = {0.23, 0.08, 0.05, 0.07, 0, 0, 0};
+        for (int i = 0; i < sales; ++i) {
+            const int r = i % 7;
+            // Half a grosz in the net amount, every fifth a negative correction.
+            const double net = (i % 5 == 4 ? -1 : 1) * (100.005 + i * 13.1);
+            addSale(i + 1, net, rates[r], roundHalfUp(net * rateValue[r], 2),
+                    i % 3 == 0 ? QStringLiteral("K2") : QStringLiteral("K1"), 1 + i % 28);
+        }
+        for (int i = 0; i < purchases; ++i) {
+            const int r = i % 4;
+            const double net = 50.125 + i * 7.3;
+            addPurchase(i + 1, net, rates[r], roundHalfUp(net * rateValue[r], 2), 1 + i % 28);
+        }
+        const char *const columns[] = {"07", "08", "10", "11", "12", "13", "14"};
+        for (int i = 0; i < entries; ++i) {
+            LedgerRecord entry(QStringLiteral("V1"), i % 2 ? QStringLiteral("K1")
+                                                          : QStringLiteral("K2"),
+                               QStringLiteral("%1/2026").arg(i + 1),
+                               QStringLiteral("D %1").arg(i + 1),
+                               QStringLiteral("Zakup materiałów"),
+                               QString::fromLatin1(columns[i % 7]), 10.005 + i * 3.333,
+                               QDate(2026, 3, 1 + i % 28));
+            ASSERT_TRUE(entry.post());
+        }
+    }
+
+    // Every page: "Suma folio" is the sum of the page's printed rows, the carried sum is 0 on
+    // page 1 and then the previous page's total, and the last total is SQL's sum of the
+    // rounded column.
+    void checkPageTotals(int templateNumber, const char *const *columns, size_t columnCount,
+                         const std::function<double(const char *)> &sqlTotal)
+    {
+        const PageModel &model = pages(templateNumber);
+        ASSERT_GT(model.pageCount(), 1);
+        for (size_t k = 0; k < columnCount; ++k) {
+            const QString column = QString::fromLatin1(columns[k]);
+            SCOPED_TRACE(columns[k]);
+            double previousTotal = 0;
+            int rowsSeen = 0;
+            for (int p = 0; p < model.pageCount(); ++p) {
+                const PlacedItem *pageSum = model.firstNamed(QStringLiteral("MemoPageSum") + column, p);
+                if (!pageSum)
+                    continue; // the title page
+                double rows = 0;
+                for (const PlacedItem *row : model.itemsNamed(QStringLiteral("edt") + column, p)) {
+                    rows += printedAmount(row);
+                    ++rowsSeen;
+                }
+                EXPECT_TRUE(sameGrosz(printedAmount(pageSum), rows)) << "page " << p + 1;
+                EXPECT_TRUE(sameGrosz(
+                    printedAmount(model.firstNamed(QStringLiteral("MemoCarriedSum") + column, p)),
+                    previousTotal))
+                    << "page " << p + 1;
+                previousTotal = printedAmount(
+                    model.firstNamed(QStringLiteral("MemoRunningSum") + column, p));
+                EXPECT_TRUE(sameGrosz(previousTotal, printedAmount(model.firstNamed(
+                                                         QStringLiteral("MemoCarriedSum") + column, p))
+                                                         + rows));
+            }
+            EXPECT_GT(rowsSeen, 0);
+            EXPECT_TRUE(sameGrosz(previousTotal, sqlTotal(columns[k])))
+                << previousTotal << " != " << sqlTotal(columns[k]);
+        }
+    }
+};
+
+TEST_F(AccountingPrintouts, SalesRegisterPagesAddUpToTheGrosz)
+{
+    fillMonth(90, 0, 0);
+    Registry registry(0, QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("V1"), QString());
+    print(registry, QStringLiteral("rejestr_sprzedazy"));
+    checkPageTotals(rtFrxRegistry, registerColumns, std::size(registerColumns),
+                    [this](const char *column) {
+                        return scalar(QStringLiteral("SELECT SUM(ROUND(%1, 2)) FROM "
+                                                     "V_REJESTR_FAKTUR_ALL_SUMAN WHERE "
+                                                     "ID_SPRZEDAWCY = 'V1' AND DATA_SPRZEDAZY "
+                                                     "BETWEEN '2026-03-01' AND '2026-03-31'")
+                                          .arg(QString::fromLatin1(column)))
+                            .toDouble();
+                    });
+    const PageModel &model = pages(rtFrxRegistry);
+    EXPECT_EQ(model.firstNamed("MemoTitle")->plainText, "Rejestr sprzedaży VAT");
+    EXPECT_EQ(model.firstNamed("lblData")->plainText.simplified(), "Data sprzedaży");
+    EXPECT_TRUE(model.firstNamed("MemoVendor")->plainText.startsWith("Auto-Serwis Zażółć\n"));
+    EXPECT_EQ(model.itemsNamed("edtNr").size(), 90u);
+    EXPECT_EQ(model.itemsNamed("edtNr").back()->plainText, "90");
+}
+
+TEST_F(AccountingPrintouts, PurchaseRegisterPagesAddUpAndSwapTheHeadings)
+{
+    fillMonth(0, 60, 0);
+    Registry registry(1, QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("V1"), QString());
+    print(registry, QStringLiteral("rejestr_zakupow"));
+    checkPageTotals(rtFrxRegistry, registerColumns, std::size(registerColumns),
+                    [this](const char *column) {
+                        return scalar(QStringLiteral("SELECT SUM(ROUND(%1, 2)) FROM "
+                                                     "V_REJESTR_FAKTUR_ZAK_ALL WHERE "
+                                                     "ID_SPRZEDAWCY = 'V1' AND DATA_WYST "
+                                                     "BETWEEN '2026-03-01' AND '2026-03-31'")
+                                          .arg(QString::fromLatin1(column)))
+                            .toDouble();
+                    });
+    const PageModel &model = pages(rtFrxRegistry);
+    EXPECT_EQ(model.firstNamed("MemoTitle")->plainText, "Rejestr zakupów VAT");
+    EXPECT_EQ(model.firstNamed("lblData")->plainText.simplified(), "Data wystawienia");
+}
+
+TEST_F(AccountingPrintouts, LedgerPagesAddUpAndEveryRowAddsUp)
+{
+    fillMonth(40, 30, 70);
+    for (bool titlePage : {false, true}) {
+        SCOPED_TRACE(titlePage);
+        Ledger ledger(QStringLiteral("V1"), QDate(2026, 3, 1), QDate(2026, 3, 31), titlePage);
+        print(ledger, titlePage ? QStringLiteral("ksiega_tytul") : QStringLiteral("ksiega"));
+        checkPageTotals(rtFrxLedger, ledgerColumns, std::size(ledgerColumns),
+                        [this](const char *column) {
+                            const QString c = QString::fromLatin1(column);
+                            QString cond;
+                            if (c == u"K09")
+                                cond = QStringLiteral("KOL IN ('07', '08')");
+                            else if (c == u"K15")
+                                cond = QStringLiteral("KOL IN ('12', '13', '14')");
+                            else
+                                cond = QStringLiteral("KOL = '%1'").arg(c.mid(1));
+                            return scalar(QStringLiteral(
+                                              "SELECT COALESCE(SUM(ROUND(KWOTA_NETTO, 2)), 0) "
+                                              "FROM V_PKPIR WHERE IDENT_SPRZEDAWCY = 'V1' AND "
+                                              "DATA_WYSTAWIENIA BETWEEN '2026-03-01' AND "
+                                              "'2026-03-31' AND ")
+                                          + cond)
+                                .toDouble();
+                        });
+        const PageModel &model = pages(rtFrxLedger);
+        // Rows: 9 = 7 + 8 and 15 = 12 + 13 + 14 as printed.
+        const auto amounts = [&](const char *column) { return model.itemsNamed(QString("edt") + column); };
+        const auto k07 = amounts("K07"), k08 = amounts("K08"), k09 = amounts("K09");
+        const auto k12 = amounts("K12"), k13 = amounts("K13"), k14 = amounts("K14"),
+                   k15 = amounts("K15");
+        ASSERT_EQ(k07.size(), 140u);
+        for (size_t i = 0; i < k07.size(); ++i) {
+            EXPECT_TRUE(sameGrosz(printedAmount(k09[i]),
+                                  printedAmount(k07[i]) + printedAmount(k08[i])));
+            EXPECT_TRUE(sameGrosz(printedAmount(k15[i]), printedAmount(k12[i])
+                                                             + printedAmount(k13[i])
+                                                             + printedAmount(k14[i])));
+        }
+        if (titlePage) {
+            // Page 1 holds the title alone.
+            EXPECT_EQ(model.firstNamed("MemoTitlePKPiR", 0)->plainText,
+                      "Podatkowa księga przychodów i rozchodów");
+            EXPECT_TRUE(model.itemsNamed("lblLp", 0).empty());
+            EXPECT_TRUE(model.itemsNamed("edtLp", 0).empty());
+            EXPECT_TRUE(model.itemsNamed("MemoPage", 0).empty());
+            EXPECT_FALSE(model.itemsNamed("lblLp", 1).empty());
+        } else {
+            EXPECT_TRUE(model.itemsNamed("MemoTitlePKPiR").empty());
+        }
+    }
+}
+
+TEST_F(AccountingPrintouts, ALedgerRowOfColumn13PrintsIn13And15Only)
+{
+    ASSERT_TRUE(LedgerRecord(QStringLiteral("V1"), QStringLiteral("K1"), QStringLiteral("1/2026"),
+                             QStringLiteral("R 1"), QStringLiteral("Lista płac"),
+                             QStringLiteral("13"), 1234.565, QDate(2026, 3, 3))
+                    .post());
+    Ledger ledger(QStringLiteral("V1"), QDate(2026, 3, 1), QDate(2026, 3, 31), false);
+    print(ledger, QString());
+    const PageModel &model = pages(rtFrxLedger);
+    for (const char *column : ledgerColumns) {
+        SCOPED_TRACE(column);
+        const bool shown = QByteArray(column) == "K13" || QByteArray(column) == "K15";
+        EXPECT_EQ(model.firstNamed(QString("edt") + column)->plainText,
+                  shown ? "1234,57 zł" : "0,00 zł");
+    }
+    EXPECT_EQ(model.firstNamed("edtKontrahent")->plainText, "Nowak S.A.");
+    EXPECT_EQ(model.firstNamed("edtAdres")->plainText, "Długa 5\n00-950 Warszawa");
+}
+
+TEST_F(AccountingPrintouts, EmptyPeriodsAndBadInputPrintNothingOrAnEmptyPage)
+{
+    // No row: one page whose totals are zero.
+    Registry empty(0, QDate(2026, 2, 1), QDate(2026, 2, 28), QStringLiteral("V1"), QString());
+    print(empty, QString());
+    EXPECT_EQ(pages(rtFrxRegistry).pageCount(), 1);
+    EXPECT_EQ(printed(rtFrxRegistry, "MemoRunningSumKWOTA_BRUTTO"), "0,00 zł");
+
+    struct Case
+    {
+        const char *what;
+        Registry registry;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"reversed range",
+         Registry(0, QDate(2026, 3, 31), QDate(2026, 3, 1), QStringLiteral("V1"), QString()),
+         "Niewłaściwe daty"},
+        {"no issuer", Registry(0, QDate(2026, 3, 1), QDate(2026, 3, 31), QString(), QString()),
+         "Rekord nie został wybrany."},
+        {"unknown issuer",
+         Registry(0, QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("V1' OR ''='"),
+                  QString()),
+         "Nie znaleziono rekordu"},
+        {"unknown customer",
+         Registry(1, QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("V1"),
+                  QStringLiteral("K'9")),
+         "Nie znaleziono rekordu"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        Registry registry = c.registry;
+        EXPECT_FALSE(registry.prepare(omPdfIntoDataFolder, pkSingle).first);
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.message)});
+    }
+}
+
+TEST_F(AccountingPrintouts, AnIssuerIdentWithAnApostropheGetsItsOwnRows)
+{
+    ASSERT_EQ(exec("INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, WIDOCZNY, USUNIETY) "
+                   "VALUES ('O''Neil', 'standard', 'O''Neil sp. z o.o.', 1, 0)"),
+              QString());
+    addSale(1, 100, "23", 23, QStringLiteral("K1"), 5);
+    ASSERT_EQ(exec("UPDATE FAKTURY SET ID_SPRZEDAWCY = 'O''Neil'"), QString());
+    addSale(2, 200, "23", 46, QStringLiteral("K1"), 6);
+    Registry registry(0, QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("O'Neil"),
+                      QStringLiteral("K1"));
+    print(registry, QString());
+    EXPECT_EQ(printed(rtFrxRegistry, "edtNrFaktury"), "FV 1/03/2026");
+    EXPECT_EQ(pages(rtFrxRegistry).itemsNamed("edtNr").size(), 1u);
+    EXPECT_EQ(printed(rtFrxRegistry, "MemoRunningSumKWOTA_BRUTTO"), "123,00 zł");
+
+    ASSERT_TRUE(LedgerRecord(QStringLiteral("O'Neil"), QStringLiteral("K1"),
+                             QStringLiteral("1/O'N/2026"), QStringLiteral("R 1"),
+                             QStringLiteral("Lista płac"), QStringLiteral("13"), 10,
+                             QDate(2026, 3, 3))
+                    .post());
+    Ledger ledger(QStringLiteral("O'Neil"), QDate(2026, 3, 1), QDate(2026, 3, 31), false);
+    print(ledger, QString());
+    EXPECT_EQ(pages(rtFrxLedger).itemsNamed("edtLp").size(), 2u);
+}
+
+} // namespace

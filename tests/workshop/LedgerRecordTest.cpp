@@ -1,0 +1,338 @@
+#include "SideDocumentsFixture.h"
+
+#include <ControlsQueryInstaller.h>
+#include <Dataset.h>
+#include <EconomicEvents.h>
+#include <LedgerRecord.h>
+#include <TComboBoxTav.h>
+#include <TableIndex.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Ledger : public SideDocumentsTest
+{
+protected:
+    QString pkpirCounter(const QString &scheme = QStringLiteral("standard"))
+    {
+        return scalar(QStringLiteral("SELECT NR_PKPIR FROM NUMERACJE WHERE ID_NUMERACJI = '%1'")
+                          .arg(scheme));
+    }
+    static LedgerRecord entry(const QString &number, double amount = 100,
+                              const QString &vendor = QStringLiteral("V1"),
+                              const QString &customer = QStringLiteral("K1"),
+                              const QDate &date = QDate(2026, 3, 10))
+    {
+        return LedgerRecord(vendor, customer, number, QStringLiteral("FZ 7/2026"),
+                            QStringLiteral("Zakup materiałów"), QStringLiteral("10"), amount,
+                            date);
+    }
+    // The entry numbers and documents of the ledger list, in list order.
+    QStringList listed()
+    {
+        QStringList rows;
+        Dataset *query = getDatabaseQuery(TableIndexes::Ksiega);
+        if (!query || !query->isActive())
+            return {QStringLiteral("<closed>")};
+        for (query->first(); !query->eof(); query->next())
+            rows << query->fieldByName(QStringLiteral("NR_KSIEGA"))->asString().trimmed() + u'|'
+                        + query->fieldByName(QStringLiteral("NR_FAKTURY"))->asString().trimmed();
+        return rows;
+    }
+};
+
+TEST_F(Ledger, ANewEntryIsStoredTrimmedAndCountedOnceWhateverItsDate)
+{
+    const QString before = pkpirCounter();
+    LedgerRecord typed(QStringLiteral(" V1 "), QStringLiteral("K1"), QStringLiteral(" 1/2026 "),
+                       QStringLiteral("\t FZ 7/2026 \t"), QStringLiteral(" Zakup materiałów "),
+                       QStringLiteral("10"), -50.25, QDate(2026, 3, 10));
+    ASSERT_TRUE(typed.post()) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(pkpirCounter().toInt(), before.toInt() + 1);
+    EXPECT_EQ(scalar("SELECT NR_DOKUMENTU || '|' || ZDARZENIE || '|' || KOL || '|' || "
+                     "ID_SPRZEDAWCY || '|' || DATA_WYST FROM KSIEGA WHERE NR_KSIEGA = '1/2026'"),
+              "FZ 7/2026|Zakup materiałów|10|V1|2026-03-10");
+    EXPECT_DOUBLE_EQ(scalar("SELECT KWOTA FROM KSIEGA WHERE NR_KSIEGA = '1/2026'").toDouble(),
+                     -50.25);
+
+    // An entry of an earlier year counts too: the ledger counts every new entry.
+    ASSERT_TRUE(entry(QStringLiteral("9/2024"), 1, QStringLiteral("V1"), QStringLiteral("K1"),
+                      QDate(2024, 12, 31))
+                    .post());
+    EXPECT_EQ(pkpirCounter().toInt(), before.toInt() + 2);
+    EXPECT_TRUE(messages.questions().isEmpty());
+}
+
+TEST_F(Ledger, ReplacingAnEntryAsksQuestion7AndNeverMovesTheCounter)
+{
+    ASSERT_TRUE(entry(QStringLiteral("1/2026"), 100).post());
+    const QString counter = pkpirCounter();
+
+    messages.queueAnswer(mrNo);
+    EXPECT_FALSE(entry(QStringLiteral("1/2026"), 200).post());
+    ASSERT_EQ(messages.questions().size(), 1);
+    EXPECT_EQ(messages.questions().front().text,
+              "Rekord o podanym identyfikatorze już istnieje, czy chcesz go zastąpić?");
+    EXPECT_DOUBLE_EQ(scalar("SELECT KWOTA FROM KSIEGA WHERE NR_KSIEGA = '1/2026'").toDouble(),
+                     100.0);
+
+    messages.queueAnswer(mrYes);
+    LedgerRecord replacement(QStringLiteral("V1"), QStringLiteral("K2"), QStringLiteral("1/2026"),
+                             QStringLiteral("R 1"), QStringLiteral("Lista płac"),
+                             QStringLiteral("13"), 300, QDate(2026, 3, 12));
+    EXPECT_TRUE(replacement.post());
+    EXPECT_EQ(scalar("SELECT ID_KONTRAHENTA || '|' || NR_DOKUMENTU || '|' || ZDARZENIE || '|' || "
+                     "KOL || '|' || DATA_WYST || '|' || KWOTA FROM KSIEGA"),
+              "K2|R 1|Lista płac|13|2026-03-12|300.0000");
+    EXPECT_EQ(pkpirCounter(), counter);
+}
+
+TEST_F(Ledger, AnotherIssuersEntryIsNeverReplaced)
+{
+    ASSERT_TRUE(entry(QStringLiteral("5/2026"), 100, QStringLiteral("V2"), QStringLiteral("K2"))
+                    .post());
+    messages.clear();
+    messages.setDefaultAnswer(mrYes);
+    EXPECT_FALSE(entry(QStringLiteral("5/2026"), 999).post());
+    EXPECT_TRUE(messages.questions().isEmpty());
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().front().contains(u"\"V2\"")) << messages.texts().front().toStdString();
+    EXPECT_EQ(scalar("SELECT ID_SPRZEDAWCY || '|' || KWOTA FROM KSIEGA"), "V2|100.0000");
+}
+
+TEST_F(Ledger, RefusedEntriesWriteNothingAndCountNothing)
+{
+    struct Case
+    {
+        const char *what;
+        LedgerRecord record;
+        // Empty: refused without a message.
+        const char *messagePart;
+    };
+    const QString longEvent(51, u'ż');
+    const Case cases[] = {
+        {"empty customer", entry("1/2026", 1, "V1", ""), nullptr},
+        {"empty issuer", entry("1/2026", 1, "", "K1"), nullptr},
+        {"unknown customer", entry("1/2026", 1, "V1", "K9"), "Nie znaleziono rekordu"},
+        {"unknown issuer", entry("1/2026", 1, "V9", "K1"), "Nie znaleziono rekordu"},
+        {"number of 26 characters", entry(QString(26, u'7'), 1), "więcej niż 25 znaków"},
+        {"empty number", entry("  ", 1), "nie ma numeru"},
+        {"event of 51 characters",
+         LedgerRecord("V1", "K1", "2/2026", "D", longEvent, "10", 1, QDate(2026, 3, 1)),
+         "Zdarzenie gospodarcze"},
+        {"amount over 14 digits", entry("3/2026", 1e15), "za duża"},
+    };
+    const QString counter = pkpirCounter();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        LedgerRecord record = c.record;
+        EXPECT_FALSE(record.post());
+        if (c.messagePart) {
+            ASSERT_EQ(messages.texts().size(), 1);
+            EXPECT_TRUE(messages.texts().front().contains(QString::fromUtf8(c.messagePart)))
+                << messages.texts().front().toStdString();
+        } else {
+            EXPECT_TRUE(messages.texts().isEmpty());
+        }
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KSIEGA"), "0");
+    EXPECT_EQ(pkpirCounter(), counter);
+}
+
+TEST_F(Ledger, EdgeNumbersAndAmountsAreStoredAsTyped)
+{
+    const QString quoted = QStringLiteral("1/O'Brien/2026");
+    const QString longest(25, u'9');
+    ASSERT_TRUE(entry(quoted, 12345678901234.0).post());
+    ASSERT_TRUE(entry(longest, 0.005).post());
+    EXPECT_DOUBLE_EQ(
+        scalar("SELECT KWOTA FROM KSIEGA WHERE NR_KSIEGA = '1/O''Brien/2026'").toDouble(),
+        12345678901234.0);
+    LedgerRecord loaded;
+    ASSERT_TRUE(loaded.load(quoted));
+    EXPECT_EQ(loaded.getNumber(), quoted);
+    EXPECT_EQ(loaded.getDocumentNumber(), "FZ 7/2026");
+    EXPECT_EQ(loaded.getEconomicEvent(), "Zakup materiałów");
+    EXPECT_EQ(loaded.getColumn(), "10");
+    EXPECT_EQ(loaded.getIssueDate(), QDate(2026, 3, 10));
+    EXPECT_DOUBLE_EQ(loaded.getAmount(), 12345678901234.0);
+    EXPECT_TRUE(LedgerRecord::exists(longest));
+}
+
+TEST_F(Ledger, LoadingAMissingNumberLeavesTheRecordAsItWas)
+{
+    LedgerRecord record = entry(QStringLiteral("4/2026"), 77);
+    EXPECT_FALSE(record.load(QStringLiteral("nie ma")));
+    EXPECT_FALSE(record.load(QString()));
+    EXPECT_EQ(record.getNumber(), "4/2026");
+    EXPECT_DOUBLE_EQ(record.getAmount(), 77.0);
+}
+
+TEST_F(Ledger, FailedWriteIsAFailureAndCountsNothing)
+{
+    const QString counter = pkpirCounter();
+    failWritesTo(QStringLiteral("KSIEGA"), QStringLiteral("INSERT"));
+    EXPECT_FALSE(entry(QStringLiteral("1/2026"), 10).post());
+    EXPECT_EQ(pkpirCounter(), counter);
+    ASSERT_FALSE(messages.texts().isEmpty());
+    EXPECT_TRUE(messages.texts().back().contains(u"injected failure"));
+}
+
+TEST_F(Ledger, ListShowsDocumentRowsFirstThenEntriesByNumberLength)
+{
+    addInvoice(QStringLiteral("FV 1/2026"), 123, 123);
+    exec("UPDATE FAKTURY SET ZDARZENIE = 'Sprzedaż wyrobów, usług i towarów', KOL = '07'");
+    for (const char *n : {"11/2024", "2/2024", "10/2024"})
+        ASSERT_TRUE(entry(QString::fromLatin1(n), 1, "V1", "K1", QDate(2026, 3, 1)).post());
+    ASSERT_TRUE(entry("12/2024", 1, "V1", "K1", QDate(2026, 3, 31)).post());
+    ASSERT_TRUE(entry("13/2024", 1, "V1", "K1", QDate(2026, 4, 1)).post());
+    ASSERT_TRUE(entry("14/2024", 1, "V2", "K2", QDate(2026, 3, 5)).post());
+
+    ASSERT_TRUE(LedgerRecord::queryPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31), "V1"));
+    EXPECT_EQ(listed(), (QStringList{"|FV 1/2026", "2/2024|FZ 7/2026", "10/2024|FZ 7/2026",
+                                     "11/2024|FZ 7/2026", "12/2024|FZ 7/2026"}));
+    EXPECT_TRUE(LedgerRecord::locateInList("11/2024"));
+    EXPECT_EQ(getDatabaseQuery(TableIndexes::Ksiega)->recNo(), 4);
+
+    // A reversed range, an issuer that names none and one with an apostrophe list nothing.
+    ASSERT_TRUE(LedgerRecord::queryPeriod(QDate(2026, 3, 31), QDate(2026, 3, 1), "V1"));
+    EXPECT_TRUE(listed().isEmpty());
+    ASSERT_TRUE(LedgerRecord::queryPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31), "V1' OR ''='"));
+    EXPECT_TRUE(listed().isEmpty());
+}
+
+TEST_F(Ledger, RemovingEntriesIsOneTransaction)
+{
+    for (const char *n : {"1/2026", "2/2026", "3/2026"})
+        ASSERT_TRUE(entry(QString::fromLatin1(n)).post());
+    EXPECT_TRUE(LedgerRecord::removeEntries({"1/2026", "3/2026"}));
+    EXPECT_EQ(scalar("SELECT LIST(NR_KSIEGA) FROM KSIEGA"), "2/2026");
+
+    failWritesTo(QStringLiteral("KSIEGA"), QStringLiteral("DELETE"));
+    EXPECT_FALSE(LedgerRecord::removeEntries({"2/2026"}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KSIEGA"), "1");
+}
+
+TEST(LedgerAmount, TypedAmountsAreReadOrRefused)
+{
+    struct Case
+    {
+        const char *text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"100", true, 100},        {"1 234,50", true, 1234.5},
+        {"1.234,50", true, 1234.5}, {"12.5", true, 12.5},
+        {"-50", true, -50},         {"0,00", true, 0},
+        {"0,005", true, 0.01},      {"12345678901234", true, 12345678901234.0},
+        {"abc", false, 0},          {"", false, 0},
+        {"12a", false, 0},          {"1,2,3", false, 0},
+        {"123456789012345", false, 0}, {"99999999999999999999999", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = -1;
+        QString reason;
+        EXPECT_EQ(LedgerRecord::readAmount(QString::fromUtf8(c.text), &value, &reason), c.ok);
+        if (c.ok)
+            EXPECT_DOUBLE_EQ(value, c.value);
+        else
+            EXPECT_TRUE(reason.contains(u"Kwota")) << reason.toStdString();
+    }
+}
+
+class Events : public SideDocumentsTest
+{
+protected:
+    QStringList stored()
+    {
+        return scalar("SELECT LIST(IDENT, '|') FROM (SELECT IDENT FROM ZDARZENIA ORDER BY "
+                      "LOWER(IDENT))")
+            .split(u'|');
+    }
+};
+
+TEST_F(Events, AFreshDatabaseOffersTheSixEventsInCollationOrder)
+{
+    installControlsQueryReader();
+    TComboBoxTav combo;
+    fillEconomicEventCombo(&combo);
+    EXPECT_EQ(combo.itemTexts(),
+              (QStringList{"Kupno wyrobów, usług i towarów", "Lista płac",
+                           "Spłata kredytu bankowego", "Sprzedaż wyrobów, usług i towarów",
+                           "Zakup materiałów", "Zakup środków trwałych"}));
+    EXPECT_EQ(combo.currentText(), "Kupno wyrobów, usług i towarów");
+
+    // A stored text stays selected; a text no longer stored gives way to the first event.
+    combo.setCurrentText(QStringLiteral("Lista płac"));
+    fillEconomicEventCombo(&combo);
+    EXPECT_EQ(combo.currentText(), "Lista płac");
+    exec("DELETE FROM ZDARZENIA WHERE IDENT = 'Lista płac'");
+    fillEconomicEventCombo(&combo);
+    EXPECT_EQ(combo.currentText(), "Kupno wyrobów, usług i towarów");
+}
+
+TEST_F(Events, DuplicateEmptyAndOverlongEventsAreRefused)
+{
+    const QStringList before = stored();
+    struct Case
+    {
+        QString text;
+        const char *messagePart;
+    };
+    const Case cases[] = {
+        {QStringLiteral("   "), "nie może być puste"},
+        {QStringLiteral("Lista płac"), "już istnieje"},
+        {QStringLiteral(" Lista płac "), "już istnieje"},
+        {QString(51, u'ś'), "najwyżej 50"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.messagePart);
+        messages.clear();
+        EXPECT_FALSE(appendEconomicEvent(c.text));
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts().front().contains(QString::fromUtf8(c.messagePart)));
+    }
+    EXPECT_EQ(stored(), before);
+
+    EXPECT_TRUE(appendEconomicEvent(QStringLiteral("Zwrot za 'paliwo'")));
+    EXPECT_TRUE(appendEconomicEvent(QString(50, u'ą')));
+    EXPECT_EQ(stored().size(), before.size() + 2);
+    Dataset *table = getDatabaseTable(TableIndexes::Zdarzenia);
+    ASSERT_TRUE(table && table->isActive());
+    EXPECT_EQ(table->fieldByName("IDENT")->asString(), QString(50, u'ą'));
+}
+
+TEST_F(Events, DeletingAsksQuestion6AndADeclineKeepsTheRow)
+{
+    refreshEconomicEvents();
+    Dataset *table = getDatabaseTable(TableIndexes::Zdarzenia);
+    ASSERT_TRUE(table && table->locate("IDENT", QStringLiteral("Lista płac")));
+    messages.queueAnswer(mrNo);
+    EXPECT_FALSE(deleteEconomicEvent());
+    EXPECT_TRUE(stored().contains("Lista płac"));
+    messages.queueAnswer(mrYes);
+    ASSERT_TRUE(table->locate("IDENT", QStringLiteral("Lista płac")));
+    EXPECT_TRUE(deleteEconomicEvent());
+    EXPECT_FALSE(stored().contains("Lista płac"));
+    ASSERT_EQ(messages.questions().size(), 2);
+    EXPECT_EQ(messages.questions().front().text, "Czy na pewno usunąć wybrany rekord?");
+}
+
+TEST(EventDefaults, EmptyUntilSetThenCopies)
+{
+    setDefaultSalesEconomicEvent(QString());
+    setDefaultPurchaseEconomicEvent(QString());
+    EXPECT_TRUE(getDefaultSalesEconomicEvent().isEmpty());
+    setDefaultSalesEconomicEvent(QStringLiteral("Sprzedaż wyrobów, usług i towarów"));
+    setDefaultPurchaseEconomicEvent(QStringLiteral("Kupno wyrobów, usług i towarów"));
+    EXPECT_EQ(getDefaultSalesEconomicEvent(), "Sprzedaż wyrobów, usług i towarów");
+    EXPECT_EQ(getDefaultPurchaseEconomicEvent(), "Kupno wyrobów, usług i towarów");
+    setDefaultSalesEconomicEvent(QString());
+    setDefaultPurchaseEconomicEvent(QString());
+}
+
+} // namespace
