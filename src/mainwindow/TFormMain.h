@@ -350,6 +350,12 @@ public:
     // "Wystaw jako nowy": one selected document loaded as a new one, or a batch saved (and
     // printed or written as PDF) one by one.
     void btnWystawNowaClick();
+    // Page 1: the service order of the list's current row as a new VAT invoice on the issue
+    // tab (message 56 when it is no longer stored).
+    bool loadOrderAsInvoice();
+    // Page 1's "Dodaj towary do zakładki 'Wystaw'": the current order's items appended to the
+    // edited document.
+    void WczytajtowarydozakadkiWystaw1Click();
     // "Duplikat": the document loaded with "duplikat" ticked.
     void btnDuplicateClick();
     // The selected document loaded as a new one: not stored, today's dates, a new number.

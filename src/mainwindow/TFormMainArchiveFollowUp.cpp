@@ -36,6 +36,8 @@
 
 namespace {
 
+constexpr int kOrdersPage = 1;
+
 bool offersIssueAsNew(int page)
 {
     return page == 0 || page == 4 || page == 8;
@@ -99,6 +101,17 @@ void TFormMain::setupArchiveFollowUps()
             TFormZaliczkowa dialog(this, m_issueTab, switched, number, final);
             return dialog.exec() == QDialog::Accepted && !number.isEmpty();
         });
+    if (TDBGridTav *grid = archiveGrid(kOrdersPage)) {
+        if (auto *menu = grid->findChild<QMenu *>(QStringLiteral("pmArchive"))) {
+            QAction *invoice = menu->addAction(QStringLiteral("Wystaw jako fakturę VAT"));
+            invoice->setObjectName(QStringLiteral("pmArchiveOrderAsInvoice"));
+            connect(invoice, &QAction::triggered, this, [this] { loadOrderAsInvoice(); });
+            QAction *items = menu->addAction(QStringLiteral("Dodaj towary do zakładki 'Wystaw'"));
+            items->setObjectName(QStringLiteral("WczytajtowarydozakadkiWystaw1"));
+            connect(items, &QAction::triggered, this,
+                    &TFormMain::WczytajtowarydozakadkiWystaw1Click);
+        }
+    }
     if (TDBGridTav *grid = archiveGrid(0)) {
         if (auto *menu = grid->findChild<QMenu *>(QStringLiteral("pmArchive"))) {
             QAction *action = menu->addAction(QStringLiteral("Wystaw duplikat"));
@@ -110,8 +123,11 @@ void TFormMain::setupArchiveFollowUps()
 
 void TFormMain::applyArchiveFollowUpVisibility(int page)
 {
-    if (auto *button = findChild<QWidget *>(QStringLiteral("btnWystawNowa")))
-        button->setVisible(offersIssueAsNew(page));
+    if (auto *button = findChild<QAbstractButton *>(QStringLiteral("btnWystawNowa"))) {
+        button->setVisible(offersIssueAsNew(page) || page == kOrdersPage);
+        button->setText(page == kOrdersPage ? QStringLiteral("Wczytaj jako fakturę")
+                                            : QStringLiteral("Wystaw jako nowy"));
+    }
     if (auto *button = findChild<QWidget *>(QStringLiteral("btnDuplicate")))
         button->setVisible(page == 0);
     for (const char *name : {"btnNextAdvance", "btnLastAdvance"})
@@ -142,9 +158,69 @@ void TFormMain::btnDuplicateClick()
         m_issueTab->markAsDuplicate();
 }
 
+bool TFormMain::loadOrderAsInvoice()
+{
+    if (!m_issueTab || m_ui->ZakladkiArchiwum->currentIndex() != kOrdersPage
+        || !m_activeArchiveGrid)
+        return false;
+    auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
+    Dataset *query = model ? model->dataset() : nullptr;
+    if (!query || !query->isActive() || query->isEmpty()
+        || m_activeArchiveGrid->selectedRowNumbers().isEmpty()) {
+        showNumberedMessage(85);
+        return false;
+    }
+    Field *key = query->findField(QStringLiteral("NR_FAKTURY"));
+    const QString number = key ? key->asString().trimmed() : QString();
+    std::unique_ptr<IMainDocument, ReleaseDeleter> order(createArchiveDocument());
+    auto *stored = dynamic_cast<AMainDocument *>(order.get());
+    DocumentRow row;
+    if (!stored || !stored->readStoredRow(number, row)) {
+        showNumberedMessage(56);
+        return false;
+    }
+    // The load says itself when the order is gone meanwhile.
+    if (!order->load(number, true))
+        return false;
+    IssuePipeline *pipeline = m_issueTab->pipeline();
+    const bool saveOnIssue = !pipeline || pipeline->saveOnIssue();
+    try {
+        m_issueTab->loadOrderAsInvoice(*order, row, saveOnIssue);
+    } catch (const std::exception &e) {
+        if (m_logging)
+            m_logging->error(QStringLiteral("TFormMain::loadOrderAsInvoice ")
+                             + QString::fromUtf8(e.what()));
+        showNumberedMessage(121);
+        return false;
+    }
+    if (saveOnIssue)
+        m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
+    return true;
+}
+
+void TFormMain::WczytajtowarydozakadkiWystaw1Click()
+{
+    if (!m_issueTab || m_ui->ZakladkiArchiwum->currentIndex() != kOrdersPage
+        || !m_activeArchiveGrid)
+        return;
+    auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
+    Dataset *query = model ? model->dataset() : nullptr;
+    if (!query || !query->isActive() || query->isEmpty()) {
+        showNumberedMessage(85);
+        return;
+    }
+    Field *key = query->findField(QStringLiteral("NR_FAKTURY"));
+    if (key)
+        m_issueTab->addOrderItems(key->asString().trimmed());
+}
+
 void TFormMain::btnWystawNowaClick()
 {
     const int page = m_ui->ZakladkiArchiwum->currentIndex();
+    if (page == kOrdersPage) {
+        loadOrderAsInvoice();
+        return;
+    }
     if (!offersIssueAsNew(page) || !m_issueTab || !m_activeArchiveGrid)
         return;
     TDBGridTav *grid = m_activeArchiveGrid;
@@ -154,9 +230,8 @@ void TFormMain::btnWystawNowaClick()
         return;
     }
     const auto *print = findChild<QWidget *>(QStringLiteral("btnPrintArchiveDocument"));
-    // Sending by e-mail waits for the e-mail window.
-    const int answer
-        = showNewDocumentDialog(this, int(rows.size()), print && print->isVisible(), false);
+    const int answer = showNewDocumentDialog(this, int(rows.size()), print && print->isVisible(),
+                                             m_issueTab->hasMailService());
     IssuePipeline *pipeline = m_issueTab->pipeline();
     if (answer == 6) {
         if (pipeline)
@@ -164,7 +239,7 @@ void TFormMain::btnWystawNowaClick()
         loadAsNewDocument();
         return;
     }
-    if ((answer != 4 && answer != 1 && answer != 2) || !pipeline)
+    if ((answer != 4 && answer != 1 && answer != 2 && answer != 3) || !pipeline)
         return;
     auto *model = qobject_cast<ArchiveListModel *>(grid->model());
     Dataset *query = model ? model->dataset() : nullptr;
@@ -176,10 +251,15 @@ void TFormMain::btnWystawNowaClick()
             query->setRecNo(row + 1);
             if (!loadAsNewDocument())
                 continue;
-            // A document that was not stored is neither printed nor written.
-            const bool saved = pipeline->ZapiszWystaw(true);
-            if (saved && (answer == 1 || answer == 2))
-                pipeline->DrukujWystaw(answer);
+            if (answer == 3) {
+                // Saves, then sends only what it stored.
+                m_issueTab->sbtnMailClick();
+            } else {
+                // A document that was not stored is neither printed nor written.
+                const bool saved = pipeline->ZapiszWystaw(true);
+                if (saved && (answer == 1 || answer == 2))
+                    pipeline->DrukujWystaw(answer);
+            }
             m_issueTab->btnNewClick();
         }
     }

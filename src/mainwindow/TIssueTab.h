@@ -218,6 +218,12 @@ public:
     // items count as already taken from stock.
     void turnIntoInvoiceFromSources(bool fromNotes, const QString &purchaserIdent,
                                     ADocumentItems *mergedItems, const QString &orderReference);
+    // The stored service order (loaded in `order`, its row in `row`) as a new VAT invoice:
+    // its header, parties, payment title and comments, the paid amount and its items, with a
+    // number of the invoices' series. With saveOnIssue the tab is shown with its totals.
+    void loadOrderAsInvoice(IMainDocument &order, const DocumentRow &row, bool saveOnIssue);
+    // The order's items appended to the edited document's items and confirmed.
+    void addOrderItems(const QString &orderNumber);
     // The source numbers joined by ", " for the order reference, as far as the field holds
     // them, then "..." (the caller tells the user it was cut).
     QString orderReferenceOf(const QStringList &numbers, bool *truncated) const;
@@ -230,6 +236,10 @@ public:
     // of the advance being issued: parties, payment, currency, exemption, JPK flags, items, the
     // amount paid and the sum of the chain's earlier advances. False when it is not stored.
     bool loadAdvanceInvoiceIntoIssueTab(const QString &number, bool pattern);
+    // "E - mail": saves the edited document and e-mails its PDF (TIssueTabMail.cpp); the
+    // documents tab's batch "Zapisz + E-mail" sends each new document through it.
+    void sbtnMailClick();
+    bool hasMailService() const { return m_mailService != nullptr; }
 
     // ---- IIssueTabState ----------------------------------------------------------------------
     ADocumentItems *documentItems() override;
@@ -346,8 +356,6 @@ private:
     void btnConfigPaymentFormClick();
     void cbbSetPaymentDateExit();
     void btnConfigPaymentDateClick();
-    // "E - mail": saves the edited document and e-mails its PDF (TIssueTabMail.cpp).
-    void sbtnMailClick();
     void cbbCurrencyExit();
     void edtExchangeRateExit();
     void chkPrintExchangeRateClick();

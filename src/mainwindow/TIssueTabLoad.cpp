@@ -393,6 +393,8 @@ void TIssueTab::turnIntoInvoiceFromSources(bool fromNotes, const QString &purcha
     if (mergedItems) {
         m_itemChangeEnabled = false;
         mergedItems->getDocumentTypes() = types();
+        // The merged rows join the tab's list, which keeps the basis the tab shows.
+        mergedItems->setCalculationBasis(m_items->getCalculationBasis());
         m_items->copyFrom(*mergedItems, 0);
         m_ui->edtOrder->setText(orderReference);
     }
@@ -414,6 +416,54 @@ void TIssueTab::turnIntoInvoiceFromSources(bool fromNotes, const QString &purcha
     selectKindEntry(0);
     m_items->setStored(false);
     reapplyDocumentOptions();
+    m_itemChangeEnabled = true;
+    m_ui->itemsPanel->btnConfirmItemClick();
+}
+
+namespace {
+
+const QString kOrderItemsSql
+    = QStringLiteral("SELECT * FROM POZYCJE_ZLECENIA WHERE NR_FAKTURY = :NR_FAKTURY ORDER BY LP");
+
+} // namespace
+
+void TIssueTab::loadOrderAsInvoice(IMainDocument &order, const DocumentRow &row, bool saveOnIssue)
+{
+    selectKindEntry(0);
+    btnNewClick();
+    m_ui->cbbInvoiceType->hide();
+    setTicked(m_ui->chkProforma, false, &TIssueTab::chkProformaClick);
+    m_items->setStored(false);
+    const QString number = row.text(QStringLiteral("NR_FAKTURY"));
+    loadArchivedDocumentHeader(order, row);
+    // The header came from the order: the invoice keeps its own kind, takes a number of the
+    // invoices' series and names the live parties (a save must never store it under the
+    // order's number).
+    selectKindEntry(0);
+    m_loadedDocumentNumber.clear();
+    m_loadedStoredParties.clear();
+    m_autoNumber = true;
+    refreshDocumentNumber(false);
+    m_ui->edtOrder->setText(number);
+    m_ui->itemsPanel->setAmountPaidIn(row.number(QStringLiteral("WPLACONO")));
+    m_ui->cbbOrder->setCurrentText(row.text(QStringLiteral("TYTUL")));
+    loadComments(row);
+    reapplyDocumentOptions();
+    m_itemChangeEnabled = false;
+    m_items->loadFromSql(kOrderItemsSql, true, {{QStringLiteral("NR_FAKTURY"), number}});
+    m_itemChangeEnabled = true;
+    if (saveOnIssue) {
+        m_ui->itemsPanel->refreshPaidAndRemaining();
+        cbbSetPaymentDateExit();
+        m_ui->itemsPanel->btnConfirmItemClick();
+    }
+    m_ui->itemsPanel->btnConfirmItemClick();
+}
+
+void TIssueTab::addOrderItems(const QString &orderNumber)
+{
+    m_itemChangeEnabled = false;
+    m_items->loadFromSql(kOrderItemsSql, false, {{QStringLiteral("NR_FAKTURY"), orderNumber}});
     m_itemChangeEnabled = true;
     m_ui->itemsPanel->btnConfirmItemClick();
 }
@@ -549,19 +599,16 @@ bool TIssueTab::loadAdvanceInvoiceIntoIssueTab(const QString &number, bool patte
     if (!stored || !stored->readStoredRow(number, row))
         return false;
     m_ui->itemsPanel->setPreviousAdvancesTotal(0);
-    {
-        Vendor vendor;
-        if (vendor.locate(row.text(QStringLiteral("ID_SPRZEDAWCY")), true)) {
-            m_ui->cbbSetVendor->setShownText(vendor.getIdent());
-            changeWystawSprzedawca(false);
-        }
+    // Locating only positions the party tables: the boxes take the advance's own idents.
+    const QString vendorId = row.text(QStringLiteral("ID_SPRZEDAWCY"));
+    if (Vendor().locate(vendorId, true)) {
+        m_ui->cbbSetVendor->setShownText(vendorId);
+        changeWystawSprzedawca(false);
     }
-    {
-        SmartRef<Purchaser> purchaser = SmartRef<Purchaser>::adopt(new Purchaser);
-        if (purchaser->locate(row.text(QStringLiteral("ID_KONTRAHENTA")), true, false)) {
-            m_ui->cbbSetPurchaser->setShownText(purchaser->getIdent());
-            cbbSetPurchaserExit();
-        }
+    const QString purchaserId = row.text(QStringLiteral("ID_KONTRAHENTA"));
+    if (SmartRef<Purchaser>::adopt(new Purchaser)->locate(purchaserId, true, false)) {
+        m_ui->cbbSetPurchaser->setShownText(purchaserId);
+        cbbSetPurchaserExit();
     }
     m_ui->dtSetPaymentDate->setDate(row.date(QStringLiteral("DATA_PL")));
     m_ui->cbbSetPaymentDate->setCurrentText(row.text(QStringLiteral("TERMIN_PL")));
@@ -578,9 +625,16 @@ bool TIssueTab::loadAdvanceInvoiceIntoIssueTab(const QString &number, bool patte
     setTicked(m_ui->chkJpkFp, (flags & 4) != 0, &TIssueTab::chkJpkFpClick);
     setTicked(m_ui->chkJpkWew, (flags & 8) != 0, &TIssueTab::chkJpkWewClick);
 
-    // The earlier advance's items, each with its unit gross of its own amounts.
+    // The earlier advance's items, each with its unit gross of its own amounts. Confirming
+    // recomputes every item from its unit price on the tab's basis: on any basis but the
+    // advance's own, the chain's items would change their amounts (a gross-based item of
+    // 100,01 for 3 would become 3 x 27,10 net = 100,00 gross, 33,33 a unit).
+    const int basis
+        = DocumentTypes::calculationBasisFromText(row.text(QStringLiteral("LICZOD")));
+    m_ui->itemsPanel->setCountFrom(basis);
     DocumentItems source;
     source.getDocumentTypes() = types();
+    source.setCalculationBasis(basis);
     source.loadFromSql(QStringLiteral("SELECT * FROM ")
                            + (pattern ? QStringLiteral("WYST_POZYCJE_ZAL")
                                       : QStringLiteral("INVOICE_ADVANCE_ITEMS"))

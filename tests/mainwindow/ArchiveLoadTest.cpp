@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ModalAnswer.h"
 
 #include <ArchiveListModel.h>
 #include <Dataset.h>
@@ -12,6 +13,7 @@
 #include <IssuePipeline.h>
 
 #include <functional>
+#include <memory>
 
 #include <TBitBtnTav.h>
 #include <TCheckBoxTav.h>
@@ -19,7 +21,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
@@ -66,9 +71,9 @@ protected:
         tab->resetIssueParties();
         // The corrections build the documents they correct, as the program's start lets them.
         installDocumentFactory(printSettings.get());
-        // The final advance's one-time notice has been seen.
-        ini->setBool(QStringLiteral("Komunikaty"), QStringLiteral("FinalAdvancePaymentNotAllowed"),
-                     false);
+        // The advance invoices' one-time notices have been seen.
+        for (const char *key : {"FinalAdvancePaymentNotAllowed", "NewInvoiceAdvance"})
+            ini->setBool(QStringLiteral("Komunikaty"), QString::fromLatin1(key), false);
         messages.clear();
     }
 
@@ -162,15 +167,8 @@ protected:
         return shown;
     }
 
-    // Answers the next modal window as soon as it shows.
-    void whenModalShown(std::function<void(QWidget *)> action)
-    {
-        QTimer::singleShot(0, [action] {
-            if (QWidget *modal = QApplication::activeModalWidget())
-                action(modal);
-        });
-    }
-
+    bool modalAnswered = false;
+    UnansweredModalGuard modalGuard;
     TIssueTab *tab = nullptr;
     TIssueItemsPanel *panel = nullptr;
 };
@@ -274,6 +272,7 @@ TEST_F(ArchiveLoad, TwoNotesBecomeOneInvoiceAndGoAfterItsSave)
     EXPECT_EQ(itemsShown(), (QStringList{"Olej|5", "Filtr|1"}));
     // The numbers in the order the list shows the notes.
     EXPECT_EQ(child<QLineEdit>("edtOrder")->text(), QStringLiteral("WZ/2/2026, WZ/1/2026"));
+    EXPECT_EQ(child<TavComboBox>("cbbSetVendor")->currentText(), QStringLiteral("V1"));
     EXPECT_EQ(child<TavComboBox>("cbbSetPurchaser")->currentText(), QStringLiteral("K1"));
     EXPECT_FALSE(tab->isDocumentStored());
     EXPECT_EQ(numberShown(), QStringLiteral("1/03/2026"));
@@ -287,6 +286,62 @@ TEST_F(ArchiveLoad, TwoNotesBecomeOneInvoiceAndGoAfterItsSave)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZBIORCZE")), QStringLiteral("0"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM POZYCJE_ZBIORCZE")), QStringLiteral("0"));
     EXPECT_TRUE(tab->loadedWzNumbers().isEmpty());
+}
+
+// A service order becomes a new VAT invoice with the order's parties, title, paid amount and
+// items and a number of the invoices' series; its items can also join the edited document.
+TEST_F(ArchiveLoad, AnOrderBecomesAnInvoiceAndLendsItsItems)
+{
+    for (const char *sql :
+         {"INSERT INTO ZLECENIA (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_PL, "
+          "DATA_SP, TERMIN_PL, FORMA_PL, WPLACONO, TYTUL, UWAGI) VALUES ('ZL/7/2026', 'V1', "
+          "'K1', '2026-03-02', '2026-03-09', '2026-03-02', '7 dni', 'przelew', 50, "
+          "'Zlecenie naprawy', 'Auto po kolizji')",
+          "INSERT INTO POZYCJE_ZLECENIA (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
+          "NETTO_JEDN, KWOTAVAT, BRUTTO, RABATPR) VALUES ('ZL/7/2026', 1, 'Lakierowanie', 2, "
+          "'23', 'szt.', 400, 200, 92, 492, 0)",
+          "INSERT INTO POZYCJE_ZLECENIA (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
+          "NETTO_JEDN, KWOTAVAT, BRUTTO, RABATPR) VALUES ('ZL/7/2026', 2, 'Zderzak', 1, '23', "
+          "'szt.', 300, 300, 69, 369, 0)"})
+        ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+    selectInvoices({"ZL/7/2026"}, 1);
+    auto *button = child<QAbstractButton>("btnWystawNowa");
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), QStringLiteral("Wczytaj jako fakturę"));
+    button->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
+    EXPECT_EQ(tab->documentItems()->getDocumentTypes().type, 0);
+    EXPECT_FALSE(tab->isDocumentStored());
+    EXPECT_EQ(numberShown(), QStringLiteral("1/03/2026"));
+    EXPECT_EQ(child<QLineEdit>("edtOrder")->text(), QStringLiteral("ZL/7/2026"));
+    EXPECT_EQ(child<TavComboBox>("cbbSetPurchaser")->currentText(), QStringLiteral("K1"));
+    EXPECT_EQ(child<TavComboBox>("cbbOrder")->currentText(), QStringLiteral("Zlecenie naprawy"));
+    EXPECT_EQ(itemsShown(), (QStringList{"Lakierowanie|2", "Zderzak|1"}));
+    EXPECT_DOUBLE_EQ(tab->documentItems()->getPaid(), 50.0);
+    EXPECT_DOUBLE_EQ(tab->documentItems()->getGrossTotal(false), 861.0);
+
+    QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+    EXPECT_EQ(rows(QStringLiteral("SELECT NR_FAKTURY, RODZAJ, ZAMOWIENIE, ID_KONTRAHENTA FROM "
+                                  "FAKTURY")),
+              QStringList{"1/03/2026|0|ZL/7/2026|K1"})
+        << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM WYST_POZYCJE")), QStringLiteral("2"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZLECENIA")), QStringLiteral("1"));
+
+    // The order's items join the document being edited.
+    tab->btnNewClick();
+    addItem(QStringLiteral("Przegląd"), QStringLiteral("1"), QStringLiteral("150"),
+            QStringLiteral("23"));
+    selectInvoices({"ZL/7/2026"}, 1);
+    window->WczytajtowarydozakadkiWystaw1Click();
+    EXPECT_EQ(itemsShown(), (QStringList{"Przegląd|1", "Lakierowanie|2", "Zderzak|1"}));
+
+    // No order selected: message 85.
+    selectInvoices({}, 1);
+    messages.clear();
+    button->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Dokument nie został wybrany.")});
 }
 
 // Notes of two customers are refused (117) and leave an empty tab; forty notes fill the order
@@ -360,7 +415,7 @@ TEST_F(ArchiveLoad, DuplicateAndBatchReissue)
     }
     ASSERT_EQ(exec(QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = 4")), QString());
     selectInvoices({"1/03/2026", "2/03/2026", "3/03/2026"});
-    whenModalShown([](QWidget *dialog) {
+    whenModalShown("TFormNewDocument", [](QWidget *dialog) {
         dialog->findChild<TRadioGroupTav *>(QStringLiteral("rgOptions"))->setItemIndex(1);
         dialog->findChild<TBitBtnTav *>(QStringLiteral("btnOK"))->click();
     });
@@ -458,8 +513,8 @@ TEST_F(ArchiveLoad, AKsefPatternChainGoesOnToItsFinalInvoice)
     for (const char *sql :
          {"INSERT INTO FAKTURY_ZAL (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_PL, "
           "DATA_SP, NR_POD, KONCOWA, BRUTTO, WPLACONO, POZOSTALO, WALUTA, KURS, FORMA_PL, "
-          "TERMIN_PL) VALUES ('Z/1/2026', 'V1', 'K1', '2026-03-01', '2026-03-08', '2026-03-01', "
-          "'', 0, 1330.01, 300, 1030.01, 'zł', 1, 'przelew', '7 dni')",
+          "TERMIN_PL, LICZOD) VALUES ('Z/1/2026', 'V1', 'K1', '2026-03-01', '2026-03-08', "
+          "'2026-03-01', '', 0, 1330.01, 300, 1030.01, 'zł', 1, 'przelew', '7 dni', 'brutto')",
           "INSERT INTO WYST_POZYCJE_ZAL (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN, "
           "KWOTAVAT, BRUTTO) VALUES ('Z/1/2026', 1, 'Montaż', 10, '23', 'szt.', 1000, 100, 230, "
           "1230)",
@@ -476,11 +531,15 @@ TEST_F(ArchiveLoad, AKsefPatternChainGoesOnToItsFinalInvoice)
     EXPECT_EQ(types.advanceKind, 2);
     EXPECT_TRUE(tab->isKsefPatternTicked());
     EXPECT_EQ(tab->getChosenAdvanceNumber(), QStringLiteral("Z/1/2026"));
+    EXPECT_EQ(child<TavComboBox>("cbbSetVendor")->currentText(), QStringLiteral("V1"));
     EXPECT_EQ(child<TavComboBox>("cbbSetPurchaser")->currentText(), QStringLiteral("K1"));
+    // The gross-based advance's items stay on its basis: the unit gross of 100,01 for 3.
     EXPECT_EQ(itemsShown(), (QStringList{"Montaż|10", "Uszczelka|3"}));
     ADocumentItems *items = tab->documentItems();
     items->first();
     EXPECT_DOUBLE_EQ(items->next()->getGrossUnitPrice(), 33.34);
+    EXPECT_EQ(items->getCalculationBasis(), 1);
+    EXPECT_EQ(child<QComboBox>("cbbCountFrom")->currentText().toLower(), QStringLiteral("brutto"));
     EXPECT_DOUBLE_EQ(panel->previousAdvancesTotal(), 300.0);
     EXPECT_DOUBLE_EQ(items->getPaid(), 0.0);
 
@@ -491,15 +550,24 @@ TEST_F(ArchiveLoad, AKsefPatternChainGoesOnToItsFinalInvoice)
     QString heading;
     QString tabText;
     QString kindText;
-    whenModalShown([&](QWidget *dialog) {
-        heading = dialog->findChild<QLabel *>(QStringLiteral("lblRodzaj"))->text();
-        tabText = dialog->findChild<QTabBar *>(QStringLiteral("tabControlArchiwalne"))->tabText(0);
-        kindText = dialog->findChild<QLineEdit *>(QStringLiteral("edtRodzaj"))->text();
-        dialog->findChild<QAbstractButton *>(QStringLiteral("btnOk"))->click();
-    });
+    whenModalShown(
+        "TFormZaliczkowa",
+        [&](QWidget *dialog) {
+            heading = dialog->findChild<QLabel *>(QStringLiteral("lblRodzaj"))->text();
+            tabText
+                = dialog->findChild<QTabBar *>(QStringLiteral("tabControlArchiwalne"))->tabText(0);
+            kindText = dialog->findChild<QLineEdit *>(QStringLiteral("edtRodzaj"))->text();
+            // The chooser as a person sees it, when screenshots are asked for.
+            const QString shots = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+            if (!shots.isEmpty() && QDir().mkpath(shots))
+                dialog->grab().save(shots + QStringLiteral("/advance-chooser.png"));
+            dialog->findChild<QAbstractButton *>(QStringLiteral("btnOk"))->click();
+        },
+        &modalAnswered);
     auto *advanceKind = child<TavComboBox>("cbbSetAdvanceType");
     advanceKind->setCurrentIndex(advanceKind->findText(QStringLiteral("kontynuacja")));
     Q_EMIT advanceKind->OnExit();
+    EXPECT_TRUE(modalAnswered);
     EXPECT_EQ(heading, QStringLiteral("Faktura zaliczkowa kontynuacja"));
     EXPECT_EQ(tabText, QStringLiteral("Zaliczkowe KSeF"));
     EXPECT_EQ(kindText, QStringLiteral("pierwsza"));
