@@ -216,8 +216,7 @@ int main(int argc, char **argv)
         grid->clearSelection();
         for (int row = 0; row < 10; ++row)
             grid->selectionModel()->select(grid->model()->index(row, 0),
-                                           QItemSelectionModel::Select
-                                               | QItemSelectionModel::Rows);
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
         answerZapisz();
         const Clock::time_point start = Clock::now();
         window->btnWystawNowaClick();

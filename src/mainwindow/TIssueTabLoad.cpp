@@ -629,8 +629,7 @@ bool TIssueTab::loadAdvanceInvoiceIntoIssueTab(const QString &number, bool patte
     // recomputes every item from its unit price on the tab's basis: on any basis but the
     // advance's own, the chain's items would change their amounts (a gross-based item of
     // 100,01 for 3 would become 3 x 27,10 net = 100,00 gross, 33,33 a unit).
-    const int basis
-        = DocumentTypes::calculationBasisFromText(row.text(QStringLiteral("LICZOD")));
+    const int basis = DocumentTypes::calculationBasisFromText(row.text(QStringLiteral("LICZOD")));
     m_ui->itemsPanel->setCountFrom(basis);
     DocumentItems source;
     source.getDocumentTypes() = types();

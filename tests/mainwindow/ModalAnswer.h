@@ -75,9 +75,8 @@ public:
             QString texts;
             for (const QLabel *label : modal->findChildren<QLabel *>())
                 texts += QLatin1Char(' ') + label->text();
-            ADD_FAILURE() << "unanswered modal window " << modal->metaObject()->className()
-                          << " \"" << modal->windowTitle().toStdString() << "\":"
-                          << texts.toStdString();
+            ADD_FAILURE() << "unanswered modal window " << modal->metaObject()->className() << " \""
+                          << modal->windowTitle().toStdString() << "\":" << texts.toStdString();
             if (auto *dialog = qobject_cast<QDialog *>(modal))
                 dialog->reject();
             else
