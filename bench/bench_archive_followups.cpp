@@ -35,8 +35,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
@@ -113,6 +115,37 @@ void answerZapisz()
     poll->start();
 }
 
+// A modal window nobody answers within two seconds (a notice at start, say) is named on
+// standard error and closed, so that the run never waits for a person.
+void closeUnansweredModals()
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(100);
+    auto seen = std::make_shared<QWidget *>(nullptr);
+    auto since = std::make_shared<QElapsedTimer>();
+    QObject::connect(timer, &QTimer::timeout, qApp, [seen, since] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal != *seen) {
+            *seen = modal;
+            since->start();
+            return;
+        }
+        if (!modal || since->elapsed() < 2000)
+            return;
+        QString texts;
+        for (const QLabel *label : modal->findChildren<QLabel *>())
+            texts += QLatin1Char(' ') + label->text();
+        std::fprintf(stderr, "closed modal window %s:%s\n", modal->metaObject()->className(),
+                     texts.toUtf8().constData());
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        *seen = nullptr;
+    });
+    timer->start();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -129,6 +162,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
     });
     setQuestionPresenter([](const QuestionRequest &) { return int(mrNo); });
+    closeUnansweredModals();
 
     TempDataFolder folder;
     QuietLogger logger;
