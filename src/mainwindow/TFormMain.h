@@ -446,6 +446,11 @@ public:
     bool deleteArchiveDocuments(int list, const QStringList &keys);
     // Refreshes the list of the shown main tab, staying on its row.
     void refreshShownListKeepingRow();
+    // The sales and purchase VAT registers (their dialog) and the chart of monthly sales over
+    // the invoice list's filter.
+    void btnRejestrClick();
+    void btnRejestrZakopowClick();
+    void btnWykresyClick();
     // The side documents of the selected rows (TFormMainSideDocuments.cpp).
     void btnKasaClick();
     void btnWezwanieClick();
