@@ -11,6 +11,8 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -245,7 +247,71 @@ TEST_F(VehiclesTab, TheIssueTabOffersTheCustomersCars)
     addVehicle(QStringLiteral("WA 2"), QStringLiteral("K1"), QStringLiteral("Opel"));
     window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
     EXPECT_EQ(registration->itemTexts(), (QStringList{"", "WA 12345", "WA 2"}));
+}
 
+// First, previous, next and last move the vehicle grid, also past the rows read so far, and
+// the order history follows the car they reach.
+TEST_F(VehiclesTab, TheStepButtonsMoveTheGridAndTheOrdersFollow)
+{
+    for (int i = 1; i <= 70; ++i)
+        ASSERT_EQ(exec(QStringLiteral("INSERT INTO SAMOCHODY (NR_REJ, ID_KONTRAHENTA, MARKA) "
+                                      "VALUES ('WA %1', 'K1', 'Fiat')")
+                           .arg(i, 3, 10, QChar(u'0'))),
+                  QString());
+    addOrder(QStringLiteral("1/03/2026"), QStringLiteral("WA 001"));
+    addOrder(QStringLiteral("2/03/2026"), QStringLiteral("WA 002"));
+    addOrder(QStringLiteral("3/03/2026"), QStringLiteral("WA 069"));
+    addOrder(QStringLiteral("4/03/2026"), QStringLiteral("WA 070"));
+    enterVehicles();
+    click("btnVehicleRefresh");
+    auto *grid = child<TDBGridTav>("dbgridVehicle");
+    struct Step
+    {
+        const char *button;
+        const char *car;
+        const char *order;
+    };
+    const Step steps[] = {{"btnVehicleLast", "WA 070", "4/03/2026"},
+                          {"btnVehiclePrior", "WA 069", "3/03/2026"},
+                          {"btnVehicleFirst", "WA 001", "1/03/2026"},
+                          {"btnVehicleNext", "WA 002", "2/03/2026"},
+                          {"btnVehiclePrior", "WA 001", "1/03/2026"},
+                          {"btnVehiclePrior", "WA 001", "1/03/2026"}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.button);
+        click(step.button);
+        EXPECT_EQ(grid->currentFieldText("NR_REJ"), QString::fromUtf8(step.car));
+        EXPECT_EQ(listedOrders(), QStringList{QString::fromUtf8(step.order)});
+    }
+    // Clicked from the keyboard (space on the focused button) as well.
+    auto *last = child<QAbstractButton>("btnVehicleLast");
+    last->setFocus();
+    QTest::keyClick(last, Qt::Key_Space);
+    EXPECT_EQ(grid->currentFieldText("NR_REJ"), QStringLiteral("WA 070"));
+}
+
+// Each column title is readable whole: a column is as wide as the list gives it, or as its
+// title needs where that is more.
+TEST_F(VehiclesTab, ColumnTitlesAreNotCut)
+{
+    enterVehicles();
+    addVehicle(QStringLiteral("WA1"), QStringLiteral("K1"), QStringLiteral("Fiat"));
+    for (const char *gridName : {"dbgridVehicle", "dbgridVehicleArchives"}) {
+        auto *grid = child<TDBGridTav>(gridName);
+        QHeaderView *header = grid->horizontalHeader();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+            SCOPED_TRACE(title.toStdString());
+            EXPECT_GE(header->sectionSize(column),
+                      QFontMetrics(header->font()).horizontalAdvance(title) + 8);
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+        }
+    }
+    // A title that fits keeps the width the list gives.
+    auto *vehicles = child<TDBGridTav>("dbgridVehicle");
+    EXPECT_EQ(vehicles->columnWidth(vehicles->fieldColumn(QStringLiteral("MARKA"))), 150);
 }
 
 TEST_F(VehiclesTab, Screenshot)
