@@ -8,16 +8,12 @@
 
 #include "BenchSampleDatabase.h"
 #include "SampleData.h"
-#include "TempDataFolder.h"
 
 #include <Attachment.h>
-#include <ConfigurationFactory.h>
 #include <DataAccess.h>
 #include <Dataset.h>
-#include <IniFile.h>
 #include <Purchaser.h>
 #include <Service.h>
-#include <StartupError.h>
 #include <Statement.h>
 #include <TComboBoxTav.h>
 #include <TFormDatabase.h>
@@ -62,16 +58,7 @@ struct Environment
 {
     Environment()
     {
-        const QString programDir = QStringLiteral(GARVANTO_PROGRAM_DIR);
-        configuration = createConfiguration(1, QStringLiteral("2026.08"),
-                                            programDir + QStringLiteral("/garvanto"));
-        ini = createIniFile(configuration->getIniPath(), &logger);
-        const QString sample = sampleDatabase(programDir, size);
-        if (sample.isEmpty() || !placeSampleDatabase(configuration.get(), programDir, sample))
-            return;
-        module = std::make_unique<TFormDatabase>();
-        module->setServices(configuration.get(), ini.get(), &logger);
-        ready = connectDatabaseFromIni();
+        ready = program.connect();
         if (ready) {
             fb::Attachment &db = module->connection(0);
             fb::Transaction tx(db);
@@ -81,16 +68,11 @@ struct Environment
                 .execute();
             tx.commit();
         }
-        if (!ready)
-            std::fprintf(stderr, "connect failed, start-up level %d\n", startupErrorLevel());
     }
 
     SampleSize size = fullSize();
-    TempDataFolder folder;
-    QuietLogger logger;
-    ReleasePtr<IConfiguration> configuration;
-    ReleasePtr<IIniFile> ini;
-    std::unique_ptr<TFormDatabase> module;
+    BenchProgram program{1, size};
+    std::unique_ptr<TFormDatabase> &module = program.module;
     bool ready = false;
 };
 
