@@ -133,6 +133,8 @@ struct Environment
                                                 "CHAR_LENGTH(TRIM(NIP)) = 10 ORDER BY IDENT"));
         customerNip = firstText(
             db, QStringLiteral("SELECT NIP FROM KONTRAHENCI WHERE IDENT = '%1'").arg(customer));
+        // The issue tab numbers the imported documents with a scheme of the first issuer.
+        prepareSampleForIssuing(db, QStringLiteral("#N/#MM/#YYYY"), 0);
         addInvoice(db);
         writeOrderFile();
         reports = std::make_unique<TFormReports>();
@@ -207,10 +209,18 @@ struct Environment
     bool ready = false;
 };
 
+std::unique_ptr<Environment> &environmentHolder()
+{
+    static std::unique_ptr<Environment> env;
+    return env;
+}
+
+// Made on first use, ended before the application object (its windows need it).
 Environment &environment()
 {
-    static Environment env;
-    return env;
+    if (!environmentHolder())
+        environmentHolder() = std::make_unique<Environment>();
+    return *environmentHolder();
 }
 
 fb::Attachment &mainDb()
@@ -221,7 +231,7 @@ fb::Attachment &mainDb()
 void record(benchmark::State &state, const std::string &name, const std::vector<double> &times)
 {
     timings()[name] = times;
-    state.counters[name.substr(0, name.find(' '))] = median(times);
+    state.counters[name] = median(times);
 }
 
 // ---- Order file --------------------------------------------------------------------------
@@ -515,6 +525,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     printSummary();
+    std::fflush(stdout);
+    environmentHolder().reset();
     benchmark::Shutdown();
     return 0;
 }
