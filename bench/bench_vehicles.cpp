@@ -197,6 +197,13 @@ void BM_OrderHistory(benchmark::State &state)
                              {sampleRegistration(spread(i + 1, cars))}, kScreenRows)
                    > 0;
         });
+}
+BENCHMARK(BM_OrderHistory)->Iterations(20);
+
+// The same query made unable to use the index, to show that the history uses it.
+void BM_OrderHistoryWithoutTheIndex(benchmark::State &state)
+{
+    const int cars = environment().size.vehicles;
     compare(
         state, "order history without the index",
         [&](int i) {
@@ -211,7 +218,7 @@ void BM_OrderHistory(benchmark::State &state)
         },
         1);
 }
-BENCHMARK(BM_OrderHistory)->Iterations(20);
+BENCHMARK(BM_OrderHistoryWithoutTheIndex)->Iterations(20);
 
 void BM_RegistrationCombo(benchmark::State &state)
 {
@@ -307,6 +314,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     printSummary();
+    std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
 }
