@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include <IssueItemsPanel.h>
+#include <PdfText.h>
 #include <TIssueTab.h>
 
 #include <TFormReports.h>
@@ -10,10 +12,13 @@
 #include <TEditTav.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 
@@ -312,6 +317,64 @@ TEST_F(VehiclesTab, ColumnTitlesAreNotCut)
     // A title that fits keeps the width the list gives.
     auto *vehicles = child<TDBGridTav>("dbgridVehicle");
     EXPECT_EQ(vehicles->columnWidth(vehicles->fieldColumn(QStringLiteral("MARKA"))), 150);
+}
+
+// The whole road of a car to paper: saved on "Pojazdy", chosen for a service order on the issue
+// tab, the order saved to PDF names the car's make and body number under its registration.
+TEST_F(VehiclesTab, AServiceOrderForACarChosenOnTheIssueTabPrintsItsMakeAndBody)
+{
+    enterVehicles();
+    addVehicle(QStringLiteral("WA 12345"), QStringLiteral("K1"), QStringLiteral("Škoda Octavia"),
+               QStringLiteral("TMBJJ7NE1F0123456"));
+    addVehicle(QStringLiteral("KR 777"), QStringLiteral("K1"), QStringLiteral("Fiat"));
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM SAMOCHODY"), QStringLiteral("2"));
+    messages.clear();
+
+    const QString pdfFolder = folder.path() + QStringLiteral("/pdf");
+    QDir().mkpath(pdfFolder);
+    printSettings->setAutoSavePdf(true);
+    printSettings->setPdfFolder(pdfFolder);
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    QCoreApplication::processEvents();
+    auto *tab = window->findChild<TIssueTab *>();
+    ASSERT_NE(tab, nullptr);
+    // The party lists as they are once the customers above are listed.
+    tab->resetIssueParties();
+    // A returning user: the service order's first-use notice was read before.
+    ini->setBool(QStringLiteral("Komunikaty"), QStringLiteral("NewInvoiceOrder"), false);
+    tab->selectIssueVendor(QStringLiteral("V1"));
+    tab->selectDocumentType(QStringLiteral("zlecenie"));
+    tab->selectIssuePurchaser(QStringLiteral("K1"));
+    auto *registration = child<QComboBox>("cbbRegistration");
+    ASSERT_TRUE(registration->isEnabled());
+    const int car = registration->findText(QStringLiteral("WA 12345"));
+    ASSERT_GE(car, 0) << "the customer's cars are offered";
+    registration->setCurrentIndex(car);
+
+    click("btnAddItem");
+    TDBGridTav *grid = tab->itemsPanel()->grid();
+    QAbstractItemModel *items = grid->model();
+    const int row = items->rowCount() - 1;
+    ASSERT_GE(row, 0);
+    for (const auto &[field, text] : {std::pair{"NAZWA", "Wymiana oleju"}, {"ILOSC", "1"},
+                                      {"NETTO_JEDN", "100"}, {"VAT", "23"}})
+        EXPECT_TRUE(items->setData(
+            items->index(row, grid->fieldColumn(QString::fromLatin1(field))),
+            QString::fromUtf8(text), Qt::EditRole))
+            << field;
+    click("sbtnPrintPDF");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT SP_WYSYLKI FROM ZLECENIA")).join(u','),
+              QStringLiteral("WA 12345"));
+    const QStringList pdfs = QDir(pdfFolder).entryList({QStringLiteral("*.pdf")});
+    ASSERT_EQ(pdfs.size(), 1) << pdfs.join(u'|').toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString printed = pdfText(pdfFolder + u'/' + pdfs.first());
+    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("Škoda Octavia\\s+TMBJJ7NE1F0123456"))))
+        << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("Fiat"))) << printed.toStdString();
 }
 
 TEST_F(VehiclesTab, Screenshot)
