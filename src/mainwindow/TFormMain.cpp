@@ -19,6 +19,7 @@
 #include <ISettings.h>
 #include <InformationWindows.h>
 #include <LocalPrinters.h>
+#include <MainDocument.h>
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <Numeration.h>
@@ -260,6 +261,9 @@ TFormMain::TFormMain(QWidget *owner)
 
 TFormMain::~TFormMain()
 {
+    // The issue tab only borrows the corrected document.
+    if (m_issueTab)
+        m_issueTab->setCorrectionBase(nullptr);
     if (TFormDatabase *module = dataModule(); module && module->eventTarget() == this)
         module->setEventTarget(nullptr);
 }
