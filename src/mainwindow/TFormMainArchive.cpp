@@ -750,6 +750,7 @@ void TFormMain::ZakladkiArchiwumChange()
     m_activeArchiveDelete = nullptr;
     applyArchivePageVisibility(page);
     checkFiltruj0Click();
+    applyKsefArchiveButtons(page);
     focusControl(m_activeArchiveGrid);
 }
 
