@@ -61,6 +61,9 @@ public:
     {
         server = std::make_unique<FakeKsefServer>(folder.path());
         server->setKsefToken(tokenFor(QStringLiteral("1234563218")));
+        // KSeF's clock agrees with the program's (the fixture's today).
+        server->setClockOffsetSeconds(int(QDateTime::currentDateTime().secsTo(
+            QDateTime(QDate(2026, 3, 15), QTime(10, 0)))));
         KsefSettings ksef(ini.get(), configuration->getDataFolder());
         ksef.setApiAddress(0, server->apiAddress());
         ksef.setCaFile(server->caFile());
@@ -89,8 +92,9 @@ public:
         QAbstractItemModel *model = panel->grid()->model();
         const int row = model->rowCount() - 1;
         const auto type = [&](const char *field, const QString &text) {
-            model->setData(model->index(row, panel->grid()->fieldColumn(QString::fromLatin1(field))),
-                           text, Qt::EditRole);
+            model->setData(
+                model->index(row, panel->grid()->fieldColumn(QString::fromLatin1(field))), text,
+                Qt::EditRole);
         };
         type("NAZWA", QStringLiteral("Wymiana oleju"));
         type("ILOSC", QStringLiteral("1"));
@@ -139,7 +143,8 @@ void BM_SendHundredFromDocumentsTab(benchmark::State &state)
         }
         for (int i = 0; i < 100; ++i)
             w.storeInvoice();
-        w.win()->findChild<QAbstractButton *>(QStringLiteral("chkKsefIntegration"))
+        w.win()
+            ->findChild<QAbstractButton *>(QStringLiteral("chkKsefIntegration"))
             ->setChecked(true);
         w.win()->setKsefPauseMs(1000);
         w.win()->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
@@ -164,9 +169,9 @@ void BM_SendHundredFromDocumentsTab(benchmark::State &state)
         state.counters["total_ms"] = double(ms);
         std::printf("100 invoices: %lld ms, worst UI gap %lld ms (while the worker sends %lld "
                     "ms), accepted %s, received by KSeF %lld; loadavg before [%s] after [%s]\n",
-                    qint64(ms), meter.worst, meter.worstWhileSending,
-                    accepted.toUtf8().constData(), qint64(w.server->invoices().size()),
-                    before.toUtf8().constData(), loadAverage().toUtf8().constData());
+                    qint64(ms), meter.worst, meter.worstWhileSending, accepted.toUtf8().constData(),
+                    qint64(w.server->invoices().size()), before.toUtf8().constData(),
+                    loadAverage().toUtf8().constData());
 
         // Entering the tab with 30 pending documents: painted at once, the refresh behind.
         w.exec(QStringLiteral("UPDATE FAKTURY SET STATUS_KSEF = 'Oczekuje', NUMER_KSEF = NULL "

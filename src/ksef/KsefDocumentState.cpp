@@ -200,7 +200,8 @@ KsefDocumentStore::Claim KsefDocumentStore::claim(const KsefDocumentKey &key,
     if (!ok) {
         // Another workstation changed the row meanwhile: its claim holds, ours does not.
         if (isLockConflict(failure)) {
-            logError(QStringLiteral("claim"), key.number + QStringLiteral(" is being sent elsewhere"));
+            logError(QStringLiteral("claim"),
+                     key.number + QStringLiteral(" is being sent elsewhere"));
             const KsefDocumentRow now = read(key);
             return now.status == AcceptedStatus ? Claim::Accepted : Claim::Pending;
         }
@@ -228,22 +229,24 @@ bool KsefDocumentStore::storeReference(const KsefDocumentKey &key, const QString
     if (!key.isValid() || reference.isEmpty())
         return false;
     quint64 changed = 0;
-    const bool ok = inTransaction(m_db, QStringLiteral("storeReference"), false, [&](fb::Transaction &tx) {
-        fb::Statement update(m_db, tx,
-                             QStringLiteral("UPDATE ") + key.table
-                                 + QStringLiteral(" SET KSEF_REFERENCE_NUMBER = ?, STATUS_KSEF = ?, "
-                                                  "KSEF_SESSION_ID = ? WHERE ")
-                                 + key.keyColumn
-                                 + QStringLiteral(" = ? AND KSEF_SESSION_ID = ? AND "
-                                                  "KSEF_INVOICE_HASH = ? AND "
-                                                  "(KSEF_REFERENCE_NUMBER IS NULL OR "
-                                                  "KSEF_REFERENCE_NUMBER = '') AND "
-                                                  "(STATUS_KSEF IS NULL OR STATUS_KSEF <> ?)"));
-        update.bind(0, reference).bind(1, ClaimedStatus);
-        update.bind(2, sentSession.isEmpty() ? session : sentSession);
-        update.bind(3, key.number).bind(4, session).bind(5, hash).bind(6, AcceptedStatus);
-        changed = update.execute();
-    });
+    const bool ok
+        = inTransaction(m_db, QStringLiteral("storeReference"), false, [&](fb::Transaction &tx) {
+              fb::Statement update(
+                  m_db, tx,
+                  QStringLiteral("UPDATE ") + key.table
+                      + QStringLiteral(" SET KSEF_REFERENCE_NUMBER = ?, STATUS_KSEF = ?, "
+                                       "KSEF_SESSION_ID = ? WHERE ")
+                      + key.keyColumn
+                      + QStringLiteral(" = ? AND KSEF_SESSION_ID = ? AND "
+                                       "KSEF_INVOICE_HASH = ? AND "
+                                       "(KSEF_REFERENCE_NUMBER IS NULL OR "
+                                       "KSEF_REFERENCE_NUMBER = '') AND "
+                                       "(STATUS_KSEF IS NULL OR STATUS_KSEF <> ?)"));
+              update.bind(0, reference).bind(1, ClaimedStatus);
+              update.bind(2, sentSession.isEmpty() ? session : sentSession);
+              update.bind(3, key.number).bind(4, session).bind(5, hash).bind(6, AcceptedStatus);
+              changed = update.execute();
+          });
     if (ok && changed != 1)
         logError(QStringLiteral("storeReference"),
                  key.number + QStringLiteral(": the claim of this send is gone; reference ")
@@ -288,7 +291,8 @@ KsefStatusWrite KsefDocumentStore::storeStatus(const KsefDocumentKey &key, const
     // An acceptance without a KSeF number in its proper form is no acceptance to store.
     if (status == AcceptedStatus && ksefNumber.isEmpty()) {
         logError(QStringLiteral("storeStatus"),
-                 key.number + QStringLiteral(": accepted without a valid KSeF number; kept pending"));
+                 key.number
+                     + QStringLiteral(": accepted without a valid KSeF number; kept pending"));
         return result;
     }
     QString sql = QStringLiteral("UPDATE ") + key.table + QStringLiteral(" SET STATUS_KSEF = ?");
@@ -300,18 +304,19 @@ KsefStatusWrite KsefDocumentStore::storeStatus(const KsefDocumentKey &key, const
            + QStringLiteral(" = ? AND KSEF_REFERENCE_NUMBER = ? AND "
                             "(STATUS_KSEF IS NULL OR STATUS_KSEF <> ?)");
     quint64 changed = 0;
-    const bool ok = inTransaction(m_db, QStringLiteral("storeStatus"), false, [&](fb::Transaction &tx) {
-        fb::Statement update(m_db, tx, sql);
-        QVariantList values{status};
-        if (!ksefNumber.isEmpty())
-            values << ksefNumber;
-        if (!hash.isEmpty())
-            values << hash;
-        values << key.number << reference << AcceptedStatus;
-        for (int i = 0; i < values.size(); ++i)
-            update.bind(i, values.at(i));
-        changed = update.execute();
-    });
+    const bool ok
+        = inTransaction(m_db, QStringLiteral("storeStatus"), false, [&](fb::Transaction &tx) {
+              fb::Statement update(m_db, tx, sql);
+              QVariantList values{status};
+              if (!ksefNumber.isEmpty())
+                  values << ksefNumber;
+              if (!hash.isEmpty())
+                  values << hash;
+              values << key.number << reference << AcceptedStatus;
+              for (int i = 0; i < values.size(); ++i)
+                  update.bind(i, values.at(i));
+              changed = update.execute();
+          });
     result.written = ok && changed == 1;
     result.status = status;
     if (!result.written)
@@ -324,17 +329,18 @@ bool KsefDocumentStore::markNotSent(const KsefDocumentKey &key, const QString &h
     if (!key.isValid())
         return false;
     quint64 changed = 0;
-    const bool ok = inTransaction(m_db, QStringLiteral("markNotSent"), false, [&](fb::Transaction &tx) {
-        fb::Statement update(m_db, tx,
-                             QStringLiteral("UPDATE ") + key.table
-                                 + QStringLiteral(" SET STATUS_KSEF = ? WHERE ") + key.keyColumn
-                                 + QStringLiteral(" = ? AND STATUS_KSEF = ? AND "
-                                                  "KSEF_INVOICE_HASH = ? AND "
-                                                  "(KSEF_REFERENCE_NUMBER IS NULL OR "
-                                                  "KSEF_REFERENCE_NUMBER = '')"));
-        update.bind(0, NotSentStatus).bind(1, key.number).bind(2, ClaimedStatus).bind(3, hash);
-        changed = update.execute();
-    });
+    const bool ok = inTransaction(
+        m_db, QStringLiteral("markNotSent"), false, [&](fb::Transaction &tx) {
+            fb::Statement update(m_db, tx,
+                                 QStringLiteral("UPDATE ") + key.table
+                                     + QStringLiteral(" SET STATUS_KSEF = ? WHERE ") + key.keyColumn
+                                     + QStringLiteral(" = ? AND STATUS_KSEF = ? AND "
+                                                      "KSEF_INVOICE_HASH = ? AND "
+                                                      "(KSEF_REFERENCE_NUMBER IS NULL OR "
+                                                      "KSEF_REFERENCE_NUMBER = '')"));
+            update.bind(0, NotSentStatus).bind(1, key.number).bind(2, ClaimedStatus).bind(3, hash);
+            changed = update.execute();
+        });
     return ok && changed == 1;
 }
 
@@ -343,16 +349,17 @@ bool KsefDocumentStore::markNeverSent(const KsefDocumentKey &key)
     if (!key.isValid())
         return false;
     quint64 changed = 0;
-    const bool ok = inTransaction(m_db, QStringLiteral("markNeverSent"), false, [&](fb::Transaction &tx) {
-        fb::Statement update(
-            m_db, tx,
-            QStringLiteral("UPDATE ") + key.table + QStringLiteral(" SET STATUS_KSEF = ? WHERE ")
-                + key.keyColumn
-                + QStringLiteral(" = ? AND COALESCE(KSEF_REFERENCE_NUMBER, '') = '' AND "
-                                 "COALESCE(KSEF_SESSION_ID, '') = '' AND "
-                                 "COALESCE(NUMER_KSEF, '') = ''"));
-        update.bind(0, NotSentStatus).bind(1, key.number);
-        changed = update.execute();
-    });
+    const bool ok
+        = inTransaction(m_db, QStringLiteral("markNeverSent"), false, [&](fb::Transaction &tx) {
+              fb::Statement update(
+                  m_db, tx,
+                  QStringLiteral("UPDATE ") + key.table
+                      + QStringLiteral(" SET STATUS_KSEF = ? WHERE ") + key.keyColumn
+                      + QStringLiteral(" = ? AND COALESCE(KSEF_REFERENCE_NUMBER, '') = '' AND "
+                                       "COALESCE(KSEF_SESSION_ID, '') = '' AND "
+                                       "COALESCE(NUMER_KSEF, '') = ''"));
+              update.bind(0, NotSentStatus).bind(1, key.number);
+              changed = update.execute();
+          });
     return ok && changed == 1;
 }

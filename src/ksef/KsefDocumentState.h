@@ -55,8 +55,8 @@ class KsefDocumentStore
 {
 public:
     // The status a claimed row carries until KSeF's reference is stored; nothing else writes it.
-    static const QString ClaimedStatus; // "Wysłano"
-    static const QString NotSentStatus; // "Nie wysłano"
+    static const QString ClaimedStatus;  // "Wysłano"
+    static const QString NotSentStatus;  // "Nie wysłano"
     static const QString AcceptedStatus; // "Przyjęto"
 
     explicit KsefDocumentStore(fb::Attachment &db);

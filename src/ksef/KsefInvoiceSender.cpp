@@ -130,12 +130,13 @@ KsefSendResult KsefInvoiceSender::settle(const KsefDocumentKey &key, const QStri
     return result;
 }
 
-KsefStatusWrite KsefInvoiceSender::queryKsefStatus(const KsefDocumentKey &key, const KsefDocumentRow &row,
-                                           InvoiceStatusInfo *info)
+KsefStatusWrite KsefInvoiceSender::queryKsefStatus(const KsefDocumentKey &key,
+                                                   const KsefDocumentRow &row,
+                                                   InvoiceStatusInfo *info)
 {
     if (!row.reference.isEmpty() && !row.session.isEmpty() && row.ksefNumber.isEmpty()) {
-        const InvoiceStatusInfo answer = m_client.GetInvoiceStatusFromSession(row.session,
-                                                                              row.reference);
+        const InvoiceStatusInfo answer
+            = m_client.GetInvoiceStatusFromSession(row.session, row.reference);
         if (info)
             *info = answer;
         return m_store.storeStatus(key, row.reference, answer);

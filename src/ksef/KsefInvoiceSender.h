@@ -67,7 +67,7 @@ public:
     // settled from the session's list by hash; no reference, session and KSeF number:
     // "Nie wysłano"; anything else: nothing. info receives KSeF's answer when there was one.
     KsefStatusWrite queryKsefStatus(const KsefDocumentKey &key, const KsefDocumentRow &row,
-                            InvoiceStatusInfo *info = nullptr);
+                                    InvoiceStatusInfo *info = nullptr);
 
 private:
     // Settles a claim without reference; Sent, NotSent or Unsettled.

@@ -50,7 +50,8 @@ bool validateKsefProductId(const QString &productId, int productCodeKind)
     if (productCodeKind == 1) {
         for (const QChar c : productId) {
             if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return refuse(QStringLiteral("Identyfikator GTIN w KSeF może zawierać tylko cyfry."));
+                return refuse(
+                    QStringLiteral("Identyfikator GTIN w KSeF może zawierać tylko cyfry."));
         }
     }
     return true;
@@ -58,9 +59,9 @@ bool validateKsefProductId(const QString &productId, int productCodeKind)
 
 bool validateKsefVatRate(const QString &rate)
 {
-    static const QStringList accepted{QStringLiteral("23"),   QStringLiteral("8"),
-                                      QStringLiteral("5"),    QStringLiteral("0"),
-                                      QStringLiteral("zw."),  QStringLiteral("np I"),
+    static const QStringList accepted{QStringLiteral("23"),    QStringLiteral("8"),
+                                      QStringLiteral("5"),     QStringLiteral("0"),
+                                      QStringLiteral("zw."),   QStringLiteral("np I"),
                                       QStringLiteral("np II"), QStringLiteral("np.")};
     return accepted.contains(rate) || refuseNumbered(205);
 }
@@ -106,7 +107,8 @@ bool validateKsefAddress(const Address &address, const QString &role)
         const char *head;
         const char *second;
     } parts[] = {
-        {address.getHouseNumber(), "Nie wprowadzono numeru domu dla ", "Wprowadź numer domu w edycji "},
+        {address.getHouseNumber(), "Nie wprowadzono numeru domu dla ",
+         "Wprowadź numer domu w edycji "},
         {address.getPostalCode(), "Nie wprowadzono kodu pocztowego dla ",
          "Wprowadź kod pocztowy w edycji "},
         {address.getPlace(false), "Nie wprowadzono miasta dla ", "Wprowadź miasto w edycji "},
@@ -152,11 +154,11 @@ bool validateKsefSwift(const QString &swift)
 {
     if (swift.isEmpty())
         return true;
-    const bool ok = (swift.size() == 8 || swift.size() == 11) && isUpperAlnumText(swift.left(4), false)
-                    && isUpperAlnumText(swift.mid(4, 2), false)
-                    && !getCountryName(swift.mid(4, 2)).isEmpty()
-                    && isUpperAlnumText(swift.mid(6, 2), true)
-                    && (swift.size() == 8 || isUpperAlnumText(swift.mid(8, 3), true));
+    const bool ok
+        = (swift.size() == 8 || swift.size() == 11) && isUpperAlnumText(swift.left(4), false)
+          && isUpperAlnumText(swift.mid(4, 2), false) && !getCountryName(swift.mid(4, 2)).isEmpty()
+          && isUpperAlnumText(swift.mid(6, 2), true)
+          && (swift.size() == 8 || isUpperAlnumText(swift.mid(8, 3), true));
     return ok || refuseNumbered(207);
 }
 
@@ -165,13 +167,15 @@ bool validateKsefRegon(const QString &regon)
     if (regon.isEmpty())
         return true;
     if (regon.size() != 9 && regon.size() != 14)
-        return refuse(QStringLiteral("REGON sprzedawcy został wprowadzony w nieprawidłowym formacie."));
+        return refuse(
+            QStringLiteral("REGON sprzedawcy został wprowadzony w nieprawidłowym formacie."));
     return isValidRegon(regon) || refuse(QStringLiteral("REGON sprzedawcy jest niepoprawny."));
 }
 
 bool validateKsefRecipientId(const QString &internalId)
 {
-    return internalId.isEmpty() || (internalId.size() == 16 && internalId.at(10) == QLatin1Char('-'))
+    return internalId.isEmpty()
+           || (internalId.size() == 16 && internalId.at(10) == QLatin1Char('-'))
            || refuse(QStringLiteral("Identyfikator wewnętrzny odbiorcy został wprowadzony w "
                                     "nieprawidłowym formacie."));
 }
@@ -197,7 +201,9 @@ bool validateKsefCountry(const QString &countryCode, const QString &role)
 bool validateKsefCurrency(const QString &currency)
 {
     static const QRegularExpression iso(QStringLiteral("^[A-Z]{3}$"));
-    return iso.match(currency.trimmed()).hasMatch()
+    // The program stores the złoty as "zł" (or nothing); the e-invoice names it PLN.
+    const QString code = currency.trimmed();
+    return code.isEmpty() || code == QStringLiteral("zł") || iso.match(code).hasMatch()
            || refuse(QStringLiteral("Waluta faktury „") + currency.trimmed()
                      + QStringLiteral("” nie jest kodem waluty ISO 4217 (np. PLN, EUR), którego "
                                       "wymaga KSeF."));
@@ -241,7 +247,8 @@ bool validateKsefParties(DataAccessI &row, bool buyerDataCorrection)
 
     Vendor seller;
     if (seller.load(row.getString(QStringLiteral("ID_SPRZEDAWCY")).trimmed(), false)) {
-        const Bank &main = seller.getBankForCurrency(row.getString(QStringLiteral("WALUTA")).trimmed());
+        const Bank &main
+            = seller.getBankForCurrency(row.getString(QStringLiteral("WALUTA")).trimmed());
         const bool second = seller.printsTwoAccounts();
         const Bank &secondBank = seller.getSecondBank();
         if (!(validateKsefSellerIdentity(seller.getNip(), seller.getPrintName())
@@ -274,9 +281,11 @@ bool validateInvoiceForKsef(const QString &number, int productCodeKind)
     const QVariantMap byNumber{{QStringLiteral("NR_FAKTURY"), number}};
     DataAccessI::Ptr row = DataAccessI::openQueryAccess(
         TableIndexes::StaticQuery,
-        QStringLiteral("SELECT * FROM V_E_INVOICES WHERE NR_FAKTURY = :NR_FAKTURY"), true, byNumber);
+        QStringLiteral("SELECT * FROM V_E_INVOICES WHERE NR_FAKTURY = :NR_FAKTURY"), true,
+        byNumber);
     if (!row || row->eof()) {
-        getLogging()->error(QStringLiteral("validateInvoiceForKsef no e-invoice document ") + number);
+        getLogging()->error(QStringLiteral("validateInvoiceForKsef no e-invoice document ")
+                            + number);
         return refuse(QStringLiteral("Nie znaleziono dokumentu ") + number
                       + QStringLiteral(" wśród faktur, które można wysłać do KSeF."));
     }
@@ -304,7 +313,8 @@ bool validateInvoiceForKsef(const QString &number, int productCodeKind)
     if (type == 254) {
         DataAccessI::Ptr base = DataAccessI::openQueryAccess(
             TableIndexes::StaticQuery,
-            QStringLiteral("SELECT TYP FROM V_REJESTR_FAKTUR_ALL_SUMAN WHERE NR_FAKTURY = :NR_KORYG"),
+            QStringLiteral(
+                "SELECT TYP FROM V_REJESTR_FAKTUR_ALL_SUMAN WHERE NR_FAKTURY = :NR_KORYG"),
             true, {{QStringLiteral("NR_KORYG"), corrected}});
         if (base && !base->eof()) {
             const int baseType = base->getString(QStringLiteral("TYP")).trimmed().toInt();
@@ -328,7 +338,8 @@ bool validateInvoiceForKsef(const QString &number, int productCodeKind)
             return false;
         const double net = items->getDouble(QStringLiteral("NET_UNIT"));
         const double gross = items->getDouble(QStringLiteral("GROSS_UNIT"));
-        if (correction && items->getString(QStringLiteral("PREVIOUS_STATE")).trimmed() == QLatin1String("1")
+        if (correction
+            && items->getString(QStringLiteral("PREVIOUS_STATE")).trimmed() == QLatin1String("1")
             && previousNet == 0 && previousGross == 0 && (net != 0 || gross != 0))
             return refuseNumbered(212);
         previousNet = net;

@@ -29,7 +29,9 @@ KsefWorker::KsefWorker(const fb::ConnectionParams &database, const KsefEndpoint 
     , m_items(items)
 {
     Q_UNUSED(kRegistered);
-    m_endpoint.cancelled = [this] { return m_cancel.load(); };
+    m_endpoint.cancelled = [this] {
+        return m_cancel.load();
+    };
 }
 
 KsefWorker::~KsefWorker()

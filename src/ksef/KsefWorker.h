@@ -44,9 +44,9 @@ class KsefWorker : public QThread
     Q_OBJECT
 public:
     enum class Mode {
-        Send,           // send every item
-        RefreshItems,   // bring every item's row in step with KSeF
-        RefreshPending  // the pending rows of FAKTURY, FAKTURY_KORYG, FAKTURY_ZAL, budget 30
+        Send,          // send every item
+        RefreshItems,  // bring every item's row in step with KSeF
+        RefreshPending // the pending rows of FAKTURY, FAKTURY_KORYG, FAKTURY_ZAL, budget 30
     };
 
     // endpoint: where KSeF is (its cancel hook is set by the worker); token: the user's KSeF

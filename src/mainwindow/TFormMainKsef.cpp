@@ -188,8 +188,8 @@ TFormMain::EInvoicePrepared TFormMain::prepareEInvoice(const QString &number, bo
         showNumberedMessage(197);
         return EInvoicePrepared::Done;
     }
-    const QString fileName = QStringLiteral("e-Faktura_KSeF_") + slashesToUnderscores(number)
-                             + QStringLiteral(".xml");
+    const QString fileName
+        = QStringLiteral("e-Faktura_KSeF_") + slashesToUnderscores(number) + QStringLiteral(".xml");
     std::unique_ptr<IEInvoiceDocument> document = newEInvoice(currentDateTime(), m_logging, kind);
     auto *writer = dynamic_cast<EInvoiceDocument *>(document.get());
     if (!writer)
@@ -223,15 +223,15 @@ TFormMain::EInvoicePrepared TFormMain::prepareEInvoice(const QString &number, bo
         }
         // Two numbers may give one file name ("FV/1" and "FV_1"): each send has its own file.
         QString sendName = fileName;
-        for (int n = 2; std::any_of(online.cbegin(), online.cend(), [&](const KsefWorkItem &i) {
-                 return i.send.fileName == sendName;
-             });
+        for (int n = 2;
+             std::any_of(online.cbegin(), online.cend(),
+                         [&](const KsefWorkItem &i) { return i.send.fileName == sendName; });
              ++n)
             sendName = fileName.chopped(4) + QStringLiteral("_%1.xml").arg(n);
         const QString reason = writeWhole(dataFolder + sendName, xml);
         if (!reason.isEmpty()) {
-            m_logging->error(QStringLiteral("TFormMain::generateEInvoice ") + dataFolder
-                             + sendName + QStringLiteral(": ") + reason);
+            m_logging->error(QStringLiteral("TFormMain::generateEInvoice ") + dataFolder + sendName
+                             + QStringLiteral(": ") + reason);
             showMessageBox(mtWarning, QStringLiteral("Generowanie pliku zakończone "
                                                      "niepowodzeniem!\n")
                                           + dataFolder + sendName + QStringLiteral(": ") + reason);
@@ -301,7 +301,8 @@ QString TFormMain::sellerNipOf(const KsefDocumentKey &key) const
 bool TFormMain::generateEInvoice(const QString &number, bool deletable)
 {
     QList<KsefWorkItem> online;
-    const bool cancelled = prepareEInvoice(number, deletable, online) == EInvoicePrepared::Cancelled;
+    const bool cancelled
+        = prepareEInvoice(number, deletable, online) == EInvoicePrepared::Cancelled;
     sendKsefItems(online);
     return cancelled;
 }
@@ -467,7 +468,8 @@ QList<TFormMain::KsefSelectedRow> TFormMain::selectedKsefRows() const
     if (!model || !isKsefArchivePage(page))
         return rows;
     Dataset *query = model->dataset();
-    const QString keyColumn = page == 5 ? QStringLiteral("NR_F_KORYG") : QStringLiteral("NR_FAKTURY");
+    const QString keyColumn
+        = page == 5 ? QStringLiteral("NR_F_KORYG") : QStringLiteral("NR_FAKTURY");
     const int kept = query->currentIndex();
     for (const int row : grid->selectedRowNumbers()) {
         query->setRecNo(row + 1);
@@ -561,9 +563,9 @@ bool TFormMain::refreshKsefStatuses()
     waitForKsefWork();
     // The tab is painted at once; the statuses are asked behind it and the list reloads
     // when one changed.
-    m_ksefRefresh = std::make_unique<KsefWorker>(module->mainParams(), ksefEndpoint(),
-                                                 m_configuration, ksefToken(),
-                                                 KsefWorker::Mode::RefreshPending);
+    m_ksefRefresh
+        = std::make_unique<KsefWorker>(module->mainParams(), ksefEndpoint(), m_configuration,
+                                       ksefToken(), KsefWorker::Mode::RefreshPending);
     m_ksefRefresh->setBudget(30);
     connect(m_ksefRefresh.get(), &KsefWorker::itemDone, this, [this](const KsefWorkResult &result) {
         if (result.send.status.written && result.send.status.rejected)

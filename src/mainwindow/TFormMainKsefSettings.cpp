@@ -48,8 +48,8 @@ struct KsefGridColumns
     int first;
     int second;
 };
-const KsefGridColumns kKsefGridColumns[] = {
-    {"dbgrdFaktury0", 11, 12}, {"dbgrdFaktury4", 9, 10}, {"dbgrdFaktury3", 12, 13}};
+const KsefGridColumns kKsefGridColumns[]
+    = {{"dbgrdFaktury0", 11, 12}, {"dbgrdFaktury4", 9, 10}, {"dbgrdFaktury3", 12, 13}};
 
 } // namespace
 
@@ -133,12 +133,6 @@ void TFormMain::buildKsefPanel()
     connect(token, &QLineEdit::editingFinished, this, &TFormMain::storeKsefToken);
 }
 
-template<class T>
-T *TFormMain::ksefControl(const char *name) const
-{
-    return findChild<T *>(QString::fromLatin1(name));
-}
-
 bool TFormMain::isKsefIntegrationOn() const
 {
     auto *box = ksefControl<QAbstractButton>("chkKsefIntegration");
@@ -205,8 +199,8 @@ void TFormMain::setupKsefPanel()
     loadKsefToken();
     group->show();
     group->setTitle(QStringLiteral("       KSeF Online"));
-    for (const char *name : {"chkKsefIntegration", "lblGenerateEinvoices", "cbbGenerateEinvoices",
-                             "btnKsefModeInfo"})
+    for (const char *name :
+         {"chkKsefIntegration", "lblGenerateEinvoices", "cbbGenerateEinvoices", "btnKsefModeInfo"})
         ksefControl<QWidget>(name)->show();
     const bool on = isKsefIntegrationOn();
     ksefControl<QLabel>("lblGenerateEinvoices")

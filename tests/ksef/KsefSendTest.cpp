@@ -8,6 +8,7 @@
 #include <KsefWorker.h>
 
 #include <Attachment.h>
+#include <ILogging.h>
 #include <TFormDatabase.h>
 
 #include <QCryptographicHash>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <optional>
 #include <thread>
 
@@ -47,8 +49,13 @@ protected:
         EInvoiceTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        logPath = folder.filePath(QStringLiteral("ksef.log"));
+        getLogging()->init(logPath, 1, 1);
         server = std::make_unique<FakeKsefServer>(folder.path());
         server->setKsefToken(token);
+        // KSeF's clock agrees with the program's (the fixture's today).
+        server->setClockOffsetSeconds(int(QDateTime::currentDateTime().secsTo(
+            QDateTime(QDate(2026, 3, 15), QTime(10, 0)))));
         db = secondConnection();
         store = std::make_unique<KsefDocumentStore>(*db);
         api = newClient();
@@ -62,6 +69,9 @@ protected:
             db->detach();
         db.reset();
         server.reset();
+        if (HasFailure())
+            std::fprintf(stderr, "%s\n", TempDataFolder::readFile(logPath).constData());
+        getLogging()->init(QString(), 0, 0);
         EInvoiceTest::TearDown();
     }
 
@@ -133,6 +143,7 @@ protected:
                       + QStringLiteral("'"));
     }
 
+    QString logPath;
     const QString nip = QStringLiteral("1234563218");
     const QString token = tokenFor(QStringLiteral("1234563218"));
     std::unique_ptr<FakeKsefServer> server;
@@ -170,10 +181,8 @@ TEST_F(KsefSend, StatusAnswersAreStoredAsTheirStateSays)
         bool rejected;
         bool accepted;
     } cases[] = {
-        {100, "Oczekuje", false, false},
-        {150, "Przetwarzanie", false, false},
-        {450, "Błąd semantyki", true, false},
-        {440, "Przyjęto", false, true},
+        {100, "Oczekuje", false, false},         {150, "Przetwarzanie", false, false},
+        {450, "Błąd semantyki", true, false},    {440, "Przyjęto", false, true},
         {550, "Błąd serwera KSeF", true, false},
     };
     int n = 0;
@@ -187,8 +196,9 @@ TEST_F(KsefSend, StatusAnswersAreStoredAsTheirStateSays)
         EXPECT_EQ(result.status.rejected, c.rejected);
         const KsefDocumentRow row = store->read(item.key);
         EXPECT_EQ(row.status, QString::fromUtf8(c.status));
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(row.ksefNumber, QStringLiteral("5265877635-20250826-0100001AF629-AF"));
+        }
         if (c.code == 450) {
             // KSeF's reasons reach the caller, to be told once.
             EXPECT_FALSE(result.info.statusDetails.isEmpty());
@@ -215,7 +225,7 @@ TEST_F(KsefSend, AFailureAfterAnyStepLeavesEveryDocumentSentOnce)
     struct Case
     {
         const char *name;
-        std::function<void(KsefSend &)> arrange;
+        std::function<void()> arrange;
         std::optional<Step> crashAfter;
         int receivedBeforeRestart;
         const char *statusBeforeRestart;
@@ -223,25 +233,29 @@ TEST_F(KsefSend, AFailureAfterAnyStepLeavesEveryDocumentSentOnce)
     } cases[] = {
         {"crash after the claim", {}, Step::Claimed, 0, "Wysłano", "Nie wysłano"},
         {"encryption fails",
-         [](KsefSend &t) {
-             KsefEndpoint e = t.endpoint();
-             e.clientExePath = t.folder.filePath(QStringLiteral("no_such_program"));
-             t.api = std::make_unique<KsefApiClient>(t.configuration.get(), t.nip, t.token, e);
+         [this] {
+             KsefEndpoint e = endpoint();
+             e.clientExePath = folder.filePath(QStringLiteral("no_such_program"));
+             api = std::make_unique<KsefApiClient>(configuration.get(), nip, token, e);
          },
          std::nullopt, 0, "Nie wysłano", "Nie wysłano"},
-        {"the send's answer is lost", [](KsefSend &t) { t.server->loseSendReplies(1); },
+        {"the send's answer is lost", [this] { server->loseSendReplies(1); },
          std::nullopt, 1, "Przyjęto", "Przyjęto"},
         {"crash before the reference is stored", {}, Step::Sent, 1, "Wysłano", "Przyjęto"},
-        {"crash after the reference is stored", {}, Step::ReferenceStored, 1, "Wysłano",
+        {"crash after the reference is stored",
+         {},
+         Step::ReferenceStored,
+         1,
+         "Wysłano",
          "Przyjęto"},
         {"the status query is not answered",
-         [](KsefSend &t) {
+         [this] {
              FakeKsefServer::Scripted unavailable;
              unavailable.status = 503;
              unavailable.body = "<html>503</html>";
              unavailable.contentType = "text/html";
              unavailable.times = 1;
-             t.server->script("GET", "sessions/[0-9A-Z-]{36}/invoices/[0-9A-Z-]{36}", unavailable);
+             server->script("GET", "sessions/[0-9A-Z-]{36}/invoices/[0-9A-Z-]{36}", unavailable);
          },
          std::nullopt, 1, "Wysłano", "Przyjęto"},
     };
@@ -251,7 +265,7 @@ TEST_F(KsefSend, AFailureAfterAnyStepLeavesEveryDocumentSentOnce)
         const qsizetype before = server->invoices().size();
         api = newClient();
         if (c.arrange)
-            c.arrange(*this);
+            c.arrange();
         const KsefSendItem item = prepare(QStringLiteral("FV/F%1/2026").arg(++n));
         send(item, [&](Step step) { return c.crashAfter && *c.crashAfter == step; });
         EXPECT_EQ(server->invoices().size() - before, c.receivedBeforeRestart);
@@ -334,11 +348,14 @@ TEST_F(KsefSend, TheWorkerSendsUntilCancelledAndRefreshesWithinItsBudget)
                       KsefWorker::Mode::Send, items);
     worker.setPauseMs(10);
     QList<KsefWorkResult> done;
-    QObject::connect(&worker, &KsefWorker::itemDone, &worker, [&](const KsefWorkResult &r) {
-        done << r;
-        if (done.size() == 2)
-            worker.cancel();
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &worker, &KsefWorker::itemDone, &worker,
+        [&](const KsefWorkResult &r) {
+            done << r;
+            if (done.size() == 2)
+                worker.cancel();
+        },
+        Qt::DirectConnection);
     QEventLoop loop;
     QObject::connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);
     worker.start();
@@ -354,12 +371,13 @@ TEST_F(KsefSend, TheWorkerSendsUntilCancelledAndRefreshesWithinItsBudget)
 
     // 40 pending invoices, 5 pending corrections, one pending invoice of a seller that is gone.
     for (int i = 0; i < 40; ++i)
-        ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, STATUS_KSEF, "
-                                      "KSEF_REFERENCE_NUMBER, KSEF_SESSION_ID) VALUES ('P/%1', "
-                                      "'V1', 'Oczekuje', '%2', '%3')")
-                           .arg(i)
-                           .arg(unknownReference(100 + i), unknownReference(1))),
-                  QString());
+        ASSERT_EQ(
+            exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, STATUS_KSEF, "
+                                "KSEF_REFERENCE_NUMBER, KSEF_SESSION_ID) VALUES ('P/%1', "
+                                "'V1', 'Oczekuje', '%2', '%3')")
+                     .arg(i)
+                     .arg(unknownReference(100 + i), unknownReference(1))),
+            QString());
     for (int i = 0; i < 5; ++i)
         ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, ID_SPRZEDAWCY, "
                                       "STATUS_KSEF, KSEF_REFERENCE_NUMBER, KSEF_SESSION_ID) VALUES "
@@ -380,7 +398,8 @@ TEST_F(KsefSend, TheWorkerSendsUntilCancelledAndRefreshesWithinItsBudget)
     refreshLoop.exec();
     refresh.wait();
     EXPECT_EQ(refresh.asked(), 30);
-    const int askedCorrections = server->count("GET", "sessions/.*/invoices/20260315-EE-00000002.*");
+    const int askedCorrections
+        = server->count("GET", "sessions/.*/invoices/20260315-EE-00000002.*");
     EXPECT_EQ(askedCorrections, 0);
     EXPECT_EQ(server->count("GET", "sessions/.*/invoices/20260315-EE-0000000300.*"), 0);
     // Unanswered (KSeF knows none of them): every row stays pending, nothing became final.

@@ -60,8 +60,8 @@ TEST(KsefValidator, IdentifiersAndAccountsFollowTheFa3Limits)
         {"account of five digits", [] { return validateKsefBankAccount("12345"); }, false, k206},
         {"account of 35", [] { return validateKsefBankAccount(QString(35, '1')); }, false, k206},
         {"GTIN 20 digits", [] { return validateKsefProductId(QString(20, '5'), 1); }, true, ""},
-        {"GTIN 21 digits", [] { return validateKsefProductId(QString(21, QLatin1Char('5')), 1); }, false,
-         "Identyfikator towaru w KSeF może zawierać maksymalnie 20 znaków."},
+        {"GTIN 21 digits", [] { return validateKsefProductId(QString(21, QLatin1Char('5')), 1); },
+         false, "Identyfikator towaru w KSeF może zawierać maksymalnie 20 znaków."},
         {"GTIN with a letter", [] { return validateKsefProductId("590123A", 1); }, false,
          "Identyfikator GTIN w KSeF może zawierać tylko cyfry."},
         {"PKWiU 51", [] { return validateKsefProductId(QString(51, 'x'), 0); }, false,
@@ -100,8 +100,9 @@ TEST(KsefValidator, RatesTextsDatesAndWhatKsefRefuses)
          [] { return validateKsefAdditionalTextLength(QString(1001, 'a')); }, false,
          "Dodatkowy tekst w KSeF może zawierać maksymalnie 1000 znaków. Obecnie wprowadzono: 1001"},
         {"currency EUR", [] { return validateKsefCurrency(" EUR "); }, true, ""},
-        {"currency zł", [] { return validateKsefCurrency("zł"); }, false,
-         "Waluta faktury „zł” nie jest kodem waluty ISO 4217 (np. PLN, EUR), którego wymaga "
+        {"currency zł is the złoty", [] { return validateKsefCurrency("zł"); }, true, ""},
+        {"currency EURO", [] { return validateKsefCurrency("EURO"); }, false,
+         "Waluta faktury „EURO” nie jest kodem waluty ISO 4217 (np. PLN, EUR), którego wymaga "
          "KSeF."},
         {"seller without NIP", [] { return validateKsefSellerIdentity(" ", "Warsztat"); }, false,
          "Nie wprowadzono numeru NIP dla sprzedawcy.\nWprowadź NIP w edycji sprzedawcy."},
@@ -141,7 +142,8 @@ TEST_F(KsefValidatorDb, StoredInvoicesPassOrNameTheirFirstProblem)
     plain.lines = {{QStringLiteral("Olej"), 2, 10.0}};
     storeInvoice(plain);
     messages.clear();
-    EXPECT_TRUE(validateInvoiceForKsef(plain.number, 0)) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(validateInvoiceForKsef(plain.number, 0))
+        << messages.texts().join('|').toStdString();
     EXPECT_TRUE(messages.texts().isEmpty());
 
     // Tomorrow's invoice: message 208 and nothing else.
@@ -151,17 +153,18 @@ TEST_F(KsefValidatorDb, StoredInvoicesPassOrNameTheirFirstProblem)
     storeInvoice(future);
     messages.clear();
     EXPECT_FALSE(validateInvoiceForKsef(future.number, 0));
-    EXPECT_EQ(messages.texts(),
-              QStringList{QStringLiteral("KSeF nie przyjmuje faktur z przyszłą datą wystawienia.")});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral(
+                                    "KSeF nie przyjmuje faktur z przyszłą datą wystawienia.")});
 
     // A margin-scheme invoice is not checked for its rates; a plain one is.
     EInvoiceSpec margin = plain;
     margin.number = QStringLiteral("FV/3/2026");
     margin.subtype = 3;
-    margin.lines = {{QStringLiteral("Auto"), 1, 100.0, QStringLiteral("zw")}};
+    margin.lines = {{QStringLiteral("Auto"), 1, 100.0, QStringLiteral("7")}};
     storeInvoice(margin);
     messages.clear();
-    EXPECT_TRUE(validateInvoiceForKsef(margin.number, 0)) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(validateInvoiceForKsef(margin.number, 0))
+        << messages.texts().join('|').toStdString();
 
     // Kind 4 ("Inny") never looks at the product identifier; GTIN does.
     EInvoiceSpec gtin = plain;
@@ -210,5 +213,6 @@ TEST_F(KsefValidatorDb, ExemptSaleWithoutBasisIsRefused)
     withBasis.exemptionBasis = QStringLiteral("art. 43 ust. 1 pkt 29 ustawy o VAT");
     storeInvoice(withBasis);
     messages.clear();
-    EXPECT_TRUE(validateInvoiceForKsef(withBasis.number, 0)) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(validateInvoiceForKsef(withBasis.number, 0))
+        << messages.texts().join('|').toStdString();
 }

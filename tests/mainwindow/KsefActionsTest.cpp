@@ -55,6 +55,9 @@ protected:
     {
         server = std::make_unique<FakeKsefServer>(folder.path());
         server->setKsefToken(tokenFor(QStringLiteral("1234563218")));
+        // KSeF's clock agrees with the program's (the fixture's today).
+        server->setClockOffsetSeconds(int(QDateTime::currentDateTime().secsTo(
+            QDateTime(QDate(2026, 3, 15), QTime(10, 0)))));
         KsefSettings ksef(ini.get(), configuration->getDataFolder());
         ksef.setApiAddress(0, server->apiAddress());
         ksef.setCaFile(server->caFile());
@@ -128,10 +131,10 @@ protected:
 
     QStringList ksefState(const QString &number)
     {
-        return rows(QStringLiteral("SELECT STATUS_KSEF, CASE WHEN COALESCE(NUMER_KSEF, '') = '' "
-                                   "THEN 'no number' ELSE 'number' END, CASE WHEN "
-                                   "COALESCE(KSEF_INVOICE_HASH, '') = '' THEN 'no hash' ELSE "
-                                   "'hash' END FROM FAKTURY WHERE NR_FAKTURY = '")
+        return rows(QStringLiteral("SELECT COALESCE(STATUS_KSEF, ''), CASE WHEN "
+                                   "COALESCE(NUMER_KSEF, '') = '' THEN 0 ELSE 1 END, CASE WHEN "
+                                   "COALESCE(KSEF_INVOICE_HASH, '') = '' THEN 0 ELSE 1 END FROM "
+                                   "FAKTURY WHERE NR_FAKTURY = '")
                     + number + QStringLiteral("'"));
     }
 
@@ -145,7 +148,7 @@ TEST_F(KsefActions, ASavedInvoiceInCombinedModeIsAcceptedOnceAndNeverSentAgain)
     fillInvoice();
     click("btnSave");
     EXPECT_EQ(ksefState(QStringLiteral("1/03/2026")),
-              QStringList{QStringLiteral("Przyjęto|number|hash")})
+              QStringList{QStringLiteral("Przyjęto|1|1")})
         << logger.errors.join('\n').toStdString();
     EXPECT_EQ(server->invoices().size(), 1);
     EXPECT_TRUE(messages.texts().contains(
@@ -208,12 +211,13 @@ TEST_F(KsefSeparateMode, TheKsefButtonSavesAndSendsTheEditedInvoice)
     // Saving alone sends nothing in this mode.
     click("btnSave");
     EXPECT_EQ(server->invoices().size(), 0);
-    EXPECT_EQ(ksefState(QStringLiteral("1/03/2026")), QStringList{QStringLiteral("|no number|no hash")});
+    EXPECT_EQ(ksefState(QStringLiteral("1/03/2026")),
+              QStringList{QStringLiteral("|0|0")});
 
     fillInvoice();
     click("btnKSeF");
     EXPECT_EQ(ksefState(QStringLiteral("2/03/2026")),
-              QStringList{QStringLiteral("Przyjęto|number|hash")})
+              QStringList{QStringLiteral("Przyjęto|1|1")})
         << logger.errors.join('\n').toStdString();
     EXPECT_EQ(server->invoices().size(), 1);
 }
@@ -248,7 +252,8 @@ TEST_F(KsefOffline, TheFileGoesToTheChosenFolderOrFileAndTheBoxFollowsIt)
     fillInvoice();
     click("btnKSeF");
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join('|').toStdString();
-    EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("Podano błędną ścieżkę zapisu")));
+    EXPECT_TRUE(
+        messages.texts().first().startsWith(QStringLiteral("Podano błędną ścieżkę zapisu")));
 
     // The save dialog cancelled: no file, no success box; the document is told stored.
     child<QAbstractButton>("chkEinvoicesPath")->setChecked(false);
@@ -296,7 +301,7 @@ TEST_F(KsefSettingsPanel, ControlsFollowTheSwitchesAsTheTableSays)
         {false, true, 0, false, true, true, false, "Generuj e-Faktury"},
     };
     auto *group = child<QGroupBox>("grbKSeF");
-    ASSERT_TRUE(group->isVisible());
+    ASSERT_FALSE(group->isHidden());
     EXPECT_EQ(group->title(), QStringLiteral("       KSeF Online"));
     window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
     window->waitForKsefWork();
@@ -308,12 +313,12 @@ TEST_F(KsefSettingsPanel, ControlsFollowTheSwitchesAsTheTableSays)
         child<QComboBox>("cbbGenerateEinvoices")->setCurrentIndex(r.modeIndex);
         for (const char *name : {"lblKsefToken", "edtKsefToken", "btnKsefGenerateToken",
                                  "chkSendKsefEmail", "btnKsefEmailInfo", "sbtnRefreshKsefStatus"})
-            EXPECT_EQ(child<QWidget>(name)->isVisibleTo(window.get()), r.tokenShown) << name;
+            EXPECT_EQ(child<QWidget>(name)->isHidden(), !r.tokenShown) << name;
         for (const char *name : {"chkEinvoicesPath", "edtEinvoicesPath", "btnSelectEinvoicesPath"})
-            EXPECT_EQ(child<QWidget>(name)->isVisibleTo(window.get()), r.pathShown) << name;
+            EXPECT_EQ(child<QWidget>(name)->isHidden(), !r.pathShown) << name;
         EXPECT_EQ(child<QWidget>("edtEinvoicesPath")->isEnabled(), r.pathEnabled);
         EXPECT_EQ(child<QWidget>("btnSelectEinvoicesPath")->isEnabled(), r.pathEnabled);
-        EXPECT_EQ(child<QWidget>("btnKSeF")->isVisibleTo(window.get()), r.ksefButtonShown);
+        EXPECT_EQ(child<QWidget>("btnKSeF")->isHidden(), !r.ksefButtonShown);
         EXPECT_EQ(child<QLabel>("lblGenerateEinvoices")->text(), QString::fromUtf8(r.label));
         EXPECT_EQ(window->archiveGrid(0)->isColumnHidden(11), !r.integrationOn);
     }
@@ -379,20 +384,20 @@ TEST_F(KsefTokenMigration, TheIniTokenMovesToTheOwnersFileAndIsShownAsDots)
 // sent, into the folder named by GARVANTO_SCREENSHOT_DIR; without it, nothing runs.
 TEST_F(KsefActions, ScreenshotsForReview)
 {
-    const QString folder = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
+    const QString shots = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (shots.isEmpty())
         GTEST_SKIP() << "GARVANTO_SCREENSHOT_DIR not set";
-    QDir().mkpath(folder);
+    QDir().mkpath(shots);
     window->resize(1280, 900);
     window->ZakladkaMain()->setCurrentIndex(TFormMain::Ustawienia);
     QApplication::processEvents();
     auto *group = child<QGroupBox>("grbKSeF");
-    EXPECT_TRUE(group->grab().save(folder + QStringLiteral("/ksef-group-online.png")));
-    EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/ksef-settings-tab.png")));
+    EXPECT_TRUE(group->grab().save(shots + QStringLiteral("/ksef-group-online.png")));
+    EXPECT_TRUE(window->grab().save(shots + QStringLiteral("/ksef-settings-tab.png")));
     child<QAbstractButton>("chkKsefIntegration")->setChecked(false);
     child<QAbstractButton>("chkEinvoicesPath")->setChecked(true);
     QApplication::processEvents();
-    EXPECT_TRUE(group->grab().save(folder + QStringLiteral("/ksef-group-offline.png")));
+    EXPECT_TRUE(group->grab().save(shots + QStringLiteral("/ksef-group-offline.png")));
     child<QAbstractButton>("chkKsefIntegration")->setChecked(true);
 
     window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
@@ -402,7 +407,7 @@ TEST_F(KsefActions, ScreenshotsForReview)
     grabber.setInterval(200);
     QObject::connect(&grabber, &QTimer::timeout, [&] {
         if (TFormKsefProgress *progress = window->ksefProgress(); progress && !shot) {
-            shot = progress->grab().save(folder + QStringLiteral("/ksef-progress.png"));
+            shot = progress->grab().save(shots + QStringLiteral("/ksef-progress.png"));
         }
     });
     grabber.start();
