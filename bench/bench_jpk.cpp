@@ -24,6 +24,7 @@
 #include <ShippedDatabases.h>
 #include <TFormDatabase.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 namespace {
@@ -95,7 +96,8 @@ Program &program()
 }
 
 template<class Writer, class... Extra>
-void runWriter(benchmark::State &state, const QDate &from, const QDate &to, Extra... extra)
+void runWriter(benchmark::State &state, const char *tag, const QDate &from, const QDate &to,
+               Extra... extra)
 {
     Program &p = program();
     if (!p.ready) {
@@ -115,6 +117,14 @@ void runWriter(benchmark::State &state, const QDate &from, const QDate &to, Extr
         const QString file = p.folder.filePath(QStringLiteral("jpk.xml"));
         writer.save(file);
         bytes = QFileInfo(file).size();
+        // The file kept for comparing two builds' output, when a folder is named.
+        const QString keep = qEnvironmentVariable("BENCH_JPK_KEEP");
+        if (!keep.isEmpty()) {
+            const QString copy = QDir(keep).filePath(QString::fromLatin1(tag)
+                                                     + QStringLiteral(".xml"));
+            QFile::remove(copy);
+            QFile::copy(file, copy);
+        }
     }
     state.counters["file_MB"] = double(bytes) / 1e6;
     state.counters["rss_before_MB"] = before;
@@ -127,13 +137,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::RegisterBenchmark("JPK_FA(4) month of one issuer", [](benchmark::State &state) {
-        runWriter<JpkFa4>(state, kMonthStart, kMonthEnd);
+        runWriter<JpkFa4>(state, "jpk_fa_month", kMonthStart, kMonthEnd);
     })->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("JPK_VAT(3) month of one issuer", [](benchmark::State &state) {
-        runWriter<JpkVat>(state, kMonthStart, kMonthEnd, QStringLiteral("0"));
+        runWriter<JpkVat>(state, "jpk_vat_month", kMonthStart, kMonthEnd, QStringLiteral("0"));
     })->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("JPK_FA(4) year of one issuer", [](benchmark::State &state) {
-        runWriter<JpkFa4>(state, QDate(2025, 1, 1), QDate(2025, 12, 31));
+        runWriter<JpkFa4>(state, "jpk_fa_year", QDate(2025, 1, 1), QDate(2025, 12, 31));
     })->Unit(benchmark::kMillisecond)->Iterations(1);
     // The reads the writers make, on the same data, for comparison (plain and keyed texts).
     for (const Read &read : reads()) {

@@ -3,7 +3,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/deps.sh"
-bash "$root/scripts/build.sh"
+# The benchmark programs are not tests: they are built on request (GARVANTO_BUILD_BENCH=ON)
+# and run by hand on an idle machine.
+bash "$root/scripts/build.sh" -DGARVANTO_BUILD_BENCH="${GARVANTO_BUILD_BENCH:-OFF}"
 build="${BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"

@@ -23,8 +23,6 @@ const QString CommentImageMarker = QStringLiteral("Wczytano logo");
 // A save waits this long for a row another workstation holds, then tries again.
 constexpr int LockTimeoutSeconds = 10;
 constexpr int SaveAttempts = 3;
-// How far a renumbered document looks for a free number of its scheme.
-constexpr int MaxRenumberTries = 1000;
 
 fb::TransactionOptions writeOptions()
 {
@@ -675,52 +673,14 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore, const Documen
 QString AMainDocument::nextFreeNumber(fb::Attachment &db, fb::Transaction &tx,
                                       const QString &schemeId)
 {
-    const DocumentTypes &types = m_items->getDocumentTypes();
-    DocumentRow stored;
-    if (!readRow(db, tx, QStringLiteral("NUMERACJE"), QStringLiteral("ID_NUMERACJI"), schemeId,
-                 stored))
-        return QString();
-    Numeration scheme(schemeId, stored.text(QStringLiteral("FORMAT")), schemeId);
-    scheme.setMonthlyReset(stored.integer(QStringLiteral("NOWY_MIESIAC")) > 0);
-    scheme.setCommonEuNumbering(stored.integer(QStringLiteral("WSP_UNIJNE_PODST")) > 0);
-    const QString column = Numeration::counterColumn(scheme.counterOfKind(types));
-    const int storedCounter = stored.integer(column);
-    const int counter = scheme.counterOfKind(types);
-    const int taken = Numeration::parseCounter(m_number, scheme.getFormat());
-    if (taken <= 0)
-        return QString();
-    const QDate issueDate = m_header.getIssueDate();
-    const bool currentPeriod = scheme.isCurrentPeriod(issueDate);
-    // The stored counter already passed what the other workstation counted; a back-dated
-    // document goes on from the number it was given.
-    int c = taken + 1;
-    if (currentPeriod && storedCounter > c)
-        c = storedCounter;
     const QString table = documentTableName(m_tableKind);
-    for (int tries = 0; tries < MaxRenumberTries; ++tries, ++c) {
-        scheme.setCounter(counter, c);
-        const QString candidate = scheme.formatNumber(types, issueDate, m_purchaserIdent);
-        if (candidate == m_number || Numeration::parseCounter(candidate, scheme.getFormat()) != c)
-            return QString();
-        DocumentRow row;
-        if (readRow(db, tx, table, m_keyColumn, candidate, row))
-            continue;
-        // The count that follows adds 1 to the scheme's counter: it then names the number
-        // after this one.
-        if (currentPeriod && c > storedCounter) {
-            fb::Statement update(db, tx,
-                                 QStringLiteral("UPDATE NUMERACJE SET ") + column
-                                     + QStringLiteral(" = ? WHERE ID_NUMERACJI = ?"));
-            update.bind(0, c);
-            update.bind(1, schemeId);
-            update.execute();
-        }
-        getLogging()->debug(QStringLiteral("AMainDocument::save number %1 was stored meanwhile, "
-                                           "the document takes %2")
-                                .arg(m_number, candidate));
-        return candidate;
-    }
-    return QString();
+    return Numeration::nextFreeNumber(db, tx, schemeId, m_items->getDocumentTypes(),
+                                      m_header.getIssueDate(), m_purchaserIdent, m_number,
+                                      [&](const QString &candidate) {
+                                          DocumentRow row;
+                                          return readRow(db, tx, table, m_keyColumn, candidate,
+                                                         row);
+                                      });
 }
 
 bool AMainDocument::loadDocument(const QString &number, bool showMessage)

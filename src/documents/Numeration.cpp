@@ -731,3 +731,76 @@ bool Numeration::countIssuedAlwaysInTransaction(fb::Attachment &db, fb::Transact
     update.bind(0, schemeId);
     return update.execute() > 0;
 }
+
+QString Numeration::nextFreeNumber(fb::Attachment &db, fb::Transaction &tx,
+                                   const QString &schemeId, const DocumentTypes &kind,
+                                   const QDate &issueDate, const QString &customerIdent,
+                                   const QString &taken,
+                                   const std::function<bool(const QString &)> &isStored,
+                                   bool countsAlways)
+{
+    // Far more than two workstations can store between a proposal and its save.
+    constexpr int MaxTries = 1000;
+    if (schemeId.isEmpty())
+        return QString();
+    Numeration scheme(schemeId, QString(), schemeId);
+    {
+        fb::Statement select(db, tx,
+                             QStringLiteral("SELECT FORMAT, NOWY_MIESIAC, WSP_UNIJNE_PODST FROM "
+                                            "NUMERACJE WHERE ID_NUMERACJI = ?"));
+        select.bind(0, schemeId);
+        auto cursor = select.openCursor();
+        if (!cursor->fetch())
+            return QString();
+        scheme.m_format = cursor->value(0).toString();
+        scheme.m_monthlyReset = cursor->value(1).toInt() > 0;
+        scheme.m_commonEu = cursor->value(2).toInt() > 0;
+        cursor->close();
+    }
+    const int counter = scheme.counterOfKind(kind);
+    const QString column = counterColumn(counter);
+    int storedCounter = 0;
+    {
+        fb::Statement select(db, tx,
+                             QStringLiteral("SELECT ") + column
+                                 + QStringLiteral(" FROM NUMERACJE WHERE ID_NUMERACJI = ?"));
+        select.bind(0, schemeId);
+        auto cursor = select.openCursor();
+        if (cursor->fetch()) {
+            storedCounter = cursor->value(0).toInt();
+            cursor->close();
+        }
+    }
+    const int takenCounter = parseCounter(taken, scheme.m_format);
+    if (takenCounter <= 0)
+        return QString();
+    const bool counted = countsAlways || scheme.isCurrentPeriod(issueDate);
+    // The stored counter already passed what the other workstation counted; a back-dated
+    // document goes on from the number it was given.
+    int c = takenCounter + 1;
+    if (counted && storedCounter > c)
+        c = storedCounter;
+    for (int tries = 0; tries < MaxTries; ++tries, ++c) {
+        scheme.setCounter(counter, c);
+        const QString candidate = scheme.formatNumber(kind, issueDate, customerIdent);
+        if (candidate == taken || parseCounter(candidate, scheme.m_format) != c)
+            return QString();
+        if (isStored(candidate))
+            continue;
+        // The count that follows adds 1 to the scheme's counter: it then names the number
+        // after this one.
+        if (counted && c > storedCounter) {
+            fb::Statement update(db, tx,
+                                 QStringLiteral("UPDATE NUMERACJE SET ") + column
+                                     + QStringLiteral(" = ? WHERE ID_NUMERACJI = ?"));
+            update.bind(0, c);
+            update.bind(1, schemeId);
+            update.execute();
+        }
+        getLogging()->debug(QStringLiteral("Numeration::nextFreeNumber number %1 was stored "
+                                           "meanwhile, the document takes %2")
+                                .arg(taken, candidate));
+        return candidate;
+    }
+    return QString();
+}

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <array>
+#include <functional>
 
 class DataAccessI;
 class TavComboBox;
@@ -125,6 +126,19 @@ public:
     // counted; false when the scheme is not stored.
     static bool countIssuedAlwaysInTransaction(fb::Attachment &db, fb::Transaction &tx,
                                                const QString &schemeId, const DocumentTypes &kind);
+
+    // The number a new document takes when the one it was proposed ("taken") was stored by
+    // another workstation meanwhile: the first number above it, or above the scheme's stored
+    // counter in the current period, that isStored denies. Inside the save's transaction
+    // with the scheme row locked; the stored counter is moved so that the count which follows
+    // the save names the number after it (a kind counted in any period, countsAlways, moves
+    // it whatever the date). Empty when the scheme is not stored, the taken number carries
+    // no counter, or no free number was found. Throws fb::Error.
+    static QString nextFreeNumber(fb::Attachment &db, fb::Transaction &tx, const QString &schemeId,
+                                  const DocumentTypes &kind, const QDate &issueDate,
+                                  const QString &customerIdent, const QString &taken,
+                                  const std::function<bool(const QString &)> &isStored,
+                                  bool countsAlways = false);
 
 private:
     QString m_id;

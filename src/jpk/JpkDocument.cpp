@@ -15,6 +15,9 @@
 
 namespace {
 
+// How often a long write lets its window repaint.
+constexpr qint64 kProgressIntervalMs = 100;
+
 bool isSkippedValue(const QString &value)
 {
     return value.isEmpty() || value == QLatin1String("0") || value == QLatin1String("0.00");
@@ -98,10 +101,21 @@ QString JpkDocument::fileError() const
     return m_file->fileName() + QStringLiteral(": ") + reason;
 }
 
+void JpkDocument::setProgress(std::function<void()> step)
+{
+    m_progress = std::move(step);
+    m_sinceProgress.invalidate();
+}
+
 bool JpkDocument::appendToRoot(const JpkElement &element)
 {
     if (m_closed || !m_failure.isEmpty() || !openFile())
         return false;
+    if (m_progress && (!m_sinceProgress.isValid()
+                       || m_sinceProgress.elapsed() >= kProgressIntervalMs)) {
+        m_sinceProgress.start();
+        m_progress();
+    }
     element.write(m_writer);
     if (m_writer.hasError()) {
         m_failure = fileError();

@@ -3,10 +3,12 @@
 #include "JpkElement.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QXmlStreamWriter>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -92,6 +94,9 @@ public:
                               const QString &taxValue);
 
     JpkHeader *header() const { return m_header.get(); }
+    // Called now and then while the file is being written (at most every tenth of a second),
+    // so that the window over the work can be repainted; empty to stop.
+    void setProgress(std::function<void()> step);
     // Why the last generation or writing failed, for the user; empty when nothing failed.
     QString failureText() const { return m_failure; }
 
@@ -124,4 +129,6 @@ private:
     bool m_closed = false;
     int m_openChildren = 0;
     QString m_failure;
+    std::function<void()> m_progress;
+    QElapsedTimer m_sinceProgress;
 };

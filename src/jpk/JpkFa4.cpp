@@ -4,13 +4,18 @@
 #include "JpkValues.h"
 
 #include <Address.h>
+#include <Attachment.h>
 #include <Converter.h>
 #include <IdentifierChecks.h>
 #include <ILogging.h>
 #include <InvoiceAdvance.h>
 #include <LegacyAdvanceInvoice.h>
 #include <MessageCatalogue.h>
+#include <PartyDatabase.h>
 #include <Purchaser.h>
+#include <RecordRow.h>
+#include <Statement.h>
+#include <Transaction.h>
 #include <Vendor.h>
 #include <Weakmethods.h>
 
@@ -41,6 +46,47 @@ public:
 };
 
 } // namespace
+
+// The customer records of a file's invoices, read as Purchaser::load reads one but with one
+// statement prepared once and one read transaction for them all: a month names a thousand
+// customers, and a transaction and a prepared statement for each cost more than the reads.
+class JpkCustomerReader
+{
+public:
+    // Throws when there is no database or the statement cannot be prepared.
+    JpkCustomerReader()
+    {
+        fb::Attachment *db = PartyDatabase::mainConnection(QStringLiteral("JpkFa4::customer"));
+        if (!db)
+            throw std::runtime_error("the database is not open");
+        fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+        options.readOnly = true;
+        m_transaction = std::make_unique<fb::Transaction>(*db, options);
+        m_transaction->start();
+        m_statement = std::make_unique<fb::Statement>(
+            *db, *m_transaction, QStringLiteral("SELECT * FROM KONTRAHENCI WHERE IDENT = ?"));
+    }
+
+    // The record of the ident, or null when there is none; throws when it cannot be read.
+    std::shared_ptr<Purchaser> read(const QString &ident)
+    {
+        m_statement->bind(0, ident);
+        auto cursor = m_statement->openCursor();
+        if (!cursor->fetch())
+            return nullptr;
+        RecordRow row;
+        for (int i = 0; i < cursor->columnCount(); ++i)
+            row.set(cursor->column(i).name, cursor->value(i));
+        cursor->close();
+        auto record = std::make_shared<Purchaser>();
+        record->readRow(row);
+        return record;
+    }
+
+private:
+    std::unique_ptr<fb::Transaction> m_transaction;
+    std::unique_ptr<fb::Statement> m_statement;
+};
 
 JpkFa4::JpkFa4(const QDateTime &dateFrom, const QDateTime &dateTo, ILogging *logger)
     : JpkDocument(logger)
@@ -108,7 +154,10 @@ bool JpkFa4::generateContent(const QString &sellerIdent)
     const QVariantList period{header()->getDateFrom().date(), header()->getDateTo().date(),
                               sellerIdent};
     try {
-        if (!writeInvoices(QStringLiteral("SELECT * FROM V_JPK_FA INV") + kPeriod, period))
+        const bool invoices = writeInvoices(QStringLiteral("SELECT * FROM V_JPK_FA INV") + kPeriod,
+                                            period);
+        m_customerReader.reset();
+        if (!invoices)
             return false;
         // The documents of the period first, then the rows of each: the same rows as reading
         // from the rows' side, at the cost of the period's documents only.
@@ -118,11 +167,7 @@ bool JpkFa4::generateContent(const QString &sellerIdent)
                                   + kPeriod + QStringLiteral(" AND POS.NR_FAKTURY IS NOT NULL"),
                               period))
             return false;
-        return writeOrders(QStringLiteral("SELECT IA.NR_FAKTURY, IA.BRUTTO, INV.DATA_SPRZEDAZY "
-                                          "FROM V_JPK_FA INV LEFT JOIN V_INVOICE_ADVANCE_ALL IA "
-                                          "ON IA.NR_FAKTURY = INV.NR_FAKTURY")
-                               + kPeriod + QStringLiteral(" AND IA.KONCOWA = '0'"),
-                           period);
+        return writeOrders();
     } catch (const DocumentRefused &e) {
         setFailure(QString::fromStdString(e.what()));
         if (logger())
@@ -144,20 +189,32 @@ const Purchaser *JpkFa4::customer(const QString &ident)
         return nullptr;
     auto it = m_customers.constFind(ident);
     if (it == m_customers.constEnd()) {
-        auto record = std::make_shared<Purchaser>();
-        if (!record->load(ident, false))
-            record.reset();
+        if (!m_customerReader)
+            m_customerReader = std::make_unique<JpkCustomerReader>();
+        std::shared_ptr<Purchaser> record = m_customerReader->read(ident);
+        if (!record) {
+            // Once for each customer that is gone, not for each of its documents.
+            showNumberedMessage(112);
+            if (logger())
+                logger()->error(QStringLiteral("JpkFa4 the customer \"") + ident
+                                + QStringLiteral("\" named by a document does not exist"));
+        }
         it = m_customers.insert(ident, record);
     }
-    // A customer that is gone is reported for every invoice that names it.
-    if (!it.value())
-        showNumberedMessage(112);
     return it.value().get();
 }
 
 bool JpkFa4::writeInvoices(const QString &sql, const QVariantList &parameters)
 {
     JpkQuery query(sql, parameters);
+    // The orders are the advance invoices that are not final and bear the number of an
+    // invoice of the period, as joining the invoices to the advances would give them; looked
+    // up here by each invoice's number, they cost no second read of the period's invoices.
+    std::unique_ptr<JpkQuery> advances;
+    const QString advancesSql = QStringLiteral(
+        "SELECT IA.NR_FAKTURY, IA.BRUTTO FROM V_INVOICE_ADVANCE_ALL IA "
+        "WHERE IA.NR_FAKTURY = ? AND IA.KONCOWA = '0'");
+    m_advances.clear();
     int count = 0;
     double total = 0.0;
     while (query.next()) {
@@ -172,6 +229,15 @@ bool JpkFa4::writeInvoices(const QString &sql, const QVariantList &parameters)
         writeInvoice(query, *seller);
         total += query.getDouble("KWOTA_BRUTTO");
         ++count;
+        if (!query.isNull("NR_FAKTURY")) {
+            const QVariantList number{query.getString("NR_FAKTURY")};
+            if (advances)
+                advances->rerun(number);
+            else
+                advances = std::make_unique<JpkQuery>(advancesSql, number);
+            while (advances->next())
+                m_advances.append({advances->getString("NR_FAKTURY"), advances->getDouble("BRUTTO")});
+        }
     }
     // The schema has no file without an invoice: the tax office would refuse it.
     if (count == 0)
@@ -351,14 +417,11 @@ void JpkFa4::writeInvoiceRowControl(int count, double total)
     append(control);
 }
 
-bool JpkFa4::writeOrders(const QString &sql, const QVariantList &parameters)
+bool JpkFa4::writeOrders()
 {
-    JpkQuery query(sql, parameters);
     int count = 0;
     double total = 0.0;
-    while (query.next()) {
-        const QString number = query.getString("NR_FAKTURY");
-        const double gross = query.getDouble("BRUTTO");
+    for (const auto &[number, gross] : std::as_const(m_advances)) {
         JpkElement order = newElement(QStringLiteral("Zamowienie"));
         setTextElement(order, QStringLiteral("P_2AZ"), jpkText(number));
         setTextElement(order, QStringLiteral("WartoscZamowienia"), amount(gross));
@@ -374,6 +437,7 @@ bool JpkFa4::writeOrders(const QString &sql, const QVariantList &parameters)
         total += gross;
         ++count;
     }
+    m_orderRows.reset();
     // Nor a control element without an order.
     if (count > 0)
         writeOrderControl(count, total);
@@ -382,7 +446,15 @@ bool JpkFa4::writeOrders(const QString &sql, const QVariantList &parameters)
 
 int JpkFa4::writeOrderRows(JpkElement &order, const QString &sql, const QVariantList &parameters)
 {
-    JpkQuery query(sql, parameters);
+    // Preparing a statement over the rows' view costs more than running it for one order.
+    if (m_orderRows && m_orderRowsSql == sql) {
+        m_orderRows->rerun(parameters);
+    } else {
+        m_orderRows.reset();
+        m_orderRows = std::make_unique<JpkQuery>(sql, parameters);
+        m_orderRowsSql = sql;
+    }
+    JpkQuery &query = *m_orderRows;
     int written = 0;
     while (query.next()) {
         const int typ = query.getInt("TYP");

@@ -3,12 +3,15 @@
 #include "JpkDocument.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QVariantList>
 
 #include <memory>
 
 class JpkQuery;
 class Purchaser;
+class JpkCustomerReader;
 
 // The JPK_FA file, version 4 of the schema: the sales invoices of one seller whose date of
 // sale lies in the period, their rows, the orders of their advance invoices and the three
@@ -29,12 +32,14 @@ public:
     bool hasDeclaration() override { return false; }
 
     // Each runs its statement with the bound values and writes its elements and control
-    // element; a read failure passes to generateContent as an exception.
+    // element; a read failure passes to generateContent as an exception. writeInvoices also
+    // finds, for each invoice it writes, the advance invoices of that number that are not
+    // final: the orders that writeOrders then writes, in the order of the invoices.
     bool writeInvoices(const QString &sql, const QVariantList &parameters);
     void writeInvoiceControl(int count, double total);
     bool writeInvoiceRows(const QString &sql, const QVariantList &parameters);
     void writeInvoiceRowControl(int count, double total);
-    bool writeOrders(const QString &sql, const QVariantList &parameters);
+    bool writeOrders();
     // The rows of one order into its element; returns how many were written.
     int writeOrderRows(JpkElement &order, const QString &sql, const QVariantList &parameters);
     void writeOrderControl(int count, double total);
@@ -45,5 +50,11 @@ private:
     void append(const JpkElement &element);
 
     QHash<QString, std::shared_ptr<Purchaser>> m_customers;
+    std::unique_ptr<JpkCustomerReader> m_customerReader;
     QHash<QString, std::shared_ptr<Vendor>> m_sellers;
+    // The order rows' statement, prepared for the first order and run again for the others.
+    std::unique_ptr<JpkQuery> m_orderRows;
+    QString m_orderRowsSql;
+    // The advance invoices found by writeInvoices: number and gross amount.
+    QList<QPair<QString, double>> m_advances;
 };

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 JpkQuery::JpkQuery(const QString &sql, const QVariantList &parameters)
+    : m_sql(sql)
 {
     TFormDatabase *module = dataModule();
     if (!module || !isDatabaseReady())
@@ -19,15 +20,30 @@ JpkQuery::JpkQuery(const QString &sql, const QVariantList &parameters)
         if (!transaction.isActive())
             transaction.start();
         m_statement = std::make_unique<fb::Statement>(module->connection(0), transaction, sql);
+    } catch (const std::exception &e) {
+        throw std::runtime_error(std::string(e.what()) + " >> SQL: " + sql.toStdString());
+    }
+    open(parameters);
+}
+
+JpkQuery::~JpkQuery() = default;
+
+void JpkQuery::open(const QVariantList &parameters)
+{
+    try {
+        m_cursor.reset();
         for (int i = 0; i < parameters.size(); ++i)
             m_statement->bind(i, parameters.at(i));
         m_cursor = m_statement->openCursor();
     } catch (const std::exception &e) {
-        throw std::runtime_error(std::string(e.what()) + " >> SQL: " + sql.toStdString());
+        throw std::runtime_error(std::string(e.what()) + " >> SQL: " + m_sql.toStdString());
     }
 }
 
-JpkQuery::~JpkQuery() = default;
+void JpkQuery::rerun(const QVariantList &parameters)
+{
+    open(parameters);
+}
 
 bool JpkQuery::next()
 {
@@ -43,6 +59,11 @@ QVariant JpkQuery::value(const char *column) const
     if (it.value() < 0)
         throw std::runtime_error(std::string("no column ") + column);
     return m_cursor->value(it.value());
+}
+
+bool JpkQuery::isNull(const char *column) const
+{
+    return value(column).isNull();
 }
 
 QString JpkQuery::getString(const char *column) const

@@ -29,7 +29,12 @@ public:
 
     // Moves to the next row; false after the last one.
     bool next();
+    // Runs the same statement again with other values, standing before its first row; the
+    // statement is not prepared again. Throws as the constructor does.
+    void rerun(const QVariantList &parameters);
 
+    // True when the column holds NULL.
+    bool isNull(const char *column) const;
     QString getString(const char *column) const;
     // Whole numbers as the data layer reads them: a fraction is rounded, a text that is no
     // whole number gives 0.
@@ -41,9 +46,11 @@ public:
     QDate getDate(const char *column) const;
 
 private:
+    void open(const QVariantList &parameters);
     QVariant value(const char *column) const;
 
     std::unique_ptr<fb::Statement> m_statement;
     std::unique_ptr<fb::Cursor> m_cursor;
     mutable QHash<QByteArray, int> m_columns;
+    QString m_sql;
 };

@@ -148,12 +148,16 @@ const Purchaser *JpkVat::party(const QString &ident)
     auto it = m_parties.constFind(ident);
     if (it == m_parties.constEnd()) {
         auto record = std::make_shared<Purchaser>();
-        if (!record->load(ident, false))
+        if (!record->load(ident, false)) {
             record.reset();
+            // Once for each customer that is gone, not for each of its documents.
+            showNumberedMessage(112);
+            if (logger())
+                logger()->error(QStringLiteral("JpkVat the customer \"") + ident
+                                + QStringLiteral("\" named by a document does not exist"));
+        }
         it = m_parties.insert(ident, record);
     }
-    if (!it.value())
-        showNumberedMessage(112);
     return it.value().get();
 }
 

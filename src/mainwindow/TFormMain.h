@@ -17,6 +17,7 @@ class ArchiveListModel;
 class CurrenciesF;
 class Dataset;
 class FakturyPrintSettings;
+class IBasicReport;
 class IMainDocument;
 class ISorting;
 class QDateEdit;
@@ -261,6 +262,18 @@ public:
     void pmCopyToVendorsClick();
     void Klonujtowar1Click();
     void btnCheckWhiteListClick();
+    // The party tabs' CSV exports of their grids' visible columns.
+    void pmExportToCsvVendorsClick();
+    void sbtnExportToCsvVendorsClick();
+    void pmExportToCsvPurchasersClick();
+    void sbtnExportToCsvPurchasersClick();
+    void pmExportToCsvWaresClick();
+    void sbtnExportToCsvWaresClick();
+    // The party tabs' list printouts, previewed.
+    void btnZestawienieClick();
+    void pnZestawienieKontrahentowClick();
+    void btnDluznicyClick();
+    void pnZestawienieTowarowClick();
     void NaglowekPkwiuChanged();
     void cbPkwiuReplacementChange();
     void NaglowekMeasureChanged();
@@ -277,6 +290,8 @@ public:
     void outputLedger(int mode);
     VehicleGridLink *m_ledgerList = nullptr;
     VehicleGridLink *m_economicEvents = nullptr;
+    // The ledger entry number proposed from the issuer's scheme ("Nowy").
+    QString m_proposedLedgerNumber;
     bool m_ledgerLoading = false;
 
     // ---- Documents tab (TFormMainArchive.cpp) ----
@@ -326,6 +341,19 @@ public:
     void sendInfoExpiredPaymentDate();
     // Mode 3 of the output: one message per selected document (rows in list order).
     void outputArchiveMail(const QList<int> &rows, int mailKind);
+    // Mode 3 of the notes and voucher pages: the printouts of the keys, loaded one by one, each
+    // sent with the subject and body as typed in the send dialog (the first key's issuer's
+    // account and customer). load gives the printout with its issuer, customer address and
+    // customer ident, or no printout when the key does not load.
+    struct MailedSideDocument
+    {
+        std::unique_ptr<IBasicReport> report;
+        QString issuerIdent;
+        QString customerAddress;
+        QString customerIdent;
+    };
+    void mailSideDocuments(const QStringList &keys, bool perDocument,
+                           const std::function<MailedSideDocument(const QString &key)> &load);
     // The merged "Veverad.pdf" of the data folder, and its one message.
     QString mergedArchivePdfPath() const;
     void mailMergedArchivePdf(const QString &issuerIdent);

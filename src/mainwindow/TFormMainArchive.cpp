@@ -730,7 +730,7 @@ void TFormMain::applyArchivePageVisibility(int page)
         show(name, extras.partyBoxes);
     // Notes and cash-in vouchers are output one by one, never merged.
     const bool documents = page != kNotesPage && page != kKpPage;
-    for (const char *name : {"cbMergePDFs", "btnMergeInfo", "btnEmailArchiveDocument"})
+    for (const char *name : {"cbMergePDFs", "btnMergeInfo"})
         show(name, documents);
     applySideDocumentButtonVisibility(page);
 }
@@ -924,8 +924,28 @@ void TFormMain::sbtnNotatka1Click()
     }
     ReleasePtr<IMemoBox> memo(createMemoBox(grid, kind, key));
     TFormMemoBox dialog(this, memo.get());
-    if (dialog.exec() == QDialog::Accepted && m_ui->ZakladkaMain->currentIndex() == Archiwum)
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The note is written through the list's own transaction: kept at once, not when the
+    // program ends.
+    DataAccessI::commitDatabase(0);
+    // The shown list reloads on its current row, so the new note's icon appears.
+    switch (m_ui->ZakladkaMain->currentIndex()) {
+    case Archiwum:
         btnFakturyPRefreshClick();
+        break;
+    case Sprzedawcy:
+        btnRefreshSprzedawcowClick();
+        break;
+    case Nabywcy:
+        btnRefreshNabycowClick();
+        break;
+    case Towary:
+        btnRefreshTowaryClick();
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- Output of stored documents --------------------------------------------------------

@@ -493,6 +493,7 @@ void TFormMain::btnLoadEntryPKPiRClick()
         LedgerRecord record;
         if (!record.load(currentText(grid, list, QStringLiteral("NR_KSIEGA"))))
             return;
+        m_proposedLedgerNumber.clear();
         findChild<QLineEdit *>(QStringLiteral("edtNumberPKPiR"))->setText(record.getNumber());
         findChild<TavComboBox *>(QStringLiteral("cbbVendorPKPiR"))
             ->setShownText(record.getVendorId());
@@ -550,8 +551,8 @@ void TFormMain::cbbVendorPKPiRExit()
     const QDate date = findChild<QDateEdit *>(QStringLiteral("dtpIssueDatePKPiR"))->date();
     const QString customer
         = findChild<TavComboBox *>(QStringLiteral("cbbPurchaserPKPiR"))->currentText().trimmed();
-    findChild<QLineEdit *>(QStringLiteral("edtNumberPKPiR"))
-        ->setText(scheme.numberForDate(DocumentTypes(19), date, customer, ident, false));
+    m_proposedLedgerNumber = scheme.numberForDate(DocumentTypes(19), date, customer, ident, false);
+    findChild<QLineEdit *>(QStringLiteral("edtNumberPKPiR"))->setText(m_proposedLedgerNumber);
 }
 
 void TFormMain::btnSaveEntryPKPiRClick()
@@ -574,7 +575,12 @@ void TFormMain::btnSaveEntryPKPiRClick()
                         text("edtNumberPKPiR"), text("edtDocumentNumberPKPiR"),
                         text("cbbEconomicEventPKPiR"), text("cbbPkwiuKolumna"), amount,
                         findChild<QDateEdit *>(QStringLiteral("dtpIssueDatePKPiR"))->date());
-    record.post();
+    record.setProposedNumber(!m_proposedLedgerNumber.isEmpty()
+                             && record.getNumber().trimmed() == m_proposedLedgerNumber);
+    if (record.post()) {
+        m_proposedLedgerNumber.clear();
+        findChild<QLineEdit *>(QStringLiteral("edtNumberPKPiR"))->setText(record.getNumber());
+    }
     btnRefreshPKPiRClick();
 }
 

@@ -13,6 +13,7 @@
 #include <Field.h>
 #include <Files.h>
 #include <IConfiguration.h>
+#include <ILogging.h>
 #include <IMailService.h>
 #include <InformationWindows.h>
 #include <InputDialogs.h>
@@ -136,6 +137,15 @@ void TFormMain::setUpArchiveMail()
 
 void TFormMain::btnEmailArchiveDocumentClick()
 {
+    const int page = m_ui->ZakladkiArchiwum->currentIndex();
+    if (page == kNotesPage) {
+        outputCorrectingNotes(3);
+        return;
+    }
+    if (page == kKpPage) {
+        outputKpReceipts(3);
+        return;
+    }
     auto *merge = findChild<QAbstractButton *>(QStringLiteral("cbMergePDFs"));
     if (merge && merge->isChecked())
         outputSelectedArchiveDocuments(3);
@@ -237,6 +247,54 @@ void TFormMain::outputArchiveMail(const QList<int> &rows, int mailKind)
     if (!notSent.isEmpty())
         showMessageBox(mtWarning, QStringLiteral("Nie wysłano dokumentów:\n")
                                       + notSent.join(QLatin1Char('\n')));
+}
+
+void TFormMain::mailSideDocuments(const QStringList &keys, bool perDocument,
+                                  const std::function<MailedSideDocument(const QString &)> &load)
+{
+    if (keys.isEmpty() || !m_mailService)
+        return;
+    MailedSideDocument first = load(keys.constFirst());
+    if (!first.report)
+        return;
+    ReleasePtr<Vendor> vendor(new Vendor());
+    vendor->load(first.issuerIdent, false);
+    MailServiceSenderData sender;
+    vendor->fillMailSenderData(sender, MailDocument);
+    if (!showMailDialog(this, m_mailService, m_configuration, m_iniFile, m_logging, sender,
+                        perDocument, MailDocument, first.customerAddress))
+        return;
+
+    TProgressBarForm *progress = showProgressForm(this, QStringLiteral("Trwa wysyłanie..."));
+    QStringList notSent;
+    const auto noteFailure = [&](const QString &key) {
+        const QString cause = m_mailService->lastError();
+        notSent << (cause.isEmpty() ? key : key + QStringLiteral(" (") + cause + ')');
+    };
+    if (keys.size() == 1) {
+        if (!m_mailService->sendReport(first.report.get(), QStringLiteral("0"),
+                                       QStringLiteral("0")))
+            noteFailure(keys.constFirst());
+    } else {
+        for (int i = 0; i < keys.size(); ++i) {
+            MailedSideDocument document = i == 0 ? std::move(first) : load(keys.at(i));
+            if (!document.report) {
+                notSent << keys.at(i);
+                continue;
+            }
+            if (!m_mailService->sendReport(document.report.get(), document.customerAddress,
+                                           document.customerIdent))
+                noteFailure(keys.at(i));
+        }
+    }
+    closeProgressForm(progress);
+    if (!notSent.isEmpty()) {
+        if (m_logging)
+            m_logging->error(QStringLiteral("TFormMain::mailSideDocuments not sent: ")
+                             + notSent.join(QStringLiteral(", ")));
+        showMessageBox(mtWarning, QStringLiteral("Nie wysłano dokumentów:\n")
+                                      + notSent.join(QLatin1Char('\n')));
+    }
 }
 
 QString TFormMain::mergedArchivePdfPath() const

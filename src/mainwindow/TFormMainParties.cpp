@@ -15,6 +15,7 @@
 #include <IdentifierChecks.h>
 #include <ILogging.h>
 #include <MessageBox.h>
+#include <ListPrintouts.h>
 #include <MessageCatalogue.h>
 #include <ModelRoles.h>
 #include <PartyLists.h>
@@ -22,6 +23,7 @@
 #include <QuestionCatalogue.h>
 #include <StartupError.h>
 #include <TDBGridTav.h>
+#include <TSpeedButtonTav.h>
 #include <TFormDatabase.h>
 #include <TFormEnvelopeF.h>
 #include <TFormGroupAssign.h>
@@ -34,6 +36,7 @@
 #include <WhiteListCheckRunner.h>
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
@@ -225,7 +228,10 @@ void TFormMain::setupPartyTabs()
           {"Wczytaj do zakładki 'Wystaw'", QKeySequence(Qt::Key_Insert),
            &TFormMain::btnWczytajClick},
           {"Skopiuj do bazy nabywców", QKeySequence(Qt::Key_F5),
-           &TFormMain::pmCopyToPurchasersClick}});
+           &TFormMain::pmCopyToPurchasersClick},
+          {"Edytuj notatkę", QKeySequence(Qt::CTRL | Qt::Key_F4), &TFormMain::sbtnNotatka1Click},
+          {"Eksport do CSV", QKeySequence(Qt::CTRL | Qt::Key_E),
+           &TFormMain::pmExportToCsvVendorsClick}});
     menu(ui->DBGrid_Kontrahenci, QStringLiteral("MenuNabywcy"),
          {{"Dodaj nowy", QKeySequence(Qt::Key_F2), &TFormMain::pnDodajKontrahentaClick},
           {"Edytuj", QKeySequence(Qt::Key_F4), &TFormMain::pnEdytujKontrahentaClick},
@@ -234,14 +240,45 @@ void TFormMain::setupPartyTabs()
            &TFormMain::pnWczytajKontrahentaClick},
           {"Skopiuj do bazy sprzedawców", QKeySequence(Qt::Key_F5),
            &TFormMain::pmCopyToVendorsClick},
-          {"Sprawdź Białą Listę", QKeySequence(Qt::Key_F6), &TFormMain::btnCheckWhiteListClick}});
+          {"Sprawdź Białą Listę", QKeySequence(Qt::Key_F6), &TFormMain::btnCheckWhiteListClick},
+          {"Edytuj notatkę", QKeySequence(Qt::CTRL | Qt::Key_F4), &TFormMain::sbtnNotatka1Click},
+          {"Export do CSV", QKeySequence(Qt::CTRL | Qt::Key_E),
+           &TFormMain::pmExportToCsvPurchasersClick}});
     menu(ui->DBGrid_Towary, QStringLiteral("MenuTowary"),
          {{"Dodaj nowy", QKeySequence(Qt::Key_F2), &TFormMain::pnDodajTowarClick},
           {"Edytuj", QKeySequence(Qt::Key_F4), &TFormMain::pnEdytujTowaryClick},
           {"Usuń", QKeySequence(Qt::Key_Delete), &TFormMain::btnTowaryDeleteClick},
           {"Wczytaj do okna \"Wystaw\"", QKeySequence(Qt::Key_Insert),
            &TFormMain::btnDoFakturyClick},
-          {"Klonuj towar", QKeySequence(Qt::Key_F5), &TFormMain::Klonujtowar1Click}});
+          {"Klonuj towar", QKeySequence(Qt::Key_F5), &TFormMain::Klonujtowar1Click},
+          {"Edytuj notatkę", QKeySequence(Qt::CTRL | Qt::Key_F4), &TFormMain::sbtnNotatka1Click},
+          {"Eksport do CSV", QKeySequence(Qt::CTRL | Qt::Key_E),
+           &TFormMain::pmExportToCsvWaresClick}});
+
+    // The note and CSV buttons sit in each tab's search row, after the found-rows label.
+    const auto tools = [this](QHBoxLayout *row, const char *noteName, const char *csvName,
+                              void (TFormMain::*csvHandler)()) {
+        QWidget *parent = row->parentWidget() ? row->parentWidget() : centralWidget();
+        const int at = row->count() - 1; // before the spacer
+        auto *note = new TSpeedButtonTav(parent);
+        note->setObjectName(QString::fromLatin1(noteName));
+        note->setText(QStringLiteral("Notatka"));
+        note->setToolTip(QStringLiteral("Notatka"));
+        auto *csv = new TSpeedButtonTav(parent);
+        csv->setObjectName(QString::fromLatin1(csvName));
+        csv->setText(QStringLiteral("CSV"));
+        csv->setToolTip(QStringLiteral("Eksport do CSV"));
+        row->insertWidget(at, csv);
+        row->insertWidget(at, note);
+        connect(note, &QAbstractButton::clicked, this, &TFormMain::sbtnNotatka1Click);
+        connect(csv, &QAbstractButton::clicked, this, csvHandler);
+    };
+    tools(ui->layoutSearchSprzedawcy, "sbtnNotatkaSprzedawcy", "sbtnExportToCsvVendors",
+          &TFormMain::sbtnExportToCsvVendorsClick);
+    tools(ui->layoutSearchNabywcy, "sbtnNotatkaNabywcy", "sbtnExportToCsvPurchasers",
+          &TFormMain::sbtnExportToCsvPurchasersClick);
+    tools(ui->layoutSearchTowary, "sbtnNotatkaTowary", "sbtnExportToCsvWares",
+          &TFormMain::sbtnExportToCsvWaresClick);
 
     // Enter or a double click on a row opens it for editing.
     connect(ui->DBGrid_Sprzedawcy, &TDBGridTav::editRequested, this,
@@ -316,12 +353,12 @@ void TFormMain::setupPartyTabs()
             &TFormMain::NaglowekMeasureChanged);
     ui->cbPkwiuReplacement->setToolTip(QStringLiteral("Opcja inny nie wchodzi do systemu KSeF"));
 
-    // The list printouts come with the documents tab's list printouts.
-    for (QWidget *button : {static_cast<QWidget *>(ui->btnZestawienie),
-                            static_cast<QWidget *>(ui->pnZestawienieKontrahentow),
-                            static_cast<QWidget *>(ui->btnDluznicy),
-                            static_cast<QWidget *>(ui->pnZestawienieTowarow)})
-        button->hide();
+    connect(ui->btnZestawienie, &QAbstractButton::clicked, this, &TFormMain::btnZestawienieClick);
+    connect(ui->pnZestawienieKontrahentow, &QAbstractButton::clicked, this,
+            &TFormMain::pnZestawienieKontrahentowClick);
+    connect(ui->btnDluznicy, &QAbstractButton::clicked, this, &TFormMain::btnDluznicyClick);
+    connect(ui->pnZestawienieTowarow, &QAbstractButton::clicked, this,
+            &TFormMain::pnZestawienieTowarowClick);
     connect(ui->DBGrid_Sprzedawcy->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TFormMain::DBGrid_SprzedawcyTitleClick);
     connect(ui->DBGrid_Kontrahenci->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -967,6 +1004,64 @@ void TFormMain::btnDoFakturyClick()
             m_logging->error(QStringLiteral("TFormMain::btnDoFakturyClick ")
                              + QString::fromUtf8(e.what()));
     }
+}
+
+// ---- CSV exports ---------------------------------------------------------------------------
+
+void TFormMain::pmExportToCsvVendorsClick()
+{
+    m_ui->DBGrid_Sprzedawcy->ExportToCSVVisibleColumns();
+}
+
+void TFormMain::sbtnExportToCsvVendorsClick()
+{
+    m_ui->DBGrid_Sprzedawcy->ExportToCSVVisibleColumns();
+}
+
+void TFormMain::pmExportToCsvPurchasersClick()
+{
+    m_ui->DBGrid_Kontrahenci->ExportToCSVVisibleColumns();
+}
+
+void TFormMain::sbtnExportToCsvPurchasersClick()
+{
+    m_ui->DBGrid_Kontrahenci->ExportToCSVVisibleColumns();
+}
+
+void TFormMain::pmExportToCsvWaresClick()
+{
+    m_ui->DBGrid_Towary->ExportToCSVVisibleColumns();
+}
+
+void TFormMain::sbtnExportToCsvWaresClick()
+{
+    m_ui->DBGrid_Towary->ExportToCSVVisibleColumns();
+}
+
+// ---- List printouts -----------------------------------------------------------------------
+
+void TFormMain::btnZestawienieClick()
+{
+    VendorsList().prepare(0, 0);
+}
+
+void TFormMain::pnZestawienieKontrahentowClick()
+{
+    PurchasersList(m_ui->cbKontrahenciFiltruj->currentText()).prepare(0, 0);
+}
+
+void TFormMain::btnDluznicyClick()
+{
+    DebtorsList().prepare(0, 0);
+}
+
+void TFormMain::pnZestawienieTowarowClick()
+{
+    const QString group = m_ui->cbTowaryFiltruj->currentText();
+    if (Ware::isStockEnabled())
+        WarehouseList(m_printSettings, group).prepare(0, 0);
+    else
+        WaresList(m_printSettings, group).prepare(0, 0);
 }
 
 // ---- Copying between the registers and the white list -------------------------------------

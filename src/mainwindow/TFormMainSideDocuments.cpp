@@ -12,12 +12,14 @@
 #include <ILogging.h>
 #include <InformationWindows.h>
 #include <MessageCatalogue.h>
+#include <Purchaser.h>
 #include <QuestionCatalogue.h>
 #include <SideDocumentEntry.h>
 #include <TBitBtnTav.h>
 #include <TDBGridTav.h>
 #include <TFormAccountingNoteArchive.h>
 #include <TFormCorrectingNote.h>
+#include <Vendor.h>
 #include <Weakmethods.h>
 
 #include <QAction>
@@ -207,9 +209,24 @@ void TFormMain::outputCorrectingNotes(int mode)
         btnFakturyPRefreshClick();
         return;
     }
-    // Sending waits for the mail service.
-    if (mode == 3)
+    if (mode == 3) {
+        // Notes of several issuers cannot go from one account: the user is warned, and it
+        // goes on.
+        if (numbers.size() > 1)
+            showNumberedMessage(123);
+        mailSideDocuments(numbers, numbers.size() > 1, [this](const QString &number) {
+            MailedSideDocument mailed;
+            auto note = std::make_unique<CorrectingNote>(m_printSettings);
+            if (!note->load(number, true))
+                return mailed;
+            mailed.issuerIdent = note->getVendor()->getIdent();
+            mailed.customerAddress = note->getPurchaser()->getSendingEmail();
+            mailed.customerIdent = note->getPurchaser()->getIdent();
+            mailed.report = std::move(note);
+            return mailed;
+        });
         return;
+    }
     if (mode == 0)
         numbers = {numbers.constFirst()};
     else if (numbers.size() > 1 && !confirmSelectedRows(mode, int(numbers.size())))
@@ -229,8 +246,41 @@ void TFormMain::outputKpReceipts(int mode)
         showNumberedMessage(85);
         return;
     }
-    if (mode == 3)
+    if (mode == 3) {
+        const auto load = [](const QString &id, bool tell) {
+            MailedSideDocument mailed;
+            auto voucher = std::make_unique<CashRegisterReceipt>();
+            if (!voucher->load(id, tell))
+                return mailed;
+            mailed.issuerIdent = voucher->getVendor()->getIdent();
+            mailed.customerAddress = voucher->getPurchaser()->getSendingEmail();
+            mailed.customerIdent = voucher->getPurchaser()->getIdent();
+            mailed.report = std::move(voucher);
+            return mailed;
+        };
+        // Vouchers name their parties through the documents they pay: all of one issuer, or
+        // message 137; several customers get a message each.
+        bool differentCustomers = false;
+        QString issuer;
+        QString customer;
+        for (int i = 0; i < ids.size() && ids.size() > 1; ++i) {
+            const MailedSideDocument voucher = load(ids.at(i), false);
+            if (!voucher.report)
+                continue;
+            if (issuer.isEmpty()) {
+                issuer = voucher.issuerIdent;
+                customer = voucher.customerIdent;
+            } else if (voucher.issuerIdent != issuer) {
+                showNumberedMessage(137);
+                return;
+            } else if (voucher.customerIdent != customer) {
+                differentCustomers = true;
+            }
+        }
+        mailSideDocuments(ids, differentCustomers,
+                          [&load](const QString &id) { return load(id, true); });
         return;
+    }
     if (mode == 0)
         ids = {ids.constFirst()};
     else if (ids.size() > 1 && !confirmSelectedRows(mode, int(ids.size())))

@@ -151,6 +151,7 @@ bool AccountingNote::post()
     save.table = QStringLiteral("NOTYKSG");
     save.keyColumn = QStringLiteral("NR_NK");
     save.number = m_number;
+    save.proposedNumber = m_proposedNumber;
     save.numberWidth = NumberWidth;
     save.kind = DocumentTypes(17);
     save.date = m_issueDate;
@@ -165,7 +166,11 @@ bool AccountingNote::post()
                     {QStringLiteral("OBCIAZA"), QVariant::fromValue(scaledAmount(m_charged))},
                     {QStringLiteral("TRESC"), m_content.trimmed()}};
     save.texts = {{QStringLiteral("Treść noty"), m_content, ContentWidth}};
-    return saveSideDocument(save) == SideDocumentSaveResult::Saved;
+    QString saved;
+    if (saveSideDocument(save, true, &saved) != SideDocumentSaveResult::Saved)
+        return false;
+    m_number = saved;
+    return true;
 }
 
 void AccountingNote::fillBankAccounts(IReport &report, bool withSecond)

@@ -46,6 +46,9 @@ public:
     QString fileName() const;
 
     QString getNumber() const { return m_number; }
+    // The number is the program's proposal: taken meanwhile, the save moves on to the next
+    // free one and getNumber() then names it.
+    void setProposedNumber(bool proposed) { m_proposedNumber = proposed; }
     double getChargedAmount() const { return m_charged; }
     double getCreditedAmount() const { return m_credited; }
     QString getContent() const { return m_content; }
@@ -60,6 +63,7 @@ private:
     SmartRef<Vendor> m_vendor;
     SmartRef<Purchaser> m_purchaser;
     QString m_number;
+    bool m_proposedNumber = false;
     QString m_content;
     double m_credited = 0;
     double m_charged = 0;

@@ -152,6 +152,7 @@ bool CashRegisterReceipt::post()
     save.table = QStringLiteral("KP");
     save.keyColumn = QStringLiteral("ID");
     save.number = m_number;
+    save.proposedNumber = m_proposedNumber;
     save.numberWidth = NumberWidth;
     save.kind = DocumentTypes(20);
     save.date = m_date;
@@ -175,8 +176,10 @@ bool CashRegisterReceipt::post()
         if (!before.isEmpty() && before != documentNumber)
             recomputeCashPayments(db, tx, before);
     };
-    if (saveSideDocument(save) != SideDocumentSaveResult::Saved)
+    QString saved;
+    if (saveSideDocument(save, true, &saved) != SideDocumentSaveResult::Saved)
         return false;
+    m_number = saved;
     if (!documentFound)
         showNumberedMessage(56);
     return true;

@@ -50,6 +50,9 @@ public:
     Vendor *getVendor() const { return m_vendor.get(); }
     Purchaser *getPurchaser() const { return m_purchaser.get(); }
     QString getNumber() const { return m_number; }
+    // The number is the program's proposal: taken meanwhile, the save moves on to the next
+    // free one and getNumber() then names it.
+    void setProposedNumber(bool proposed) { m_proposedNumber = proposed; }
     QString getDocumentNumber() const { return m_documentNumber; }
     QDate getDate() const { return m_date; }
     QDate getDocumentDate() const { return m_documentDate; }
@@ -64,6 +67,7 @@ private:
     QDate m_date;
     QDate m_documentDate;
     QString m_number;
+    bool m_proposedNumber = false;
     QString m_documentNumber;
     QString m_place;
     QString m_currency;

@@ -210,6 +210,7 @@ bool CorrectingNote::post()
     save.table = QStringLiteral("FAKTURY_NOTY");
     save.keyColumn = QStringLiteral("NR_NOTY");
     save.number = m_number;
+    save.proposedNumber = m_proposedNumber;
     save.numberWidth = NumberWidth;
     save.kind = DocumentTypes(18);
     save.date = m_issueDate;
@@ -229,7 +230,11 @@ bool CorrectingNote::post()
                     {QStringLiteral("TYP"), m_type}};
     save.texts = {{QStringLiteral("Treść korygowana"), m_textBefore, TextWidth},
                   {QStringLiteral("Treść prawidłowa"), m_textAfter, TextWidth}};
-    return saveSideDocument(save) == SideDocumentSaveResult::Saved;
+    QString saved;
+    if (saveSideDocument(save, true, &saved) != SideDocumentSaveResult::Saved)
+        return false;
+    m_number = saved;
+    return true;
 }
 
 QString CorrectingNote::fileName() const

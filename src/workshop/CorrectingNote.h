@@ -52,6 +52,9 @@ public:
     Vendor *getVendor() const { return m_vendor.get(); }
     Purchaser *getPurchaser() const { return m_purchaser.get(); }
     QString getNumber() const { return m_number; }
+    // The number is the program's proposal: taken meanwhile, the save moves on to the next
+    // free one and getNumber() then names it.
+    void setProposedNumber(bool proposed) { m_proposedNumber = proposed; }
     QString getInvoiceNumber() const { return m_invoiceNumber; }
     QString getTextBefore() const { return m_textBefore; }
     QString getTextAfter() const { return m_textAfter; }
@@ -72,6 +75,7 @@ private:
     SmartRef<Vendor> m_vendor;
     SmartRef<Purchaser> m_purchaser;
     QString m_number;
+    bool m_proposedNumber = false;
     QString m_invoiceNumber;
     QString m_textBefore;
     QString m_textAfter;

@@ -53,6 +53,7 @@ bool LedgerRecord::post()
     save.table = QStringLiteral("KSIEGA");
     save.keyColumn = QStringLiteral("NR_KSIEGA");
     save.number = m_number.trimmed();
+    save.proposedNumber = m_proposedNumber;
     save.numberWidth = 25;
     save.kind.type = 19;
     save.date = m_issueDate;
@@ -81,8 +82,10 @@ bool LedgerRecord::post()
                                   QStringLiteral("Kwota jest za duża dla księgi."));
         return false;
     }
-    if (saveSideDocument(save) != SideDocumentSaveResult::Saved)
+    QString saved;
+    if (saveSideDocument(save, true, &saved) != SideDocumentSaveResult::Saved)
         return false;
+    m_number = saved;
     DataAccessI::reopenQuery(TableIndexes::Ksiega);
     return true;
 }

@@ -28,6 +28,9 @@ public:
     QString getVendorId() const { return m_vendorId; }
     QString getPurchaserId() const { return m_purchaserId; }
     QString getNumber() const { return m_number; }
+    // The number is the program's proposal: taken meanwhile, the save moves on to the next
+    // free one and getNumber() then names it.
+    void setProposedNumber(bool proposed) { m_proposedNumber = proposed; }
     QString getDocumentNumber() const { return m_documentNumber; }
     QString getEconomicEvent() const { return m_economicEvent; }
     QString getColumn() const { return m_column; }
@@ -54,6 +57,7 @@ private:
     QString m_vendorId;
     QString m_purchaserId;
     QString m_number;
+    bool m_proposedNumber = false;
     QString m_documentNumber;
     QString m_economicEvent;
     QString m_column;

@@ -129,7 +129,8 @@ bool sideDocumentPartiesStored(const QString &vendorIdent, const QString &purcha
     return purchaser.locate(purchaserIdent, true, false);
 }
 
-SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask)
+SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
+                                        QString *savedNumber)
 {
     TFormDatabase *module = dataModule();
     if (!module || !module->isConnected()) {
@@ -194,6 +195,11 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask)
         showNumberedMessage(112);
         return SideDocumentSaveResult::Refused;
     }
+    // A proposal stored meanwhile by another workstation is another document: never replaced,
+    // the save below moves on to the next free number.
+    const bool renumber = existed && save.proposedNumber && !schemeId.isEmpty();
+    if (renumber)
+        existed = false;
     if (existed && !owner.isEmpty() && owner != save.vendorIdent.trimmed()) {
         const QString text = save.foreignOwnerText.isEmpty()
                                  ? QStringLiteral("Dokument numer \"%1\" wystawił już sprzedawca "
@@ -212,17 +218,19 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask)
     const QString takenText = QStringLiteral(
         "Numer \"%1\" został w tym czasie nadany innemu dokumentowi. Dokument nie został "
         "zapisany; pobierz nowy numer.");
+    QString stored = number;
     const auto attempt = [&]() -> Outcome {
         try {
             fb::Transaction tx(db, writeOptions());
             tx.start();
+            stored = number;
             bool exists = false;
-            QVariantMap previous = readRow(db, tx, save.table, save.keyColumn, number, &exists);
-            if (exists && !existed) {
+            QVariantMap previous = readRow(db, tx, save.table, save.keyColumn, stored, &exists);
+            if (exists && !existed && (!save.proposedNumber || schemeId.isEmpty())) {
                 refuse(save.className, takenText.arg(number));
                 return Outcome::Refused;
             }
-            if (!exists) {
+            if (!exists || !existed) {
                 bool found = false;
                 if (!schemeId.isEmpty()) {
                     // New documents of one scheme are saved one at a time: the scheme row stays
@@ -232,7 +240,20 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask)
                                QStringLiteral("SELECT ID_NUMERACJI FROM NUMERACJE WHERE "
                                               "ID_NUMERACJI = ? WITH LOCK"),
                                schemeId, &found);
-                    readRow(db, tx, save.table, save.keyColumn, number, &found);
+                    readRow(db, tx, save.table, save.keyColumn, stored, &found);
+                    if (found && save.proposedNumber) {
+                        stored = Numeration::nextFreeNumber(
+                            db, tx, schemeId, save.kind, save.date, save.purchaserIdent, number,
+                            [&](const QString &candidate) {
+                                bool taken = false;
+                                readRow(db, tx, save.table, save.keyColumn, candidate, &taken);
+                                return taken;
+                            },
+                            save.countAlways);
+                        found = stored.isEmpty() || stored.size() > save.numberWidth;
+                        exists = false;
+                        previous.clear();
+                    }
                     if (found) {
                         refuse(save.className, takenText.arg(number));
                         return Outcome::Refused;
@@ -266,9 +287,9 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask)
             fb::Statement write(db, tx, sql);
             int p = 0;
             for (const auto &column : save.columns)
-                write.bind(p++, column.second);
+                write.bind(p++, column.first == save.keyColumn ? QVariant(stored) : column.second);
             if (exists)
-                write.bind(p, number);
+                write.bind(p, stored);
             try {
                 write.execute();
             } catch (const fb::Error &e) {
@@ -276,7 +297,7 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask)
                 if (!exists && e.isUniqueViolation()) {
                     getLogging()->error(save.className + QStringLiteral("::post ")
                                         + e.message());
-                    refuse(save.className, takenText.arg(number));
+                    refuse(save.className, takenText.arg(stored));
                     return Outcome::Refused;
                 }
                 throw;
@@ -306,6 +327,14 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask)
     for (int i = 0; i < SaveAttempts; ++i) {
         switch (attempt()) {
         case Outcome::Saved:
+            if (savedNumber)
+                *savedNumber = stored;
+            if (stored != number)
+                showMessageBox(mtInformation,
+                               QStringLiteral("Numer \"%1\" został w tym czasie nadany innemu "
+                                              "dokumentowi. Dokument zapisano pod numerem "
+                                              "\"%2\".")
+                                   .arg(number, stored));
             return SideDocumentSaveResult::Saved;
         case Outcome::Refused:
             return SideDocumentSaveResult::Refused;

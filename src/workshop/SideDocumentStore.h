@@ -54,6 +54,10 @@ struct SideDocumentSave
     int replaceQuestion = 8;
     // A new row is counted whatever its date, not only in the scheme's current period.
     bool countAlways = false;
+    // The number is the program's proposal from the issuer's scheme (neither typed nor a
+    // stored document's): when another workstation stored it meanwhile the save takes the
+    // scheme's next free number and says so, instead of offering to replace that document.
+    bool proposedNumber = false;
     // The refusal of a number another issuer holds ("%1" the number, "%2" that issuer); empty:
     // the documents' text.
     QString foreignOwnerText;
@@ -77,7 +81,10 @@ enum class SideDocumentSaveResult {
 // row is counted in the issuer's scheme when its date lies in the current period (message 77
 // when the issuer names a scheme that is not stored; the row is still saved). Lock conflicts
 // with another workstation are retried; two workstations never store one number twice.
-SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask = true);
+// savedNumber receives the number the row was stored under (another than the one given only
+// for a proposed number that was taken meanwhile).
+SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask = true,
+                                        QString *savedNumber = nullptr);
 
 // The same check of both parties as the save makes, for printouts: message 112 for a
 // missing row, nothing for an empty ident.

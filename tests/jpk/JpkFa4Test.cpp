@@ -274,6 +274,44 @@ TEST_F(JpkFa4Test, DocumentsOfEveryKindGiveAValidFileWhoseControlSumsAreTheViews
     EXPECT_TRUE(messages.messages().isEmpty()) << messages.texts().join('\n').toStdString();
 }
 
+// An advance invoice that its own table no longer holds (another workstation deleted it
+// while the file was being written): the chain reader says so, and the invoice is written
+// without the numbers of the earlier advances.
+TEST_F(JpkFa4Test, AnAdvanceInvoiceMissingFromItsTableIsReportedAndWrittenWithoutItsChain)
+{
+    addDocumentsOfEveryKind();
+    // The view's row of a stored advance under a number that neither table of advances
+    // holds, for the chain of each table.
+    for (const char *pattern : {"0", "1"}) {
+        messages.clear();
+        const QString sql = QStringLiteral(
+            "SELECT DATA_WYST, DATA_SPRZEDAZY, CAST('ZA/USUNIETA' AS VARCHAR(25)) AS NR_FAKTURY, "
+            "ID_SPRZEDAWCY, ID_KONTRAHENTA, KWOTA_NETTO_STAWKA_23, KWOTA_VAT_STAWKA_23, "
+            "KWOTA_NETTO_STAWKA_8, KWOTA_VAT_STAWKA_8, KWOTA_NETTO_STAWKA_5, KWOTA_VAT_STAWKA_5, "
+            "KWOTA_NETTO_ZWOLNIENIE, KWOTA_NETTO_NIEDOTYCZY, KWOTA_NETTO_STAWKA_0, KWOTA_BRUTTO, "
+            "WALUTA, KWOTA_VAT_STAWKA_23_C, KWOTA_VAT_STAWKA_8_C, KWOTA_VAT_STAWKA_5_C, TYP, "
+            "DATA_SP, SPLIT_PAYMENT, RODZAJ_FAKTURY, TYP_ZWOLNIENIA, PODSTAWA_ZWOLNIENIA, "
+            "PRZYCZYNA_KOREKTY, NR_KORYG, DATA_KORYG, %1 AS IS_KSEF_PATTERN "
+            "FROM V_JPK_FA WHERE NR_FAKTURY = 'ZA/1/2'")
+                                .arg(QString::fromLatin1(pattern));
+        JpkFa4 writer(kMarchFrom, kMarchTo, &logger);
+        writer.writeHeader(QStringLiteral("1471"));
+        ASSERT_TRUE(writer.writeInvoices(sql, {})) << writer.failureText().toStdString();
+        const QString path = folder.filePath(QStringLiteral("zal%1.xml").arg(pattern));
+        writer.save(path);
+        EXPECT_EQ(messages.texts(), QStringList{"Nie znaleziono dokumentu"}) << pattern;
+        const QDomDocument xml = readXml(path);
+        const QList<QDomElement> invoices = elements(xml, QStringLiteral("Faktura"));
+        ASSERT_EQ(invoices.size(), 1) << pattern;
+        EXPECT_EQ(childText(invoices.at(0), QStringLiteral("P_2A")), QStringLiteral("ZA/USUNIETA"));
+        EXPECT_EQ(childText(invoices.at(0), QStringLiteral("RodzajFaktury")), QStringLiteral("ZAL"));
+        EXPECT_EQ(childText(invoices.at(0), QStringLiteral("NrFaZaliczkowej")),
+                  QStringLiteral("<missing>"))
+            << pattern;
+        EXPECT_EQ(texts(xml, QStringLiteral("LiczbaFaktur")), QStringList{"1"}) << pattern;
+    }
+}
+
 TEST_F(JpkFa4Test, EachKindOfDocumentHasItsElements)
 {
     addDocumentsOfEveryKind();
@@ -382,12 +420,19 @@ TEST_F(JpkFa4Test, AwkwardPartiesAndIdentsStillGiveAValidFile)
     addInvoice(QStringLiteral("FV/'1"), 0, {{"23", 1, 10}}, QStringLiteral("K3"));
     addInvoice(QStringLiteral("FV/GONE1"), 0, {{"23", 1, 10}}, QStringLiteral("GONE"));
     addInvoice(QStringLiteral("FV/GONE2"), 0, {{"23", 1, 10}}, QStringLiteral("GONE"));
+    addInvoice(QStringLiteral("FV/LOST"), 0, {{"23", 1, 10}}, QStringLiteral("LOST"));
     const QString path = writeMarch();
     expectValid(path);
-    // The customer that is gone is reported for each of its invoices, which are written.
+    // Each customer that is gone is reported once, however many invoices name it; the
+    // invoices are written without the customer's data.
     EXPECT_EQ(messages.texts(), (QStringList{"Nie znaleziono rekordu", "Nie znaleziono rekordu"}));
     const QDomDocument xml = readXml(path);
-    EXPECT_EQ(texts(xml, QStringLiteral("LiczbaFaktur")), QStringList{"3"});
+    EXPECT_EQ(texts(xml, QStringLiteral("LiczbaFaktur")), QStringList{"4"});
+    for (const QDomElement &invoice : elements(xml, QStringLiteral("Faktura"))) {
+        if (childText(invoice, QStringLiteral("P_2A")).startsWith(QLatin1String("FV/GONE"))) {
+            EXPECT_EQ(childText(invoice, QStringLiteral("P_3A")), QStringLiteral("<missing>"));
+        }
+    }
     EXPECT_TRUE(texts(xml, QStringLiteral("P_3A")).contains(longName.left(250)));
 }
 

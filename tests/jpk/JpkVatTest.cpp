@@ -177,3 +177,14 @@ TEST_F(JpkVatTest, ASellerIdentWithAnApostropheIsReadAsAValue)
     const QDomDocument xml = readXml(write(QStringLiteral("O'Brien")));
     EXPECT_EQ(texts(xml, QStringLiteral("LiczbaWierszySprzedazy")), QStringList{"1"});
 }
+
+TEST_F(JpkVatTest, ACustomerThatIsGoneIsReportedOnceAndItsRowsAreWritten)
+{
+    addSale("1/2026", 0, 0, "23", 100, "V1", "GONE");
+    addSale("2/2026", 0, 0, "23", 50, "V1", "GONE");
+    addSale("3/2026", 0, 0, "8", 10, "V1", "LOST");
+    const QDomDocument xml = readXml(write());
+    EXPECT_EQ(messages.texts(), (QStringList{"Nie znaleziono rekordu", "Nie znaleziono rekordu"}));
+    EXPECT_EQ(texts(xml, QStringLiteral("LiczbaWierszySprzedazy")), QStringList{"3"});
+    EXPECT_EQ(texts(xml, QStringLiteral("NrKontrahenta")), (QStringList{"brak", "brak", "brak"}));
+}

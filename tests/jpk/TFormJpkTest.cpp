@@ -1,8 +1,11 @@
 #include "JpkDbFixture.h"
 
 #include <DeclarationClass.h>
+#include <InputDialogs.h>
+#include <TBallonTipBitBtnTav.h>
 #include <TFormDeclaration.h>
 #include <TFormJpk.h>
+#include <TProgressBarForm.h>
 #include <Vendor.h>
 #include <XsdValidator.h>
 
@@ -12,6 +15,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -262,6 +266,48 @@ TEST_F(TFormJpkTest, ACancelledOrFailedSaveLeavesNoFile)
     EXPECT_FALSE(logger.errors.isEmpty());
 }
 
+TEST_F(TFormJpkTest, AProgressWindowStandsOverTheWritingAndIsGoneBeforeTheResult)
+{
+    addInvoice();
+    choose("cbbStructure", kFa);
+    saveAs = folder.filePath(QStringLiteral("postep.xml"));
+    // Runs when the writing first lets the window repaint.
+    QStringList shown;
+    QTimer::singleShot(0, form.get(), [&] {
+        for (const TProgressBarForm *progress : form->findChildren<TProgressBarForm *>()) {
+            if (progress->isVisible())
+                shown << progress->operationText();
+        }
+    });
+    generate();
+    EXPECT_EQ(shown, QStringList{"Trwa generowanie pliku JPK..."});
+    EXPECT_TRUE(form->findChildren<TProgressBarForm *>().isEmpty());
+    EXPECT_EQ(messages.texts(), QStringList{"Plik został wygenerowany poprawnie!"});
+    EXPECT_TRUE(QFileInfo::exists(saveAs));
+
+    // A failed writing closes it as well.
+    execAll({"UPDATE FAKTURY SET WALUTA = 'EURO'"});
+    generate();
+    EXPECT_TRUE(form->findChildren<TProgressBarForm *>().isEmpty());
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().at(0).startsWith(
+        QStringLiteral("Generowanie pliku zakończone niepowodzeniem!")));
+}
+
+TEST_F(TFormJpkTest, TheBfkButtonShowsItsMarkAndExplainsTheBox)
+{
+    auto *info = child<TBallonTipBitBtnTav>("btnBfkInfo");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->text(), QStringLiteral("?"));
+    EXPECT_EQ(info->Title(), QStringLiteral("BFK"));
+    EXPECT_EQ(info->Text(), QStringLiteral("Informacje o znacznikach BFK"));
+    messages.clear();
+    info->click();
+    EXPECT_EQ(messages.texts(),
+              QStringList{"Należy zaznaczyć w przypadku braku dobrowolnego udziału w systemie "
+                          "KSeF za dany okres."});
+}
+
 // A picture of the dialog for a person to look at: written only when GARVANTO_SCREENSHOT_DIR
 // names a folder.
 TEST_F(TFormJpkTest, Screenshot)
@@ -272,6 +318,17 @@ TEST_F(TFormJpkTest, Screenshot)
     QDir().mkpath(target);
     form->show();
     EXPECT_TRUE(form->grab().save(QDir(target).filePath(QStringLiteral("TFormJpk.png"))));
+    auto *info = child<TBallonTipBitBtnTav>("btnBfkInfo");
+    info->showBalloon();
+    ASSERT_NE(info->balloon(), nullptr);
+    EXPECT_TRUE(info->balloon()->grab().save(QDir(target).filePath(QStringLiteral("TFormJpk_bfk.png"))));
+    info->hideBalloon();
+    choose("cbbStructure", kFa);
+    EXPECT_TRUE(form->grab().save(QDir(target).filePath(QStringLiteral("TFormJpk_fa.png"))));
+    TProgressBarForm *progress = showProgressForm(form.get(), QStringLiteral("Trwa generowanie pliku JPK..."));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->grab().save(QDir(target).filePath(QStringLiteral("TFormJpk_progress.png"))));
+    closeProgressForm(progress);
 }
 
 namespace {

@@ -15,10 +15,13 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <PdfText.h>
 #include <TFormKasa.h>
+#include <TFormReports.h>
 
 #include <functional>
 
@@ -373,6 +376,36 @@ TEST_F(ArchiveTab, ACashVoucherMarksPaidOnlyTheInvoiceItPays)
               QStringLiteral("1"));
     EXPECT_TRUE(window->ZakladkiArchiwum()->isTabVisible(10));
     EXPECT_EQ(currentKey(), QStringLiteral("1/02/2026"));
+}
+
+// "Połącz pliki PDF" writes the selected invoices as one file, in list order, one after the
+// other; a bill among them refuses the batch before anything is written.
+TEST_F(ArchiveTab, SelectedInvoicesAreMergedIntoOnePdf)
+{
+    TFormReports reports;
+    reports.init(printSettings.get(), configuration.get(), nullptr);
+    QTemporaryDir folder;
+    QStringList proposed;
+    reports.setSaveDialog([&](const QString &path) {
+        proposed << path;
+        return folder.filePath(QStringLiteral("scalone"));
+    });
+    enterArchive();
+    tick("checkFiltruj0", false);
+    selectRows({int(shown().indexOf(QStringLiteral("1/02/2026"))),
+                int(shown().indexOf(QStringLiteral("2/02/2026")))});
+    tick("cbMergePDFs", true);
+    messages.queueAnswer(mrYes);
+    child<QAbstractButton>("btnPDFArchiveDocument")->click();
+    ASSERT_EQ(proposed.size(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(proposed.constFirst().contains(QStringLiteral("Veverad")))
+        << proposed.constFirst().toStdString();
+    const QString text = pdfText(folder.filePath(QStringLiteral("scalone.pdf")));
+    const qsizetype first = text.indexOf(QStringLiteral("1/02/2026"));
+    const qsizetype second = text.indexOf(QStringLiteral("2/02/2026"));
+    EXPECT_GE(first, 0) << text.toStdString();
+    EXPECT_GE(second, 0) << text.toStdString();
+    EXPECT_EQ(text.count(u'\f') + (text.endsWith(u'\f') ? 0 : 1), 2) << "one page each";
 }
 
 TEST_F(ArchiveTab, EmptyPagesAndExportsOfTheFilteredList)

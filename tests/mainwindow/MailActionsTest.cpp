@@ -5,10 +5,12 @@
 #include <ArchiveListModel.h>
 #include <IssueItemsPanel.h>
 #include <MailService.h>
+#include <MessageCatalogue.h>
 #include <TDBGridTav.h>
 #include <TFormMailServiceConfig.h>
 #include <TFormReports.h>
 #include <TIssueTab.h>
+#include <TWarrantyForm.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -246,7 +248,7 @@ protected:
         QAbstractItemModel *model = grid()->model();
         while (model->canFetchMore(QModelIndex()))
             model->fetchMore(QModelIndex());
-        const int column = grid()->fieldColumn(QStringLiteral("NR_FAKTURY"));
+        const int column = grid()->fieldColumn(window->activeArchiveKeyColumn());
         for (int row = 0; row < model->rowCount(); ++row)
             if (model->index(row, column).data(Qt::EditRole).toString().trimmed() == number)
                 return row;
@@ -373,6 +375,160 @@ TEST_F(ArchiveMail, AMergedFileLeftByAStoppedBatchIsNeverSent)
     EXPECT_EQ(dialogs, 0);
     EXPECT_FALSE(QFileInfo::exists(merged));
     EXPECT_TRUE(server->received().isEmpty());
+}
+
+// ---- the notes and cash-in voucher pages ----------------------------------------------------
+
+class ArchiveSideMail : public ArchiveMail
+{
+protected:
+    void beforeInitAfterLogin() override
+    {
+        ArchiveMail::beforeInitAfterLogin();
+        for (const char *sql :
+             {"INSERT INTO FAKTURY_NOTY (NR_NOTY, NR_FAKTURY, TYP, DATA_WYST, TRESCPRZED, "
+              "TRESCPO) VALUES ('NK 1/2026', '1/03/2026', 0, '2026-03-10', 'Kowalsky', "
+              "'Kowalski')",
+              "INSERT INTO KP (ID, FAKTURA, KWOTA, DATA, MIEJSCE) VALUES ('1/03/2026/KP', "
+              "'1/03/2026', 123, '2026-03-10', 'Łódź')",
+              "INSERT INTO KP (ID, FAKTURA, KWOTA, DATA, MIEJSCE) VALUES ('2/03/2026/KP', "
+              "'2/03/2026', 246, '2026-03-11', 'Łódź')"})
+            ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+    }
+
+    void showPage(int page)
+    {
+        window->ZakladkiArchiwum()->setCurrentIndex(page);
+        window->ZakladkiArchiwumChange();
+    }
+};
+
+TEST_F(ArchiveSideMail, ACorrectingNoteGoesAsOnePdfToItsCustomer)
+{
+    showPage(9);
+    auto *button = child<QAbstractButton>("btnEmailArchiveDocument");
+    ASSERT_TRUE(button->isVisibleTo(window.get()));
+    select({"NK 1/2026"});
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    const auto received = server->received();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].recipients, QStringList{"nowak@klient.pl"});
+    const auto mail = server->parse(received[0]);
+    // A note is sent with the subject as the dialog showed it.
+    EXPECT_EQ(mail.subject, subjectShown);
+    ASSERT_EQ(mail.attachments.size(), 1);
+    EXPECT_TRUE(mail.attachments[0].content.startsWith("%PDF"));
+}
+
+TEST_F(ArchiveSideMail, VouchersOfTwoCustomersGoEachToItsOwnCustomer)
+{
+    showPage(10);
+    select({"1/03/2026/KP", "2/03/2026/KP"});
+    QTest::mouseClick(child<QAbstractButton>("btnEmailArchiveDocument"), Qt::LeftButton);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(receiverShown) << "each voucher goes to its own customer";
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    QStringList receivers;
+    for (const auto &message : server->received())
+        receivers << message.recipients;
+    receivers.sort();
+    EXPECT_EQ(receivers, (QStringList{"jan@kowalski.pl", "nowak@klient.pl"}));
+}
+
+TEST_F(ArchiveSideMail, VouchersOfTwoIssuersAreRefused)
+{
+    ASSERT_EQ(exec("INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, WIDOCZNY) VALUES ('V2', "
+                   "'standard', 'Inny', 1)"),
+              QString());
+    ASSERT_EQ(exec("UPDATE FAKTURY SET ID_SPRZEDAWCY = 'V2' WHERE NR_FAKTURY = '2/03/2026'"),
+              QString());
+    showPage(10);
+    select({"1/03/2026/KP", "2/03/2026/KP"});
+    QTest::mouseClick(child<QAbstractButton>("btnEmailArchiveDocument"), Qt::LeftButton);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(server->received().isEmpty());
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(messages.texts().constFirst(), getMessageInformation(137, QString()).second);
+}
+
+// ---- the warranty card ---------------------------------------------------------------------
+
+class WarrantyCardMail : public MailActions
+{
+protected:
+    void SetUp() override
+    {
+        MailActions::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_EQ(exec(QStringLiteral("UPDATE SPRZEDAWCY SET MTEMAT6 = 'Karta gwarancyjna', "
+                                      "MTRESC6 = 'W załączniku karta gwarancyjna.' WHERE IDENT "
+                                      "= 'V1'")),
+                  QString());
+        form = std::make_unique<TWarrantyForm>(window.get(), QStringLiteral("Olej 5W-30 / 1L"),
+                                               mailService.get(), &logger, ini.get(),
+                                               printSettings.get(), configuration.get());
+        form->findChild<QComboBox *>(QStringLiteral("cbpVendor"))->setCurrentText("V1");
+        form->cbpVendorChange();
+        form->findChild<QComboBox *>(QStringLiteral("cbpPurchaser"))->setCurrentText("K1");
+        messages.clear();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        MailActions::TearDown();
+    }
+
+    QAbstractButton *emailButton() const
+    {
+        return form->findChild<QAbstractButton *>(QStringLiteral("sbtnEmail"));
+    }
+
+    std::unique_ptr<TWarrantyForm> form;
+};
+
+TEST_F(WarrantyCardMail, TheCardGoesAsOnePdfWithTheIssuersSixthTemplateToTheCustomer)
+{
+    ASSERT_TRUE(emailButton()->isVisibleTo(form.get()));
+    QTest::mouseClick(emailButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(receiverShown);
+    EXPECT_EQ(subjectShown, "Karta gwarancyjna");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    const auto received = server->received();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].recipients, QStringList{"nowak@klient.pl"});
+    const auto mail = server->parse(received[0]);
+    EXPECT_EQ(mail.subject, "Karta gwarancyjna");
+    EXPECT_EQ(mail.body, QString::fromUtf8("W załączniku karta gwarancyjna."));
+    ASSERT_EQ(mail.attachments.size(), 1);
+    EXPECT_TRUE(mail.attachments[0].name.startsWith("Gwarancja_na_Olej"))
+        << mail.attachments[0].name.toStdString();
+    EXPECT_TRUE(mail.attachments[0].content.startsWith("%PDF"));
+    // Nothing reaches the database.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FAKTURY"), "0");
+}
+
+TEST_F(WarrantyCardMail, ACancelledDialogOrAWrongAddressSendsNothing)
+{
+    cancelDialog = true;
+    QTest::mouseClick(emailButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(server->received().isEmpty());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+
+    cancelDialog = false;
+    ASSERT_EQ(exec("UPDATE KONTRAHENCI SET EMAIL2 = 'nowak@@klient' WHERE IDENT = 'K1'"),
+              QString());
+    form->findChild<QComboBox *>(QStringLiteral("cbpPurchaser"))->setCurrentText("K1");
+    QTest::mouseClick(emailButton(), Qt::LeftButton);
+    EXPECT_TRUE(server->received().isEmpty());
+    ASSERT_FALSE(messages.texts().isEmpty());
+    // The send dialog refuses the address before anything is built or sent.
+    EXPECT_TRUE(messages.texts().contains("Wybrano niewłaściwy adres e-mail"))
+        << messages.texts().join('|').toStdString();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <TFormEnvelope.h>
 #include <TFormEnvelopeF.h>
 #include <TFormMain.h>
+#include <TFormReports.h>
 #include <TIssueTab.h>
 #include <Ware.h>
 
@@ -24,6 +25,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QTemporaryDir>
+#include <QPlainTextEdit>
+#include <QMenu>
+#include <QFileDialog>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -384,6 +389,124 @@ TEST_F(PartyTabsTest, WhiteListCheckOfTheCurrentCustomer)
 
 // Pictures of the four tabs for a person to look at: written only when
 // GARVANTO_SCREENSHOT_DIR names a folder.
+// Each tab's "Zestawienie" previews its list printout with the tab's group; the customers tab
+// also previews the debtors.
+TEST_F(PartyTabsTest, ListPrintoutsArePreviewedFromTheirTabs)
+{
+    TFormReports reports;
+    reports.init(printSettings.get(), configuration.get(), nullptr);
+    QStringList texts;
+    int previews = 0;
+    reports.setPreviewHandler([&](ReportComponent &component) {
+        ++previews;
+        texts.clear();
+        for (int page = 0; page < component.prepared.pageCount(); ++page)
+            texts << component.prepared.pageTexts(page);
+    });
+    struct Case
+    {
+        int page;
+        const char *grid;
+        const char *button;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {2, "DBGrid_Sprzedawcy", "btnZestawienie", "Zestawienie sprzedawców"},
+        {3, "DBGrid_Kontrahenci", "pnZestawienieKontrahentow", "O'Brien Ltd"},
+        {3, "DBGrid_Kontrahenci", "btnDluznicy", "Zestawienie dłużników"},
+        {4, "DBGrid_Towary", "pnZestawienieTowarow", "Zestawienie towarów"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        showTab(c.page, c.grid);
+        const int before = previews;
+        auto *button = child<QAbstractButton>(c.button);
+        ASSERT_TRUE(button->isVisibleTo(window.get()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(previews, before + 1);
+        EXPECT_TRUE(texts.join(u'\n').contains(QString::fromUtf8(c.expected)))
+            << texts.join(u'|').toStdString();
+    }
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+// Each tab exports its grid's visible columns from its CSV button, offers the export and the
+// note editor in its grid's menu, and keeps a note typed in the editor.
+TEST_F(PartyTabsTest, CsvExportAndNotesOfEachTab)
+{
+    struct Case
+    {
+        int page;
+        const char *grid;
+        const char *menu;
+        const char *csvButton;
+        const char *noteButton;
+        const char *exportItem;
+        const char *table;
+        const char *ident;
+    };
+    const Case cases[] = {
+        {2, "DBGrid_Sprzedawcy", "MenuSprzedawcy", "sbtnExportToCsvVendors",
+         "sbtnNotatkaSprzedawcy", "Eksport do CSV", "SPRZEDAWCY", "V1"},
+        {3, "DBGrid_Kontrahenci", "MenuNabywcy", "sbtnExportToCsvPurchasers",
+         "sbtnNotatkaNabywcy", "Export do CSV", "KONTRAHENCI", "O'Brien"},
+        {4, "DBGrid_Towary", "MenuTowary", "sbtnExportToCsvWares", "sbtnNotatkaTowary",
+         "Eksport do CSV", "TOWARY", nullptr},
+    };
+    QTemporaryDir folder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.grid);
+        TDBGridTav *grid = showTab(c.page, c.grid);
+        auto *menu = window->findChild<QMenu *>(QString::fromLatin1(c.menu));
+        ASSERT_NE(menu, nullptr);
+        QStringList items;
+        for (QAction *action : menu->actions())
+            items << action->text() + u'=' + action->shortcut().toString();
+        EXPECT_TRUE(items.contains(QStringLiteral("Edytuj notatkę=Ctrl+F4"))) << items.join(u'|').toStdString();
+        EXPECT_TRUE(items.contains(QString::fromUtf8(c.exportItem) + QStringLiteral("=Ctrl+E")))
+            << items.join(u'|').toStdString();
+
+        const QString file = folder.filePath(QString::fromLatin1(c.table) + QStringLiteral(".csv"));
+        // Whatever modal window is left open ends the wait instead of hanging the test.
+        QTimer::singleShot(5000, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        QTimer::singleShot(0, [file] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        messages.clear();
+        QTest::mouseClick(child<QAbstractButton>(c.csvButton), Qt::LeftButton);
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QString header = QString::fromUtf8(written.readLine());
+        EXPECT_TRUE(header.startsWith(QStringLiteral("Identyfikator;"))) << header.toStdString();
+        EXPECT_GT(written.readAll().count('\n'), 0);
+        EXPECT_EQ(messages.texts(),
+                  QStringList{QStringLiteral("Dane zostały zapisane do pliku:\n") + file});
+
+        // The note of the current row, typed into the editor and kept.
+        QString ident = c.ident ? QString::fromUtf8(c.ident) : QString();
+        if (ident.isEmpty())
+            ident = scalar(QStringLiteral("SELECT FIRST 1 IDENT FROM TOWARY ORDER BY IDENT"));
+        selectIdents(grid, {ident});
+        QTimer::singleShot(0, [] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Dzwonić po 15"));
+            dialog->findChild<QAbstractButton *>(QStringLiteral("btnOk"))->click();
+        });
+        QTest::mouseClick(child<QAbstractButton>(c.noteButton), Qt::LeftButton);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT NOTATKA FROM %1 WHERE IDENT = '%2'")
+                             .arg(QString::fromLatin1(c.table),
+                                  QString(ident).replace(u'\'', QStringLiteral("''")))),
+                  QStringLiteral("Dzwonić po 15"));
+    }
+}
+
 TEST_F(PartyTabsTest, Screenshots)
 {
     const QString target = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");

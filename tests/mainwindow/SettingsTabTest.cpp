@@ -441,6 +441,27 @@ TEST_F(SettingsTabTest, PasswordDialogCancelledLeavesNone)
     EXPECT_FALSE(QFile::exists(configuration->getPasswordFilePath()));
 }
 
+TEST_F(SettingsTabTest, PasswordSetThenRemoved)
+{
+    auto *box = child<TCheckBoxTav>("checkPasswd");
+    const QString password = QStringLiteral("Warsztat");
+    answerPasswordDialog(password);
+    box->setChecked(true);
+    EXPECT_TRUE(box->isChecked());
+    ASSERT_TRUE(window->startupPassword()->isSet());
+    QFile stored(configuration->getPasswordFilePath());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray content = stored.readAll();
+    stored.close();
+    EXPECT_FALSE(content.contains(password.toUtf8())) << "the password is never kept in clear";
+    EXPECT_EQ(stored.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    box->setChecked(false);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(window->startupPassword()->isSet());
+    EXPECT_FALSE(QFile::exists(configuration->getPasswordFilePath()));
+}
+
 // ---- Version check -------------------------------------------------------------------------
 
 struct VersionCase

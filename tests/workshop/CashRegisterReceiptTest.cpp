@@ -210,6 +210,78 @@ TEST_F(CashVoucher, TwoWorkstationsNeverStoreOneNumber)
         << messages.texts().last().toStdString();
 }
 
+// A proposal another workstation stored first (committed before the save looks, or while the
+// save waits for its lock) is that workstation's voucher: the save never offers to replace it
+// but takes the next free number and says so.
+TEST_F(CashVoucher, AProposalTakenMeanwhileMovesOnToTheNextFreeNumber)
+{
+    for (const bool whileWaiting : {false, true}) {
+        SCOPED_TRACE(whileWaiting ? "stored while the save waits" : "stored before the save");
+        const QString invoice = whileWaiting ? QStringLiteral("FV 12/2026")
+                                             : QStringLiteral("FV 11/2026");
+        addInvoice(invoice, 100, 100);
+        const QString counterBefore = kpCounter();
+        const QString proposal = counterBefore + QStringLiteral("/03/2026/KP");
+        const QString next = QString::number(counterBefore.toInt() + 1)
+                             + QStringLiteral("/03/2026/KP");
+        std::unique_ptr<fb::Attachment> other = secondConnection();
+        fb::Transaction tx(*other, fb::TransactionOptions::readCommitted(false));
+        tx.start();
+        fb::Statement(*other, tx,
+                      QStringLiteral("UPDATE NUMERACJE SET NR_KP = NR_KP + 1 WHERE "
+                                     "ID_NUMERACJI = 'standard'"))
+            .execute();
+        fb::Statement insert(*other, tx,
+                             QStringLiteral("INSERT INTO KP (ID, FAKTURA, KWOTA, DATA) VALUES "
+                                            "(?, ?, 5, '2026-03-15')"));
+        insert.bind(0, proposal);
+        insert.bind(1, invoice);
+        insert.execute();
+        std::thread commitLater;
+        if (whileWaiting) {
+            commitLater = std::thread([&tx] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                tx.commit();
+            });
+        } else {
+            tx.commit();
+        }
+        messages.clear();
+        auto mine = voucher(proposal, invoice, 50);
+        mine->setProposedNumber(true);
+        EXPECT_TRUE(mine->post()) << logger.errors.join(u'\n').toStdString();
+        if (commitLater.joinable())
+            commitLater.join();
+        EXPECT_EQ(mine->getNumber(), next);
+        EXPECT_TRUE(messages.questions().isEmpty());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT KWOTA FROM KP WHERE ID = '%1'").arg(proposal))
+                      .toDouble(),
+                  5.0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT KWOTA FROM KP WHERE ID = '%1'").arg(next))
+                      .toDouble(),
+                  50.0);
+        EXPECT_EQ(paid(invoice), 55.0);
+        EXPECT_EQ(kpCounter(), QString::number(counterBefore.toInt() + 2));
+        ASSERT_FALSE(messages.texts().isEmpty());
+        EXPECT_EQ(messages.texts().last(),
+                  QStringLiteral("Numer \"%1\" został w tym czasie nadany innemu dokumentowi. "
+                                 "Dokument zapisano pod numerem \"%2\".")
+                      .arg(proposal, next));
+    }
+}
+
+// A typed number is the user's choice: replacing a stored voucher still asks question 8.
+TEST_F(CashVoucher, ATypedNumberOfAStoredVoucherStillAsksBeforeReplacing)
+{
+    addInvoice(QStringLiteral("FV 13/2026"), 100, 100);
+    ASSERT_TRUE(voucher(QStringLiteral("1/03/2026/KP"), QStringLiteral("FV 13/2026"), 10)->post());
+    messages.queueAnswer(mrNo);
+    auto typed = voucher(QStringLiteral("1/03/2026/KP"), QStringLiteral("FV 13/2026"), 20);
+    EXPECT_FALSE(typed->post());
+    EXPECT_EQ(messages.questions().size(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("1"));
+}
+
 TEST_F(CashVoucher, LoadTakesPartiesDateAndCurrencyFromThePaidDocument)
 {
     addInvoice(QStringLiteral("R 1/2026"), 100, 100, QStringLiteral("V1"), QStringLiteral("K1"),

@@ -375,7 +375,8 @@ int TDBGridTav::fieldColumn(const QString &fieldName) const
         const QVariant name = model()->headerData(c, Qt::Horizontal, FieldNameRole);
         const QString field
             = name.isValid() ? name.toString() : model()->headerData(c, Qt::Horizontal).toString();
-        if (field == fieldName)
+        // Field names are matched as the database matches unquoted names: in any case.
+        if (field.compare(fieldName, Qt::CaseInsensitive) == 0)
             return c;
     }
     return -1;

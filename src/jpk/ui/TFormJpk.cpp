@@ -16,6 +16,7 @@
 #include <IIniFile.h>
 #include <ILogging.h>
 #include <IdentifierChecks.h>
+#include <InputDialogs.h>
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <TFormVendor.h>
@@ -66,6 +67,38 @@ void reportFailure(ILogging *logger, const QString &operation, const QString &re
     showMessageBox(message.first,
                    reason.isEmpty() ? message.second : message.second + QLatin1Char('\n') + reason);
 }
+
+// The progress window over the writing of a file's content: shown at once, repainted as the
+// writer goes on, closed when the writing ends however it ends.
+class GenerationProgress
+{
+public:
+    GenerationProgress(QWidget *owner, JpkDocument *document, bool &busy)
+        : m_form(showProgressForm(owner, QStringLiteral("Trwa generowanie pliku JPK...")))
+        , m_document(document)
+        , m_busy(busy)
+    {
+        m_busy = true;
+        if (m_document && m_form) {
+            TProgressBarForm *form = m_form;
+            m_document->setProgress([form] { stepProgressForm(form, 1); });
+        }
+    }
+    ~GenerationProgress()
+    {
+        if (m_document)
+            m_document->setProgress({});
+        closeProgressForm(m_form);
+        m_busy = false;
+    }
+    GenerationProgress(const GenerationProgress &) = delete;
+    GenerationProgress &operator=(const GenerationProgress &) = delete;
+
+private:
+    TProgressBarForm *m_form;
+    JpkDocument *m_document;
+    bool &m_busy;
+};
 
 } // namespace
 
@@ -176,6 +209,11 @@ void TFormJpk::FormDestroy()
 
 void TFormJpk::closeEvent(QCloseEvent *event)
 {
+    // The window repaints while a file is written; it is not closed under the writer.
+    if (m_generating) {
+        event->ignore();
+        return;
+    }
     FormClose();
     QDialog::closeEvent(event);
 }
@@ -386,8 +424,12 @@ void TFormJpk::btnGenerateClick()
             // 12.
             const bool declarationOnly = choice->variant >= 3 && (choice->variant - 3) % 4 == 0
                                          && choice->variant <= 23;
-            const bool complete = declarationOnly || writer->generateContent(vendor.getIdent());
-            const auto *document = dynamic_cast<JpkDocument *>(writer.get());
+            auto *document = dynamic_cast<JpkDocument *>(writer.get());
+            bool complete = declarationOnly;
+            if (!complete) {
+                const GenerationProgress progress(this, document, m_generating);
+                complete = writer->generateContent(vendor.getIdent());
+            }
             if (!complete) {
                 reportFailure(m_logger, QStringLiteral("btnGenerateClick"),
                               document ? document->failureText() : QString());

@@ -73,6 +73,7 @@ private:
     QString m_saveFolder;
     QString m_saveFileName;
     bool m_closed = false;
+    bool m_generating = false;
 };
 
 // Builds the dialog, shows it modally and destroys it when it closes.

@@ -200,9 +200,12 @@ std::unique_ptr<AccountingNote> TFormAccountingNote::buildNote()
                                           : m_ui->edtCharged->text()));
         return nullptr;
     }
-    return std::make_unique<AccountingNote>(
-        m_printSettings, m_ui->edtNumber->text().trimmed(), m_vendor.get(), m_purchaser.get(),
-        *credited, *charged, m_ui->edtContent->toPlainText().trimmed(), m_ui->dtpDate->date());
+    const QString number = m_ui->edtNumber->text().trimmed();
+    auto note = std::make_unique<AccountingNote>(
+        m_printSettings, number, m_vendor.get(), m_purchaser.get(), *credited, *charged,
+        m_ui->edtContent->toPlainText().trimmed(), m_ui->dtpDate->date());
+    note->setProposedNumber(!m_edit && !m_proposal.isEmpty() && number == m_proposal);
+    return note;
 }
 
 bool TFormAccountingNote::saveAndOutput(int mode)

@@ -31,12 +31,11 @@ TFormCorrectingNote::TFormCorrectingNote(QWidget *owner, CorrectingNote *note,
     m_ui->mTextAfter->setPlainText(note->getTextAfter());
     Numeration scheme;
     if (note->getNumber().isEmpty() && scheme.load(note->getVendor()->getNumerationId())) {
-        const QString proposal
-            = scheme.numberForDate(DocumentTypes(18), note->getIssueDate(),
-                                   note->getPurchaser()->getIdent(),
-                                   note->getVendor()->getIdent(), false);
-        m_ui->edtNoteNumber->setText(proposal);
-        note->setNumber(proposal);
+        m_proposal = scheme.numberForDate(DocumentTypes(18), note->getIssueDate(),
+                                          note->getPurchaser()->getIdent(),
+                                          note->getVendor()->getIdent(), false);
+        m_ui->edtNoteNumber->setText(m_proposal);
+        note->setNumber(m_proposal);
     } else {
         m_ui->edtNoteNumber->setText(note->getNumber());
     }
@@ -61,7 +60,9 @@ TFormCorrectingNote::~TFormCorrectingNote() = default;
 
 void TFormCorrectingNote::updateNote()
 {
-    m_note->setNumber(trimmedText(m_ui->edtNoteNumber->text()));
+    const QString number = trimmedText(m_ui->edtNoteNumber->text());
+    m_note->setNumber(number);
+    m_note->setProposedNumber(!m_proposal.isEmpty() && number == m_proposal);
     m_note->setTextBefore(trimmedText(m_ui->mTextBefore->toPlainText()));
     m_note->setTextAfter(trimmedText(m_ui->mTextAfter->toPlainText()));
     m_note->setIssueDate(m_ui->dtpDateOfIssue->date());

@@ -38,6 +38,8 @@ private:
 
     std::unique_ptr<Ui::TFormCorrectingNote> m_ui;
     CorrectingNote *m_note;
+    // The number proposed from the issuer's scheme for a new note.
+    QString m_proposal;
     FakturyPrintSettings *m_printSettings;
 };
 

@@ -98,10 +98,10 @@ void TFormKasa::FormShow()
     Numeration scheme;
     if (m_vendor && !scheme.load(m_vendor->getNumerationId()))
         scheme = Numeration();
-    m_ui->edtNumerKp->setText(scheme.numberForDate(
-        DocumentTypes(20), m_ui->dtWystawienia0->date(),
-        m_purchaser ? m_purchaser->getIdent() : QString(),
-        m_vendor ? m_vendor->getIdent() : QString(), false));
+    m_proposal = scheme.numberForDate(DocumentTypes(20), m_ui->dtWystawienia0->date(),
+                                      m_purchaser ? m_purchaser->getIdent() : QString(),
+                                      m_vendor ? m_vendor->getIdent() : QString(), false);
+    m_ui->edtNumerKp->setText(m_proposal);
     edtWplata0Exit();
     m_ui->PageControl1->setCurrentIndex(0);
     PageControl1Change();
@@ -163,10 +163,13 @@ std::unique_ptr<CashRegisterReceipt> TFormKasa::buildReceipt()
     double amount = 0;
     if (!readAmount(m_ui->edtWplata0->text(), QStringLiteral("Klient wpłaca"), amount))
         return nullptr;
-    return std::make_unique<CashRegisterReceipt>(
-        m_ui->edtNumerKp->text().trimmed(), m_ui->edtNumerFaktury->text(), m_vendor, m_purchaser,
+    const QString number = m_ui->edtNumerKp->text().trimmed();
+    auto receipt = std::make_unique<CashRegisterReceipt>(
+        number, m_ui->edtNumerFaktury->text(), m_vendor, m_purchaser,
         m_ui->dtWystawienia0->date(), m_issueDate, m_ui->edtMiejsce0->text(), m_currency, amount,
         m_documentKind);
+    receipt->setProposedNumber(!m_proposal.isEmpty() && number == m_proposal);
+    return receipt;
 }
 
 bool TFormKasa::output(int mode)

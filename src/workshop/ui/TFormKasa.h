@@ -61,6 +61,8 @@ private:
     Purchaser *m_purchaser;
     QDate m_issueDate;
     QString m_currency;
+    // The number proposed from the issuer's scheme when the window opened.
+    QString m_proposal;
     bool m_alreadyPaid;
     bool m_shown = false;
 };

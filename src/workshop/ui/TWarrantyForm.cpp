@@ -5,6 +5,11 @@
 #include <Warranty.h>
 
 #include <Converter.h>
+#include <IMailService.h>
+#include <ILogging.h>
+#include <InputDialogs.h>
+#include <MessageBox.h>
+#include <TFormMailServiceConfig.h>
 #include <FormUtilities.h>
 #include <Purchaser.h>
 #include <TMemoTav.h>
@@ -73,8 +78,8 @@ TWarrantyForm::TWarrantyForm(QWidget *owner, const QString &wareName, IMailServi
     m_ui->setupUi(this);
     setFixedSize(size());
     finishFormLoading(this);
-    // Sending needs the e-mail dialog and the mail service's report sending.
-    m_ui->sbtnEmail->hide();
+    connect(m_ui->sbtnEmail, &QAbstractButton::clicked, this, &TWarrantyForm::sbtnEmailClick);
+    m_ui->sbtnEmail->setVisible(m_mailService != nullptr);
     connect(m_ui->sbtnPreview, &QAbstractButton::clicked, this, &TWarrantyForm::sbtnPreviewClick);
     connect(m_ui->sbtnPrint, &QAbstractButton::clicked, this, &TWarrantyForm::sbtnPrintClick);
     connect(m_ui->sbtnPrintPDF, &QAbstractButton::clicked, this, &TWarrantyForm::sbtnPrintPDFClick);
@@ -170,6 +175,32 @@ void TWarrantyForm::sbtnPrintPDFClick()
 void TWarrantyForm::sbtnPrintAndPdfClick()
 {
     output(8);
+}
+
+void TWarrantyForm::sbtnEmailClick()
+{
+    if (!m_mailService)
+        return;
+    Purchaser customer;
+    customer.load(m_ui->cbpPurchaser->currentText(), true);
+    MailServiceSenderData sender;
+    m_vendor->fillMailSenderData(sender, MailWarrantyCard);
+    if (!showMailDialog(this, m_mailService, m_configuration, m_ini, m_logging, sender, false,
+                        MailDocument, customer.getSendingEmail()))
+        return;
+    TProgressBarForm *progress = showProgressForm(this, QStringLiteral("Trwa wysyłanie..."));
+    std::unique_ptr<RepWarranty> report = buildReport();
+    const bool sent = m_mailService->sendReport(report.get(), customer.getSendingEmail(),
+                                                customer.getIdent());
+    report.reset();
+    closeProgressForm(progress);
+    if (!sent) {
+        const QString cause = m_mailService->lastError();
+        if (m_logging)
+            m_logging->error(QStringLiteral("TWarrantyForm::sbtnEmailClick ") + cause);
+        showMessageBox(mtWarning, QStringLiteral("Karta gwarancyjna nie została wysłana")
+                                      + (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause));
+    }
 }
 
 void TWarrantyForm::btnRevertChangesClick()

@@ -41,6 +41,7 @@ public:
     void sbtnPrintClick();
     void sbtnPrintPDFClick();
     void sbtnPrintAndPdfClick();
+    void sbtnEmailClick();
     void cbpVendorChange();
     void btnRevertChangesClick();
     void btnCloseClick();
