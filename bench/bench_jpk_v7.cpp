@@ -3,7 +3,8 @@
 // issuers' background of invoices), end to end without the dialog: header, subject, the
 // declaration filled from the registers and written, the register streamed, the file saved.
 // Beside it, in the same run: the two register reads the writer makes and the customer
-// reads alone (one record load per customer of the month).
+// reads alone (read together as the writer reads them, and one record load each). The file's SHA-1
+// is printed, so two builds that must write the same bytes can be compared (the clock is fixed).
 
 #include "BenchSampleDatabase.h"
 #include "SampleData.h"
@@ -15,11 +16,14 @@
 #include <JpkQuery.h>
 #include <JpkVat2.h>
 #include <Purchaser.h>
+#include <PurchaserRecords.h>
 #include <StartupError.h>
 #include <TFormDatabase.h>
 #include <Vendor.h>
+#include <Weakmethods.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -73,6 +77,8 @@ struct Environment
         ready = connectDatabaseFromIni();
         if (!ready)
             std::fprintf(stderr, "connect failed, start-up level %d\n", startupErrorLevel());
+        // The file's creation stamp comes from the clock: fixed, the bytes can be compared.
+        setClockSource([] { return QDateTime(kTo.addDays(10), QTime(10, 0)); });
     }
 
     SampleSize size = monthSize();
@@ -110,6 +116,7 @@ void BM_V7mWithDeclaration(benchmark::State &state)
     }
     qint64 bytes = 0;
     int salesBox = 0;
+    QByteArray digest;
     for (auto _ : state) {
         JpkVat2M26 writer(QDateTime(kFrom, QTime(0, 0)), QDateTime(kTo, QTime(23, 59, 59, 999)),
                           &env.logger, QStringLiteral("1"), true, true, true, false);
@@ -125,10 +132,14 @@ void BM_V7mWithDeclaration(benchmark::State &state)
         const QString file = env.folder.filePath(QStringLiteral("jpk_v7m.xml"));
         writer.save(file);
         bytes = QFileInfo(file).size();
+        QFile written(file);
+        if (written.open(QIODevice::ReadOnly))
+            digest = QCryptographicHash::hash(written.readAll(), QCryptographicHash::Sha1).toHex();
         salesBox = declaration.getP19();
     }
     state.counters["file_MB"] = double(bytes) / 1e6;
     state.counters["P_19"] = salesBox;
+    state.SetLabel("sha1 " + digest.toStdString());
 }
 BENCHMARK(BM_V7mWithDeclaration)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -162,14 +173,8 @@ void BM_PurchaseRegisterRead(benchmark::State &state)
 }
 BENCHMARK(BM_PurchaseRegisterRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The customer records of the month's sales and purchases, each loaded once, as the writer
-// loads them.
-void BM_CustomerReads(benchmark::State &state)
+QStringList monthCustomers()
 {
-    if (!environment().ready) {
-        state.SkipWithError("no database");
-        return;
-    }
     QSet<QString> idents;
     for (const auto &[sql, column] : {std::pair{kSales, "IDENT_KONTRAHENTA_DANE"},
                                       std::pair{kPurchases, "ID_KONTRAHENTA_DANE"}}) {
@@ -177,6 +182,36 @@ void BM_CustomerReads(benchmark::State &state)
         while (query.next())
             idents.insert(query.getString(column));
     }
+    return QStringList(idents.begin(), idents.end());
+}
+
+// The customer records of the month's sales and purchases read together, as the writer
+// reads them.
+void BM_CustomerReads(benchmark::State &state)
+{
+    if (!environment().ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const QStringList idents = monthCustomers();
+    for (auto _ : state) {
+        QHash<QString, std::shared_ptr<Purchaser>> records;
+        if (!loadPurchasers(idents, records))
+            state.SkipWithError("not read");
+        benchmark::DoNotOptimize(records);
+    }
+    state.counters["customers"] = idents.size();
+}
+BENCHMARK(BM_CustomerReads)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same records each loaded on its own, as the writer loaded them before.
+void BM_CustomerReadsOneByOne(benchmark::State &state)
+{
+    if (!environment().ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const QStringList idents = monthCustomers();
     for (auto _ : state) {
         for (const QString &ident : idents) {
             Purchaser customer;
@@ -185,7 +220,7 @@ void BM_CustomerReads(benchmark::State &state)
     }
     state.counters["customers"] = idents.size();
 }
-BENCHMARK(BM_CustomerReads)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CustomerReadsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,9 +1,15 @@
 // The FA(3) writer over a generated database of full size: the e-invoices of 10,000 stored
-// invoices in a row, each timed, beside the raw reads of the same invoices (the view's row,
-// its item rows, the issuer and the customer records) timed alone in the same run; and one
-// invoice of 1,000 lines. Every figure is a median; the summary at the end lists them.
+// invoices in a row, each timed, beside the raw reads of the same invoices (the document's
+// row, its item rows, the issuer and the customer records) timed alone in the same run: read
+// as the writer reads them (the procedures over the views) and, for every tenth invoice, by
+// a statement over the views themselves, prepared at each read; and one invoice of 1,000
+// lines. Every figure is a median; the summary at the end lists them.
+//
+// With GARVANTO_FA3_DIGESTS naming a file, the number and SHA-1 of every e-invoice written
+// go into it, one line each: two builds that must write the same bytes compare their files.
 
 #include "BenchSampleDatabase.h"
+#include "MessageRecorder.h"
 #include "SampleData.h"
 #include "TempDataFolder.h"
 
@@ -27,6 +33,8 @@
 #include <Weakmethods.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +58,12 @@ SampleSize fullSize()
     return size;
 }
 
-constexpr int Invoices = 10000;
+// GARVANTO_FA3_INVOICES may ask for fewer (a quick comparison of two builds' bytes).
+const int Invoices = [] {
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("GARVANTO_FA3_INVOICES", &ok);
+    return ok && asked > 0 && asked < 10000 ? asked : 10000;
+}();
 constexpr int LongInvoiceLines = 1000;
 
 class BenchInvoice : public AInvoiceDocument
@@ -88,8 +101,10 @@ struct Environment
             std::fprintf(stderr, "connect failed, start-up level %d\n", startupErrorLevel());
             return;
         }
-        // The e-invoices are dated today: no question about another issue date.
         setClockSource([] { return QDateTime(QDate(2026, 3, 15), QTime(10, 0)); });
+        // An invoice issued on another day asks whether to keep its date: the user keeps it,
+        // and the whole e-invoice is written.
+        answers.setDefaultAnswer(mrNo);
         DataAccessI::Ptr numbers = DataAccessI::openQueryAccess(
             59,
             QStringLiteral("SELECT FIRST %1 NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA FROM "
@@ -142,6 +157,7 @@ struct Environment
     SampleSize size = fullSize();
     TempDataFolder folder;
     QuietLogger logger;
+    MessageRecorder answers;
     ReleasePtr<IConfiguration> configuration;
     ReleasePtr<IIniFile> ini;
     std::unique_ptr<TFormDatabase> module;
@@ -167,11 +183,16 @@ bool writeEInvoice(const QString &number, ILogging *logger, QByteArray &out)
     return true;
 }
 
-// What the writer has to read of one invoice, with bound parameters and nothing else.
-void rawReads(fb::Attachment &db, const Environment::Stored &stored)
+// What the writer has to read of one invoice, with bound parameters and nothing else:
+// through the procedures the writer reads, or through statements over the views.
+void rawReads(TFormDatabase &module, const Environment::Stored &stored, bool throughViews)
 {
-    fb::Transaction tx(db);
-    tx.start();
+    // In the data module's open transaction, as the writer reads: a transaction of their own
+    // would add the commit's write to the disk.
+    fb::Attachment &db = module.connection(0);
+    fb::Transaction &tx = module.transaction(0);
+    if (!tx.isActive())
+        tx.start();
     auto readAll = [&](const QString &sql, const QString &key) {
         fb::Statement statement(db, tx, sql);
         statement.bind(0, key);
@@ -182,12 +203,16 @@ void rawReads(fb::Attachment &db, const Environment::Stored &stored)
         cursor->close();
         return rows;
     };
-    readAll(QStringLiteral("SELECT * FROM V_E_INVOICES WHERE NR_FAKTURY = ?"), stored.number);
-    readAll(QStringLiteral("SELECT * FROM V_E_INVOICES_ITEMS WHERE NR_FAKTURY = ?"),
-            stored.number);
+    if (throughViews) {
+        readAll(QStringLiteral("SELECT * FROM V_E_INVOICES WHERE NR_FAKTURY = ?"), stored.number);
+        readAll(QStringLiteral("SELECT * FROM V_E_INVOICES_ITEMS WHERE NR_FAKTURY = ?"),
+                stored.number);
+    } else {
+        readAll(QStringLiteral("SELECT * FROM P_E_INVOICE(?)"), stored.number);
+        readAll(QStringLiteral("SELECT * FROM P_E_INVOICE_ITEMS(?)"), stored.number);
+    }
     readAll(QStringLiteral("SELECT * FROM SPRZEDAWCY WHERE IDENT = ?"), stored.issuer);
     readAll(QStringLiteral("SELECT * FROM KONTRAHENCI WHERE IDENT = ?"), stored.customer);
-    tx.commit();
 }
 
 void BM_EInvoicesOfStoredInvoicesVsRawReads(benchmark::State &state)
@@ -199,8 +224,16 @@ void BM_EInvoicesOfStoredInvoicesVsRawReads(benchmark::State &state)
     }
     std::vector<double> writeTimes;
     std::vector<double> rawTimes;
+    std::vector<double> viewTimes;
+    double wholeRun = 0.0;
     bool allWritten = true;
+    QFile digests(qEnvironmentVariable("GARVANTO_FA3_DIGESTS"));
+    if (!digests.fileName().isEmpty() && !digests.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("the digest file cannot be written");
+        return;
+    }
     for (auto _ : state) {
+        const Clock::time_point runStart = Clock::now();
         for (int i = 0; i < Invoices; ++i) {
             const Environment::Stored &stored = env.invoices[size_t(i)];
             // Alternated, so a slower moment of the loaded machine falls on both.
@@ -208,21 +241,40 @@ void BM_EInvoicesOfStoredInvoicesVsRawReads(benchmark::State &state)
                 const Clock::time_point start = Clock::now();
                 if ((turn + i) % 2 == 0) {
                     QByteArray xml;
-                    allWritten = writeEInvoice(stored.number, &env.logger, xml) && allWritten;
+                    if (!writeEInvoice(stored.number, &env.logger, xml)) {
+                        if (allWritten)
+                            std::fprintf(stderr, "not written: %s\n", qPrintable(stored.number));
+                        allWritten = false;
+                    }
                     writeTimes.push_back(millisecondsSince(start));
+                    if (digests.isOpen())
+                        digests.write(
+                            stored.number.toUtf8() + ' '
+                            + QCryptographicHash::hash(xml, QCryptographicHash::Sha1).toHex()
+                            + '\n');
                 } else {
-                    rawReads(env.module->connection(0), stored);
+                    rawReads(*env.module, stored, false);
                     rawTimes.push_back(millisecondsSince(start));
                 }
             }
+            if (i % 10 == 0) {
+                const Clock::time_point start = Clock::now();
+                rawReads(*env.module, stored, true);
+                viewTimes.push_back(millisecondsSince(start));
+            }
         }
+        wholeRun = millisecondsSince(runStart);
     }
     if (!allWritten)
         state.SkipWithError("an e-invoice could not be written");
     state.counters["fa3_ms"] = median(writeTimes);
     state.counters["raw_ms"] = median(rawTimes);
+    state.counters["raw_views_ms"] = median(viewTimes);
+    state.counters["run_s"] = wholeRun / 1000.0;
     medians()["FA(3) of a stored invoice"] = median(writeTimes);
     medians()["raw reads of the same invoice"] = median(rawTimes);
+    medians()["the same reads over the views"] = median(viewTimes);
+    medians()["whole run of 10,000 (all reads)"] = wholeRun;
 }
 BENCHMARK(BM_EInvoicesOfStoredInvoicesVsRawReads)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -234,15 +286,29 @@ void BM_EInvoiceOfThousandLines(benchmark::State &state)
         return;
     }
     std::vector<double> times;
+    std::vector<double> rawTimes;
+    std::vector<double> viewTimes;
+    const Environment::Stored stored{env.longNumber, env.invoices.front().issuer,
+                                     sampleCustomerId(42)};
     for (auto _ : state) {
         QByteArray xml;
         const Clock::time_point start = Clock::now();
         if (!writeEInvoice(env.longNumber, &env.logger, xml))
             state.SkipWithError("not written");
         times.push_back(millisecondsSince(start));
+        Clock::time_point rawStart = Clock::now();
+        rawReads(*env.module, stored, false);
+        rawTimes.push_back(millisecondsSince(rawStart));
+        rawStart = Clock::now();
+        rawReads(*env.module, stored, true);
+        viewTimes.push_back(millisecondsSince(rawStart));
     }
     state.counters["fa3_ms"] = median(times);
+    state.counters["raw_ms"] = median(rawTimes);
+    state.counters["raw_views_ms"] = median(viewTimes);
     medians()["FA(3) of a 1,000-line invoice"] = median(times);
+    medians()["raw reads of the 1,000-line invoice"] = median(rawTimes);
+    medians()["the same over the views"] = median(viewTimes);
 }
 BENCHMARK(BM_EInvoiceOfThousandLines)->Unit(benchmark::kMillisecond)->Iterations(20);
 

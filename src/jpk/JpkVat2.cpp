@@ -9,6 +9,7 @@
 #include <ILogging.h>
 #include <MessageCatalogue.h>
 #include <Purchaser.h>
+#include <PurchaserRecords.h>
 #include <Vendor.h>
 #include <Weakmethods.h>
 
@@ -21,16 +22,6 @@ const QString kPeriodAndOrder = QStringLiteral(
     " ORDER BY INV.DATA_SPRZEDAZY, CHAR_LENGTH(INV.NR_FAKTURY), INV.NR_FAKTURY");
 const QString kSalesSelect = QStringLiteral("SELECT * FROM V_REJESTR_FAKTUR_ALL_SUMAN INV");
 const QString kPurchaseSelect = QStringLiteral("SELECT * FROM V_ZESTAWIENIE_FAKTUR_ZAK INV");
-// The declaration reads only the columns its boxes come from.
-const QString kSalesSumsSelect = QStringLiteral(
-    "SELECT INV.NR_FAKTURY, INV.RODZAJ, INV.TYP, INV.JPK_FLAG, INV.KWOTA_NETTO_ZWOLNIENIE, "
-    "INV.KWOTA_NETTO_STAWKA_0, INV.KWOTA_NETTO_NIEDOTYCZY, INV.KWOTA_NETTO_STAWKA_5, "
-    "INV.KWOTA_VAT_STAWKA_5, INV.KWOTA_NETTO_STAWKA_8, INV.KWOTA_VAT_STAWKA_8, "
-    "INV.KWOTA_NETTO_STAWKA_23, INV.KWOTA_VAT_STAWKA_23, INV.KWOTA_NETTO_STAWKA_X, "
-    "INV.KWOTA_VAT_STAWKA_X FROM V_REJESTR_FAKTUR_ALL_SUMAN INV");
-const QString kPurchaseSumsSelect = QStringLiteral(
-    "SELECT INV.ZDARZENIE, INV.KWOTA_NETTO, INV.KWOTA_VAT FROM V_ZESTAWIENIE_FAKTUR_ZAK INV");
-
 const QString kEtdPath1
     = QStringLiteral("http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2020/03/11/eD/DefinicjeTypy/");
 const QString kEtdPath2
@@ -53,20 +44,20 @@ QString whole(std::int32_t value)
     return QString::number(value);
 }
 
-JpkV7SalesColumns salesColumns(const JpkQuery &query)
+JpkV7SalesColumns salesColumns(const JpkVat2::SalesRecord &r)
 {
     JpkV7SalesColumns c;
-    c.exempt = query.getDouble("KWOTA_NETTO_ZWOLNIENIE");
-    c.zero = query.getDouble("KWOTA_NETTO_STAWKA_0");
-    c.notApplicable = query.getDouble("KWOTA_NETTO_NIEDOTYCZY");
-    c.net5 = query.getDouble("KWOTA_NETTO_STAWKA_5");
-    c.vat5 = query.getDouble("KWOTA_VAT_STAWKA_5");
-    c.net8 = query.getDouble("KWOTA_NETTO_STAWKA_8");
-    c.vat8 = query.getDouble("KWOTA_VAT_STAWKA_8");
-    c.net23 = query.getDouble("KWOTA_NETTO_STAWKA_23");
-    c.vat23 = query.getDouble("KWOTA_VAT_STAWKA_23");
-    c.netX = query.getDouble("KWOTA_NETTO_STAWKA_X");
-    c.vatX = query.getDouble("KWOTA_VAT_STAWKA_X");
+    c.exempt = r.exempt;
+    c.zero = r.zero;
+    c.notApplicable = r.notApplicable;
+    c.net5 = r.net5;
+    c.vat5 = r.vat5;
+    c.net8 = r.net8;
+    c.vat8 = r.vat8;
+    c.net23 = r.net23;
+    c.vat23 = r.vat23;
+    c.netX = r.netX;
+    c.vatX = r.vatX;
     return c;
 }
 
@@ -177,29 +168,89 @@ bool JpkVat2::writeSubject(const Vendor &vendor, const QString &email)
     return appendToRoot(subject);
 }
 
+std::vector<JpkVat2::SalesRecord> JpkVat2::readSales(const QString &sql,
+                                                     const QVariantList &period) const
+{
+    std::vector<SalesRecord> records;
+    JpkQuery query(sql, period);
+    while (query.next()) {
+        SalesRecord r;
+        r.ident = query.getString("IDENT_KONTRAHENTA_DANE");
+        r.number = query.getString("NR_FAKTURY");
+        r.ksefNumber = query.getString("NUMER_KSEF").trimmed();
+        r.issued = query.getDate("DATA_WYST");
+        r.sold = query.getDate("DATA_SPRZEDAZY");
+        r.rodzaj = query.getInt("RODZAJ");
+        r.flags = query.getInt("JPK_FLAG");
+        r.typ = query.getInt("TYP");
+        r.splitPayment = query.getInt("SPLIT_PAYMENT");
+        for (int k = 1; k <= 13; ++k) {
+            const QByteArray column
+                = QStringLiteral("GTU_%1").arg(k, 2, 10, QLatin1Char('0')).toLatin1();
+            if (query.getInt(column.constData()) > 0)
+                r.gtu |= quint16(1u << (k - 1));
+        }
+        r.exempt = query.getDouble("KWOTA_NETTO_ZWOLNIENIE");
+        r.zero = query.getDouble("KWOTA_NETTO_STAWKA_0");
+        r.notApplicable = query.getDouble("KWOTA_NETTO_NIEDOTYCZY");
+        r.net5 = query.getDouble("KWOTA_NETTO_STAWKA_5");
+        r.vat5 = query.getDouble("KWOTA_VAT_STAWKA_5");
+        r.net8 = query.getDouble("KWOTA_NETTO_STAWKA_8");
+        r.vat8 = query.getDouble("KWOTA_VAT_STAWKA_8");
+        r.net23 = query.getDouble("KWOTA_NETTO_STAWKA_23");
+        r.vat23 = query.getDouble("KWOTA_VAT_STAWKA_23");
+        r.netX = query.getDouble("KWOTA_NETTO_STAWKA_X");
+        r.vatX = query.getDouble("KWOTA_VAT_STAWKA_X");
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+std::vector<JpkVat2::PurchaseRecord> JpkVat2::readPurchases(const QString &sql,
+                                                            const QVariantList &period) const
+{
+    std::vector<PurchaseRecord> records;
+    JpkQuery query(sql, period);
+    while (query.next()) {
+        PurchaseRecord r;
+        r.ident = query.getString("ID_KONTRAHENTA_DANE");
+        r.number = query.getString("NR_FAKTURY");
+        r.supplierNumber = query.getString("ZAMOWIENIE");
+        r.type = query.getString("TYPE").trimmed();
+        r.event = query.getString("ZDARZENIE");
+        r.issued = query.getDate("DATA_WYST");
+        r.net = query.getDouble("KWOTA_NETTO");
+        r.vat = query.getDouble("KWOTA_VAT");
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
 void JpkVat2::readDeclarationSums(const QString &sellerIdent, JpkV7DeclarationSums &sums)
 {
     const QVariantList period{periodStart(), header()->getDateTo().date(), sellerIdent};
+    std::vector<SalesRecord> sales = readSales(kSalesSelect + kPeriodAndOrder, period);
+    std::vector<PurchaseRecord> purchases
+        = readPurchases(kPurchaseSelect + kPeriodAndOrder, period);
     QStringList refused;
-    {
-        JpkQuery sales(kSalesSumsSelect + kPeriodAndOrder, period);
-        while (sales.next()) {
-            if (sales.getInt("JPK_FLAG") & kFlagFp)
-                continue;
-            const JpkV7SalesRow row = jpkV7SalesAmounts(sales.getInt("TYP"), sales.getInt("RODZAJ"),
-                                                        salesColumns(sales));
-            if (row.otherRateRefused)
-                refused << sales.getString("NR_FAKTURY");
-            sums.addSales(row);
-        }
+    for (const SalesRecord &r : sales) {
+        if (r.flags & kFlagFp)
+            continue;
+        const JpkV7SalesRow row = jpkV7SalesAmounts(r.typ, r.rodzaj, salesColumns(r));
+        if (row.otherRateRefused)
+            refused << r.number;
+        sums.addSales(row);
     }
-    JpkQuery purchases(kPurchaseSumsSelect + kPeriodAndOrder, period);
-    while (purchases.next()) {
-        sums.addPurchase(isFixedAssetEvent(purchases.getString("ZDARZENIE")),
-                         purchases.getDouble("KWOTA_NETTO"), purchases.getDouble("KWOTA_VAT"));
-    }
+    for (const PurchaseRecord &r : purchases)
+        sums.addPurchase(isFixedAssetEvent(r.event), r.net, r.vat);
     if (!refused.isEmpty())
         throw std::runtime_error(otherRateRefusal(refused).toStdString());
+    // The register of the same period and issuer is written from these rows.
+    if (withRegister && periodStart() == header()->getDateFrom().date()) {
+        m_keptSales = std::move(sales);
+        m_keptPurchases = std::move(purchases);
+        m_keptPeriod = period;
+    }
 }
 
 bool JpkVat2::fillDeclaration(const QString &sellerIdent, DeclarationClass &declaration)
@@ -313,10 +364,23 @@ bool JpkVat2::generateContent(const QString &sellerIdent)
     const QVariantList period{header()->getDateFrom().date(), header()->getDateTo().date(),
                               sellerIdent};
     try {
+        std::vector<SalesRecord> sales;
+        std::vector<PurchaseRecord> purchases;
+        if (!m_keptPeriod.isEmpty() && m_keptPeriod == period) {
+            sales = std::move(m_keptSales);
+            purchases = std::move(m_keptPurchases);
+        } else {
+            sales = readSales(kSalesSelect + kPeriodAndOrder, period);
+            purchases = readPurchases(kPurchaseSelect + kPeriodAndOrder, period);
+        }
+        m_keptSales.clear();
+        m_keptPurchases.clear();
+        m_keptPeriod.clear();
+        loadParties(sales, purchases);
         if (!openRootChild(QStringLiteral("Ewidencja")))
             throw std::runtime_error(failureText().toStdString());
-        writeSalesRow(kSalesSelect + kPeriodAndOrder, period);
-        writePurchaseRow(kPurchaseSelect + kPeriodAndOrder, period);
+        writeSalesRecords(sales);
+        writePurchaseRecords(purchases);
         if (!closeRootChild())
             throw std::runtime_error(failureText().toStdString());
         if (!m_otherRateDocuments.isEmpty())
@@ -329,6 +393,41 @@ bool JpkVat2::generateContent(const QString &sellerIdent)
         if (failureText().isEmpty())
             setFailure(reason);
         return false;
+    }
+}
+
+void JpkVat2::loadParties(const std::vector<SalesRecord> &sales,
+                          const std::vector<PurchaseRecord> &purchases)
+{
+    QStringList idents;
+    auto ask = [&](const QString &ident) {
+        if (!ident.isEmpty() && !m_parties.contains(ident))
+            idents << ident;
+    };
+    for (const SalesRecord &r : sales)
+        ask(r.ident);
+    for (const PurchaseRecord &r : purchases)
+        ask(r.ident);
+    if (idents.isEmpty())
+        return;
+    QHash<QString, std::shared_ptr<Purchaser>> found;
+    // When the bulk read fails, each record is loaded on its own as the rows need it.
+    if (!loadPurchasers(idents, found))
+        return;
+    for (const QString &ident : std::as_const(idents)) {
+        if (m_parties.contains(ident))
+            continue;
+        auto record = found.constFind(ident);
+        if (record != found.constEnd()) {
+            m_parties.insert(ident, *record);
+            continue;
+        }
+        // Once for each customer that is gone, not for each of its rows.
+        showNumberedMessage(112);
+        if (logger())
+            logger()->error(QStringLiteral("JpkVat2 the customer \"") + ident
+                            + QStringLiteral("\" named by the register does not exist"));
+        m_parties.insert(ident, nullptr);
     }
 }
 
@@ -364,59 +463,56 @@ QString JpkVat2::partyName(const Purchaser *record, const QString &missing) cons
 
 void JpkVat2::writeSalesRow(const QString &sql, const QVariantList &parameters)
 {
-    JpkQuery query(sql, parameters);
+    const std::vector<SalesRecord> records = readSales(sql, parameters);
+    loadParties(records, {});
+    writeSalesRecords(records);
+}
+
+void JpkVat2::writeSalesRecords(const std::vector<SalesRecord> &records)
+{
     const bool beforeJuly2021 = header()->getDateFrom().date() < QDate(2021, 7, 1);
     int count = 0;
     double vatSum = 0.0;
-    while (query.next()) {
+    for (const SalesRecord &r : records) {
         JpkElement row = newElement(QStringLiteral("SprzedazWiersz"));
         setTextElement(row, QStringLiteral("LpSprzedazy"), QString::number(count + 1));
-        const Purchaser *customer = party(query.getString("IDENT_KONTRAHENTA_DANE"));
+        const Purchaser *customer = party(r.ident);
         const QString nip = customer ? removeWhitespace(customer->getNip()) : QString();
         setTextElement(row, QStringLiteral("NrKontrahenta"),
                        nip.isEmpty() ? QStringLiteral("BRAK") : nip);
         setTextElement(row, QStringLiteral("NazwaKontrahenta"),
                        partyName(customer, QStringLiteral("BRAK")));
-        const QString number = query.getString("NR_FAKTURY");
-        setTextElement(row, QStringLiteral("DowodSprzedazy"), number);
-        const QDate issued = query.getDate("DATA_WYST");
-        const QDate sold = query.getDate("DATA_SPRZEDAZY");
-        setTextElement(row, QStringLiteral("DataWystawienia"), formatDateIso(issued));
-        if (sold.isValid() && sold != issued)
-            setTextElement(row, QStringLiteral("DataSprzedazy"), formatDateIso(sold));
-        const int rodzaj = query.getInt("RODZAJ");
-        const int flags = query.getInt("JPK_FLAG");
+        setTextElement(row, QStringLiteral("DowodSprzedazy"), r.number);
+        setTextElement(row, QStringLiteral("DataWystawienia"), formatDateIso(r.issued));
+        if (r.sold.isValid() && r.sold != r.issued)
+            setTextElement(row, QStringLiteral("DataSprzedazy"), formatDateIso(r.sold));
         if (ksefMarking) {
-            const QString ksefNumber = query.getString("NUMER_KSEF").trimmed();
-            const QString mark = jpkV7KsefMark(ksefNumber, rodzaj, flags, bfkForOff);
+            const QString mark = jpkV7KsefMark(r.ksefNumber, r.rodzaj, r.flags, bfkForOff);
             setTextElement(row, mark,
-                           mark == QLatin1String("NrKSeF") ? ksefNumber : QStringLiteral("1"));
+                           mark == QLatin1String("NrKSeF") ? r.ksefNumber : QStringLiteral("1"));
         }
-        if (flags & kFlagWew)
+        if (r.flags & kFlagWew)
             addTextElement(row, QStringLiteral("TypDokumentu"), QStringLiteral("WEW"));
-        else if (flags & kFlagFp)
+        else if (r.flags & kFlagFp)
             addTextElement(row, QStringLiteral("TypDokumentu"), QStringLiteral("FP"));
         for (int k = 1; k <= 13; ++k) {
-            const QByteArray column
-                = QStringLiteral("GTU_%1").arg(k, 2, 10, QLatin1Char('0')).toLatin1();
-            if (query.getInt(column.constData()) > 0)
-                setTextElement(row, QString::fromLatin1(column), QStringLiteral("1"));
+            if (r.gtu & (1u << (k - 1)))
+                setTextElement(row, QStringLiteral("GTU_%1").arg(k, 2, 10, QLatin1Char('0')),
+                               QStringLiteral("1"));
         }
         // The third generation has no mail-order mark.
-        if (generation() < 3 && (flags & kFlagSw))
+        if (generation() < 3 && (r.flags & kFlagSw))
             setTextElement(row, QStringLiteral("SW"), QStringLiteral("1"));
-        if (flags & kFlagTp)
+        if (r.flags & kFlagTp)
             setTextElement(row, QStringLiteral("TP"), QStringLiteral("1"));
         if (beforeJuly2021)
-            addTextElement(row, QStringLiteral("MPP"),
-                           QString::number(query.getInt("SPLIT_PAYMENT")));
-        const JpkV7SalesRow amounts
-            = jpkV7SalesAmounts(query.getInt("TYP"), rodzaj, salesColumns(query));
+            addTextElement(row, QStringLiteral("MPP"), QString::number(r.splitPayment));
+        const JpkV7SalesRow amounts = jpkV7SalesAmounts(r.typ, r.rodzaj, salesColumns(r));
         if (amounts.otherRateRefused)
-            m_otherRateDocuments << number;
+            m_otherRateDocuments << r.number;
         for (const auto &[k, value] : amounts.k)
             setTextElement(row, QStringLiteral("K_%1").arg(k), amount(value));
-        if (!(flags & kFlagFp))
+        if (!(r.flags & kFlagFp))
             vatSum += amounts.outputTax;
         append(row);
         ++count;
@@ -434,39 +530,41 @@ void JpkVat2::writeSalesControl(int count, double vatSum)
 
 void JpkVat2::writePurchaseRow(const QString &sql, const QVariantList &parameters)
 {
-    JpkQuery query(sql, parameters);
+    const std::vector<PurchaseRecord> records = readPurchases(sql, parameters);
+    loadParties({}, records);
+    writePurchaseRecords(records);
+}
+
+void JpkVat2::writePurchaseRecords(const std::vector<PurchaseRecord> &records)
+{
     int count = 0;
     double vatSum = 0.0;
-    while (query.next()) {
+    for (const PurchaseRecord &r : records) {
         JpkElement row = newElement(QStringLiteral("ZakupWiersz"));
         setTextElement(row, QStringLiteral("LpZakupu"), QString::number(count + 1));
-        const Purchaser *supplier = party(query.getString("ID_KONTRAHENTA_DANE"));
+        const Purchaser *supplier = party(r.ident);
         const QString nip = supplier ? removeWhitespace(supplier->getNip()) : QString();
         setTextElement(row, QStringLiteral("NrDostawcy"),
                        nip.isEmpty() ? QStringLiteral("brak") : nip);
         setTextElement(row, QStringLiteral("NazwaDostawcy"),
                        partyName(supplier, QStringLiteral("brak")));
-        const QString number = query.getString("NR_FAKTURY");
-        const QString supplierNumber = query.getString("ZAMOWIENIE");
-        const QString type = query.getString("TYPE").trimmed();
         bool isNumber = false;
-        const int typeCode = type.toInt(&isNumber);
+        const int typeCode = r.type.toInt(&isNumber);
         if (!isNumber && logger()) {
-            logger()->error(QStringLiteral("JpkVat2::writePurchaseRow ") + number
-                            + QStringLiteral(": the document type \"") + type
+            logger()->error(QStringLiteral("JpkVat2::writePurchaseRow ") + r.number
+                            + QStringLiteral(": the document type \"") + r.type
                             + QStringLiteral("\" is no number; the own number is listed"));
         }
         setTextElement(row, QStringLiteral("DowodZakupu"),
-                       isNumber && typeCode == 11 && !supplierNumber.isEmpty() ? supplierNumber
-                                                                               : number);
-        setTextElement(row, QStringLiteral("DataZakupu"),
-                       formatDateIso(query.getDate("DATA_WYST")));
+                       isNumber && typeCode == 11 && !r.supplierNumber.isEmpty() ? r.supplierNumber
+                                                                                 : r.number);
+        setTextElement(row, QStringLiteral("DataZakupu"), formatDateIso(r.issued));
         if (ksefMarking)
             setTextElement(row, bfkForOff ? QStringLiteral("BFK") : QStringLiteral("OFF"),
                            QStringLiteral("1"));
-        const bool fixedAsset = isFixedAssetEvent(query.getString("ZDARZENIE"));
-        const double net = roundHalfUp(query.getDouble("KWOTA_NETTO"), 2);
-        const double vat = roundHalfUp(query.getDouble("KWOTA_VAT"), 2);
+        const bool fixedAsset = isFixedAssetEvent(r.event);
+        const double net = roundHalfUp(r.net, 2);
+        const double vat = roundHalfUp(r.vat, 2);
         setTextElement(row, fixedAsset ? QStringLiteral("K_40") : QStringLiteral("K_42"),
                        amount(net));
         setTextElement(row, fixedAsset ? QStringLiteral("K_41") : QStringLiteral("K_43"),

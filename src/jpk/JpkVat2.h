@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <vector>
 
 class Purchaser;
 struct JpkV7DeclarationSums;
@@ -44,12 +45,40 @@ public:
     bool getKsefMarking() const { return ksefMarking; }
     bool getBfkForOff() const { return bfkForOff; }
 
-    // The register parts; each throws std::exception when its register cannot be read or
-    // written.
+    // The register parts (the SELECT of a register with all its columns); each throws
+    // std::exception when its register cannot be read or written.
     void writeSalesRow(const QString &sql, const QVariantList &parameters);
     void writeSalesControl(int count, double vatSum);
     void writePurchaseRow(const QString &sql, const QVariantList &parameters);
     void writePurchaseControl(int count, double vatSum);
+
+    // One register row as read, for the declaration's sums and the register's rows.
+    struct SalesRecord
+    {
+        QString ident; // IDENT_KONTRAHENTA_DANE
+        QString number;
+        QString ksefNumber;
+        QDate issued;
+        QDate sold;
+        int rodzaj = 0;
+        int flags = 0;
+        int typ = 0;
+        int splitPayment = 0;
+        quint16 gtu = 0; // bit k-1 for GTU_k
+        double exempt = 0, zero = 0, notApplicable = 0, net5 = 0, vat5 = 0, net8 = 0, vat8 = 0,
+               net23 = 0, vat23 = 0, netX = 0, vatX = 0;
+    };
+    struct PurchaseRecord
+    {
+        QString ident; // ID_KONTRAHENTA_DANE
+        QString number;
+        QString supplierNumber; // ZAMOWIENIE
+        QString type;           // TYPE, trimmed
+        QString event;          // ZDARZENIE
+        QDate issued;
+        double net = 0; // KWOTA_NETTO as read
+        double vat = 0; // KWOTA_VAT as read
+    };
 
 protected:
     // The type-definition ("etd") and schema ("tns") namespaces, declared in that order.
@@ -64,6 +93,14 @@ protected:
 
 private:
     const Purchaser *party(const QString &ident);
+    // Loads the records of the idents not loaded yet, all in one read.
+    void loadParties(const std::vector<SalesRecord> &sales,
+                     const std::vector<PurchaseRecord> &purchases);
+    // The rows of a register's SELECT (all the register's columns), its "?" bound in order.
+    std::vector<SalesRecord> readSales(const QString &sql, const QVariantList &period) const;
+    std::vector<PurchaseRecord> readPurchases(const QString &sql, const QVariantList &period) const;
+    void writeSalesRecords(const std::vector<SalesRecord> &records);
+    void writePurchaseRecords(const std::vector<PurchaseRecord> &records);
     void readDeclarationSums(const QString &sellerIdent, JpkV7DeclarationSums &sums);
     void append(const JpkElement &element);
     QString partyName(const Purchaser *record, const QString &missing) const;
@@ -75,6 +112,11 @@ private:
     bool bfkForOff;
     QHash<QString, std::shared_ptr<Purchaser>> m_parties;
     QStringList m_otherRateDocuments;
+    // The registers the declaration was filled from, kept for the register when both cover
+    // the same period and issuer, so the month is read once.
+    std::vector<SalesRecord> m_keptSales;
+    std::vector<PurchaseRecord> m_keptPurchases;
+    QVariantList m_keptPeriod;
 };
 
 // Generation 2 (declarations from 2022): its header values.

@@ -62,10 +62,8 @@ int EInvoice::generateContent(const QString &number)
 QString EInvoice::getInvoiceKind(const QString &number)
 {
     DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
-        58,
-        QStringLiteral(
-            "SELECT RODZAJ_FAKTURY FROM V_E_INVOICES WHERE NR_FAKTURY = :NR_FAKTURY"),
-        true, {{QStringLiteral("NR_FAKTURY"), number}});
+        58, QStringLiteral("SELECT RODZAJ_FAKTURY FROM P_E_INVOICE(:NR_FAKTURY)"), true,
+        {{QStringLiteral("NR_FAKTURY"), number}});
     if (!cursor || cursor->eof())
         return QString();
     // The view pads the shorter kinds to the width of the longest.

@@ -24,6 +24,8 @@ struct TaxValues
 // The FA(3) writer of one stored invoice, correction or advance invoice. It reads the
 // document through the views V_E_INVOICES and V_E_INVOICES_ITEMS and the party records, and
 // builds the e-invoice in memory; the caller saves it. One writer serves one document.
+// The views' rows of one document come through the procedures P_E_INVOICE and
+// P_E_INVOICE_ITEMS, compiled once by the server instead of at every read.
 class EInvoice : public EInvoiceDocument
 {
 public:

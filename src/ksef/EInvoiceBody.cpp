@@ -73,8 +73,7 @@ int EInvoice::writeBody(const QString &number)
     facts.npKind = invoiceNpKind(number);
     const QVariantMap byNumber{{QStringLiteral("NR_FAKTURY"), number}};
     DataAccessI::Ptr header = DataAccessI::openQueryAccess(
-        58, QStringLiteral("SELECT * FROM V_E_INVOICES WHERE NR_FAKTURY = :NR_FAKTURY"), true,
-        byNumber);
+        58, QStringLiteral("SELECT * FROM P_E_INVOICE(:NR_FAKTURY)"), true, byNumber);
     if (!header)
         fail(QStringLiteral("Nie można odczytać dokumentu ") + number);
     if (header->eof()) {
@@ -195,8 +194,7 @@ int EInvoice::writeBody(const QString &number)
         // cursor closes the query when it goes, so it goes first.
         header.reset();
         header = DataAccessI::openQueryAccess(
-            58, QStringLiteral("SELECT * FROM V_E_INVOICES WHERE NR_FAKTURY = :NR_FAKTURY"), true,
-            byNumber);
+            58, QStringLiteral("SELECT * FROM P_E_INVOICE(:NR_FAKTURY)"), true, byNumber);
         if (!header || header->eof())
             fail(QStringLiteral("Nie można odczytać dokumentu ") + number);
     }
@@ -215,9 +213,7 @@ int EInvoice::writeBody(const QString &number)
         }
         header.reset();
         DataAccessI::Ptr items = DataAccessI::openQueryAccess(
-            58,
-            QStringLiteral("SELECT * FROM V_E_INVOICES_ITEMS WHERE NR_FAKTURY = :NR_FAKTURY"),
-            true, byNumber);
+            58, QStringLiteral("SELECT * FROM P_E_INVOICE_ITEMS(:NR_FAKTURY)"), true, byNumber);
         if (!items)
             fail(QStringLiteral("Nie można odczytać pozycji dokumentu ") + number);
         if (facts.kind != QLatin1String("ZAL")) {

@@ -114,9 +114,7 @@ QMap<QString, TaxValues> EInvoice::computeTaxTotals(const QString &number,
 {
     QMap<QString, TaxValues> totals;
     DataAccessI::Ptr items = DataAccessI::openQueryAccess(
-        59,
-        QStringLiteral("SELECT STAWKA_VAT, NET, GROSS FROM V_E_INVOICES_ITEMS "
-                       "WHERE NR_FAKTURY = :NR_FAKTURY"),
+        59, QStringLiteral("SELECT STAWKA_VAT, NET, GROSS FROM P_E_INVOICE_ITEMS(:NR_FAKTURY)"),
         true, {{QStringLiteral("NR_FAKTURY"), number}});
     if (!items)
         return totals;

@@ -134,8 +134,8 @@ bool isKsefSentStatus(const QString &status)
 int invoiceNpKind(const QString &number)
 {
     DataAccessI::Ptr items = DataAccessI::openQueryAccess(
-        59, QStringLiteral("SELECT STAWKA_VAT FROM V_E_INVOICES_ITEMS WHERE NR_FAKTURY = :NR_FAKTURY"),
-        true, {{QStringLiteral("NR_FAKTURY"), number}});
+        59, QStringLiteral("SELECT STAWKA_VAT FROM P_E_INVOICE_ITEMS(:NR_FAKTURY)"), true,
+        {{QStringLiteral("NR_FAKTURY"), number}});
     if (!items)
         return 2;
     for (items->first(); !items->eof(); items->next()) {

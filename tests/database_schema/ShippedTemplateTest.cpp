@@ -27,6 +27,14 @@ TEST(TemplateDatabase, IsAtTheCurrentVersionWithEveryViewKeyAndWorkshopTable)
             << qPrintable(view.name);
     }
 
+    // The procedures over the views come with them, selectable.
+    for (const ReportProcedureDefinition &procedure : reportProcedures()) {
+        EXPECT_EQ(db.values(QStringLiteral("SELECT COUNT(*) FROM ") + procedure.name
+                            + QStringLiteral("('1/1/2026')")),
+                  QStringList{QStringLiteral("0")})
+            << qPrintable(procedure.name);
+    }
+
     const QStringList keys = db.values(QStringLiteral(
         "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATION_CONSTRAINTS "
         "WHERE RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"));

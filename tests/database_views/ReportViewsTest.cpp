@@ -630,16 +630,35 @@ TEST(ReportViewCycle, DropAllViewsRemovesEveryViewDependantsFirst)
     // The template's own views, as the upgrade left them, over the real tables.
     ViewsDatabase db{ViewsDatabase::TemplateCopy()};
     ASSERT_EQ(db.userViews().size(), 45);
+    const QString procedures = QStringLiteral(
+        "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME STARTING WITH 'P_E_INVOICE'");
+    ASSERT_EQ(db.value(procedures).toInt(), 2);
     const int before = db.reconnects();
     dropAllViews(db);
     EXPECT_TRUE(db.userViews().isEmpty());
-    // One reconnection per view dropped and one at the end.
-    EXPECT_EQ(db.reconnects() - before, 46);
+    EXPECT_EQ(db.value(procedures).toInt(), 0);
+    // One reconnection after the procedures over the views, one per view dropped and one at
+    // the end.
+    EXPECT_EQ(db.reconnects() - before, 47);
     // Without views, nothing is dropped and the connection is reopened once.
     dropAllViews(db);
-    EXPECT_EQ(db.reconnects() - before, 47);
-    // And the views can be created again.
+    EXPECT_EQ(db.reconnects() - before, 48);
+    // And the views and their procedures can be created again.
     EXPECT_TRUE(createViews(db));
+    EXPECT_EQ(db.userViews().size(), 45);
+    EXPECT_EQ(db.value(procedures).toInt(), 2);
+}
+
+// A view read by a procedure goes with the procedures, which come back with the views.
+TEST(ReportViewCycle, DroppingAViewReadByAProcedureDropsTheProceduresFirst)
+{
+    ViewsDatabase db{ViewsDatabase::TemplateCopy()};
+    dropViewWithDependants(db, QStringLiteral("V_E_INVOICES_ITEMS"));
+    EXPECT_FALSE(db.userViews().contains(QStringLiteral("V_E_INVOICES_ITEMS")));
+    EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE "
+                                      "RDB$PROCEDURE_NAME STARTING WITH 'P_E_INVOICE'"))
+                  .toInt(),
+              0);
 }
 
 TEST(ReportViewCycle, AFailingViewStopsTheRunAndIsReportedAsFailure)

@@ -299,6 +299,83 @@ TEST_P(ViewEquality, EveryViewGivesTheRowsOfTheEarlierTexts)
     }
 }
 
+// The e-invoice writer reads one document through the procedures: for every number they give
+// the view's rows of that number, the items in the view's order.
+TEST_P(ViewEquality, TheEInvoiceProceduresGiveTheViewsRowsOfEachDocument)
+{
+    for (const char *statement : kSample)
+        db.run(QString::fromUtf8(statement));
+    db.run(QString::fromUtf8(kTrailingBlankLines));
+    auto texts = [](const std::vector<QVariantList> &rows, bool sorted) {
+        QStringList lines;
+        for (const QVariantList &row : rows) {
+            QStringList cells;
+            for (const QVariant &value : row)
+                cells << (value.isNull() ? QStringLiteral("<null>") : value.toString());
+            lines << cells.join(QStringLiteral(" | "));
+        }
+        if (sorted)
+            lines.sort();
+        return lines;
+    };
+    const struct
+    {
+        const char *view;
+        const char *procedure;
+    } pairs[] = {{"V_E_INVOICES", "P_E_INVOICE"}, {"V_E_INVOICES_ITEMS", "P_E_INVOICE_ITEMS"}};
+    for (const auto &pair : pairs) {
+        const QString view = QString::fromLatin1(pair.view);
+        const QString procedure = QString::fromLatin1(pair.procedure);
+        // The outputs are the view's columns, of the same types in the same order.
+        const QString type = QStringLiteral(
+            " || ' ' || F.RDB$FIELD_TYPE || '/' || COALESCE(F.RDB$FIELD_SUB_TYPE, 0) || '/' || "
+            "F.RDB$FIELD_LENGTH || '/' || COALESCE(F.RDB$FIELD_SCALE, 0) || '/' || "
+            "COALESCE(F.RDB$CHARACTER_SET_ID, 0) FROM ");
+        const QStringList viewColumns = texts(
+            db.rows(QStringLiteral("SELECT TRIM(C.RDB$FIELD_NAME)") + type
+                        + QStringLiteral("RDB$RELATION_FIELDS C JOIN RDB$FIELDS F ON "
+                                         "F.RDB$FIELD_NAME = C.RDB$FIELD_SOURCE WHERE "
+                                         "C.RDB$RELATION_NAME = ? ORDER BY C.RDB$FIELD_POSITION"),
+                    {view}),
+            false);
+        const QStringList outputs = texts(
+            db.rows(QStringLiteral("SELECT TRIM(C.RDB$PARAMETER_NAME)") + type
+                        + QStringLiteral("RDB$PROCEDURE_PARAMETERS C JOIN RDB$FIELDS F ON "
+                                         "F.RDB$FIELD_NAME = C.RDB$FIELD_SOURCE WHERE "
+                                         "C.RDB$PROCEDURE_NAME = ? AND C.RDB$PARAMETER_TYPE = 1 "
+                                         "ORDER BY C.RDB$PARAMETER_NUMBER"),
+                    {procedure}),
+            false);
+        EXPECT_EQ(viewColumns.size(), db.columnsOf(view).size());
+        EXPECT_EQ(outputs, viewColumns) << pair.procedure;
+        // Every number once, each with the procedure's rows of it.
+        const QStringList all = texts(db.rows(QStringLiteral("SELECT * FROM ") + view
+                                              + QStringLiteral(" WHERE NR_FAKTURY IS NOT NULL")),
+                                      true);
+        const QStringList byNumber
+            = texts(db.rows(QStringLiteral("SELECT P.* FROM (SELECT DISTINCT NR_FAKTURY FROM ")
+                            + view + QStringLiteral(" WHERE NR_FAKTURY IS NOT NULL) N LEFT JOIN ")
+                            + procedure + QStringLiteral("(N.NR_FAKTURY) P ON 1 = 1")),
+                    true);
+        EXPECT_GT(all.size(), 1000) << pair.view;
+        EXPECT_EQ(byNumber, all) << pair.procedure;
+        // One document of each kind, in the order read.
+        for (const char *number : {"FV/1", "FV/2", "FV/8", "FV/12", "KOR/1", "KOR/2", "KOR/3",
+                                   "KOR/4", "ZAL/1", "ZAL/2", "NIE/MA", "O'Neil"}) {
+            const QVariantList key{QString::fromLatin1(number)};
+            EXPECT_EQ(
+                texts(db.rows(QStringLiteral("SELECT * FROM ") + procedure + QStringLiteral("(?)"),
+                              key),
+                      false),
+                texts(db.rows(QStringLiteral("SELECT * FROM ") + view
+                                  + QStringLiteral(" WHERE NR_FAKTURY = ?"),
+                              key),
+                      false))
+                << pair.procedure << " " << number;
+        }
+    }
+}
+
 // The JPK writer reads a period's documents first and then each one's positions and
 // advances; those reads give the rows of the reads that start from the positions.
 TEST_P(ViewEquality, DocumentsFirstReadsGiveTheRowsOfThePositionsFirstReads)
@@ -541,8 +618,16 @@ TEST(ViewRenewal, ViewsOfAnEarlierBuildAreRenewedAndCurrentOnesLeftAlone)
     const QMap<QString, QString> current = db.viewTexts();
     ASSERT_EQ(current.size(), 45);
 
-    // One view with its earlier text, and an index the earlier texts did not need missing.
+    const QString procedureCount = QStringLiteral(
+        "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME STARTING WITH 'P_E_INVOICE'");
+    QList<QStringList> found;
+    ASSERT_TRUE(context.selectRows(procedureCount, {}, found));
+    ASSERT_EQ(found.value(0).value(0), QStringLiteral("2"));
+
+    // One view with its earlier text, and an index the earlier texts did not need missing;
+    // the earlier build had no procedures over the views.
     const QString items = QStringLiteral("V_E_INVOICES_ITEMS");
+    dropReportProcedures(db.context());
     ASSERT_TRUE(context.useDynamic(QStringLiteral("DROP VIEW ") + items, false, true));
     for (const ReferenceView &view : referenceViews()) {
         if (items == QLatin1String(view.name))
@@ -556,15 +641,32 @@ TEST(ViewRenewal, ViewsOfAnEarlierBuildAreRenewedAndCurrentOnesLeftAlone)
     ASSERT_TRUE(renewReportViews(context));
     EXPECT_EQ(db.viewTexts(), current);
     EXPECT_FALSE(reportViewsNeedRenewal(context));
-    QList<QStringList> found;
+    found.clear();
+    ASSERT_TRUE(context.selectRows(procedureCount, {}, found));
+    EXPECT_EQ(found.value(0).value(0), QStringLiteral("2"));
+    found.clear();
     context.selectRows(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
                                       "'IX_FAKTURY_DATA_SP'"),
                        {}, found);
     EXPECT_EQ(found.size(), 1);
     EXPECT_TRUE(db.log.errors.isEmpty()) << db.log.errors.join(QLatin1Char('\n')).toStdString();
 
+    // A procedure missing, or of another text, is made again with the views.
+    ASSERT_TRUE(context.useDynamic(QStringLiteral("DROP PROCEDURE P_E_INVOICE_ITEMS"), true, true));
+    EXPECT_TRUE(reportViewsNeedRenewal(context));
+    ASSERT_TRUE(renewReportViews(context));
+    EXPECT_FALSE(reportViewsNeedRenewal(context));
+    ASSERT_TRUE(context.useDynamic(
+        QStringLiteral("ALTER PROCEDURE P_E_INVOICE (NR VARCHAR(25)) RETURNS (NR_FAKTURY "
+                       "VARCHAR(25)) AS BEGIN NR_FAKTURY = NR; SUSPEND; END"),
+        true, true));
+    EXPECT_TRUE(reportViewsNeedRenewal(context));
+    ASSERT_TRUE(renewReportViews(context));
+    EXPECT_FALSE(reportViewsNeedRenewal(context));
+
     // One view missing among the others is made again too. (A database without any of them
     // is left to the upgrade's own cycle.)
+    dropReportProcedures(db.context());
     ASSERT_TRUE(context.useDynamic(QStringLiteral("DROP VIEW ") + items, true, true));
     EXPECT_TRUE(reportViewsNeedRenewal(context));
 }

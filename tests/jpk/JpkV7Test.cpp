@@ -386,6 +386,69 @@ TEST_F(JpkV7Test, MissingPartiesAreWrittenAsBrakAndReportedOncePerIdent)
     EXPECT_EQ(messages.texts().filter(QStringLiteral("Nie znaleziono rekordu")).size(), 2);
 }
 
+// The customers of a register are read together, a few dozen at a time: each row still
+// names its own customer (also in the last, partly filled group, and for an ident stored with
+// a trailing blank), and a gone one is reported once. The register written after the
+// declaration is the one the declaration was filled from, even when a document comes in
+// between.
+TEST_F(JpkV7Test, EachRowNamesItsCustomerAndTheRegisterIsTheOneTheDeclarationCameFrom)
+{
+    const int customers = 123;
+    execAll({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 123) DO BEGIN "
+             "INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA) VALUES ('KB' || :I, "
+             "'52600' || LPAD(:I, 5, '0'), 'Firma ' || :I); I = I + 1; END END",
+             "INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA) VALUES ('KT ', '5260099999', "
+             "'Z odstępem')"});
+    for (int i = customers; i >= 1; --i) {
+        addSale(QStringLiteral("FV/%1").arg(i), 0, 0, {{"23", 100}}, 0, QDate(2026, 3, 10),
+                QStringLiteral("KB%1").arg(i));
+    }
+    addSale(QStringLiteral("FV/T"), 0, 0, {{"23", 100}}, 0, QDate(2026, 3, 10),
+            QStringLiteral("KT"));
+    addSale(QStringLiteral("FV/GONE"), 0, 0, {{"23", 100}}, 0, QDate(2026, 3, 10),
+            QStringLiteral("GONE"));
+
+    JpkVat2M26 writer(kMarchFrom, kMarchTo, &logger, QStringLiteral("1"), true, true, true, false);
+    writer.writeHeader(QStringLiteral("1471"));
+    Vendor vendor;
+    ASSERT_TRUE(vendor.load(QStringLiteral("V1"), true));
+    ASSERT_TRUE(writer.writeSubject(vendor, QStringLiteral("biuro@warsztat.pl")));
+    DeclarationClass declaration;
+    ASSERT_TRUE(writer.fillDeclaration(QStringLiteral("V1"), declaration));
+    ASSERT_TRUE(writer.writeDeclaration(declaration));
+    // Stored while the user completes the declaration: it belongs to the next file.
+    addSale(QStringLiteral("FV/LATE"), 0, 0, {{"23", 1000}});
+    ASSERT_TRUE(writer.generateContent(QStringLiteral("V1"))) << writer.failureText().toStdString();
+    const QString path = folder.filePath(QStringLiteral("customers.xml"));
+    writer.save(path);
+    expectValid(kV7M3, path);
+
+    const QDomDocument xml = readXml(path);
+    std::map<QString, QString> nipOf;
+    std::map<QString, QString> nameOf;
+    for (const QDomElement &row : elements(xml, QStringLiteral("SprzedazWiersz"))) {
+        const QString number = childText(row, QStringLiteral("DowodSprzedazy"));
+        nipOf[number] = childText(row, QStringLiteral("NrKontrahenta"));
+        nameOf[number] = childText(row, QStringLiteral("NazwaKontrahenta"));
+    }
+    ASSERT_EQ(int(nipOf.size()), customers + 2);
+    for (int i = 1; i <= customers; ++i) {
+        const QString number = QStringLiteral("FV/%1").arg(i);
+        EXPECT_EQ(nipOf[number], QStringLiteral("52600%1").arg(i, 5, 10, QLatin1Char('0')))
+            << number.toStdString();
+        EXPECT_EQ(nameOf[number], QStringLiteral("Firma %1").arg(i)) << number.toStdString();
+    }
+    EXPECT_EQ(nipOf[QStringLiteral("FV/T")], QStringLiteral("5260099999"));
+    EXPECT_EQ(nipOf[QStringLiteral("FV/GONE")], QStringLiteral("BRAK"));
+    EXPECT_EQ(nipOf.count(QStringLiteral("FV/LATE")), 0u);
+    EXPECT_EQ(messages.texts().filter(QStringLiteral("Nie znaleziono rekordu")).size(), 1);
+    // The declaration and the register tell the same sales.
+    EXPECT_EQ(texts(xml, QStringLiteral("P_19")),
+              QStringList{QString::number((customers + 2) * 100)});
+    EXPECT_EQ(texts(xml, QStringLiteral("LiczbaWierszySprzedazy")),
+              QStringList{QString::number(customers + 2)});
+}
+
 TEST_F(JpkV7Test, AnOtherRateNoBoxTakesRefusesTheFileNamingTheDocuments)
 {
     addSale("FV/3PROC", 0, 0, {{"3", 100}});

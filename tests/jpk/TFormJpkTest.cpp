@@ -18,6 +18,8 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -439,7 +441,30 @@ TEST_F(TFormJpkTest, ScreenshotOfTheDeclarationEditor)
     editor.show();
     for (int page = 0; page < 3; ++page) {
         editor.findChild<QTabWidget *>(QStringLiteral("pcPages"))->setCurrentIndex(page);
+        // The page lays itself out once shown.
+        QApplication::processEvents();
         EXPECT_TRUE(editor.grab().save(
             QDir(target).filePath(QStringLiteral("TFormDeclaration_%1.png").arg(page + 1))));
+    }
+}
+
+// At its default size each page of the editor scrolls only up and down: no caption or box
+// lies beyond its right edge (the newer and the older set of boxes).
+TEST_F(TFormJpkTest, TheDeclarationEditorsPagesNeedNoSidewaysScrolling)
+{
+    for (const bool older : {false, true}) {
+        DeclarationClass declaration;
+        TFormDeclaration editor(nullptr, older, declaration);
+        editor.show();
+        auto *pages = editor.findChild<QTabWidget *>(QStringLiteral("pcPages"));
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            QApplication::processEvents();
+            auto *area = pages->widget(page)->findChild<QScrollArea *>();
+            ASSERT_NE(area, nullptr);
+            EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+                << "page " << page + 1 << (older ? " (older boxes)" : "");
+            EXPECT_LE(area->widget()->width(), area->viewport()->width()) << "page " << page + 1;
+        }
     }
 }

@@ -83,4 +83,9 @@ QString createInvoiceAdvanceAllView();                           // V_INVOICE_AD
 QString createEInvoicesView(ViewTexts texts = ViewTexts::Plain); // V_E_INVOICES
 QString createEInvoiceItemsView();                               // V_E_INVOICES_ITEMS
 
+// The e-invoice writer's reading procedures: the rows of one document (input NR, its number)
+// of V_E_INVOICES and V_E_INVOICES_ITEMS, the same rows in the same order.
+QString createEInvoiceProcedure();      // P_E_INVOICE
+QString createEInvoiceItemsProcedure(); // P_E_INVOICE_ITEMS
+
 } // namespace ViewSql

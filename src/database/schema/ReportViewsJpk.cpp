@@ -78,6 +78,83 @@ const QString kGrossPerUnit = QStringLiteral("WP.BRUTTO / NULLIF(WP.ILOSC, 0)");
 const QString kNetUnitToGross = QStringLiteral("WP.NETTO_JEDN/100 * (100 + ")
                                 + rateNumber(QStringLiteral("WP.VAT")) + QStringLiteral(")");
 
+// The columns of V_E_INVOICES and of its reading procedure, in order.
+QStringList eInvoiceColumns()
+{
+    QStringList columns = jpkDocumentRow();
+    for (const char *column : {"ID_ODBIORCY",
+                               "TYP",
+                               "DATA_SP",
+                               "SPLIT_PAYMENT",
+                               "RODZAJ_FAKTURY",
+                               "TYP_ZWOLNIENIA",
+                               "PODSTAWA_ZWOLNIENIA",
+                               "PRZYCZYNA_KOREKTY",
+                               "NR_KORYG",
+                               "DATA_KORYG",
+                               "KURS",
+                               "MIEJSCE_WYST",
+                               "KURS_DATA",
+                               "KURSZ",
+                               "UWAGI",
+                               "DODATKOWYTEKST",
+                               "ZAMOWIENIE",
+                               "NR_KSEF_FA_KORYGOWANEJ",
+                               "DATA_PL",
+                               "TERMIN_PL",
+                               "FORMA_PL",
+                               "ZAPLACONA",
+                               "WPLACONO",
+                               "POZOSTALO",
+                               "KURS2",
+                               "KURSZ2",
+                               "KURS_DATA2",
+                               "SUB_TYPE_OF_CORRECTION",
+                               "ID_KONTRAHENTA2"})
+        columns << QString::fromLatin1(column);
+    return columns;
+}
+
+// The columns of V_E_INVOICES_ITEMS and of its reading procedure, in order.
+QStringList eInvoiceItemColumns()
+{
+    return positionRow()
+           + QStringList{QStringLiteral("PKWIU"), QStringLiteral("GTU"),
+                         QStringLiteral("PREVIOUS_STATE")};
+}
+
+// A selectable procedure that returns the rows of one document of an e-invoice view, in the
+// order the view gives them, each output typed as the view's column. The server compiles a
+// procedure once and keeps it, where a statement over the view itself is compiled at every
+// read, which costs far more than the read: the writer of one e-invoice then reads its
+// document without that cost.
+QString documentRowsProcedure(const QString &procedure, const QString &view,
+                              const QStringList &columns)
+{
+    QStringList outputs;
+    QStringList selected;
+    QStringList targets;
+    for (const QString &column : columns) {
+        outputs << QStringLiteral("  ") + column + QStringLiteral(" TYPE OF COLUMN ") + view
+                       + QLatin1Char('.') + column;
+        selected << QStringLiteral("V.") + column;
+        targets << QLatin1Char(':') + column;
+    }
+    QStringList l;
+    l << QStringLiteral("CREATE OR ALTER PROCEDURE ") + procedure
+             + QStringLiteral(" (NR TYPE OF COLUMN ") + view + QStringLiteral(".NR_FAKTURY)");
+    l << QStringLiteral("RETURNS (");
+    l << outputs.join(QStringLiteral(",\n")) + QStringLiteral(")");
+    l << QStringLiteral("AS");
+    l << QStringLiteral("BEGIN");
+    l << QStringLiteral("  FOR SELECT ") + selected.join(QStringLiteral(", "));
+    l << QStringLiteral("  FROM ") + view + QStringLiteral(" V WHERE V.NR_FAKTURY = :NR");
+    l << QStringLiteral("  INTO ") + targets.join(QStringLiteral(", "));
+    l << QStringLiteral("  DO SUSPEND;");
+    l << QStringLiteral("END");
+    return joined(l);
+}
+
 } // namespace
 
 namespace ViewSql {
@@ -340,37 +417,7 @@ QString createInvoiceAdvanceAllView()
 
 QString createEInvoicesView(ViewTexts texts)
 {
-    QStringList columns = jpkDocumentRow();
-    for (const char *column : {"ID_ODBIORCY",
-                               "TYP",
-                               "DATA_SP",
-                               "SPLIT_PAYMENT",
-                               "RODZAJ_FAKTURY",
-                               "TYP_ZWOLNIENIA",
-                               "PODSTAWA_ZWOLNIENIA",
-                               "PRZYCZYNA_KOREKTY",
-                               "NR_KORYG",
-                               "DATA_KORYG",
-                               "KURS",
-                               "MIEJSCE_WYST",
-                               "KURS_DATA",
-                               "KURSZ",
-                               "UWAGI",
-                               "DODATKOWYTEKST",
-                               "ZAMOWIENIE",
-                               "NR_KSEF_FA_KORYGOWANEJ",
-                               "DATA_PL",
-                               "TERMIN_PL",
-                               "FORMA_PL",
-                               "ZAPLACONA",
-                               "WPLACONO",
-                               "POZOSTALO",
-                               "KURS2",
-                               "KURSZ2",
-                               "KURS_DATA2",
-                               "SUB_TYPE_OF_CORRECTION",
-                               "ID_KONTRAHENTA2"})
-        columns << QString::fromLatin1(column);
+    const QStringList columns = eInvoiceColumns();
 
     const QStringList currencyAndTexts{
         QStringLiteral(" FKT.KURS,"),      QStringLiteral(" FKT.MIEJSCE_WYST,"),
@@ -510,10 +557,7 @@ QString createEInvoiceItemsView()
     };
 
     QStringList l;
-    l << createViewLine(QStringLiteral("V_E_INVOICES_ITEMS"),
-                        positionRow()
-                            + QStringList{QStringLiteral("PKWIU"), QStringLiteral("GTU"),
-                                          QStringLiteral("PREVIOUS_STATE")});
+    l << createViewLine(QStringLiteral("V_E_INVOICES_ITEMS"), eInvoiceItemColumns());
     bool first = true;
     for (const Branch &b : branches) {
         if (!first)
@@ -549,6 +593,18 @@ QString createEInvoiceItemsView()
         l << QString::fromLatin1(b.source);
     }
     return joined(l);
+}
+
+QString createEInvoiceProcedure()
+{
+    return documentRowsProcedure(QStringLiteral("P_E_INVOICE"), QStringLiteral("V_E_INVOICES"),
+                                 eInvoiceColumns());
+}
+
+QString createEInvoiceItemsProcedure()
+{
+    return documentRowsProcedure(QStringLiteral("P_E_INVOICE_ITEMS"),
+                                 QStringLiteral("V_E_INVOICES_ITEMS"), eInvoiceItemColumns());
 }
 
 } // namespace ViewSql

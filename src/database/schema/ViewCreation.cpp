@@ -130,6 +130,48 @@ const std::vector<ReportViewDefinition> &reportViews()
     return views;
 }
 
+const std::vector<ReportProcedureDefinition> &reportProcedures()
+{
+    static const std::vector<ReportProcedureDefinition> procedures{
+        {QStringLiteral("P_E_INVOICE"), ViewSql::createEInvoiceProcedure},
+        {QStringLiteral("P_E_INVOICE_ITEMS"), ViewSql::createEInvoiceItemsProcedure},
+    };
+    return procedures;
+}
+
+bool createReportProcedures(ISchemaExecutor &db)
+{
+    for (const ReportProcedureDefinition &procedure : reportProcedures()) {
+        if (!execSql(db, procedure.statement()))
+            return false;
+    }
+    return true;
+}
+
+void dropReportProcedures(ISchemaExecutor &db)
+{
+    QStringList present;
+    QString message;
+    if (!db.selectTexts(QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES"), {},
+                        present, message)) {
+        getLogging()->error(QStringLiteral("dropReportProcedures ") + message);
+        return;
+    }
+    bool dropped = false;
+    for (const ReportProcedureDefinition &procedure : reportProcedures()) {
+        if (!present.contains(procedure.name))
+            continue;
+        const QString sql = QStringLiteral("DROP PROCEDURE ") + procedure.name;
+        if (db.execute(sql, message))
+            dropped = true;
+        else
+            getLogging()->error(QStringLiteral("dropReportProcedures ") + message
+                                + QStringLiteral(" >> SQL: ") + sql);
+    }
+    if (dropped && !db.reconnect(message))
+        getLogging()->error(QStringLiteral("dropReportProcedures ") + message);
+}
+
 bool execSql(ISchemaExecutor &db, const QString &sql)
 {
     QString message;
@@ -219,7 +261,7 @@ bool createViews(ISchemaExecutor &db, ViewTexts texts)
     const bool created = createSalesRegisterViews(db, texts)
                          && createPurchaseRegisterViews(db, texts)
                          && createStatementViews(db, texts) && createJpkViews(db, texts)
-                         && createEInvoiceViews(db, texts);
+                         && createEInvoiceViews(db, texts) && createReportProcedures(db);
     // The views exist for other readers only once the connection has kept them, so a
     // failed reconnection is a failed creation.
     QString message;
@@ -246,9 +288,19 @@ QStringList listUserViews(ISchemaExecutor &db)
 
 void dropViewWithDependants(ISchemaExecutor &db, const QString &viewName)
 {
+    // A procedure over the view keeps it from being dropped.
+    QStringList procedures;
+    QString message;
+    if (!db.selectTexts(
+            QStringLiteral("SELECT DISTINCT RDB$DEPENDENT_NAME FROM RDB$DEPENDENCIES"
+                           " WHERE RDB$DEPENDED_ON_NAME = ? AND RDB$DEPENDENT_TYPE = 5"),
+            {viewName}, procedures, message)) {
+        getLogging()->error(QStringLiteral("dropViewWithDependants ") + message);
+    } else if (!procedures.isEmpty()) {
+        dropReportProcedures(db);
+    }
     // The whole list is read before anything is dropped: each DROP reconnects.
     QStringList dependants;
-    QString message;
     if (!db.selectTexts(
             QStringLiteral("SELECT DISTINCT RDB$DEPENDENT_NAME FROM RDB$DEPENDENCIES"
                            " WHERE RDB$DEPENDED_ON_NAME = ? AND RDB$DEPENDENT_TYPE = 1"),
@@ -279,6 +331,7 @@ void dropView(ISchemaExecutor &db, const QString &viewName)
 
 void dropAllViews(ISchemaExecutor &db)
 {
+    dropReportProcedures(db);
     const QStringList names = listUserViews(db);
     for (const QString &name : names)
         dropViewWithDependants(db, name);

@@ -60,6 +60,23 @@ ViewTexts chooseViewTexts(ISchemaExecutor &db);
 // The 45 views in creation order: every view comes after the views it reads.
 const std::vector<ReportViewDefinition> &reportViews();
 
+// One procedure that reads the reporting views, made after them.
+struct ReportProcedureDefinition
+{
+    QString name;
+    std::function<QString()> statement; // CREATE OR ALTER PROCEDURE
+};
+
+// The procedures over the views (the e-invoice writer's reads of one document).
+const std::vector<ReportProcedureDefinition> &reportProcedures();
+
+// Creates the procedures in order, stopping at the first that fails (logged as for a view).
+bool createReportProcedures(ISchemaExecutor &db);
+
+// Drops those of the procedures the database holds, then reconnects once; a view they read
+// can be dropped only after them. Failures are logged.
+void dropReportProcedures(ISchemaExecutor &db);
+
 // Runs a CREATE VIEW statement. Returns true when it ran; otherwise writes "execSql" and
 // the server's message as an error line and returns false.
 bool execSql(ISchemaExecutor &db, const QString &sql);
@@ -72,21 +89,24 @@ bool createJpkViews(ISchemaExecutor &db, ViewTexts texts);
 bool createEInvoiceViews(ISchemaExecutor &db, ViewTexts texts);
 
 // Creates all 45 views from the texts the database's keys allow (chooseViewTexts), group
-// after group, stopping at the first failure, then reconnects the main connection whatever
-// happened. True only when every view was created and the reconnection kept them.
+// after group, and then the procedures over them, stopping at the first failure, then
+// reconnects the main connection whatever happened. True only when every view and procedure
+// was created and the reconnection kept them.
 bool createViews(ISchemaExecutor &db);
 // The same from the given texts.
 bool createViews(ISchemaExecutor &db, ViewTexts texts);
 
-// Drops every user view, each after the views that read it, then reconnects. Never fails:
-// a DROP that the server refuses is written to the debug log and passed over.
+// Drops the procedures over the views, then every user view, each after the views that read
+// it, then reconnects. Never fails: a DROP that the server refuses is written to the debug
+// log and passed over.
 void dropAllViews(ISchemaExecutor &db);
 
 // The names of all user views, in the order the server returns them; empty (and an error
 // line) when they cannot be read.
 QStringList listUserViews(ISchemaExecutor &db);
 
-// Drops the views that read viewName (depth first), then viewName itself.
+// Drops the views that read viewName (depth first), then viewName itself; when a procedure
+// reads it, the reporting procedures go first.
 void dropViewWithDependants(ISchemaExecutor &db, const QString &viewName);
 
 // DROP VIEW of one view, reconnecting after success; a failure is a debug line. The name

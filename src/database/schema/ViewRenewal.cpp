@@ -61,6 +61,23 @@ bool reportViewsNeedRenewal(IUpgradeContext &db)
         if (found->isEmpty() || !comparable(view.statement(texts)).endsWith(*found))
             differs = true;
     }
+    // The procedures over the views are made with them: one missing or of another text
+    // calls for the renewal too.
+    QList<QStringList> procedureRows;
+    if (!db.selectRows(QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE "
+                                      "FROM RDB$PROCEDURES"),
+                       {}, procedureRows))
+        return false;
+    QHash<QString, QString> procedures;
+    for (const QStringList &row : procedureRows)
+        procedures.insert(row.value(0), comparable(row.value(1)));
+    for (const ReportProcedureDefinition &procedure : reportProcedures()) {
+        const auto found = procedures.constFind(procedure.name);
+        // The server keeps the text from the body on.
+        if (found == procedures.constEnd() || found->isEmpty()
+            || !comparable(procedure.statement()).endsWith(*found))
+            differs = true;
+    }
     return present > 0 && differs;
 }
 

@@ -10,7 +10,7 @@ class IUpgradeContext;
 // True when the database holds some of the reporting views and at least one of them is
 // missing or was created from a text other than the one this build writes for the
 // database's keys as they are now (a key dropped after the views were made calls for the
-// other texts). A database
+// other texts), or when a procedure over the views is missing or of another text. A database
 // without any of them is not this function's business (the upgrade's full cycle creates
 // them). False also when the stored texts cannot be read (logged by the context): the
 // views then stay as they are.
