@@ -368,6 +368,11 @@ public:
     void btnCurrenciesClick();
     void btnZestawienieZakupowClick();
     void btnZestawienieKpClick();
+    // The sales and purchase VAT registers (their dialog) and the chart of monthly sales over
+    // the invoice list's filter.
+    void btnRejestrClick();
+    void btnRejestrZakopowClick();
+    void btnWykresyClick();
     // The side documents of the selected rows (TFormMainSideDocuments.cpp).
     void btnKasaClick();
     void btnWezwanieClick();

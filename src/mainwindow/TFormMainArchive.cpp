@@ -23,6 +23,7 @@
 #include <InformationWindows.h>
 #include <Files.h>
 #include <InputDialogs.h>
+#include <InvoiceCharts.h>
 #include <ListPrintouts.h>
 #include <MainDocument.h>
 #include <MessageBox.h>
@@ -39,6 +40,8 @@
 #include <TEditTav.h>
 #include <TFormDatabase.h>
 #include <TFormMemoBox.h>
+#include <TFormRegistry.h>
+#include <TFormReports.h>
 #include <TGroupBoxTav.h>
 #include <TLabelTav.h>
 #include <TSpeedButtonTav.h>
@@ -289,12 +292,27 @@ void TFormMain::buildArchiveTab()
                 const QPoint at(m_ui->tabArchiwum0->mapTo(this, QPoint(0, 0)).x() + 104, 80);
                 menu->popup(mapToGlobal(at));
             });
+            auto *btnRejestr = named(new TBitBtnTav(sheet), "btnRejestr");
+            btnRejestr->setText(QStringLiteral("Rejestr sprzedaży"));
+            m_ui->layoutPaid0->addWidget(btnRejestr);
+            connect(btnRejestr, &QAbstractButton::clicked, this, &TFormMain::btnRejestrClick);
+            auto *btnWykresy = named(new TBitBtnTav(sheet), "btnWykresy");
+            btnWykresy->setText(QStringLiteral("Wykresy"));
+            m_ui->layoutPaid0->addWidget(btnWykresy);
+            connect(btnWykresy, &QAbstractButton::clicked, this, &TFormMain::btnWykresyClick);
         } else if (page == 4 || page == kKpPage) {
             auto *row = new QHBoxLayout;
             auto *button = named(new TBitBtnTav(sheet), page == 4 ? "btnZestawienieZakupow"
                                                                  : "btnZestawienieKp");
             button->setText(QStringLiteral("Zestawienie"));
             row->addWidget(button);
+            if (page == 4) {
+                auto *btnRejestrZakopow = named(new TBitBtnTav(sheet), "btnRejestrZakopow");
+                btnRejestrZakopow->setText(QStringLiteral("Rejestr zakupów"));
+                row->addWidget(btnRejestrZakopow);
+                connect(btnRejestrZakopow, &QAbstractButton::clicked, this,
+                        &TFormMain::btnRejestrZakopowClick);
+            }
             row->addStretch();
             layout->addLayout(row);
             connect(button, &QAbstractButton::clicked, this,
@@ -1201,4 +1219,22 @@ void TFormMain::btnZestawienieKpClick()
     PaymentsList list(findChild<QDateEdit *>(QStringLiteral("sortDateOd0"))->date(),
                       findChild<QDateEdit *>(QStringLiteral("sortDateDo0"))->date());
     list.prepare(0, 0);
+}
+
+void TFormMain::btnRejestrClick()
+{
+    showRegistryDialog(this, m_iniFile, 0);
+}
+
+void TFormMain::btnRejestrZakopowClick()
+{
+    showRegistryDialog(this, m_iniFile, 1);
+}
+
+void TFormMain::btnWykresyClick()
+{
+    if (!m_sorting)
+        return;
+    InvoiceCharts charts(m_sorting->getPreferences(alFaktury));
+    charts.prepare(omPreview, pkSingle);
 }

@@ -3,8 +3,11 @@
 #include "ReportComponent.h"
 #include "TFormReports.h"
 
+#include <Converter.h>
+
 #include <QColor>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -431,6 +434,97 @@ std::unique_ptr<ReportComponent> ledgerTemplate()
     return component;
 }
 
+
+// ---- The chart of a year's monthly net sales ----------------------------------------------
+
+const char *const monthLabels[] = {"Styczeń", "Luty",     "Marzec",   "Kwiecień",
+                                   "Maj",     "Czerwiec", "Lipiec",   "Sierpień",
+                                   "Wrzesień", "Październik", "Listopad", "Grudzień"};
+
+std::unique_ptr<ReportComponent> chartTemplate()
+{
+    auto component = std::make_unique<ReportComponent>();
+    ReportTemplateModel &model = component->model;
+    model.name = QStringLiteral("FrxChart");
+    model.title = QStringLiteral("Wykres");
+    model.defaultFont = font(9);
+    model.page = landscapePage();
+    const double width = model.page.size.width() - 20 * reportUnitsPerMm;
+
+    ReportBand header;
+    header.kind = ReportBandKind::PageHeader;
+    header.name = QStringLiteral("PageHeader1");
+    header.height = 60;
+    header.objects.push_back(memo(QStringLiteral("MemoTitle"), {0, 0, width, 28},
+                                  QStringLiteral("Sprzedaż w roku [sRok] według wartości netto"),
+                                  font(15, true), Qt::AlignHCenter | Qt::AlignVCenter));
+    // The parties line is chosen before layout by which filters named a stored party.
+    header.objects.push_back(memo(QStringLiteral("MemoParties"), {0, 30, width, 18}, QString(),
+                                  font(9.5, false, greyText),
+                                  Qt::AlignHCenter | Qt::AlignVCenter));
+    addRule(header, width, 56);
+    model.bands.push_back(header);
+
+    // The twelve months only feed the chart; no row is printed.
+    ReportBand rows;
+    rows.kind = ReportBandKind::MasterData;
+    rows.name = rowsBand;
+    rows.dataSet = QStringLiteral("Wykresy");
+    rows.visible = false;
+    rows.height = 0;
+    model.bands.push_back(rows);
+
+    ReportBand summary;
+    summary.kind = ReportBandKind::Summary;
+    summary.name = QStringLiteral("ReportSummary1");
+    summary.height = 590;
+    ReportObject chart;
+    chart.kind = ReportObjectKind::Chart;
+    chart.name = QStringLiteral("Chart1");
+    chart.rect = QRectF(0, 10, width, 570);
+    chart.dataSet = QStringLiteral("Wykresy");
+    chart.dataField = QStringLiteral("KWOTA");
+    for (const char *month : monthLabels)
+        chart.chartLabels << QString::fromUtf8(month);
+    summary.objects.push_back(chart);
+    model.bands.push_back(summary);
+
+    ReportBand footer;
+    footer.kind = ReportBandKind::PageFooter;
+    footer.name = QStringLiteral("PageFooter1");
+    footer.height = 32;
+    addRule(footer, width, 2);
+    ReportObject sum = memo(QStringLiteral("MemoSuma"), {0, 8, width, 20},
+                            QStringLiteral("Suma sprzedaży: [dSuma] zł"), font(11, true),
+                            Qt::AlignRight | Qt::AlignVCenter);
+    sum.displayFormat = amountFormat;
+    footer.objects.push_back(sum);
+    model.bands.push_back(footer);
+
+    model.beforeLayout = [](ReportTemplateModel &copy) {
+        const bool issuer = copy.variable(QStringLiteral("bSprzedawca")).toBool();
+        const bool customer = copy.variable(QStringLiteral("bNabywca")).toBool();
+        QString parties;
+        if (issuer && customer)
+            parties = QStringLiteral("SPRZEDAWCA: [sSprzedawca]       NABYWCA: [sNabywca]");
+        else if (issuer)
+            parties = QStringLiteral("SPRZEDAWCA: [sSprzedawca]");
+        else if (customer)
+            parties = QStringLiteral("NABYWCA: [sNabywca]");
+        if (ReportObject *line = copy.findObject(QStringLiteral("MemoParties")))
+            line->text = parties;
+        // The sum of the months as each is shown, in whole grosze.
+        qint64 grosze = 0;
+        if (const auto months = copy.dataset(QStringLiteral("Wykresy"))) {
+            for (int r = 0; r < months->rowCount(); ++r)
+                grosze += std::llround(
+                    roundHalfUp(months->value(r, QStringLiteral("KWOTA")).toDouble(), 2) * 100);
+        }
+        copy.setVariable(QStringLiteral("dSuma"), double(grosze) / 100);
+    };
+    return component;
+}
+
 } // namespace
 
 std::unique_ptr<ReportComponent> buildAccountingTemplate(int n)
@@ -440,6 +534,8 @@ std::unique_ptr<ReportComponent> buildAccountingTemplate(int n)
         return registryTemplate();
     case rtFrxLedger:
         return ledgerTemplate();
+    case rtFrxChart:
+        return chartTemplate();
     default:
         return nullptr;
     }

@@ -5,5 +5,6 @@
 struct ReportComponent;
 
 // The accounting printouts' templates: the VAT register (19) and the revenue and expense
-// ledger (12), both landscape with page totals; null for any other number.
+// ledger (12), both landscape with page totals, and the chart of a year's monthly sales (22);
+// null for any other number.
 std::unique_ptr<ReportComponent> buildAccountingTemplate(int n);

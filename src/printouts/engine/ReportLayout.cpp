@@ -339,6 +339,19 @@ private:
                     p.shown = false;
                 }
                 break;
+            case ReportObjectKind::Chart: {
+                item.kind = PlacedKind::Chart;
+                item.chartLabels = object.chartLabels;
+                const auto dataset = object.dataSet.isEmpty() ? nullptr
+                                                              : m_model.dataset(object.dataSet);
+                for (int r = 0; dataset && r < dataset->rowCount(); ++r)
+                    item.chartValues.push_back(dataset->value(r, object.dataField).toDouble());
+                // Labels without a bar still name their place on the axis.
+                if (item.chartValues.size() < size_t(item.chartLabels.size()))
+                    item.chartValues.resize(size_t(item.chartLabels.size()), 0.0);
+                item.plainText = item.chartLabels.join(QLatin1Char('\n'));
+                break;
+            }
             case ReportObjectKind::Line:
                 item.kind = PlacedKind::Line;
                 break;

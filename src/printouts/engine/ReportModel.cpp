@@ -139,7 +139,8 @@ QStringList PageModel::pageTexts(int page) const
     if (page < 0 || page >= pageCount())
         return texts;
     for (const PlacedItem &item : pages[size_t(page)].items) {
-        if (item.kind == PlacedKind::Text)
+        // A chart's labels are printed as text as well.
+        if (item.kind == PlacedKind::Text || item.kind == PlacedKind::Chart)
             texts << item.plainText;
     }
     return texts;
@@ -150,7 +151,8 @@ std::vector<int> PageModel::pagesWithText(const QString &text) const
     std::vector<int> found;
     for (int p = 0; p < pageCount(); ++p) {
         for (const PlacedItem &item : pages[size_t(p)].items) {
-            if (item.kind == PlacedKind::Text && item.plainText.contains(text)) {
+            if ((item.kind == PlacedKind::Text || item.kind == PlacedKind::Chart)
+                && item.plainText.contains(text)) {
                 found.push_back(p);
                 break;
             }

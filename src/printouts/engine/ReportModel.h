@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -21,7 +22,7 @@ constexpr double reportUnitsPerMm = 96.0 / 25.4;
 constexpr double a4WidthUnits = 793.70;
 constexpr double a4HeightUnits = 1122.52;
 
-enum class ReportObjectKind { Memo, Picture, Line, Frame, CheckBox, QrImage };
+enum class ReportObjectKind { Memo, Picture, Line, Frame, CheckBox, QrImage, Chart };
 
 // Sides of a memo's frame, combined as bits.
 enum ReportFrameSide {
@@ -34,7 +35,7 @@ enum ReportFrameSide {
 };
 
 // One printable object of a band: a text memo, a picture, a line, a frame, a
-// check box or a QR image. Its rectangle is relative to its band.
+// check box, a QR image or a bar chart. Its rectangle is relative to its band.
 struct ReportObject
 {
     ReportObjectKind kind = ReportObjectKind::Memo;
@@ -56,8 +57,11 @@ struct ReportObject
     // Applied to every number an expression of the memo gives ("#,##0.00 zł").
     QString displayFormat;
     // A picture read from a dataset field ("Dataset" and "FIELD"); empty: picture below.
+    // A chart takes one bar from that field of every row of the dataset.
     QString dataSet;
     QString dataField;
+    // A chart's category labels, one per bar.
+    QStringList chartLabels;
     QImage picture;
     int frameSides = FrameNone;
     double lineWidth = 1.0;

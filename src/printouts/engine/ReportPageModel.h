@@ -47,7 +47,7 @@ struct TextLine
     double height = 0;
 };
 
-enum class PlacedKind { Text, Image, Line, Rect, CheckBox };
+enum class PlacedKind { Text, Image, Line, Rect, CheckBox, Chart };
 
 // One thing placed on a page, in report units from the page's top left corner.
 struct PlacedItem
@@ -56,9 +56,12 @@ struct PlacedItem
     // The template object it comes from.
     QString name;
     QRectF rect;
-    // Text: its lines; plainText holds the lines joined by line feeds.
+    // Text: its lines; plainText holds the lines joined by line feeds (a chart: its labels).
     std::vector<TextLine> lines;
     QString plainText;
+    // Chart: one bar per label, in order.
+    QStringList chartLabels;
+    std::vector<double> chartValues;
     QImage image;
     QColor color = Qt::black;
     QColor fill;

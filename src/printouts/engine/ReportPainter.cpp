@@ -1,5 +1,6 @@
 #include "ReportPainter.h"
 
+#include "ReportChart.h"
 #include "ReportText.h"
 
 #include <QAction>
@@ -118,6 +119,9 @@ void paintReportPage(QPainter &painter, const PageModelPage &page, const QRectF 
             else
                 painter.setBrush(Qt::NoBrush);
             painter.drawRect(r);
+            break;
+        case PlacedKind::Chart:
+            paintReportChart(painter, item, r);
             break;
         case PlacedKind::CheckBox: {
             painter.setPen(pen);
