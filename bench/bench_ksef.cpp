@@ -18,6 +18,7 @@
 #include <KsefApiClient.h>
 #include <KsefCrypto.h>
 
+#include <ExternalPrograms.h>
 #include <HttpTransport.h>
 
 #include <AInvoiceDocument.h>
@@ -316,11 +317,17 @@ BENCHMARK(BM_EInvoiceOfThousandLines)->Unit(benchmark::kMillisecond)->Iterations
 // invoice the encryption run of the helper program, the send and the first status request
 // (the send action's one-second pause left out); beside it, in the same run, the raw
 // in-process crypto of the same files (AES-256-CBC, two SHA-256, Base64) and the bare loopback
-// round trip of one HTTPS request.
+// round trip of one HTTPS request on a new connection. Where the time goes: the same
+// encryption run of the helper alone, the helper's bare start (no command: it only loads and
+// exits) and one round trip over a connection kept open.
 struct SendEnvironment
 {
     SendEnvironment()
     {
+        // The FA(3) benchmarks before this one fix the program's clock to a day in March;
+        // the loopback KSeF issues its certificates and tokens by the real clock, and a
+        // client living in March finds no certificate valid yet and opens no session.
+        setClockSource({});
         configuration = createConfiguration(1, QStringLiteral("2026.08"),
                                             folder.filePath(QStringLiteral("bin/garvanto")));
         server = std::make_unique<FakeKsefServer>(folder.path());
@@ -372,7 +379,11 @@ void BM_HundredInvoicesInOneSession(benchmark::State &state)
     std::vector<double> sendTimes;
     std::vector<double> cryptoTimes;
     std::vector<double> roundTrips;
+    std::vector<double> keptRoundTrips;
+    std::vector<double> helperRuns;
+    std::vector<double> helperStarts;
     bool allSent = true;
+    bool helperRan = true;
     for (auto _ : state) {
         KsefApiClient api(env.configuration.get(), QStringLiteral("5265877635"), env.token,
                           env.endpoint);
@@ -387,6 +398,9 @@ void BM_HundredInvoicesInOneSession(benchmark::State &state)
         HttpRequest ping;
         ping.url = env.server->apiAddress() + QStringLiteral("/ping");
         ping.caFile = env.server->caFile();
+        HttpRequest keptPing = ping;
+        keptPing.connections = std::make_shared<HttpConnectionCache>();
+        HttpTransport::perform(keptPing); // opens the connection the timed ones keep using
         for (size_t i = 0; i < env.files.size(); ++i) {
             Clock::time_point start = Clock::now();
             const QString reference = api.SendInvoice(env.files[i]);
@@ -404,16 +418,44 @@ void BM_HundredInvoicesInOneSession(benchmark::State &state)
             start = Clock::now();
             benchmark::DoNotOptimize(HttpTransport::perform(ping));
             roundTrips.push_back(millisecondsSince(start));
+
+            start = Clock::now();
+            benchmark::DoNotOptimize(HttpTransport::perform(keptPing));
+            keptRoundTrips.push_back(millisecondsSince(start));
+
+            const QStringList encrypt{QStringLiteral("encrypt-invoice"),
+                                      QStringLiteral("--invoice_filename"), env.files[i],
+                                      QStringLiteral("--session_reference"), session,
+                                      QStringLiteral("--app_name"), env.endpoint.appName,
+                                      QStringLiteral("--working_folder"),
+                                      env.endpoint.workingFolder,
+                                      QStringLiteral("--data_folder"), env.endpoint.dataFolder};
+            start = Clock::now();
+            helperRan = executeExternalProgram(env.endpoint.clientExePath, encrypt, 60000)
+                        && helperRan;
+            helperRuns.push_back(millisecondsSince(start));
+
+            start = Clock::now();
+            executeExternalProgram(env.endpoint.clientExePath, {}, 60000); // exit code 2
+            helperStarts.push_back(millisecondsSince(start));
         }
     }
     if (!allSent)
         state.SkipWithError("an invoice was not sent or not accepted");
+    if (!helperRan)
+        state.SkipWithError("an encryption run of the helper failed");
     state.counters["send_ms"] = median(sendTimes);
     state.counters["crypto_ms"] = median(cryptoTimes);
     state.counters["roundtrip_ms"] = median(roundTrips);
+    state.counters["kept_roundtrip_ms"] = median(keptRoundTrips);
+    state.counters["helper_run_ms"] = median(helperRuns);
+    state.counters["helper_start_ms"] = median(helperStarts);
     medians()["KSeF send + first status"] = median(sendTimes);
     medians()["in-process crypto of the file"] = median(cryptoTimes);
     medians()["bare loopback HTTPS round trip"] = median(roundTrips);
+    medians()["round trip, kept connection"] = median(keptRoundTrips);
+    medians()["helper encryption run alone"] = median(helperRuns);
+    medians()["helper bare start (no command)"] = median(helperStarts);
 }
 BENCHMARK(BM_HundredInvoicesInOneSession)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -67,6 +67,47 @@ HttpResponse failed(const QString &text)
 
 } // namespace
 
+// libcurl's share object holding the connection cache; libcurl asks it to lock while one
+// request takes a connection out or puts one back.
+struct HttpConnectionCache::Shared
+{
+    CURLSH *share = nullptr;
+    std::mutex locks[CURL_LOCK_DATA_LAST];
+
+    static void lock(CURL *, curl_lock_data data, curl_lock_access, void *user)
+    {
+        static_cast<Shared *>(user)->locks[data].lock();
+    }
+    static void unlock(CURL *, curl_lock_data data, void *user)
+    {
+        static_cast<Shared *>(user)->locks[data].unlock();
+    }
+};
+
+HttpConnectionCache::HttpConnectionCache()
+    : d(std::make_unique<Shared>())
+{
+    HttpTransport::globalInit();
+    d->share = curl_share_init();
+    if (!d->share)
+        return;
+    curl_share_setopt(d->share, CURLSHOPT_LOCKFUNC, &Shared::lock);
+    curl_share_setopt(d->share, CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
+    curl_share_setopt(d->share, CURLSHOPT_USERDATA, d.get());
+    // Connections only: TLS sessions are not resumed, so each new connection is a full
+    // handshake with the server's certificate checked.
+    if (curl_share_setopt(d->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK) {
+        curl_share_cleanup(d->share);
+        d->share = nullptr;
+    }
+}
+
+HttpConnectionCache::~HttpConnectionCache()
+{
+    if (d->share)
+        curl_share_cleanup(d->share);
+}
+
 QByteArray HttpResponse::header(const QByteArray &name) const
 {
     for (const auto &h : headers) {
@@ -124,6 +165,8 @@ HttpResponse HttpTransport::perform(const HttpRequest &request)
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(h, CURLOPT_URL, encodedUrl.constData());
+    if (request.connections && request.connections->d->share)
+        curl_easy_setopt(h, CURLOPT_SHARE, request.connections->d->share);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");

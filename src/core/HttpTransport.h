@@ -5,6 +5,10 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
+class HttpConnectionCache;
+
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // One HTTP request as every network peer of the program sends it.
@@ -26,6 +30,10 @@ struct HttpRequest
     // An extra file of trusted certificate authorities (PEM) used in place of the system's
     // store; empty: the system store. Peers are verified either way.
     QString caFile;
+    // Connections left open by earlier requests through the same cache are used again
+    // (keep-alive) instead of a new connection and TLS handshake; null: a connection of its
+    // own, closed at the end of the request.
+    std::shared_ptr<HttpConnectionCache> connections;
 };
 
 struct HttpResponse
@@ -42,6 +50,27 @@ struct HttpResponse
     bool isSuccess() const { return completed && statusCode >= 200 && statusCode < 300; }
     // Value of the first header of that name (case-insensitive); empty when absent.
     QByteArray header(const QByteArray &name) const;
+};
+
+// The open connections of one client that sends a series of requests to the same server.
+// A connection is only used again for the same host and port under the same trust settings
+// (CA file, checks); every new connection has its certificate and host name checked. When
+// the server has closed a kept connection, libcurl notices before sending, or repeats the
+// request once on a new connection when the old one broke before any answer came: a request
+// the server has answered is never sent again. The cache closes its connections when the
+// last request holding it is done and the cache is destroyed. Any thread may use it.
+class HttpConnectionCache
+{
+public:
+    HttpConnectionCache();
+    ~HttpConnectionCache();
+    HttpConnectionCache(const HttpConnectionCache &) = delete;
+    HttpConnectionCache &operator=(const HttpConnectionCache &) = delete;
+
+private:
+    friend class HttpTransport;
+    struct Shared;
+    std::unique_ptr<Shared> d;
 };
 
 // The program's one HTTP(S) client over libcurl. Certificates and host names are always

@@ -9,6 +9,7 @@
 
 #include <Converter.h>
 #include <ExternalPrograms.h>
+#include <HttpTransport.h>
 #include <IConfiguration.h>
 #include <ILogging.h>
 #include <IniFile.h>
@@ -80,7 +81,11 @@ KsefApiClient::KsefApiClient(IConfiguration *configuration_, const QString &nip_
     , ksefToken(ksefToken_.trimmed())
     , encryptedInvoicePath(endpoint_.workingFolder + QStringLiteral("encrypted_invoice.json"))
     , endpoint(endpoint_)
-{}
+{
+    // Login, session, every invoice and its status of this client share their connections.
+    if (!endpoint.connections)
+        endpoint.connections = std::make_shared<HttpConnectionCache>();
+}
 
 KsefApiClient::~KsefApiClient() = default;
 

@@ -117,6 +117,7 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
     request.maxBodyBytes = kMaxReplyBytes;
     request.followRedirects = false;
     request.caFile = m_endpoint.caFile;
+    request.connections = m_endpoint.connections;
     request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
     if (!bearer.isEmpty())
         request.headers.append(qMakePair(QByteArray("Authorization"), QByteArray("Bearer ") + bearer));

@@ -7,6 +7,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class HttpConnectionCache;
 
 // Everything a KSeF client needs to know about where and how it talks: the API of one
 // environment, the working folder, the helper program, the limits of waiting.
@@ -35,6 +38,10 @@ struct KsefEndpoint
     int authPollLimitMs = 120000;
     // Asked during every wait: true stops it (the request then counts as failed).
     std::function<bool()> cancelled;
+    // The connections kept open between the requests of one client (login, session, every
+    // invoice and status): one TLS handshake serves many requests. Null: each request opens
+    // and closes its own.
+    std::shared_ptr<HttpConnectionCache> connections;
 };
 
 // One answer of KSeF.

@@ -230,3 +230,42 @@ TEST(HttpTransport, CanBeUsedFromSeveralThreadsAtOnce)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(bodies[i], QByteArray::number(i));
 }
+
+// A client's series of requests goes over the connection its first request opened, also
+// when several threads share the cache; requests without a cache each open their own.
+TEST(HttpTransport, RequestsThroughOneCacheKeepTheirConnection)
+{
+    FakeHttpServer server;
+    server.on("GET", "/port/[0-9]+", [](const httplib::Request &req, httplib::Response &res) {
+        res.set_content(req.path.substr(6) + ' ' + std::to_string(req.remote_port), "text/plain");
+    });
+    auto portOf = [&](const std::shared_ptr<HttpConnectionCache> &cache, int n) {
+        HttpRequest request;
+        request.url = server.url(QStringLiteral("/port/%1").arg(n));
+        request.connections = cache;
+        const QList<QByteArray> answer = HttpTransport::perform(request).body.split(' ');
+        return answer.size() == 2 && answer.first() == QByteArray::number(n) ? answer.last()
+                                                                            : QByteArray();
+    };
+    const auto cache = std::make_shared<HttpConnectionCache>();
+    const QByteArray first = portOf(cache, 1);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(portOf(cache, 2), first);
+    EXPECT_EQ(portOf(cache, 3), first);
+    const QByteArray alone = portOf(nullptr, 4);
+    EXPECT_FALSE(alone.isEmpty());
+    EXPECT_NE(portOf(nullptr, 5), alone);
+
+    std::vector<std::thread> threads;
+    std::vector<int> answered(6, 0);
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 5; ++i)
+                answered[size_t(t)] += portOf(cache, 100 * t + i).isEmpty() ? 0 : 1;
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    for (int t = 0; t < 6; ++t)
+        EXPECT_EQ(answered[size_t(t)], 5) << "thread " << t;
+}

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 #include <vector>
 
@@ -134,6 +135,42 @@ TEST_F(KsefClient, OneSessionCarriesAHundredInvoices)
     EXPECT_EQ(server->count("POST", "sessions/online"), 1);
     EXPECT_EQ(server->count("POST", "auth/challenge"), 1);
     EXPECT_EQ(server->invoices().size(), 100);
+    // The client keeps its connection: a handful of TLS handshakes, not one per request.
+    EXPECT_LE(server->connectionCount(), 4) << server->requests().size() << " requests";
+}
+
+class KsefDroppedConnections : public KsefFixture
+{
+protected:
+    std::unique_ptr<FakeKsefServer> makeServer() override
+    {
+        return std::make_unique<FakeKsefServer>(folder.path(),
+                                                QStringList{QStringLiteral("127.0.0.1")}, 1);
+    }
+};
+
+// The server drops a kept connection while the client waits between two requests: the next
+// request goes over a new, checked connection, once, and nothing is lost or sent twice.
+TEST_F(KsefDroppedConnections, TheNextRequestGoesOnceOverANewConnection)
+{
+    auto api = client();
+    const QString first = api->SendInvoice(invoiceName);
+    ASSERT_TRUE(KsefCrypto::isReferenceNumber(first)) << log().toStdString();
+    const int afterLogin = server->connectionCount();
+    QThread::msleep(1500);
+    const InvoiceStatusInfo status
+        = api->GetInvoiceStatusFromSession(api->getSessionReferenceNumber(), first);
+    EXPECT_EQ(status.statusCode, 200) << log().toStdString();
+    QThread::msleep(1500);
+    const QString second = api->SendInvoice(invoiceName);
+    EXPECT_TRUE(KsefCrypto::isReferenceNumber(second)) << log().toStdString();
+
+    EXPECT_EQ(server->connectionCount(), afterLogin + 2);
+    EXPECT_EQ(server->count("POST", "sessions/online/.*/invoices"), 2);
+    EXPECT_EQ(server->count("GET", "sessions/.*/invoices/.*"), 1);
+    EXPECT_EQ(server->invoices().size(), 2);
+    EXPECT_EQ(server->count("POST", "auth/challenge"), 1);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
 }
 
 struct AuthStatusCase

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -79,7 +80,8 @@ QByteArray sha256b64(const QByteArray &data)
 
 } // namespace
 
-FakeKsefServer::FakeKsefServer(const QString &folder, const QStringList &serverNames)
+FakeKsefServer::FakeKsefServer(const QString &folder, const QStringList &serverNames,
+                               int keepAliveSeconds)
 {
     const Keys &keys = keysFor(serverNames);
     m_caFile = folder + QStringLiteral("/fake-ksef-ca.pem");
@@ -102,6 +104,11 @@ FakeKsefServer::FakeKsefServer(const QString &folder, const QStringList &serverN
     if (!m_server->is_valid())
         throw std::runtime_error("FakeKsefServer: the TLS server cannot start");
     m_server->set_payload_max_length(32 * 1024 * 1024);
+    m_server->set_keep_alive_timeout(keepAliveSeconds);
+    m_server->set_keep_alive_max_count(100);
+    // An answer goes out in two writes (headers, then body): with Nagle's algorithm the
+    // second waits for the client's delayed acknowledgement, 40 ms on every request.
+    m_server->set_tcp_nodelay(true);
     const auto handler = [this](const httplib::Request &rq, httplib::Response &rs) {
         handle(rq, rs);
     };
@@ -164,6 +171,15 @@ int FakeKsefServer::count(const std::string &method, const std::string &pathPatt
             ++n;
     }
     return n;
+}
+
+int FakeKsefServer::connectionCount() const
+{
+    std::lock_guard lock(m_mutex);
+    std::set<int> ports;
+    for (const Received &r : m_requests)
+        ports.insert(r.remotePort);
+    return int(ports.size());
 }
 
 QList<QByteArray> FakeKsefServer::invoices() const
@@ -312,7 +328,8 @@ void FakeKsefServer::handle(const httplib::Request &request, httplib::Response &
     bool isScripted = false;
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back(Received{request.method, request.path, request.headers, request.body});
+        m_requests.push_back(Received{request.method, request.path, request.headers, request.body,
+                                      request.remote_port});
         const std::string sub = request.path.rfind("/v2/", 0) == 0 ? request.path.substr(4)
                                                                    : request.path;
         for (auto it = m_scripts.begin(); it != m_scripts.end(); ++it) {

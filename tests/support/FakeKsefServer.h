@@ -35,12 +35,17 @@ public:
         std::string path;
         httplib::Headers headers;
         std::string body;
+        // The client's port: requests over one kept connection share it.
+        int remotePort = -1;
     };
 
     // PEM files go into folder. The server certificate names serverNames (by default the
-    // loopback address the client reaches it by).
+    // loopback address the client reaches it by). A connection carries up to 100 requests;
+    // one left idle longer than keepAliveSeconds is closed without notice, as servers drop
+    // idle connections.
     explicit FakeKsefServer(const QString &folder,
-                            const QStringList &serverNames = {QStringLiteral("127.0.0.1")});
+                            const QStringList &serverNames = {QStringLiteral("127.0.0.1")},
+                            int keepAliveSeconds = 5);
     ~FakeKsefServer();
     FakeKsefServer(const FakeKsefServer &) = delete;
     FakeKsefServer &operator=(const FakeKsefServer &) = delete;
@@ -91,6 +96,8 @@ public:
     // Requests received, in order; and the count of those whose path after "/v2/" matches.
     std::vector<Received> requests() const;
     int count(const std::string &method, const std::string &pathPattern) const;
+    // The connections the requests came over (distinct client ports).
+    int connectionCount() const;
     // The plain invoices received, in order.
     QList<QByteArray> invoices() const;
     // Every token handed out (authentication, access, refresh), for tests that search for

@@ -24,7 +24,6 @@
 #include <KsefFiles.h>
 #include <KsefQrPicture.h>
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
@@ -179,8 +178,9 @@ int encryptInvoice(const QMap<QString, QString> &o)
     json.insert(QStringLiteral("encryptedInvoiceSize"), double(cipher.size()));
     json.insert(QStringLiteral("encryptedInvoiceContent"), QString::fromLatin1(cipher.toBase64()));
     json.insert(QStringLiteral("offlineMode"), false);
+    // Read by the client at once and removed after the send: not flushed to the disk.
     error = KsefFiles::writeOwnerOnly(work + QStringLiteral("encrypted_invoice.json"),
-                                      QJsonDocument(json).toJson(QJsonDocument::Compact));
+                                      QJsonDocument(json).toJson(QJsonDocument::Compact), false);
     return error.isEmpty() ? 0 : fail(error);
 }
 
@@ -216,8 +216,11 @@ int saveQrCode(const QMap<QString, QString> &o)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    // No application object: nothing here needs an event loop, and the program runs once
+    // for every invoice sent, so its start is part of every send.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     if (args.isEmpty())
         return usage(QStringLiteral("no command"));
     QMap<QString, QString> options;

@@ -45,7 +45,7 @@ QString workingFolder(const QString &dataFolder)
     return base + QStringLiteral("KSeF/API/");
 }
 
-QString writeOwnerOnly(const QString &path, const QByteArray &content)
+QString writeOwnerOnly(const QString &path, const QByteArray &content, bool durable)
 {
     QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
@@ -65,7 +65,7 @@ QString writeOwnerOnly(const QString &path, const QByteArray &content)
         data += written;
         left -= written;
     }
-    if (reason.isEmpty() && ::fsync(fd) != 0)
+    if (reason.isEmpty() && durable && ::fsync(fd) != 0)
         reason = systemError();
     if (::close(fd) != 0 && reason.isEmpty())
         reason = systemError();

@@ -12,8 +12,11 @@ namespace KsefFiles {
 // dataFolder + "KSeF/API/", created (0700) when missing; empty when it cannot be made.
 QString workingFolder(const QString &dataFolder);
 
-// Writes the file whole (0600). Empty on success, else the reason with the path.
-QString writeOwnerOnly(const QString &path, const QByteArray &content);
+// Writes the file whole (0600). Empty on success, else the reason with the path. A durable
+// file is flushed to the disk before it takes its name; a file that is read at once and
+// then removed (the encrypted invoice on its way) skips the flush, which on a busy disk
+// costs more than the whole encryption.
+QString writeOwnerOnly(const QString &path, const QByteArray &content, bool durable = true);
 
 // The file's bytes, at most maxBytes; false (with the reason) when it cannot be read or is
 // larger. A UTF-8 byte-order mark at the start is dropped.
