@@ -429,4 +429,55 @@ bool isImageUsed(int imageNumber)
     return !db || isImageUsed(*db, imageNumber);
 }
 
+namespace {
+
+// Whether a table with both columns of a pair (one column: every table with it) names the
+// value in either, in the caller's transaction; throws fb::Error.
+bool isMentionedInTransaction(fb::Attachment &db, fb::Transaction &tx, const QString &value,
+                              const QStringList &pair)
+{
+    for (const QString &table : findTables(db, tx, pair)) {
+        QString condition = quoted(pair.at(0)) + QStringLiteral(" = ?");
+        if (pair.size() > 1)
+            condition += QStringLiteral(" OR ") + quoted(pair.at(1)) + QStringLiteral(" = ?");
+        fb::Statement statement(db, tx,
+                                QStringLiteral("SELECT 1 FROM ") + quoted(table)
+                                    + QStringLiteral(" WHERE ") + condition
+                                    + QStringLiteral(" ROWS 1"));
+        statement.bind(0, value);
+        if (pair.size() > 1)
+            statement.bind(1, value);
+        auto cursor = statement.openCursor();
+        if (cursor->fetch())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isVendorIdentUsed(fb::Attachment &db, fb::Transaction &tx, const QString &value)
+{
+    return isMentionedInTransaction(
+        db, tx, value, {QStringLiteral("ID_SPRZEDAWCY"), QStringLiteral("ID_SPRZEDAWCY2")});
+}
+
+bool isPurchaserIdentUsed(fb::Attachment &db, fb::Transaction &tx, const QString &value)
+{
+    return isMentionedInTransaction(
+               db, tx, value, {QStringLiteral("ID_KONTRAHENTA"), QStringLiteral("ID_KONTRAHENTA2")})
+           || isMentionedInTransaction(
+               db, tx, value, {QStringLiteral("ID_ODBIORCY"), QStringLiteral("ID_ODBIORCY2")});
+}
+
+bool isImageUsed(fb::Attachment &db, fb::Transaction &tx, int imageNumber)
+{
+    for (const char *column : {"COMMENT_IMG", "LOGO_IMG", "SIGNATURE_IMG", "BACKGROUND_IMG"}) {
+        if (isMentionedInTransaction(db, tx, QString::number(imageNumber),
+                                     {QString::fromLatin1(column)}))
+            return true;
+    }
+    return false;
+}
+
 } // namespace DbConnection

@@ -5,6 +5,7 @@
 
 namespace fb {
 class Attachment;
+class Transaction;
 }
 
 // Identifiers of customers, issuers and images are referred to from many tables by their
@@ -77,5 +78,11 @@ bool isPurchaserIdentUsed(const QString &value, bool effectiveOnly);
 // The image number in COMMENT_IMG, LOGO_IMG, SIGNATURE_IMG or BACKGROUND_IMG.
 bool isImageUsed(fb::Attachment &db, int imageNumber);
 bool isImageUsed(int imageNumber);
+// The same questions inside the caller's transaction, so that rows it has already deleted
+// no longer count (a deletion removes the documents and then the copies they alone used, in
+// one transaction). Any mention in either column counts. Throw fb::Error on failure.
+bool isVendorIdentUsed(fb::Attachment &db, fb::Transaction &tx, const QString &value);
+bool isPurchaserIdentUsed(fb::Attachment &db, fb::Transaction &tx, const QString &value);
+bool isImageUsed(fb::Attachment &db, fb::Transaction &tx, int imageNumber);
 
 } // namespace DbConnection

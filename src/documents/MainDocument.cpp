@@ -244,15 +244,26 @@ void AMainDocument::writeHeader(DocumentRow &row)
 {
     const DocumentTypes &types = m_items->getDocumentTypes();
     row.set(m_keyColumn, m_number);
-    row.set(QStringLiteral("ID_SPRZEDAWCY"), m_vendorIdent.trimmed());
-    // An empty "2" column is NULL: the party tests read NULL as "the row of the plain column".
-    row.set(QStringLiteral("ID_SPRZEDAWCY2"), QVariant());
-    row.set(QStringLiteral("ID_KONTRAHENTA"), textOrNull(m_purchaserIdent.trimmed()));
-    row.set(QStringLiteral("ID_KONTRAHENTA2"), QVariant());
-    if (switchRecipient) {
-        row.set(QStringLiteral("ID_ODBIORCY"), textOrNull(m_recipientIdent.trimmed()));
-        row.set(QStringLiteral("ID_ODBIORCY2"), QVariant());
-    }
+    // A party the stored row named (as itself or through its copy) keeps both columns; any
+    // other party is named plainly, with no copy. An empty "2" column is NULL: the party
+    // tests read NULL as "the row of the plain column".
+    const auto writeParty = [&row](const char *column, const QString &ident, const QString &id,
+                                   const QString &copy, bool nullWhenEmpty) {
+        const QString name = QString::fromLatin1(column);
+        const QString shown = ident.trimmed();
+        if (!copy.isEmpty() && (shown == copy || shown == id)) {
+            row.set(name, textOrNull(id));
+            row.set(name + QLatin1Char('2'), copy);
+            return;
+        }
+        row.set(name, nullWhenEmpty ? textOrNull(shown) : QVariant(shown));
+        row.set(name + QLatin1Char('2'), QVariant());
+    };
+    const StoredParties &stored = m_storedParties;
+    writeParty("ID_SPRZEDAWCY", m_vendorIdent, stored.vendorId, stored.vendorCopy, false);
+    writeParty("ID_KONTRAHENTA", m_purchaserIdent, stored.purchaserId, stored.purchaserCopy, true);
+    if (switchRecipient)
+        writeParty("ID_ODBIORCY", m_recipientIdent, stored.recipientId, stored.recipientCopy, true);
     if (switchComment) {
         if (m_signature.isCommentImage()) {
             // The picture text is "number: name"; a picture that no longer exists gives 0.
@@ -332,6 +343,12 @@ void AMainDocument::readHeader(const DocumentRow &row)
     m_number = row.text(m_keyColumn);
     m_vendorId = row.text(QStringLiteral("ID_SPRZEDAWCY"));
     const QString vendor2 = row.text(QStringLiteral("ID_SPRZEDAWCY2"));
+    m_storedParties = {m_vendorId,
+                       vendor2,
+                       row.text(QStringLiteral("ID_KONTRAHENTA")),
+                       row.text(QStringLiteral("ID_KONTRAHENTA2")),
+                       row.text(QStringLiteral("ID_ODBIORCY")),
+                       row.text(QStringLiteral("ID_ODBIORCY2"))};
     m_vendorIdent = vendor2.isEmpty() ? m_vendorId : vendor2;
     m_purchaserId = row.text(QStringLiteral("ID_KONTRAHENTA"));
     const QString purchaser2 = row.text(QStringLiteral("ID_KONTRAHENTA2"));
@@ -667,6 +684,25 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore, const Documen
     } catch (const std::exception &e) {
         logError(QStringLiteral("save"), QString::fromUtf8(e.what()));
         return Outcome::Failed;
+    }
+}
+
+bool AMainDocument::readStoredRow(const QString &number, DocumentRow &row) const
+{
+    TFormDatabase *module = dataModule();
+    if (!module || !module->isConnected() || number.isEmpty())
+        return false;
+    fb::Attachment &db = module->connection(0);
+    try {
+        fb::Transaction tx(db, readOptions());
+        tx.start();
+        const bool found
+            = readRow(db, tx, documentTableName(m_tableKind), m_keyColumn, number, row);
+        tx.commit();
+        return found;
+    } catch (const fb::Error &e) {
+        logError(QStringLiteral("readStoredRow"), e.message());
+        return false;
     }
 }
 

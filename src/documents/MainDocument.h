@@ -105,6 +105,16 @@ public:
     ADocumentItems *getItems() const override { return m_items; }
     DocumentHeader &getHeader() override { return m_header; }
     Signature &getSignature() override { return m_signature; }
+    // The party columns of the stored row: the live party (ID_SPRZEDAWCY, ID_KONTRAHENTA,
+    // ID_ODBIORCY) and its one-off copy (the "2" columns). A load keeps them; a re-save of the
+    // same parties writes them back as they were, so the document keeps naming the copy and
+    // the live party stays in use.
+    struct StoredParties
+    {
+        QString vendorId, vendorCopy, purchaserId, purchaserCopy, recipientId, recipientCopy;
+    };
+    const StoredParties &storedParties() const { return m_storedParties; }
+    void setStoredParties(const StoredParties &parties) { m_storedParties = parties; }
     QString getVendorId() const override { return m_vendorId; }
     QString getPurchaserId() const override { return m_purchaserId; }
     QString getRecipientId() const override { return m_recipientId; }
@@ -172,6 +182,9 @@ public:
     void saveItems(fb::Attachment &db, fb::Transaction &tx);
     void loadItems();
 
+    // The stored header row of the number in this kind's table, read with the number bound;
+    // false (logged) when there is none or it cannot be read.
+    bool readStoredRow(const QString &number, DocumentRow &row) const;
     // The switches of the header columns a kind keeps.
     bool switchRecipient = false;
     bool switchComment = true;
@@ -214,6 +227,7 @@ protected:
     QString m_recipientIdent;
     ADocumentItems *m_items = nullptr;
     QString m_number;
+    StoredParties m_storedParties;
     QString m_vendorId;
     QString m_purchaserId;
     QString m_recipientId;

@@ -4,6 +4,7 @@
 #include <DataAccess.h>
 #include <ILogging.h>
 #include <MessageCatalogue.h>
+#include <NamedSql.h>
 #include <QuestionCatalogue.h>
 #include <Statement.h>
 #include <TavComboBox.h>
@@ -569,6 +570,57 @@ bool Numeration::countIssuedInTransaction(fb::Attachment &db, fb::Transaction &t
     return update.execute() > 0;
 }
 
+void Numeration::rewindCounters(fb::Attachment &db, fb::Transaction &tx,
+                                const QList<DocumentTypes> &kinds)
+{
+    if (kinds.isEmpty())
+        return;
+    QList<Numeration> schemes;
+    {
+        QString columns;
+        for (int i = 0; i < CounterCount; ++i)
+            columns += QStringLiteral(", ") + counterColumn(i);
+        fb::Statement select(db, tx,
+                             QStringLiteral("SELECT ID_NUMERACJI, FORMAT, NOWY_MIESIAC, "
+                                            "WSP_UNIJNE_PODST")
+                                 + columns + QStringLiteral(" FROM NUMERACJE WITH LOCK"));
+        auto cursor = select.openCursor();
+        while (cursor->fetch()) {
+            const QString id = cursor->value(0).toString().trimmed();
+            Numeration scheme(id, cursor->value(1).toString(), id);
+            scheme.m_monthlyReset = cursor->value(2).toInt() > 0;
+            scheme.m_commonEu = cursor->value(3).toInt() > 0;
+            for (int i = 0; i < CounterCount; ++i)
+                scheme.m_counters[size_t(i)] = cursor->value(4 + i).toInt();
+            schemes.push_back(scheme);
+        }
+    }
+    const QDate today = currentDate();
+    for (Numeration &scheme : schemes) {
+        for (const DocumentTypes &kind : kinds) {
+            const int counter = scheme.counterOfKind(kind);
+            const int original = scheme.m_counters[size_t(counter)];
+            int c = original;
+            while (c > 1) {
+                scheme.m_counters[size_t(counter)] = c - 1;
+                if (isNumberUsed(db, tx, kind, scheme.formatNumber(kind, today, QString()),
+                                 scheme.m_commonEu))
+                    break;
+                --c;
+            }
+            scheme.m_counters[size_t(counter)] = c;
+            if (c == original)
+                continue;
+            fb::Statement update(db, tx,
+                                 QStringLiteral("UPDATE NUMERACJE SET ") + counterColumn(counter)
+                                     + QStringLiteral(" = ? WHERE ID_NUMERACJI = ?"));
+            update.bind(0, c);
+            update.bind(1, scheme.m_id);
+            update.execute();
+        }
+    }
+}
+
 void Numeration::rewindCounters(const QList<DocumentTypes> &kinds)
 {
     QStringList ids;
@@ -600,7 +652,10 @@ void Numeration::rewindCounters(const QList<DocumentTypes> &kinds)
     }
 }
 
-bool isNumberUsed(const DocumentTypes &kind, const QString &number, bool commonEu)
+namespace {
+
+// The statement asking whether a number is used this year, with the parameters :Y and :NR.
+QString numberUsedSql(const DocumentTypes &kind, bool commonEu)
 {
     QString table = QStringLiteral("FAKTURY");
     QString numberColumn = QStringLiteral("NR_FAKTURY");
@@ -655,12 +710,36 @@ bool isNumberUsed(const DocumentTypes &kind, const QString &number, bool commonE
                 = QStringLiteral(" AND RODZAJ <> 3 AND RODZAJ <> 5 AND RODZAJ <> 9 AND RODZAJ <> 7")
                   + (commonEu ? QString() : QStringLiteral(" AND RODZAJ <> 8"));
     }
-    const QString sql = QStringLiteral("SELECT 1 FROM ") + table
-                        + QStringLiteral(" WHERE EXTRACT(YEAR FROM ") + dateColumn
-                        + QStringLiteral(") = :Y AND ") + numberColumn + QStringLiteral(" = :NR")
-                        + filter;
+    return QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE EXTRACT(YEAR FROM ")
+           + dateColumn + QStringLiteral(") = :Y AND ") + numberColumn + QStringLiteral(" = :NR")
+           + filter;
+}
+
+} // namespace
+
+bool isNumberUsed(const DocumentTypes &kind, const QString &number, bool commonEu)
+{
     return DataAccessI::exists(
-        sql, {{QStringLiteral("Y"), currentDate().year()}, {QStringLiteral("NR"), number}});
+        numberUsedSql(kind, commonEu),
+        {{QStringLiteral("Y"), currentDate().year()}, {QStringLiteral("NR"), number}});
+}
+
+bool isNumberUsed(fb::Attachment &db, fb::Transaction &tx, const DocumentTypes &kind,
+                  const QString &number, bool commonEu)
+{
+    const fb::NamedSql named = fb::NamedSql::parse(numberUsedSql(kind, commonEu));
+    fb::Statement select(db, tx, named.sql);
+    for (int i = 0; i < named.names.size(); ++i) {
+        if (named.names.at(i).compare(QStringLiteral("Y"), Qt::CaseInsensitive) == 0)
+            select.bind(i, currentDate().year());
+        else
+            select.bind(i, number);
+    }
+    auto cursor = select.openCursor();
+    const bool found = cursor->fetch();
+    if (found)
+        cursor->close();
+    return found;
 }
 
 QString resetCounterSql(const QString &column, bool newYear)

@@ -115,6 +115,12 @@ public:
 
     // Steps counters back after deletions, for every stored scheme.
     static void rewindCounters(const QList<DocumentTypes> &kinds);
+    // The same inside the deleting transaction, so that the numbers it has just freed count
+    // as unused and a failure later in it takes the rewind back too: every scheme's counter
+    // of each kind steps back while the number below it is not used by a stored document of
+    // this year. The scheme rows stay locked until the transaction ends. Throws fb::Error.
+    static void rewindCounters(fb::Attachment &db, fb::Transaction &tx,
+                               const QList<DocumentTypes> &kinds);
     // Counts a saved document in the scheme with that id inside the save's transaction when
     // its issue date lies in the scheme's current period; the scheme row is read there too.
     // Throws fb::Error. True when a counter moved.
@@ -155,6 +161,9 @@ void fillNumerationCombo(TavComboBox *combo);
 // True when a stored document of the kind carries the number in the current year; EU invoices
 // are told apart from the others unless the scheme numbers them together.
 bool isNumberUsed(const DocumentTypes &kind, const QString &number, bool commonEu = false);
+// The same question inside a running transaction; throws fb::Error.
+bool isNumberUsed(fb::Attachment &db, fb::Transaction &tx, const DocumentTypes &kind,
+                  const QString &number, bool commonEu);
 // Restarts counters when a new month or year has begun since the date of the previous run.
 void resetCountersOnNewPeriod(const QDate &previousRun);
 // One statement of the restart: every scheme at a new year; at a new month the schemes with

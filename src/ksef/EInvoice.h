@@ -3,6 +3,7 @@
 #include "EInvoiceDocument.h"
 
 #include <QDate>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -19,6 +20,23 @@ struct TaxValues
     double net = 0.0;
     double gross = 0.0;
     double vat = 0.0;
+};
+
+// One item line of an invoice as the e-invoice takes it from P_E_INVOICE_ITEMS.
+struct EInvoiceItem
+{
+    QString name;        // NAZWA_TOWARU
+    QString productCode; // PKWIU
+    QString unit;        // MIARA
+    QString vatRate;     // STAWKA_VAT
+    QString gtu;         // GTU
+    double quantity = 0.0;  // ILOSC
+    double netUnit = 0.0;   // NET_UNIT
+    double net = 0.0;       // NET
+    double grossUnit = 0.0; // GROSS_UNIT
+    double gross = 0.0;     // GROSS
+    // PREVIOUS_STATE "1": the line as it stood before a correction.
+    bool before = false;
 };
 
 // The FA(3) writer of one stored invoice, correction or advance invoice. It reads the
@@ -61,11 +79,15 @@ public:
                                     const QString &value);
 
     // ---- rows and orders --------------------------------------------------------------------
-    void writeInvoiceRows(EInvoiceElement *fa, DataAccessI &items, const QString &currencyCode,
-                          double exchangeRate, double secondExchangeRate, bool margin,
-                          int documentType, const QString &kind, const QString &countryCode);
-    void writeOrderRows(EInvoiceElement *order, DataAccessI &items, const QString &countryCode);
-    void writeOrderValue(EInvoiceElement *order, DataAccessI &items);
+    // The items are read once per document (readItems) and serve the not-taxable kind, the
+    // per-rate totals and the rows.
+    void writeInvoiceRows(EInvoiceElement *fa, const QList<EInvoiceItem> &items,
+                          const QString &currencyCode, double exchangeRate,
+                          double secondExchangeRate, bool margin, int documentType,
+                          const QString &kind, const QString &countryCode);
+    void writeOrderRows(EInvoiceElement *order, const QList<EInvoiceItem> &items,
+                        const QString &countryCode);
+    void writeOrderValue(EInvoiceElement *order, const QList<EInvoiceItem> &items);
     QString productCodeElementName(bool orderRow) const;
 
     // ---- payment and per-rate totals --------------------------------------------------------
@@ -74,8 +96,11 @@ public:
                           const QString &bankName, const QString &swift,
                           const QString &description);
     // Keys "23", "8", "5", "0", "np", "zw" (each only when a line has that rate) and "total";
-    // empty when the items cannot be read.
-    QMap<QString, TaxValues> computeTaxTotals(const QString &number, const QString &countryCode);
+    // empty when the items could not be read.
+    QMap<QString, TaxValues> computeTaxTotals(const QList<EInvoiceItem> &items,
+                                              const QString &countryCode);
+    // The document's item lines in their order; false when they cannot be read.
+    static bool readItems(const QString &number, QList<EInvoiceItem> *items);
 
 private:
     struct BodyFacts;

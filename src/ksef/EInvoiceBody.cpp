@@ -64,13 +64,20 @@ struct EInvoice::BodyFacts
     // before the correction (paid on an advance, remaining on a final invoice).
     bool correctedFinal = false;
     double amountBeforeCorrection = 0.0;
+    // The item lines, read once for the not-taxable kind, the totals and the rows.
+    QList<EInvoiceItem> items;
+    bool itemsRead = false;
 };
 
 int EInvoice::writeBody(const QString &number)
 {
     BodyFacts facts;
     facts.number = number;
-    facts.npKind = invoiceNpKind(number);
+    facts.itemsRead = readItems(number, &facts.items);
+    QStringList itemRates;
+    for (const EInvoiceItem &item : std::as_const(facts.items))
+        itemRates << item.vatRate;
+    facts.npKind = invoiceNpKind(itemRates);
     const QVariantMap byNumber{{QStringLiteral("NR_FAKTURY"), number}};
     DataAccessI::Ptr header = DataAccessI::openQueryAccess(
         58, QStringLiteral("SELECT * FROM P_E_INVOICE(:NR_FAKTURY)"), true, byNumber);
@@ -212,18 +219,16 @@ int EInvoice::writeBody(const QString &number)
                 fail(QStringLiteral("Niepoprawny kurs faktury korygowanej: ") + secondRateText);
         }
         header.reset();
-        DataAccessI::Ptr items = DataAccessI::openQueryAccess(
-            58, QStringLiteral("SELECT * FROM P_E_INVOICE_ITEMS(:NR_FAKTURY)"), true, byNumber);
-        if (!items)
+        if (!facts.itemsRead)
             fail(QStringLiteral("Nie można odczytać pozycji dokumentu ") + number);
         if (facts.kind != QLatin1String("ZAL")) {
-            writeInvoiceRows(fa, *items, facts.currencyCode, facts.rate, secondRate, facts.margin,
-                             facts.scheme, facts.kind, facts.countryCode);
+            writeInvoiceRows(fa, facts.items, facts.currencyCode, facts.rate, secondRate,
+                             facts.margin, facts.scheme, facts.kind, facts.countryCode);
             // The payment was made before the rows but follows them in the schema.
             fa->moveToEnd(payment);
-        } else if (!items->eof()) {
+        } else if (!facts.items.isEmpty()) {
             // An order needs at least one row: an advance without lines has none.
-            writeOrderRows(fa->appendChild(QStringLiteral("tns:Zamowienie")), *items,
+            writeOrderRows(fa->appendChild(QStringLiteral("tns:Zamowienie")), facts.items,
                            facts.countryCode);
         }
     }
@@ -288,7 +293,7 @@ void EInvoice::writeAmounts(EInvoiceElement *fa, DataAccessI &header, const Body
     };
 
     if (finalAdvance && R != 0.0) {
-        const QMap<QString, TaxValues> totals = computeTaxTotals(facts.number, facts.countryCode);
+        const QMap<QString, TaxValues> totals = computeTaxTotals(facts.items, facts.countryCode);
         const double itemsGross = totals.value(QStringLiteral("total")).gross;
         if (itemsGross == 0.0) {
             logError(QStringLiteral("Wartość pozycji 0: kwoty dokumentu ") + facts.number

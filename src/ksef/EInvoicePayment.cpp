@@ -109,20 +109,14 @@ void EInvoice::writeBankAccount(EInvoiceElement *payment, const QString &number,
     addTextElement(element, QStringLiteral("tns:OpisRachunku"), leftText(description, 256), false);
 }
 
-QMap<QString, TaxValues> EInvoice::computeTaxTotals(const QString &number,
+QMap<QString, TaxValues> EInvoice::computeTaxTotals(const QList<EInvoiceItem> &items,
                                                     const QString &countryCode)
 {
     QMap<QString, TaxValues> totals;
-    DataAccessI::Ptr items = DataAccessI::openQueryAccess(
-        59, QStringLiteral("SELECT STAWKA_VAT, NET, GROSS FROM P_E_INVOICE_ITEMS(:NR_FAKTURY)"),
-        true, {{QStringLiteral("NR_FAKTURY"), number}});
-    if (!items)
-        return totals;
-    for (items->first(); !items->eof(); items->next()) {
-        const QString code = ksefVatRateCode(items->getString(QStringLiteral("STAWKA_VAT")),
-                                             countryCode);
-        double net = items->getDouble(QStringLiteral("NET"));
-        const double gross = items->getDouble(QStringLiteral("GROSS"));
+    for (const EInvoiceItem &item : items) {
+        const QString code = ksefVatRateCode(item.vatRate, countryCode);
+        double net = item.net;
+        const double gross = item.gross;
         double vat = 0.0;
         if (code == QLatin1String("23") || code == QLatin1String("8")
             || code == QLatin1String("5")) {

@@ -41,7 +41,34 @@ QString EInvoice::productCodeElementName(bool orderRow) const
     return QStringLiteral("tns:") + name + (orderRow ? QStringLiteral("Z") : QString());
 }
 
-void EInvoice::writeInvoiceRows(EInvoiceElement *fa, DataAccessI &items,
+bool EInvoice::readItems(const QString &number, QList<EInvoiceItem> *items)
+{
+    items->clear();
+    DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
+        59, QStringLiteral("SELECT * FROM P_E_INVOICE_ITEMS(:NR_FAKTURY)"), true,
+        {{QStringLiteral("NR_FAKTURY"), number}});
+    if (!cursor)
+        return false;
+    for (cursor->first(); !cursor->eof(); cursor->next()) {
+        EInvoiceItem item;
+        item.name = cursor->getString(QStringLiteral("NAZWA_TOWARU"));
+        item.productCode = cursor->getString(QStringLiteral("PKWIU"));
+        item.unit = cursor->getString(QStringLiteral("MIARA"));
+        item.vatRate = cursor->getString(QStringLiteral("STAWKA_VAT"));
+        item.gtu = cursor->getString(QStringLiteral("GTU"));
+        item.quantity = cursor->getDouble(QStringLiteral("ILOSC"));
+        item.netUnit = cursor->getDouble(QStringLiteral("NET_UNIT"));
+        item.net = cursor->getDouble(QStringLiteral("NET"));
+        item.grossUnit = cursor->getDouble(QStringLiteral("GROSS_UNIT"));
+        item.gross = cursor->getDouble(QStringLiteral("GROSS"));
+        item.before = cursor->getString(QStringLiteral("PREVIOUS_STATE")).trimmed()
+                      == QLatin1String("1");
+        items->append(item);
+    }
+    return true;
+}
+
+void EInvoice::writeInvoiceRows(EInvoiceElement *fa, const QList<EInvoiceItem> &items,
                                 const QString &currencyCode, double exchangeRate,
                                 double secondExchangeRate, bool margin, int documentType,
                                 const QString &kind, const QString &countryCode)
@@ -56,29 +83,26 @@ void EInvoice::writeInvoiceRows(EInvoiceElement *fa, DataAccessI &items,
         row->child(QStringLiteral("NrWierszaFa"))->setText(QString::number(counter++));
         fa->appendChild(std::move(row));
     };
-    for (items.first(); !items.eof(); items.next()) {
+    for (const EInvoiceItem &item : items) {
         auto row = std::make_unique<EInvoiceElement>(QStringLiteral("tns:FaWiersz"));
         row->setChildValue(QStringLiteral("tns:NrWierszaFa"), QString());
         // The name and the unit are optional: an empty one is left out rather than empty.
-        const QString name = EInvoiceElement::cleanText(
-            items.getString(QStringLiteral("NAZWA_TOWARU")).left(256)).trimmed();
+        const QString name = EInvoiceElement::cleanText(item.name.left(256)).trimmed();
         if (!name.isEmpty())
             row->setChildValue(QStringLiteral("tns:P_7"), name);
         if (!codeName.isEmpty())
-            addTextElement(row.get(), codeName, items.getString(QStringLiteral("PKWIU")), false);
-        const QString unit = items.getString(QStringLiteral("MIARA")).left(256).trimmed();
+            addTextElement(row.get(), codeName, item.productCode, false);
+        const QString unit = item.unit.left(256).trimmed();
         if (!unit.isEmpty())
             row->setChildValue(QStringLiteral("tns:P_8A"), unit);
-        row->setChildValue(QStringLiteral("tns:P_8B"),
-                           quantityText(items.getDouble(QStringLiteral("ILOSC"))));
+        row->setChildValue(QStringLiteral("tns:P_8B"), quantityText(item.quantity));
         bool negative = false;
-        const QString rate = items.getString(QStringLiteral("STAWKA_VAT"));
+        const QString &rate = item.vatRate;
         if (!margin && !finalAdvance) {
-            const double netUnit = items.getDouble(QStringLiteral("NET_UNIT"));
+            const double netUnit = item.netUnit;
             negative = netUnit < 0;
             row->setChildValue(QStringLiteral("tns:P_9A"), amountText(netUnit));
-            row->setChildValue(QStringLiteral("tns:P_11"),
-                               amountText(items.getDouble(QStringLiteral("NET"))));
+            row->setChildValue(QStringLiteral("tns:P_11"), amountText(item.net));
             QString code = ksefVatRateCode(rate, countryCode);
             if (documentType == 7
                 && (code == QLatin1String("23") || code == QLatin1String("8")
@@ -86,18 +110,15 @@ void EInvoice::writeInvoiceRows(EInvoiceElement *fa, DataAccessI &items,
                 code = QStringLiteral("oo");
             row->setChildValue(QStringLiteral("tns:P_12"), code);
         } else {
-            const double grossUnit = items.getDouble(QStringLiteral("GROSS_UNIT"));
+            const double grossUnit = item.grossUnit;
             negative = grossUnit < 0;
             row->setChildValue(QStringLiteral("tns:P_9B"), amountText(grossUnit));
-            row->setChildValue(QStringLiteral("tns:P_11A"),
-                               amountText(items.getDouble(QStringLiteral("GROSS"))));
+            row->setChildValue(QStringLiteral("tns:P_11A"), amountText(item.gross));
             if (finalAdvance)
                 row->setChildValue(QStringLiteral("tns:P_12"), ksefVatRateCode(rate, countryCode));
         }
-        addTextElement(row.get(), QStringLiteral("tns:GTU"),
-                       ksefGtuCode(items.getString(QStringLiteral("GTU"))), false);
-        const bool before = items.getString(QStringLiteral("PREVIOUS_STATE")).trimmed()
-                            == QLatin1String("1");
+        addTextElement(row.get(), QStringLiteral("tns:GTU"), ksefGtuCode(item.gtu), false);
+        const bool before = item.before;
         if (foreign) {
             const double rowRate = (correction ? before : negative) ? secondExchangeRate
                                                                     : exchangeRate;
@@ -126,44 +147,36 @@ void EInvoice::writeInvoiceRows(EInvoiceElement *fa, DataAccessI &items,
         place(std::move(pending));
 }
 
-void EInvoice::writeOrderValue(EInvoiceElement *order, DataAccessI &items)
+void EInvoice::writeOrderValue(EInvoiceElement *order, const QList<EInvoiceItem> &items)
 {
     double sum = 0.0;
-    for (items.first(); !items.eof(); items.next())
-        sum += items.getDouble(QStringLiteral("GROSS"));
+    for (const EInvoiceItem &item : items)
+        sum += item.gross;
     order->setChildValue(QStringLiteral("tns:WartoscZamowienia"), amountText(sum));
 }
 
-void EInvoice::writeOrderRows(EInvoiceElement *order, DataAccessI &items,
+void EInvoice::writeOrderRows(EInvoiceElement *order, const QList<EInvoiceItem> &items,
                               const QString &countryCode)
 {
     writeOrderValue(order, items);
     const QString codeName = productCodeElementName(true);
     int i = 0;
-    for (items.first(); !items.eof(); items.next()) {
+    for (const EInvoiceItem &item : items) {
         EInvoiceElement *row = order->appendChild(QStringLiteral("tns:ZamowienieWiersz"));
         row->setChildValue(QStringLiteral("tns:NrWierszaZam"), QString::number(++i));
-        const QString name = EInvoiceElement::cleanText(
-            items.getString(QStringLiteral("NAZWA_TOWARU")).left(256)).trimmed();
+        const QString name = EInvoiceElement::cleanText(item.name.left(256)).trimmed();
         if (!name.isEmpty())
             row->setChildValue(QStringLiteral("tns:P_7Z"), name);
         if (!codeName.isEmpty())
-            addTextElement(row, codeName, items.getString(QStringLiteral("PKWIU")), false);
-        const QString unit = items.getString(QStringLiteral("MIARA")).left(256).trimmed();
+            addTextElement(row, codeName, item.productCode, false);
+        const QString unit = item.unit.left(256).trimmed();
         if (!unit.isEmpty())
             row->setChildValue(QStringLiteral("tns:P_8AZ"), unit);
-        row->setChildValue(QStringLiteral("tns:P_8BZ"),
-                           quantityText(items.getDouble(QStringLiteral("ILOSC"))));
-        row->setChildValue(QStringLiteral("tns:P_9AZ"),
-                           amountText(items.getDouble(QStringLiteral("NET_UNIT"))));
-        const double net = items.getDouble(QStringLiteral("NET"));
-        const double gross = items.getDouble(QStringLiteral("GROSS"));
-        row->setChildValue(QStringLiteral("tns:P_11NettoZ"), amountText(net));
-        row->setChildValue(QStringLiteral("tns:P_11VatZ"), amountText(gross - net));
-        row->setChildValue(QStringLiteral("tns:P_12Z"),
-                           ksefVatRateCode(items.getString(QStringLiteral("STAWKA_VAT")),
-                                           countryCode));
-        addTextElement(row, QStringLiteral("tns:GTUZ"),
-                       ksefGtuCode(items.getString(QStringLiteral("GTU"))), false);
+        row->setChildValue(QStringLiteral("tns:P_8BZ"), quantityText(item.quantity));
+        row->setChildValue(QStringLiteral("tns:P_9AZ"), amountText(item.netUnit));
+        row->setChildValue(QStringLiteral("tns:P_11NettoZ"), amountText(item.net));
+        row->setChildValue(QStringLiteral("tns:P_11VatZ"), amountText(item.gross - item.net));
+        row->setChildValue(QStringLiteral("tns:P_12Z"), ksefVatRateCode(item.vatRate, countryCode));
+        addTextElement(row, QStringLiteral("tns:GTUZ"), ksefGtuCode(item.gtu), false);
     }
 }

@@ -138,8 +138,15 @@ int invoiceNpKind(const QString &number)
         {{QStringLiteral("NR_FAKTURY"), number}});
     if (!items)
         return 2;
-    for (items->first(); !items->eof(); items->next()) {
-        const QString rate = items->getString(QStringLiteral("STAWKA_VAT"));
+    QStringList rates;
+    for (items->first(); !items->eof(); items->next())
+        rates << items->getString(QStringLiteral("STAWKA_VAT"));
+    return invoiceNpKind(rates);
+}
+
+int invoiceNpKind(const QStringList &itemRates)
+{
+    for (const QString &rate : itemRates) {
         if (rate == QLatin1String("np I"))
             return 0;
         if (rate == QLatin1String("np II"))

@@ -145,6 +145,20 @@ QString DocumentFactoryByType::recipientIdent() const
 IMainDocument *DocumentFactoryByType::createDocument(DocumentTypes &types, int mode)
 {
     Q_UNUSED(mode);
+    IMainDocument *document = createDocumentOfKind(types);
+    ADocumentItems *items = m_tab->documentItems();
+    // The loaded document saved again under its own number keeps its party columns.
+    const QStringList parties = m_tab->loadedStoredParties();
+    if (auto *stored = dynamic_cast<AMainDocument *>(document);
+        stored && items && items->isStored() && parties.size() == 6
+        && m_tab->documentNumber().trimmed() == m_tab->loadedDocumentNumber().trimmed())
+        stored->setStoredParties(
+            {parties[0], parties[1], parties[2], parties[3], parties[4], parties[5]});
+    return document;
+}
+
+IMainDocument *DocumentFactoryByType::createDocumentOfKind(DocumentTypes &types)
+{
     ADocumentItems *items = m_tab->documentItems();
     if (!items)
         return nullptr;

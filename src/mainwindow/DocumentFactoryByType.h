@@ -39,6 +39,7 @@ public:
     Signature buildSignature() const;
 
 private:
+    IMainDocument *createDocumentOfKind(DocumentTypes &types);
     // The recipient's ident when "Odbiorca" is ticked and the ident loads; else empty.
     QString recipientIdent() const;
     // The KSeF verification code of an invoice kind, drawn for the environment in use.

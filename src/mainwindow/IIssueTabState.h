@@ -131,6 +131,9 @@ public:
 
     // Number of the stored document loaded for editing.
     virtual QString loadedDocumentNumber() const = 0;
+    // The party columns of the loaded document's row (live parties and their one-off
+    // copies), so that its re-save keeps naming them; empty texts for a new document.
+    virtual QStringList loadedStoredParties() const { return {}; }
     // Numbers of the goods-issue notes whose items the edited invoice took.
     virtual QStringList loadedWzNumbers() const = 0;
     virtual void clearLoadedWzNumbers() = 0;

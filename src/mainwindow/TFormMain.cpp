@@ -20,6 +20,7 @@
 #include <ISettings.h>
 #include <InformationWindows.h>
 #include <LocalPrinters.h>
+#include <MainDocument.h>
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <Numeration.h>
@@ -268,6 +269,9 @@ TFormMain::~TFormMain()
         m_ksefRefresh->cancel();
         waitForKsefWork();
     }
+    // The issue tab only borrows the corrected document.
+    if (m_issueTab)
+        m_issueTab->setCorrectionBase(nullptr);
     if (TFormDatabase *module = dataModule(); module && module->eventTarget() == this)
         module->setEventTarget(nullptr);
 }

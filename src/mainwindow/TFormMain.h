@@ -15,6 +15,8 @@
 class AdvancedSettingsLogic;
 class ArchiveListModel;
 class CurrenciesF;
+class DocumentRow;
+struct DocumentTypes;
 class Dataset;
 class FakturyPrintSettings;
 class IBasicReport;
@@ -368,6 +370,90 @@ public:
     void btnCurrenciesClick();
     void btnZestawienieZakupowClick();
     void btnZestawienieKpClick();
+    // ---- Loading stored documents (TFormMainArchiveLoad.cpp) ----
+    // "Popraw dokument": the selected document into the issue tab to be corrected.
+    void btnWczytajFaktureClick();
+    // Loads the selected document of the page shown into the issue tab; correctMode only for
+    // "Popraw" (a document KSeF knows is refused with message 200). False when nothing was
+    // loaded (the tab is then a new, empty document or as it was).
+    bool loadInvoice(bool correctMode);
+    // The pages whose documents can have been sent to KSeF: 0, 5 and 7.
+    static bool isKsefArchivePage(int page);
+    // The pages whose documents the issue tab loads.
+    static bool isLoadableArchivePage(int page);
+
+    // ---- New work from stored documents (TFormMainArchiveFollowUp.cpp) ----
+    // "Wystaw jako nowy": one selected document loaded as a new one, or a batch saved (and
+    // printed or written as PDF) one by one.
+    void btnWystawNowaClick();
+    // Page 1: the service order of the list's current row as a new VAT invoice on the issue
+    // tab (message 56 when it is no longer stored).
+    bool loadOrderAsInvoice();
+    // Page 1's "Dodaj towary do zakładki 'Wystaw'": the current order's items appended to the
+    // edited document.
+    void WczytajtowarydozakadkiWystaw1Click();
+    // "Duplikat": the document loaded with "duplikat" ticked.
+    void btnDuplicateClick();
+    // The selected document loaded as a new one: not stored, today's dates, a new number.
+    bool loadAsNewDocument();
+    // "Wystaw fakturę" on the goods-issue and pro-forma pages: one selected document, or the
+    // summed items of several of one customer, as a new VAT invoice on the issue tab.
+    void btnWystawFaktureClick();
+    // "Kolejna zaliczka" and "Faktura końcowa" of the advance pages (6: kind 34, 7: kind 6).
+    void itemNextAdvanceClick();
+    void itemLastAdvanceClick();
+    // The advance of the grid's current row continued (advanceType 1) or ended (2) on the
+    // issue tab with an advance of the kind.
+    void issueNextAdvance(TDBGridTav *grid, int kind, int advanceType);
+
+    // ---- Corrections (TFormMainArchiveCorrection.cpp) ----
+    // "Faktura korygująca" of the invoice (source 1), purchase (3), KSeF advance (2) and
+    // advance (4) pages; the advance pages only for a final advance (else message 103).
+    void btnFakturaKorygujacaClick();
+    void btnCorrectionRRClick();
+    void btnKorektaZaliczkowaClick();
+    void btnInvoiceAdvanceCorrectionClick();
+    // Pops up the correction-type menu for source 1 to 4.
+    void showCorrectionTypeMenu(int source);
+    void formalDataClick();
+    void itemsClick();
+    // Type 1 "dane formalne", 2 "zmiana wartości" for the pending source.
+    void applyCorrectionType(int type);
+    // The selected document loaded and turned into a new correction of it; false when it
+    // could not be loaded.
+    bool prepareCorrection(int source, int type);
+    // The stored document a loaded correction corrects, kept as the correction base.
+    bool loadOriginalDocument(const DocumentTypes &types, const QString &number,
+                              const QString &purchaserIdent);
+    IMainDocument *correctionBase() const { return m_correctionBase.get(); }
+    // A stored correction (page 5) or RR correction (page 12) on the issue tab: the corrected
+    // document found by the correction's kind mark and the tables that hold its number.
+    bool loadStoredCorrection(int page, const DocumentRow &row);
+
+    // ---- Deleting stored documents (TFormMainArchiveDelete.cpp) ----
+    // Asks, then hands the number of selected rows to the delete callback of the page shown.
+    void btnFakturyPDeleteClick();
+    // The callbacks of the thirteen lists: with count 1 the list's current row, else the
+    // selected rows of its grid.
+    void deleteSelectedBasicInvoices(int count);
+    void deleteSelectedOrders(int count);
+    void deleteSelectedWzDocuments(int count);
+    void deleteSelectedProformaInvoices(int count);
+    void deleteSelectedPurchaseInvoices(int count);
+    void deleteSelectedCorrections(int count);
+    void deleteSelectedAdvanceInvoices(int count);
+    void deleteSelectedAdvanceLegacyInvoices(int count);
+    void deleteSelectedExportInvoices(int count);
+    void deleteSelectedCorrectingNotes(int count);
+    void deleteSelectedKpPayments(int count);
+    void deleteSelectedForeignInvoices(int count);
+    void deleteSelectedRrCorrections(int count);
+    // Deletes documents of a list (list numbers of the documents tab) by their keys in one
+    // transaction, shows each refusal, and lets the issue tab propose a freed number. A
+    // failure deletes nothing and shows message 122 with its cause. True when committed.
+    bool deleteArchiveDocuments(int list, const QStringList &keys);
+    // Refreshes the list of the shown main tab, staying on its row.
+    void refreshShownListKeepingRow();
     // The sales and purchase VAT registers (their dialog) and the chart of monthly sales over
     // the invoice list's filter.
     void btnRejestrClick();
@@ -587,6 +673,23 @@ private:
     int m_ksefPauseMs = 1000;
     int m_lastKsefRefreshAsked = 0;
     std::function<bool(KsefSendStep)> m_ksefInterruption;
+
+    // Deleting stored documents: the button and menu items, the callback of a list, the keys
+    // of the rows a callback works on.
+    void setupArchiveDeletion();
+    void setupArchiveLoading();
+    void applyArchiveLoadVisibility(int page);
+    void setupArchiveFollowUps();
+    void setupArchiveCorrections();
+    void applyArchiveCorrectionVisibility(int page);
+    // The advance of the current row is a final one; else message 103.
+    bool isFinalAdvanceRow();
+    std::unique_ptr<IMainDocument, ReleaseDeleter> m_correctionBase;
+    int m_pendingCorrectionSource = 0;
+    void applyArchiveFollowUpVisibility(int page);
+    std::function<void(int)> archiveDeleteCallback(int list);
+    QStringList archiveKeysToDelete(int count) const;
+    void deleteSelectedDocuments(int list, int count);
 
     ReleasePtr<ISorting> m_sorting;
     std::unique_ptr<CurrenciesF> m_archiveCurrencies;

@@ -468,6 +468,11 @@ void TFormMain::buildArchiveTab()
     connect(m_ui->checkZaplacona0, &QAbstractButton::clicked, this,
             &TFormMain::checkZaplacona0MouseUp);
 
+    setupArchiveDeletion();
+    setupArchiveLoading();
+    setupArchiveFollowUps();
+    setupArchiveCorrections();
+
     m_activeArchiveGrid = archiveGrid(0);
     // Until the set-up after login shows a page, no list is shown.
     setArchiveFilterControlsEnabled(false);
@@ -764,9 +769,11 @@ void TFormMain::ZakladkiArchiwumChange()
     m_activeArchiveGrid = archiveGrid(page);
     m_activeArchiveList = p.list;
     m_activeArchiveKeyColumn = QString::fromLatin1(p.keyColumn);
-    // Deleting stored documents is not offered yet.
-    m_activeArchiveDelete = nullptr;
+    m_activeArchiveDelete = archiveDeleteCallback(p.list);
     applyArchivePageVisibility(page);
+    applyArchiveLoadVisibility(page);
+    applyArchiveFollowUpVisibility(page);
+    applyArchiveCorrectionVisibility(page);
     checkFiltruj0Click();
     applyKsefArchiveButtons(page);
     focusControl(m_activeArchiveGrid);

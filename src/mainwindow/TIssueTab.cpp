@@ -478,6 +478,9 @@ void TIssueTab::btnNewClick()
     m_ui->itemsPanel->clearForNewDocument();
     m_loadedCommentImageId = 0;
     m_loadedDocumentNumber.clear();
+    m_loadedStoredParties.clear();
+    // The notes of an abandoned invoice are never offered for deletion after a later save.
+    m_loadedWzNumbers.clear();
     m_ui->cbbSetAdvanceType->setCurrentIndex(0);
     m_ui->chkDuplicate->setChecked(false);
     reapplyDocumentOptions();

@@ -18,6 +18,8 @@
 #include <memory>
 
 class CurrenciesF;
+class DocumentRow;
+class QCheckBox;
 class DocumentItemsDB;
 class FakturyPrintSettings;
 class IConfiguration;
@@ -179,6 +181,66 @@ public:
     void setSavedIssueTabState(const SavedIssueTabState &state) { m_savedState = state; }
     const SavedIssueTabState &savedIssueTabState() const { return m_savedState; }
 
+    // ---- loading a stored document (TIssueTabLoad.cpp) ------------------------------------
+    // The tab's own options, kept until the tab returns to a new document.
+    void rememberIssueOptions();
+    // A new document marked as stored: the date lock off, the order title hidden, pro-forma
+    // cleared, extra text ticked, the ledger group enabled.
+    void prepareForStoredDocument();
+    // Parties, signatures, number, place, JPK flags, count basis, switches, currency and the
+    // items of the loaded document; the party columns of its row are kept for its re-save.
+    bool loadArchivedDocumentHeader(IMainDocument &document, const DocumentRow &row);
+    // The columns of the documents tab's page (0 to 12) that only the issue tab shows.
+    void loadStoredKindColumns(int page, const DocumentRow &row, const QString &listKsefNumber);
+    void loadDatesAndPayment(const DocumentRow &row);
+    void loadTaxExemption(int type, const QString &basis);
+    void loadComments(const DocumentRow &row);
+    void loadForeignDocument(const DocumentRow &row);
+    // A stored correction (page 5, kind 1 invoice, 2 KSeF advance, 4 advance) or RR correction
+    // (page 12): its own columns and those of the corrected document's row.
+    void loadCorrectionColumns(int page, int kind, const DocumentRow &row,
+                               const DocumentRow &original);
+    // The kind options re-applied, the number kept as the loaded one (saveOnIssue), the sum
+    // of earlier advances set and the items confirmed with their totals.
+    void finishStoredDocumentLoad(bool saveOnIssue, double previousAdvances);
+    // The loaded document becomes a new one: not stored, today's dates (unless the issue date
+    // is locked) with the currency re-applied, a new number and due date.
+    void turnIntoNewDocument();
+    // Ticks "duplikat" as the user would.
+    void markAsDuplicate();
+    // The loaded document becomes a new correction of the corrected document (kept by the
+    // main window): source 1 to 4, type 1 formal data or 2 values; today's dates unless the
+    // issue date is locked, and a number of the corrections' series.
+    void turnIntoCorrection(IMainDocument *corrected, const QString &number, int source, int type);
+    // The loaded pro-forma or goods-issue note (mergedItems null), or the merged items of
+    // several, become a new VAT invoice of the customer: today's dates unless locked, the
+    // issuer's new number and due date, the kind "faktura", pro-forma cleared; from notes the
+    // items count as already taken from stock.
+    void turnIntoInvoiceFromSources(bool fromNotes, const QString &purchaserIdent,
+                                    ADocumentItems *mergedItems, const QString &orderReference);
+    // The stored service order (loaded in `order`, its row in `row`) as a new VAT invoice:
+    // its header, parties, payment title and comments, the paid amount and its items, with a
+    // number of the invoices' series. With saveOnIssue the tab is shown with its totals.
+    void loadOrderAsInvoice(IMainDocument &order, const DocumentRow &row, bool saveOnIssue);
+    // The order's items appended to the edited document's items and confirmed.
+    void addOrderItems(const QString &orderNumber);
+    // The source numbers joined by ", " for the order reference, as far as the field holds
+    // them, then "..." (the caller tells the user it was cut).
+    QString orderReferenceOf(const QStringList &numbers, bool *truncated) const;
+    // The "KSeF" switch: ticked chooses the advances of FAKTURY_ZAL. Setting it runs its handler.
+    bool isKsefPatternTicked() const;
+    void setKsefPatternTicked(bool ticked);
+    // The advance kind (code 6 or 34, advance kind 1 "kontynuacja" or 2 "końcowa") shown.
+    void selectAdvanceKind(int code, int advanceKind);
+    // The earlier advance invoice (FAKTURY_ZAL for pattern, else INVOICE_ADVANCE) as the base
+    // of the advance being issued: parties, payment, currency, exemption, JPK flags, items, the
+    // amount paid and the sum of the chain's earlier advances. False when it is not stored.
+    bool loadAdvanceInvoiceIntoIssueTab(const QString &number, bool pattern);
+    // "E - mail": saves the edited document and e-mails its PDF (TIssueTabMail.cpp); the
+    // documents tab's batch "Zapisz + E-mail" sends each new document through it.
+    void sbtnMailClick();
+    bool hasMailService() const { return m_mailService != nullptr; }
+
     // ---- IIssueTabState ----------------------------------------------------------------------
     ADocumentItems *documentItems() override;
     QString documentNumber() const override;
@@ -205,6 +267,8 @@ public:
     void setCorrectionBase(IMainDocument *document) { m_correctionBase = document; }
     QString loadedDocumentNumber() const override { return m_loadedDocumentNumber; }
     void setLoadedDocumentNumber(const QString &number) { m_loadedDocumentNumber = number; }
+    QStringList loadedStoredParties() const override { return m_loadedStoredParties; }
+    void setLoadedStoredParties(const QStringList &parties) { m_loadedStoredParties = parties; }
     QStringList loadedWzNumbers() const override { return m_loadedWzNumbers; }
     void clearLoadedWzNumbers() override { m_loadedWzNumbers.clear(); }
     void addLoadedWzNumber(const QString &number) { m_loadedWzNumbers.append(number); }
@@ -292,8 +356,6 @@ private:
     void btnConfigPaymentFormClick();
     void cbbSetPaymentDateExit();
     void btnConfigPaymentDateClick();
-    // "E - mail": saves the edited document and e-mails its PDF (TIssueTabMail.cpp).
-    void sbtnMailClick();
     void cbbCurrencyExit();
     void edtExchangeRateExit();
     void chkPrintExchangeRateClick();
@@ -311,6 +373,12 @@ private:
     void sbpEditImageCommentClick();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A box set by the loading runs its click handler when its state changes.
+    void setTicked(QCheckBox *box, bool ticked, void (TIssueTab::*handler)());
+    void selectKindEntry(int code);
+    void selectSubtypeEntry(int subtype, bool advance);
+    // A stored term "dzisiaj" of an earlier issue date becomes "Wybierz datę".
+    void applyPaymentTermRule(const QDate &issueDate);
     // A correction lets wares be added only when it corrects items.
     bool wareActionAllowed();
     WareDialogServices wareServices() const;
@@ -367,6 +435,7 @@ private:
     QString m_chosenAdvanceNumber;
     QString m_loadedDocumentNumber;
     QStringList m_loadedWzNumbers;
+    QStringList m_loadedStoredParties;
     int m_loadedCommentImageId = 0;
     bool m_suppressRateRefresh = false;
     SavedIssueTabState m_savedState;

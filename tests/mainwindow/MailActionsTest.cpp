@@ -1,15 +1,19 @@
 #include "MainWindowFixture.h"
+#include "ModalAnswer.h"
 
 #include <FakeSmtpServer.h>
 
 #include <ArchiveListModel.h>
 #include <IssueItemsPanel.h>
+#include <IssuePipeline.h>
 #include <MailService.h>
+#include <TBitBtnTav.h>
 #include <MessageCatalogue.h>
 #include <TDBGridTav.h>
 #include <TFormMailServiceConfig.h>
 #include <TFormReports.h>
 #include <TIssueTab.h>
+#include <TRadioGroupTav.h>
 #include <TWarrantyForm.h>
 
 #include <QAbstractButton>
@@ -291,6 +295,45 @@ TEST_F(ArchiveMail, TwoInvoicesOfTwoCustomersGoAsTwoMessagesEachToItsCustomer)
     EXPECT_EQ(receiverOf.value("Faktura 1/03/2026"), QStringList{"nowak@klient.pl"});
     EXPECT_EQ(receiverOf.value("Faktura 2/03/2026"), QStringList{"jan@kowalski.pl"});
     EXPECT_EQ(server->count("connections"), 1);
+}
+
+// "Wystaw jako nowy" with "Zapisz + E-mail": each selected invoice is issued again as a new
+// one, saved and sent to its own customer, one dialog each; saveOnIssue is back on after.
+TEST_F(ArchiveMail, ReissuedInvoicesAreSavedAndMailedOneByOne)
+{
+    for (const char *number : {"1/03/2026", "2/03/2026"})
+        ASSERT_EQ(exec(QStringLiteral("INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, ILOSC, "
+                                      "VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO, RABATPR) "
+                                      "VALUES ('%1', 1, 'Naprawa zamka', 1, '23', 'szt.', 100, "
+                                      "100, 23, 123, 0)")
+                           .arg(QString::fromLatin1(number))),
+                  QString());
+    ASSERT_EQ(exec(QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = 4")), QString());
+    window->btnFakturyPRefreshClick();
+    select({"1/03/2026", "2/03/2026"});
+    bool answered = false;
+    whenModalShown(
+        "TFormNewDocument",
+        [](QWidget *dialog) {
+            dialog->findChild<TRadioGroupTav *>(QStringLiteral("rgOptions"))->setItemIndex(4);
+            dialog->findChild<TBitBtnTav *>(QStringLiteral("btnOK"))->click();
+        },
+        &answered);
+    QTest::mouseClick(child<QAbstractButton>("btnWystawNowa"), Qt::LeftButton);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(scalar("SELECT LIST(NR_FAKTURY || ':' || ID_KONTRAHENTA, ',') FROM (SELECT * FROM "
+                     "FAKTURY WHERE NR_FAKTURY IN ('5/03/2026', '6/03/2026') ORDER BY "
+                     "NR_FAKTURY)"),
+              "5/03/2026:K1,6/03/2026:K2")
+        << messages.texts().join('|').toStdString();
+    QMap<QString, QStringList> receiverOf;
+    for (const auto &message : server->received())
+        receiverOf[server->parse(message).subject] = message.recipients;
+    EXPECT_EQ(receiverOf.value("Faktura 5/03/2026"), QStringList{"nowak@klient.pl"});
+    EXPECT_EQ(receiverOf.value("Faktura 6/03/2026"), QStringList{"jan@kowalski.pl"});
+    EXPECT_EQ(receiverOf.size(), 2);
+    EXPECT_TRUE(window->issueTab()->pipeline()->saveOnIssue());
 }
 
 TEST_F(ArchiveMail, DocumentsOfTwoIssuersAreRefused)

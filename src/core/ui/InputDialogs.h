@@ -25,8 +25,9 @@ bool showCheckListBoxDialog(QWidget *owner, IConfigurableList *list);
 void showSelectDirectoryDialog(QWidget *owner, TEditTav *target, const QString &fallbackFolder);
 // What to do with new documents made from selected rows: 6 load, 4 save, 1 save
 // and print, 2 save and PDF, 3 save and e-mail, 7 nothing. Without outputs only
-// loading and saving are offered.
-int showNewDocumentDialog(QWidget *owner, int selectedRows, bool outputsShown);
+// loading and saving are offered; without mail the e-mail option is hidden.
+int showNewDocumentDialog(QWidget *owner, int selectedRows, bool outputsShown,
+                          bool mailShown = true);
 // A window that shows that work is in progress, shown without blocking; null
 // when the owner is null. The caller closes it with closeProgressForm.
 TProgressBarForm *showProgressForm(QWidget *owner, const QString &operation);

@@ -7,7 +7,8 @@
 
 #include <QRadioButton>
 
-TFormNewDocument::TFormNewDocument(QWidget *owner, int selectedRows, bool outputsShown)
+TFormNewDocument::TFormNewDocument(QWidget *owner, int selectedRows, bool outputsShown,
+                                   bool mailShown)
     : QDialog(owner)
     , m_ui(std::make_unique<Ui::TFormNewDocument>())
 {
@@ -18,6 +19,9 @@ TFormNewDocument::TFormNewDocument(QWidget *owner, int selectedRows, bool output
         for (int item = 2; item <= 4; ++item)
             m_ui->rgOptions->button(item)->setVisible(false);
     }
+    // Sending by e-mail is offered only where the program can send.
+    if (!mailShown)
+        m_ui->rgOptions->button(4)->setVisible(false);
     connect(m_ui->btnOK, &QPushButton::clicked, this, &TFormNewDocument::btnOKClick);
     connect(m_ui->btnAnuluj, &QPushButton::clicked, this, &TFormNewDocument::btnAnulujClick);
 }
@@ -52,9 +56,9 @@ void TFormNewDocument::btnAnulujClick()
     reject();
 }
 
-int showNewDocumentDialog(QWidget *owner, int selectedRows, bool outputsShown)
+int showNewDocumentDialog(QWidget *owner, int selectedRows, bool outputsShown, bool mailShown)
 {
-    TFormNewDocument form(owner, selectedRows, outputsShown);
+    TFormNewDocument form(owner, selectedRows, outputsShown, mailShown);
     form.exec();
     return form.resultCode();
 }

@@ -14,7 +14,7 @@ class TFormNewDocument : public QDialog
     Q_OBJECT
 
 public:
-    TFormNewDocument(QWidget *owner, int selectedRows, bool outputsShown);
+    TFormNewDocument(QWidget *owner, int selectedRows, bool outputsShown, bool mailShown = true);
     ~TFormNewDocument() override;
 
     // 6 load, 4 save, 1 save and print, 2 save and PDF, 3 save and e-mail, 7 nothing.

@@ -1,0 +1,431 @@
+#include "DocumentDeletion.h"
+
+#include <FbError.h>
+#include <FilterPreferences.h>
+#include <ILogging.h>
+#include <KsefCodeTables.h>
+#include <Numeration.h>
+#include <OneOffCopies.h>
+#include <Statement.h>
+#include <TFormDatabase.h>
+#include <Transaction.h>
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <exception>
+
+namespace {
+
+// A row held by another workstation is waited for this long; then nothing is deleted.
+constexpr int kLockTimeoutSeconds = 3;
+
+enum Refusal : unsigned {
+    RefuseKsef = 1u << 0,
+    RefuseCorrection = 1u << 1,    // 160: a sales correction names the invoice
+    RefuseRrCorrection = 1u << 2,  // 160: an RR correction names the purchase invoice
+    RefuseFollowingKsef = 1u << 3, // 161: a later KSeF advance continues it (NR_POD)
+    RefuseFollowingAdv = 1u << 4,  // 161: a later advance names it (NR_POPRZEDNI)
+    RefuseVoucher = 1u << 5,       // 162: a cash-in voucher pays it
+    RefuseNote = 1u << 6,          // 163: a correcting note names it
+};
+
+enum class Rewind { None, Collected, Fixed, FirstAdvance };
+
+// What deleting a document of one list means.
+struct ListRules
+{
+    int list;
+    const char *table;
+    const char *key;
+    const char *items; // null: no item table
+    // The customer-side copy columns, in their clean-up order.
+    QStringList customerCopies;
+    bool vendorCopy;
+    unsigned refusals;
+    Rewind rewind;
+    DocumentTypes fixedKind;
+};
+
+DocumentTypes kindOf(int type, int correctionKind = 0, int proForma = 0)
+{
+    DocumentTypes kind;
+    kind.type = type;
+    kind.correctionKind = correctionKind;
+    kind.proForma = proForma;
+    return kind;
+}
+
+const QList<ListRules> &allRules()
+{
+    const QString k2 = QStringLiteral("ID_KONTRAHENTA2");
+    const QString o2 = QStringLiteral("ID_ODBIORCY2");
+    const QString k = QStringLiteral("ID_KONTRAHENTA");
+    static const QList<ListRules> rules{
+        {alFaktury,
+         "FAKTURY",
+         "NR_FAKTURY",
+         "WYST_POZYCJE",
+         {k2, o2},
+         true,
+         RefuseKsef | RefuseCorrection | RefuseVoucher | RefuseNote,
+         Rewind::Collected,
+         {}},
+        {alZlecenia,
+         "ZLECENIA",
+         "NR_FAKTURY",
+         "POZYCJE_ZLECENIA",
+         {k2, o2},
+         true,
+         0,
+         Rewind::None,
+         {}},
+        {alZbiorcze,
+         "ZBIORCZE",
+         "NR_FAKTURY",
+         "POZYCJE_ZBIORCZE",
+         {k2, o2},
+         true,
+         0,
+         Rewind::None,
+         {}},
+        {alFakturyProforma,
+         "FAKTURY_PROFORMA",
+         "NR_FAKTURY",
+         "WYST_POZYCJE_PROFORMA",
+         {k2, o2},
+         true,
+         0,
+         Rewind::Fixed,
+         kindOf(0, 0, 1)},
+        {alZakupowe,
+         "ZAKUPOWE",
+         "NR_FAKTURY",
+         "POZYCJE_ZAK",
+         {k2},
+         true,
+         RefuseRrCorrection | RefuseNote,
+         Rewind::Fixed,
+         kindOf(11)},
+        {alFakturyKoryg,
+         "FAKTURY_KORYG",
+         "NR_F_KORYG",
+         "WYST_POZYCJE_KORYG",
+         {k, k2},
+         true,
+         RefuseKsef,
+         Rewind::Fixed,
+         kindOf(254)},
+        {alInvoiceAdvance,
+         "INVOICE_ADVANCE",
+         "NR_FAKTURY",
+         "INVOICE_ADVANCE_ITEMS",
+         {k2, o2},
+         true,
+         RefuseFollowingAdv | RefuseCorrection,
+         Rewind::Fixed,
+         kindOf(34)},
+        {alFakturyZal,
+         "FAKTURY_ZAL",
+         "NR_FAKTURY",
+         "WYST_POZYCJE_ZAL",
+         {k2, o2},
+         true,
+         RefuseKsef | RefuseFollowingKsef | RefuseCorrection,
+         Rewind::FirstAdvance,
+         {}},
+        {alFakturyExpo,
+         "FAKTURY_EXPO",
+         "NR_FAKTURY",
+         "WYST_POZYCJE_EXPO",
+         {k2, o2},
+         true,
+         0,
+         Rewind::Fixed,
+         kindOf(12)},
+        {alCorrectingNotes,
+         "FAKTURY_NOTY",
+         "NR_NOTY",
+         nullptr,
+         {},
+         false,
+         0,
+         Rewind::Fixed,
+         kindOf(18)},
+        {alKP, "KP", "ID", nullptr, {}, false, 0, Rewind::Fixed, kindOf(20)},
+        {alFakturyZagr,
+         "FAKTURY_ZAGR",
+         "NR_FAKTURY",
+         "WYST_POZYCJE_ZAGR",
+         {k2},
+         true,
+         0,
+         Rewind::Fixed,
+         kindOf(31)},
+        {alFakturyKorygRR,
+         "FAKTURY_KORYG_RR",
+         "NR_F_KORYG",
+         "WYST_POZYCJE_KORYG_RR",
+         {k, k2},
+         true,
+         0,
+         Rewind::Fixed,
+         kindOf(32, 3)},
+    };
+    return rules;
+}
+
+const ListRules *rulesOf(int list)
+{
+    for (const ListRules &rules : allRules()) {
+        if (rules.list == list)
+            return &rules;
+    }
+    return nullptr;
+}
+
+bool anyRow(fb::Attachment &db, fb::Transaction &tx, const QString &sql, const QVariantList &values)
+{
+    fb::Statement select(db, tx, sql);
+    for (int i = 0; i < values.size(); ++i)
+        select.bind(i, values.at(i));
+    auto cursor = select.openCursor();
+    const bool found = cursor->fetch();
+    if (found)
+        cursor->close();
+    return found;
+}
+
+QString trimmed(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString().trimmed();
+}
+
+// The first refusal that holds for the document, 0 when none does; -1 when KSeF knows it.
+int refusalOf(fb::Attachment &db, fb::Transaction &tx, const ListRules &rules,
+              const QString &number)
+{
+    if (rules.refusals & RefuseKsef) {
+        fb::Statement select(db, tx,
+                             QStringLiteral("SELECT STATUS_KSEF, NUMER_KSEF FROM ")
+                                 + QLatin1String(rules.table) + QStringLiteral(" WHERE ")
+                                 + QLatin1String(rules.key) + QStringLiteral(" = ?"));
+        select.bind(0, number);
+        auto cursor = select.openCursor();
+        if (cursor->fetch()) {
+            const bool sent = isKsefSentStatus(trimmed(cursor->value(0)))
+                              || !trimmed(cursor->value(1)).isEmpty();
+            cursor->close();
+            if (sent)
+                return -1;
+        }
+    }
+    const auto holds = [&](unsigned refusal, const char *sql, bool notItself = false) {
+        if (!(rules.refusals & refusal))
+            return false;
+        QVariantList values{number};
+        if (notItself)
+            values << number;
+        return anyRow(db, tx, QString::fromLatin1(sql), values);
+    };
+    // The Part's order of the checks per list: later advance before correction.
+    if (holds(RefuseFollowingKsef, "SELECT 1 FROM FAKTURY_ZAL WHERE NR_POD = ? AND NR_FAKTURY <> ?",
+              true)
+        || holds(RefuseFollowingAdv,
+                 "SELECT 1 FROM INVOICE_ADVANCE WHERE NR_POPRZEDNI = ? AND NR_FAKTURY <> ?", true))
+        return 161;
+    if (holds(RefuseCorrection, "SELECT 1 FROM FAKTURY_KORYG WHERE NR_FAKTURY = ?")
+        || holds(RefuseRrCorrection, "SELECT 1 FROM FAKTURY_KORYG_RR WHERE NR_FAKTURY = ?"))
+        return 160;
+    if (holds(RefuseVoucher, "SELECT 1 FROM KP WHERE FAKTURA = ?"))
+        return 162;
+    if (holds(RefuseNote, "SELECT 1 FROM FAKTURY_NOTY WHERE NR_FAKTURY = ?"))
+        return 163;
+    return 0;
+}
+
+// An amount as the NUMERIC(18,4) columns hold it.
+fb::ScaledInt scaledAmount(double amount)
+{
+    return {static_cast<qint64>(std::llround(amount * 10000.0)), -4};
+}
+
+bool containsKind(const QList<DocumentTypes> &kinds, const DocumentTypes &kind)
+{
+    for (const DocumentTypes &k : kinds) {
+        if (k.equals(kind))
+            return true;
+    }
+    return false;
+}
+
+void logError(const QString &text)
+{
+    if (ILogging *log = getLogging())
+        log->error(QStringLiteral("deleteStoredDocuments ") + text);
+}
+
+} // namespace
+
+QString ksefDeletionRefusalText(const QString &number)
+{
+    return QStringLiteral("Brak możliwości usunięcia faktury ") + number
+           + QStringLiteral(", ponieważ została wysłana do KSeF.");
+}
+
+bool deletionRefreshesIssueNumber(int list)
+{
+    return list == alFaktury || list == alFakturyZal;
+}
+
+DocumentDeletionResult deleteStoredDocuments(int list, const QStringList &keys)
+{
+    DocumentDeletionResult result;
+    const ListRules *rules = rulesOf(list);
+    TFormDatabase *module = dataModule();
+    if (!rules) {
+        result.error = QStringLiteral("no documents list ") + QString::number(list);
+        logError(result.error);
+        return result;
+    }
+    if (!module || !module->isConnected()) {
+        result.error = QStringLiteral("Brak połączenia z bazą danych.");
+        logError(result.error);
+        return result;
+    }
+    fb::Attachment &db = module->connection(0);
+    const QString table = QLatin1String(rules->table);
+    const QString key = QLatin1String(rules->key);
+    QString current;
+    try {
+        fb::TransactionOptions options = fb::TransactionOptions::readCommitted(false);
+        options.lockTimeout = kLockTimeoutSeconds;
+        fb::Transaction tx(db, options);
+        tx.start();
+
+        QStringList vendorCopies;
+        QStringList customerCopies;
+        QSet<int> images;
+        QList<DocumentTypes> kinds;
+        QString columns = QStringLiteral("COMMENT_IMG, ID_SPRZEDAWCY2");
+        for (const QString &column : rules->customerCopies)
+            columns += QStringLiteral(", ") + column;
+        if (rules->rewind == Rewind::Collected)
+            columns += QStringLiteral(", RODZAJ");
+        else if (rules->rewind == Rewind::FirstAdvance)
+            columns += QStringLiteral(", KONCOWA");
+        if (list == alKP)
+            columns = QStringLiteral("FAKTURA, KWOTA");
+        else if (!rules->vendorCopy)
+            columns = key;
+        fb::Statement read(db, tx,
+                           QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table
+                               + QStringLiteral(" WHERE ") + key + QStringLiteral(" = ?"));
+        std::unique_ptr<fb::Statement> removeItems;
+        if (rules->items)
+            removeItems = std::make_unique<fb::Statement>(
+                db, tx,
+                QStringLiteral("DELETE FROM ") + QLatin1String(rules->items)
+                    + QStringLiteral(" WHERE ") + key + QStringLiteral(" = ?"));
+        fb::Statement removeHeader(db, tx,
+                                   QStringLiteral("DELETE FROM ") + table
+                                       + QStringLiteral(" WHERE ") + key + QStringLiteral(" = ?"));
+
+        QSet<QString> seen;
+        for (const QString &number : keys) {
+            if (seen.contains(number))
+                continue;
+            seen.insert(number);
+            current = number;
+            const int refusal = refusalOf(db, tx, *rules, number);
+            if (refusal != 0) {
+                result.refused.push_back({number, refusal < 0 ? 0 : refusal});
+                continue;
+            }
+            read.bind(0, number);
+            auto cursor = read.openCursor();
+            if (!cursor->fetch())
+                continue; // deleted meanwhile, elsewhere
+            QString paidInvoice;
+            double paidAmount = 0;
+            if (list == alKP) {
+                paidInvoice = trimmed(cursor->value(0));
+                paidAmount = cursor->value(1).toDouble();
+            } else if (rules->vendorCopy) {
+                images.insert(cursor->value(0).toInt());
+                const QString vendor = trimmed(cursor->value(1));
+                if (!vendor.isEmpty() && !vendorCopies.contains(vendor))
+                    vendorCopies << vendor;
+                int column = 2;
+                for (qsizetype i = 0; i < rules->customerCopies.size(); ++i) {
+                    const QString customer = trimmed(cursor->value(column++));
+                    if (!customer.isEmpty() && !customerCopies.contains(customer))
+                        customerCopies << customer;
+                }
+                if (rules->rewind == Rewind::Collected) {
+                    const DocumentTypes kind = kindOf(cursor->value(column).toInt());
+                    if (!containsKind(kinds, kind))
+                        kinds << kind;
+                } else if (rules->rewind == Rewind::FirstAdvance && kinds.isEmpty()) {
+                    DocumentTypes kind = kindOf(6);
+                    kind.advanceKind = cursor->value(column).toInt() > 0 ? 2 : 0;
+                    kinds << kind;
+                }
+            }
+            cursor->close();
+            if (removeItems) {
+                removeItems->bind(0, number);
+                removeItems->execute();
+            }
+            removeHeader.bind(0, number);
+            removeHeader.execute();
+            if (list == alKP && !paidInvoice.isEmpty()) {
+                // The paid amount never goes below 0, whatever was stored before.
+                fb::Statement lower(db, tx,
+                                    QStringLiteral("UPDATE FAKTURY SET WPLACONO_KP = MAXVALUE("
+                                                   "COALESCE(WPLACONO_KP, 0) - ?, 0) WHERE "
+                                                   "NR_FAKTURY = ?"));
+                lower.bind(0, QVariant::fromValue(scaledAmount(paidAmount)));
+                lower.bind(1, paidInvoice);
+                lower.execute();
+            }
+            result.deleted << number;
+        }
+        current.clear();
+
+        std::sort(vendorCopies.begin(), vendorCopies.end());
+        removeOneOffVendors(db, tx, vendorCopies);
+        removeOneOffPurchasers(db, tx, customerCopies);
+        images.remove(0);
+        removeUnusedCommentImages(db, tx, images);
+
+        if (rules->rewind == Rewind::Fixed)
+            kinds = {rules->fixedKind};
+        // Notes rewind only after a deletion; the other fixed kinds whether or not.
+        if (list == alCorrectingNotes && result.deleted.isEmpty())
+            kinds.clear();
+        if (!kinds.isEmpty())
+            Numeration::rewindCounters(db, tx, kinds);
+        tx.commit();
+        result.rewoundKinds = kinds;
+        result.committed = true;
+        return result;
+    } catch (const fb::Error &e) {
+        result.locked = e.isLockConflict();
+        result.error = e.message();
+    } catch (const std::exception &e) {
+        result.error = QString::fromUtf8(e.what());
+    }
+    logError(QStringLiteral("list ") + QString::number(list)
+             + (current.isEmpty() ? QString() : QStringLiteral(" document ") + current)
+             + QStringLiteral(": ") + result.error);
+    result.deleted.clear();
+    result.refused.clear();
+    result.rewoundKinds.clear();
+    if (result.locked)
+        result.error = QStringLiteral("Dokument ") + current
+                       + QStringLiteral(" jest w tej chwili zmieniany na innym stanowisku.");
+    return result;
+}

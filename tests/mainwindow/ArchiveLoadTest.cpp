@@ -1,0 +1,576 @@
+#include "MainWindowFixture.h"
+#include "ModalAnswer.h"
+
+#include <ArchiveListModel.h>
+#include <Dataset.h>
+#include <DocumentFactory.h>
+#include <IssueItemsPanel.h>
+#include <TDBGridTav.h>
+#include <TIssueTab.h>
+#include <TavComboBox.h>
+#include <DocumentItems.h>
+#include <Item.h>
+#include <IssuePipeline.h>
+
+#include <functional>
+#include <memory>
+
+#include <TBitBtnTav.h>
+#include <TCheckBoxTav.h>
+#include <TRadioGroupTav.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QTabBar>
+#include <QTimer>
+#include <QTabWidget>
+
+#include <ostream>
+#include <QTest>
+
+// Readable values in failure messages.
+static void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Every column of the invoice's header and item rows, to compare a re-save with the save.
+const char *const kStoredInvoice = "SELECT * FROM FAKTURY WHERE NR_FAKTURY = '1/03/2026'";
+const char *const kStoredItems
+    = "SELECT * FROM WYST_POZYCJE WHERE NR_FAKTURY = '1/03/2026' ORDER BY LP";
+
+// An invoice issued on the tab, then brought back from the documents tab with "Popraw".
+class ArchiveLoad : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        tab = window->issueTab();
+        ASSERT_NE(tab, nullptr);
+        panel = tab->itemsPanel();
+        for (const char *sql :
+             {"UPDATE SPRZEDAWCY SET WIDOCZNY = 1, USUNIETY = 0, FIRMA = 'Auto-Serwis' WHERE "
+              "IDENT = 'V1'",
+              "UPDATE KONTRAHENCI SET WIDOCZNY = 1, USUNIETY = 0, FIRMA = 'Nowak S.A.'",
+              // The one-off copies a stored invoice may name instead of the live parties.
+              "INSERT INTO SPRZEDAWCY (IDENT, FIRMA, WIDOCZNY) VALUES ('V1#1', 'Stary', 0)",
+              "INSERT INTO KONTRAHENCI (IDENT, FIRMA, WIDOCZNY) VALUES ('K1#1', 'Nowak', 0)"})
+            ASSERT_EQ(exec(QString::fromLatin1(sql)), QString()) << sql;
+        tab->resetIssueParties();
+        // The corrections build the documents they correct, as the program's start lets them.
+        installDocumentFactory(printSettings.get());
+        // The advance invoices' one-time notices have been seen.
+        for (const char *key : {"FinalAdvancePaymentNotAllowed", "NewInvoiceAdvance"})
+            ini->setBool(QStringLiteral("Komunikaty"), QString::fromLatin1(key), false);
+        messages.clear();
+    }
+
+    void TearDown() override
+    {
+        installDocumentFactory(nullptr);
+        MainWindowTest::TearDown();
+    }
+
+    void addItem(const QString &name, const QString &quantity, const QString &netUnit,
+                 const QString &rate)
+    {
+        QTest::mouseClick(child<QAbstractButton>("btnAddItem"), Qt::LeftButton);
+        QAbstractItemModel *model = panel->grid()->model();
+        const int row = model->rowCount() - 1;
+        ASSERT_GE(row, 0);
+        for (const auto &[field, text] :
+             {std::pair{"NAZWA", name}, std::pair{"ILOSC", quantity},
+              std::pair{"NETTO_JEDN", netUnit}, std::pair{"VAT", rate}}) {
+            const int column = panel->grid()->fieldColumn(QString::fromLatin1(field));
+            ASSERT_GE(column, 0) << field;
+            EXPECT_TRUE(model->setData(model->index(row, column), text, Qt::EditRole)) << field;
+        }
+    }
+
+    void issueInvoice()
+    {
+        tab->selectIssueVendor(QStringLiteral("V1"));
+        tab->selectIssuePurchaser(QStringLiteral("K1"));
+        addItem(QStringLiteral("Wymiana oleju"), QStringLiteral("1"), QStringLiteral("100"),
+                QStringLiteral("23"));
+        addItem(QStringLiteral("Filtr powietrza"), QStringLiteral("2"), QStringLiteral("25,50"),
+                QStringLiteral("8"));
+        QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+        ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("1"))
+            << messages.texts().join(u'|').toStdString();
+    }
+
+    void selectInvoices(const QStringList &wanted, int page = 0)
+    {
+        window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+        window->ZakladkiArchiwum()->setCurrentIndex(page);
+        window->btnFakturyPRefreshClick();
+        TDBGridTav *grid = window->activeArchiveGrid();
+        QAbstractItemModel *model = grid->model();
+        while (model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        const int column = grid->fieldColumn(QStringLiteral("NR_FAKTURY"));
+        ASSERT_GE(column, 0);
+        grid->clearSelection();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (wanted.contains(model->index(row, column).data(Qt::EditRole).toString().trimmed()))
+                grid->selectionModel()->setCurrentIndex(
+                    model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+
+    QString numberShown() { return child<QLineEdit>("edtSetDocumentNr")->text(); }
+
+    // A goods-issue note of the customer with its items (name, quantity, unit net price).
+    void note(const QString &number, const QString &customer,
+              const QList<std::pair<QString, double>> &items)
+    {
+        ASSERT_EQ(exec(QStringLiteral("INSERT INTO ZBIORCZE (NR_FAKTURY, ID_SPRZEDAWCY, "
+                                      "ID_KONTRAHENTA, DATA_WYST, DATA_SP, DATA_PL) VALUES ('%1', "
+                                      "'V1', '%2', '2026-03-10', '2026-03-10', '2026-03-10')")
+                           .arg(number, customer)),
+                  QString());
+        int lp = 1;
+        for (const auto &[name, quantity] : items)
+            ASSERT_EQ(exec(QStringLiteral("INSERT INTO POZYCJE_ZBIORCZE (NR_FAKTURY, LP, NAZWA, "
+                                          "ILOSC, VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO, "
+                                          "RABATPR) VALUES ('%1', %2, '%3', %4, '23', 'szt.', %5, "
+                                          "10, %6, %7, 0)")
+                               .arg(number)
+                               .arg(lp++)
+                               .arg(name)
+                               .arg(quantity)
+                               .arg(quantity * 10)
+                               .arg(quantity * 2.3)
+                               .arg(quantity * 12.3)),
+                      QString());
+    }
+
+    QStringList itemsShown()
+    {
+        QStringList shown;
+        ADocumentItems *items = tab->documentItems();
+        for (IItem *item = items->first(); item; item = items->next())
+            shown << QStringLiteral("%1|%2").arg(item->getName()).arg(item->getQuantity());
+        return shown;
+    }
+
+    bool modalAnswered = false;
+    UnansweredModalGuard modalGuard;
+    TIssueTab *tab = nullptr;
+    TIssueItemsPanel *panel = nullptr;
+};
+
+} // namespace
+
+// "Popraw" shows the stored invoice with its items and totals on the issue tab, and saving it
+// again under its number rewrites the same rows, its party copies included.
+TEST_F(ArchiveLoad, PoprawLoadsTheInvoiceAndAResaveRewritesIdenticalRows)
+{
+    issueInvoice();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET ID_SPRZEDAWCY2 = 'V1#1', ID_KONTRAHENTA2 = "
+                                  "'K1#1', ID_ODBIORCY = 'K2'")),
+              QString());
+    const QStringList header = rows(QString::fromLatin1(kStoredInvoice));
+    const QStringList items = rows(QString::fromLatin1(kStoredItems));
+    ASSERT_EQ(items.size(), 2);
+
+    selectInvoices({"1/03/2026"});
+    QTest::mouseClick(child<QAbstractButton>("btnWczytajFakture"), Qt::LeftButton);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
+    EXPECT_EQ(numberShown(), QStringLiteral("1/03/2026"));
+    EXPECT_TRUE(tab->isDocumentStored());
+    EXPECT_EQ(tab->loadedDocumentNumber(), QStringLiteral("1/03/2026"));
+    EXPECT_EQ(child<TavComboBox>("cbbSetVendor")->currentText(), QStringLiteral("V1"));
+    EXPECT_EQ(child<TavComboBox>("cbbSetPurchaser")->currentText(), QStringLiteral("K1"));
+    EXPECT_EQ(panel->grid()->model()->rowCount(), 2);
+
+    // Saved again under its own number: no question, the same rows, the copies kept.
+    QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+    EXPECT_TRUE(messages.questions().isEmpty());
+    EXPECT_EQ(rows(QString::fromLatin1(kStoredInvoice)), header);
+    EXPECT_EQ(rows(QString::fromLatin1(kStoredItems)), items);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE")), QStringLiteral("2"))
+        << "a corrected document takes no new number";
+}
+
+// What "Popraw" refuses: a document KSeF knows (200), whatever the integration switch says;
+// two rows (85); a row that is gone meanwhile (56), after which the tab holds a new document.
+TEST_F(ArchiveLoad, PoprawRefusesKsefDocumentsSeveralRowsAndMissingRows)
+{
+    issueInvoice();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, "
+                                  "ID_KONTRAHENTA, RODZAJ, DATA_WYST, NUMER_KSEF) VALUES "
+                                  "('2/03/2026', 'V1', 'K1', 0, '2026-03-15', 'KSEF-1')")),
+              QString());
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET STATUS_KSEF = 'Przyjęto' WHERE NR_FAKTURY "
+                                  "= '1/03/2026'")),
+              QString());
+    const QString proposed = numberShown();
+    struct Case
+    {
+        QStringList rows;
+        QString message;
+    };
+    const QString ksef = QStringLiteral("Veverad wysłanej do KSeF nie można modyfikować. Jeśli "
+                                        "chcesz wprowadzić zmiany, wystaw fakturę korygującą!");
+    const Case cases[] = {
+        {{"1/03/2026"}, ksef},
+        {{"2/03/2026"}, ksef},
+        {{"1/03/2026", "2/03/2026"}, QStringLiteral("Dokument nie został wybrany.")},
+    };
+    for (const Case &c : cases) {
+        messages.clear();
+        selectInvoices(c.rows);
+        QTest::mouseClick(child<QAbstractButton>("btnWczytajFakture"), Qt::LeftButton);
+        EXPECT_EQ(messages.texts(), QStringList{c.message}) << c.rows.join(u',').toStdString();
+        EXPECT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Archiwum));
+        EXPECT_FALSE(tab->isDocumentStored());
+        EXPECT_EQ(numberShown(), proposed);
+    }
+
+    // The list still shows a row another workstation deleted.
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET STATUS_KSEF = NULL")), QString());
+    selectInvoices({"1/03/2026"});
+    ASSERT_EQ(exec(QStringLiteral("DELETE FROM FAKTURY WHERE NR_FAKTURY = '1/03/2026'")),
+              QString());
+    messages.clear();
+    QTest::mouseClick(child<QAbstractButton>("btnWczytajFakture"), Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{"Nie znaleziono dokumentu"});
+    EXPECT_FALSE(tab->isDocumentStored());
+}
+
+// Two goods-issue notes of one customer become one invoice whose equal items are summed; after
+// its save the notes are offered for deletion and go.
+TEST_F(ArchiveLoad, TwoNotesBecomeOneInvoiceAndGoAfterItsSave)
+{
+    note(QStringLiteral("WZ/1/2026"), QStringLiteral("K1"), {{"Olej", 2}, {"Filtr", 1}});
+    note(QStringLiteral("WZ/2/2026"), QStringLiteral("K1"), {{"Olej", 3}});
+    if (HasFatalFailure())
+        return;
+    selectInvoices({"WZ/1/2026", "WZ/2/2026"}, 2);
+    child<QAbstractButton>("btnWystawFakture")->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
+    EXPECT_EQ(itemsShown(), (QStringList{"Olej|5", "Filtr|1"}));
+    // The numbers in the order the list shows the notes.
+    EXPECT_EQ(child<QLineEdit>("edtOrder")->text(), QStringLiteral("WZ/2/2026, WZ/1/2026"));
+    EXPECT_EQ(child<TavComboBox>("cbbSetVendor")->currentText(), QStringLiteral("V1"));
+    EXPECT_EQ(child<TavComboBox>("cbbSetPurchaser")->currentText(), QStringLiteral("K1"));
+    EXPECT_FALSE(tab->isDocumentStored());
+    EXPECT_EQ(numberShown(), QStringLiteral("1/03/2026"));
+
+    messages.queueAnswer(mrYes);
+    QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+    ASSERT_EQ(messages.questions().size(), 1);
+    EXPECT_TRUE(messages.questions().first().text.contains(QStringLiteral("WZ/2/2026")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT NR_FAKTURY, RODZAJ, ZAMOWIENIE FROM FAKTURY")),
+              QStringList{"1/03/2026|0|WZ/2/2026, WZ/1/2026"});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZBIORCZE")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM POZYCJE_ZBIORCZE")), QStringLiteral("0"));
+    EXPECT_TRUE(tab->loadedWzNumbers().isEmpty());
+}
+
+// A service order becomes a new VAT invoice with the order's parties, title, paid amount and
+// items and a number of the invoices' series; its items can also join the edited document.
+TEST_F(ArchiveLoad, AnOrderBecomesAnInvoiceAndLendsItsItems)
+{
+    for (const char *sql :
+         {"INSERT INTO ZLECENIA (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_PL, "
+          "DATA_SP, TERMIN_PL, FORMA_PL, WPLACONO, TYTUL, UWAGI) VALUES ('ZL/7/2026', 'V1', "
+          "'K1', '2026-03-02', '2026-03-09', '2026-03-02', '7 dni', 'przelew', 50, "
+          "'Zlecenie naprawy', 'Auto po kolizji')",
+          "INSERT INTO POZYCJE_ZLECENIA (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
+          "NETTO_JEDN, KWOTAVAT, BRUTTO, RABATPR) VALUES ('ZL/7/2026', 1, 'Lakierowanie', 2, "
+          "'23', 'szt.', 400, 200, 92, 492, 0)",
+          "INSERT INTO POZYCJE_ZLECENIA (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
+          "NETTO_JEDN, KWOTAVAT, BRUTTO, RABATPR) VALUES ('ZL/7/2026', 2, 'Zderzak', 1, '23', "
+          "'szt.', 300, 300, 69, 369, 0)"})
+        ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+    selectInvoices({"ZL/7/2026"}, 1);
+    auto *button = child<QAbstractButton>("btnWystawNowa");
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), QStringLiteral("Wczytaj jako fakturę"));
+    button->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
+    EXPECT_EQ(tab->documentItems()->getDocumentTypes().type, 0);
+    EXPECT_FALSE(tab->isDocumentStored());
+    EXPECT_EQ(numberShown(), QStringLiteral("1/03/2026"));
+    EXPECT_EQ(child<QLineEdit>("edtOrder")->text(), QStringLiteral("ZL/7/2026"));
+    EXPECT_EQ(child<TavComboBox>("cbbSetPurchaser")->currentText(), QStringLiteral("K1"));
+    EXPECT_EQ(child<TavComboBox>("cbbOrder")->currentText(), QStringLiteral("Zlecenie naprawy"));
+    EXPECT_EQ(itemsShown(), (QStringList{"Lakierowanie|2", "Zderzak|1"}));
+    EXPECT_DOUBLE_EQ(tab->documentItems()->getPaid(), 50.0);
+    EXPECT_DOUBLE_EQ(tab->documentItems()->getGrossTotal(false), 861.0);
+
+    QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+    EXPECT_EQ(rows(QStringLiteral("SELECT NR_FAKTURY, RODZAJ, ZAMOWIENIE, ID_KONTRAHENTA FROM "
+                                  "FAKTURY")),
+              QStringList{"1/03/2026|0|ZL/7/2026|K1"})
+        << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM WYST_POZYCJE")), QStringLiteral("2"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZLECENIA")), QStringLiteral("1"));
+
+    // The order's items join the document being edited.
+    tab->btnNewClick();
+    addItem(QStringLiteral("Przegląd"), QStringLiteral("1"), QStringLiteral("150"),
+            QStringLiteral("23"));
+    selectInvoices({"ZL/7/2026"}, 1);
+    window->WczytajtowarydozakadkiWystaw1Click();
+    EXPECT_EQ(itemsShown(), (QStringList{"Przegląd|1", "Lakierowanie|2", "Zderzak|1"}));
+
+    // No order selected: message 85.
+    selectInvoices({}, 1);
+    messages.clear();
+    button->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Dokument nie został wybrany.")});
+}
+
+// Notes of two customers are refused (117) and leave an empty tab; forty notes fill the order
+// reference up to its limit, end it with "..." and tell so (179).
+TEST_F(ArchiveLoad, NotesOfTwoCustomersAndTooManyNumbers)
+{
+    note(QStringLiteral("WZ/A"), QStringLiteral("K1"), {{"Olej", 1}});
+    note(QStringLiteral("WZ/B"), QStringLiteral("K2"), {{"Olej", 1}});
+    for (int i = 1; i <= 40; ++i)
+        note(QStringLiteral("WZ/2026/%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("K2"),
+             {{"Filtr", 1}});
+    if (HasFatalFailure())
+        return;
+    selectInvoices({"WZ/A", "WZ/B"}, 2);
+    child<QAbstractButton>("btnWystawFakture")->click();
+    EXPECT_EQ(messages.texts(), QStringList{"Wybrano dokumenty różnych nabywców!"});
+    EXPECT_TRUE(itemsShown().isEmpty());
+    EXPECT_TRUE(tab->loadedWzNumbers().isEmpty());
+
+    QStringList forty;
+    for (int i = 1; i <= 40; ++i)
+        forty << QStringLiteral("WZ/2026/%1").arg(i, 3, 10, QLatin1Char('0'));
+    messages.clear();
+    selectInvoices(forty, 2);
+    child<QAbstractButton>("btnWystawFakture")->click();
+    EXPECT_EQ(messages.texts(),
+              QStringList{"Zbyt długa nazwa zlecenia.\nAutomatyczne przycięcie."});
+    const QString reference = child<QLineEdit>("edtOrder")->text();
+    EXPECT_LE(reference.size(), child<QLineEdit>("edtOrder")->maxLength());
+    EXPECT_TRUE(reference.endsWith(QStringLiteral("..."))) << reference.toStdString();
+    EXPECT_EQ(itemsShown(), QStringList{"Filtr|40"});
+    // A new document forgets the notes of the abandoned invoice.
+    EXPECT_EQ(tab->loadedWzNumbers().size(), 40);
+    tab->btnNewClick();
+    EXPECT_TRUE(tab->loadedWzNumbers().isEmpty());
+}
+
+// "Duplikat" loads even an invoice KSeF knows, with "duplikat" ticked; "Zapisz" of three
+// selected invoices issues three new ones and leaves saving on issue switched on.
+TEST_F(ArchiveLoad, DuplicateAndBatchReissue)
+{
+    issueInvoice();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET STATUS_KSEF = 'Przyjęto'")), QString());
+    selectInvoices({"1/03/2026"});
+    child<QAbstractButton>("btnDuplicate")->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(child<QAbstractButton>("chkDuplicate")->isChecked());
+    EXPECT_TRUE(tab->isDocumentStored());
+    tab->btnNewClick();
+    EXPECT_FALSE(child<QAbstractButton>("chkDuplicate")->isChecked());
+
+    for (const char *number : {"2/03/2026", "3/03/2026"}) {
+        ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, "
+                                      "ID_KONTRAHENTA, RODZAJ, DATA_WYST, DATA_SP, DATA_PL, "
+                                      "FORMA_PL, TERMIN_PL) SELECT '%1', ID_SPRZEDAWCY, "
+                                      "ID_KONTRAHENTA, RODZAJ, DATA_WYST, DATA_SP, DATA_PL, "
+                                      "FORMA_PL, TERMIN_PL FROM FAKTURY WHERE NR_FAKTURY = "
+                                      "'1/03/2026'")
+                           .arg(QString::fromLatin1(number))),
+                  QString());
+        ASSERT_EQ(
+            exec(QStringLiteral("INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, "
+                                "JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO, RABATPR) SELECT "
+                                "'%1', LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN, "
+                                "KWOTAVAT, BRUTTO, RABATPR FROM WYST_POZYCJE WHERE "
+                                "NR_FAKTURY = '1/03/2026'")
+                     .arg(QString::fromLatin1(number))),
+            QString());
+    }
+    ASSERT_EQ(exec(QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = 4")), QString());
+    selectInvoices({"1/03/2026", "2/03/2026", "3/03/2026"});
+    whenModalShown("TFormNewDocument", [](QWidget *dialog) {
+        dialog->findChild<TRadioGroupTav *>(QStringLiteral("rgOptions"))->setItemIndex(1);
+        dialog->findChild<TBitBtnTav *>(QStringLiteral("btnOK"))->click();
+    });
+    messages.clear();
+    child<QAbstractButton>("btnWystawNowa")->click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LIST(NR_FAKTURY, ',') FROM (SELECT NR_FAKTURY FROM "
+                                    "FAKTURY ORDER BY NR_FAKTURY)")),
+              QStringLiteral("1/03/2026,2/03/2026,3/03/2026,4/03/2026,5/03/2026,6/03/2026"))
+        << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(tab->pipeline()->saveOnIssue());
+}
+
+// A value correction of a stored invoice, zeroed on the question, is saved as a new correction
+// of it; "Popraw" on the corrections page brings it back with the corrected number.
+TEST_F(ArchiveLoad, AZeroedValueCorrectionIsIssuedAndLoadedAgain)
+{
+    issueInvoice();
+    if (HasFatalFailure())
+        return;
+    selectInvoices({"1/03/2026"});
+    ASSERT_TRUE(child<QWidget>("btnFakturaKorygujaca")->isVisible());
+    window->showCorrectionTypeMenu(1);
+    auto *menu = child<QMenu>("MenuCorrectionType");
+    QAction *values = menu->findChild<QAction *>(QStringLiteral("items"));
+    ASSERT_NE(values, nullptr);
+    menu->hide();
+    messages.queueAnswer(mrYes);
+    values->trigger();
+    ASSERT_EQ(messages.questions().size(), 1);
+    EXPECT_EQ(messages.questions().first().text, QStringLiteral("Czy chcesz wyzerować fakturę?"));
+    EXPECT_EQ(child<QLineEdit>("edtSetOldNr")->text(), QStringLiteral("1/03/2026"));
+    EXPECT_EQ(tab->documentItems()->getDocumentTypes().correctionKind, 1);
+    EXPECT_EQ(tab->documentItems()->getDocumentTypes().correctionSubtype, 2);
+    EXPECT_FALSE(tab->isDocumentStored());
+    EXPECT_EQ(itemsShown(), (QStringList{"Wymiana oleju|0", "Filtr powietrza|0"}));
+    ASSERT_NE(numberShown(), QStringLiteral("1/03/2026"));
+    const QString correction = numberShown();
+
+    child<QLineEdit>("edtReasonOfCorrection")->setText(QStringLiteral("zwrot"));
+    messages.clear();
+    QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+    EXPECT_EQ(rows(QStringLiteral("SELECT NR_F_KORYG, NR_FAKTURY, PRZYCZ_KOR FROM FAKTURY_KORYG")),
+              QStringList{correction + QStringLiteral("|1/03/2026|zwrot")})
+        << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("1"));
+
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+    window->ZakladkiArchiwum()->setCurrentIndex(5);
+    window->btnFakturyPRefreshClick();
+    TDBGridTav *grid = window->activeArchiveGrid();
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    grid->selectionModel()->setCurrentIndex(grid->model()->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect
+                                                | QItemSelectionModel::Rows);
+    messages.clear();
+    QTest::mouseClick(child<QAbstractButton>("btnWczytajFakture"), Qt::LeftButton);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(numberShown(), correction) << logger.errors.join(u'\n').toStdString();
+    EXPECT_EQ(child<QLineEdit>("edtSetOldNr")->text(), QStringLiteral("1/03/2026"));
+    EXPECT_EQ(child<QLineEdit>("edtReasonOfCorrection")->text(), QStringLiteral("zwrot"));
+    EXPECT_TRUE(tab->isDocumentStored());
+    EXPECT_NE(window->correctionBase(), nullptr);
+}
+
+// The documents tab with its commands on the invoice, goods-issue and corrections pages, and
+// the issue tab after "Popraw", for a person to look at.
+TEST_F(ArchiveLoad, ScreenshotsForReview)
+{
+    const QString shots = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "GARVANTO_SCREENSHOT_DIR not set";
+    QDir().mkpath(shots);
+    window->resize(1280, 900);
+    issueInvoice();
+    note(QStringLiteral("WZ/1/2026"), QStringLiteral("K1"), {{"Olej", 2}});
+    if (HasFatalFailure())
+        return;
+    selectInvoices({"1/03/2026"});
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(shots + QStringLiteral("/archive-invoices.png")));
+    selectInvoices({"WZ/1/2026"}, 2);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(shots + QStringLiteral("/archive-wz.png")));
+    selectInvoices({"1/03/2026"});
+    QTest::mouseClick(child<QAbstractButton>("btnWczytajFakture"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(shots + QStringLiteral("/issue-after-popraw.png")));
+}
+
+// A KSeF-pattern chain goes on from the documents tab ("Faktura końcowa" of its advance) and
+// from the issue tab's chooser ("kontynuacja"): the earlier advance's parties and items, its
+// rest or nothing as paid, and the sum of the chain's earlier advances.
+TEST_F(ArchiveLoad, AKsefPatternChainGoesOnToItsFinalInvoice)
+{
+    for (const char *sql :
+         {"INSERT INTO FAKTURY_ZAL (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_PL, "
+          "DATA_SP, NR_POD, KONCOWA, BRUTTO, WPLACONO, POZOSTALO, WALUTA, KURS, FORMA_PL, "
+          "TERMIN_PL, LICZOD) VALUES ('Z/1/2026', 'V1', 'K1', '2026-03-01', '2026-03-08', "
+          "'2026-03-01', '', 0, 1330.01, 300, 1030.01, 'zł', 1, 'przelew', '7 dni', 'brutto')",
+          "INSERT INTO WYST_POZYCJE_ZAL (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN, "
+          "KWOTAVAT, BRUTTO) VALUES ('Z/1/2026', 1, 'Montaż', 10, '23', 'szt.', 1000, 100, 230, "
+          "1230)",
+          "INSERT INTO WYST_POZYCJE_ZAL (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN, "
+          "KWOTAVAT, BRUTTO) VALUES ('Z/1/2026', 2, 'Uszczelka', 3, '23', 'szt.', 81.31, 27.10, "
+          "18.70, 100.01)"})
+        ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+    selectInvoices({"Z/1/2026"}, 7);
+    ASSERT_TRUE(child<QWidget>("btnLastAdvance")->isVisible());
+    child<QAbstractButton>("btnLastAdvance")->click();
+    EXPECT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
+    const DocumentTypes &types = tab->documentItems()->getDocumentTypes();
+    EXPECT_EQ(types.type, 6);
+    EXPECT_EQ(types.advanceKind, 2);
+    EXPECT_TRUE(tab->isKsefPatternTicked());
+    EXPECT_EQ(tab->getChosenAdvanceNumber(), QStringLiteral("Z/1/2026"));
+    EXPECT_EQ(child<TavComboBox>("cbbSetVendor")->currentText(), QStringLiteral("V1"));
+    EXPECT_EQ(child<TavComboBox>("cbbSetPurchaser")->currentText(), QStringLiteral("K1"));
+    // The gross-based advance's items stay on its basis: the unit gross of 100,01 for 3.
+    EXPECT_EQ(itemsShown(), (QStringList{"Montaż|10", "Uszczelka|3"}));
+    ADocumentItems *items = tab->documentItems();
+    items->first();
+    EXPECT_DOUBLE_EQ(items->next()->getGrossUnitPrice(), 33.34);
+    EXPECT_EQ(items->getCalculationBasis(), 1);
+    EXPECT_EQ(child<QComboBox>("cbbCountFrom")->currentText().toLower(), QStringLiteral("brutto"));
+    EXPECT_DOUBLE_EQ(panel->previousAdvancesTotal(), 300.0);
+    EXPECT_DOUBLE_EQ(items->getPaid(), 0.0);
+
+    // The chooser of the issue tab offers the open advances of the switch's generation.
+    tab->btnNewClick();
+    tab->selectAdvanceKind(6, 0);
+    tab->setKsefPatternTicked(true);
+    QString heading;
+    QString tabText;
+    QString kindText;
+    whenModalShown(
+        "TFormZaliczkowa",
+        [&](QWidget *dialog) {
+            heading = dialog->findChild<QLabel *>(QStringLiteral("lblRodzaj"))->text();
+            tabText
+                = dialog->findChild<QTabBar *>(QStringLiteral("tabControlArchiwalne"))->tabText(0);
+            kindText = dialog->findChild<QLineEdit *>(QStringLiteral("edtRodzaj"))->text();
+            // The chooser as a person sees it, when screenshots are asked for.
+            const QString shots = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+            if (!shots.isEmpty() && QDir().mkpath(shots))
+                dialog->grab().save(shots + QStringLiteral("/advance-chooser.png"));
+            dialog->findChild<QAbstractButton *>(QStringLiteral("btnOk"))->click();
+        },
+        &modalAnswered);
+    auto *advanceKind = child<TavComboBox>("cbbSetAdvanceType");
+    advanceKind->setCurrentIndex(advanceKind->findText(QStringLiteral("kontynuacja")));
+    Q_EMIT advanceKind->OnExit();
+    EXPECT_TRUE(modalAnswered);
+    EXPECT_EQ(heading, QStringLiteral("Faktura zaliczkowa kontynuacja"));
+    EXPECT_EQ(tabText, QStringLiteral("Zaliczkowe KSeF"));
+    EXPECT_EQ(kindText, QStringLiteral("pierwsza"));
+    EXPECT_EQ(tab->getChosenAdvanceNumber(), QStringLiteral("Z/1/2026"));
+    EXPECT_DOUBLE_EQ(tab->documentItems()->getPaid(), 1030.01);
+}
