@@ -495,8 +495,6 @@ public:
     // Starts the refresh of pending documents behind the documents tab; true when started.
     bool refreshKsefStatuses();
     void sbtnRefreshKsefStatusClick();
-    // Archive pages 0, 5 and 7 hold documents that go to KSeF.
-    static bool isKsefArchivePage(int page);
     // The background refresh still runs; waiting lets it end (messages are answered).
     bool isKsefWorkRunning() const;
     void waitForKsefWork();
@@ -657,8 +655,14 @@ private:
     QString sellerNipOf(const KsefDocumentKey &key) const;
     // Checks and builds one document's file: saved for the user (offline) or put into
     // online for sending; Cancelled when the user cancelled the save dialog.
-    EInvoicePrepared prepareEInvoice(const QString &number, bool deletable,
+    // deleteList is the document list that question 22's "Usuń" deletes from.
+    EInvoicePrepared prepareEInvoice(const QString &number, bool deletable, int deleteList,
                                      QList<KsefWorkItem> &online);
+    // The document list of the editor's document: corrections, KSeF advances or invoices.
+    int editorDocumentList() const;
+    // Deletes the document that failed the KSeF check from its own list, so no document of
+    // another kind with the same number goes; message 122 when it is not stored there.
+    void deleteFailedEInvoice(const QString &number, int list);
     void sendKsefItems(const QList<KsefWorkItem> &items);
     // Runs the worker behind the progress window until it ends; the window stays painted.
     void runKsefWorker(KsefWorker *worker, const QString &operation);

@@ -17,6 +17,7 @@
 #include <EInvoice.h>
 #include <Field.h>
 #include <Files.h>
+#include <FilterPreferences.h>
 #include <IConfiguration.h>
 #include <IIniFile.h>
 #include <ILogging.h>
@@ -174,14 +175,15 @@ int TFormMain::productCodeKind() const
 // ---- Building the file ---------------------------------------------------------------
 
 TFormMain::EInvoicePrepared TFormMain::prepareEInvoice(const QString &number, bool deletable,
+                                                       int deleteList,
                                                        QList<KsefWorkItem> &online)
 {
     const int kind = productCodeKind();
     if (!validateInvoiceForKsef(number, kind)) {
-        // Deleting the failing document by its own table and key comes with the deletion
-        // of stored documents; until then the document stays and the user is told so.
-        Q_UNUSED(deletable);
-        showNumberedMessage(204);
+        if (!deletable)
+            showNumberedMessage(204);
+        else if (askCustomQuestion(22, 2, false) == mrNo)
+            deleteFailedEInvoice(number, deleteList);
         return EInvoicePrepared::Done;
     }
     if (!checkKsefToken()) {
@@ -296,13 +298,67 @@ QString TFormMain::sellerNipOf(const KsefDocumentKey &key) const
     return row && !row->eof() ? row->getString(QStringLiteral("NIP")).trimmed() : QString();
 }
 
+int TFormMain::editorDocumentList() const
+{
+    ADocumentItems *items = m_issueTab->documentItems();
+    if (!items)
+        return alNone;
+    const DocumentTypes types = items->getDocumentTypes();
+    if (types.correctionKind == 1 || types.correctionKind == 2)
+        return alFakturyKoryg;
+    // An advance of the KSeF pattern is stored with the KSeF advances.
+    if (types.type == 6 || types.type == 34)
+        return alFakturyZal;
+    return alFaktury;
+}
+
+void TFormMain::deleteFailedEInvoice(const QString &number, int list)
+{
+    QString table;
+    QString keyColumn = QStringLiteral("NR_FAKTURY");
+    switch (list) {
+    case alFaktury:
+        table = QStringLiteral("FAKTURY");
+        break;
+    case alFakturyKoryg:
+        table = QStringLiteral("FAKTURY_KORYG");
+        keyColumn = QStringLiteral("NR_F_KORYG");
+        break;
+    case alFakturyZal:
+        table = QStringLiteral("FAKTURY_ZAL");
+        break;
+    default:
+        break;
+    }
+    bool stored = false;
+    if (!table.isEmpty()) {
+        DataAccessI::Ptr row = DataAccessI::openQueryAccess(
+            TableIndexes::StaticQuery,
+            QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + keyColumn
+                + QStringLiteral(" = :NR"),
+            true, {{QStringLiteral("NR"), number}});
+        stored = row && !row->eof();
+    }
+    if (!stored) {
+        m_logging->error(QStringLiteral("TFormMain::generateEInvoice ") + number
+                         + QStringLiteral(" is not stored in ")
+                         + (table.isEmpty() ? QStringLiteral("list ") + QString::number(list)
+                                            : table)
+                         + QStringLiteral("; nothing deleted"));
+        showNumberedMessage(122);
+        return;
+    }
+    // Refusals, the cause of a failure and the freed number are the deletion's own.
+    deleteArchiveDocuments(list, {number});
+}
+
 // ---- Sending -------------------------------------------------------------------------
 
 bool TFormMain::generateEInvoice(const QString &number, bool deletable)
 {
     QList<KsefWorkItem> online;
-    const bool cancelled
-        = prepareEInvoice(number, deletable, online) == EInvoicePrepared::Cancelled;
+    const bool cancelled = prepareEInvoice(number, deletable, editorDocumentList(), online)
+                           == EInvoicePrepared::Cancelled;
     sendKsefItems(online);
     return cancelled;
 }
@@ -315,8 +371,9 @@ void TFormMain::generateEInvoices(const QStringList &numbers, bool deletable)
         return;
     }
     QList<KsefWorkItem> online;
+    const int list = editorDocumentList();
     for (const QString &number : numbers)
-        prepareEInvoice(number, deletable, online);
+        prepareEInvoice(number, deletable, list, online);
     sendKsefItems(online);
 }
 
@@ -497,7 +554,9 @@ void TFormMain::btnEInvoiceClick()
     sbtnRefreshKsefStatusClick();
     QList<KsefWorkItem> online;
     for (const KsefSelectedRow &row : rows) {
-        if (prepareEInvoice(row.number, true, online) == EInvoicePrepared::Cancelled
+        // "Usuń" deletes from the shown page's list, whatever the editor holds.
+        if (prepareEInvoice(row.number, true, m_activeArchiveList, online)
+                == EInvoicePrepared::Cancelled
             && askQuestion(15))
             break;
     }

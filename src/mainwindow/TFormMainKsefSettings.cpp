@@ -296,8 +296,3 @@ bool TFormMain::canUseKsefOnline(bool ask)
     }
     return isKsefIntegrationOn();
 }
-
-bool TFormMain::isKsefArchivePage(int page)
-{
-    return page == 0 || page == 5 || page == 7;
-}

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -380,6 +382,107 @@ TEST_F(KsefTokenMigration, TheIniTokenMovesToTheOwnersFileAndIsShownAsDots)
     EXPECT_FALSE(after.readAll().contains("|nip-"));
 }
 
+// A document that fails the KSeF check: the customer has no country. Question 22's "Usuń"
+// deletes exactly the failing document from its own list, "Ok" keeps it; a document that
+// was not new in this action gets message 204 and no offer.
+class KsefFailedCheck : public KsefActions
+{
+protected:
+    void beforeInitAfterLogin() override
+    {
+        KsefActions::beforeInitAfterLogin();
+        ASSERT_EQ(exec(QStringLiteral("UPDATE KONTRAHENCI SET COUNTRY_CODE = '' WHERE IDENT = "
+                                      "'K1'")),
+                  QString());
+    }
+
+    int count(const char *table, const char *key, const QString &number)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'")
+                          .arg(QString::fromLatin1(table), QString::fromLatin1(key), number))
+            .toInt();
+    }
+};
+
+TEST_F(KsefFailedCheck, UsunDeletesOnlyTheFailingDocumentOfItsOwnList)
+{
+    const QString question22
+        = QStringLiteral("Faktura nie spełnia wymagań KSeF. Plik XML nie został wygenerowany, a "
+                         "dokument został zapisany w bazie danych.");
+    const QString message204
+        = question22 + QStringLiteral("\nProszę zweryfikować i poprawić wskazane pola, a "
+                                      "następnie ponowić operację.");
+    // A correction stored under the invoice's number, shown on the corrections page.
+    const auto storeCorrectionOfSameNumber = [&](const QString &number) {
+        ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, "
+                                      "ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST) SELECT "
+                                      "NR_FAKTURY, NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                                      "DATA_WYST FROM FAKTURY WHERE NR_FAKTURY = '")
+                       + number + QStringLiteral("'")),
+                  QString());
+    };
+    enum class From { Save, CorrectionsPage, NotNew };
+    struct Case
+    {
+        const char *name;
+        From from;
+        int answer; // to question 22
+        int invoices;
+        int corrections;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"saved new, Ok keeps it", From::Save, mrYes, 1, 0, true},
+        {"saved new, Usuń deletes it", From::Save, mrNo, 0, 0, true},
+        {"corrections page, Usuń deletes the correction, not the invoice", From::CorrectionsPage,
+         mrNo, 1, 0, true},
+        {"not new: message 204, nothing offered", From::NotNew, mrNo, 1, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+        tab->btnNewClick();
+        fillInvoice();
+        const QString number = tab->documentNumber();
+        // The save offers the new invoice for deletion; kept unless this case deletes it.
+        messages.queueAnswer(c.from == From::Save ? c.answer : mrYes);
+        click("btnSave");
+        ASSERT_EQ(messages.questions().size(), 1) << messages.texts().join('|').toStdString();
+        EXPECT_EQ(messages.questions().constFirst().text,
+                  question22 + QStringLiteral("\nUsuń fakturę lub zweryfikuj i popraw wskazane "
+                                              "pola, a następnie ponów operację."));
+        messages.clear();
+        if (c.from == From::CorrectionsPage) {
+            storeCorrectionOfSameNumber(number);
+            window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+            window->ZakladkiArchiwum()->setTabVisible(5, true);
+            window->ZakladkiArchiwum()->setCurrentIndex(5);
+            window->ZakladkiArchiwumChange();
+            window->btnFakturyPRefreshClick();
+            TDBGridTav *grid = window->archiveGrid(5);
+            ASSERT_EQ(grid->model()->rowCount(), 1);
+            grid->selectRow(0);
+            messages.queueAnswer(c.answer);
+            window->btnEInvoiceClick();
+        } else if (c.from == From::NotNew) {
+            window->generateEInvoice(number, false);
+        }
+        if (c.from != From::Save) {
+            EXPECT_EQ(messages.questions().size(), c.asked ? 1 : 0);
+        }
+        EXPECT_EQ(messages.texts().contains(message204), c.from == From::NotNew)
+            << messages.texts().join('|').toStdString();
+        EXPECT_EQ(count("FAKTURY", "NR_FAKTURY", number), c.invoices);
+        EXPECT_EQ(count("FAKTURY_KORYG", "NR_F_KORYG", number), c.corrections);
+        EXPECT_EQ(server->invoices().size(), 0);
+        if (c.from == From::Save && c.invoices == 0) {
+            // The freed number is proposed again.
+            EXPECT_EQ(tab->documentNumber(), number);
+        }
+    }
+}
+
 // Pictures of the KSeF group (on and off) and of the progress window while invoices are
 // sent, into the folder named by GARVANTO_SCREENSHOT_DIR; without it, nothing runs.
 TEST_F(KsefActions, ScreenshotsForReview)
@@ -406,7 +509,9 @@ TEST_F(KsefActions, ScreenshotsForReview)
     QTimer grabber;
     grabber.setInterval(200);
     QObject::connect(&grabber, &QTimer::timeout, [&] {
-        if (TFormKsefProgress *progress = window->ksefProgress(); progress && !shot) {
+        // Taken once the counter shows which invoice goes.
+        if (TFormKsefProgress *progress = window->ksefProgress();
+            progress && !shot && !progress->counterText().isEmpty()) {
             shot = progress->grab().save(shots + QStringLiteral("/ksef-progress.png"));
         }
     });
