@@ -2,7 +2,10 @@
 
 #include <Attachment.h>
 #include <IConfiguration.h>
+#include <IniFile.h>
+#include <StartupError.h>
 #include <Statement.h>
+#include <TFormDatabase.h>
 #include <Transaction.h>
 
 #include <QCryptographicHash>
@@ -142,4 +145,28 @@ void prepareSampleForIssuing(fb::Attachment &db, const QString &numberFormat, in
         stocked.execute();
     }
     tx.commit();
+}
+
+BenchProgram::BenchProgram(int productCode, const SampleSize &size)
+{
+    const QString programDir = QStringLiteral(GARVANTO_PROGRAM_DIR);
+    configuration = createConfiguration(productCode, QStringLiteral("2026.08"),
+                                        programDir + QStringLiteral("/garvanto"));
+    ini = createIniFile(configuration->getIniPath(), &logger);
+    const QString sample = sampleDatabase(programDir, size);
+    placed = !sample.isEmpty() && placeSampleDatabase(configuration.get(), programDir, sample);
+}
+
+BenchProgram::~BenchProgram() = default;
+
+bool BenchProgram::connect()
+{
+    if (!placed)
+        return false;
+    module = std::make_unique<TFormDatabase>();
+    module->setServices(configuration.get(), ini.get(), &logger);
+    if (connectDatabaseFromIni())
+        return true;
+    std::fprintf(stderr, "connect failed, start-up level %d\n", startupErrorLevel());
+    return false;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "SampleData.h"
+#include "TempDataFolder.h"
 
+#include <ConfigurationFactory.h>
 #include <ILogging.h>
 
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 // The generated database of the given size, kept in the build folder and named after the
@@ -15,6 +18,8 @@
 QString sampleDatabase(const QString &programDir, const SampleSize &size);
 
 class IConfiguration;
+class IIniFile;
+class TFormDatabase;
 namespace fb {
 class Attachment;
 }
@@ -42,4 +47,24 @@ public:
     void init(const QString &, int, int) override {}
     void error(const QString &text) override;
     void debug(const QString &) override {}
+};
+
+// The program of a product over the generated sample of that size: its configuration and
+// settings file in a throwaway data folder, and a fresh copy of the sample as its working
+// database (with the shipped scratch database). `placed` is false when the sample could not
+// be made or copied (the reason on standard error).
+struct BenchProgram
+{
+    BenchProgram(int productCode, const SampleSize &size);
+    ~BenchProgram();
+    // The data module connected as after logging in; false (the reason on standard error)
+    // when it is not. A window that listens to the data module is made before this.
+    bool connect();
+
+    TempDataFolder folder;
+    QuietLogger logger;
+    ReleasePtr<IConfiguration> configuration;
+    ReleasePtr<IIniFile> ini;
+    std::unique_ptr<TFormDatabase> module;
+    bool placed = false;
 };

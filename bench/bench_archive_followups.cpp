@@ -173,7 +173,7 @@ int main(int argc, char **argv)
         return 1;
     ReleasePtr<IIniFile> ini = createIniFile(configuration->getIniPath(), &logger);
     setCurrentIniFile(ini.get());
-    for (const char *key : {"ImgReplacementInfo", "KsefOneSellerWarning"})
+    for (const char *key : {"ImgReplacementInfo", "KsefOneSellerWarning", "InvoicdeOrderInfo"})
         ini->setBool(QStringLiteral("Komunikaty"), QString::fromLatin1(key), false);
     ini->setString(QStringLiteral("Admin"), QStringLiteral("Powitanie2015"),
                    configuration->getVersion());
@@ -199,6 +199,14 @@ int main(int argc, char **argv)
     prepareSampleForIssuing(module->connection(0), QStringLiteral("#N/#MM/#YYYY/R"), 0);
     run(module->connection(0), QStringLiteral("UPDATE SPRZEDAWCY SET ID_NUMERACJI = ?"),
         QStringLiteral("bench"));
+    // The generated parties carry no visibility mark; a loaded document's issuer and customer
+    // must be ones the issue tab lists, as every party saved by the program is.
+    for (const char *table : {"KONTRAHENCI", "SPRZEDAWCY"})
+        run(module->connection(0),
+            QStringLiteral("UPDATE %1 SET WIDOCZNY = 1, USUNIETY = 0 WHERE WIDOCZNY IS NULL "
+                           "AND COALESCE(USUNIETY, 0) = ?")
+                .arg(QString::fromLatin1(table)),
+            QStringLiteral("0"));
     auto reports = std::make_unique<TFormReports>();
     reports->init(printSettings.get(), configuration.get(), ini.get());
     window->show();
@@ -224,9 +232,9 @@ int main(int argc, char **argv)
     // The invoice gets 20 lines.
     run(db,
         QStringLiteral("INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
-                       "NETTO_JEDN, KWOTAVAT, BRUTTO, RABATPR) SELECT FIRST 17 ?, 10 + LP, "
-                       "NAZWA || ' ' || NR_FAKTURY, ILOSC, VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT, "
-                       "BRUTTO, RABATPR FROM WYST_POZYCJE"),
+                       "NETTO_JEDN, KWOTAVAT, BRUTTO, RABATPR) SELECT FIRST 17 ?, "
+                       "100 + ROW_NUMBER() OVER (), NAZWA || ' ' || NR_FAKTURY, ILOSC, VAT, JM, "
+                       "NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO, RABATPR FROM WYST_POZYCJE"),
         number);
 
     std::vector<double> popraw;

@@ -8,16 +8,12 @@
 
 #include "BenchSampleDatabase.h"
 #include "SampleData.h"
-#include "TempDataFolder.h"
 
 #include <Attachment.h>
-#include <ConfigurationFactory.h>
 #include <DataAccess.h>
 #include <Dataset.h>
-#include <IniFile.h>
 #include <Purchaser.h>
 #include <Service.h>
-#include <StartupError.h>
 #include <Statement.h>
 #include <TComboBoxTav.h>
 #include <TFormDatabase.h>
@@ -62,16 +58,7 @@ struct Environment
 {
     Environment()
     {
-        const QString programDir = QStringLiteral(GARVANTO_PROGRAM_DIR);
-        configuration = createConfiguration(1, QStringLiteral("2026.08"),
-                                            programDir + QStringLiteral("/garvanto"));
-        ini = createIniFile(configuration->getIniPath(), &logger);
-        const QString sample = sampleDatabase(programDir, size);
-        if (sample.isEmpty() || !placeSampleDatabase(configuration.get(), programDir, sample))
-            return;
-        module = std::make_unique<TFormDatabase>();
-        module->setServices(configuration.get(), ini.get(), &logger);
-        ready = connectDatabaseFromIni();
+        ready = program.connect();
         if (ready) {
             fb::Attachment &db = module->connection(0);
             fb::Transaction tx(db);
@@ -81,16 +68,11 @@ struct Environment
                 .execute();
             tx.commit();
         }
-        if (!ready)
-            std::fprintf(stderr, "connect failed, start-up level %d\n", startupErrorLevel());
     }
 
     SampleSize size = fullSize();
-    TempDataFolder folder;
-    QuietLogger logger;
-    ReleasePtr<IConfiguration> configuration;
-    ReleasePtr<IIniFile> ini;
-    std::unique_ptr<TFormDatabase> module;
+    BenchProgram program{1, size};
+    std::unique_ptr<TFormDatabase> &module = program.module;
     bool ready = false;
 };
 
@@ -215,6 +197,13 @@ void BM_OrderHistory(benchmark::State &state)
                              {sampleRegistration(spread(i + 1, cars))}, kScreenRows)
                    > 0;
         });
+}
+BENCHMARK(BM_OrderHistory)->Iterations(20);
+
+// The same query made unable to use the index, to show that the history uses it.
+void BM_OrderHistoryWithoutTheIndex(benchmark::State &state)
+{
+    const int cars = environment().size.vehicles;
     compare(
         state, "order history without the index",
         [&](int i) {
@@ -229,7 +218,7 @@ void BM_OrderHistory(benchmark::State &state)
         },
         1);
 }
-BENCHMARK(BM_OrderHistory)->Iterations(20);
+BENCHMARK(BM_OrderHistoryWithoutTheIndex)->Iterations(20);
 
 void BM_RegistrationCombo(benchmark::State &state)
 {
@@ -325,6 +314,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     printSummary();
+    std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
 }

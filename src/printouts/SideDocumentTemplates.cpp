@@ -660,6 +660,8 @@ std::unique_ptr<ReportComponent> warrantyTemplate()
     for (int n = 1; n <= 10; ++n) {
         Band b(ReportBandKind::Child, QStringLiteral("ReportParagraph%1").arg(n), 24);
         b.band.stretch = true;
+        // A long condition continues on the next page instead of running off this one.
+        b.band.allowSplit = true;
         b.band.childBand = n < 10 ? QStringLiteral("ReportParagraph%1").arg(n + 1)
                                   : QStringLiteral("ReportSignature");
         // The last condition never stands alone above the signatures on a page of its own.

@@ -83,23 +83,32 @@ bool ensureRows(const std::array<QDate, 7> &dates, QString *reason)
 
 std::optional<std::array<QString, 7>> loadWeek(const QDate &sunday)
 {
-    if (!sunday.isValid() || !ensureRows({sunday, {}, {}, {}, {}, {}, {}}))
+    if (!sunday.isValid())
         return std::nullopt;
     std::array<QString, 7> notes;
-    const bool ok = VehicleDatabase::read(
-        QStringLiteral("TFormNotes::loadWeek"), [&](fb::Attachment &db, fb::Transaction &tx) {
-            fb::Statement select(db, tx,
-                                 QStringLiteral("SELECT ND, PN, WT, SR, CZ, PT, SO FROM NOTES "
-                                                "WHERE DATA = ?"));
-            select.bind(0, sunday);
-            auto cursor = select.openCursor();
-            if (cursor->fetch())
+    bool found = false;
+    const auto read = [&] {
+        return VehicleDatabase::read(
+            QStringLiteral("TFormNotes::loadWeek"), [&](fb::Attachment &db, fb::Transaction &tx) {
+                fb::Statement select(db, tx,
+                                     QStringLiteral("SELECT ND, PN, WT, SR, CZ, PT, SO FROM NOTES "
+                                                    "WHERE DATA = ?"));
+                select.bind(0, sunday);
+                auto cursor = select.openCursor();
+                found = cursor->fetch();
                 for (int day = 0; day < 7; ++day)
-                    notes[size_t(day)]
-                        = cursor->isNull(day) ? QString() : cursor->value(day).toString();
-            cursor->close();
-        });
-    if (!ok)
+                    notes[size_t(day)] = !found || cursor->isNull(day)
+                                             ? QString()
+                                             : cursor->value(day).toString();
+                cursor->close();
+            });
+    };
+    // A week already stored is only read: no write transaction on every switch. A week seen
+    // for the first time gets its row, then is read again, as another workstation may have
+    // added the row with its notes meanwhile.
+    if (!read())
+        return std::nullopt;
+    if (!found && (!ensureRows({sunday, {}, {}, {}, {}, {}, {}}) || !read()))
         return std::nullopt;
     return notes;
 }

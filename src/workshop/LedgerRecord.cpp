@@ -86,7 +86,8 @@ bool LedgerRecord::post()
     if (saveSideDocument(save, true, &saved) != SideDocumentSaveResult::Saved)
         return false;
     m_number = saved;
-    DataAccessI::reopenQuery(TableIndexes::Ksiega);
+    // The ledger tab refreshes its list after every save, staying on its row; reopening the
+    // list here as well read the whole period twice per entry.
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Three customers with IDENT, NIP and a note; the note column has no title.
@@ -92,6 +94,63 @@ TEST(Grid, NavigationLeavesExactlyTheCurrentRowSelected)
     EXPECT_EQ(customers.grid.selectedRowNumbers(), QList<int>{0});
     next.click();
     EXPECT_EQ(customers.grid.selectedRowNumbers(), QList<int>{1});
+}
+
+namespace {
+
+// A list read in batches of ten, as a grid over a large query is.
+class BatchedRows : public QAbstractTableModel
+{
+public:
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_read;
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : 1;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(index.row() + 1) : QVariant();
+    }
+    bool canFetchMore(const QModelIndex &parent) const override
+    {
+        return !parent.isValid() && m_read < 95;
+    }
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (!canFetchMore(parent))
+            return;
+        const int more = std::min(10, 95 - m_read);
+        beginInsertRows(QModelIndex(), m_read, m_read + more - 1);
+        m_read += more;
+        endInsertRows();
+    }
+
+private:
+    int m_read = 10;
+};
+
+} // namespace
+
+// Last reaches the list's last row and Next goes on past the rows read so far.
+TEST(Grid, LastAndNextReachRowsNotReadYet)
+{
+    BatchedRows rows;
+    TDBGridTav grid;
+    grid.setModel(&rows);
+    grid.First();
+    for (int i = 0; i < 9; ++i)
+        grid.Next();
+    EXPECT_EQ(grid.currentIndex().row(), 9);
+    grid.Next();
+    EXPECT_EQ(grid.currentIndex().row(), 10);
+    grid.Last();
+    EXPECT_EQ(grid.currentIndex().row(), 94);
+    EXPECT_EQ(grid.selectedRowNumbers(), QList<int>{94});
+    grid.Next();
+    EXPECT_EQ(grid.currentIndex().row(), 94);
 }
 
 TEST(Grid, DeleteAsksFirstAndNeedsASelection)

@@ -384,11 +384,11 @@ TEST_F(ArchiveTab, SelectedInvoicesAreMergedIntoOnePdf)
 {
     TFormReports reports;
     reports.init(printSettings.get(), configuration.get(), nullptr);
-    QTemporaryDir folder;
+    QTemporaryDir outFolder;
     QStringList proposed;
     reports.setSaveDialog([&](const QString &path) {
         proposed << path;
-        return folder.filePath(QStringLiteral("scalone"));
+        return outFolder.filePath(QStringLiteral("scalone"));
     });
     enterArchive();
     tick("checkFiltruj0", false);
@@ -400,7 +400,7 @@ TEST_F(ArchiveTab, SelectedInvoicesAreMergedIntoOnePdf)
     ASSERT_EQ(proposed.size(), 1) << messages.texts().join(u'|').toStdString();
     EXPECT_TRUE(proposed.constFirst().contains(QStringLiteral("Veverad")))
         << proposed.constFirst().toStdString();
-    const QString text = pdfText(folder.filePath(QStringLiteral("scalone.pdf")));
+    const QString text = pdfText(outFolder.filePath(QStringLiteral("scalone.pdf")));
     const qsizetype first = text.indexOf(QStringLiteral("1/02/2026"));
     const qsizetype second = text.indexOf(QStringLiteral("2/02/2026"));
     EXPECT_GE(first, 0) << text.toStdString();

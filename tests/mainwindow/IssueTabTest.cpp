@@ -759,10 +759,10 @@ TEST_F(IssueTabTest, TheAdvanceKindOfAStoredDocumentCannotChange)
 // folder named by GARVANTO_SCREENSHOT_DIR, for a person to look at; without it, nothing runs.
 TEST_F(IssueTabTest, ScreenshotsForReview)
 {
-    const QString folder = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
+    const QString shots = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (shots.isEmpty())
         GTEST_SKIP() << "GARVANTO_SCREENSHOT_DIR not set";
-    QDir().mkpath(folder);
+    QDir().mkpath(shots);
     window->resize(1280, 900);
     tab()->selectIssueVendor(QStringLiteral("V1"));
     tab()->selectIssuePurchaser(QStringLiteral("K1"));
@@ -781,7 +781,7 @@ TEST_F(IssueTabTest, ScreenshotsForReview)
         tab()->adaptToDocumentType();
         QApplication::processEvents();
         EXPECT_TRUE(
-            window->grab().save(folder + QLatin1Char('/') + QString::fromLatin1(shot.file)));
+            window->grab().save(shots + QLatin1Char('/') + QString::fromLatin1(shot.file)));
     }
 }
 

@@ -453,7 +453,7 @@ TEST_F(PartyTabsTest, CsvExportAndNotesOfEachTab)
         {4, "DBGrid_Towary", "MenuTowary", "sbtnExportToCsvWares", "sbtnNotatkaTowary",
          "Eksport do CSV", "TOWARY", nullptr},
     };
-    QTemporaryDir folder;
+    QTemporaryDir outFolder;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.grid);
         TDBGridTav *grid = showTab(c.page, c.grid);
@@ -466,7 +466,8 @@ TEST_F(PartyTabsTest, CsvExportAndNotesOfEachTab)
         EXPECT_TRUE(items.contains(QString::fromUtf8(c.exportItem) + QStringLiteral("=Ctrl+E")))
             << items.join(u'|').toStdString();
 
-        const QString file = folder.filePath(QString::fromLatin1(c.table) + QStringLiteral(".csv"));
+        const QString file
+            = outFolder.filePath(QString::fromLatin1(c.table) + QStringLiteral(".csv"));
         // Whatever modal window is left open ends the wait instead of hanging the test.
         QTimer::singleShot(5000, [] {
             if (QWidget *modal = QApplication::activeModalWidget())

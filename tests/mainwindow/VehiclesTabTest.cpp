@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include <IssueItemsPanel.h>
+#include <PdfText.h>
 #include <TIssueTab.h>
 
 #include <TFormReports.h>
@@ -10,8 +12,13 @@
 #include <TEditTav.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 
@@ -245,7 +252,129 @@ TEST_F(VehiclesTab, TheIssueTabOffersTheCustomersCars)
     addVehicle(QStringLiteral("WA 2"), QStringLiteral("K1"), QStringLiteral("Opel"));
     window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
     EXPECT_EQ(registration->itemTexts(), (QStringList{"", "WA 12345", "WA 2"}));
+}
 
+// First, previous, next and last move the vehicle grid, also past the rows read so far, and
+// the order history follows the car they reach.
+TEST_F(VehiclesTab, TheStepButtonsMoveTheGridAndTheOrdersFollow)
+{
+    for (int i = 1; i <= 70; ++i)
+        ASSERT_EQ(exec(QStringLiteral("INSERT INTO SAMOCHODY (NR_REJ, ID_KONTRAHENTA, MARKA) "
+                                      "VALUES ('WA %1', 'K1', 'Fiat')")
+                           .arg(i, 3, 10, QChar(u'0'))),
+                  QString());
+    addOrder(QStringLiteral("1/03/2026"), QStringLiteral("WA 001"));
+    addOrder(QStringLiteral("2/03/2026"), QStringLiteral("WA 002"));
+    addOrder(QStringLiteral("3/03/2026"), QStringLiteral("WA 069"));
+    addOrder(QStringLiteral("4/03/2026"), QStringLiteral("WA 070"));
+    enterVehicles();
+    click("btnVehicleRefresh");
+    auto *grid = child<TDBGridTav>("dbgridVehicle");
+    struct Step
+    {
+        const char *button;
+        const char *car;
+        const char *order;
+    };
+    const Step steps[] = {{"btnVehicleLast", "WA 070", "4/03/2026"},
+                          {"btnVehiclePrior", "WA 069", "3/03/2026"},
+                          {"btnVehicleFirst", "WA 001", "1/03/2026"},
+                          {"btnVehicleNext", "WA 002", "2/03/2026"},
+                          {"btnVehiclePrior", "WA 001", "1/03/2026"},
+                          {"btnVehiclePrior", "WA 001", "1/03/2026"}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.button);
+        click(step.button);
+        EXPECT_EQ(grid->currentFieldText("NR_REJ"), QString::fromUtf8(step.car));
+        EXPECT_EQ(listedOrders(), QStringList{QString::fromUtf8(step.order)});
+    }
+    // Clicked from the keyboard (space on the focused button) as well.
+    auto *last = child<QAbstractButton>("btnVehicleLast");
+    last->setFocus();
+    QTest::keyClick(last, Qt::Key_Space);
+    EXPECT_EQ(grid->currentFieldText("NR_REJ"), QStringLiteral("WA 070"));
+}
+
+// Each column title is readable whole: a column is as wide as the list gives it, or as its
+// title needs where that is more.
+TEST_F(VehiclesTab, ColumnTitlesAreNotCut)
+{
+    enterVehicles();
+    addVehicle(QStringLiteral("WA1"), QStringLiteral("K1"), QStringLiteral("Fiat"));
+    for (const char *gridName : {"dbgridVehicle", "dbgridVehicleArchives"}) {
+        auto *grid = child<TDBGridTav>(gridName);
+        QHeaderView *header = grid->horizontalHeader();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+            SCOPED_TRACE(title.toStdString());
+            EXPECT_GE(header->sectionSize(column),
+                      QFontMetrics(header->font()).horizontalAdvance(title) + 8);
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+        }
+    }
+    // A title that fits keeps the width the list gives.
+    auto *vehicles = child<TDBGridTav>("dbgridVehicle");
+    EXPECT_EQ(vehicles->columnWidth(vehicles->fieldColumn(QStringLiteral("MARKA"))), 150);
+}
+
+// The whole road of a car to paper: saved on "Pojazdy", chosen for a service order on the issue
+// tab, the order saved to PDF names the car's make and body number under its registration.
+TEST_F(VehiclesTab, AServiceOrderForACarChosenOnTheIssueTabPrintsItsMakeAndBody)
+{
+    enterVehicles();
+    addVehicle(QStringLiteral("WA 12345"), QStringLiteral("K1"), QStringLiteral("Škoda Octavia"),
+               QStringLiteral("TMBJJ7NE1F0123456"));
+    addVehicle(QStringLiteral("KR 777"), QStringLiteral("K1"), QStringLiteral("Fiat"));
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM SAMOCHODY"), QStringLiteral("2"));
+    messages.clear();
+
+    const QString pdfFolder = folder.path() + QStringLiteral("/pdf");
+    QDir().mkpath(pdfFolder);
+    printSettings->setAutoSavePdf(true);
+    printSettings->setPdfFolder(pdfFolder);
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    QCoreApplication::processEvents();
+    auto *tab = window->findChild<TIssueTab *>();
+    ASSERT_NE(tab, nullptr);
+    // The party lists as they are once the customers above are listed.
+    tab->resetIssueParties();
+    // A returning user: the service order's first-use notice was read before.
+    ini->setBool(QStringLiteral("Komunikaty"), QStringLiteral("NewInvoiceOrder"), false);
+    tab->selectIssueVendor(QStringLiteral("V1"));
+    tab->selectDocumentType(QStringLiteral("zlecenie"));
+    tab->selectIssuePurchaser(QStringLiteral("K1"));
+    auto *registration = child<QComboBox>("cbbRegistration");
+    ASSERT_TRUE(registration->isEnabled());
+    const int car = registration->findText(QStringLiteral("WA 12345"));
+    ASSERT_GE(car, 0) << "the customer's cars are offered";
+    registration->setCurrentIndex(car);
+
+    click("btnAddItem");
+    TDBGridTav *grid = tab->itemsPanel()->grid();
+    QAbstractItemModel *items = grid->model();
+    const int row = items->rowCount() - 1;
+    ASSERT_GE(row, 0);
+    for (const auto &[field, text] : {std::pair{"NAZWA", "Wymiana oleju"}, {"ILOSC", "1"},
+                                      {"NETTO_JEDN", "100"}, {"VAT", "23"}})
+        EXPECT_TRUE(items->setData(
+            items->index(row, grid->fieldColumn(QString::fromLatin1(field))),
+            QString::fromUtf8(text), Qt::EditRole))
+            << field;
+    click("sbtnPrintPDF");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT SP_WYSYLKI FROM ZLECENIA")).join(u','),
+              QStringLiteral("WA 12345"));
+    const QStringList pdfs = QDir(pdfFolder).entryList({QStringLiteral("*.pdf")});
+    ASSERT_EQ(pdfs.size(), 1) << pdfs.join(u'|').toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString printed = pdfText(pdfFolder + u'/' + pdfs.first());
+    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("Škoda Octavia\\s+TMBJJ7NE1F0123456"))))
+        << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("Fiat"))) << printed.toStdString();
 }
 
 TEST_F(VehiclesTab, Screenshot)

@@ -179,17 +179,17 @@ TEST_F(LegacyDatabasePrintout, TheLastAdvanceOfAChainAndRrInvoicesPrintWithHisto
         std::unique_ptr<InvoiceRRLegacy, Releaser> rr(
             new InvoiceRRLegacy(false, static_cast<ADocumentItems *>(nullptr)));
         ASSERT_TRUE(rr->load(QString::fromUtf8(c.number), true));
-        const QString file
+        const QString rrFile
             = print(*rr, rtFrxInvoiceRR, QString::fromUtf8(c.number).replace(u'/', u'_'));
-        ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+        ASSERT_TRUE(QFile::exists(rrFile)) << rrFile.toStdString();
         EXPECT_EQ(printed("MemoSummaryNetto"), QString::fromUtf8(c.net));
         EXPECT_EQ(pages().firstNamed(QStringLiteral("MemoFundNet")) != nullptr, c.fund);
-        const QString text = pdfText(file);
+        const QString rrText = pdfText(rrFile);
         for (const QString &expected : {QString::fromUtf8(c.number), QString::fromUtf8(c.item),
                                         QString::fromUtf8(c.net), QStringLiteral("Jan Rolnik")})
-            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
-                                                 << text.toStdString();
-        EXPECT_FALSE(text.contains(QStringLiteral("00.00.0000"))) << text.toStdString();
+            EXPECT_TRUE(rrText.contains(expected)) << expected.toStdString() << "\n"
+                                                   << rrText.toStdString();
+        EXPECT_FALSE(rrText.contains(QStringLiteral("00.00.0000"))) << rrText.toStdString();
     }
     // These rows hold no sale date: none is printed, not a date of zeros.
     EXPECT_FALSE(text.contains(QStringLiteral("00.00.0000"))) << text.toStdString();

@@ -1,5 +1,6 @@
 #include <Converter.h>
 #include <ReportModel.h>
+#include <ReportText.h>
 
 #include <gtest/gtest.h>
 
@@ -325,5 +326,131 @@ TEST(ReportLayout, TotalsAddTheRoundedAmountsTheRowsPrint)
         SCOPED_TRACE(c.total);
         EXPECT_EQ(pages.firstNamed("MemoTotal")->plainText, c.total);
         EXPECT_NEAR(amountOf(pages.firstNamed("MemoPageSum")), printed, 1e-9);
+    }
+}
+
+namespace {
+
+// A narrow band of a ten-thousand-character condition under a short title, with the page's header
+// and footer, and a signature band after it.
+ReportTemplateModel longConditionTemplate(const QString &conditionText, bool allowSplit)
+{
+    ReportTemplateModel model("Warunki");
+    ReportBand header = band(ReportBandKind::PageHeader, "Naglowek", 30);
+    header.objects.push_back(memo("MemoHeader", {0, 0, 300, 18}, "Karta"));
+    model.bands.push_back(header);
+    ReportBand title = band(ReportBandKind::ReportTitle, "Tytul", 40);
+    title.childBand = "Warunek";
+    title.objects.push_back(memo("MemoTitle", {0, 0, 300, 30}, "Tytuł"));
+    model.bands.push_back(title);
+    ReportBand condition = band(ReportBandKind::Child, "Warunek", 24);
+    condition.stretch = true;
+    condition.allowSplit = allowSplit;
+    condition.childBand = "Podpis";
+    condition.objects.push_back(memo("MemoSign", {0, 6, 36, 16}, "§ 1"));
+    ReportObject text = memo("MemoCondition", {36, 6, 300, 16}, conditionText);
+    text.stretch = true;
+    condition.objects.push_back(text);
+    model.bands.push_back(condition);
+    ReportBand signature = band(ReportBandKind::Child, "Podpis", 60);
+    signature.objects.push_back(memo("MemoSignature", {0, 30, 200, 18}, "podpis"));
+    model.bands.push_back(signature);
+    ReportBand footer = band(ReportBandKind::PageFooter, "Stopka", 20);
+    footer.objects.push_back(memo("MemoPage", {0, 0, 300, 18}, "Strona [Page#]/[TotalPages#]"));
+    model.bands.push_back(footer);
+    return model;
+}
+
+} // namespace
+
+// A band taller than the room left continues on the next pages, cut between two lines of its
+// text: every line once, in order, none below the bottom margin. A band that may not split
+// moves to a new page first and is split only because it is taller than a whole page.
+TEST(ReportLayout, ALongMemoRunsOverPagesLineByLine)
+{
+    QStringList words;
+    for (int i = 1; words.join(u' ').size() < 10000; ++i)
+        words << QString("w%1").arg(i, 4, 10, QChar(u'0'));
+    // A few forced line breaks and an empty line among the wrapped ones.
+    words[100] += "\n";
+    words[500] += "\n\n";
+    const QString condition = words.join(u' ');
+    ASSERT_GE(condition.size(), 10000);
+    const LaidOutText whole = layoutMemoText(condition, ReportFont(), 300, Qt::AlignLeft, true,
+                                             false);
+    QStringList expectedLines = whole.plainText.split(u'\n');
+
+    for (const bool allowSplit : {true, false}) {
+        SCOPED_TRACE(allowSplit);
+        const ReportTemplateModel model = longConditionTemplate(condition, allowSplit);
+        const PageModel pages = layoutReport(model);
+        ASSERT_GE(pages.pageCount(), 3);
+        const double bottomMargin = a4HeightUnits - 10 * reportUnitsPerMm;
+        const double footerTop = bottomMargin - 20;
+
+        // The text starts on the first page under the title, or on its own page when the
+        // band may not split.
+        const auto first = pages.pagesWithText("w0001");
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(first.front(), allowSplit ? 0 : 1);
+        EXPECT_EQ(pages.itemsNamed("MemoSign").size(), 1u);
+        EXPECT_EQ(pages.pagesWithText("§ 1"), first);
+
+        QStringList printedLines;
+        int lastPage = -1;
+        for (int p = 0; p < pages.pageCount(); ++p) {
+            SCOPED_TRACE(p);
+            for (const PlacedItem &item : pages.pages[size_t(p)].items) {
+                EXPECT_LE(item.rect.bottom(), bottomMargin + 0.01) << item.name.toStdString();
+                for (const TextLine &line : item.lines)
+                    EXPECT_LE(item.rect.top() + line.top + line.height, bottomMargin + 0.01);
+            }
+            const auto parts = pages.itemsNamed("MemoCondition", p);
+            ASSERT_LE(parts.size(), 1u);
+            for (const PlacedItem *part : parts) {
+                lastPage = p;
+                EXPECT_LE(part->rect.bottom(), footerTop + 0.01);
+                EXPECT_EQ(part->plainText.split(u'\n').size(), qsizetype(part->lines.size()));
+                printedLines << part->plainText.split(u'\n');
+                // Each part's lines follow one another from its top.
+                double y = memoGapY;
+                for (const TextLine &line : part->lines) {
+                    EXPECT_NEAR(line.top, y, 0.01);
+                    y += line.height;
+                }
+                if (p > first.front()) {
+                    // The continuation starts right under the page header.
+                    EXPECT_NEAR(part->rect.top(), pages.firstNamed("MemoHeader", p)->rect.top() + 30,
+                                0.01);
+                }
+            }
+            EXPECT_EQ(pages.firstNamed("MemoPage", p)->plainText,
+                      QString("Strona %1/%2").arg(p + 1).arg(pages.pageCount()));
+        }
+        EXPECT_EQ(printedLines, expectedLines);
+        // Every page from the first part to the last holds a part.
+        for (int p = first.front(); p <= lastPage; ++p)
+            EXPECT_EQ(pages.itemsNamed("MemoCondition", p).size(), 1u) << p;
+        // The signature follows the last part of the text.
+        const auto signature = pages.pagesWithText("podpis");
+        ASSERT_EQ(signature.size(), 1u);
+        EXPECT_EQ(signature.front(), pages.pageCount() - 1);
+        if (signature.front() == lastPage) {
+            EXPECT_GT(pages.firstNamed("MemoSignature")->rect.top(),
+                      pages.firstNamed("MemoCondition", lastPage)->rect.bottom());
+        } else {
+            EXPECT_EQ(signature.front(), lastPage + 1);
+        }
+    }
+}
+
+// A short band that fits on the page is never split, whether it may split or not.
+TEST(ReportLayout, ABandThatFitsIsNotSplit)
+{
+    for (const bool allowSplit : {true, false}) {
+        const PageModel pages = layoutReport(
+            longConditionTemplate("krótki warunek\ndrugi wiersz", allowSplit));
+        ASSERT_EQ(pages.pageCount(), 1);
+        EXPECT_EQ(pages.firstNamed("MemoCondition")->plainText, "krótki warunek\ndrugi wiersz");
     }
 }

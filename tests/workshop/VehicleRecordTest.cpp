@@ -8,9 +8,15 @@
 #include <MessageBox.h>
 #include <TComboBoxTav.h>
 
+#include <Attachment.h>
+#include <Statement.h>
+#include <Transaction.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -152,6 +158,102 @@ TEST_F(VehicleRecord, AnOwnerWithAnApostropheIsStoredAndFound)
     TComboBoxTav combo;
     Vehicle::fillRegistrationCombo(&combo, QStringLiteral("O'Neil"));
     EXPECT_EQ(combo.itemTexts(), (QStringList{"", "DW 1"}));
+}
+
+// Two workstations save the same car at once. The other one holds its write open while this
+// one saves, then commits or rolls back: this save waits for it, and then either stores its
+// car whole or reports the refusal with its cause, storing nothing (never a half or a silent
+// save).
+TEST_F(VehicleRecord, TwoWorkstationsSavingTheSameCar)
+{
+    struct Case
+    {
+        const char *name;
+        bool storedBefore;
+        const char *otherStatement;
+        bool otherCommits;
+        bool posted;
+        const char *cause;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {"added there too, committed", false,
+         "INSERT INTO SAMOCHODY (NR_REJ, ID_KONTRAHENTA, MARKA) VALUES ('WA1', 'K2', 'Opel')",
+         true, false, "Taki numer jest już zapisany", "WA1|K2|Opel"},
+        {"added there too, rolled back", false,
+         "INSERT INTO SAMOCHODY (NR_REJ, ID_KONTRAHENTA, MARKA) VALUES ('WA1', 'K2', 'Opel')",
+         false, true, "", "WA1|K1|Ford Focus"},
+        // Replacing was asked for and answered: the later save wins, written whole.
+        {"changed there, committed", true,
+         "UPDATE SAMOCHODY SET ID_KONTRAHENTA = 'K2', MARKA = 'Opel' WHERE NR_REJ = 'WA1'", true,
+         true, "", "WA1|K1|Ford Focus"},
+        {"changed there, rolled back", true,
+         "UPDATE SAMOCHODY SET ID_KONTRAHENTA = 'K2', MARKA = 'Opel' WHERE NR_REJ = 'WA1'", false,
+         true, "", "WA1|K1|Ford Focus"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM SAMOCHODY"));
+        if (c.storedBefore)
+            addVehicle(QStringLiteral("WA1"), QStringLiteral("K2"), QStringLiteral("Fiat"));
+        messages.clear();
+        messages.queueAnswer(mrYes);
+        auto other = secondConnection();
+        fb::Transaction tx(*other);
+        tx.start();
+        {
+            fb::Statement st(*other, tx, QString::fromUtf8(c.otherStatement));
+            st.execute();
+        }
+        std::thread finishLater([&tx, &c] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (c.otherCommits)
+                tx.commit();
+            else
+                tx.rollback();
+        });
+        Vehicle mine = vehicle(QStringLiteral("WA1"));
+        const bool posted = mine.post();
+        finishLater.join();
+        EXPECT_EQ(posted, c.posted);
+        // The question comes only for a car this workstation could see stored.
+        EXPECT_EQ(messages.questions().size(), c.storedBefore ? 1 : 0);
+        if (c.posted) {
+            EXPECT_TRUE(messages.messages().isEmpty()) << messages.texts().join('|').toStdString();
+        } else {
+            ASSERT_EQ(messages.messages().size(), 1);
+            EXPECT_TRUE(messages.texts().first().startsWith(kSaveFailed));
+            EXPECT_TRUE(messages.texts().first().contains(QString::fromUtf8(c.cause)))
+                << messages.texts().first().toStdString();
+        }
+        EXPECT_EQ(rows("SELECT NR_REJ, ID_KONTRAHENTA, MARKA FROM SAMOCHODY"),
+                  QStringList{QString::fromUtf8(c.stored)});
+    }
+}
+
+// The car is deleted on another workstation while this one is asked whether to replace it:
+// Yes stores it again instead of reporting a save that wrote nothing.
+TEST_F(VehicleRecord, ACarDeletedElsewhereDuringTheQuestionIsStoredAgain)
+{
+    addVehicle(QStringLiteral("WA1"), QStringLiteral("K2"), QStringLiteral("Fiat"));
+    addOperation(QStringLiteral("WA1"), QStringLiteral("Olej"), QStringLiteral("2026-03-01"));
+    auto other = secondConnection();
+    const QuestionPresenter previous = setQuestionPresenter([&](const QuestionRequest &) {
+        fb::Transaction tx(*other);
+        tx.start();
+        fb::Statement st(*other, tx, QStringLiteral("DELETE FROM SAMOCHODY WHERE NR_REJ = 'WA1'"));
+        st.execute();
+        tx.commit();
+        return int(mrYes);
+    });
+    const bool posted = vehicle(QStringLiteral("WA1")).post();
+    setQuestionPresenter(previous);
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(messages.messages().isEmpty()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(rows("SELECT NR_REJ, ID_KONTRAHENTA, MARKA FROM SAMOCHODY"),
+              QStringList{"WA1|K1|Ford Focus"});
+    // The deletion took the operations with it, as deleting a car does.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM VEHICLE_HISTORY"), QStringLiteral("0"));
 }
 
 class VehicleSearch : public VehicleDbTest

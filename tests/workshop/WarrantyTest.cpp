@@ -157,6 +157,25 @@ TEST_F(WarrantyCard, AVanishedCustomerAndAVeryLongCondition)
     const QString file = print(*report, QStringLiteral("warranty-long"));
     EXPECT_EQ(messages.messages().size(), 1);
     EXPECT_EQ(printed(32, "MemoPurchaserBoldData"), QStringLiteral("<not printed>"));
-    EXPECT_GE(pages(32).pages.size(), 2u);
-    EXPECT_TRUE(pdfText(file).contains(QStringLiteral("Osoba upoważniona do odbioru")));
+    const PageModel &model = pages(32);
+    EXPECT_GE(model.pages.size(), 2u);
+    // The whole condition is printed, over the pages it needs, and nothing runs below the
+    // bottom margin.
+    QStringList parts;
+    for (const PlacedItem *part : model.itemsNamed(QStringLiteral("MemoWarrantyParagraph4")))
+        parts << part->plainText;
+    EXPECT_GE(parts.size(), 2);
+    EXPECT_EQ(parts.join(u' ').simplified(), QStringLiteral("warunek ").repeated(1250).trimmed());
+    const ReportPageSetup &setup = reportForm.getTemplate(32)->model.page;
+    const double bottom = setup.size.height() - setup.bottomMargin * reportUnitsPerMm;
+    int words = 0;
+    for (const PageModelPage &page : model.pages) {
+        for (const PlacedItem &item : page.items) {
+            EXPECT_LE(item.rect.bottom(), bottom + 0.01) << item.name.toStdString();
+            words += item.plainText.count(QStringLiteral("warunek"));
+        }
+    }
+    const QString text = pdfText(file);
+    EXPECT_EQ(text.count(QStringLiteral("warunek")), words);
+    EXPECT_TRUE(text.contains(QStringLiteral("Osoba upoważniona do odbioru")));
 }

@@ -333,7 +333,12 @@ void TDBGridTav::First()
 
 void TDBGridTav::Next()
 {
-    if (!model() || model()->rowCount() == 0)
+    if (!model())
+        return;
+    // Past the rows read so far, the next ones are read first.
+    if (currentIndex().row() + 1 >= model()->rowCount() && model()->canFetchMore(QModelIndex()))
+        model()->fetchMore(QModelIndex());
+    if (model()->rowCount() == 0)
         return;
     selectOnly(qMin(currentIndex().row() + 1, model()->rowCount() - 1));
 }
@@ -347,7 +352,12 @@ void TDBGridTav::Prior()
 
 void TDBGridTav::Last()
 {
-    if (model() && model()->rowCount() > 0)
+    if (!model())
+        return;
+    // The last row of the list, not of the rows read so far.
+    while (model()->canFetchMore(QModelIndex()))
+        model()->fetchMore(QModelIndex());
+    if (model()->rowCount() > 0)
         selectOnly(model()->rowCount() - 1);
 }
 

@@ -30,7 +30,136 @@ struct LaidBand
     std::vector<PlacedItem> items;
     // Indexes into items of texts that wait for the second pass, with their marked text.
     std::vector<DeferredText> deferred;
+    bool allowSplit = false;
 };
+
+// The lines' texts joined as a laid-out text joins them.
+QString plainTextOf(const std::vector<TextLine> &lines, size_t from, size_t to)
+{
+    QStringList texts;
+    for (size_t i = from; i < to; ++i) {
+        QString text;
+        for (const TextRun &run : lines[i].runs)
+            text += run.text;
+        texts << text.trimmed();
+    }
+    return texts.join(u'\n');
+}
+
+// Splits a laid band so that its first part ends within `room`: texts are cut between two
+// lines, frames and lines are cut in two, and pictures, check boxes and texts that still wait
+// for their page numbers move whole to the rest. The rest is shifted up to start at 0.
+// False, with the band untouched, when nothing would stay above the cut.
+bool splitBand(LaidBand &laid, double room, LaidBand &rest)
+{
+    double cut = room - memoGapY;
+    // Moving the cut up to spare one item may cut another one higher up: repeat until no
+    // item wants it higher.
+    for (int guard = 0; guard < 1000; ++guard) {
+        double next = cut;
+        for (const PlacedItem &item : laid.items) {
+            const QRectF &r = item.rect;
+            if (r.top() >= next - 0.01 || r.bottom() <= next + memoGapY + 0.01)
+                continue;
+            if (item.kind == PlacedKind::Text && !item.lines.empty()) {
+                for (size_t k = 0; k < item.lines.size(); ++k) {
+                    const TextLine &line = item.lines[k];
+                    if (r.top() + line.top + line.height > next + 0.01) {
+                        next = std::min(next, k == 0 ? r.top() : r.top() + line.top);
+                        break;
+                    }
+                }
+            } else if (item.kind != PlacedKind::Rect && item.kind != PlacedKind::Line) {
+                next = std::min(next, r.top());
+            }
+        }
+        if (next >= cut - 0.001)
+            break;
+        cut = next;
+    }
+    if (cut <= 2 * memoGapY)
+        return false;
+
+    LaidBand first;
+    first.allowSplit = laid.allowSplit;
+    rest = LaidBand();
+    rest.allowSplit = laid.allowSplit;
+    // Where each item went: its index in the first part, or -1 - its index in the rest.
+    std::vector<int> moved(laid.items.size(), 0);
+    for (size_t i = 0; i < laid.items.size(); ++i) {
+        PlacedItem &item = laid.items[i];
+        const QRectF r = item.rect;
+        const auto toRest = [&](PlacedItem &&part) {
+            moved[i] = -1 - int(rest.items.size());
+            rest.items.push_back(std::move(part));
+        };
+        if (r.top() >= cut - 0.01) {
+            item.rect.translate(0, -cut);
+            toRest(std::move(item));
+            continue;
+        }
+        if (r.bottom() <= cut + memoGapY + 0.01) {
+            moved[i] = int(first.items.size());
+            first.items.push_back(std::move(item));
+            continue;
+        }
+        if (item.kind == PlacedKind::Text && !item.lines.empty()) {
+            size_t k = 0;
+            while (k < item.lines.size()
+                   && r.top() + item.lines[k].top + item.lines[k].height <= cut + 0.01)
+                ++k;
+            if (k < item.lines.size() && k > 0) {
+                PlacedItem tail = item;
+                const double offset = item.lines[k].top - memoGapY;
+                tail.lines.assign(item.lines.begin() + std::ptrdiff_t(k), item.lines.end());
+                for (TextLine &line : tail.lines) {
+                    line.top -= offset;
+                    for (TextRun &run : line.runs)
+                        run.baseline -= offset;
+                }
+                tail.plainText = plainTextOf(item.lines, k, item.lines.size());
+                tail.rect = QRectF(r.left(), std::max(0.0, r.top() + offset - cut), r.width(),
+                                   r.height() - offset);
+                item.plainText = plainTextOf(item.lines, 0, k);
+                item.lines.resize(k);
+                item.rect.setHeight(item.lines.back().top + item.lines.back().height + memoGapY);
+                moved[i] = int(first.items.size());
+                first.items.push_back(std::move(item));
+                rest.items.push_back(std::move(tail));
+                continue;
+            }
+            // Every line fits: only the blank below the text is cut off.
+            item.rect.setBottom(std::max(r.top(), cut + memoGapY));
+        } else if (item.kind == PlacedKind::Rect || item.kind == PlacedKind::Line) {
+            PlacedItem tail = item;
+            tail.rect = QRectF(r.left(), 0, r.width(), r.bottom() - cut);
+            item.rect.setBottom(cut);
+            moved[i] = int(first.items.size());
+            first.items.push_back(std::move(item));
+            rest.items.push_back(std::move(tail));
+            continue;
+        }
+        // Taller than the room from the band's top: it stays and runs over.
+        moved[i] = int(first.items.size());
+        first.items.push_back(std::move(item));
+    }
+    for (DeferredText &d : laid.deferred) {
+        const int to = moved[d.item];
+        if (to >= 0) {
+            d.item = size_t(to);
+            first.deferred.push_back(std::move(d));
+        } else {
+            d.item = size_t(-1 - to);
+            rest.deferred.push_back(std::move(d));
+        }
+    }
+    first.height = cut;
+    rest.height = laid.height - cut;
+    for (const PlacedItem &item : rest.items)
+        rest.height = std::max(rest.height, item.rect.bottom());
+    laid = std::move(first);
+    return true;
+}
 
 QImage pictureOf(const ReportObject &object, const ExpressionContext &context)
 {
@@ -154,13 +283,35 @@ private:
         m_y += laid.height;
     }
 
-    // Places a band that must fit: starts a new page when it does not.
+    // Places a band that must fit: starts a new page when it does not. A band that may split
+    // fills the room left and continues on the next pages; any other band is split only when
+    // it is taller than a whole page, so that nothing prints below the bottom margin.
     void putFitting(LaidBand &laid)
     {
-        if (m_y + laid.height > contentBottom() + 0.01 && !atPageStart())
+        for (int guard = 0; guard < 100000 && m_y + laid.height > contentBottom() + 0.01;
+             ++guard) {
+            if (laid.allowSplit || atPageStart()) {
+                LaidBand rest;
+                if (splitBand(laid, contentBottom() - m_y, rest)) {
+                    put(laid);
+                    // Only blank room was left below the cut: the next band decides whether
+                    // a new page is needed.
+                    if (rest.items.empty())
+                        return;
+                    newPage();
+                    laid = std::move(rest);
+                    continue;
+                }
+            }
+            if (atPageStart())
+                break;
             newPage();
+        }
         put(laid);
     }
+
+    // Room for bands on a page that has only its headers.
+    double pageRoom() const { return contentBottom() - m_pageContentTop; }
 
     // Nothing but the page's headers is on the page yet.
     bool atPageStart() const { return m_y <= m_pageContentTop + 0.01; }
@@ -191,7 +342,11 @@ private:
         double total = 0;
         for (const LaidBand &l : chain)
             total += l.height;
-        if (band.keepTogether && m_y + total > contentBottom() + 0.01 && !atPageStart())
+        // A chain taller than a page that may split would not be kept together on a new page
+        // either: it starts where it is.
+        const bool splitsAnyway = chain.front().allowSplit && total > pageRoom();
+        if (band.keepTogether && m_y + total > contentBottom() + 0.01 && !atPageStart()
+            && !splitsAnyway)
             newPage();
         for (LaidBand &l : chain)
             putFitting(l);
@@ -232,8 +387,8 @@ private:
                 if (header->reprintOnNewPage)
                     m_repeatedHeader = header;
             }
-            // A row with its children is never split across pages.
-            if (m_y + total > contentBottom() + 0.01 && !atPageStart())
+            // A row with its children is never split across pages, unless the row may split.
+            if (m_y + total > contentBottom() + 0.01 && !atPageStart() && !band.allowSplit)
                 newPage();
             const int page = m_pages.pageCount() - 1;
             for (LaidBand &l : chain)
@@ -280,6 +435,7 @@ private:
         }
         const ReportFont bandFont = band->font.value_or(m_model.defaultFont);
         LaidBand laid;
+        laid.allowSplit = band->allowSplit;
         struct Placed
         {
             const ReportObject *object;

@@ -92,6 +92,10 @@ struct ReportBand
     bool stretch = false;
     // The band and its child chain never split across a page break.
     bool keepTogether = false;
+    // A band taller than the room left on the page is split at a line of its texts and
+    // continues on the next pages. Any other band moves to a new page whole, and is split
+    // only when it is taller than a whole page.
+    bool allowSplit = false;
     // Page header and footer only: also on the first page (a footer left off the first page
     // still keeps its room there).
     bool printOnFirstPage = true;

@@ -11,6 +11,7 @@
 #include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -127,8 +128,10 @@ void VehicleGridLink::applyColumns()
                 position = i;
         }
         m_grid->setColumnHidden(column, position < 0);
+        // The list's width, unless the title needs more in the font the header shows.
         if (position >= 0)
-            m_grid->setColumnWidth(column, m_columns[position].width);
+            m_grid->setColumnWidth(
+                column, std::max(m_columns[position].width, header->sectionSizeHint(column)));
     }
     for (int i = 0; i < m_columns.size(); ++i) {
         const int column = m_grid->fieldColumn(m_columns[i].field);
