@@ -17,14 +17,19 @@ void TComboBoxSmartPurchaser::FillFromDatabase(const QString &sql, const QString
     const auto rows = readControlsQuery(sql, {identColumn, nipColumn});
     if (!rows)
         return;
+    // All idents go in with one insertion: ten thousand customers added one by one cost the
+    // list a model notification each.
+    QStringList idents;
+    idents.reserve(rows->size());
     for (const QStringList &row : *rows) {
         const QString ident = trimControlCharacters(row.value(0));
         const QString nip = trimControlCharacters(row.value(1));
         if (ident.isEmpty())
             continue;
-        addItem(ident);
+        idents << ident;
         m_nipToIdent.emplace(nip, ident);
     }
+    addItems(idents);
 }
 
 void TComboBoxSmartPurchaser::FilterItems()
