@@ -17,14 +17,19 @@ void TComboBoxSmartPurchaser::FillFromDatabase(const QString &sql, const QString
     const auto rows = readControlsQuery(sql, {identColumn, nipColumn});
     if (!rows)
         return;
+    // Added in one call: item by item, a list of thousands of customers took the combo's
+    // model a fresh insertion each.
+    QStringList idents;
+    idents.reserve(qsizetype(rows->size()));
     for (const QStringList &row : *rows) {
         const QString ident = trimControlCharacters(row.value(0));
         const QString nip = trimControlCharacters(row.value(1));
         if (ident.isEmpty())
             continue;
-        addItem(ident);
+        idents << ident;
         m_nipToIdent.emplace(nip, ident);
     }
+    addItems(idents);
 }
 
 void TComboBoxSmartPurchaser::FilterItems()
