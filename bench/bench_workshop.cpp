@@ -1,7 +1,8 @@
 // The workshop's goods issue, order-file import, planner and warranty card over the
 // 100,000-invoice sample, each beside the raw statements doing the same database work in the
 // same run: a 1,000-line order file read into a confirmed issue tab (raw: 1,000 prepared
-// inserts into POZYCJE in one transaction), the goods-issue dialog opened on a 1,000-line
+// inserts into POZYCJE in one transaction, and the customer list the new document reads),
+// the goods-issue dialog opened on a 1,000-line
 // invoice (raw: the select of its lines) and its marks written (raw: the same prepared UPDATE
 // run bare), the planner switching weeks (raw: the week's select), and the warranty card
 // written to PDF, with its default texts and with a ten-thousand-character condition. Medians
@@ -271,6 +272,30 @@ void rawOrderInserts()
     tx.commit();
 }
 
+// The customer list the new document's customer field is filled with, read bare: the order
+// import starts a new document, and the list is read again for it.
+int rawCustomerList()
+{
+    fb::Attachment &db = mainDb();
+    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+    options.readOnly = true;
+    fb::Transaction tx(db, options);
+    tx.start();
+    fb::Statement select(db, tx,
+                         QStringLiteral("SELECT IDENT, NIP FROM Kontrahenci WHERE Usuniety = 0 "
+                                        "AND WIDOCZNY = 1 ORDER BY LOWER(Ident)"));
+    auto cursor = select.openCursor();
+    int rows = 0;
+    while (cursor->fetch()) {
+        cursor->value(0);
+        cursor->value(1);
+        ++rows;
+    }
+    cursor->close();
+    tx.commit();
+    return rows;
+}
+
 void BM_OrderFileToConfirmedTab(benchmark::State &state)
 {
     Environment &env = environment();
@@ -287,6 +312,7 @@ void BM_OrderFileToConfirmedTab(benchmark::State &state)
     }
     std::vector<double> ours;
     std::vector<double> raw;
+    std::vector<double> rawList;
     bool ok = true;
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
@@ -296,6 +322,9 @@ void BM_OrderFileToConfirmedTab(benchmark::State &state)
         start = Clock::now();
         rawOrderInserts();
         raw.push_back(millisecondsSince(start));
+        start = Clock::now();
+        ok = rawCustomerList() > 0 && ok;
+        rawList.push_back(millisecondsSince(start));
         run(env.program.module->connection(1),
             QStringLiteral("DELETE FROM POZYCJE WHERE LP > 100000"));
     }
@@ -304,6 +333,7 @@ void BM_OrderFileToConfirmedTab(benchmark::State &state)
         state.SkipWithError("the tab did not get 1,000 items");
     record(state, "order-file 1,000 lines to a confirmed issue tab", ours);
     record(state, "raw 1,000 inserts into POZYCJE", raw);
+    record(state, "raw select of the new document's customer list", rawList);
 }
 BENCHMARK(BM_OrderFileToConfirmedTab)->Iterations(15)->Unit(benchmark::kMillisecond);
 

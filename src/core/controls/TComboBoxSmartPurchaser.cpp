@@ -17,10 +17,10 @@ void TComboBoxSmartPurchaser::FillFromDatabase(const QString &sql, const QString
     const auto rows = readControlsQuery(sql, {identColumn, nipColumn});
     if (!rows)
         return;
-    // Added in one call: item by item, a list of thousands of customers took the combo's
-    // model a fresh insertion each.
+    // All idents go in with one insertion: ten thousand customers added one by one cost the
+    // list a model notification each.
     QStringList idents;
-    idents.reserve(qsizetype(rows->size()));
+    idents.reserve(rows->size());
     for (const QStringList &row : *rows) {
         const QString ident = trimControlCharacters(row.value(0));
         const QString nip = trimControlCharacters(row.value(1));
