@@ -25,6 +25,11 @@ public:
     virtual void setDate(const QString &section, const QString &key, const QDate &value) = 0;
     virtual void setDouble(const QString &section, const QString &key, double value) = 0;
     virtual bool valueExists(const QString &section, const QString &key) = 0;
+    // Removes the key from the section; a store that cannot remove keys empties the value.
+    virtual void removeValue(const QString &section, const QString &key)
+    {
+        setString(section, key, QString());
+    }
     virtual ~IIniFile() = default;
 };
 

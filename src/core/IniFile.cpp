@@ -401,6 +401,29 @@ void IniFile::setString(const QString &section, const QString &key, const QStrin
     writeLines(lines);
 }
 
+void IniFile::removeValue(const QString &section, const QString &key)
+{
+    QStringList lines = readLines();
+    bool inSection = false;
+    bool removed = false;
+    for (qsizetype i = 0; i < lines.size();) {
+        if (const auto name = sectionOf(lines.at(i))) {
+            inSection = sameName(*name, section);
+            ++i;
+            continue;
+        }
+        const auto k = inSection ? keyOf(lines.at(i)) : std::nullopt;
+        if (k && sameName(*k, key)) {
+            lines.removeAt(i);
+            removed = true;
+        } else {
+            ++i;
+        }
+    }
+    if (removed)
+        writeLines(lines);
+}
+
 void IniFile::setInt(const QString &section, const QString &key, int value)
 {
     setString(section, key, QString::number(value));

@@ -45,6 +45,7 @@ public:
     void setDate(const QString &section, const QString &key, const QDate &value) override;
     void setDouble(const QString &section, const QString &key, double value) override;
     bool valueExists(const QString &section, const QString &key) override;
+    void removeValue(const QString &section, const QString &key) override;
     ~IniFile() override;
 
     QString path() const { return m_path; }

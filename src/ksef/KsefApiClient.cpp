@@ -125,6 +125,27 @@ KsefReply KsefApiClient::sendAuthorized(const QByteArray &method, const QString 
     return reply;
 }
 
+QString KsefApiClient::openSession()
+{
+    if (const int problem = auth()->tokenProblem()) {
+        auth()->getAccessToken(); // logs the cause
+        showNumberedMessage(problem);
+        return {};
+    }
+    if (getAccessToken().isEmpty()) {
+        logError(QStringLiteral("KsefApiClient::openSession Access token is empty"));
+        if (!auth()->connectionMessageShown())
+            showNumberedMessage(202);
+        return {};
+    }
+    const QString session = getSessionReferenceNumber();
+    if (session.isEmpty()) {
+        logError(QStringLiteral("KsefApiClient::openSession Session reference number is empty"));
+        showNumberedMessage(194);
+    }
+    return session;
+}
+
 QString KsefApiClient::SendInvoice(const QString &fileName)
 {
     if (const int problem = auth()->tokenProblem()) {
@@ -225,6 +246,47 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
     return reference;
 }
 
+InvoiceStatusInfo KsefApiClient::parseInvoiceStatus(const QJsonObject &o)
+{
+    InvoiceStatusInfo info;
+    takeInt(o, "ordinalNumber", info.ordinalNumber);
+    takeString(o, "invoiceNumber", info.invoiceNumber);
+    takeString(o, "referenceNumber", info.referenceNumber);
+    takeString(o, "ksefNumber", info.ksefNumber);
+    takeString(o, "invoiceHash", info.invoiceHash);
+    takeString(o, "acquisitionDate", info.acquisitionDate);
+    takeString(o, "invoicingDate", info.invoicingDate);
+    takeString(o, "permanentStorageDate", info.permanentStorageDate);
+    takeString(o, "upoDownloadUrl", info.upoDownloadUrl);
+    takeString(o, "upoDownloadUrlExpirationDate", info.upoDownloadUrlExpirationDate);
+    const QJsonObject status = o.value(QLatin1String("status")).toObject();
+    takeInt(status, "code", info.statusCode);
+    takeString(status, "description", info.statusDescription);
+    for (const QJsonValue &d : status.value(QLatin1String("details")).toArray()) {
+        if (d.isString())
+            info.statusDetails << d.toString();
+    }
+    const QJsonObject extensions = status.value(QLatin1String("extensions")).toObject();
+    takeString(extensions, "originalKsefNumber", info.originalKsefNumber);
+    takeString(extensions, "originalSessionReferenceNumber", info.originalSessionReferenceNumber);
+
+    // Values that will be stored with the document are taken only in KSeF's own form.
+    const auto reject = [&](QString &field, bool ok, const char *name) {
+        if (field.isEmpty() || ok)
+            return;
+        logError(QStringLiteral("KsefApiClient::parseInvoiceStatus malformed ")
+                 + QLatin1String(name) + QStringLiteral(": ") + field);
+        field.clear();
+    };
+    reject(info.ksefNumber, KsefCrypto::isKsefNumber(info.ksefNumber), "ksefNumber");
+    reject(info.invoiceHash, KsefCrypto::isSha256Base64(info.invoiceHash), "invoiceHash");
+    reject(info.referenceNumber, KsefCrypto::isReferenceNumber(info.referenceNumber),
+           "referenceNumber");
+    reject(info.originalKsefNumber, KsefCrypto::isKsefNumber(info.originalKsefNumber),
+           "originalKsefNumber");
+    return info;
+}
+
 InvoiceStatusInfo KsefApiClient::GetInvoiceStatusFromSession(const QString &sessionReferenceNumber,
                                                              const QString &invoiceReferenceNumber)
 {
@@ -267,46 +329,74 @@ InvoiceStatusInfo KsefApiClient::GetInvoiceStatusFromSession(const QString &sess
         logDebug(QStringLiteral("GetInvoiceStatusFromSession: Failed to parse JSON response"));
         return info;
     }
-    const QJsonObject &o = reply.object;
-    takeInt(o, "ordinalNumber", info.ordinalNumber);
-    takeString(o, "invoiceNumber", info.invoiceNumber);
-    takeString(o, "referenceNumber", info.referenceNumber);
-    takeString(o, "ksefNumber", info.ksefNumber);
-    takeString(o, "invoiceHash", info.invoiceHash);
-    takeString(o, "acquisitionDate", info.acquisitionDate);
-    takeString(o, "invoicingDate", info.invoicingDate);
-    takeString(o, "permanentStorageDate", info.permanentStorageDate);
-    takeString(o, "upoDownloadUrl", info.upoDownloadUrl);
-    takeString(o, "upoDownloadUrlExpirationDate", info.upoDownloadUrlExpirationDate);
-    const QJsonObject status = o.value(QLatin1String("status")).toObject();
-    takeInt(status, "code", info.statusCode);
-    takeString(status, "description", info.statusDescription);
-    for (const QJsonValue &d : status.value(QLatin1String("details")).toArray()) {
-        if (d.isString())
-            info.statusDetails << d.toString();
-    }
-    const QJsonObject extensions = status.value(QLatin1String("extensions")).toObject();
-    takeString(extensions, "originalKsefNumber", info.originalKsefNumber);
-    takeString(extensions, "originalSessionReferenceNumber", info.originalSessionReferenceNumber);
-
-    // Values that will be stored with the document are taken only in KSeF's own form.
-    const auto reject = [&](QString &field, bool ok, const char *name) {
-        if (field.isEmpty() || ok)
-            return;
-        logError(QStringLiteral("KsefApiClient::GetInvoiceStatusFromSession malformed ")
-                 + QLatin1String(name) + QStringLiteral(": ") + field);
-        field.clear();
-    };
-    reject(info.ksefNumber, KsefCrypto::isKsefNumber(info.ksefNumber), "ksefNumber");
-    reject(info.invoiceHash, KsefCrypto::isSha256Base64(info.invoiceHash), "invoiceHash");
-    reject(info.referenceNumber, KsefCrypto::isReferenceNumber(info.referenceNumber),
-           "referenceNumber");
-    reject(info.originalKsefNumber, KsefCrypto::isKsefNumber(info.originalKsefNumber),
-           "originalKsefNumber");
+    info = KsefApiClient::parseInvoiceStatus(reply.object);
     if (info.statusCode >= 400)
         logError(QStringLiteral("KsefApiClient::GetInvoiceStatusFromSession ")
                  + invoiceReferenceNumber + QStringLiteral(": ") + reply.describe());
     logDebug(QStringLiteral("GetInvoiceStatusFromSession: Successfully retrieved invoice status for: ")
              + invoiceReferenceNumber);
     return info;
+}
+
+QList<InvoiceStatusInfo> KsefApiClient::GetSessionInvoices(const QString &sessionReferenceNumber,
+                                                           bool *ok)
+{
+    *ok = false;
+    QList<InvoiceStatusInfo> invoices;
+    if (auth()->tokenProblem() != 0) {
+        auth()->getAccessToken(); // logs the cause
+        return invoices;
+    }
+    if (!KsefCrypto::isReferenceNumber(sessionReferenceNumber)) {
+        logError(QStringLiteral("KsefApiClient::GetSessionInvoices malformed session reference ")
+                 + sessionReferenceNumber);
+        return invoices;
+    }
+    const QString access = getAccessToken();
+    if (access.isEmpty()) {
+        logDebug(QStringLiteral("GetSessionInvoices: Access token is empty"));
+        return invoices;
+    }
+    // A session holds at most 10,000 invoices; pages of 1,000 reach them all.
+    QByteArray continuation;
+    for (int page = 0; page < 11; ++page) {
+        KsefRest rest(endpoint);
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!continuation.isEmpty())
+            headers.append(qMakePair(QByteArray("x-continuation-token"), continuation));
+        const QString path = QStringLiteral("sessions/") + sessionReferenceNumber
+                             + QStringLiteral("/invoices?pageSize=1000");
+        KsefReply reply = rest.send("GET", path, access.toUtf8(), nullptr, headers);
+        if (reply.completed && reply.status == 401) {
+            auth()->invalidateAccessToken();
+            const QString renewed = auth()->getAccessToken();
+            if (renewed.isEmpty())
+                return invoices;
+            reply = rest.send("GET", path, renewed.toUtf8(), nullptr, headers);
+        }
+        if (!reply.ok() || !reply.isObject) {
+            logError(QStringLiteral("KsefApiClient::GetSessionInvoices ") + reply.describe());
+            return invoices;
+        }
+        for (const QJsonValue &v : reply.object.value(QLatin1String("invoices")).toArray()) {
+            if (v.isObject())
+                invoices << parseInvoiceStatus(v.toObject());
+        }
+        const QJsonValue next = reply.object.value(QLatin1String("continuationToken"));
+        if (!next.isString() || next.toString().isEmpty()) {
+            *ok = true;
+            return invoices;
+        }
+        continuation = next.toString().toUtf8();
+        // A token is sent back in a header: anything but plain printable text is refused.
+        for (const char c : continuation) {
+            if (c < 0x21 || c > 0x7e) {
+                logError(QStringLiteral("KsefApiClient::GetSessionInvoices malformed continuation "
+                                        "token"));
+                return invoices;
+            }
+        }
+    }
+    logError(QStringLiteral("KsefApiClient::GetSessionInvoices too many pages"));
+    return invoices;
 }

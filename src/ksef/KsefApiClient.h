@@ -2,6 +2,8 @@
 
 #include "KsefRest.h"
 
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -60,11 +62,20 @@ public:
 
     QString getAccessToken();
     QString getSessionReferenceNumber();
+    // The online session the next invoice goes into, opened when needed; empty after a
+    // message that names the failure (the same messages as SendInvoice's).
+    QString openSession();
     // Sends the FA(3) file (a bare name in the data folder); the invoice's reference number,
     // or empty after a message that names the failure.
     QString SendInvoice(const QString &fileName);
     InvoiceStatusInfo GetInvoiceStatusFromSession(const QString &sessionReferenceNumber,
                                                   const QString &invoiceReferenceNumber);
+    // Every invoice KSeF received in the session (all pages); ok false when the list could
+    // not be had whole.
+    QList<InvoiceStatusInfo> GetSessionInvoices(const QString &sessionReferenceNumber, bool *ok);
+    // One invoice's status object as KSeF describes it; values to be stored are taken only in
+    // KSeF's own form.
+    static InvoiceStatusInfo parseInvoiceStatus(const QJsonObject &object);
 
 private:
     KsefAuthClient *auth();

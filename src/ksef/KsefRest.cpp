@@ -102,6 +102,13 @@ bool KsefRest::wait(int ms, const std::function<bool()> &cancelled)
 KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QByteArray &bearer,
                          const QByteArray *jsonBody) const
 {
+    return send(method, path, bearer, jsonBody, {});
+}
+
+KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QByteArray &bearer,
+                         const QByteArray *jsonBody,
+                         const QList<QPair<QByteArray, QByteArray>> &extraHeaders) const
+{
     HttpRequest request;
     request.method = method;
     request.url = m_endpoint.baseUrl + path;
@@ -114,6 +121,7 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
     request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
     if (!bearer.isEmpty())
         request.headers.append(qMakePair(QByteArray("Authorization"), QByteArray("Bearer ") + bearer));
+    request.headers.append(extraHeaders);
     if (jsonBody) {
         request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
         request.body = *jsonBody;

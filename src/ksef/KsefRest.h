@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -72,6 +74,10 @@ public:
     // body null: none sent (KSeF takes no body where it expects none), else JSON.
     KsefReply send(const QByteArray &method, const QString &path, const QByteArray &bearer,
                    const QByteArray *jsonBody) const;
+    // The same with further request headers (such as a continuation token).
+    KsefReply send(const QByteArray &method, const QString &path, const QByteArray &bearer,
+                   const QByteArray *jsonBody,
+                   const QList<QPair<QByteArray, QByteArray>> &extraHeaders) const;
 
     // Waits up to ms while the window stays painted; false when the wait was cancelled.
     static bool wait(int ms, const std::function<bool()> &cancelled);

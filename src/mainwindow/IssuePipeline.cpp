@@ -109,7 +109,7 @@ bool IssuePipeline::issueDocument(int mode)
         wasNew = !storedDocumentExists(number, items->getDocumentTypes());
 
     bool ok = false;
-    m_savedNumber.clear();
+    m_savedNumbers.clear();
     if (m_tab->purchaserIdent() == AllPurchasers) {
         const int count = m_tab->purchaserEntryCount();
         for (int i = 1; i < count; ++i) {
@@ -121,8 +121,13 @@ bool IssuePipeline::issueDocument(int mode)
     }
 
     if (ok && mode != Preview) {
-        if (ksefStep && m_eInvoice)
-            m_eInvoice->generateEInvoice(m_savedNumber.isEmpty() ? number : m_savedNumber, wasNew);
+        // Every document the command stored becomes an e-invoice, not only the first of a
+        // customer group.
+        if (ksefStep && m_eInvoice) {
+            const QStringList numbers = m_savedNumbers.isEmpty() ? QStringList{number}
+                                                                 : m_savedNumbers;
+            m_eInvoice->generateEInvoices(numbers, wasNew);
+        }
         const int loadedImage = m_tab->loadedCommentImageId();
         if (loadedImage != 0 && m_tab->commentImageIdInUse() != loadedImage)
             removeUnusedCommentImage(loadedImage);
@@ -332,9 +337,9 @@ bool IssuePipeline::ZapiszWystaw(bool validateFirst)
         document.reset();
         if (!ok)
             return false;
-        // The KSeF step of a command takes the first document it stored.
-        if (m_savedNumber.isEmpty())
-            m_savedNumber = savedNumber;
+        // The KSeF step of a command takes every document it stored, each once.
+        if (!m_savedNumbers.contains(savedNumber))
+            m_savedNumbers << savedNumber;
         if (savedNumber != givenNumber) {
             // Another workstation stored the proposal meanwhile: the printout and the next
             // proposal follow the number the save gave.

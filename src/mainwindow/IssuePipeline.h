@@ -25,6 +25,8 @@ class IEInvoiceGenerator
 public:
     virtual ~IEInvoiceGenerator() = default;
     virtual bool generateEInvoice(const QString &number, bool wasNew) = 0;
+    // The documents one command stored, in order, sent together.
+    virtual void generateEInvoices(const QStringList &numbers, bool wasNew) = 0;
 };
 
 // The issue pipeline: turns what the issue tab holds into a stored document and its
@@ -101,7 +103,7 @@ private:
     IEInvoiceGenerator *m_eInvoice = nullptr;
     bool m_saveOnIssue = true;
     bool m_running = false;
-    // The number the command's first save gave its document.
-    QString m_savedNumber;
+    // The numbers the command's saves gave their documents, in order.
+    QStringList m_savedNumbers;
     std::unique_ptr<DocumentFactoryByType> m_factory;
 };

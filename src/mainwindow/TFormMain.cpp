@@ -5,6 +5,7 @@
 #include "TIssueTab.h"
 #include "ui_TFormMain.h"
 
+#include <KsefWorker.h>
 #include <AdvancedSettingsLogic.h>
 #include <Converter.h>
 #include <DataAccess.h>
@@ -214,6 +215,8 @@ TFormMain::TFormMain(QWidget *owner)
 
     setupSettingsTab();
     setupPartyTabs();
+    buildKsefPanel();
+    buildKsefArchiveButtons();
     finishFormLoading(this);
     setButtonTexts();
     hideUnbuiltButtons();
@@ -261,6 +264,11 @@ TFormMain::TFormMain(QWidget *owner)
 
 TFormMain::~TFormMain()
 {
+    // A refresh behind the documents tab may be waiting for an answer to its message.
+    if (m_ksefRefresh) {
+        m_ksefRefresh->cancel();
+        waitForKsefWork();
+    }
     // The issue tab only borrows the corrected document.
     if (m_issueTab)
         m_issueTab->setCorrectionBase(nullptr);
@@ -297,8 +305,16 @@ void TFormMain::init(IConfiguration *configuration, IPostCodes *postCodes, ISett
     if (printSettings && iniFile)
         m_advancedSettings = std::make_unique<AdvancedSettingsLogic>(printSettings, iniFile);
     // The issue tab's printouts follow the advanced switches (page numbers).
-    if (m_issueTab->pipeline())
+    if (m_issueTab->pipeline()) {
         m_issueTab->pipeline()->setAdvancedSettings(m_advancedSettings.get());
+        // Saved documents of e-invoice kinds go to KSeF in the combined mode.
+        m_issueTab->pipeline()->setEInvoiceGenerator(this);
+    }
+    IssueTabSettingsAccess access;
+    access.ksefIntegration = [this] { return isKsefIntegrationOn(); };
+    access.ksefToken = [this] { return ksefToken(); };
+    access.einvoiceModeIndex = [this] { return ksefModeIndex(); };
+    m_issueTab->setSettingsAccess(access);
 }
 
 void TFormMain::initAfterLogin()
@@ -324,6 +340,7 @@ void TFormMain::initAfterLogin()
     // texts of the text table and its currencies.
     step("TIssueTab::initAfterLogin", [this] { m_issueTab->initAfterLogin(); });
     step("TFormMain::loadMainControls", [this] { loadMainControls(); });
+    step("TFormMain::setupKsefPanel", [this] { setupKsefPanel(); });
     // The documents tab's lists and the kept filter state in its panel.
     step("TFormMain::loadSortConfiguration", [this] {
         bindArchiveGrids();
@@ -736,6 +753,8 @@ void TFormMain::ZakladkaMainChange()
             showArchivePagesWithRows();
             fillArchivePartyCombos();
             ZakladkiArchiwumChange();
+            // Pending KSeF documents are asked about behind the painted tab.
+            refreshKsefStatuses();
             break;
         case Wystaw:
             m_issueTab->refreshOnEntry();
@@ -1000,6 +1019,11 @@ void TFormMain::closeEvent(QCloseEvent *event)
     if (!event->isAccepted())
         return;
     // A settings file that cannot be written costs the settings, not the close.
+    storeKsefToken();
+    if (m_ksefRefresh) {
+        m_ksefRefresh->cancel();
+        waitForKsefWork();
+    }
     saveOnClose();
     Q_EMIT closed();
 }

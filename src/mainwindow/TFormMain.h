@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IssuePipeline.h"
+
 #include <DataModuleEvents.h>
 #include <ReleaseDeleter.h>
 
@@ -23,6 +25,12 @@ class ISorting;
 class QDateEdit;
 class TDBGridTav;
 class IConfiguration;
+class KsefWorker;
+struct KsefDocumentKey;
+struct KsefEndpoint;
+struct KsefWorkItem;
+enum class KsefSendStep;
+class TFormKsefProgress;
 class IExportImport;
 class IIniFile;
 class ILogging;
@@ -48,7 +56,7 @@ class TFormMain;
 // issue, documents, issuers, customers, goods, vehicles, ledger and settings tabs. It
 // borrows every service; it owns only the objects it makes itself. The data module's
 // list and item-row events reach the tabs through it.
-class TFormMain : public QMainWindow, public IDataModuleEvents
+class TFormMain : public QMainWindow, public IDataModuleEvents, public IEInvoiceGenerator
 {
     Q_OBJECT
 
@@ -462,6 +470,50 @@ public:
     // Output of the notes and cash-in voucher pages; mode 6 opens the note in its editor.
     void outputCorrectingNotes(int mode);
     void outputKpReceipts(int mode);
+    // ---- KSeF (TFormMainKsef.cpp, TFormMainKsefSettings.cpp) ----
+    // The KSeF group of the settings tab shown and its rules applied; once after login.
+    void setupKsefPanel();
+    void chkKsefIntegrationClick();
+    void cbbGenerateEinvoicesChange();
+    void chkEinvoicesPathClick();
+    void btnSelectEinvoicesPathClick();
+    void btnKsefGenerateTokenWebPageClick();
+    void btnKsefModeInfoClick();
+    // btnKSeF shows in "Tryb osobny" for the kinds that become e-invoices.
+    void updateKsefButtonVisibility();
+    // True with the integration off; otherwise whether the token has KSeF's form.
+    bool checkKsefToken();
+    // Message 197 (when ask) and false for a token of the wrong form; else the integration.
+    bool canUseKsefOnline(bool ask);
+    // Builds the FA(3) file of the stored document and sends it (online) or saves it; true
+    // only when the user cancelled the save dialog.
+    bool generateEInvoice(const QString &number, bool deletable) override;
+    void generateEInvoices(const QStringList &numbers, bool deletable) override;
+    void btnKSeFClick();
+    void btnEInvoiceClick();
+    bool isKsefDocumentKind() const;
+    // Starts the refresh of pending documents behind the documents tab; true when started.
+    bool refreshKsefStatuses();
+    void sbtnRefreshKsefStatusClick();
+    // The background refresh still runs; waiting lets it end (messages are answered).
+    bool isKsefWorkRunning() const;
+    void waitForKsefWork();
+    // Rows the last background refresh asked KSeF about.
+    int lastKsefRefreshAsked() const { return m_lastKsefRefreshAsked; }
+    // The save dialog of offline e-invoices; tests put in one that answers at once. Returns
+    // the chosen path or an empty text when cancelled.
+    using EInvoiceFileChooser = std::function<QString(QWidget *owner, const QString &proposed)>;
+    static EInvoiceFileChooser setEInvoiceFileChooser(EInvoiceFileChooser chooser);
+    // The pause between a send and its first status query (1000 ms).
+    void setKsefPauseMs(int ms) { m_ksefPauseMs = ms; }
+    // Recovery tests stop a send after a step, as a crash would.
+    void setKsefInterruption(std::function<bool(KsefSendStep)> hook)
+    {
+        m_ksefInterruption = std::move(hook);
+    }
+    // The progress window while a send or refresh runs, else null.
+    TFormKsefProgress *ksefProgress() const { return m_ksefProgress; }
+
     IPassword *startupPassword() const { return m_startupPassword.get(); }
     AdvancedSettingsLogic *advancedSettings() const { return m_advancedSettings.get(); }
 
@@ -581,6 +633,50 @@ private:
     QString placeOfIssueText() const;
     void setArchiveFilterControlsEnabled(bool enabled);
     void fillArchivePartyCombos();
+
+    // ---- KSeF ----
+    struct KsefSelectedRow
+    {
+        QString number;
+        QString sellerIdent;
+    };
+    enum class EInvoicePrepared { Online, Done, Cancelled };
+    void buildKsefPanel();
+    void buildKsefArchiveButtons();
+    void applyKsefArchiveButtons(int page);
+    void applyKsefVisibility(bool withColumns);
+    void loadKsefToken();
+    void storeKsefToken();
+    bool isKsefIntegrationOn() const;
+    int ksefModeIndex() const;
+    QString ksefToken() const;
+    int productCodeKind() const;
+    KsefEndpoint ksefEndpoint() const;
+    QString sellerNipOf(const KsefDocumentKey &key) const;
+    // Checks and builds one document's file: saved for the user (offline) or put into
+    // online for sending; Cancelled when the user cancelled the save dialog.
+    // deleteList is the document list that question 22's "Usuń" deletes from.
+    EInvoicePrepared prepareEInvoice(const QString &number, bool deletable, int deleteList,
+                                     QList<KsefWorkItem> &online);
+    // The document list of the editor's document: corrections, KSeF advances or invoices.
+    int editorDocumentList() const;
+    // Deletes the document that failed the KSeF check from its own list, so no document of
+    // another kind with the same number goes; message 122 when it is not stored there.
+    void deleteFailedEInvoice(const QString &number, int list);
+    void sendKsefItems(const QList<KsefWorkItem> &items);
+    // Runs the worker behind the progress window until it ends; the window stays painted.
+    void runKsefWorker(KsefWorker *worker, const QString &operation);
+    QList<KsefSelectedRow> selectedKsefRows() const;
+    template<class T>
+    T *ksefControl(const char *name) const
+    {
+        return findChild<T *>(QString::fromLatin1(name));
+    }
+    std::unique_ptr<KsefWorker> m_ksefRefresh;
+    TFormKsefProgress *m_ksefProgress = nullptr;
+    int m_ksefPauseMs = 1000;
+    int m_lastKsefRefreshAsked = 0;
+    std::function<bool(KsefSendStep)> m_ksefInterruption;
 
     // Deleting stored documents: the button and menu items, the callback of a list, the keys
     // of the rows a callback works on.

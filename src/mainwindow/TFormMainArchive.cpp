@@ -775,6 +775,7 @@ void TFormMain::ZakladkiArchiwumChange()
     applyArchiveFollowUpVisibility(page);
     applyArchiveCorrectionVisibility(page);
     checkFiltruj0Click();
+    applyKsefArchiveButtons(page);
     focusControl(m_activeArchiveGrid);
 }
 

@@ -753,7 +753,8 @@ Numeration &TIssueTab::currentNumeration()
 
 bool TIssueTab::isKsefCombinedMode() const
 {
-    return m_settingsAccess.einvoiceModeIndex && m_settingsAccess.einvoiceModeIndex() == 1;
+    // "Tryb łączony" is the first entry of the mode list.
+    return m_settingsAccess.einvoiceModeIndex && m_settingsAccess.einvoiceModeIndex() == 0;
 }
 
 bool TIssueTab::isIssueTabShown() const

@@ -63,7 +63,7 @@ struct IssueTabSettingsAccess
 {
     std::function<bool()> ksefIntegration;  // chkKsefIntegration
     std::function<QString()> ksefToken;     // edtKsefToken
-    std::function<int()> einvoiceModeIndex; // cbbGenerateEinvoices (1: combined mode)
+    std::function<int()> einvoiceModeIndex; // cbbGenerateEinvoices (0: combined, 1: separate)
 };
 
 // The dialogs the issue tab opens for customers; replaceable so that a test can stand in

@@ -92,11 +92,13 @@ public:
         number = numeration.numberForDate(items->getDocumentTypes(), header.issueDate, purchaser,
                                           vendor, force);
     }
-    bool isKsefCombinedMode() const override { return false; }
-    bool isKsefDocumentKind() const override { return false; }
+    bool isKsefCombinedMode() const override { return ksefCombined; }
+    bool isKsefDocumentKind() const override { return ksefKind; }
     bool isIssueTabShown() const override { return true; }
     void setOutputCommandsEnabled(bool enabled) override { commandsEnabled = enabled; }
 
+    bool ksefCombined = false;
+    bool ksefKind = false;
     ADocumentItems *items = nullptr;
     QString number = QStringLiteral("1/03/2026");
     QString typeName = QStringLiteral("faktura");

@@ -443,6 +443,37 @@ TEST_F(IssuePipelineTest, EveryCustomerOfTheGroupGetsADocumentWithTheNextNumber)
     EXPECT_FALSE(pipeline->issueDocument(IssuePipeline::SaveOnly));
 }
 
+// In "Tryb łączony" every document of a customer group goes to KSeF, each once, in the
+// order it was stored.
+TEST_F(IssuePipelineTest, CombinedModeHandsEveryStoredDocumentOfTheGroupToKsef)
+{
+    struct Recorder : IEInvoiceGenerator
+    {
+        bool generateEInvoice(const QString &number, bool wasNew) override
+        {
+            calls << (number + (wasNew ? QStringLiteral(" new") : QString()));
+            return false;
+        }
+        void generateEInvoices(const QStringList &numbers, bool wasNew) override
+        {
+            for (const QString &number : numbers)
+                generateEInvoice(number, wasNew);
+        }
+        QStringList calls;
+    } recorder;
+    pipeline->setEInvoiceGenerator(&recorder);
+    tab.ksefCombined = true;
+    tab.ksefKind = true;
+    ASSERT_TRUE(tab.currentNumeration().load(QStringLiteral("standard")));
+    tab.purchaser = QStringLiteral("-- wszyscy --");
+    tab.purchaserEntries
+        = {QStringLiteral("-- wszyscy --"), QStringLiteral("K1"), QStringLiteral("K2")};
+    EXPECT_TRUE(pipeline->issueDocument(IssuePipeline::SaveOnly));
+    EXPECT_EQ(recorder.calls,
+              (QStringList{QStringLiteral("1/03/2026 new"), QStringLiteral("2/03/2026 new")}));
+    pipeline->setEInvoiceGenerator(nullptr);
+}
+
 TEST_F(IssuePipelineTest, PdfSavesTheInvoiceAndWritesItsPrintout)
 {
     ASSERT_TRUE(tab.currentNumeration().load(QStringLiteral("standard")));

@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 
@@ -274,6 +276,50 @@ bool FakeKsefServer::bearer(const httplib::Request &request, const QStringList &
     response.set_content(QJsonDocument(problem).toJson(QJsonDocument::Compact).toStdString(),
                          "application/problem+json");
     return false;
+}
+
+QJsonObject FakeKsefServer::invoiceJson(const QString &reference, const Invoice &i,
+                                        const QDateTime &now) const
+{
+    QJsonObject status;
+    status.insert(QStringLiteral("code"), i.status);
+    static const QMap<int, QString> descriptions{
+        {100, QStringLiteral("Faktura przyjęta do dalszego przetwarzania")},
+        {150, QStringLiteral("Trwa przetwarzanie")},
+        {200, QStringLiteral("Sukces")},
+        {405, QStringLiteral("Przetwarzanie anulowane z powodu błędu sesji")},
+        {410, QStringLiteral("Nieprawidłowy zakres uprawnień")},
+        {415, QStringLiteral("Brak możliwości wysyłania faktury z załącznikiem")},
+        {430, QStringLiteral("Błąd weryfikacji pliku faktury")},
+        {435, QStringLiteral("Błąd odszyfrowania pliku")},
+        {440, QStringLiteral("Duplikat faktury")},
+        {450, QStringLiteral("Błąd weryfikacji semantyki dokumentu faktury")},
+        {500, QStringLiteral("Nieznany błąd")},
+        {550, QStringLiteral("Operacja została anulowana przez system")}};
+    status.insert(QStringLiteral("description"), descriptions.value(i.status));
+    QJsonObject o;
+    o.insert(QStringLiteral("ordinalNumber"), i.ordinal);
+    o.insert(QStringLiteral("referenceNumber"), reference);
+    o.insert(QStringLiteral("invoiceHash"), i.hash);
+    o.insert(QStringLiteral("invoicingDate"), isoUtc(now));
+    if (i.status == 200) {
+        o.insert(QStringLiteral("ksefNumber"), i.ksefNumber);
+        o.insert(QStringLiteral("acquisitionDate"), isoUtc(now));
+    }
+    if (i.status == 440) {
+        const QString original = QStringLiteral("5265877635-20250826-0100001AF629-AF");
+        status.insert(QStringLiteral("details"),
+                      QJsonArray{QString(QStringLiteral("Duplikat faktury. Faktura o numerze KSeF: ") + original)});
+        QJsonObject extensions;
+        extensions.insert(QStringLiteral("originalKsefNumber"), original);
+        extensions.insert(QStringLiteral("originalSessionReferenceNumber"), m_lastSession);
+        status.insert(QStringLiteral("extensions"), extensions);
+    }
+    if (i.status == 450)
+        status.insert(QStringLiteral("details"),
+                      QJsonArray{QStringLiteral("Błędny NIP nabywcy (Podmiot2/DaneIdentyfikacyjne/NIP).")});
+    o.insert(QStringLiteral("status"), status);
+    return o;
 }
 
 void FakeKsefServer::handle(const httplib::Request &request, httplib::Response &response)
@@ -549,6 +595,13 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
         invoice.ksefNumber = first + QLatin1Char('-') + crc8(first.toLatin1());
         m_invoiceStates[reference] = invoice;
         m_lastInvoice = reference;
+        if (m_lostSendReplies > 0) {
+            // The invoice is in; its answer never reaches the program (a proxy's time-out).
+            --m_lostSendReplies;
+            response.status = 504;
+            response.set_content("<html><body>504 Gateway Time-out</body></html>", "text/html");
+            return;
+        }
         QJsonObject o;
         o.insert(QStringLiteral("referenceNumber"), reference);
         return json(response, 202, o);
@@ -561,42 +614,38 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
         auto invoice = m_invoiceStates.find(QString::fromStdString(m[2]));
         if (invoice == m_invoiceStates.end() || invoice->second.session != QString::fromStdString(m[1]))
             return badRequest(response, 21405, QStringLiteral("Nie znaleziono faktury."));
-        const Invoice &i = invoice->second;
-        QJsonObject status;
-        status.insert(QStringLiteral("code"), i.status);
-        static const QMap<int, QString> descriptions{
-            {100, QStringLiteral("Faktura przyjęta do dalszego przetwarzania")},
-            {150, QStringLiteral("Trwa przetwarzanie")},
-            {200, QStringLiteral("Sukces")},
-            {405, QStringLiteral("Przetwarzanie anulowane z powodu błędu sesji")},
-            {410, QStringLiteral("Nieprawidłowy zakres uprawnień")},
-            {415, QStringLiteral("Brak możliwości wysyłania faktury z załącznikiem")},
-            {430, QStringLiteral("Błąd weryfikacji pliku faktury")},
-            {435, QStringLiteral("Błąd odszyfrowania pliku")},
-            {440, QStringLiteral("Duplikat faktury")},
-            {450, QStringLiteral("Błąd weryfikacji semantyki dokumentu faktury")},
-            {500, QStringLiteral("Nieznany błąd")},
-            {550, QStringLiteral("Operacja została anulowana przez system")}};
-        status.insert(QStringLiteral("description"), descriptions.value(i.status));
+        return json(response, 200, invoiceJson(invoice->first, invoice->second, now));
+    }
+    static const std::regex sessionInvoices("sessions/([0-9A-Z-]{36})/invoices");
+    if (method == "GET" && std::regex_match(path, m, sessionInvoices)) {
+        QString token;
+        if (!bearer(request, liveTokens(m_accessTokens), &token, response))
+            return;
+        const QString session = QString::fromStdString(m[1]);
+        if (m_sessions.find(session) == m_sessions.end())
+            return badRequest(response, 21180, QStringLiteral("Sesja nie istnieje."));
+        std::vector<std::pair<QString, Invoice>> listed;
+        for (const auto &[reference, invoice] : m_invoiceStates) {
+            if (invoice.session == session)
+                listed.emplace_back(reference, invoice);
+        }
+        std::sort(listed.begin(), listed.end(),
+                  [](const auto &a, const auto &b) { return a.second.ordinal < b.second.ordinal; });
+        int pageSize = 10;
+        if (request.has_param("pageSize"))
+            pageSize = std::max(10, std::min(1000, std::atoi(request.get_param_value("pageSize").c_str())));
+        if (m_listPageSize > 0)
+            pageSize = m_listPageSize;
+        const int first = request.has_header("x-continuation-token")
+                              ? std::atoi(request.get_header_value("x-continuation-token").c_str())
+                              : 0;
+        QJsonArray invoices;
+        for (int i = first; i < int(listed.size()) && i < first + pageSize; ++i)
+            invoices.append(invoiceJson(listed[size_t(i)].first, listed[size_t(i)].second, now));
         QJsonObject o;
-        o.insert(QStringLiteral("ordinalNumber"), i.ordinal);
-        o.insert(QStringLiteral("referenceNumber"), invoice->first);
-        o.insert(QStringLiteral("invoiceHash"), i.hash);
-        o.insert(QStringLiteral("invoicingDate"), isoUtc(now));
-        if (i.status == 200) {
-            o.insert(QStringLiteral("ksefNumber"), i.ksefNumber);
-            o.insert(QStringLiteral("acquisitionDate"), isoUtc(now));
-        }
-        if (i.status == 440) {
-            const QString original = QStringLiteral("5265877635-20250826-0100001AF629-AF");
-            status.insert(QStringLiteral("details"),
-                          QJsonArray{QString(QStringLiteral("Duplikat faktury. Faktura o numerze KSeF: ") + original)});
-            QJsonObject extensions;
-            extensions.insert(QStringLiteral("originalKsefNumber"), original);
-            extensions.insert(QStringLiteral("originalSessionReferenceNumber"), m_lastSession);
-            status.insert(QStringLiteral("extensions"), extensions);
-        }
-        o.insert(QStringLiteral("status"), status);
+        o.insert(QStringLiteral("invoices"), invoices);
+        if (first + pageSize < int(listed.size()))
+            o.insert(QStringLiteral("continuationToken"), QString::number(first + pageSize));
         return json(response, 200, o);
     }
     response.status = 404;

@@ -67,6 +67,18 @@ public:
     void queueAuthStatus(int code) { std::lock_guard l(m_mutex); m_authStatuses.push_back(code); }
     // The invoice state of the invoices sent from now on (default 200 with a KSeF number).
     void setInvoiceStatus(int code) { std::lock_guard l(m_mutex); m_invoiceStatus = code; }
+    // The next `times` invoices sent are received and kept, but their answer is lost (504).
+    void loseSendReplies(int times) { std::lock_guard l(m_mutex); m_lostSendReplies = times; }
+    // Pages of the session's invoice list this long (0: as the request asks).
+    void setListPageSize(int size) { std::lock_guard l(m_mutex); m_listPageSize = size; }
+    // The invoice state of the invoice already received under the reference.
+    void setInvoiceStatusOf(const QString &reference, int code)
+    {
+        std::lock_guard l(m_mutex);
+        auto i = m_invoiceStates.find(reference);
+        if (i != m_invoiceStates.end())
+            i->second.status = code;
+    }
     // Any answer instead of the real one, for the next `times` requests of the method whose
     // path (after "/v2/") matches the regular expression: status, body, content type, extra
     // headers, and a stall before answering (ms).
@@ -137,6 +149,8 @@ private:
         Scripted answer;
     };
 
+    QJsonObject invoiceJson(const QString &reference, const Invoice &invoice,
+                            const QDateTime &now) const;
     void handle(const httplib::Request &request, httplib::Response &response);
     void route(const std::string &method, const std::string &path, const httplib::Request &request,
                httplib::Response &response);
@@ -179,4 +193,6 @@ private:
     QString m_lastSession;
     QString m_lastInvoice;
     int m_counter = 0;
+    int m_lostSendReplies = 0;
+    int m_listPageSize = 0;
 };

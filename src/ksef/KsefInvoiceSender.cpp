@@ -1,0 +1,158 @@
+#include "KsefInvoiceSender.h"
+
+#include "KsefCodeTables.h"
+#include "KsefRest.h"
+
+#include <ILogging.h>
+
+namespace {
+
+void logError(const QString &text)
+{
+    if (ILogging *log = getLogging())
+        log->error(text);
+}
+
+} // namespace
+
+KsefInvoiceSender::KsefInvoiceSender(KsefDocumentStore &store, KsefApiClient &client)
+    : m_store(store)
+    , m_client(client)
+{}
+
+KsefSendResult KsefInvoiceSender::send(const KsefSendItem &item)
+{
+    KsefSendResult result;
+    const KsefDocumentRow row = m_store.read(item.key);
+    if (!row.found) {
+        result.outcome = KsefSendResult::Missing;
+        return result;
+    }
+    if (row.status == KsefDocumentStore::AcceptedStatus) {
+        result.outcome = KsefSendResult::AlreadyAccepted;
+        return result;
+    }
+    if (isKsefPendingStatus(row.status)) {
+        result.outcome = KsefSendResult::AlreadyPending;
+        return result;
+    }
+    const QString session = m_client.openSession();
+    if (session.isEmpty()) {
+        result.outcome = KsefSendResult::NoSession;
+        return result;
+    }
+    switch (m_store.claim(item.key, session, item.hash, item.issueDate)) {
+    case KsefDocumentStore::Claim::Claimed:
+        break;
+    case KsefDocumentStore::Claim::Pending:
+        result.outcome = KsefSendResult::AlreadyPending;
+        return result;
+    case KsefDocumentStore::Claim::Accepted:
+        result.outcome = KsefSendResult::AlreadyAccepted;
+        return result;
+    case KsefDocumentStore::Claim::Missing:
+        result.outcome = KsefSendResult::Missing;
+        return result;
+    case KsefDocumentStore::Claim::Failed:
+        result.outcome = KsefSendResult::Failed;
+        return result;
+    }
+    if (interrupted(Step::Claimed)) {
+        result.outcome = KsefSendResult::Interrupted;
+        return result;
+    }
+
+    const QString reference = m_client.SendInvoice(item.fileName);
+    if (reference.isEmpty()) {
+        // Whether KSeF took the file is told by the session's list, not by the failed answer.
+        return settle(item.key, session, item.hash);
+    }
+    if (interrupted(Step::Sent)) {
+        result.outcome = KsefSendResult::Interrupted;
+        return result;
+    }
+    // KSeF opens a new session when the old one expired meanwhile: the reference is kept
+    // with the session it belongs to.
+    const QString sentSession = m_client.getSessionReferenceNumber();
+    result.reference = reference;
+    if (!m_store.storeReference(item.key, session, item.hash, reference, sentSession)) {
+        logError(QStringLiteral("KsefInvoiceSender::send ") + item.key.number
+                 + QStringLiteral(" sent as ") + reference
+                 + QStringLiteral(" but the reference could not be stored"));
+        result.outcome = KsefSendResult::Unsettled;
+        return result;
+    }
+    if (interrupted(Step::ReferenceStored)) {
+        result.outcome = KsefSendResult::Interrupted;
+        return result;
+    }
+    KsefRest::wait(m_pauseMs, m_cancelled);
+    result.info = m_client.GetInvoiceStatusFromSession(
+        sentSession.isEmpty() ? session : sentSession, reference);
+    result.status = m_store.storeStatus(item.key, reference, result.info);
+    result.outcome = KsefSendResult::Sent;
+    return result;
+}
+
+KsefSendResult KsefInvoiceSender::settle(const KsefDocumentKey &key, const QString &session,
+                                         const QString &hash)
+{
+    KsefSendResult result;
+    bool listed = false;
+    const QList<InvoiceStatusInfo> invoices = m_client.GetSessionInvoices(session, &listed);
+    const InvoiceStatusInfo *found = nullptr;
+    for (const InvoiceStatusInfo &info : invoices) {
+        if (info.invoiceHash == hash && !info.referenceNumber.isEmpty()
+            && (!found || info.statusCode == 200))
+            found = &info;
+    }
+    if (found) {
+        result.reference = found->referenceNumber;
+        result.info = *found;
+        if (!m_store.storeReference(key, session, hash, found->referenceNumber)) {
+            result.outcome = KsefSendResult::Unsettled;
+            return result;
+        }
+        result.status = m_store.storeStatus(key, found->referenceNumber, *found);
+        result.outcome = KsefSendResult::Sent;
+        return result;
+    }
+    if (listed && m_store.markNotSent(key, hash)) {
+        result.status.written = true;
+        result.status.status = KsefDocumentStore::NotSentStatus;
+        result.outcome = KsefSendResult::NotSent;
+        return result;
+    }
+    logError(QStringLiteral("KsefInvoiceSender::settle ") + key.number
+             + QStringLiteral(": KSeF's list of session ") + session
+             + QStringLiteral(" could not be read; the document stays \"Wysłano\""));
+    result.outcome = KsefSendResult::Unsettled;
+    return result;
+}
+
+KsefStatusWrite KsefInvoiceSender::queryKsefStatus(const KsefDocumentKey &key,
+                                                   const KsefDocumentRow &row,
+                                                   InvoiceStatusInfo *info)
+{
+    if (!row.reference.isEmpty() && !row.session.isEmpty() && row.ksefNumber.isEmpty()) {
+        const InvoiceStatusInfo answer
+            = m_client.GetInvoiceStatusFromSession(row.session, row.reference);
+        if (info)
+            *info = answer;
+        return m_store.storeStatus(key, row.reference, answer);
+    }
+    if (row.status == KsefDocumentStore::ClaimedStatus && row.reference.isEmpty()
+        && !row.session.isEmpty() && !row.hash.isEmpty()) {
+        const KsefSendResult settled = settle(key, row.session, row.hash);
+        if (info)
+            *info = settled.info;
+        return settled.status;
+    }
+    if (row.reference.isEmpty() && row.session.isEmpty() && row.ksefNumber.isEmpty()) {
+        KsefStatusWrite write;
+        write.written = m_store.markNeverSent(key);
+        write.status = KsefDocumentStore::NotSentStatus;
+        return write;
+    }
+    return {};
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "KsefApiClient.h"
+#include "KsefDocumentState.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+// One prepared e-invoice: the stored document, its FA(3) file (a bare name in the data
+// folder), the file's SHA-256 (Base64, as KSeF computes it) and the issue date the file
+// carries (P_1).
+struct KsefSendItem
+{
+    KsefDocumentKey key;
+    QString fileName;
+    QString hash;
+    QDate issueDate;
+};
+
+struct KsefSendResult
+{
+    enum Outcome {
+        Sent,            // KSeF gave a reference; status holds the first status query
+        AlreadyPending,  // sent before and not yet processed: nothing sent
+        AlreadyAccepted, // accepted before: nothing sent
+        NotSent,         // KSeF did not take the file (the client told why); free to send again
+        NoSession,       // no session could be had (the client told why); nothing claimed
+        Unsettled,       // sent but KSeF's answer was lost: settled by the next refresh
+        Missing,         // the document is no longer stored
+        Failed,          // the database refused; nothing sent
+        Interrupted      // stopped by the interruption hook
+    };
+    Outcome outcome = Failed;
+    QString reference;
+    KsefStatusWrite status;
+    InvoiceStatusInfo info;
+};
+
+// Sends prepared e-invoices to KSeF so that each goes exactly once and its state is never
+// lost: the row is claimed before the send request ("Wysłano" with session and hash), the
+// reference stored the moment KSeF gives it, and a claim left without reference (a crash, a
+// lost answer) settled from the session's invoice list by the file's hash. Blocks while it
+// waits on KSeF: run it on a worker thread that owns the store's connection and the client.
+// Steps of a send after which the interruption hook is asked.
+enum class KsefSendStep { Claimed, Sent, ReferenceStored };
+
+class KsefInvoiceSender
+{
+public:
+    using Step = KsefSendStep;
+
+    KsefInvoiceSender(KsefDocumentStore &store, KsefApiClient &client);
+
+    // The pause between the send and the first status query (KSeF needs a moment).
+    void setPauseMs(int ms) { m_pauseMs = ms; }
+    // Asked during the pause; true ends it early (the status query still runs).
+    void setCancelled(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
+    // Asked after each step; true stops the send there, as a crash would (tests of recovery).
+    void setInterruption(std::function<bool(Step)> hook) { m_interruption = std::move(hook); }
+
+    KsefSendResult send(const KsefSendItem &item);
+
+    // Brings one stored row in step with KSeF (the status query of a sent document):
+    // reference and session without KSeF number: its status; "Wysłano" without reference:
+    // settled from the session's list by hash; no reference, session and KSeF number:
+    // "Nie wysłano"; anything else: nothing. info receives KSeF's answer when there was one.
+    KsefStatusWrite queryKsefStatus(const KsefDocumentKey &key, const KsefDocumentRow &row,
+                                    InvoiceStatusInfo *info = nullptr);
+
+private:
+    // Settles a claim without reference; Sent, NotSent or Unsettled.
+    KsefSendResult settle(const KsefDocumentKey &key, const QString &session, const QString &hash);
+    bool interrupted(Step step) const { return m_interruption && m_interruption(step); }
+
+    KsefDocumentStore &m_store;
+    KsefApiClient &m_client;
+    int m_pauseMs = 1000;
+    std::function<bool()> m_cancelled;
+    std::function<bool(Step)> m_interruption;
+};

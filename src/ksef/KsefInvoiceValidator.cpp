@@ -1,0 +1,352 @@
+#include "KsefInvoiceValidator.h"
+
+#include <Address.h>
+#include <Bank.h>
+#include <CountriesCodes.h>
+#include <Converter.h>
+#include <DataAccess.h>
+#include <IdentifierChecks.h>
+#include <ILogging.h>
+#include <MessageBox.h>
+#include <MessageCatalogue.h>
+#include <Purchaser.h>
+#include <TableIndex.h>
+#include <Vendor.h>
+#include <Weakmethods.h>
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kBuyer = QStringLiteral("nabywcy");
+const QString kSeller = QStringLiteral("sprzedawcy");
+const QString kRecipient = QStringLiteral("odbiorcy");
+
+bool refuse(const QString &text)
+{
+    showMessageBox(mtInformation, text);
+    return false;
+}
+
+bool refuseNumbered(int number)
+{
+    showNumberedMessage(number);
+    return false;
+}
+
+bool isMarginType(int type)
+{
+    return type >= 3 && type <= 6;
+}
+
+} // namespace
+
+bool validateKsefProductId(const QString &productId, int productCodeKind)
+{
+    const int limit = productCodeKind == 1 ? 20 : 50;
+    if (productId.size() > limit)
+        return refuse(QStringLiteral("Identyfikator towaru w KSeF może zawierać maksymalnie ")
+                      + QString::number(limit) + QStringLiteral(" znaków."));
+    if (productCodeKind == 1) {
+        for (const QChar c : productId) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return refuse(
+                    QStringLiteral("Identyfikator GTIN w KSeF może zawierać tylko cyfry."));
+        }
+    }
+    return true;
+}
+
+bool validateKsefVatRate(const QString &rate)
+{
+    static const QStringList accepted{QStringLiteral("23"),    QStringLiteral("8"),
+                                      QStringLiteral("5"),     QStringLiteral("0"),
+                                      QStringLiteral("zw."),   QStringLiteral("np I"),
+                                      QStringLiteral("np II"), QStringLiteral("np.")};
+    return accepted.contains(rate) || refuseNumbered(205);
+}
+
+bool validateKsefIssueDate(const QDate &issueDate)
+{
+    return !(issueDate.isValid() && issueDate > currentDate()) || refuseNumbered(208);
+}
+
+bool checkKsefTextLength(const QString &text, const QString &messageHead, int limit)
+{
+    return text.size() <= limit || refuse(messageHead + QString::number(text.size()));
+}
+
+bool validateKsefRemarksLength(const QString &remarks)
+{
+    return checkKsefTextLength(
+        remarks,
+        QStringLiteral("Uwagi w KSeF mogą zawierać maksymalnie 256 znaków. Obecnie wprowadzono: "),
+        256);
+}
+
+bool validateKsefAdditionalTextLength(const QString &additionalText)
+{
+    return checkKsefTextLength(additionalText,
+                               QStringLiteral("Dodatkowy tekst w KSeF może zawierać maksymalnie "
+                                              "1000 znaków. Obecnie wprowadzono: "),
+                               1000);
+}
+
+bool validateKsefPhone(const QString &phone, const QString &role)
+{
+    return phone.size() <= 16
+           || refuse(QStringLiteral("Numer telefonu ") + role
+                     + QStringLiteral(" w KSeF może mieć maksymalnie 16 znaków"));
+}
+
+bool validateKsefAddress(const Address &address, const QString &role)
+{
+    const struct
+    {
+        QString value;
+        const char *head;
+        const char *second;
+    } parts[] = {
+        {address.getHouseNumber(), "Nie wprowadzono numeru domu dla ",
+         "Wprowadź numer domu w edycji "},
+        {address.getPostalCode(), "Nie wprowadzono kodu pocztowego dla ",
+         "Wprowadź kod pocztowy w edycji "},
+        {address.getPlace(false), "Nie wprowadzono miasta dla ", "Wprowadź miasto w edycji "},
+    };
+    for (const auto &part : parts) {
+        if (part.value.isEmpty())
+            return refuse(QString::fromUtf8(part.head) + role + QStringLiteral(".\n")
+                          + QString::fromUtf8(part.second) + role + QLatin1Char('.'));
+    }
+    return true;
+}
+
+bool validateKsefNip(const QString &nip, const QString &role)
+{
+    if (nip.isEmpty())
+        return true;
+    QString bare = nip;
+    removeSeparators(bare);
+    return (bare.size() <= 14 && digitsOnly(bare).size() <= 12)
+           || refuse(QStringLiteral("NIP ") + role
+                     + QStringLiteral(" został wprowadzony w nieprawidłowym formacie."));
+}
+
+bool validateKsefBankAccount(const QString &account)
+{
+    QString bare = account;
+    bare.remove(QLatin1Char(' '));
+    return bare.isEmpty() || (bare.size() >= 10 && bare.size() <= 34) || refuseNumbered(206);
+}
+
+bool isUpperAlnumText(const QString &text, bool digitsAllowed)
+{
+    for (const QChar c : text) {
+        const bool letter = c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!letter && !(digitsAllowed && digit))
+            return false;
+    }
+    return true;
+}
+
+bool validateKsefSwift(const QString &swift)
+{
+    if (swift.isEmpty())
+        return true;
+    const bool ok
+        = (swift.size() == 8 || swift.size() == 11) && isUpperAlnumText(swift.left(4), false)
+          && isUpperAlnumText(swift.mid(4, 2), false) && !getCountryName(swift.mid(4, 2)).isEmpty()
+          && isUpperAlnumText(swift.mid(6, 2), true)
+          && (swift.size() == 8 || isUpperAlnumText(swift.mid(8, 3), true));
+    return ok || refuseNumbered(207);
+}
+
+bool validateKsefRegon(const QString &regon)
+{
+    if (regon.isEmpty())
+        return true;
+    if (regon.size() != 9 && regon.size() != 14)
+        return refuse(
+            QStringLiteral("REGON sprzedawcy został wprowadzony w nieprawidłowym formacie."));
+    return isValidRegon(regon) || refuse(QStringLiteral("REGON sprzedawcy jest niepoprawny."));
+}
+
+bool validateKsefRecipientId(const QString &internalId)
+{
+    return internalId.isEmpty()
+           || (internalId.size() == 16 && internalId.at(10) == QLatin1Char('-'))
+           || refuse(QStringLiteral("Identyfikator wewnętrzny odbiorcy został wprowadzony w "
+                                    "nieprawidłowym formacie."));
+}
+
+bool validateKsefSellerIdentity(const QString &nip, const QString &name)
+{
+    if (nip.trimmed().isEmpty())
+        return refuse(QStringLiteral("Nie wprowadzono numeru NIP dla sprzedawcy.\nWprowadź NIP w "
+                                     "edycji sprzedawcy."));
+    if (name.trimmed().isEmpty())
+        return refuse(QStringLiteral("Nie wprowadzono nazwy firmy ani imienia i nazwiska dla "
+                                     "sprzedawcy.\nWprowadź nazwę w edycji sprzedawcy."));
+    return true;
+}
+
+bool validateKsefCountry(const QString &countryCode, const QString &role)
+{
+    return !countryCode.trimmed().isEmpty()
+           || refuse(QStringLiteral("Nie wprowadzono kraju dla ") + role
+                     + QStringLiteral(".\nWybierz kraj w edycji ") + role + QLatin1Char('.'));
+}
+
+bool validateKsefCurrency(const QString &currency)
+{
+    static const QRegularExpression iso(QStringLiteral("^[A-Z]{3}$"));
+    // The program stores the złoty as "zł" (or nothing); the e-invoice names it PLN.
+    const QString code = currency.trimmed();
+    return code.isEmpty() || code == QStringLiteral("zł") || iso.match(code).hasMatch()
+           || refuse(QStringLiteral("Waluta faktury „") + currency.trimmed()
+                     + QStringLiteral("” nie jest kodem waluty ISO 4217 (np. PLN, EUR), którego "
+                                      "wymaga KSeF."));
+}
+
+bool validateKsefExemptionBasis(double exemptNet, int basisKind, const QString &basis)
+{
+    if (roundHalfUp(exemptNet, 2) == 0.0)
+        return true;
+    return (basisKind >= 0 && basisKind <= 2 && !basis.trimmed().isEmpty())
+           || refuse(QStringLiteral("Faktura zawiera sprzedaż zwolnioną z VAT bez podstawy "
+                                    "zwolnienia.\nWpisz podstawę zwolnienia z VAT na fakturze i "
+                                    "zapisz ją ponownie."));
+}
+
+bool validateKsefFileSize(const QString &fileName, qint64 bytes)
+{
+    return bytes <= 1000000
+           || refuse(QStringLiteral("Plik ") + fileName + QStringLiteral(" ma ")
+                     + QString::number(bytes)
+                     + QStringLiteral(" bajtów. KSeF przyjmuje pliki faktur do 1000000 bajtów."));
+}
+
+bool validateKsefParties(DataAccessI &row, bool buyerDataCorrection)
+{
+    QString buyerIdent = row.getString(QStringLiteral("ID_KONTRAHENTA")).trimmed();
+    if (buyerDataCorrection) {
+        const QString changed = row.getString(QStringLiteral("ID_KONTRAHENTA2")).trimmed();
+        if (!changed.isEmpty())
+            buyerIdent = changed;
+    }
+    if (!buyerIdent.isEmpty()) {
+        Purchaser buyer;
+        if (buyer.load(buyerIdent, false)
+            && !(validateKsefPhone(buyer.getPhone(), kBuyer)
+                 && validateKsefAddress(buyer.getAddress(), kBuyer)
+                 && validateKsefNip(buyer.getNip(), kBuyer)
+                 && validateKsefCountry(buyer.getAddress().getCountryCode(), kBuyer)))
+            return false;
+    }
+
+    Vendor seller;
+    if (seller.load(row.getString(QStringLiteral("ID_SPRZEDAWCY")).trimmed(), false)) {
+        const Bank &main
+            = seller.getBankForCurrency(row.getString(QStringLiteral("WALUTA")).trimmed());
+        const bool second = seller.printsTwoAccounts();
+        const Bank &secondBank = seller.getSecondBank();
+        if (!(validateKsefSellerIdentity(seller.getNip(), seller.getPrintName())
+              && validateKsefPhone(seller.getPhone(), kSeller)
+              && validateKsefNip(seller.getNip(), kSeller)
+              && validateKsefBankAccount(main.getNumber())
+              && validateKsefBankAccount(second ? secondBank.getNumber() : QString())
+              && validateKsefSwift(main.getSwift())
+              && (!second || validateKsefSwift(secondBank.getSwift()))
+              && validateKsefRegon(seller.getRegon())))
+            return false;
+    }
+
+    const QString recipientIdent = row.getString(QStringLiteral("ID_ODBIORCY"), false).trimmed();
+    if (!recipientIdent.isEmpty()) {
+        Purchaser recipient;
+        if (recipient.load(recipientIdent, false)
+            && !(validateKsefPhone(recipient.getPhone(), kRecipient)
+                 && validateKsefAddress(recipient.getAddress(), kRecipient)
+                 && validateKsefNip(recipient.getNip(), kRecipient)
+                 && validateKsefRecipientId(recipient.getInternalId())
+                 && validateKsefCountry(recipient.getAddress().getCountryCode(), kRecipient)))
+            return false;
+    }
+    return true;
+}
+
+bool validateInvoiceForKsef(const QString &number, int productCodeKind)
+{
+    const QVariantMap byNumber{{QStringLiteral("NR_FAKTURY"), number}};
+    DataAccessI::Ptr row = DataAccessI::openQueryAccess(
+        TableIndexes::StaticQuery,
+        QStringLiteral("SELECT * FROM V_E_INVOICES WHERE NR_FAKTURY = :NR_FAKTURY"), true,
+        byNumber);
+    if (!row || row->eof()) {
+        getLogging()->error(QStringLiteral("validateInvoiceForKsef no e-invoice document ")
+                            + number);
+        return refuse(QStringLiteral("Nie znaleziono dokumentu ") + number
+                      + QStringLiteral(" wśród faktur, które można wysłać do KSeF."));
+    }
+    const int type = row->getInt(QStringLiteral("TYP"));
+    const QString kind = row->getString(QStringLiteral("RODZAJ_FAKTURY")).trimmed();
+    const QDate issueDate = serialToDate(row->getDate(QStringLiteral("DATA_WYST")));
+    const bool correction = kind == QLatin1String("KOR") || kind == QLatin1String("KOR_ROZ");
+    const bool buyerDataCorrection
+        = correction && row->getInt(QStringLiteral("SUB_TYPE_OF_CORRECTION")) == 1;
+    bool margin = isMarginType(type);
+
+    if (!validateKsefParties(*row, buyerDataCorrection))
+        return false;
+    if (!validateKsefCurrency(row->getString(QStringLiteral("WALUTA"))))
+        return false;
+    if (!validateKsefExemptionBasis(row->getDouble(QStringLiteral("KWOTA_NETTO_ZWOLNIENIE")),
+                                    row->getInt(QStringLiteral("TYP_ZWOLNIENIA")),
+                                    row->getString(QStringLiteral("PODSTAWA_ZWOLNIENIA"))))
+        return false;
+    const QString remarks = row->getString(QStringLiteral("UWAGI"));
+    const QString additionalText = row->getString(QStringLiteral("DODATKOWYTEKST"));
+    const QString corrected = row->getString(QStringLiteral("NR_KORYG")).trimmed();
+    row.reset();
+
+    if (type == 254) {
+        DataAccessI::Ptr base = DataAccessI::openQueryAccess(
+            TableIndexes::StaticQuery,
+            QStringLiteral(
+                "SELECT TYP FROM V_REJESTR_FAKTUR_ALL_SUMAN WHERE NR_FAKTURY = :NR_KORYG"),
+            true, {{QStringLiteral("NR_KORYG"), corrected}});
+        if (base && !base->eof()) {
+            const int baseType = base->getString(QStringLiteral("TYP")).trimmed().toInt();
+            base->next();
+            if (base->eof() && isMarginType(baseType))
+                margin = true;
+        }
+    }
+
+    DataAccessI::Ptr items = DataAccessI::openQueryAccess(
+        TableIndexes::StaticQuery,
+        QStringLiteral("SELECT * FROM V_E_INVOICES_ITEMS WHERE NR_FAKTURY = :NR_FAKTURY"), true,
+        byNumber);
+    double previousNet = 0;
+    double previousGross = 0;
+    for (; items && !items->eof(); items->next()) {
+        if (productCodeKind != 4
+            && !validateKsefProductId(items->getString(QStringLiteral("PKWIU")), productCodeKind))
+            return false;
+        if (!margin && !validateKsefVatRate(items->getString(QStringLiteral("STAWKA_VAT"))))
+            return false;
+        const double net = items->getDouble(QStringLiteral("NET_UNIT"));
+        const double gross = items->getDouble(QStringLiteral("GROSS_UNIT"));
+        if (correction
+            && items->getString(QStringLiteral("PREVIOUS_STATE")).trimmed() == QLatin1String("1")
+            && previousNet == 0 && previousGross == 0 && (net != 0 || gross != 0))
+            return refuseNumbered(212);
+        previousNet = net;
+        previousGross = gross;
+    }
+    items.reset();
+
+    return validateKsefIssueDate(issueDate) && validateKsefRemarksLength(remarks)
+           && validateKsefAdditionalTextLength(additionalText);
+}

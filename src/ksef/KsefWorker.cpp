@@ -1,0 +1,178 @@
+#include "KsefWorker.h"
+
+#include "KsefCodeTables.h"
+
+#include <FbError.h>
+#include <ILogging.h>
+
+namespace {
+
+void logError(const QString &text)
+{
+    if (ILogging *log = getLogging())
+        log->error(text);
+}
+
+const int kRegistered = qRegisterMetaType<KsefWorkResult>("KsefWorkResult");
+
+} // namespace
+
+KsefWorker::KsefWorker(const fb::ConnectionParams &database, const KsefEndpoint &endpoint,
+                       IConfiguration *configuration, const QString &token, Mode mode,
+                       const QList<KsefWorkItem> &items, QObject *parent)
+    : QThread(parent)
+    , m_database(database)
+    , m_endpoint(endpoint)
+    , m_configuration(configuration)
+    , m_token(token)
+    , m_mode(mode)
+    , m_items(items)
+{
+    Q_UNUSED(kRegistered);
+    m_endpoint.cancelled = [this] {
+        return m_cancel.load();
+    };
+}
+
+KsefWorker::~KsefWorker()
+{
+    m_cancel.store(true);
+    wait();
+}
+
+KsefApiClient *KsefWorker::clientFor(const QString &nip)
+{
+    if (!m_client || nip != m_clientNip) {
+        m_client.reset();
+        m_client = std::make_unique<KsefApiClient>(m_configuration, nip, m_token, m_endpoint);
+        m_clientNip = nip;
+    }
+    return m_client.get();
+}
+
+void KsefWorker::run()
+{
+    fb::Attachment db;
+    try {
+        db.attach(m_database);
+    } catch (const fb::Error &e) {
+        logError(QStringLiteral("KsefWorker::run cannot open the database: ") + e.message());
+        for (int i = 0; i < m_items.size(); ++i) {
+            KsefWorkResult result;
+            result.index = i;
+            result.key = m_items[i].send.key;
+            result.send.outcome = KsefSendResult::Failed;
+            Q_EMIT itemDone(result);
+        }
+        return;
+    }
+    KsefDocumentStore store(db);
+    switch (m_mode) {
+    case Mode::Send:
+        runSend(store);
+        break;
+    case Mode::RefreshItems:
+        runRefreshItems(store);
+        break;
+    case Mode::RefreshPending:
+        runRefreshPending(store);
+        break;
+    }
+    m_client.reset();
+    try {
+        db.detach();
+    } catch (const fb::Error &e) {
+        logError(QStringLiteral("KsefWorker::run ") + e.message());
+    }
+}
+
+void KsefWorker::runSend(KsefDocumentStore &store)
+{
+    const int total = int(m_items.size());
+    for (int i = 0; i < total && !m_cancel.load(); ++i) {
+        Q_EMIT progress(i + 1, total);
+        const KsefWorkItem &item = m_items[i];
+        KsefInvoiceSender sender(store, *clientFor(item.nip));
+        sender.setPauseMs(m_pauseMs);
+        sender.setCancelled([this] { return m_cancel.load(); });
+        if (m_interruption)
+            sender.setInterruption(m_interruption);
+        KsefWorkResult result;
+        result.index = i;
+        result.key = item.send.key;
+        result.send = sender.send(item.send);
+        result.anyStatusWritten = result.send.status.written;
+        if (result.anyStatusWritten)
+            m_anyWritten.store(true);
+        Q_EMIT itemDone(result);
+        if (result.send.outcome == KsefSendResult::Interrupted)
+            return;
+        // KSeF cannot be reached: the rest stay as they are instead of each failing alike.
+        if (result.send.outcome == KsefSendResult::NoSession
+            || result.send.outcome == KsefSendResult::Unsettled) {
+            m_unsent.store(total - i - 1);
+            return;
+        }
+    }
+}
+
+void KsefWorker::runRefreshItems(KsefDocumentStore &store)
+{
+    const int total = int(m_items.size());
+    for (int i = 0; i < total && !m_cancel.load(); ++i) {
+        Q_EMIT progress(i + 1, total);
+        const KsefWorkItem &item = m_items[i];
+        KsefWorkResult result;
+        result.index = i;
+        result.key = item.send.key;
+        const KsefDocumentRow row = store.read(item.send.key);
+        if (row.found) {
+            KsefInvoiceSender sender(store, *clientFor(item.nip));
+            result.send.status = sender.queryKsefStatus(item.send.key, row, &result.send.info);
+            result.anyStatusWritten = result.send.status.written;
+            m_asked.fetch_add(1);
+        }
+        if (result.anyStatusWritten)
+            m_anyWritten.store(true);
+        Q_EMIT itemDone(result);
+    }
+}
+
+bool KsefWorker::refreshKsefStatusesOfTable(KsefDocumentStore &store, const QString &table,
+                                            const QString &keyColumn, int &budget)
+{
+    bool written = false;
+    const QList<KsefDocumentRow> rows = store.pendingRows(table, keyColumn);
+    for (const KsefDocumentRow &row : rows) {
+        if (budget <= 0 || m_cancel.load())
+            break;
+        // A row whose seller is gone has no NIP to log in with and costs nothing.
+        if (row.sellerNip.isEmpty())
+            continue;
+        const KsefDocumentKey key{table, keyColumn, row.number};
+        KsefInvoiceSender sender(store, *clientFor(row.sellerNip));
+        KsefWorkResult result;
+        result.key = key;
+        result.send.status = sender.queryKsefStatus(key, row, &result.send.info);
+        result.anyStatusWritten = result.send.status.written;
+        written = written || result.anyStatusWritten;
+        m_asked.fetch_add(1);
+        --budget;
+        Q_EMIT itemDone(result);
+    }
+    return written;
+}
+
+void KsefWorker::runRefreshPending(KsefDocumentStore &store)
+{
+    // The budget is shared: FAKTURY comes first and may use all of it; the later tables are
+    // asked with what is left, on later visits.
+    int budget = m_budget;
+    for (const int page : {0, 5, 7}) {
+        const auto [table, keyColumn] = invoiceTableForArchivePage(page);
+        if (refreshKsefStatusesOfTable(store, table, keyColumn, budget))
+            m_anyWritten.store(true);
+        if (budget <= 0 || m_cancel.load())
+            break;
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "KsefInvoiceSender.h"
+#include "KsefRest.h"
+
+#include <Attachment.h>
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+class IConfiguration;
+
+// One document for the worker: to send (item with its seller's NIP) or to refresh (key and
+// seller NIP; the row is read on the worker).
+struct KsefWorkItem
+{
+    KsefSendItem send;
+    QString nip;
+};
+
+// What the worker did with one document, handed to the thread that started it.
+struct KsefWorkResult
+{
+    int index = -1;
+    KsefDocumentKey key;
+    KsefSendResult send;
+    bool anyStatusWritten = false;
+};
+Q_DECLARE_METATYPE(KsefWorkResult)
+
+// Everything that waits on KSeF, its helper program or the pause between send and status
+// runs here, off the user-interface thread, over the worker's own database connection (the
+// data module's shared queries stay with the window). One client serves the consecutive
+// documents of one seller. Messages the client raises reach the user-interface thread through
+// the message presenters; results come back as queued signals. Cancel stops before the next
+// document and ends any wait; a document in flight is finished and recorded.
+class KsefWorker : public QThread
+{
+    Q_OBJECT
+public:
+    enum class Mode {
+        Send,          // send every item
+        RefreshItems,  // bring every item's row in step with KSeF
+        RefreshPending // the pending rows of FAKTURY, FAKTURY_KORYG, FAKTURY_ZAL, budget 30
+    };
+
+    // endpoint: where KSeF is (its cancel hook is set by the worker); token: the user's KSeF
+    // token; configuration is borrowed and must outlive the worker.
+    KsefWorker(const fb::ConnectionParams &database, const KsefEndpoint &endpoint,
+               IConfiguration *configuration, const QString &token, Mode mode,
+               const QList<KsefWorkItem> &items = {}, QObject *parent = nullptr);
+    ~KsefWorker() override;
+
+    void cancel() { m_cancel.store(true); }
+    bool isCancelled() const { return m_cancel.load(); }
+    // The pause between send and first status query (1000 ms).
+    void setPauseMs(int ms) { m_pauseMs = ms; }
+    // Refresh budget of the pending rows (30).
+    void setBudget(int budget) { m_budget = budget; }
+    // Recovery tests stop a send after a step, as a crash would.
+    void setInterruption(std::function<bool(KsefInvoiceSender::Step)> hook)
+    {
+        m_interruption = std::move(hook);
+    }
+
+    // After the run: whether any stored status changed, and how many rows were asked.
+    bool anyStatusWritten() const { return m_anyWritten.load(); }
+    int asked() const { return m_asked.load(); }
+    // Documents a send left unsent because KSeF could not be reached.
+    int unsent() const { return m_unsent.load(); }
+
+Q_SIGNALS:
+    // Before each document: its position (1-based) and the count.
+    void progress(int current, int total);
+    void itemDone(const KsefWorkResult &result);
+
+protected:
+    void run() override;
+
+private:
+    KsefApiClient *clientFor(const QString &nip);
+    void runSend(KsefDocumentStore &store);
+    void runRefreshItems(KsefDocumentStore &store);
+    void runRefreshPending(KsefDocumentStore &store);
+    // The pending rows of one table, ordered by their seller's NIP, one client per seller;
+    // each asked row costs one of the budget. True when a status was written.
+    bool refreshKsefStatusesOfTable(KsefDocumentStore &store, const QString &table,
+                                    const QString &keyColumn, int &budget);
+
+    fb::ConnectionParams m_database;
+    KsefEndpoint m_endpoint;
+    IConfiguration *m_configuration;
+    QString m_token;
+    Mode m_mode;
+    QList<KsefWorkItem> m_items;
+    int m_pauseMs = 1000;
+    int m_budget = 30;
+    std::function<bool(KsefInvoiceSender::Step)> m_interruption;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_anyWritten{false};
+    std::atomic<int> m_asked{0};
+    std::atomic<int> m_unsent{0};
+    std::unique_ptr<KsefApiClient> m_client;
+    QString m_clientNip;
+};

@@ -1,0 +1,644 @@
+// E-invoices of stored documents: the FA(3) file built and either sent to KSeF or saved for
+// the user, from the issue tab and from the documents tab, and the KSeF state of sent
+// documents kept in step with KSeF. Everything that waits on KSeF runs on a worker thread.
+
+#include "TFormMain.h"
+
+#include "ArchiveListModel.h"
+#include "IssuePipeline.h"
+#include "TFormKsefProgress.h"
+#include "TIssueTab.h"
+#include "ui_TFormMain.h"
+
+#include <Converter.h>
+#include <DataAccess.h>
+#include <Dataset.h>
+#include <DocumentItems.h>
+#include <EInvoice.h>
+#include <Field.h>
+#include <Files.h>
+#include <FilterPreferences.h>
+#include <IConfiguration.h>
+#include <IIniFile.h>
+#include <ILogging.h>
+#include <KsefApiClient.h>
+#include <KsefCodeTables.h>
+#include <KsefInvoiceValidator.h>
+#include <KsefWorker.h>
+#include <MessageBox.h>
+#include <MessageCatalogue.h>
+#include <QuestionCatalogue.h>
+#include <TableIndex.h>
+#include <TBitBtnTav.h>
+#include <TDBGridTav.h>
+#include <TEditTav.h>
+#include <TFormDatabase.h>
+#include <TSpeedButtonTav.h>
+#include <Vendor.h>
+#include <Weakmethods.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+QString chooseEInvoiceFileWithDialog(QWidget *owner, const QString &proposedPath)
+{
+    QFileDialog dialog(owner, QString(), proposedPath, QStringLiteral("e-Faktura (*.xml)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    dialog.selectFile(proposedPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+TFormMain::EInvoiceFileChooser &eInvoiceFileChooser()
+{
+    static TFormMain::EInvoiceFileChooser chooser = chooseEInvoiceFileWithDialog;
+    return chooser;
+}
+
+// Writes the bytes whole or not at all; the reason of a failure, else an empty text.
+QString writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size())
+        return file.errorString();
+    if (!file.commit())
+        return file.errorString();
+    return QString();
+}
+
+QString fieldText(Dataset *dataset, const QString &name)
+{
+    Field *field = dataset ? dataset->findField(name) : nullptr;
+    return field ? field->asString() : QString();
+}
+
+void showKsefRefusal(const QString &number, const KsefSendResult &result, ILogging *logging)
+{
+    QString text = QStringLiteral("KSeF nie przyjął faktury ") + number + QStringLiteral(": ")
+                   + result.status.status;
+    if (!result.info.statusDescription.isEmpty())
+        text += QStringLiteral("\n") + result.info.statusDescription;
+    for (const QString &detail : result.info.statusDetails)
+        text += QStringLiteral("\n") + detail;
+    if (logging)
+        logging->error(QStringLiteral("TFormMain::generateEInvoice ") + text);
+    showMessageBox(mtWarning, text);
+}
+
+} // namespace
+
+TFormMain::EInvoiceFileChooser TFormMain::setEInvoiceFileChooser(EInvoiceFileChooser chooser)
+{
+    EInvoiceFileChooser previous = eInvoiceFileChooser();
+    if (chooser)
+        eInvoiceFileChooser() = std::move(chooser);
+    else
+        eInvoiceFileChooser() = chooseEInvoiceFileWithDialog;
+    return previous;
+}
+
+void TFormMain::buildKsefArchiveButtons()
+{
+    auto *panel = findChild<QFrame *>(QStringLiteral("pnlArchiveButtons"));
+    auto *layout = panel ? qobject_cast<QHBoxLayout *>(panel->layout()) : nullptr;
+    if (!layout)
+        return;
+    auto *send = new TBitBtnTav(panel);
+    send->setObjectName(QStringLiteral("btnEInvoice"));
+    send->setText(QStringLiteral("KSeF"));
+    auto *refresh = new TSpeedButtonTav(panel);
+    refresh->setObjectName(QStringLiteral("sbtnRefreshKsefStatus"));
+    refresh->setText(QStringLiteral("Status KSeF"));
+    refresh->setToolTip(QStringLiteral("Odśwież status KSeF"));
+    // Beside the output buttons, before the stretch that parts them from the side documents.
+    int at = layout->count();
+    for (int i = 0; i < layout->count(); ++i) {
+        if (layout->itemAt(i)->spacerItem()) {
+            at = i;
+            break;
+        }
+    }
+    layout->insertWidget(at, send);
+    layout->insertWidget(at + 1, refresh);
+    send->hide();
+    refresh->hide();
+    connect(send, &QAbstractButton::clicked, this, &TFormMain::btnEInvoiceClick);
+    connect(refresh, &QAbstractButton::clicked, this, &TFormMain::sbtnRefreshKsefStatusClick);
+    if (auto *button = m_issueTab->findChild<QAbstractButton *>(QStringLiteral("btnKSeF")))
+        connect(button, &QAbstractButton::clicked, this, &TFormMain::btnKSeFClick);
+}
+
+void TFormMain::applyKsefArchiveButtons(int page)
+{
+    if (auto *send = ksefControl<QWidget>("btnEInvoice"))
+        send->setVisible(isKsefArchivePage(page));
+    // The KSeF columns of the lists, once they have their columns.
+    applyKsefVisibility(true);
+}
+
+bool TFormMain::isKsefDocumentKind() const
+{
+    return m_issueTab->isKsefDocumentKind();
+}
+
+int TFormMain::productCodeKind() const
+{
+    if (!m_ui->checkNaglowekPkwiu->isChecked())
+        return 0;
+    const QString text = m_ui->cbPkwiuReplacement->currentText().toUpper();
+    if (text == QLatin1String("GTIN"))
+        return 1;
+    if (text == QLatin1String("CN"))
+        return 2;
+    if (text == QLatin1String("PKOB"))
+        return 3;
+    if (text == QLatin1String("INNY"))
+        return 4;
+    return 0;
+}
+
+// ---- Building the file ---------------------------------------------------------------
+
+TFormMain::EInvoicePrepared TFormMain::prepareEInvoice(const QString &number, bool deletable,
+                                                       int deleteList,
+                                                       QList<KsefWorkItem> &online)
+{
+    const int kind = productCodeKind();
+    if (!validateInvoiceForKsef(number, kind)) {
+        if (!deletable)
+            showNumberedMessage(204);
+        else if (askCustomQuestion(22, 2, false) == mrNo)
+            deleteFailedEInvoice(number, deleteList);
+        return EInvoicePrepared::Done;
+    }
+    if (!checkKsefToken()) {
+        showNumberedMessage(197);
+        return EInvoicePrepared::Done;
+    }
+    const QString fileName
+        = QStringLiteral("e-Faktura_KSeF_") + slashesToUnderscores(number) + QStringLiteral(".xml");
+    std::unique_ptr<IEInvoiceDocument> document = newEInvoice(currentDateTime(), m_logging, kind);
+    auto *writer = dynamic_cast<EInvoiceDocument *>(document.get());
+    if (!writer)
+        return EInvoicePrepared::Done;
+    writer->writeHeader();
+    const int generated = writer->generateContent(number);
+    if (generated != 0) {
+        if (generated == 2)
+            showNumberedMessage(73);
+        return EInvoicePrepared::Done;
+    }
+    const QByteArray xml = writer->toXml();
+    if (!validateKsefFileSize(fileName, xml.size()))
+        return EInvoicePrepared::Done;
+    QDate issueDate;
+    if (EInvoiceElement *fa = writer->root()->child(QStringLiteral("Fa")))
+        if (EInvoiceElement *p1 = fa->child(QStringLiteral("P_1")))
+            issueDate = QDate::fromString(p1->text(), Qt::ISODate);
+    const QString ksefKind = writer->getInvoiceKind(number).trimmed();
+    document.reset();
+
+    const QString dataFolder = m_configuration->getDataFolder();
+    if (isKsefIntegrationOn()) {
+        const auto [table, keyColumn] = invoiceTableForKind(ksefKind);
+        const KsefDocumentKey key{table, keyColumn, number};
+        if (!key.isValid()) {
+            m_logging->error(QStringLiteral("TFormMain::generateEInvoice no table of kind ")
+                             + ksefKind + QStringLiteral(" for ") + number);
+            showNumberedMessage(73);
+            return EInvoicePrepared::Done;
+        }
+        // Two numbers may give one file name ("FV/1" and "FV_1"): each send has its own file.
+        QString sendName = fileName;
+        for (int n = 2;
+             std::any_of(online.cbegin(), online.cend(),
+                         [&](const KsefWorkItem &i) { return i.send.fileName == sendName; });
+             ++n)
+            sendName = fileName.chopped(4) + QStringLiteral("_%1.xml").arg(n);
+        const QString reason = writeWhole(dataFolder + sendName, xml);
+        if (!reason.isEmpty()) {
+            m_logging->error(QStringLiteral("TFormMain::generateEInvoice ") + dataFolder + sendName
+                             + QStringLiteral(": ") + reason);
+            showMessageBox(mtWarning, QStringLiteral("Generowanie pliku zakończone "
+                                                     "niepowodzeniem!\n")
+                                          + dataFolder + sendName + QStringLiteral(": ") + reason);
+            return EInvoicePrepared::Done;
+        }
+        showMessageBox(mtInformation, QStringLiteral("Dokument ") + fileName
+                                          + QStringLiteral(" został wygenerowany poprawnie!"));
+        KsefWorkItem item;
+        item.send.key = key;
+        item.send.fileName = sendName;
+        item.send.hash = QString::fromLatin1(
+            QCryptographicHash::hash(xml, QCryptographicHash::Sha256).toBase64());
+        item.send.issueDate = issueDate;
+        item.nip = sellerNipOf(key);
+        online << item;
+        return EInvoicePrepared::Online;
+    }
+
+    QString path;
+    auto *useFolder = ksefControl<QAbstractButton>("chkEinvoicesPath");
+    auto *folderEdit = ksefControl<TEditTav>("edtEinvoicesPath");
+    if (useFolder && useFolder->isChecked()) {
+        QString folder = folderEdit->text().trimmed();
+        if (folder.isEmpty())
+            folder = dataFolder + QStringLiteral("KSeF");
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        folderEdit->setText(folder);
+        if (!createDirectoryPath(folder, true) || !QFileInfo(folder).isDir()) {
+            m_logging->error(QStringLiteral("TFormMain::generateEInvoice cannot create ") + folder);
+            showMessageBox(mtWarning, getMessageInformation(181, QString()).second
+                                          + QStringLiteral("\n") + folder);
+            return EInvoicePrepared::Done;
+        }
+        path = folder + fileName;
+    } else {
+        path = eInvoiceFileChooser()(this, dataFolder + fileName);
+        if (path.isEmpty())
+            return EInvoicePrepared::Cancelled;
+    }
+    const QString reason = writeWhole(path, xml);
+    if (!reason.isEmpty()) {
+        m_logging->error(QStringLiteral("TFormMain::generateEInvoice ") + path
+                         + QStringLiteral(": ") + reason);
+        showMessageBox(mtWarning, QStringLiteral("Generowanie pliku zakończone niepowodzeniem!\n")
+                                      + path + QStringLiteral(": ") + reason);
+        return EInvoicePrepared::Done;
+    }
+    showMessageBox(mtInformation, QStringLiteral("Dokument ") + fileName
+                                      + QStringLiteral(" został wygenerowany poprawnie!"));
+    return EInvoicePrepared::Done;
+}
+
+QString TFormMain::sellerNipOf(const KsefDocumentKey &key) const
+{
+    DataAccessI::Ptr row = DataAccessI::openQueryAccess(
+        TableIndexes::StaticQuery,
+        QStringLiteral("SELECT SPR.NIP FROM ") + key.table
+            + QStringLiteral(" FKT JOIN SPRZEDAWCY SPR ON SPR.IDENT = FKT.ID_SPRZEDAWCY WHERE FKT.")
+            + key.keyColumn + QStringLiteral(" = :NR"),
+        true, {{QStringLiteral("NR"), key.number}});
+    return row && !row->eof() ? row->getString(QStringLiteral("NIP")).trimmed() : QString();
+}
+
+int TFormMain::editorDocumentList() const
+{
+    ADocumentItems *items = m_issueTab->documentItems();
+    if (!items)
+        return alNone;
+    const DocumentTypes types = items->getDocumentTypes();
+    if (types.correctionKind == 1 || types.correctionKind == 2)
+        return alFakturyKoryg;
+    // An advance of the KSeF pattern is stored with the KSeF advances.
+    if (types.type == 6 || types.type == 34)
+        return alFakturyZal;
+    return alFaktury;
+}
+
+void TFormMain::deleteFailedEInvoice(const QString &number, int list)
+{
+    QString table;
+    QString keyColumn = QStringLiteral("NR_FAKTURY");
+    switch (list) {
+    case alFaktury:
+        table = QStringLiteral("FAKTURY");
+        break;
+    case alFakturyKoryg:
+        table = QStringLiteral("FAKTURY_KORYG");
+        keyColumn = QStringLiteral("NR_F_KORYG");
+        break;
+    case alFakturyZal:
+        table = QStringLiteral("FAKTURY_ZAL");
+        break;
+    default:
+        break;
+    }
+    bool stored = false;
+    if (!table.isEmpty()) {
+        DataAccessI::Ptr row = DataAccessI::openQueryAccess(
+            TableIndexes::StaticQuery,
+            QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + keyColumn
+                + QStringLiteral(" = :NR"),
+            true, {{QStringLiteral("NR"), number}});
+        stored = row && !row->eof();
+    }
+    if (!stored) {
+        m_logging->error(QStringLiteral("TFormMain::generateEInvoice ") + number
+                         + QStringLiteral(" is not stored in ")
+                         + (table.isEmpty() ? QStringLiteral("list ") + QString::number(list)
+                                            : table)
+                         + QStringLiteral("; nothing deleted"));
+        showNumberedMessage(122);
+        return;
+    }
+    // Refusals, the cause of a failure and the freed number are the deletion's own.
+    deleteArchiveDocuments(list, {number});
+}
+
+// ---- Sending -------------------------------------------------------------------------
+
+bool TFormMain::generateEInvoice(const QString &number, bool deletable)
+{
+    QList<KsefWorkItem> online;
+    const bool cancelled = prepareEInvoice(number, deletable, editorDocumentList(), online)
+                           == EInvoicePrepared::Cancelled;
+    sendKsefItems(online);
+    return cancelled;
+}
+
+void TFormMain::generateEInvoices(const QStringList &numbers, bool deletable)
+{
+    // A token of the wrong form is told once for the action, not once per document.
+    if (numbers.size() > 1 && !checkKsefToken()) {
+        showNumberedMessage(197);
+        return;
+    }
+    QList<KsefWorkItem> online;
+    const int list = editorDocumentList();
+    for (const QString &number : numbers)
+        prepareEInvoice(number, deletable, list, online);
+    sendKsefItems(online);
+}
+
+KsefEndpoint TFormMain::ksefEndpoint() const
+{
+    return KsefApiClient::endpointFor(m_configuration, m_iniFile, 0);
+}
+
+void TFormMain::runKsefWorker(KsefWorker *worker, const QString &operation)
+{
+    TFormKsefProgress progress(this, operation);
+    connect(&progress, &TFormKsefProgress::cancelRequested, worker, [worker] { worker->cancel(); });
+    connect(worker, &KsefWorker::progress, &progress, &TFormKsefProgress::setProgress);
+    QEventLoop loop;
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    m_ksefProgress = &progress;
+    progress.open();
+    worker->start();
+    if (!worker->isFinished())
+        loop.exec();
+    worker->wait();
+    // Results queued by the worker's last moments reach their handlers before it goes.
+    QCoreApplication::sendPostedEvents(this);
+    m_ksefProgress = nullptr;
+    progress.hide();
+}
+
+void TFormMain::waitForKsefWork()
+{
+    if (!m_ksefRefresh)
+        return;
+    if (m_ksefRefresh->isRunning()) {
+        QEventLoop loop;
+        connect(m_ksefRefresh.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        if (m_ksefRefresh->isRunning())
+            loop.exec();
+    }
+    m_ksefRefresh->wait();
+    QCoreApplication::sendPostedEvents(this);
+    m_ksefRefresh.reset();
+}
+
+bool TFormMain::isKsefWorkRunning() const
+{
+    return m_ksefRefresh && m_ksefRefresh->isRunning();
+}
+
+void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items)
+{
+    if (items.isEmpty())
+        return;
+    // One piece of KSeF work at a time: a refresh still running ends first.
+    waitForKsefWork();
+    TFormDatabase *module = dataModule();
+    const QString dataFolder = m_configuration->getDataFolder();
+    if (!module) {
+        for (const KsefWorkItem &item : items)
+            deleteFileIfExists(dataFolder + item.send.fileName);
+        return;
+    }
+    KsefWorker worker(module->mainParams(), ksefEndpoint(), m_configuration, ksefToken(),
+                      KsefWorker::Mode::Send, items);
+    worker.setPauseMs(m_ksefPauseMs);
+    if (m_ksefInterruption)
+        worker.setInterruption(m_ksefInterruption);
+    connect(&worker, &KsefWorker::itemDone, this, [&](const KsefWorkResult &result) {
+        const QString &number = result.key.number;
+        switch (result.send.outcome) {
+        case KsefSendResult::AlreadyPending:
+            showMessageBox(mtInformation,
+                           QStringLiteral("Faktura ") + number
+                               + QStringLiteral(" została wysłana do KSeF. Zaktualizuj status "
+                                                "KSeF, aby sprawdzić czy została przyjęta przez "
+                                                "system!"));
+            break;
+        case KsefSendResult::AlreadyAccepted:
+            showMessageBox(mtInformation, QStringLiteral("Faktura ") + number
+                                              + QStringLiteral(" została pomyślnie przyjęta przez "
+                                                               "KSeF!"));
+            break;
+        case KsefSendResult::Sent:
+            if (result.send.status.rejected)
+                showKsefRefusal(number, result.send, m_logging);
+            break;
+        case KsefSendResult::Unsettled:
+            showMessageBox(mtWarning,
+                           QStringLiteral("Nie otrzymano odpowiedzi KSeF dla faktury ") + number
+                               + QStringLiteral(". Jej stan zostanie ustalony przy odświeżeniu "
+                                                "statusu KSeF; faktura nie zostanie wysłana "
+                                                "ponownie."));
+            break;
+        case KsefSendResult::Failed:
+            showMessageBox(mtWarning, QStringLiteral("Nie można zapisać stanu KSeF faktury ")
+                                          + number
+                                          + QStringLiteral(" w bazie danych. Faktura nie została "
+                                                           "wysłana."));
+            break;
+        case KsefSendResult::Missing:
+            m_logging->error(QStringLiteral("TFormMain::generateEInvoice ") + number
+                             + QStringLiteral(" is no longer stored"));
+            break;
+        case KsefSendResult::NotSent:
+        case KsefSendResult::NoSession:
+        case KsefSendResult::Interrupted:
+            break;
+        }
+        if (result.index >= 0 && result.index < items.size())
+            deleteFileIfExists(dataFolder + items[result.index].send.fileName);
+    });
+    runKsefWorker(&worker, QStringLiteral("Trwa wysyłanie faktury do KSeF..."));
+    if (worker.unsent() > 0)
+        showMessageBox(mtWarning, QStringLiteral("Nie można połączyć się z KSeF. Wysyłanie "
+                                                 "przerwano; pozostałe faktury (%1) nie zostały "
+                                                 "wysłane.")
+                                      .arg(worker.unsent()));
+    // What a cancel left unsent keeps no file behind.
+    for (const KsefWorkItem &item : items)
+        deleteFileIfExists(dataFolder + item.send.fileName);
+}
+
+void TFormMain::btnKSeFClick()
+{
+    IssuePipeline *pipeline = m_issueTab->pipeline();
+    ADocumentItems *items = m_issueTab->documentItems();
+    if (!pipeline || !items || !pipeline->validateIssueTab())
+        return;
+    const bool deletable = !items->isStored()
+                           && !IssuePipeline::storedDocumentExists(m_issueTab->documentNumber(),
+                                                                   items->getDocumentTypes());
+    if (pipeline->ZapiszWystaw(false)) {
+        // The save may have given another number than the one proposed.
+        const QString number = m_issueTab->documentNumber();
+        if (generateEInvoice(number, deletable))
+            showMessageBox(mtInformation, QStringLiteral("Document ") + number
+                                              + QStringLiteral(" został zapisany do bazy danych."));
+    }
+    if (m_issueTab->refreshAfterSave())
+        m_issueTab->btnNewClick();
+}
+
+// ---- Documents tab -------------------------------------------------------------------
+
+QList<TFormMain::KsefSelectedRow> TFormMain::selectedKsefRows() const
+{
+    QList<KsefSelectedRow> rows;
+    const int page = m_ui->ZakladkiArchiwum->currentIndex();
+    TDBGridTav *grid = archiveGrid(page);
+    auto *model = grid ? qobject_cast<ArchiveListModel *>(grid->model()) : nullptr;
+    if (!model || !isKsefArchivePage(page))
+        return rows;
+    Dataset *query = model->dataset();
+    const QString keyColumn
+        = page == 5 ? QStringLiteral("NR_F_KORYG") : QStringLiteral("NR_FAKTURY");
+    const int kept = query->currentIndex();
+    for (const int row : grid->selectedRowNumbers()) {
+        query->setRecNo(row + 1);
+        rows << KsefSelectedRow{fieldText(query, keyColumn).trimmed(),
+                                fieldText(query, QStringLiteral("ID_SPRZEDAWCY")).trimmed()};
+    }
+    if (kept >= 0)
+        query->setRecNo(kept + 1);
+    return rows;
+}
+
+void TFormMain::btnEInvoiceClick()
+{
+    const QList<KsefSelectedRow> rows = selectedKsefRows();
+    if (rows.isEmpty()) {
+        showNumberedMessage(85);
+        return;
+    }
+    // A token of the wrong form is told once for the action, not once per document.
+    if (!checkKsefToken()) {
+        showNumberedMessage(197);
+        return;
+    }
+    // Documents accepted meanwhile are recognised before anything is sent.
+    sbtnRefreshKsefStatusClick();
+    QList<KsefWorkItem> online;
+    for (const KsefSelectedRow &row : rows) {
+        // "Usuń" deletes from the shown page's list, whatever the editor holds.
+        if (prepareEInvoice(row.number, true, m_activeArchiveList, online)
+                == EInvoicePrepared::Cancelled
+            && askQuestion(15))
+            break;
+    }
+    sendKsefItems(online);
+    btnFakturyPRefreshClick();
+}
+
+void TFormMain::sbtnRefreshKsefStatusClick()
+{
+    if (!canUseKsefOnline(true))
+        return;
+    const int page = m_ui->ZakladkiArchiwum->currentIndex();
+    if (!isKsefArchivePage(page))
+        return;
+    const QList<KsefSelectedRow> rows = selectedKsefRows();
+    if (rows.isEmpty()) {
+        showNumberedMessage(85);
+        return;
+    }
+    const bool oneSeller = std::all_of(rows.cbegin(), rows.cend(), [&](const KsefSelectedRow &r) {
+        return r.sellerIdent == rows.constFirst().sellerIdent;
+    });
+    if (!oneSeller) {
+        showNumberedMessage(199);
+        btnFakturyPRefreshClick();
+        return;
+    }
+    TFormDatabase *module = dataModule();
+    if (!module)
+        return;
+    QString nip;
+    {
+        Vendor seller;
+        if (seller.load(rows.constFirst().sellerIdent, false))
+            nip = seller.getNip().trimmed();
+    }
+    const auto [table, keyColumn] = invoiceTableForArchivePage(page);
+    QList<KsefWorkItem> items;
+    for (const KsefSelectedRow &row : rows) {
+        KsefWorkItem item;
+        item.send.key = KsefDocumentKey{table, keyColumn, row.number};
+        item.nip = nip;
+        items << item;
+    }
+    waitForKsefWork();
+    KsefWorker worker(module->mainParams(), ksefEndpoint(), m_configuration, ksefToken(),
+                      KsefWorker::Mode::RefreshItems, items);
+    connect(&worker, &KsefWorker::itemDone, this, [this](const KsefWorkResult &result) {
+        if (result.send.status.written && result.send.status.rejected)
+            showKsefRefusal(result.key.number, result.send, m_logging);
+    });
+    runKsefWorker(&worker, QStringLiteral("Trwa sprawdzanie statusu faktur w KSeF..."));
+    btnFakturyPRefreshClick();
+}
+
+bool TFormMain::refreshKsefStatuses()
+{
+    if (!canUseKsefOnline(false) || isKsefWorkRunning())
+        return false;
+    TFormDatabase *module = dataModule();
+    if (!module)
+        return false;
+    waitForKsefWork();
+    // The tab is painted at once; the statuses are asked behind it and the list reloads
+    // when one changed.
+    m_ksefRefresh
+        = std::make_unique<KsefWorker>(module->mainParams(), ksefEndpoint(), m_configuration,
+                                       ksefToken(), KsefWorker::Mode::RefreshPending);
+    m_ksefRefresh->setBudget(30);
+    connect(m_ksefRefresh.get(), &KsefWorker::itemDone, this, [this](const KsefWorkResult &result) {
+        if (result.send.status.written && result.send.status.rejected)
+            showKsefRefusal(result.key.number, result.send, m_logging);
+    });
+    KsefWorker *worker = m_ksefRefresh.get();
+    connect(worker, &QThread::finished, this, [this, worker] {
+        if (m_ksefRefresh.get() != worker)
+            return;
+        const bool changed = worker->anyStatusWritten();
+        m_lastKsefRefreshAsked = worker->asked();
+        if (changed && m_ui->ZakladkaMain->currentIndex() == Archiwum)
+            btnFakturyPRefreshClick();
+    });
+    m_ksefRefresh->start();
+    return true;
+}

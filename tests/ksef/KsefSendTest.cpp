@@ -1,0 +1,408 @@
+#include "EInvoiceFixture.h"
+
+#include <FakeKsefServer.h>
+
+#include <KsefApiClient.h>
+#include <KsefDocumentState.h>
+#include <KsefInvoiceSender.h>
+#include <KsefWorker.h>
+
+#include <Attachment.h>
+#include <ILogging.h>
+#include <TFormDatabase.h>
+
+#include <QCryptographicHash>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+namespace {
+
+QString tokenFor(const QString &nip)
+{
+    return QStringLiteral("20251010-EC-2A1B3C4D5E-6F7A8B9C0D-1E|nip-") + nip
+           + QStringLiteral("|0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+}
+
+// A KSeF-formed reference the fake has never given.
+QString unknownReference(int n)
+{
+    return QStringLiteral("20260315-EE-%1-0000000001-01").arg(n, 10, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+// Stored invoices of the seller V1 (NIP 1234563218), their FA(3) files in the data folder,
+// the strict loopback KSeF and the real helper program.
+class KsefSend : public EInvoiceTest
+{
+protected:
+    void SetUp() override
+    {
+        EInvoiceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        logPath = folder.filePath(QStringLiteral("ksef.log"));
+        getLogging()->init(logPath, 1, 1);
+        server = std::make_unique<FakeKsefServer>(folder.path());
+        server->setKsefToken(token);
+        // KSeF's clock agrees with the program's (the fixture's today).
+        server->setClockOffsetSeconds(int(QDateTime::currentDateTime().secsTo(
+            QDateTime(QDate(2026, 3, 15), QTime(10, 0)))));
+        db = secondConnection();
+        store = std::make_unique<KsefDocumentStore>(*db);
+        api = newClient();
+    }
+
+    void TearDown() override
+    {
+        api.reset();
+        store.reset();
+        if (db)
+            db->detach();
+        db.reset();
+        server.reset();
+        if (HasFailure())
+            std::fprintf(stderr, "%s\n", TempDataFolder::readFile(logPath).constData());
+        getLogging()->init(QString(), 0, 0);
+        EInvoiceTest::TearDown();
+    }
+
+    KsefEndpoint endpoint() const
+    {
+        KsefEndpoint e = KsefApiClient::endpointFor(configuration.get(), nullptr, 2);
+        e.baseUrl = server->apiAddress() + QLatin1Char('/');
+        e.caFile = server->caFile();
+        e.clientExePath = QStringLiteral(GARVANTO_PROGRAM_DIR "/ksef_client_cli");
+        e.connectTimeoutMs = 5000;
+        e.totalTimeoutMs = 10000;
+        e.authPollIntervalMs = 20;
+        e.authPollLimitMs = 3000;
+        return e;
+    }
+
+    std::unique_ptr<KsefApiClient> newClient() const
+    {
+        return std::make_unique<KsefApiClient>(configuration.get(), nip, token, endpoint());
+    }
+
+    // Stores the invoice and writes its file; the prepared item.
+    KsefSendItem prepare(const QString &number)
+    {
+        EInvoiceSpec spec;
+        spec.number = number;
+        spec.lines = {{QStringLiteral("Olej"), 2, 10.0}};
+        storeInvoice(spec);
+        EXPECT_EQ(write(number), 0);
+        KsefSendItem item;
+        item.key = KsefDocumentKey{QStringLiteral("FAKTURY"), QStringLiteral("NR_FAKTURY"), number};
+        item.fileName = QStringLiteral("e-Faktura_KSeF_") + QString(number).replace('/', '_')
+                        + QStringLiteral(".xml");
+        QFile out(configuration->getDataFolder() + item.fileName);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(xml);
+        out.close();
+        item.hash = QString::fromLatin1(
+            QCryptographicHash::hash(xml, QCryptographicHash::Sha256).toBase64());
+        item.issueDate = QDate(2026, 3, 15);
+        return item;
+    }
+
+    KsefSendResult send(const KsefSendItem &item,
+                        std::function<bool(KsefInvoiceSender::Step)> interruption = {})
+    {
+        KsefInvoiceSender sender(*store, *api);
+        sender.setPauseMs(10);
+        sender.setInterruption(std::move(interruption));
+        return sender.send(item);
+    }
+
+    // What a restart sees: a new client and connection, then the refresh of the row.
+    KsefStatusWrite restartAndRefresh(const KsefDocumentKey &key)
+    {
+        api = newClient();
+        auto fresh = secondConnection();
+        KsefDocumentStore freshStore(*fresh);
+        KsefInvoiceSender sender(freshStore, *api);
+        const KsefStatusWrite write = sender.queryKsefStatus(key, freshStore.read(key));
+        fresh->detach();
+        return write;
+    }
+
+    QString column(const QString &number, const char *name)
+    {
+        return scalar(QStringLiteral("SELECT COALESCE(") + QLatin1String(name)
+                      + QStringLiteral(", '') FROM FAKTURY WHERE NR_FAKTURY = '") + number
+                      + QStringLiteral("'"));
+    }
+
+    QString logPath;
+    const QString nip = QStringLiteral("1234563218");
+    const QString token = tokenFor(QStringLiteral("1234563218"));
+    std::unique_ptr<FakeKsefServer> server;
+    std::unique_ptr<fb::Attachment> db;
+    std::unique_ptr<KsefDocumentStore> store;
+    std::unique_ptr<KsefApiClient> api;
+};
+
+TEST_F(KsefSend, AnInvoiceGoesOnceAndIsRecordedAccepted)
+{
+    const KsefSendItem item = prepare(QStringLiteral("FV/1/2026"));
+    const KsefSendResult result = send(item);
+    ASSERT_EQ(result.outcome, KsefSendResult::Sent) << logger.errors.join('\n').toStdString();
+    EXPECT_EQ(result.status.status, QStringLiteral("Przyjęto"));
+    EXPECT_EQ(server->invoices().size(), 1);
+    EXPECT_EQ(server->invoices().first(), xml);
+    const KsefDocumentRow row = store->read(item.key);
+    EXPECT_EQ(row.status, QStringLiteral("Przyjęto"));
+    EXPECT_EQ(row.reference, result.reference);
+    EXPECT_EQ(row.ksefNumber, server->ksefNumberOf(result.reference));
+    EXPECT_EQ(row.hash, item.hash);
+    EXPECT_EQ(row.session, server->lastSessionReference());
+
+    // A second click, a retry: nothing more goes to KSeF.
+    EXPECT_EQ(send(item).outcome, KsefSendResult::AlreadyAccepted);
+    EXPECT_EQ(server->invoices().size(), 1);
+}
+
+TEST_F(KsefSend, StatusAnswersAreStoredAsTheirStateSays)
+{
+    struct Case
+    {
+        int code;
+        const char *status;
+        bool rejected;
+        bool accepted;
+    } cases[] = {
+        {100, "Oczekuje", false, false},         {150, "Przetwarzanie", false, false},
+        {450, "Błąd semantyki", true, false},    {440, "Przyjęto", false, true},
+        {550, "Błąd serwera KSeF", true, false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        server->setInvoiceStatus(c.code);
+        const KsefSendItem item = prepare(QStringLiteral("FV/S%1/2026").arg(++n));
+        const KsefSendResult result = send(item);
+        ASSERT_EQ(result.outcome, KsefSendResult::Sent);
+        EXPECT_EQ(result.status.status, QString::fromUtf8(c.status));
+        EXPECT_EQ(result.status.rejected, c.rejected);
+        const KsefDocumentRow row = store->read(item.key);
+        EXPECT_EQ(row.status, QString::fromUtf8(c.status));
+        if (c.accepted) {
+            EXPECT_EQ(row.ksefNumber, QStringLiteral("5265877635-20250826-0100001AF629-AF"));
+        }
+        if (c.code == 450) {
+            // KSeF's reasons reach the caller, to be told once.
+            EXPECT_FALSE(result.info.statusDetails.isEmpty());
+            // A refused invoice may go again once corrected.
+            server->setInvoiceStatus(200);
+            EXPECT_EQ(send(item).outcome, KsefSendResult::Sent);
+            EXPECT_EQ(store->read(item.key).status, QStringLiteral("Przyjęto"));
+        }
+        if (c.code == 100) {
+            // Pending: never sent again; accepted at the refresh once KSeF is done.
+            EXPECT_EQ(send(item).outcome, KsefSendResult::AlreadyPending);
+            server->setInvoiceStatusOf(row.reference, 200);
+            EXPECT_TRUE(restartAndRefresh(item.key).written);
+            EXPECT_EQ(store->read(item.key).status, QStringLiteral("Przyjęto"));
+        }
+    }
+}
+
+// A failure after each step, then a restart and a refresh: every document went to KSeF
+// exactly once and carries the state KSeF holds.
+TEST_F(KsefSend, AFailureAfterAnyStepLeavesEveryDocumentSentOnce)
+{
+    using Step = KsefInvoiceSender::Step;
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        std::optional<Step> crashAfter;
+        int receivedBeforeRestart;
+        const char *statusBeforeRestart;
+        const char *statusAfterRefresh;
+    } cases[] = {
+        {"crash after the claim", {}, Step::Claimed, 0, "Wysłano", "Nie wysłano"},
+        {"encryption fails",
+         [this] {
+             KsefEndpoint e = endpoint();
+             e.clientExePath = folder.filePath(QStringLiteral("no_such_program"));
+             api = std::make_unique<KsefApiClient>(configuration.get(), nip, token, e);
+         },
+         std::nullopt, 0, "Nie wysłano", "Nie wysłano"},
+        {"the send's answer is lost", [this] { server->loseSendReplies(1); },
+         std::nullopt, 1, "Przyjęto", "Przyjęto"},
+        {"crash before the reference is stored", {}, Step::Sent, 1, "Wysłano", "Przyjęto"},
+        {"crash after the reference is stored",
+         {},
+         Step::ReferenceStored,
+         1,
+         "Wysłano",
+         "Przyjęto"},
+        {"the status query is not answered",
+         [this] {
+             FakeKsefServer::Scripted unavailable;
+             unavailable.status = 503;
+             unavailable.body = "<html>503</html>";
+             unavailable.contentType = "text/html";
+             unavailable.times = 1;
+             server->script("GET", "sessions/[0-9A-Z-]{36}/invoices/[0-9A-Z-]{36}", unavailable);
+         },
+         std::nullopt, 1, "Wysłano", "Przyjęto"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = server->invoices().size();
+        api = newClient();
+        if (c.arrange)
+            c.arrange();
+        const KsefSendItem item = prepare(QStringLiteral("FV/F%1/2026").arg(++n));
+        send(item, [&](Step step) { return c.crashAfter && *c.crashAfter == step; });
+        EXPECT_EQ(server->invoices().size() - before, c.receivedBeforeRestart);
+        EXPECT_EQ(store->read(item.key).status, QString::fromUtf8(c.statusBeforeRestart));
+
+        restartAndRefresh(item.key);
+        EXPECT_EQ(store->read(item.key).status, QString::fromUtf8(c.statusAfterRefresh));
+        // Whatever was not received goes now, once; what was received never again.
+        api = newClient();
+        send(item);
+        EXPECT_EQ(server->invoices().size() - before, 1);
+        const KsefDocumentRow row = store->read(item.key);
+        EXPECT_EQ(row.status, QStringLiteral("Przyjęto"));
+        EXPECT_FALSE(row.ksefNumber.isEmpty());
+        EXPECT_FALSE(row.reference.isEmpty());
+    }
+}
+
+// Two workstations claiming the same documents at the same moment: each document is
+// claimed once.
+TEST_F(KsefSend, TwoConnectionsClaimEachDocumentOnce)
+{
+    QList<KsefDocumentKey> keys;
+    for (int i = 1; i <= 8; ++i) {
+        const QString number = QStringLiteral("FV/C%1/2026").arg(i);
+        EInvoiceSpec spec;
+        spec.number = number;
+        spec.lines = {{QStringLiteral("Olej"), 1, 10.0}};
+        storeInvoice(spec);
+        keys << KsefDocumentKey{QStringLiteral("FAKTURY"), QStringLiteral("NR_FAKTURY"), number};
+    }
+    std::atomic<int> claimed{0};
+    std::atomic<int> refused{0};
+    const auto workstation = [&](const QString &session) {
+        auto own = secondConnection();
+        KsefDocumentStore own_store(*own);
+        for (const KsefDocumentKey &key : keys) {
+            const auto result = own_store.claim(key, session, QStringLiteral("hash"), QDate());
+            if (result == KsefDocumentStore::Claim::Claimed)
+                ++claimed;
+            else if (result == KsefDocumentStore::Claim::Pending)
+                ++refused;
+        }
+        own->detach();
+    };
+    std::thread a(workstation, unknownReference(1));
+    std::thread b(workstation, unknownReference(2));
+    a.join();
+    b.join();
+    EXPECT_EQ(claimed.load(), 8);
+    EXPECT_EQ(refused.load(), 8);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY WHERE STATUS_KSEF = 'Wysłano'")),
+              QStringLiteral("8"));
+}
+
+TEST_F(KsefSend, TheClaimKeepsTheIssueDateTheFileCarries)
+{
+    KsefSendItem item = prepare(QStringLiteral("FV/D1/2026"));
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET DATA_WYST = '2026-03-10' WHERE NR_FAKTURY = "
+                                  "'FV/D1/2026'")),
+              QString());
+    item.issueDate = QDate(2026, 3, 15);
+    ASSERT_EQ(send(item).outcome, KsefSendResult::Sent);
+    EXPECT_EQ(store->read(item.key).issueDate, QDate(2026, 3, 15));
+    EXPECT_EQ(column(QStringLiteral("FV/D1/2026"), "NR_FAKTURY"), QStringLiteral("FV/D1/2026"));
+}
+
+// The worker: documents sent off the calling thread, Cancel within the batch leaves the rest
+// unchanged; the automatic refresh keeps to its budget and skips rows of a seller that is gone.
+TEST_F(KsefSend, TheWorkerSendsUntilCancelledAndRefreshesWithinItsBudget)
+{
+    QList<KsefWorkItem> items;
+    for (int i = 1; i <= 4; ++i) {
+        KsefWorkItem w;
+        w.send = prepare(QStringLiteral("FV/W%1/2026").arg(i));
+        w.nip = nip;
+        items << w;
+    }
+    KsefWorker worker(module->mainParams(), endpoint(), configuration.get(), token,
+                      KsefWorker::Mode::Send, items);
+    worker.setPauseMs(10);
+    QList<KsefWorkResult> done;
+    QObject::connect(
+        &worker, &KsefWorker::itemDone, &worker,
+        [&](const KsefWorkResult &r) {
+            done << r;
+            if (done.size() == 2)
+                worker.cancel();
+        },
+        Qt::DirectConnection);
+    QEventLoop loop;
+    QObject::connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker.start();
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_TRUE(worker.wait(1000));
+    EXPECT_EQ(done.size(), 2);
+    EXPECT_EQ(server->invoices().size(), 2);
+    EXPECT_EQ(store->read(items[0].send.key).status, QStringLiteral("Przyjęto"));
+    EXPECT_EQ(store->read(items[1].send.key).status, QStringLiteral("Przyjęto"));
+    EXPECT_EQ(store->read(items[2].send.key).status, QString());
+    EXPECT_EQ(store->read(items[3].send.key).status, QString());
+
+    // 40 pending invoices, 5 pending corrections, one pending invoice of a seller that is gone.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(
+            exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, STATUS_KSEF, "
+                                "KSEF_REFERENCE_NUMBER, KSEF_SESSION_ID) VALUES ('P/%1', "
+                                "'V1', 'Oczekuje', '%2', '%3')")
+                     .arg(i)
+                     .arg(unknownReference(100 + i), unknownReference(1))),
+            QString());
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, ID_SPRZEDAWCY, "
+                                      "STATUS_KSEF, KSEF_REFERENCE_NUMBER, KSEF_SESSION_ID) VALUES "
+                                      "('K/%1', 'V1', 'Oczekuje', '%2', '%3')")
+                           .arg(i)
+                           .arg(unknownReference(200 + i), unknownReference(1))),
+                  QString());
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, STATUS_KSEF, "
+                                  "KSEF_REFERENCE_NUMBER, KSEF_SESSION_ID) VALUES ('GONE/1', "
+                                  "'NOBODY', 'Oczekuje', '%1', '%2')")
+                       .arg(unknownReference(300), unknownReference(1))),
+              QString());
+    KsefWorker refresh(module->mainParams(), endpoint(), configuration.get(), token,
+                       KsefWorker::Mode::RefreshPending);
+    QEventLoop refreshLoop;
+    QObject::connect(&refresh, &QThread::finished, &refreshLoop, &QEventLoop::quit);
+    refresh.start();
+    refreshLoop.exec();
+    refresh.wait();
+    EXPECT_EQ(refresh.asked(), 30);
+    const int askedCorrections
+        = server->count("GET", "sessions/.*/invoices/20260315-EE-00000002.*");
+    EXPECT_EQ(askedCorrections, 0);
+    EXPECT_EQ(server->count("GET", "sessions/.*/invoices/20260315-EE-0000000300.*"), 0);
+    // Unanswered (KSeF knows none of them): every row stays pending, nothing became final.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY WHERE STATUS_KSEF = 'Oczekuje'")),
+              QStringLiteral("41"));
+}

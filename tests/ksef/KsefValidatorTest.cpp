@@ -1,0 +1,218 @@
+#include "EInvoiceFixture.h"
+
+#include <Address.h>
+#include <KsefInvoiceValidator.h>
+#include <MessageRecorder.h>
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// One single check with its input, whether it passes, and the message it must show.
+struct CheckCase
+{
+    const char *name;
+    std::function<bool()> check;
+    bool passes;
+    const char *message; // empty: none
+};
+
+void runCases(const std::vector<CheckCase> &cases)
+{
+    for (const CheckCase &c : cases) {
+        MessageRecorder recorder;
+        EXPECT_EQ(c.check(), c.passes) << c.name;
+        const QStringList shown = recorder.texts();
+        if (QString::fromUtf8(c.message).isEmpty())
+            EXPECT_TRUE(shown.isEmpty()) << c.name << ": " << shown.join('|').toStdString();
+        else
+            EXPECT_EQ(shown, QStringList{QString::fromUtf8(c.message)}) << c.name;
+    }
+}
+
+const char *const k206 = "Nieprawidłowy numer rachunku. W edycji sprzedawcy, w sekcji Konta "
+                         "bankowe, w polu Numer rachunku bankowego wpisz tylko numer konta lub "
+                         "IBAN (10-34 znaki) i spróbuj ponownie.";
+const char *const k207 = "Nieprawidłowy kod SWIFT. W edycji sprzedawcy, w sekcji Konta bankowe, "
+                         "w polu SWIFT wpisz tylko kod SWIFT (8 lub 11 znaków) i spróbuj ponownie.";
+
+} // namespace
+
+TEST(KsefValidator, IdentifiersAndAccountsFollowTheFa3Limits)
+{
+    runCases({
+        {"SWIFT 11 upper", [] { return validateKsefSwift("BPKOPLPWXXX"); }, true, ""},
+        {"SWIFT 8", [] { return validateKsefSwift("BPKOPLPW"); }, true, ""},
+        {"SWIFT empty", [] { return validateKsefSwift(""); }, true, ""},
+        {"SWIFT lower case", [] { return validateKsefSwift("bpkoplpwxxx"); }, false, k207},
+        {"SWIFT digits as country", [] { return validateKsefSwift("BPKO12PWXXX"); }, false, k207},
+        {"SWIFT unknown country", [] { return validateKsefSwift("BPKOQQPWXXX"); }, false, k207},
+        {"SWIFT digit in bank code", [] { return validateKsefSwift("BP1OPLPWXXX"); }, false, k207},
+        {"SWIFT 9 characters", [] { return validateKsefSwift("BPKOPLPWX"); }, false, k207},
+        {"account in groups",
+         [] { return validateKsefBankAccount("PL61 1090 1014 0000 0712 1981 2874"); }, true, ""},
+        {"account empty", [] { return validateKsefBankAccount("   "); }, true, ""},
+        {"account of five digits", [] { return validateKsefBankAccount("12345"); }, false, k206},
+        {"account of 35", [] { return validateKsefBankAccount(QString(35, '1')); }, false, k206},
+        {"GTIN 20 digits", [] { return validateKsefProductId(QString(20, '5'), 1); }, true, ""},
+        {"GTIN 21 digits", [] { return validateKsefProductId(QString(21, QLatin1Char('5')), 1); },
+         false, "Identyfikator towaru w KSeF może zawierać maksymalnie 20 znaków."},
+        {"GTIN with a letter", [] { return validateKsefProductId("590123A", 1); }, false,
+         "Identyfikator GTIN w KSeF może zawierać tylko cyfry."},
+        {"PKWiU 51", [] { return validateKsefProductId(QString(51, 'x'), 0); }, false,
+         "Identyfikator towaru w KSeF może zawierać maksymalnie 50 znaków."},
+        {"NIP with prefix, blank, dashes",
+         [] { return validateKsefNip("DE 123-456-789-0", "nabywcy"); }, true, ""},
+        {"NIP of 13 digits", [] { return validateKsefNip("1234567890123", "nabywcy"); }, false,
+         "NIP nabywcy został wprowadzony w nieprawidłowym formacie."},
+        {"NIP empty", [] { return validateKsefNip("", "sprzedawcy"); }, true, ""},
+        {"recipient id", [] { return validateKsefRecipientId("1234563218-00001"); }, true, ""},
+        {"recipient id with _", [] { return validateKsefRecipientId("1234563218_00001"); }, false,
+         "Identyfikator wewnętrzny odbiorcy został wprowadzony w nieprawidłowym formacie."},
+        {"REGON 9 valid", [] { return validateKsefRegon("123456785"); }, true, ""},
+        {"REGON wrong check digit", [] { return validateKsefRegon("123456786"); }, false,
+         "REGON sprzedawcy jest niepoprawny."},
+        {"REGON 10 digits", [] { return validateKsefRegon("1234567850"); }, false,
+         "REGON sprzedawcy został wprowadzony w nieprawidłowym formacie."},
+        {"phone 17", [] { return validateKsefPhone(QString(17, '1'), "odbiorcy"); }, false,
+         "Numer telefonu odbiorcy w KSeF może mieć maksymalnie 16 znaków"},
+    });
+}
+
+TEST(KsefValidator, RatesTextsDatesAndWhatKsefRefuses)
+{
+    const char *const k205 = "Stawka VAT jest niezgodna ze strukturą logiczną FA(3) KSeF.";
+    runCases({
+        {"rate 23", [] { return validateKsefVatRate("23"); }, true, ""},
+        {"rate np II", [] { return validateKsefVatRate("np II"); }, true, ""},
+        {"rate zw", [] { return validateKsefVatRate("zw"); }, false, k205},
+        {"rate with blank", [] { return validateKsefVatRate("23 "); }, false, k205},
+        {"remarks 256", [] { return validateKsefRemarksLength(QString(256, QChar(0x105))); }, true,
+         ""},
+        {"remarks 257", [] { return validateKsefRemarksLength(QString(257, 'a')); }, false,
+         "Uwagi w KSeF mogą zawierać maksymalnie 256 znaków. Obecnie wprowadzono: 257"},
+        {"additional text 1001",
+         [] { return validateKsefAdditionalTextLength(QString(1001, 'a')); }, false,
+         "Dodatkowy tekst w KSeF może zawierać maksymalnie 1000 znaków. Obecnie wprowadzono: 1001"},
+        {"currency EUR", [] { return validateKsefCurrency(" EUR "); }, true, ""},
+        {"currency zł is the złoty", [] { return validateKsefCurrency("zł"); }, true, ""},
+        {"currency EURO", [] { return validateKsefCurrency("EURO"); }, false,
+         "Waluta faktury „EURO” nie jest kodem waluty ISO 4217 (np. PLN, EUR), którego wymaga "
+         "KSeF."},
+        {"seller without NIP", [] { return validateKsefSellerIdentity(" ", "Warsztat"); }, false,
+         "Nie wprowadzono numeru NIP dla sprzedawcy.\nWprowadź NIP w edycji sprzedawcy."},
+        {"seller without name", [] { return validateKsefSellerIdentity("1234563218", ""); }, false,
+         "Nie wprowadzono nazwy firmy ani imienia i nazwiska dla sprzedawcy.\nWprowadź nazwę w "
+         "edycji sprzedawcy."},
+        {"buyer without country", [] { return validateKsefCountry("", "nabywcy"); }, false,
+         "Nie wprowadzono kraju dla nabywcy.\nWybierz kraj w edycji nabywcy."},
+        {"exempt without basis", [] { return validateKsefExemptionBasis(100, 0, " "); }, false,
+         "Faktura zawiera sprzedaż zwolnioną z VAT bez podstawy zwolnienia.\nWpisz podstawę "
+         "zwolnienia z VAT na fakturze i zapisz ją ponownie."},
+        {"exempt with basis", [] { return validateKsefExemptionBasis(100, 0, "art. 43"); }, true,
+         ""},
+        {"nothing exempt", [] { return validateKsefExemptionBasis(0.001, 9, ""); }, true, ""},
+        {"file of 1000000", [] { return validateKsefFileSize("a.xml", 1000000); }, true, ""},
+        {"file of 1000001", [] { return validateKsefFileSize("a.xml", 1000001); }, false,
+         "Plik a.xml ma 1000001 bajtów. KSeF przyjmuje pliki faktur do 1000000 bajtów."},
+    });
+    Address noHouse(QStringLiteral("Długa"), QString(), QString(), QStringLiteral("00-950"),
+                    QStringLiteral("Warszawa"), QString(), QString(), QString(),
+                    QStringLiteral("Polska"), QStringLiteral("PL"), false, QString());
+    MessageRecorder recorder;
+    EXPECT_FALSE(validateKsefAddress(noHouse, QStringLiteral("nabywcy")));
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Nie wprowadzono numeru domu dla "
+                                                           "nabywcy.\nWprowadź numer domu w "
+                                                           "edycji nabywcy.")});
+}
+
+// Stored documents checked through the views: the first failing check speaks, once.
+class KsefValidatorDb : public EInvoiceTest
+{};
+
+TEST_F(KsefValidatorDb, StoredInvoicesPassOrNameTheirFirstProblem)
+{
+    EInvoiceSpec plain;
+    plain.number = QStringLiteral("FV/1/2026");
+    plain.lines = {{QStringLiteral("Olej"), 2, 10.0}};
+    storeInvoice(plain);
+    messages.clear();
+    EXPECT_TRUE(validateInvoiceForKsef(plain.number, 0))
+        << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    // Tomorrow's invoice: message 208 and nothing else.
+    EInvoiceSpec future = plain;
+    future.number = QStringLiteral("FV/2/2026");
+    future.issueDate = QDate(2026, 3, 16);
+    storeInvoice(future);
+    messages.clear();
+    EXPECT_FALSE(validateInvoiceForKsef(future.number, 0));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral(
+                                    "KSeF nie przyjmuje faktur z przyszłą datą wystawienia.")});
+
+    // A margin-scheme invoice is not checked for its rates; a plain one is.
+    EInvoiceSpec margin = plain;
+    margin.number = QStringLiteral("FV/3/2026");
+    margin.subtype = 3;
+    margin.lines = {{QStringLiteral("Auto"), 1, 100.0, QStringLiteral("7")}};
+    storeInvoice(margin);
+    messages.clear();
+    EXPECT_TRUE(validateInvoiceForKsef(margin.number, 0))
+        << messages.texts().join('|').toStdString();
+
+    // Kind 4 ("Inny") never looks at the product identifier; GTIN does.
+    EInvoiceSpec gtin = plain;
+    gtin.number = QStringLiteral("FV/4/2026");
+    gtin.lines = {{QStringLiteral("Olej"), 1, 10.0, QStringLiteral("23"), QString(),
+                   QStringLiteral("29.32.30.0")}};
+    storeInvoice(gtin);
+    messages.clear();
+    EXPECT_TRUE(validateInvoiceForKsef(gtin.number, 4));
+    EXPECT_FALSE(validateInvoiceForKsef(gtin.number, 1));
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Identyfikator GTIN w KSeF może zawierać tylko cyfry.")});
+
+    // What KSeF refuses though the writer would write it: the seller's NIP.
+    ASSERT_EQ(exec(QStringLiteral("UPDATE SPRZEDAWCY SET NIP = '' WHERE IDENT = 'V1'")), QString());
+    messages.clear();
+    EXPECT_FALSE(validateInvoiceForKsef(plain.number, 0));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Nie wprowadzono numeru NIP dla "
+                                                           "sprzedawcy.\nWprowadź NIP w edycji "
+                                                           "sprzedawcy.")});
+
+    // A number no document holds, an apostrophe included, is named, never spliced into SQL.
+    messages.clear();
+    EXPECT_FALSE(validateInvoiceForKsef(QStringLiteral("FV/9'; DELETE FROM FAKTURY; --"), 0));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("FV/9'")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("4"));
+}
+
+TEST_F(KsefValidatorDb, ExemptSaleWithoutBasisIsRefused)
+{
+    EInvoiceSpec exempt;
+    exempt.number = QStringLiteral("FV/5/2026");
+    exempt.lines = {{QStringLiteral("Szkolenie"), 1, 100.0, QStringLiteral("zw.")}};
+    exempt.exemptionBasis = QString();
+    storeInvoice(exempt);
+    messages.clear();
+    EXPECT_FALSE(validateInvoiceForKsef(exempt.number, 0));
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Faktura zawiera sprzedaż zwolnioną z VAT bez podstawy "
+                                         "zwolnienia.\nWpisz podstawę zwolnienia z VAT na fakturze "
+                                         "i zapisz ją ponownie.")});
+    EInvoiceSpec withBasis = exempt;
+    withBasis.number = QStringLiteral("FV/6/2026");
+    withBasis.exemptionType = 0;
+    withBasis.exemptionBasis = QStringLiteral("art. 43 ust. 1 pkt 29 ustawy o VAT");
+    storeInvoice(withBasis);
+    messages.clear();
+    EXPECT_TRUE(validateInvoiceForKsef(withBasis.number, 0))
+        << messages.texts().join('|').toStdString();
+}

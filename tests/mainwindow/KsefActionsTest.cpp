@@ -1,0 +1,523 @@
+#include "MainWindowFixture.h"
+
+#include <FakeKsefServer.h>
+
+#include <IssueItemsPanel.h>
+#include <KsefSettings.h>
+#include <TFormKsefProgress.h>
+#include <TIssueTab.h>
+
+#include <TDBGridTav.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString tokenFor(const QString &nip)
+{
+    return QStringLiteral("20251010-EC-2A1B3C4D5E-6F7A8B9C0D-1E|nip-") + nip
+           + QStringLiteral("|0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+}
+
+int fileMode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+// The main window over a database whose issuer V1 (NIP 1234563218) and customer K1 are
+// complete enough for KSeF, the strict loopback KSeF named in the ini, the real helper
+// program, and the integration switched on with a valid token unless a test says otherwise.
+class KsefActions : public MainWindowTest
+{
+protected:
+    virtual bool integration() const { return true; }
+    virtual QString mode() const { return QStringLiteral("Tryb łączony"); }
+
+    void beforeInitAfterLogin() override
+    {
+        server = std::make_unique<FakeKsefServer>(folder.path());
+        server->setKsefToken(tokenFor(QStringLiteral("1234563218")));
+        // KSeF's clock agrees with the program's (the fixture's today).
+        server->setClockOffsetSeconds(int(QDateTime::currentDateTime().secsTo(
+            QDateTime(QDate(2026, 3, 15), QTime(10, 0)))));
+        KsefSettings ksef(ini.get(), configuration->getDataFolder());
+        ksef.setApiAddress(0, server->apiAddress());
+        ksef.setCaFile(server->caFile());
+        ASSERT_EQ(ksef.setToken(tokenFor(QStringLiteral("1234563218"))), QString());
+        ini->setBool(QStringLiteral("Main"), QStringLiteral("chkKsefIntegration"), integration());
+        ini->setString(QStringLiteral("Main"), QStringLiteral("cbbGenerateEinvoices"), mode());
+        for (const char *sql : {
+                 "UPDATE SPRZEDAWCY SET WIDOCZNY = 1, USUNIETY = 0, FIRMA = 'Auto-Serwis Zażółć', "
+                 "ULICA = 'Piotrkowska', NR_DOMU = '100', KOD = '90-001', MIEJSCOWOSC = 'Łódź', "
+                 "COUNTRY_CODE = 'PL' WHERE IDENT = 'V1'",
+                 "UPDATE KONTRAHENCI SET WIDOCZNY = 1, USUNIETY = 0, FIRMA = 'Nowak S.A.', ULICA = "
+                 "'Długa', NR_DOMU = '5', KOD = '00-950', MIEJSCOWOSC = 'Warszawa', COUNTRY_CODE = "
+                 "'PL' WHERE IDENT = 'K1'",
+             })
+            ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+    }
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        tab = window->findChild<TIssueTab *>();
+        ASSERT_NE(tab, nullptr);
+        panel = tab->itemsPanel();
+        tab->resetIssueParties();
+        window->setKsefPauseMs(10);
+        messages.clear();
+    }
+
+    void TearDown() override
+    {
+        TFormMain::setEInvoiceFileChooser({});
+        MainWindowTest::TearDown();
+        server.reset();
+    }
+
+    void addItem(const QString &name, const QString &quantity, const QString &netUnit,
+                 const QString &rate)
+    {
+        QTest::mouseClick(child<QAbstractButton>("btnAddItem"), Qt::LeftButton);
+        QAbstractItemModel *model = panel->grid()->model();
+        const int row = model->rowCount() - 1;
+        ASSERT_GE(row, 0);
+        const auto type = [&](const char *field, const QString &text) {
+            const int column = panel->grid()->fieldColumn(QString::fromLatin1(field));
+            ASSERT_GE(column, 0) << field;
+            EXPECT_TRUE(model->setData(model->index(row, column), text, Qt::EditRole)) << field;
+        };
+        type("NAZWA", name);
+        type("ILOSC", quantity);
+        type("NETTO_JEDN", netUnit);
+        type("VAT", rate);
+    }
+
+    void fillInvoice()
+    {
+        tab->selectIssueVendor(QStringLiteral("V1"));
+        tab->selectIssuePurchaser(QStringLiteral("K1"));
+        addItem(QStringLiteral("Wymiana oleju"), QStringLiteral("1"), QStringLiteral("100"),
+                QStringLiteral("23"));
+    }
+
+    void click(const char *name)
+    {
+        auto *button = child<QAbstractButton>(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QStringList ksefState(const QString &number)
+    {
+        return rows(QStringLiteral("SELECT COALESCE(STATUS_KSEF, ''), CASE WHEN "
+                                   "COALESCE(NUMER_KSEF, '') = '' THEN 0 ELSE 1 END, CASE WHEN "
+                                   "COALESCE(KSEF_INVOICE_HASH, '') = '' THEN 0 ELSE 1 END FROM "
+                                   "FAKTURY WHERE NR_FAKTURY = '")
+                    + number + QStringLiteral("'"));
+    }
+
+    std::unique_ptr<FakeKsefServer> server;
+    TIssueTab *tab = nullptr;
+    TIssueItemsPanel *panel = nullptr;
+};
+
+TEST_F(KsefActions, ASavedInvoiceInCombinedModeIsAcceptedOnceAndNeverSentAgain)
+{
+    fillInvoice();
+    click("btnSave");
+    EXPECT_EQ(ksefState(QStringLiteral("1/03/2026")),
+              QStringList{QStringLiteral("Przyjęto|1|1")})
+        << logger.errors.join('\n').toStdString();
+    EXPECT_EQ(server->invoices().size(), 1);
+    EXPECT_TRUE(messages.texts().contains(
+        QStringLiteral("Dokument e-Faktura_KSeF_1_03_2026.xml został wygenerowany poprawnie!")))
+        << messages.texts().join('|').toStdString();
+    // The file lives only while it is sent.
+    EXPECT_FALSE(QFile::exists(configuration->getDataFolder()
+                               + QStringLiteral("e-Faktura_KSeF_1_03_2026.xml")));
+
+    // From the documents tab the accepted invoice is recognised and not sent again.
+    messages.clear();
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+    window->waitForKsefWork();
+    TDBGridTav *grid = window->archiveGrid(0);
+    ASSERT_GT(grid->model()->rowCount(), 0);
+    grid->selectRow(0);
+    click("btnEInvoice");
+    EXPECT_TRUE(messages.texts().contains(
+        QStringLiteral("Faktura 1/03/2026 została pomyślnie przyjęta przez KSeF!")))
+        << messages.texts().join('|').toStdString();
+    EXPECT_EQ(server->invoices().size(), 1);
+}
+
+TEST_F(KsefActions, TwoSellersSelectedAreRefusedAndAskNothing)
+{
+    fillInvoice();
+    click("btnSave");
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, NIP, "
+                                  "WIDOCZNY) VALUES ('V2', 'standard', 'Drugi', '5260250274', 1)")),
+              QString());
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                                  "RODZAJ, DATA_WYST, STATUS_KSEF) SELECT 'X/1', 'V2', "
+                                  "ID_KONTRAHENTA, RODZAJ, DATA_WYST, 'Oczekuje' FROM FAKTURY")),
+              QString());
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+    window->waitForKsefWork();
+    window->btnFakturyPRefreshClick();
+    TDBGridTav *grid = window->archiveGrid(0);
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    grid->selectAll();
+    const int requests = int(server->requests().size());
+    messages.clear();
+    click("sbtnRefreshKsefStatus");
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Lista faktur zawiera dokumenty od więcej niż jednego "
+                                         "sprzedawcy. Aby nawiązać sesję z KSEF, wszystkie faktury "
+                                         "muszą mieć ten sam NIP sprzedawcy.")});
+    EXPECT_EQ(int(server->requests().size()), requests);
+}
+
+class KsefSeparateMode : public KsefActions
+{
+protected:
+    QString mode() const override { return QStringLiteral("Tryb osobny"); }
+};
+
+TEST_F(KsefSeparateMode, TheKsefButtonSavesAndSendsTheEditedInvoice)
+{
+    fillInvoice();
+    // Saving alone sends nothing in this mode.
+    click("btnSave");
+    EXPECT_EQ(server->invoices().size(), 0);
+    EXPECT_EQ(ksefState(QStringLiteral("1/03/2026")),
+              QStringList{QStringLiteral("|0|0")});
+
+    fillInvoice();
+    click("btnKSeF");
+    EXPECT_EQ(ksefState(QStringLiteral("2/03/2026")),
+              QStringList{QStringLiteral("Przyjęto|1|1")})
+        << logger.errors.join('\n').toStdString();
+    EXPECT_EQ(server->invoices().size(), 1);
+}
+
+class KsefOffline : public KsefActions
+{
+protected:
+    bool integration() const override { return false; }
+    QString mode() const override { return QStringLiteral("Tryb osobny"); }
+};
+
+TEST_F(KsefOffline, TheFileGoesToTheChosenFolderOrFileAndTheBoxFollowsIt)
+{
+    const QString out = folder.path() + QStringLiteral("/e-faktury");
+    child<QAbstractButton>("chkEinvoicesPath")->setChecked(true);
+    child<QLineEdit>("edtEinvoicesPath")->setText(out);
+
+    fillInvoice();
+    click("btnKSeF");
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/e-Faktura_KSeF_1_03_2026.xml")));
+    EXPECT_TRUE(messages.texts().contains(
+        QStringLiteral("Dokument e-Faktura_KSeF_1_03_2026.xml został wygenerowany poprawnie!")));
+    EXPECT_EQ(child<QLineEdit>("edtEinvoicesPath")->text(), out + QLatin1Char('/'));
+    EXPECT_EQ(server->invoices().size(), 0);
+
+    // A folder that cannot be made: message 181 with the folder, no success box.
+    QFile blocker(folder.path() + QStringLiteral("/plik"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    child<QLineEdit>("edtEinvoicesPath")->setText(folder.path() + QStringLiteral("/plik/sub"));
+    messages.clear();
+    fillInvoice();
+    click("btnKSeF");
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(
+        messages.texts().first().startsWith(QStringLiteral("Podano błędną ścieżkę zapisu")));
+
+    // The save dialog cancelled: no file, no success box; the document is told stored.
+    child<QAbstractButton>("chkEinvoicesPath")->setChecked(false);
+    TFormMain::setEInvoiceFileChooser([](QWidget *, const QString &) { return QString(); });
+    messages.clear();
+    fillInvoice();
+    click("btnKSeF");
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Document 3/03/2026 został zapisany do bazy danych.")});
+
+    // The save dialog confirmed: the file where the user said.
+    const QString chosen = folder.path() + QStringLiteral("/wybrany.xml");
+    TFormMain::setEInvoiceFileChooser([chosen](QWidget *, const QString &) { return chosen; });
+    messages.clear();
+    fillInvoice();
+    click("btnKSeF");
+    EXPECT_TRUE(QFile::exists(chosen));
+}
+
+// The KSeF group's controls by the two switches and the mode (one row per state).
+class KsefSettingsPanel : public KsefActions
+{
+protected:
+    bool integration() const override { return false; }
+    QString mode() const override { return QStringLiteral("Tryb osobny"); }
+};
+
+TEST_F(KsefSettingsPanel, ControlsFollowTheSwitchesAsTheTableSays)
+{
+    struct Row
+    {
+        bool integrationOn;
+        bool pathOn;
+        int modeIndex;
+        bool tokenShown;
+        bool pathShown;
+        bool pathEnabled;
+        bool ksefButtonShown;
+        const char *label;
+    } table[] = {
+        {false, false, 1, false, true, false, true, "Generuj e-Faktury"},
+        {false, true, 1, false, true, true, true, "Generuj e-Faktury"},
+        {true, false, 1, true, false, false, true, "Wyślij do KSeF"},
+        {true, true, 0, true, false, true, false, "Wyślij do KSeF"},
+        {false, true, 0, false, true, true, false, "Generuj e-Faktury"},
+    };
+    auto *group = child<QGroupBox>("grbKSeF");
+    ASSERT_FALSE(group->isHidden());
+    EXPECT_EQ(group->title(), QStringLiteral("       KSeF Online"));
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+    window->waitForKsefWork();
+    for (const Row &r : table) {
+        SCOPED_TRACE(std::string(r.label) + (r.integrationOn ? " on" : " off")
+                     + (r.pathOn ? " path" : "") + " mode " + std::to_string(r.modeIndex));
+        child<QAbstractButton>("chkKsefIntegration")->setChecked(r.integrationOn);
+        child<QAbstractButton>("chkEinvoicesPath")->setChecked(r.pathOn);
+        child<QComboBox>("cbbGenerateEinvoices")->setCurrentIndex(r.modeIndex);
+        for (const char *name : {"lblKsefToken", "edtKsefToken", "btnKsefGenerateToken",
+                                 "chkSendKsefEmail", "btnKsefEmailInfo", "sbtnRefreshKsefStatus"})
+            EXPECT_EQ(child<QWidget>(name)->isHidden(), !r.tokenShown) << name;
+        for (const char *name : {"chkEinvoicesPath", "edtEinvoicesPath", "btnSelectEinvoicesPath"})
+            EXPECT_EQ(child<QWidget>(name)->isHidden(), !r.pathShown) << name;
+        EXPECT_EQ(child<QWidget>("edtEinvoicesPath")->isEnabled(), r.pathEnabled);
+        EXPECT_EQ(child<QWidget>("btnSelectEinvoicesPath")->isEnabled(), r.pathEnabled);
+        EXPECT_EQ(child<QWidget>("btnKSeF")->isHidden(), !r.ksefButtonShown);
+        EXPECT_EQ(child<QLabel>("lblGenerateEinvoices")->text(), QString::fromUtf8(r.label));
+        EXPECT_EQ(window->archiveGrid(0)->isColumnHidden(11), !r.integrationOn);
+    }
+    // "Email info" runs the path box's handler and nothing else.
+    child<QAbstractButton>("chkEinvoicesPath")->setChecked(false);
+    child<QAbstractButton>("chkSendKsefEmail")->click();
+    EXPECT_FALSE(child<QWidget>("edtEinvoicesPath")->isEnabled());
+
+    // With the integration on, an empty token is refused once, with message 197.
+    child<QAbstractButton>("chkKsefIntegration")->setChecked(true);
+    child<QLineEdit>("edtKsefToken")->setText(QString());
+    messages.clear();
+    EXPECT_FALSE(window->checkKsefToken());
+    EXPECT_FALSE(window->canUseKsefOnline(true));
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Token w Krajowym Systemie e-Faktur ma niepoprawny format "
+                                         "lub jest pusty. Sprawdź, czy wprowadziłeś pełny token w "
+                                         "nowym formacie KSeF.")});
+    child<QAbstractButton>("chkKsefIntegration")->setChecked(false);
+    messages.clear();
+    EXPECT_TRUE(window->checkKsefToken());
+    EXPECT_FALSE(window->canUseKsefOnline(true));
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+// An older ini kept the token in clear: it moves to the private file and leaves the ini.
+class KsefTokenMigration : public KsefActions
+{
+protected:
+    void beforeInitAfterLogin() override
+    {
+        KsefActions::beforeInitAfterLogin();
+        ASSERT_EQ(KsefSettings(ini.get(), configuration->getDataFolder()).setToken(QString()),
+                  QString());
+        ini->setString(QStringLiteral("Main"), QStringLiteral("edtKsefToken"),
+                       tokenFor(QStringLiteral("1234563218")));
+    }
+};
+
+TEST_F(KsefTokenMigration, TheIniTokenMovesToTheOwnersFileAndIsShownAsDots)
+{
+    const KsefSettings ksef(ini.get(), configuration->getDataFolder());
+    EXPECT_EQ(ksef.token(), tokenFor(QStringLiteral("1234563218")));
+    EXPECT_EQ(fileMode(ksef.tokenFilePath()), 0600);
+    EXPECT_FALSE(ini->valueExists(QStringLiteral("Main"), QStringLiteral("edtKsefToken")));
+    QFile iniFile(configuration->getIniPath());
+    ASSERT_TRUE(iniFile.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(iniFile.readAll().contains("|nip-1234563218|"));
+    auto *edit = child<QLineEdit>("edtKsefToken");
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(edit->text(), tokenFor(QStringLiteral("1234563218")));
+    // A token typed in the settings goes to the file, never into the ini at the close.
+    edit->setText(tokenFor(QStringLiteral("5260250274")));
+    Q_EMIT edit->editingFinished();
+    EXPECT_EQ(ksef.token(), tokenFor(QStringLiteral("5260250274")));
+    window->close();
+    QFile after(configuration->getIniPath());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(after.readAll().contains("|nip-"));
+}
+
+// A document that fails the KSeF check: the customer has no country. Question 22's "Usuń"
+// deletes exactly the failing document from its own list, "Ok" keeps it; a document that
+// was not new in this action gets message 204 and no offer.
+class KsefFailedCheck : public KsefActions
+{
+protected:
+    void beforeInitAfterLogin() override
+    {
+        KsefActions::beforeInitAfterLogin();
+        ASSERT_EQ(exec(QStringLiteral("UPDATE KONTRAHENCI SET COUNTRY_CODE = '' WHERE IDENT = "
+                                      "'K1'")),
+                  QString());
+    }
+
+    int count(const char *table, const char *key, const QString &number)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'")
+                          .arg(QString::fromLatin1(table), QString::fromLatin1(key), number))
+            .toInt();
+    }
+};
+
+TEST_F(KsefFailedCheck, UsunDeletesOnlyTheFailingDocumentOfItsOwnList)
+{
+    const QString question22
+        = QStringLiteral("Faktura nie spełnia wymagań KSeF. Plik XML nie został wygenerowany, a "
+                         "dokument został zapisany w bazie danych.");
+    const QString message204
+        = question22 + QStringLiteral("\nProszę zweryfikować i poprawić wskazane pola, a "
+                                      "następnie ponowić operację.");
+    // A correction stored under the invoice's number, shown on the corrections page.
+    const auto storeCorrectionOfSameNumber = [&](const QString &number) {
+        ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, "
+                                      "ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST) SELECT "
+                                      "NR_FAKTURY, NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                                      "DATA_WYST FROM FAKTURY WHERE NR_FAKTURY = '")
+                       + number + QStringLiteral("'")),
+                  QString());
+    };
+    enum class From { Save, CorrectionsPage, NotNew };
+    struct Case
+    {
+        const char *name;
+        From from;
+        int answer; // to question 22
+        int invoices;
+        int corrections;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"saved new, Ok keeps it", From::Save, mrYes, 1, 0, true},
+        {"saved new, Usuń deletes it", From::Save, mrNo, 0, 0, true},
+        {"corrections page, Usuń deletes the correction, not the invoice", From::CorrectionsPage,
+         mrNo, 1, 0, true},
+        {"not new: message 204, nothing offered", From::NotNew, mrNo, 1, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+        tab->btnNewClick();
+        fillInvoice();
+        const QString number = tab->documentNumber();
+        // The save offers the new invoice for deletion; kept unless this case deletes it.
+        messages.queueAnswer(c.from == From::Save ? c.answer : mrYes);
+        click("btnSave");
+        ASSERT_EQ(messages.questions().size(), 1) << messages.texts().join('|').toStdString();
+        EXPECT_EQ(messages.questions().constFirst().text,
+                  question22 + QStringLiteral("\nUsuń fakturę lub zweryfikuj i popraw wskazane "
+                                              "pola, a następnie ponów operację."));
+        messages.clear();
+        if (c.from == From::CorrectionsPage) {
+            storeCorrectionOfSameNumber(number);
+            window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+            window->ZakladkiArchiwum()->setTabVisible(5, true);
+            window->ZakladkiArchiwum()->setCurrentIndex(5);
+            window->ZakladkiArchiwumChange();
+            window->btnFakturyPRefreshClick();
+            TDBGridTav *grid = window->archiveGrid(5);
+            ASSERT_EQ(grid->model()->rowCount(), 1);
+            grid->selectRow(0);
+            messages.queueAnswer(c.answer);
+            window->btnEInvoiceClick();
+        } else if (c.from == From::NotNew) {
+            window->generateEInvoice(number, false);
+        }
+        if (c.from != From::Save) {
+            EXPECT_EQ(messages.questions().size(), c.asked ? 1 : 0);
+        }
+        EXPECT_EQ(messages.texts().contains(message204), c.from == From::NotNew)
+            << messages.texts().join('|').toStdString();
+        EXPECT_EQ(count("FAKTURY", "NR_FAKTURY", number), c.invoices);
+        EXPECT_EQ(count("FAKTURY_KORYG", "NR_F_KORYG", number), c.corrections);
+        EXPECT_EQ(server->invoices().size(), 0);
+        if (c.from == From::Save && c.invoices == 0) {
+            // The freed number is proposed again.
+            EXPECT_EQ(tab->documentNumber(), number);
+        }
+    }
+}
+
+// Pictures of the KSeF group (on and off) and of the progress window while invoices are
+// sent, into the folder named by GARVANTO_SCREENSHOT_DIR; without it, nothing runs.
+TEST_F(KsefActions, ScreenshotsForReview)
+{
+    const QString shots = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "GARVANTO_SCREENSHOT_DIR not set";
+    QDir().mkpath(shots);
+    window->resize(1280, 900);
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Ustawienia);
+    QApplication::processEvents();
+    auto *group = child<QGroupBox>("grbKSeF");
+    EXPECT_TRUE(group->grab().save(shots + QStringLiteral("/ksef-group-online.png")));
+    EXPECT_TRUE(window->grab().save(shots + QStringLiteral("/ksef-settings-tab.png")));
+    child<QAbstractButton>("chkKsefIntegration")->setChecked(false);
+    child<QAbstractButton>("chkEinvoicesPath")->setChecked(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(group->grab().save(shots + QStringLiteral("/ksef-group-offline.png")));
+    child<QAbstractButton>("chkKsefIntegration")->setChecked(true);
+
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    window->setKsefPauseMs(1500);
+    bool shot = false;
+    QTimer grabber;
+    grabber.setInterval(200);
+    QObject::connect(&grabber, &QTimer::timeout, [&] {
+        // Taken once the counter shows which invoice goes.
+        if (TFormKsefProgress *progress = window->ksefProgress();
+            progress && !shot && !progress->counterText().isEmpty()) {
+            shot = progress->grab().save(shots + QStringLiteral("/ksef-progress.png"));
+        }
+    });
+    grabber.start();
+    fillInvoice();
+    click("btnSave");
+    grabber.stop();
+    EXPECT_TRUE(shot);
+}
