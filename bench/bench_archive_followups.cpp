@@ -199,14 +199,6 @@ int main(int argc, char **argv)
     prepareSampleForIssuing(module->connection(0), QStringLiteral("#N/#MM/#YYYY/R"), 0);
     run(module->connection(0), QStringLiteral("UPDATE SPRZEDAWCY SET ID_NUMERACJI = ?"),
         QStringLiteral("bench"));
-    // The generated parties carry no visibility mark; a loaded document's issuer and customer
-    // must be ones the issue tab lists, as every party saved by the program is.
-    for (const char *table : {"KONTRAHENCI", "SPRZEDAWCY"})
-        run(module->connection(0),
-            QStringLiteral("UPDATE %1 SET WIDOCZNY = 1, USUNIETY = 0 WHERE WIDOCZNY IS NULL "
-                           "AND COALESCE(USUNIETY, 0) = ?")
-                .arg(QString::fromLatin1(table)),
-            QStringLiteral("0"));
     auto reports = std::make_unique<TFormReports>();
     reports->init(printSettings.get(), configuration.get(), ini.get());
     window->show();

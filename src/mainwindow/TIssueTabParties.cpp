@@ -54,6 +54,18 @@ void fillPurchasers(TComboBoxSmartPurchaser *combo, const QString &group, bool w
     combo->setEditText(text);
 }
 
+// The customer and the recipient selectors list the same customers of the group: read once.
+void fillCustomersAndRecipients(TComboBoxSmartPurchaser *customers,
+                                TComboBoxSmartPurchaser *recipients, const QString &group)
+{
+    fillPurchasers(customers, group, false);
+    const QString text = recipients->currentText();
+    Purchaser::fillSmartComboFrom(recipients, *customers, true);
+    const QSignalBlocker blocker(recipients);
+    recipients->SetStoredItems(recipients->itemTexts());
+    recipients->setEditText(text);
+}
+
 void fillWares(TComboBoxSmart *combo, const QString &group)
 {
     Ware::fillSmartCombo(combo, group, false);
@@ -316,8 +328,7 @@ void TIssueTab::cbbSetPurchaserGroupExit()
     auto record = createEmptyGroup(1);
     if (record && group != kAllPurchasersLabel && record->load(group, false))
         m_ui->cbbSetPurchaserGroup->setToolTip(record->getDescription());
-    fillPurchasers(m_ui->cbbSetPurchaser, group, false);
-    fillPurchasers(m_ui->cbbSetRecipient, group, true);
+    fillCustomersAndRecipients(m_ui->cbbSetPurchaser, m_ui->cbbSetRecipient, group);
     cbbSetPurchaserExit();
 }
 
@@ -328,8 +339,7 @@ void TIssueTab::btnSearchSetPurchaserClick()
     showFindPurchaserDialog(this, m_configuration, m_postCodes, m_iniFile,
                             [this](const QString &ident) { selectIssuePurchaser(ident); });
     const QString group = m_ui->cbbSetPurchaserGroup->currentText();
-    fillPurchasers(m_ui->cbbSetPurchaser, group, false);
-    fillPurchasers(m_ui->cbbSetRecipient, group, true);
+    fillCustomersAndRecipients(m_ui->cbbSetPurchaser, m_ui->cbbSetRecipient, group);
     Q_EMIT purchasersChanged(m_ui->cbbSetPurchaser->currentText());
 }
 
@@ -391,8 +401,7 @@ void TIssueTab::btnEditSetPurchaserClick()
 void TIssueTab::reloadPurchasersAndSelect(const QString &ident)
 {
     const QString group = m_ui->cbbSetPurchaserGroup->currentText();
-    fillPurchasers(m_ui->cbbSetPurchaser, group, false);
-    fillPurchasers(m_ui->cbbSetRecipient, group, true);
+    fillCustomersAndRecipients(m_ui->cbbSetPurchaser, m_ui->cbbSetRecipient, group);
     const int index = m_ui->cbbSetPurchaser->findText(ident, Qt::MatchFixedString);
     if (index >= 0)
         m_ui->cbbSetPurchaser->setCurrentIndex(index);
@@ -533,8 +542,7 @@ void TIssueTab::refillPartyCombos()
     if (!selectExact(m_ui->cbbSetVendor, vendor) && m_ui->cbbSetVendor->count() > 0)
         m_ui->cbbSetVendor->setCurrentIndex(0);
     const QString group = m_ui->cbbSetPurchaserGroup->currentText();
-    fillPurchasers(m_ui->cbbSetPurchaser, group, false);
-    fillPurchasers(m_ui->cbbSetRecipient, group, true);
+    fillCustomersAndRecipients(m_ui->cbbSetPurchaser, m_ui->cbbSetRecipient, group);
     fillWares(m_ui->cbbSetWare, m_ui->cbbSetWareGroup->currentText());
 }
 

@@ -106,6 +106,10 @@ public:
     static void fillIdentCombo(TavComboBox *combo, const QString &groupName, bool withEmptyItem);
     static void fillSmartCombo(TComboBoxSmartPurchaser *combo, const QString &groupName,
                                bool withEmptyItem);
+    // Fills the combo with the entries another selector was just filled with for the same
+    // group (its own empty first entry when asked), without reading the customers again.
+    static void fillSmartComboFrom(TComboBoxSmartPurchaser *combo,
+                                   const TComboBoxSmartPurchaser &filled, bool withEmptyItem);
     static void fillIdentList(TListBoxTav *list, const QString &groupName);
 
     // ---- printout texts ---------------------------------------------------------------

@@ -267,6 +267,25 @@ void Purchaser::fillSmartCombo(TComboBoxSmartPurchaser *combo, const QString &gr
     finishCombo(combo, remembered);
 }
 
+void Purchaser::fillSmartComboFrom(TComboBoxSmartPurchaser *combo,
+                                   const TComboBoxSmartPurchaser &filled, bool withEmptyItem)
+{
+    if (!combo)
+        return;
+    const QString remembered = combo->currentText();
+    combo->clear();
+    QStringList entries = filled.StoredItems().isEmpty() ? filled.itemTexts()
+                                                         : filled.StoredItems();
+    // The filled selector's own empty entry is not copied twice.
+    if (!entries.isEmpty() && entries.first().isEmpty())
+        entries.removeFirst();
+    if (withEmptyItem)
+        entries.prepend(QString());
+    combo->addItems(entries);
+    combo->CopyTaxNumbersFrom(filled);
+    finishCombo(combo, remembered);
+}
+
 void Purchaser::fillIdentList(TListBoxTav *list, const QString &groupName)
 {
     if (!list)

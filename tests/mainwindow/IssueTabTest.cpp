@@ -520,6 +520,24 @@ TEST_F(IssueTabTest, ANewDocumentStartsWithTheDefaultCustomerOrNone)
     Purchaser::setDefaultIdent(QString());
 }
 
+// The recipient list is the customer list with an empty first entry, taken from one reading,
+// its tax numbers included: a tax number typed as recipient finds the customer.
+TEST_F(IssueTabTest, TheRecipientListIsTheCustomerListWithAnEmptyFirstEntry)
+{
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE KONTRAHENCI SET NIP = '7770001111' WHERE IDENT = "
+                                    "'K2'"))
+                    .isEmpty());
+    tab()->btnNewClick();
+    auto *customers = child<TComboBoxSmartPurchaser>("cbbSetPurchaser");
+    auto *recipients = child<TComboBoxSmartPurchaser>("cbbSetRecipient");
+    ASSERT_GT(customers->count(), 1);
+    EXPECT_EQ(recipients->itemTexts(), QStringList{QString()} + customers->itemTexts());
+    EXPECT_EQ(recipients->StoredItems(), recipients->itemTexts());
+    recipients->setEditText(QStringLiteral("0001111"));
+    recipients->FilterItems();
+    EXPECT_EQ(recipients->itemTexts(), QStringList{QStringLiteral("K2")});
+}
+
 // ---- numbering ----------------------------------------------------------------------------------
 
 TEST_F(IssueTabTest, TheProposedNumberFollowsTheStoredCounterAndATypedNumberStays)

@@ -253,8 +253,8 @@ QString fillSampleData(fb::Attachment &attachment, const SampleSize &size)
         fb::Transaction tx(attachment);
         tx.start();
         fb::Statement issuer(attachment, tx,
-                             QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, FIRMA, NIP, MIEJSCOWOSC) "
-                                            "VALUES (?, ?, ?, ?)"));
+                             QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, FIRMA, NIP, MIEJSCOWOSC, "
+                                            "USUNIETY, WIDOCZNY) VALUES (?, ?, ?, ?, 0, 1)"));
         for (int i = 0; i < size.issuers; ++i) {
             issuer.bind(0, QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')))
                 .bind(1, QStringLiteral("Warsztat %1 Sp. z o.o.").arg(i))
@@ -264,7 +264,8 @@ QString fillSampleData(fb::Attachment &attachment, const SampleSize &size)
         }
         fb::Statement customer(attachment, tx,
                                QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, FIRMA, NIP, "
-                                              "MIEJSCOWOSC, USUNIETY) VALUES (?, ?, ?, ?, 0)"));
+                                              "MIEJSCOWOSC, USUNIETY, WIDOCZNY) VALUES (?, ?, ?, "
+                                              "?, 0, 1)"));
         for (int i = 0; i < size.customers; ++i) {
             customer.bind(0, sampleCustomerId(i))
                 .bind(1, QStringLiteral("Klient %1").arg(i))

@@ -17,6 +17,11 @@ public:
     // (the first ident of a tax number wins). Nothing when the database is not usable.
     void FillFromDatabase(const QString &sql, const QString &identColumn, const QString &nipColumn);
     using TavComboBox::FillFromDatabase;
+    // Takes the other selector's tax-number map (its items are copied by the caller).
+    void CopyTaxNumbersFrom(const TComboBoxSmartPurchaser &other)
+    {
+        m_nipToIdent = other.m_nipToIdent;
+    }
 
     void FilterItems() override;
 

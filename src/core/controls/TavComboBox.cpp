@@ -20,11 +20,14 @@ void TavComboBox::FillFromDatabase(const QString &sql, const QString &column)
     const auto rows = readControlsQuery(sql, {column});
     if (!rows)
         return;
+    QStringList values;
+    values.reserve(qsizetype(rows->size()));
     for (const QStringList &row : *rows) {
         const QString value = trimControlCharacters(row.value(0));
         if (!value.isEmpty())
-            addItem(value);
+            values << value;
     }
+    addItems(values);
 }
 
 void TavComboBox::FillFromDatabase(const QString &table, const QString &column,
