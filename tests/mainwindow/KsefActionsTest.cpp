@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -658,6 +659,34 @@ TEST_F(KsefBatch, KsefGoneInTheMiddleOfABatchSendsNothingTwice)
                              + messages.texts().filter(QStringLiteral("Nie można połączyć się z KSeF."));
     EXPECT_FALSE(told.isEmpty()) << messages.texts().join('|').toStdString();
     EXPECT_EQ(filesLeft(), QStringList());
+}
+
+// The bar counts the documents done; a batch of one has none done until it ends, so its bar
+// is a busy bar rather than one standing at 0 %.
+TEST(KsefProgressWindow, TheBarShowsTheDocumentsDoneOrBusyForASingleOne)
+{
+    struct Case
+    {
+        int current, total;
+        QString counter;
+        int maximum, value;
+    };
+    const Case cases[] = {
+        {1, 1, QStringLiteral("1 z 1"), 0, -1},
+        {1, 4, QStringLiteral("1 z 4"), 4, 0},
+        {4, 4, QStringLiteral("4 z 4"), 4, 3},
+    };
+    for (const Case &c : cases) {
+        TFormKsefProgress progress(nullptr, QStringLiteral("Trwa wysyłanie faktury do KSeF..."));
+        progress.setProgress(c.current, c.total);
+        auto *bar = progress.findChild<QProgressBar *>(QStringLiteral("pbProgress"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(progress.counterText(), c.counter);
+        EXPECT_EQ(bar->maximum(), c.maximum) << c.counter.toStdString();
+        if (c.maximum > 0) {
+            EXPECT_EQ(bar->value(), c.value) << c.counter.toStdString();
+        }
+    }
 }
 
 // Pictures of the KSeF group (on and off) and of the progress window while invoices are
