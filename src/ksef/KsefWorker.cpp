@@ -3,6 +3,8 @@
 #include "KsefCodeTables.h"
 
 #include <FbError.h>
+#include <Statement.h>
+#include <Transaction.h>
 #include <ILogging.h>
 
 namespace {
@@ -66,6 +68,8 @@ void KsefWorker::run()
         }
         return;
     }
+    if (m_mode != Mode::Send)
+        compileEInvoiceReading(db);
     KsefDocumentStore store(db);
     switch (m_mode) {
     case Mode::Send:
@@ -83,6 +87,24 @@ void KsefWorker::run()
         db.detach();
     } catch (const fb::Error &e) {
         logError(QStringLiteral("KsefWorker::run ") + e.message());
+    }
+}
+
+void KsefWorker::compileEInvoiceReading(fb::Attachment &db)
+{
+    try {
+        fb::Transaction transaction(db);
+        transaction.start();
+        const fb::Statement header(db, transaction,
+                                   QStringLiteral("SELECT * FROM P_E_INVOICE(?)"));
+        const fb::Statement items(db, transaction,
+                                  QStringLiteral("SELECT * FROM P_E_INVOICE_ITEMS(?)"));
+        Q_UNUSED(header);
+        Q_UNUSED(items);
+        transaction.rollback();
+    } catch (const fb::Error &e) {
+        // Only the first check of the window will wait for it.
+        logError(QStringLiteral("KsefWorker::compileEInvoiceReading ") + e.message());
     }
 }
 

@@ -84,6 +84,11 @@ protected:
 
 private:
     KsefApiClient *clientFor(const QString &nip);
+    // The refreshed documents are the ones the user sends next, and the window checks and
+    // builds their files: the server compiles the procedures those read once for every
+    // connection, so compiling them here spares the window that wait (a tenth of a second
+    // under load) on its first document.
+    void compileEInvoiceReading(fb::Attachment &db);
     void runSend(KsefDocumentStore &store);
     void runRefreshItems(KsefDocumentStore &store);
     void runRefreshPending(KsefDocumentStore &store);

@@ -40,6 +40,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -69,6 +70,26 @@ TFormMain::EInvoiceFileChooser &eInvoiceFileChooser()
     return chooser;
 }
 
+// The file of a send lives only while the helper program encrypts it and its hash is taken
+// from the bytes in memory: it needs no flush to the disk, which may take a long moment
+// while the window waits. The reason of a failure, else an empty text; nothing is left of a
+// failed write.
+QString writeForSending(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        reason = file.errorString();
+    file.close();
+    if (reason.isEmpty() && file.error() != QFileDevice::NoError)
+        reason = file.errorString();
+    if (!reason.isEmpty())
+        QFile::remove(path);
+    return reason;
+}
+
 // Writes the bytes whole or not at all; the reason of a failure, else an empty text.
 QString writeWhole(const QString &path, const QByteArray &bytes)
 {
@@ -80,12 +101,6 @@ QString writeWhole(const QString &path, const QByteArray &bytes)
     if (!file.commit())
         return file.errorString();
     return QString();
-}
-
-QString fieldText(Dataset *dataset, const QString &name)
-{
-    Field *field = dataset ? dataset->findField(name) : nullptr;
-    return field ? field->asString() : QString();
 }
 
 void showKsefRefusal(const QString &number, const KsefSendResult &result, ILogging *logging)
@@ -234,7 +249,7 @@ TFormMain::EInvoicePrepared TFormMain::prepareEInvoice(const QString &number, bo
                          [&](const KsefWorkItem &i) { return i.send.fileName == sendName; });
              ++n)
             sendName = fileName.chopped(4) + QStringLiteral("_%1.xml").arg(n);
-        const QString reason = writeWhole(dataFolder + sendName, xml);
+        const QString reason = writeForSending(dataFolder + sendName, xml);
         if (!reason.isEmpty()) {
             m_logging->error(QStringLiteral("TFormMain::generateEInvoice ") + dataFolder + sendName
                              + QStringLiteral(": ") + reason);
@@ -588,16 +603,18 @@ QList<TFormMain::KsefSelectedRow> TFormMain::selectedKsefRows() const
     if (!model || !isKsefArchivePage(page))
         return rows;
     Dataset *query = model->dataset();
-    const QString keyColumn
-        = page == 5 ? QStringLiteral("NR_F_KORYG") : QStringLiteral("NR_FAKTURY");
-    const int kept = query->currentIndex();
+    Field *key = query->findField(page == 5 ? QStringLiteral("NR_F_KORYG")
+                                            : QStringLiteral("NR_FAKTURY"));
+    Field *seller = query->findField(QStringLiteral("ID_SPRZEDAWCY"));
+    if (!key || !seller)
+        return rows;
+    // Read in place: moving the list's current row would reload its details for every row.
     for (const int row : grid->selectedRowNumbers()) {
-        query->setRecNo(row + 1);
-        rows << KsefSelectedRow{fieldText(query, keyColumn).trimmed(),
-                                fieldText(query, QStringLiteral("ID_SPRZEDAWCY")).trimmed()};
+        if (row >= query->fetchedCount())
+            query->fetchMore(row + 1 - query->fetchedCount());
+        rows << KsefSelectedRow{query->valueAt(row, key->index()).toString().trimmed(),
+                                query->valueAt(row, seller->index()).toString().trimmed()};
     }
-    if (kept >= 0)
-        query->setRecNo(kept + 1);
     return rows;
 }
 

@@ -562,6 +562,27 @@ TEST_F(KsefBatch, CancelWhileTheFilesAreBuiltSendsNothing)
     EXPECT_EQ(window->ksefProgress(), nullptr);
 }
 
+// A send file that cannot be written stops that invoice alone, naming the file and the
+// reason; it is neither claimed nor sent, and the others go.
+TEST_F(KsefBatch, AnUnwritableSendFileIsToldAndOnlyThatInvoiceStays)
+{
+    storeAndSelect(2);
+    // A folder where the file of 1/03/2026 would go.
+    const QString blocked
+        = configuration->getDataFolder() + QStringLiteral("e-Faktura_KSeF_1_03_2026.xml");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    click("btnEInvoice");
+
+    const QStringList failed = messages.texts().filter(
+        QStringLiteral("Generowanie pliku zakończone niepowodzeniem!\n") + blocked
+        + QStringLiteral(": "));
+    EXPECT_EQ(failed.size(), 1) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(server->invoices().size(), 1);
+    EXPECT_EQ(states(), (QStringList{kNotSent, kAccepted}));
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
+    EXPECT_EQ(filesLeft(), QStringList());
+}
+
 struct KsefBusyCase
 {
     const char *name;
