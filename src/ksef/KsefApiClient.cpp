@@ -232,7 +232,8 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
         if (reply.completed && (reply.status == 400 || reply.status == 404 || reply.status == 410)
             && sessionClient)
             sessionClient->dropSession();
-        showNumberedMessage(196, fileName);
+        showNumberedMessage(196, fileName + QStringLiteral(" (") + reply.describe()
+                                     + QStringLiteral(")"));
         return {};
     }
     const QString reference = reply.object.value(QLatin1String("referenceNumber")).toString();

@@ -279,10 +279,11 @@ bool validateKsefParties(DataAccessI &row, bool buyerDataCorrection)
 bool validateInvoiceForKsef(const QString &number, int productCodeKind)
 {
     const QVariantMap byNumber{{QStringLiteral("NR_FAKTURY"), number}};
+    // Read through the views' procedures, as the writer does: the server compiles them once,
+    // while preparing the wide views themselves costs tens of milliseconds on every call.
     DataAccessI::Ptr row = DataAccessI::openQueryAccess(
         TableIndexes::StaticQuery,
-        QStringLiteral("SELECT * FROM V_E_INVOICES WHERE NR_FAKTURY = :NR_FAKTURY"), true,
-        byNumber);
+        QStringLiteral("SELECT * FROM P_E_INVOICE(:NR_FAKTURY)"), true, byNumber);
     if (!row || row->eof()) {
         getLogging()->error(QStringLiteral("validateInvoiceForKsef no e-invoice document ")
                             + number);
@@ -326,8 +327,7 @@ bool validateInvoiceForKsef(const QString &number, int productCodeKind)
 
     DataAccessI::Ptr items = DataAccessI::openQueryAccess(
         TableIndexes::StaticQuery,
-        QStringLiteral("SELECT * FROM V_E_INVOICES_ITEMS WHERE NR_FAKTURY = :NR_FAKTURY"), true,
-        byNumber);
+        QStringLiteral("SELECT * FROM P_E_INVOICE_ITEMS(:NR_FAKTURY)"), true, byNumber);
     double previousNet = 0;
     double previousGross = 0;
     for (; items && !items->eof(); items->next()) {

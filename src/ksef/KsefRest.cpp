@@ -150,7 +150,7 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
             seconds = 1;
         if (seconds > m_endpoint.retryAfterLimitSeconds)
             return reply;
-        if (!wait(seconds * 1000, m_endpoint.cancelled))
+        if (!wait(seconds * m_endpoint.retryAfterSecondMs, m_endpoint.cancelled))
             return reply;
     }
 }

@@ -33,6 +33,8 @@ struct KsefEndpoint
     // An answer 429 is repeated after its Retry-After as long as the wait is at most this
     // and no more than three times.
     int retryAfterLimitSeconds = 60;
+    // How long one second of a Retry-After lasts here (tests shorten KSeF's waits).
+    int retryAfterSecondMs = 1000;
     // The wait for the end of an authentication: one status request each interval.
     int authPollIntervalMs = 1000;
     int authPollLimitMs = 120000;

@@ -38,6 +38,12 @@ TFormKsefProgress::~TFormKsefProgress() = default;
 void TFormKsefProgress::setProgress(int current, int total)
 {
     m_counter->setText(QStringLiteral("%1 z %2").arg(current).arg(total));
+    // The bar counts the documents done; with one document nothing is done until the end,
+    // so it moves as a busy bar instead of standing at 0 %.
+    if (total <= 1) {
+        m_bar->setRange(0, 0);
+        return;
+    }
     m_bar->setRange(0, total);
     m_bar->setValue(current - 1);
 }

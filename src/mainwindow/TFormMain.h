@@ -511,6 +511,11 @@ public:
     {
         m_ksefInterruption = std::move(hook);
     }
+    // Tests shorten KSeF's waits (Retry-After, time-outs) of the endpoint every action uses.
+    void setKsefEndpointAdjustment(std::function<void(KsefEndpoint &)> adjust)
+    {
+        m_ksefEndpointAdjustment = std::move(adjust);
+    }
     // The progress window while a send or refresh runs, else null.
     TFormKsefProgress *ksefProgress() const { return m_ksefProgress; }
 
@@ -663,9 +668,22 @@ private:
     // Deletes the document that failed the KSeF check from its own list, so no document of
     // another kind with the same number goes; message 122 when it is not stored there.
     void deleteFailedEInvoice(const QString &number, int list);
-    void sendKsefItems(const QList<KsefWorkItem> &items);
+    // Checks and builds the documents' files one by one under the open progress window,
+    // which is repainted between documents and between the steps of one, then sends the
+    // prepared ones behind the same window. Cancel during the preparation stops before the
+    // next document and sends nothing. Offline the files are saved one by one as before;
+    // askOnCancel: a cancelled save dialog asks question 15 whether to stop. True when a save
+    // dialog was cancelled.
+    bool prepareAndSendEInvoices(const QStringList &numbers, bool deletable, int deleteList,
+                                 bool askOnCancel);
+    // Lets the open progress window repaint and take Cancel between steps of the window
+    // thread's own work.
+    void keepKsefProgressPainted();
+    // progress: the window already open for this action, else one of its own is shown.
+    void sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgress *progress = nullptr);
     // Runs the worker behind the progress window until it ends; the window stays painted.
     void runKsefWorker(KsefWorker *worker, const QString &operation);
+    void runKsefWorker(KsefWorker *worker, TFormKsefProgress &progress);
     QList<KsefSelectedRow> selectedKsefRows() const;
     template<class T>
     T *ksefControl(const char *name) const
@@ -677,6 +695,7 @@ private:
     int m_ksefPauseMs = 1000;
     int m_lastKsefRefreshAsked = 0;
     std::function<bool(KsefSendStep)> m_ksefInterruption;
+    std::function<void(KsefEndpoint &)> m_ksefEndpointAdjustment;
 
     // Deleting stored documents: the button and menu items, the callback of a list, the keys
     // of the rows a callback works on.

@@ -37,6 +37,7 @@
 #include <Vendor.h>
 #include <Weakmethods.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
@@ -179,7 +180,9 @@ TFormMain::EInvoicePrepared TFormMain::prepareEInvoice(const QString &number, bo
                                                        QList<KsefWorkItem> &online)
 {
     const int kind = productCodeKind();
-    if (!validateInvoiceForKsef(number, kind)) {
+    const bool checked = validateInvoiceForKsef(number, kind);
+    keepKsefProgressPainted();
+    if (!checked) {
         if (!deletable)
             showNumberedMessage(204);
         else if (askCustomQuestion(22, 2, false) == mrNo)
@@ -204,6 +207,7 @@ TFormMain::EInvoicePrepared TFormMain::prepareEInvoice(const QString &number, bo
         return EInvoicePrepared::Done;
     }
     const QByteArray xml = writer->toXml();
+    keepKsefProgressPainted();
     if (!validateKsefFileSize(fileName, xml.size()))
         return EInvoicePrepared::Done;
     QDate issueDate;
@@ -356,11 +360,7 @@ void TFormMain::deleteFailedEInvoice(const QString &number, int list)
 
 bool TFormMain::generateEInvoice(const QString &number, bool deletable)
 {
-    QList<KsefWorkItem> online;
-    const bool cancelled = prepareEInvoice(number, deletable, editorDocumentList(), online)
-                           == EInvoicePrepared::Cancelled;
-    sendKsefItems(online);
-    return cancelled;
+    return prepareAndSendEInvoices({number}, deletable, editorDocumentList(), false);
 }
 
 void TFormMain::generateEInvoices(const QStringList &numbers, bool deletable)
@@ -370,35 +370,95 @@ void TFormMain::generateEInvoices(const QStringList &numbers, bool deletable)
         showNumberedMessage(197);
         return;
     }
+    prepareAndSendEInvoices(numbers, deletable, editorDocumentList(), false);
+}
+
+bool TFormMain::prepareAndSendEInvoices(const QStringList &numbers, bool deletable,
+                                        int deleteList, bool askOnCancel)
+{
     QList<KsefWorkItem> online;
-    const int list = editorDocumentList();
-    for (const QString &number : numbers)
-        prepareEInvoice(number, deletable, list, online);
-    sendKsefItems(online);
+    if (!isKsefIntegrationOn()) {
+        // Each file goes through its own save dialog or box: the window waits on the user.
+        bool cancelled = false;
+        for (const QString &number : numbers) {
+            if (prepareEInvoice(number, deletable, deleteList, online)
+                == EInvoicePrepared::Cancelled) {
+                cancelled = true;
+                if (askOnCancel && askQuestion(15))
+                    break;
+            }
+        }
+        return cancelled;
+    }
+
+    // Checking and building the files stays with the window (it reads through the data
+    // module); the window is repainted and Cancel taken between documents and steps.
+    TFormKsefProgress progress(this, QStringLiteral("Trwa wysyłanie faktury do KSeF..."));
+    TFormKsefProgress *const previous = m_ksefProgress;
+    m_ksefProgress = &progress;
+    progress.open();
+    const int total = int(numbers.size());
+    for (int i = 0; i < total; ++i) {
+        progress.setProgress(i + 1, total);
+        keepKsefProgressPainted();
+        if (progress.isCancelRequested())
+            break;
+        prepareEInvoice(numbers[i], deletable, deleteList, online);
+    }
+    if (progress.isCancelRequested()) {
+        // Nothing is claimed before the worker runs: dropping the files sends nothing.
+        const QString dataFolder = m_configuration->getDataFolder();
+        for (const KsefWorkItem &item : online)
+            deleteFileIfExists(dataFolder + item.send.fileName);
+        m_logging->debug(QStringLiteral("TFormMain::generateEInvoice cancelled while preparing; "
+                                       "%1 prepared document(s) not sent")
+                            .arg(online.size()));
+        online.clear();
+    }
+    sendKsefItems(online, &progress);
+    m_ksefProgress = previous;
+    progress.hide();
+    return false;
+}
+
+void TFormMain::keepKsefProgressPainted()
+{
+    // Only while the progress window is open: it keeps the rest of the window modal.
+    if (m_ksefProgress)
+        QCoreApplication::processEvents();
 }
 
 KsefEndpoint TFormMain::ksefEndpoint() const
 {
-    return KsefApiClient::endpointFor(m_configuration, m_iniFile, 0);
+    KsefEndpoint endpoint = KsefApiClient::endpointFor(m_configuration, m_iniFile, 0);
+    if (m_ksefEndpointAdjustment)
+        m_ksefEndpointAdjustment(endpoint);
+    return endpoint;
 }
 
 void TFormMain::runKsefWorker(KsefWorker *worker, const QString &operation)
 {
     TFormKsefProgress progress(this, operation);
+    progress.open();
+    runKsefWorker(worker, progress);
+    progress.hide();
+}
+
+void TFormMain::runKsefWorker(KsefWorker *worker, TFormKsefProgress &progress)
+{
     connect(&progress, &TFormKsefProgress::cancelRequested, worker, [worker] { worker->cancel(); });
     connect(worker, &KsefWorker::progress, &progress, &TFormKsefProgress::setProgress);
     QEventLoop loop;
     connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    TFormKsefProgress *const previous = m_ksefProgress;
     m_ksefProgress = &progress;
-    progress.open();
     worker->start();
     if (!worker->isFinished())
         loop.exec();
     worker->wait();
     // Results queued by the worker's last moments reach their handlers before it goes.
     QCoreApplication::sendPostedEvents(this);
-    m_ksefProgress = nullptr;
-    progress.hide();
+    m_ksefProgress = previous;
 }
 
 void TFormMain::waitForKsefWork()
@@ -421,7 +481,7 @@ bool TFormMain::isKsefWorkRunning() const
     return m_ksefRefresh && m_ksefRefresh->isRunning();
 }
 
-void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items)
+void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgress *progress)
 {
     if (items.isEmpty())
         return;
@@ -483,7 +543,10 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items)
         if (result.index >= 0 && result.index < items.size())
             deleteFileIfExists(dataFolder + items[result.index].send.fileName);
     });
-    runKsefWorker(&worker, QStringLiteral("Trwa wysyłanie faktury do KSeF..."));
+    if (progress)
+        runKsefWorker(&worker, *progress);
+    else
+        runKsefWorker(&worker, QStringLiteral("Trwa wysyłanie faktury do KSeF..."));
     if (worker.unsent() > 0)
         showMessageBox(mtWarning, QStringLiteral("Nie można połączyć się z KSeF. Wysyłanie "
                                                  "przerwano; pozostałe faktury (%1) nie zostały "
@@ -552,15 +615,11 @@ void TFormMain::btnEInvoiceClick()
     }
     // Documents accepted meanwhile are recognised before anything is sent.
     sbtnRefreshKsefStatusClick();
-    QList<KsefWorkItem> online;
-    for (const KsefSelectedRow &row : rows) {
-        // "Usuń" deletes from the shown page's list, whatever the editor holds.
-        if (prepareEInvoice(row.number, true, m_activeArchiveList, online)
-                == EInvoicePrepared::Cancelled
-            && askQuestion(15))
-            break;
-    }
-    sendKsefItems(online);
+    QStringList numbers;
+    for (const KsefSelectedRow &row : rows)
+        numbers << row.number;
+    // "Usuń" deletes from the shown page's list, whatever the editor holds.
+    prepareAndSendEInvoices(numbers, true, m_activeArchiveList, true);
     btnFakturyPRefreshClick();
 }
 

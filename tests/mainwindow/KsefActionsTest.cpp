@@ -3,6 +3,8 @@
 #include <FakeKsefServer.h>
 
 #include <IssueItemsPanel.h>
+#include <KsefInvoiceSender.h>
+#include <KsefRest.h>
 #include <KsefSettings.h>
 #include <TFormKsefProgress.h>
 #include <TIssueTab.h>
@@ -17,6 +19,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -24,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -479,6 +485,206 @@ TEST_F(KsefFailedCheck, UsunDeletesOnlyTheFailingDocumentOfItsOwnList)
         if (c.from == From::Save && c.invoices == 0) {
             // The freed number is proposed again.
             EXPECT_EQ(tab->documentNumber(), number);
+        }
+    }
+}
+
+// Several invoices stored in "Tryb osobny" (nothing sent on saving) and sent together from
+// the documents tab.
+class KsefBatch : public KsefSeparateMode
+{
+protected:
+    // Stores count invoices, 1/03/2026 onwards, and selects them all on the documents tab.
+    void storeAndSelect(int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            fillInvoice();
+            click("btnSave");
+            numbers << QStringLiteral("%1/03/2026").arg(i);
+        }
+        window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+        window->waitForKsefWork();
+        TDBGridTav *grid = window->archiveGrid(0);
+        ASSERT_EQ(grid->model()->rowCount(), count);
+        grid->selectAll();
+        messages.clear();
+    }
+
+    // "status|has KSeF number|has hash" of every stored invoice, in number order.
+    QStringList states()
+    {
+        QStringList all;
+        for (const QString &number : numbers)
+            all << ksefState(number);
+        return all;
+    }
+
+    QStringList filesLeft() const
+    {
+        return QDir(configuration->getDataFolder())
+            .entryList({QStringLiteral("e-Faktura_KSeF_*")}, QDir::Files);
+    }
+
+    QStringList numbers;
+};
+
+const QString kAccepted = QStringLiteral("Przyjęto|1|1");
+const QString kNotSent = QStringLiteral("Nie wysłano|0|0");
+
+// Building the files keeps the progress window answering: Cancel after the second file stops
+// before the third, and none of the files built is sent or claimed.
+TEST_F(KsefBatch, CancelWhileTheFilesAreBuiltSendsNothing)
+{
+    storeAndSelect(4);
+    const QString built = QStringLiteral("został wygenerowany poprawnie!");
+    QString counterAtCancel;
+    QTimer canceller;
+    canceller.setInterval(0);
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        TFormKsefProgress *progress = window->ksefProgress();
+        if (!counterAtCancel.isEmpty() || !progress
+            || messages.texts().filter(built).size() < 2)
+            return;
+        counterAtCancel = progress->counterText();
+        QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("btnCancel")),
+                          Qt::LeftButton);
+    });
+    canceller.start();
+    click("btnEInvoice");
+    canceller.stop();
+
+    EXPECT_EQ(counterAtCancel, QStringLiteral("3 z 4"));
+    EXPECT_EQ(messages.texts().filter(built).size(), 2) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(server->invoices().size(), 0);
+    // As the status check before the sending leaves a document never sent.
+    EXPECT_EQ(states(), QStringList(4, kNotSent));
+    EXPECT_EQ(filesLeft(), QStringList());
+    EXPECT_EQ(window->ksefProgress(), nullptr);
+}
+
+struct KsefBusyCase
+{
+    const char *name;
+    int answers429;     // Retry-After 20 each; the client repeats a request up to three times
+    int received;       // invoices KSeF got
+    QStringList states; // of 1/03/2026, 2/03/2026, 3/03/2026
+    QString warning;    // a message holding this text, or no warning at all when empty
+};
+
+class KsefBusyInBatch : public KsefBatch, public ::testing::WithParamInterface<KsefBusyCase>
+{};
+
+// KSeF answering 429 for a minute in the middle of a batch: nothing is sent twice, what was
+// sent is recorded and the user is told why one was not. A second of Retry-After lasts 5 ms.
+TEST_P(KsefBusyInBatch, NothingIsSentTwiceAndTheUserIsToldWhy)
+{
+    const KsefBusyCase c = GetParam();
+    window->setKsefEndpointAdjustment([](KsefEndpoint &endpoint) {
+        endpoint.retryAfterSecondMs = 5;
+    });
+    storeAndSelect(3);
+    FakeKsefServer::Scripted busy;
+    busy.status = 429;
+    busy.body = R"({"status":{"code":429,"description":"Too Many Requests"}})";
+    busy.headers.emplace("Retry-After", "20");
+    busy.times = c.answers429;
+    server->script("POST", "sessions/online/.*/invoices", busy);
+    click("btnEInvoice");
+
+    const std::string shown = messages.texts().join('|').toStdString();
+    EXPECT_EQ(int(server->invoices().size()), c.received);
+    EXPECT_EQ(server->count("POST", "sessions/online/.*/invoices"), c.received + c.answers429);
+    EXPECT_EQ(states(), c.states) << shown;
+    if (c.warning.isEmpty()) {
+        for (const MessageRecorder::Message &m : messages.messages())
+            EXPECT_NE(m.kind, int(mtWarning)) << m.text.toStdString();
+    } else {
+        EXPECT_FALSE(messages.texts().filter(c.warning).isEmpty()) << shown;
+    }
+    EXPECT_EQ(filesLeft(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, KsefBusyInBatch,
+    ::testing::Values(
+        // Three answers 429 of 20 s: a minute waited out, every invoice sent once.
+        KsefBusyCase{"ForAMinute", 3, 3, {kAccepted, kAccepted, kAccepted}, QString()},
+        // Busy past the repeats: the first invoice of the list's order (3/03/2026) is not
+        // sent, keeps its claim's hash and is free to send again; the others go.
+        KsefBusyCase{"BeyondTheRepeats", 4, 2,
+                     {kAccepted, kAccepted, QStringLiteral("Nie wysłano|0|1")},
+                     QStringLiteral("e-Faktura_KSeF_3_03_2026.xml (HTTP 429")}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+// KSeF gone while the second invoice of three is claimed. Whether that invoice still reached
+// KSeF over the connection already open is a race, so the test holds what must be true
+// either way: the first accepted; nothing received twice; every invoice KSeF got recorded as
+// sent (never free to send again); none it did not get accepted; the user told the cause.
+TEST_F(KsefBatch, KsefGoneInTheMiddleOfABatchSendsNothingTwice)
+{
+    storeAndSelect(3);
+    FakeKsefServer *ksef = server.get();
+    auto claims = std::make_shared<int>(0);
+    window->setKsefInterruption([ksef, claims](KsefSendStep step) {
+        if (step == KsefSendStep::Claimed && ++*claims == 2)
+            ksef->stop();
+        return false;
+    });
+    click("btnEInvoice");
+    window->setKsefInterruption({});
+
+    const QList<QByteArray> received = server->invoices();
+    EXPECT_EQ(server->count("POST", "sessions/online/.*/invoices"), int(received.size()));
+    EXPECT_LT(received.size(), 3);
+    const auto timesReceived = [&](const QString &number) {
+        return int(std::count_if(received.cbegin(), received.cend(), [&](const QByteArray &x) {
+            return x.contains(QByteArray(">" + number.toUtf8() + "<"));
+        }));
+    };
+    // The list sends 3/03/2026 first.
+    EXPECT_EQ(ksefState(numbers[2]), QStringList{kAccepted});
+    for (const QString &number : numbers) {
+        SCOPED_TRACE(number.toStdString());
+        const QString state = ksefState(number).value(0);
+        EXPECT_LE(timesReceived(number), 1);
+        if (timesReceived(number) == 1) {
+            EXPECT_TRUE(state.startsWith(QStringLiteral("Przyjęto|1|"))
+                        || state.startsWith(QStringLiteral("Wysłano|0|1")))
+                << state.toStdString();
+        } else {
+            EXPECT_FALSE(state.startsWith(QStringLiteral("Przyjęto"))) << state.toStdString();
+        }
+    }
+    const QStringList told = messages.texts().filter(QStringLiteral("Couldn't connect"))
+                             + messages.texts().filter(QStringLiteral("Nie można połączyć się z KSeF."));
+    EXPECT_FALSE(told.isEmpty()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(filesLeft(), QStringList());
+}
+
+// The bar counts the documents done; a batch of one has none done until it ends, so its bar
+// is a busy bar rather than one standing at 0 %.
+TEST(KsefProgressWindow, TheBarShowsTheDocumentsDoneOrBusyForASingleOne)
+{
+    struct Case
+    {
+        int current, total;
+        QString counter;
+        int maximum, value;
+    };
+    const Case cases[] = {
+        {1, 1, QStringLiteral("1 z 1"), 0, -1},
+        {1, 4, QStringLiteral("1 z 4"), 4, 0},
+        {4, 4, QStringLiteral("4 z 4"), 4, 3},
+    };
+    for (const Case &c : cases) {
+        TFormKsefProgress progress(nullptr, QStringLiteral("Trwa wysyłanie faktury do KSeF..."));
+        progress.setProgress(c.current, c.total);
+        auto *bar = progress.findChild<QProgressBar *>(QStringLiteral("pbProgress"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(progress.counterText(), c.counter);
+        EXPECT_EQ(bar->maximum(), c.maximum) << c.counter.toStdString();
+        if (c.maximum > 0) {
+            EXPECT_EQ(bar->value(), c.value) << c.counter.toStdString();
         }
     }
 }
