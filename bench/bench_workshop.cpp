@@ -311,13 +311,24 @@ void BM_OrderFileToConfirmedTab(benchmark::State &state)
         return;
     }
     std::vector<double> ours;
+    std::vector<double> listsAfter;
     std::vector<double> raw;
     std::vector<double> rawList;
     bool ok = true;
     for (auto _ : state) {
+        // Each import starts from a new, empty document, as the first one does: not from the
+        // 1,000 items the run before left on the tab.
+        state.PauseTiming();
+        env.window->issueTab()->btnNewClick();
+        QApplication::processEvents();
+        state.ResumeTiming();
         Clock::time_point start = Clock::now();
         button->click();
         ours.push_back(millisecondsSince(start));
+        // The customer and goods lists a new document reads once the import is over.
+        start = Clock::now();
+        QApplication::processEvents();
+        listsAfter.push_back(millisecondsSince(start));
         ok = importedItems() == kLines && ok;
         start = Clock::now();
         rawOrderInserts();
@@ -332,6 +343,7 @@ void BM_OrderFileToConfirmedTab(benchmark::State &state)
     if (!ok)
         state.SkipWithError("the tab did not get 1,000 items");
     record(state, "order-file 1,000 lines to a confirmed issue tab", ours);
+    record(state, "then the new document's lists read again", listsAfter);
     record(state, "raw 1,000 inserts into POZYCJE", raw);
     record(state, "raw select of the new document's customer list", rawList);
 }

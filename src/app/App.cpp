@@ -12,6 +12,7 @@
 #include <MessageCatalogue.h>
 #include <Password.h>
 #include <QtTranslations.h>
+#include <FileDialogDates.h>
 #include <Settings.h>
 #include <InputDialogs.h>
 #include <Translation.h>
@@ -298,6 +299,7 @@ void App::initLanguage(IIniFile *iniFile)
     // Qt's own buttons, file dialogs and date pickers speak the interface language too,
     // whatever LANG says.
     installQtTranslations(getLanguage());
+    installFileDialogDates();
 }
 
 void App::copyEmptyDatabase()

@@ -287,10 +287,16 @@ void DataAccess::emptyTable()
 {
     try {
         Dataset *dataset = require(m_dataset);
-        showWholeTable(dataset);
-        dataset->open();
-        dataset->emptyTable();
+        if (!dataset->isTable()) {
+            dataset->open();
+            dataset->emptyTable(); // refuses, naming the query
+            return;
+        }
+        // Nothing is read before the rows go: the table is emptied closed and opened once,
+        // empty (reading a new document's thousand old items first cost more than the delete).
         dataset->close();
+        dataset->setTableFilter(QString());
+        dataset->emptyTable();
         dataset->open();
     } catch (const std::exception &) {
     }

@@ -247,6 +247,7 @@ void TFormMain::btnWystawNowaClick()
         return;
     {
         SaveOnIssueOff batch(pipeline);
+        const TIssueTab::PartyListRefreshHold lists(m_issueTab);
         for (int row : rows) {
             query->setRecNo(row + 1);
             if (!loadAsNewDocument())

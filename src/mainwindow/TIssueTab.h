@@ -131,6 +131,23 @@ public:
     void refillPartyCombos();
     // The group lists of customers (kind 1) or goods (kind 0), refilled and applied.
     void refillGroupCombo(int kind);
+    // A new document's customer and goods lists are read again once the action that cleared
+    // the tab returns to the event loop: a batch that clears the tab for each of its documents
+    // reads the lists once, not twice per document. Until then the lists read last stay.
+    bool isPartyListRefreshPending() const { return m_partyListsPending; }
+    void refreshPendingPartyLists();
+    // While one is held, a batch's resets only mark the lists; the last release reads them.
+    class PartyListRefreshHold
+    {
+    public:
+        explicit PartyListRefreshHold(TIssueTab *tab);
+        ~PartyListRefreshHold();
+        PartyListRefreshHold(const PartyListRefreshHold &) = delete;
+        PartyListRefreshHold &operator=(const PartyListRefreshHold &) = delete;
+
+    private:
+        TIssueTab *m_tab;
+    };
     // "Wczytaj do faktury": the ware becomes the chosen one and is added as an item.
     void addWareItem(const QString &ident);
     // What the ware dialogs opened from other tabs need of the tab.
@@ -429,6 +446,8 @@ private:
     bool m_autoNumber = true;
     QString m_proposedNumber;
     bool m_issueDateLocked = false;
+    bool m_partyListsPending = false;
+    int m_partyListHolds = 0;
     bool m_splitPaymentOnEnter = false;
     bool m_splitPaymentChangedByUser = false;
     bool m_advanceTypeSwitched = false;

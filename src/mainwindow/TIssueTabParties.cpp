@@ -30,6 +30,9 @@
 #include <Weakmethods.h>
 
 #include <QKeyEvent>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -528,11 +531,57 @@ void TIssueTab::resetIssueParties()
     changeWystawSprzedawca(true);
     fillGroupCombo(1, m_ui->cbbSetPurchaserGroup, true);
     m_ui->cbbSetPurchaserGroup->setCurrentIndex(0);
-    cbbSetPurchaserGroupExit();
     fillGroupCombo(0, m_ui->cbbSetWareGroup, true);
     m_ui->cbbSetWareGroup->setCurrentIndex(0);
-    cbbSetWareGroupExit();
+    if (m_ui->cbbSetPurchaser->StoredItems().isEmpty() || m_ui->cbbSetWare->StoredItems().isEmpty()) {
+        // Nothing read yet (the first document after connecting, or an empty list): the
+        // lists are read now.
+        m_partyListsPending = false;
+        cbbSetPurchaserGroupExit();
+        cbbSetWareGroupExit();
+    } else {
+        // The emptied fields (or the default customer and ware) are applied now; the lists
+        // follow when the action is over.
+        Purchaser::chooseDefaultIn(m_ui->cbbSetPurchaser);
+        Ware::chooseDefaultIn(m_ui->cbbSetWare);
+        cbbSetPurchaserExit();
+        cbbSetWareExit();
+        if (!std::exchange(m_partyListsPending, true) && m_partyListHolds == 0)
+            QTimer::singleShot(0, this, &TIssueTab::refreshPendingPartyLists);
+    }
     reloadCommentImages();
+}
+
+void TIssueTab::refreshPendingPartyLists()
+{
+    if (m_partyListHolds > 0 || !std::exchange(m_partyListsPending, false))
+        return;
+    if (!databaseReady())
+        return;
+    // The texts shown stay: a customer or ware chosen since the reset is kept. Should the
+    // reading choose another (the default customer stored only now), it is applied.
+    const QString customer = m_ui->cbbSetPurchaser->currentText();
+    const QString ware = m_ui->cbbSetWare->currentText();
+    fillCustomersAndRecipients(m_ui->cbbSetPurchaser, m_ui->cbbSetRecipient,
+                               m_ui->cbbSetPurchaserGroup->currentText());
+    fillWares(m_ui->cbbSetWare, m_ui->cbbSetWareGroup->currentText());
+    if (m_ui->cbbSetPurchaser->currentText() != customer)
+        cbbSetPurchaserExit();
+    if (m_ui->cbbSetWare->currentText() != ware)
+        cbbSetWareExit();
+}
+
+TIssueTab::PartyListRefreshHold::PartyListRefreshHold(TIssueTab *tab)
+    : m_tab(tab)
+{
+    if (m_tab)
+        ++m_tab->m_partyListHolds;
+}
+
+TIssueTab::PartyListRefreshHold::~PartyListRefreshHold()
+{
+    if (m_tab && --m_tab->m_partyListHolds == 0 && m_tab->m_partyListsPending)
+        QTimer::singleShot(0, m_tab, &TIssueTab::refreshPendingPartyLists);
 }
 
 void TIssueTab::refillPartyCombos()

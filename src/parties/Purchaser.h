@@ -106,6 +106,9 @@ public:
     static void fillIdentCombo(TavComboBox *combo, const QString &groupName, bool withEmptyItem);
     static void fillSmartCombo(TComboBoxSmartPurchaser *combo, const QString &groupName,
                                bool withEmptyItem);
+    // Chooses the default customer among the combo's entries, as a fill does for an empty
+    // field; with none set (or not stored) the field stays empty.
+    static void chooseDefaultIn(TavComboBox *combo);
     // Fills the combo with the entries another selector was just filled with for the same
     // group (its own empty first entry when asked), without reading the customers again.
     static void fillSmartComboFrom(TComboBoxSmartPurchaser *combo,

@@ -267,6 +267,12 @@ void Purchaser::fillSmartCombo(TComboBoxSmartPurchaser *combo, const QString &gr
     finishCombo(combo, remembered);
 }
 
+void Purchaser::chooseDefaultIn(TavComboBox *combo)
+{
+    if (combo)
+        finishCombo(combo, QString());
+}
+
 void Purchaser::fillSmartComboFrom(TComboBoxSmartPurchaser *combo,
                                    const TComboBoxSmartPurchaser &filled, bool withEmptyItem)
 {

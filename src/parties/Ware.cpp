@@ -463,6 +463,12 @@ void Ware::fillSmartCombo(TComboBoxSmart *combo, const QString &groupName, bool 
         fillWareCombo(combo, groupName, onlyOrdinary);
 }
 
+void Ware::chooseDefaultIn(QComboBox *combo)
+{
+    if (combo)
+        combo->setCurrentIndex(combo->findText(g_defaultIdent));
+}
+
 void Ware::fillIdentList(TListBoxTav *list, const QString &groupName)
 {
     if (!list)

@@ -10,6 +10,7 @@
 #include <vector>
 
 class DataAccessI;
+class QComboBox;
 class RecordRow;
 class TavComboBox;
 class TComboBoxSmart;
@@ -98,6 +99,8 @@ public:
     static void setSortColumn(const QString &column);
     static QString getSortClause();
     static void fillIdentCombo(TavComboBox *combo, const QString &groupName, bool onlyOrdinary);
+    // Chooses the default ware among the combo's entries, as a fill does for an empty field.
+    static void chooseDefaultIn(QComboBox *combo);
     static void fillSmartCombo(TComboBoxSmart *combo, const QString &groupName, bool onlyOrdinary);
     static void fillIdentList(TListBoxTav *list, const QString &groupName);
     static bool locateInList(const QString &ident, bool prefixMatch);

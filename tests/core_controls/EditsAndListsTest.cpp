@@ -247,15 +247,21 @@ TEST(SmartCombo, FiltersByTheTypedTextAndRestoresOnLeaving)
 
 TEST(SmartCombo, CustomerSelectorOffersTaxNumbersWhenNoIdentMatches)
 {
-    FakeDatabase database({{QStringLiteral("Auto-Serwis 527"), QStringLiteral("1112223344")},
-                           {QStringLiteral("Kowalski"), QStringLiteral("5270001122")},
-                           {QStringLiteral("Nowak"), QStringLiteral("9995271234")}});
+    // Read in the list's order, not the tax numbers'; two customers share one tax number.
+    FakeDatabase database({{QStringLiteral("Kowalski"), QStringLiteral("5270001122")},
+                           {QStringLiteral("Auto-Serwis 527"), QStringLiteral("1112223344")},
+                           {QStringLiteral("Nowak"), QStringLiteral("9995271234")},
+                           {QStringLiteral("Nowak Oddział"), QStringLiteral("9995271234")}});
     QDialog dialog;
     auto *layout = new QVBoxLayout(&dialog);
     auto *combo = new TComboBoxSmartPurchaser(&dialog);
     combo->setEditable(true);
     combo->setSmart(true);
     layout->addWidget(combo);
+    auto *recipient = new TComboBoxSmartPurchaser(&dialog);
+    recipient->setEditable(true);
+    recipient->setSmart(true);
+    layout->addWidget(recipient);
     combo->FillFromDatabase(QStringLiteral("SELECT IDENT, NIP FROM KONTRAHENCI"),
                             QStringLiteral("IDENT"), QStringLiteral("NIP"));
     combo->setEditText(QString());
@@ -267,6 +273,25 @@ TEST(SmartCombo, CustomerSelectorOffersTaxNumbersWhenNoIdentMatches)
     combo->setEditText(QString());
     combo->FilterItems();
     EXPECT_EQ(typeInto(combo, QStringLiteral("0001")), QStringList{QStringLiteral("Kowalski")});
+
+    // Several tax numbers hold the text: offered in the tax numbers' order.
+    combo->setEditText(QString());
+    combo->FilterItems();
+    EXPECT_EQ(typeInto(combo, QStringLiteral("11")),
+              (QStringList{QStringLiteral("Auto-Serwis 527"), QStringLiteral("Kowalski")}));
+
+    // A shared tax number offers the first customer read with it, once.
+    combo->setEditText(QString());
+    combo->FilterItems();
+    EXPECT_EQ(typeInto(combo, QStringLiteral("999")), QStringList{QStringLiteral("Nowak")});
+
+    // The recipient selector takes the same tax numbers.
+    recipient->addItems(combo->StoredItems());
+    recipient->SetStoredItems(combo->StoredItems());
+    recipient->CopyTaxNumbersFrom(*combo);
+    recipient->setEditText(QString());
+    EXPECT_EQ(typeInto(recipient, QStringLiteral("0001")),
+              QStringList{QStringLiteral("Kowalski")});
 }
 
 TEST(CheckList, EnterTogglesTheCurrentEntry)

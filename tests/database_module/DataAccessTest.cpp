@@ -489,11 +489,27 @@ TEST_F(DataAccessTest, UseDynamicAndCommits)
     ASSERT_TRUE(cursor->fetch());
     EXPECT_EQ(cursor->value(0).toInt(), 1);
 
-    // emptyTable empties a scratch table and shows it empty.
+    // emptyTable empties a scratch table and shows it empty: the whole table, also when only
+    // some of its rows were shown.
+    {
+        fb::Statement insert(module->connection(1), module->transaction(1),
+                             QStringLiteral("INSERT INTO WZ (NR_FAKTURY) VALUES ('W/2')"));
+        insert.execute();
+    }
     auto wz = DataAccessI::openTableAccess(30, false);
+    Dataset *table = module->getTable(TableIndex(30));
+    table->close();
+    table->setTableFilter(QStringLiteral("NR_FAKTURY = 'W/2'"));
+    table->open();
     EXPECT_TRUE(wz->hasRecords());
     wz->emptyTable();
     EXPECT_FALSE(wz->hasRecords());
+    EXPECT_TRUE(table->tableFilter().isEmpty());
+    fb::Statement left(module->connection(1), module->transaction(1),
+                       QStringLiteral("SELECT COUNT(*) FROM WZ"));
+    auto rows = left.openCursor();
+    ASSERT_TRUE(rows->fetch());
+    EXPECT_EQ(rows->value(0).toInt(), 0);
 }
 
 TEST_F(DataAccessTest, ListQueryWithPersistentFieldsRefusesOtherFields)

@@ -2,11 +2,13 @@
 #include "ModalAnswer.h"
 
 #include <ArchiveListModel.h>
+#include <ControlsDatabase.h>
 #include <Dataset.h>
 #include <DocumentFactory.h>
 #include <IssueItemsPanel.h>
 #include <TDBGridTav.h>
 #include <TIssueTab.h>
+#include <TComboBoxSmartPurchaser.h>
 #include <TavComboBox.h>
 #include <DocumentItems.h>
 #include <Item.h>
@@ -420,12 +422,26 @@ TEST_F(ArchiveLoad, DuplicateAndBatchReissue)
         dialog->findChild<TBitBtnTav *>(QStringLiteral("btnOK"))->click();
     });
     messages.clear();
+    // Each document of the batch clears the tab; the customer list is read once, after it.
+    QApplication::processEvents();
+    int customerListReads = 0;
+    ControlsQueryReader reader;
+    reader = setControlsQueryReader([&](const QString &sql, const QStringList &columns) {
+        if (sql.contains(QStringLiteral("FROM Kontrahenci"), Qt::CaseInsensitive))
+            ++customerListReads;
+        return reader(sql, columns);
+    });
     child<QAbstractButton>("btnWystawNowa")->click();
+    EXPECT_EQ(customerListReads, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(customerListReads, 1);
+    setControlsQueryReader(reader);
     EXPECT_EQ(scalar(QStringLiteral("SELECT LIST(NR_FAKTURY, ',') FROM (SELECT NR_FAKTURY FROM "
                                     "FAKTURY ORDER BY NR_FAKTURY)")),
               QStringLiteral("1/03/2026,2/03/2026,3/03/2026,4/03/2026,5/03/2026,6/03/2026"))
         << messages.texts().join(u'|').toStdString();
     EXPECT_TRUE(tab->pipeline()->saveOnIssue());
+    EXPECT_GT(child<TComboBoxSmartPurchaser>("cbbSetPurchaser")->StoredItems().size(), 0);
 }
 
 // A value correction of a stored invoice, zeroed on the question, is saved as a new correction

@@ -528,6 +528,8 @@ TEST_F(IssueTabTest, TheRecipientListIsTheCustomerListWithAnEmptyFirstEntry)
                                     "'K2'"))
                     .isEmpty());
     tab()->btnNewClick();
+    // The lists are read again once the action is over.
+    QCoreApplication::processEvents();
     auto *customers = child<TComboBoxSmartPurchaser>("cbbSetPurchaser");
     auto *recipients = child<TComboBoxSmartPurchaser>("cbbSetRecipient");
     ASSERT_GT(customers->count(), 1);

@@ -4,6 +4,11 @@
 
 #include <StartupError.h>
 
+#include <QCollator>
+#include <QSet>
+
+#include <algorithm>
+
 TComboBoxSmartPurchaser::TComboBoxSmartPurchaser(QWidget *parent)
     : TComboBoxSmart(parent)
 {}
@@ -13,7 +18,8 @@ void TComboBoxSmartPurchaser::FillFromDatabase(const QString &sql, const QString
 {
     if (!isDatabaseReady())
         return;
-    m_nipToIdent.clear();
+    m_taxNumbers.clear();
+    m_taxNumbersSorted = false;
     const auto rows = readControlsQuery(sql, {identColumn, nipColumn});
     if (!rows)
         return;
@@ -21,13 +27,17 @@ void TComboBoxSmartPurchaser::FillFromDatabase(const QString &sql, const QString
     // list a model notification each.
     QStringList idents;
     idents.reserve(rows->size());
+    QSet<QString> seenTaxNumbers;
     for (const QStringList &row : *rows) {
         const QString ident = trimControlCharacters(row.value(0));
         const QString nip = trimControlCharacters(row.value(1));
         if (ident.isEmpty())
             continue;
         idents << ident;
-        m_nipToIdent.emplace(nip, ident);
+        if (!seenTaxNumbers.contains(nip)) {
+            seenTaxNumbers.insert(nip);
+            m_taxNumbers.append({nip, ident});
+        }
     }
     addItems(idents);
 }
@@ -46,7 +56,15 @@ void TComboBoxSmartPurchaser::FilterItems()
             matching << entry;
     }
     if (matching.isEmpty()) {
-        for (const auto &[nip, ident] : m_nipToIdent) {
+        if (!m_taxNumbersSorted) {
+            QCollator collator;
+            std::stable_sort(m_taxNumbers.begin(), m_taxNumbers.end(),
+                             [&collator](const auto &a, const auto &b) {
+                                 return collator.compare(a.first, b.first) < 0;
+                             });
+            m_taxNumbersSorted = true;
+        }
+        for (const auto &[nip, ident] : std::as_const(m_taxNumbers)) {
             if (upperLatin(nip).contains(wanted))
                 matching << ident;
         }

@@ -2,7 +2,9 @@
 
 #include "TComboBoxSmart.h"
 
-#include <map>
+#include <QList>
+
+#include <utility>
 
 // The customer selector: items are customer idents; when no ident contains the
 // typed text, the customers whose tax number contains it are offered.
@@ -17,21 +19,19 @@ public:
     // (the first ident of a tax number wins). Nothing when the database is not usable.
     void FillFromDatabase(const QString &sql, const QString &identColumn, const QString &nipColumn);
     using TavComboBox::FillFromDatabase;
-    // Takes the other selector's tax-number map (its items are copied by the caller).
+    // Takes the other selector's tax numbers (its items are copied by the caller).
     void CopyTaxNumbersFrom(const TComboBoxSmartPurchaser &other)
     {
-        m_nipToIdent = other.m_nipToIdent;
+        m_taxNumbers = other.m_taxNumbers;
+        m_taxNumbersSorted = other.m_taxNumbersSorted;
     }
 
     void FilterItems() override;
 
 private:
-    struct LocaleLess
-    {
-        bool operator()(const QString &a, const QString &b) const
-        {
-            return QString::localeAwareCompare(a, b) < 0;
-        }
-    };
-    std::map<QString, QString, LocaleLess> m_nipToIdent;
+    // Tax number and the first ident that has it. Kept in reading order and put in the
+    // locale's order only when a typed text first falls back to tax numbers: ten thousand
+    // locale-aware comparisons on every fill cost a new document more than its reading.
+    QList<std::pair<QString, QString>> m_taxNumbers;
+    bool m_taxNumbersSorted = false;
 };
