@@ -26,7 +26,7 @@ QString sampleDatabase(const QString &programDir, const SampleSize &size)
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(&templateFile);
     // Raised whenever the generator writes other rows, so no older sample is taken for it.
-    hash.addData(QByteArrayLiteral("sample rows 2: parties visible"));
+    hash.addData(QByteArrayLiteral("sample rows 3: parties visible, issuers numbered"));
     const QString folder = programDir + QStringLiteral("/../bench-data");
     QDir().mkpath(folder);
     QString cached = QStringLiteral("%1/sample-i%2-c%3-w%4-d%5-p%6-%7.fdb")

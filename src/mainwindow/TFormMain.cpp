@@ -30,6 +30,7 @@
 #include <Sorting.h>
 #include <Service.h>
 #include <Password.h>
+#include <Purchaser.h>
 #include <QuestionCatalogue.h>
 #include <StartupError.h>
 #include <TBitBtnTav.h>
@@ -64,6 +65,7 @@
 #include <exception>
 #include <stdexcept>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -331,6 +333,9 @@ void TFormMain::initAfterLogin()
         }
     };
     m_navigating = true;
+    // The customer selectors start-up fills come from one reading; nothing up to the
+    // updates check stores a customer.
+    std::optional<Purchaser::ListReadingScope> customerLists(std::in_place);
     step("TFormMain::loadWindowSize", [this] { loadWindowSize(); });
     step("TFormMain::loadTabCaptions", [this] { loadTabCaptions(); });
     step("TFormMain::loadColumns", [this] { loadColumns(); });
@@ -352,6 +357,7 @@ void TFormMain::initAfterLogin()
     m_navigating = false;
     if (applyConnectionState())
         step("TFormMain::refreshAfterConnect", [this] { refreshAfterConnect(); });
+    customerLists.reset();
     step("TFormMain::checkUpdates", [this] { checkUpdates(); });
     step("TFormMain::showStartupNotices", [this] { showStartupNotices(); });
 }

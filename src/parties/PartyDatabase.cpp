@@ -129,6 +129,24 @@ std::vector<RecordRow> selectRows(fb::Attachment &db, fb::Transaction &tx, const
     return rows;
 }
 
+std::vector<QStringList> selectTextRows(fb::Attachment &db, fb::Transaction &tx,
+                                        const QString &sql, const QVariantList &values)
+{
+    fb::Statement statement(db, tx, sql);
+    bindAll(statement, values);
+    auto cursor = statement.openCursor();
+    const int columns = cursor->columnCount();
+    std::vector<QStringList> rows;
+    while (cursor->fetch()) {
+        QStringList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << (cursor->isNull(i) ? QString() : cursor->value(i).toString());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 QStringList selectTexts(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
                         const QVariantList &values)
 {

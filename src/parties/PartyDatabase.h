@@ -38,6 +38,10 @@ std::optional<RecordRow> selectRow(fb::Attachment &db, fb::Transaction &tx, cons
                                    const QVariantList &values = {});
 std::vector<RecordRow> selectRows(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
                                   const QVariantList &values = {});
+// Every column of every row as texts (a NULL as an empty text), in the statement's order:
+// for long lists, where a row of named values per record costs more than the reading.
+std::vector<QStringList> selectTextRows(fb::Attachment &db, fb::Transaction &tx,
+                                        const QString &sql, const QVariantList &values = {});
 // The first column of every row, as texts.
 QStringList selectTexts(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
                         const QVariantList &values = {});

@@ -103,6 +103,17 @@ public:
     // The visible customer whose NIP without dashes equals the given one (dashes, blanks
     // and a country prefix are ignored); empty when none.
     static QString findIdentByNip(const QString &nip);
+    // While one lives, the customer lists the selectors are filled with are read once per
+    // group: the selectors one action fills (start-up fills six of them) show the
+    // same reading. Only for spans that store no customer.
+    class ListReadingScope
+    {
+    public:
+        ListReadingScope();
+        ~ListReadingScope();
+        ListReadingScope(const ListReadingScope &) = delete;
+        ListReadingScope &operator=(const ListReadingScope &) = delete;
+    };
     static void fillIdentCombo(TavComboBox *combo, const QString &groupName, bool withEmptyItem);
     static void fillSmartCombo(TComboBoxSmartPurchaser *combo, const QString &groupName,
                                bool withEmptyItem);

@@ -11,6 +11,8 @@
 #include <TListBoxTav.h>
 #include <TavComboBox.h>
 
+#include <QHash>
+
 namespace {
 
 const QString kBullet = QStringLiteral(" \u2022 ");
@@ -168,14 +170,42 @@ QString Purchaser::findIdentByNip(const QString &nip)
 
 namespace {
 
+// The readings of the open reading scopes, by group.
+struct ScopedReading
+{
+    QStringList idents;
+    QStringList nips;
+};
+int g_readingScopes = 0;
+QHash<QString, ScopedReading> g_scopedReadings;
+
+QStringList readCustomerIdents(const QString &groupName, bool withNip, QStringList *nips);
+
 QStringList customerIdents(const QString &groupName, bool withNip, QStringList *nips)
 {
+    if (g_readingScopes == 0)
+        return readCustomerIdents(groupName, withNip, nips);
+    // One reading with the tax numbers serves the selectors with and without them.
+    const QString key = isGroupFilter(groupName) ? groupName : QString();
+    auto found = g_scopedReadings.constFind(key);
+    if (found == g_scopedReadings.constEnd()) {
+        ScopedReading reading;
+        reading.idents = readCustomerIdents(groupName, true, &reading.nips);
+        found = g_scopedReadings.insert(key, reading);
+    }
+    if (nips)
+        *nips << found->nips;
+    return found->idents;
+}
+
+QStringList readCustomerIdents(const QString &groupName, bool withNip, QStringList *nips)
+{
     const QString columns = withNip ? QStringLiteral("IDENT, NIP") : QStringLiteral("IDENT");
-    std::vector<RecordRow> rows;
+    std::vector<QStringList> rows;
     PartyDatabase::inReadTransaction(
         QStringLiteral("Purchaser::fillIdentCombo"), [&](fb::Attachment &db, fb::Transaction &tx) {
             if (isGroupFilter(groupName))
-                rows = PartyDatabase::selectRows(
+                rows = PartyDatabase::selectTextRows(
                     db, tx,
                     QStringLiteral("SELECT ID_KONTRAHENTA as IDENT")
                         + (withNip ? QStringLiteral(", NIP") : QString())
@@ -186,20 +216,21 @@ QStringList customerIdents(const QString &groupName, bool withNip, QStringList *
                             "grupy_kontr.id_grupy = ? ORDER BY LOWER(kontrahenci.Ident)"),
                     {groupName});
             else
-                rows = PartyDatabase::selectRows(
+                rows = PartyDatabase::selectTextRows(
                     db, tx,
                     QStringLiteral("SELECT ") + columns
                         + QStringLiteral(" FROM Kontrahenci WHERE Usuniety = 0 AND WIDOCZNY = 1 "
                                          "ORDER BY LOWER(Ident)"));
         });
     QStringList idents;
-    for (const RecordRow &row : rows) {
-        const QString ident = row.text(QStringLiteral("IDENT")).trimmed();
+    idents.reserve(qsizetype(rows.size()));
+    for (const QStringList &row : rows) {
+        const QString ident = row.value(0).trimmed();
         if (ident.isEmpty())
             continue;
         idents << ident;
         if (nips)
-            *nips << row.text(QStringLiteral("NIP"));
+            *nips << row.value(1);
     }
     return idents;
 }
@@ -228,6 +259,17 @@ void finishCombo(TavComboBox *combo, const QString &remembered)
 }
 
 } // namespace
+
+Purchaser::ListReadingScope::ListReadingScope()
+{
+    ++g_readingScopes;
+}
+
+Purchaser::ListReadingScope::~ListReadingScope()
+{
+    if (--g_readingScopes == 0)
+        g_scopedReadings.clear();
+}
 
 void Purchaser::fillIdentCombo(TavComboBox *combo, const QString &groupName, bool withEmptyItem)
 {
@@ -258,6 +300,10 @@ void Purchaser::fillSmartCombo(TComboBoxSmartPurchaser *combo, const QString &gr
         // The combo's own fill cannot bind the group name: the members are added without
         // their tax numbers.
         combo->addItems(customerIdents(groupName, false, nullptr));
+    } else if (g_readingScopes > 0) {
+        QStringList nips;
+        const QStringList idents = customerIdents(groupName, true, &nips);
+        combo->AddCustomers(idents, nips);
     } else {
         combo->FillFromDatabase(
             QStringLiteral("SELECT IDENT, NIP FROM Kontrahenci WHERE "

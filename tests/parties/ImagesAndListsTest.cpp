@@ -7,6 +7,7 @@
 #include <Vendor.h>
 #include <Ware.h>
 
+#include <TComboBoxSmartPurchaser.h>
 #include <TavComboBox.h>
 
 #include <QBuffer>
@@ -264,6 +265,33 @@ TEST_F(ImagesAndListsTest, CustomerCombosChooseOnlyWhatWasThereOrTheDefault)
         EXPECT_EQ(plain.currentText(), QString::fromLatin1(c.after));
     }
     Purchaser::setDefaultIdent(QString());
+}
+
+// The selectors one action fills share one reading of the customers, tax numbers included;
+// once the action is over, a fill reads the customers again.
+TEST_F(ImagesAndListsTest, SelectorsFilledInOneReadingScopeShareOneReading)
+{
+    exec(QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, NIP, WIDOCZNY, USUNIETY) VALUES "
+                        "('ALFA', '5260001111', 1, 0)"));
+    TavComboBox plain;
+    TComboBoxSmartPurchaser smart;
+    smart.setEditable(true);
+    {
+        const Purchaser::ListReadingScope scope;
+        Purchaser::fillIdentCombo(&plain, kAllPurchasersLabel, false);
+        exec(QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, WIDOCZNY, USUNIETY) VALUES "
+                            "('BETA', 1, 0)"));
+        Purchaser::fillSmartCombo(&smart, kAllPurchasersLabel, false);
+        EXPECT_EQ(plain.itemTexts(), QStringList{QStringLiteral("ALFA")});
+        EXPECT_EQ(smart.itemTexts(), QStringList{QStringLiteral("ALFA")});
+        // The shared reading carries the tax numbers the customer selector looks in.
+        smart.SetStoredItems(smart.itemTexts());
+        smart.setEditText(QStringLiteral("0001111"));
+        smart.FilterItems();
+        EXPECT_EQ(smart.itemTexts(), QStringList{QStringLiteral("ALFA")});
+    }
+    Purchaser::fillIdentCombo(&plain, kAllPurchasersLabel, false);
+    EXPECT_EQ(plain.itemTexts(), (QStringList{QStringLiteral("ALFA"), QStringLiteral("BETA")}));
 }
 
 } // namespace

@@ -252,9 +252,16 @@ QString fillSampleData(fb::Attachment &attachment, const SampleSize &size)
     try {
         fb::Transaction tx(attachment);
         tx.start();
+        // A returning user's issuers have a numbering scheme: without one every start says
+        // "Nie znaleziono numeracji.".
+        attachment.executeImmediate(
+            tx, QStringLiteral("INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, "
+                               "NOWY_MIESIAC, WSP_UNIJNE_PODST) VALUES ('SAMPLE', "
+                               "'#N/#MM/#YYYY/S', 1, 1, 0)"));
         fb::Statement issuer(attachment, tx,
                              QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, FIRMA, NIP, MIEJSCOWOSC, "
-                                            "USUNIETY, WIDOCZNY) VALUES (?, ?, ?, ?, 0, 1)"));
+                                            "USUNIETY, WIDOCZNY, ID_NUMERACJI) VALUES (?, ?, ?, ?, "
+                                            "0, 1, 'SAMPLE')"));
         for (int i = 0; i < size.issuers; ++i) {
             issuer.bind(0, QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')))
                 .bind(1, QStringLiteral("Warsztat %1 Sp. z o.o.").arg(i))

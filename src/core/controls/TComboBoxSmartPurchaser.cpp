@@ -18,28 +18,41 @@ void TComboBoxSmartPurchaser::FillFromDatabase(const QString &sql, const QString
 {
     if (!isDatabaseReady())
         return;
-    m_taxNumbers.clear();
-    m_taxNumbersSorted = false;
     const auto rows = readControlsQuery(sql, {identColumn, nipColumn});
     if (!rows)
         return;
+    QStringList idents;
+    QStringList nips;
+    idents.reserve(rows->size());
+    nips.reserve(rows->size());
+    for (const QStringList &row : *rows) {
+        idents << row.value(0);
+        nips << row.value(1);
+    }
+    AddCustomers(idents, nips);
+}
+
+void TComboBoxSmartPurchaser::AddCustomers(const QStringList &idents, const QStringList &nips)
+{
+    m_taxNumbers.clear();
+    m_taxNumbersSorted = false;
     // All idents go in with one insertion: ten thousand customers added one by one cost the
     // list a model notification each.
-    QStringList idents;
-    idents.reserve(rows->size());
+    QStringList shown;
+    shown.reserve(idents.size());
     QSet<QString> seenTaxNumbers;
-    for (const QStringList &row : *rows) {
-        const QString ident = trimControlCharacters(row.value(0));
-        const QString nip = trimControlCharacters(row.value(1));
+    for (qsizetype i = 0; i < idents.size(); ++i) {
+        const QString ident = trimControlCharacters(idents[i]);
+        const QString nip = trimControlCharacters(nips.value(i));
         if (ident.isEmpty())
             continue;
-        idents << ident;
+        shown << ident;
         if (!seenTaxNumbers.contains(nip)) {
             seenTaxNumbers.insert(nip);
             m_taxNumbers.append({nip, ident});
         }
     }
-    addItems(idents);
+    addItems(shown);
 }
 
 void TComboBoxSmartPurchaser::FilterItems()

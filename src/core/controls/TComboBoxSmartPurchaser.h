@@ -19,6 +19,8 @@ public:
     // (the first ident of a tax number wins). Nothing when the database is not usable.
     void FillFromDatabase(const QString &sql, const QString &identColumn, const QString &nipColumn);
     using TavComboBox::FillFromDatabase;
+    // The same from a list already read: idents and their tax numbers, pairwise.
+    void AddCustomers(const QStringList &idents, const QStringList &nips);
     // Takes the other selector's tax numbers (its items are copied by the caller).
     void CopyTaxNumbersFrom(const TComboBoxSmartPurchaser &other)
     {
