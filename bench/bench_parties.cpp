@@ -75,17 +75,6 @@ struct Environment
         module = std::make_unique<TFormDatabase>();
         module->setServices(configuration.get(), ini.get(), &logger);
         ready = connectDatabaseFromIni();
-        if (ready) {
-            // The generator leaves the visibility of its parties unset; the lists show rows
-            // marked visible.
-            fb::Attachment &db = module->connection(0);
-            fb::Transaction tx(db);
-            tx.start();
-            for (const char *sql : {"UPDATE KONTRAHENCI SET WIDOCZNY = 1 WHERE WIDOCZNY IS NULL",
-                                    "UPDATE SPRZEDAWCY SET WIDOCZNY = 1 WHERE WIDOCZNY IS NULL"})
-                fb::Statement(db, tx, QString::fromLatin1(sql)).execute();
-            tx.commit();
-        }
         if (!ready)
             std::fprintf(stderr, "connect failed, start-up level %d\n", startupErrorLevel());
     }

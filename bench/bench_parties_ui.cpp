@@ -113,15 +113,6 @@ int main(int argc, char **argv)
         return 1;
     }
     fb::Attachment &db = module.connection(0);
-    {
-        // The generator leaves the parties' visibility unset; the lists show visible rows.
-        fb::Transaction tx(db);
-        tx.start();
-        for (const char *sql : {"UPDATE KONTRAHENCI SET WIDOCZNY = 1 WHERE WIDOCZNY IS NULL",
-                                "UPDATE SPRZEDAWCY SET WIDOCZNY = 1 WHERE WIDOCZNY IS NULL"})
-            fb::Statement(db, tx, QString::fromLatin1(sql)).execute();
-        tx.commit();
-    }
     const QStringList customers
         = firstColumn(db, QStringLiteral("SELECT FIRST 200 IDENT FROM KONTRAHENCI ORDER BY IDENT"));
     const QStringList issuers = firstColumn(db, QStringLiteral("SELECT IDENT FROM SPRZEDAWCY"));

@@ -59,15 +59,6 @@ struct Environment
     Environment()
     {
         ready = program.connect();
-        if (ready) {
-            fb::Attachment &db = module->connection(0);
-            fb::Transaction tx(db);
-            tx.start();
-            fb::Statement(db, tx,
-                          QStringLiteral("UPDATE KONTRAHENCI SET WIDOCZNY = 1 WHERE WIDOCZNY IS NULL"))
-                .execute();
-            tx.commit();
-        }
     }
 
     SampleSize size = fullSize();

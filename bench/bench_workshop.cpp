@@ -124,9 +124,6 @@ struct Environment
         if (!program.connect())
             return;
         fb::Attachment &db = program.module->connection(0);
-        run(db, QStringLiteral("UPDATE KONTRAHENCI SET WIDOCZNY = 1, USUNIETY = 0 WHERE "
-                               "WIDOCZNY IS NULL OR USUNIETY IS NULL"));
-        run(db, QStringLiteral("UPDATE SPRZEDAWCY SET WIDOCZNY = 1, USUNIETY = 0"));
         vendor = QStringLiteral("S0000");
         vendorNip = firstText(db, QStringLiteral("SELECT NIP FROM SPRZEDAWCY WHERE IDENT = "
                                                  "'S0000'"));

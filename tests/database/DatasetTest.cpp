@@ -615,10 +615,13 @@ TEST_F(DatasetFixture, EmptyTableDeletesEveryRowAndShowsTheEmptyTable)
     Dataset ds(&db.attachment, &db.transaction);
     ds.setTableName(QStringLiteral("TOWARY"));
     ds.open();
+    // Emptying a table changes no schema: the other tables keep the key columns they read.
+    const quint64 schema = db.attachment.schemaGeneration();
     ds.emptyTable();
     EXPECT_TRUE(ds.isActive());
     EXPECT_TRUE(ds.isEmpty());
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM TOWARY")).toInt(), 0);
+    EXPECT_EQ(db.attachment.schemaGeneration(), schema);
 
     Dataset query(&db.attachment, &db.transaction);
     query.setSql(QStringLiteral("SELECT * FROM TOWARY"));

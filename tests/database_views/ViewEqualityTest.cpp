@@ -630,8 +630,9 @@ TEST(ViewRenewal, ViewsOfAnEarlierBuildAreRenewedAndCurrentOnesLeftAlone)
     dropReportProcedures(db.context());
     ASSERT_TRUE(context.useDynamic(QStringLiteral("DROP VIEW ") + items, false, true));
     for (const ReferenceView &view : referenceViews()) {
-        if (items == QLatin1String(view.name))
+        if (items == QLatin1String(view.name)) {
             ASSERT_TRUE(context.useDynamic(QString::fromUtf8(view.statement), false, true));
+        }
     }
     ASSERT_TRUE(context.useDynamic(QStringLiteral("DROP INDEX IX_FAKTURY_DATA_SP"), false, true));
     context.reconnect();

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
             9,
             2},
         HistoryCase{"BackShowsTheArchivePage", {13, 20, -1}, {20, 13, 0}, 1, 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &suiteCase) { return std::string(suiteCase.param.name); });
 
 TEST_F(MainWindowTest, TabClicksAreRecordedAndBackShowsThePageWithoutANewVisit)
 {
@@ -410,15 +410,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NoticeCase{"Nothing", [](MainWindowTest &) {}, {}},
         NoticeCase{"TablesLeftWithoutTheirKey",
-                   [](MainWindowTest &t) {
-                       static_cast<NoticeTest &>(t).ini->setString(
+                   [](MainWindowTest &test) {
+                       static_cast<NoticeTest &>(test).ini->setString(
                            QStringLiteral("Komunikaty"), QStringLiteral("TablesWithoutKey"),
                            QStringLiteral("TOWARY,KONTRAHENCI"));
                    },
                    {QStringLiteral("TOWARY, KONTRAHENCI")}},
         NoticeCase{"PicturesSetAside",
-                   [](MainWindowTest &t) {
-                       auto &n = static_cast<NoticeTest &>(t);
+                   [](MainWindowTest &test) {
+                       auto &n = static_cast<NoticeTest &>(test);
                        ASSERT_EQ(n.exec(QStringLiteral(
                                      "CREATE TABLE IMAGES_OVERSIZED (ID BIGINT, NAME VARCHAR(30), "
                                      "DELETED SMALLINT, TYPE INT, DESC VARCHAR(1000), IMAGE BLOB "
@@ -430,15 +430,15 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {QStringLiteral("IMAGES_OVERSIZED")}},
         NoticeCase{"EmptySetAsideTableSaysNothing",
-                   [](MainWindowTest &t) {
+                   [](MainWindowTest &test) {
                        ASSERT_EQ(
-                           static_cast<NoticeTest &>(t).exec(QStringLiteral(
+                           static_cast<NoticeTest &>(test).exec(QStringLiteral(
                                "CREATE TABLE IMAGES_OVERSIZED (ID BIGINT, IMAGE BLOB SUB_TYPE "
                                "0)")),
                            QString());
                    },
                    {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &suiteCase) { return std::string(suiteCase.param.name); });
 
 struct ClassificationCase
 {
@@ -479,7 +479,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClassificationCase{"HeaderOff", false, "cn", "", ""},
                       ClassificationCase{"EmptyHeader", true, "", "", ""},
                       ClassificationCase{"AlreadyChosen", true, "cn", "PKOB", "PKOB"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &suiteCase) { return std::string(suiteCase.param.name); });
 
 struct NumberingDateCase
 {
@@ -516,7 +516,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, NumberingDateTest,
                                                              1},
                                            NumberingDateCase{"PreviousYear", QDate(2025, 3, 20), 1},
                                            NumberingDateCase{"FirstStart", QDate(), 1}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &suiteCase) { return std::string(suiteCase.param.name); });
 
 // Pictures of the window for a person to look at: written only when
 // GARVANTO_SCREENSHOT_DIR names a folder.

@@ -1212,8 +1212,11 @@ void Dataset::emptyTable()
     close();
     if (!m_transaction->isActive())
         m_transaction->start();
-    m_attachment->executeImmediate(*m_transaction,
-                                   QStringLiteral("DELETE FROM %1").arg(quoted(m_tableName)));
+    // A prepared DELETE, not an immediate statement: those count as schema changes and
+    // would make every table read its key columns again on its next open.
+    fb::Statement(*m_attachment, *m_transaction,
+                  QStringLiteral("DELETE FROM %1").arg(quoted(m_tableName)))
+        .execute();
     if (wasActive)
         open();
 }
