@@ -1,12 +1,16 @@
 #include "FbTestDatabase.h"
 
+#include <FbClient.h>
 #include <FbError.h>
 #include <NamedSql.h>
 #include <Statement.h>
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -83,6 +87,50 @@ TEST(FbAttachment, FailuresCarryTheServerMessage)
     FbTestDatabase db;
     fb::Attachment second;
     EXPECT_THROW(second.create(db.params), fb::Error) << "created over an existing file";
+}
+
+// The engine asks for hundreds of ICU versions by bare name at its first attach; the
+// program answers them from the folder of its own ICU instead of the loader's search.
+TEST(FbClient, IcuLibrariesByBareNameComeFromTheLoadedIcuFolder)
+{
+    // The engine, loaded later, binds to the program's lookup only if the program exports it.
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "dlopen"), reinterpret_cast<void *>(&dlopen));
+
+    const QString folder = fb::icuLibraryFolder();
+    ASSERT_FALSE(folder.isEmpty()) << "Qt loads ICU, so this process has one";
+    ASSERT_TRUE(folder.endsWith(QLatin1Char('/'))) << folder.toStdString();
+    // The installed version by its bare name ("libicuuc.so.72") is the very library loaded.
+    QString installed;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("libicuuc.so.*")}))
+        if (name.count(QLatin1Char('.')) == 2)
+            installed = name;
+    ASSERT_FALSE(installed.isEmpty());
+    void *byName = dlopen(installed.toLocal8Bit().constData(), RTLD_LAZY | RTLD_NOLOAD);
+    void *byPath = dlopen((folder + installed).toLocal8Bit().constData(), RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_NE(byName, nullptr) << installed.toStdString();
+    EXPECT_EQ(byName, byPath);
+    if (byName)
+        dlclose(byName);
+    if (byPath)
+        dlclose(byPath);
+
+    // A version that is not installed fails with the loader's own message.
+    dlerror();
+    EXPECT_EQ(dlopen("libicuuc.so.4_19", RTLD_LAZY), nullptr);
+    const char *error = dlerror();
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(QString::fromLocal8Bit(error).contains(folder + QStringLiteral("libicuuc.so.4_19")))
+        << error;
+
+    // Every other name is the loader's as before.
+    void *self = dlopen(nullptr, RTLD_LAZY);
+    EXPECT_NE(self, nullptr);
+    void *zlib = dlopen("libz.so.1", RTLD_LAZY);
+    EXPECT_NE(zlib, nullptr) << dlerror();
+    for (void *handle : {self, zlib})
+        if (handle)
+            dlclose(handle);
+    EXPECT_EQ(dlopen("libgarvanto-no-such-library.so", RTLD_LAZY), nullptr);
 }
 
 TEST(FbStatement, ErrorsGiveMessageSqlCodeAndKind)

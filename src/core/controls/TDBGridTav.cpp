@@ -7,6 +7,7 @@
 #include <QuestionCatalogue.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -123,8 +124,20 @@ TDBGridTav::TDBGridTav(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalHeader(new TavGridHeader(this));
     setItemDelegate(new TavGridDelegate(this));
-    horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView { color: #3A58B7; }"));
-    setStyleSheet(QStringLiteral("QTableView { background: white; }"));
+    // White cells under blue column titles, through palettes: a style sheet of its own
+    // would give every grid a style object that polishes each child widget again, and the
+    // main window's some thirty grids would cost a noticeable part of every start. The
+    // window colour is white too, as the grid lines and the frame are drawn in shades of
+    // it; the titles keep the program's colours otherwise.
+    QPalette cellsPalette = palette();
+    cellsPalette.setColor(QPalette::Base, Qt::white);
+    cellsPalette.setColor(QPalette::Window, Qt::white);
+    setPalette(cellsPalette);
+    QPalette titlesPalette = QApplication::palette(horizontalHeader());
+    titlesPalette.setColor(QPalette::ButtonText, QColor(0x3A, 0x58, 0xB7));
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+        titlesPalette.setColor(role, titlesPalette.color(role));
+    horizontalHeader()->setPalette(titlesPalette);
     // Rows of one text line, without numbers in the margin: the selected row shows which
     // is current, and the lists number their rows themselves where they need to ("Lp.").
     verticalHeader()->setVisible(false);

@@ -5,7 +5,73 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+// At its first attach in a process the Firebird engine looks for an ICU library to convert
+// text with. It asks the loader for some 470 bare library names, every ICU version from 4.0
+// up, before it reaches the one installed; for each name that is not there the loader maps
+// its cache file, searches every library folder and unmaps the cache again. That costs about
+// 40 ms of every start, and twice that when another thread of the program runs meanwhile
+// (each unmapping stops the other processors). A bare ICU library name is therefore looked
+// for only in the folder this process's own ICU was loaded from: the installed version is
+// the same file the loader's search would have found, and a version that is not installed
+// fails at once, with the loader's own message for dlerror.
+
+namespace {
+
+using DlopenFunction = void *(*) (const char *, int);
+
+DlopenFunction systemDlopen()
+{
+    static const DlopenFunction function
+        = reinterpret_cast<DlopenFunction>(dlsym(RTLD_NEXT, "dlopen"));
+    return function;
+}
+
+int findIcuFolder(dl_phdr_info *info, size_t, void *data)
+{
+    const char *name = info->dlpi_name;
+    const char *slash = name ? std::strrchr(name, '/') : nullptr;
+    if (!slash || std::strncmp(slash + 1, "libicuuc.so", 11) != 0)
+        return 0;
+    *static_cast<std::string *>(data) = std::string(name, std::size_t(slash - name) + 1);
+    return 1;
+}
+
+// The folder, with its final slash, of the ICU library the process has loaded; empty when
+// none is loaded (the lookup then stays the loader's). Asked afresh each time: it costs a
+// walk over the loaded libraries, nothing beside a failed search.
+std::string loadedIcuFolder()
+{
+    std::string folder;
+    dl_iterate_phdr(findIcuFolder, &folder);
+    return folder;
+}
+
+bool isBareIcuLibraryName(const char *file)
+{
+    return file && std::strncmp(file, "libicu", 6) == 0 && !std::strchr(file, '/');
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) void *dlopen(const char *file, int mode)
+{
+    const DlopenFunction load = systemDlopen();
+    if (!load)
+        return nullptr;
+    if (isBareIcuLibraryName(file)) {
+        const std::string folder = loadedIcuFolder();
+        if (!folder.empty())
+            return load((folder + file).c_str(), mode);
+    }
+    return load(file, mode);
+}
 
 namespace fb {
 
@@ -62,6 +128,11 @@ QString lockFolder()
     master();
     const QString set = qEnvironmentVariable("FIREBIRD_LOCK");
     return set.isEmpty() ? QStringLiteral("/tmp/firebird") : set;
+}
+
+QString icuLibraryFolder()
+{
+    return QString::fromStdString(loadedIcuFolder());
 }
 
 } // namespace fb

@@ -21,4 +21,9 @@ Firebird::IProvider *provider();
 // environment, because master() sets FIREBIRD_LOCK before the engine starts.
 QString lockFolder();
 
+// The folder (with its final slash) of the ICU library this process has loaded, where the
+// engine's requests for ICU libraries by bare name are looked up (see FbClient.cpp); empty
+// when no ICU is loaded, and the loader's own search then stays.
+QString icuLibraryFolder();
+
 } // namespace fb
