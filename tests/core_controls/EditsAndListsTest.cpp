@@ -9,12 +9,16 @@
 #include <TListBoxTav.h>
 #include <TListComboBoxTav.h>
 #include <TMemoTav.h>
+#include <TavComboBox.h>
 #include <TRichEditTav.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDialog>
 #include <QKeyEvent>
+#include <QColor>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -210,6 +214,56 @@ void backspace(int times)
 }
 
 } // namespace
+
+// The program's combo boxes keep their items in a model of their own; every way of
+// changing the items must leave them as Qt's own combo box leaves its items.
+TEST(ComboItems, EveryChangeLeavesTheItemsAsQtsOwnComboBoxDoes)
+{
+    const QStringList many{QStringLiteral("Żuraw"), QStringLiteral("Adam"), QString(),
+                           QStringLiteral("Ćma")};
+    using Step = std::function<void(QComboBox &)>;
+    // The program's box appends in one step of its own; Qt's box item by item.
+    auto append = [](QComboBox &c, const QStringList &texts) {
+        if (auto *tav = dynamic_cast<TavComboBox *>(&c))
+            tav->addItems(texts);
+        else
+            c.addItems(texts);
+    };
+    const std::vector<std::pair<const char *, Step>> steps{
+        {"fill an empty box", [&](QComboBox &c) { append(c, many); }},
+        {"append more", [&](QComboBox &c) { append(c, {QStringLiteral("Zenon")}); }},
+        {"colour an item", [](QComboBox &c) { c.setItemData(2, QColor(Qt::red), Qt::BackgroundRole); }},
+        {"insert before it", [](QComboBox &c) { c.insertItem(1, QStringLiteral("Bolek")); }},
+        {"insert several in the middle",
+         [](QComboBox &c) { c.insertItems(2, {QStringLiteral("X"), QStringLiteral("Y")}); }},
+        {"remove before it", [](QComboBox &c) { c.removeItem(0); }},
+        {"rename an item", [](QComboBox &c) { c.setItemText(0, QStringLiteral("Lolek")); }},
+        {"remove the coloured one", [](QComboBox &c) { c.removeItem(3); }},
+        {"clear the colour", [](QComboBox &c) { c.setItemData(0, QVariant(), Qt::BackgroundRole); }},
+        {"colour again", [](QComboBox &c) { c.setItemData(1, QColor(Qt::blue), Qt::BackgroundRole); }},
+        {"clear", [](QComboBox &c) { c.clear(); }},
+        {"fill again", [&](QComboBox &c) { append(c, many); }},
+        {"and through Qt's interface", [&](QComboBox &c) { c.addItems(many); }},
+    };
+    QComboBox reference;
+    TavComboBox tav;
+    auto items = [](const QComboBox &c) {
+        QStringList shown;
+        for (int i = 0; i < c.count(); ++i)
+            shown << c.itemText(i) + QLatin1Char('|')
+                         + c.itemData(i, Qt::BackgroundRole).value<QColor>().name();
+        shown << QString::number(c.currentIndex()) << c.currentText();
+        return shown.join(QStringLiteral("; ")).toStdString();
+    };
+    for (const auto &[what, step] : steps) {
+        step(reference);
+        step(tav);
+        EXPECT_EQ(items(tav), items(reference)) << what;
+        EXPECT_EQ(tav.itemTexts().size(), tav.count()) << what;
+        EXPECT_EQ(tav.findText(QStringLiteral("Ćma")), reference.findText(QStringLiteral("Ćma")))
+            << what;
+    }
+}
 
 TEST(SmartCombo, FiltersByTheTypedTextAndRestoresOnLeaving)
 {

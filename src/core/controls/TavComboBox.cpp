@@ -1,6 +1,7 @@
 #include "TavComboBox.h"
 
 #include "ControlsDatabase.h"
+#include "TavComboItems.h"
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
@@ -10,6 +11,7 @@
 TavComboBox::TavComboBox(QWidget *parent)
     : QComboBox(parent)
 {
+    setModel(new TavComboItems(this));
     // A typed text is never added to the items by Enter.
     setInsertPolicy(QComboBox::NoInsert);
     connect(this, &QComboBox::activated, this, &TavComboBox::itemActivated);
@@ -86,8 +88,20 @@ bool TavComboBox::DroppedDown() const
     return view() && view()->isVisible();
 }
 
+void TavComboBox::addItems(const QStringList &texts)
+{
+    auto *items = qobject_cast<TavComboItems *>(model());
+    if (items && !rootModelIndex().isValid() && modelColumn() == 0)
+        items->insertTexts(count(), texts);
+    else
+        QComboBox::addItems(texts);
+}
+
 QStringList TavComboBox::itemTexts() const
 {
+    if (auto *items = qobject_cast<TavComboItems *>(model());
+        items && !rootModelIndex().isValid() && modelColumn() == 0)
+        return items->texts();
     QStringList texts;
     for (int i = 0; i < count(); ++i)
         texts << itemText(i);

@@ -40,6 +40,9 @@ public:
 
     // True while the item list is open.
     bool DroppedDown() const;
+    // Appends the texts as QComboBox::addItems does, in one step over the box's own item
+    // model (TavComboItems).
+    void addItems(const QStringList &texts);
     // All items, in order.
     QStringList itemTexts() const;
     // Shows a text: in an editable box any text, otherwise the matching item.
