@@ -21,6 +21,7 @@
 #include <IniFile.h>
 #include <MessageBox.h>
 #include <QtTranslations.h>
+#include <ScratchConnection.h>
 #include <Settings.h>
 #include <StartupError.h>
 #include <TFormDatabase.h>
@@ -134,6 +135,9 @@ int main(int argc, char **argv)
         setCurrentPrintSettings(printSettings.get());
         phases["1 services"].push_back(millisecondsSince(start));
 
+        // As the program does, the engine starts on its own thread while the window is built.
+        startScratchConnection(TFormDatabase::scratchParamsFor(configuration.get(), ini.get()));
+
         start = Clock::now();
         auto window = std::make_unique<TFormMain>();
         window->init(configuration.get(), postCodes.get(), settings.get(), &logger, mail.get(),
@@ -164,6 +168,7 @@ int main(int argc, char **argv)
                          startupErrorLevel());
 
         window->close();
+        dropScratchConnection();
         reports.reset();
         window.reset();
         module.reset();

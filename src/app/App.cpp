@@ -19,6 +19,8 @@
 #include <ExportImport.h>
 #include <IMailService.h>
 #include <IPostCodes.h>
+#include <ScratchConnection.h>
+#include <TFormDatabase.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -167,6 +169,9 @@ bool App::init()
     m_mailService = createMailService(getLogging(), true, mailCaFile(m_iniFile.get()));
     initLanguage(m_iniFile.get());
     copyEmptyDatabase();
+    // The engine starts while the windows are built; the connect takes the connection over.
+    startScratchConnection(
+        TFormDatabase::scratchParamsFor(m_configuration.get(), m_iniFile.get()));
     m_exportImport = createExportImport(m_configuration.get(), getLogging(), m_iniFile.get());
 
     runApplication(m_configuration.get(), m_postCodes.get(), m_settings.get(), getLogging(),
@@ -177,6 +182,8 @@ bool App::init()
 void App::finish()
 {
     freeApplicationForms();
+    // A start that ended before the connect still waits for the scratch connection it began.
+    dropScratchConnection();
 
     m_mailService.reset();
     m_postCodes.reset();

@@ -1,4 +1,5 @@
 #include "TFormDatabase.h"
+#include "ScratchConnection.h"
 
 #include "DataAccess.h"
 #include "DatabaseFileCheck.h"
@@ -230,9 +231,20 @@ fb::ConnectionParams TFormDatabase::mainParams() const
 
 fb::ConnectionParams TFormDatabase::scratchParams() const
 {
-    fb::ConnectionParams params = mainParams();
-    params.server.clear();
-    params.path = m_configuration ? m_configuration->getTemporaryDatabasePath() : QString();
+    return scratchParamsFor(m_configuration, m_ini);
+}
+
+fb::ConnectionParams TFormDatabase::scratchParamsFor(IConfiguration *configuration, IIniFile *ini)
+{
+    // The scratch database is always this computer's file, opened by the embedded engine,
+    // with the main database's user.
+    fb::ConnectionParams params;
+    params.path = configuration ? configuration->getTemporaryDatabasePath() : QString();
+    params.user = ini ? ini->getString(ConnectionSection, QStringLiteral("User"), DefaultUser)
+                      : DefaultUser;
+    params.password = ini ? ini->getString(ConnectionSection, QStringLiteral("Password"),
+                                           DefaultPassword)
+                          : DefaultPassword;
     return params;
 }
 
@@ -412,7 +424,7 @@ void TFormDatabase::openConnections()
 {
     if (!m_mainDatabase.isAttached())
         m_mainDatabase.attach(mainParams());
-    if (!m_tempDatabase.isAttached()) {
+    if (!m_tempDatabase.isAttached() && !takeScratchConnection(m_tempDatabase, scratchParams())) {
         try {
             m_tempDatabase.attach(scratchParams());
         } catch (const fb::Error &e) {

@@ -69,6 +69,9 @@ public:
     IConfiguration *configuration() const { return m_configuration; }
     IIniFile *iniFile() const { return m_ini; }
     ILogging *logging() const;
+    // The scratch database's connection as the data module opens it, for the configuration
+    // and the ini store given (see startScratchConnection).
+    static fb::ConnectionParams scratchParamsFor(IConfiguration *configuration, IIniFile *ini);
 
     // ini [Connection] Server, default "localhost".
     QString getServerName() const;

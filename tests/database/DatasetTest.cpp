@@ -749,6 +749,38 @@ TEST_F(DatasetFixture, KeyAndComputedColumnsAreReadAgainAfterASchemaChange)
     }
 }
 
+// Every table's key is read with one statement for the whole connection: a table made
+// since on another connection still has its key, its columns in the key's order.
+TEST_F(DatasetFixture, ATableMadeOnAnotherConnectionMeanwhileHasItsKeyInOrder)
+{
+    Dataset goods(&db.attachment, &db.transaction);
+    goods.setTableName(QStringLiteral("towary"));
+    goods.open();
+    EXPECT_EQ(goods.keyFields(), QStringList{QStringLiteral("IDENT")});
+
+    fb::Attachment other;
+    other.attach(db.params);
+    fb::Transaction tx(other);
+    tx.start();
+    other.executeImmediate(tx, QStringLiteral("CREATE TABLE T_PAIR (B INTEGER NOT NULL, "
+                                              "A INTEGER NOT NULL, X INTEGER, "
+                                              "CONSTRAINT PK_T_PAIR PRIMARY KEY (B, A))"));
+    tx.commit();
+    tx.start();
+    other.executeImmediate(tx, QStringLiteral("INSERT INTO T_PAIR VALUES (1, 2, 3)"));
+    tx.commit();
+    other.detach();
+
+    Dataset pair(&db.attachment, &db.transaction);
+    pair.setTableName(QStringLiteral("T_PAIR"));
+    pair.open();
+    EXPECT_EQ(pair.keyFields(), (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+    pair.edit();
+    pair.fieldByName(QStringLiteral("X"))->setValue(4);
+    pair.post();
+    EXPECT_EQ(stored(QStringLiteral("SELECT X FROM T_PAIR WHERE B = 1 AND A = 2")).toInt(), 4);
+}
+
 class LargeDataset : public ::testing::Test
 {
 protected:

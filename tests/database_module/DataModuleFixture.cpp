@@ -133,7 +133,12 @@ QString DataModuleTest::exec(const QString &sql)
 
 QString DataModuleTest::scalar(const QString &sql)
 {
-    fb::Statement statement(module->connection(0), module->transaction(0), sql);
+    return scalarOn(0, sql);
+}
+
+QString DataModuleTest::scalarOn(int connection, const QString &sql)
+{
+    fb::Statement statement(module->connection(connection), module->transaction(connection), sql);
     auto cursor = statement.openCursor();
     return cursor->fetch() ? cursor->value(0).toString() : QStringLiteral("<none>");
 }

@@ -30,6 +30,8 @@ protected:
     // Runs one statement on the main connection and commits; empty text on success.
     QString exec(const QString &sql);
     QString scalar(const QString &sql);
+    // The same on the connection given (0 the main database, 1 the scratch one).
+    QString scalarOn(int connection, const QString &sql);
 
     TempDataFolder folder;
     MessageRecorder messages;

@@ -3,9 +3,11 @@
 #include <DataAccess.h>
 #include <DataModuleEvents.h>
 #include <Field.h>
+#include <ScratchConnection.h>
 #include <StartupError.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,38 @@ TEST_F(DataModuleTest, ConnectsOpensMainTablesAndDisconnects)
     EXPECT_EQ(startupErrorLevel(), 7);
     for (const QString &line : logger.debugs)
         EXPECT_FALSE(line.contains(QStringLiteral("plovendix")));
+}
+
+// The program opens the scratch database on a thread of its own while its windows are
+// built; the connect takes that connection over when it is the one it would open, and
+// otherwise opens its own, leaving no second connection behind.
+TEST_F(DataModuleTest, TheConnectTakesOverTheScratchConnectionStartedForIt)
+{
+    const fb::ConnectionParams same = TFormDatabase::scratchParamsFor(configuration.get(), ini.get());
+    fb::ConnectionParams otherUser = same;
+    otherUser.user = QStringLiteral("PRACOWNIK");
+    fb::ConnectionParams missing = same;
+    missing.path = folder.filePath(QStringLiteral("brak.fdb"));
+    const struct
+    {
+        const char *what;
+        fb::ConnectionParams started;
+    } cases[] = {{"the same connection", same},
+                 {"another user's", otherUser},
+                 {"a file that is not there", missing}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        startScratchConnection(c.started);
+        connectOk();
+        fb::Attachment leftover;
+        EXPECT_FALSE(takeScratchConnection(leftover, same)) << "taken once only";
+        EXPECT_EQ(scalarOn(1, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS "
+                                             "WHERE MON$SYSTEM_FLAG = 0")),
+                  QStringLiteral("1"));
+        EXPECT_EQ(module->connection(1).databaseName(), same.path);
+        EXPECT_FALSE(QFileInfo::exists(missing.path));
+        DataAccessI::disconnect(true);
+    }
 }
 
 TEST_F(DataModuleTest, ReadSchemaVersionInsertsZeroIntoAnEmptyTable)

@@ -6,11 +6,95 @@
 #include <Statement.h>
 #include <Transaction.h>
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
+
+// The primary key and the computed columns of every table of one connection, read with one
+// statement for all tables: the data module opens some thirty tables at every start, and
+// two statements per table cost a prepare each in the engine. Kept until the connection is
+// closed or opened again or runs a DDL statement (its schema generation); a table the
+// reading did not see (made since through another connection) has it read again.
+struct TableInfo
+{
+    QStringList keyFields;
+    QStringList computedFields;
+};
+
+struct ConnectionTables
+{
+    std::weak_ptr<fb::detail::AttachmentState> connection;
+    quint64 generation = 0;
+    QSet<QString> relations;
+    QHash<QString, TableInfo> tables;
+};
+
+std::vector<ConnectionTables> &connectionTables()
+{
+    static std::vector<ConnectionTables> cached;
+    return cached;
+}
+
+ConnectionTables readConnectionTables(fb::Attachment &attachment, fb::Transaction &transaction)
+{
+    ConnectionTables read;
+    read.connection = attachment.state();
+    read.generation = attachment.schemaGeneration();
+    fb::Statement statement(
+        attachment, transaction,
+        QStringLiteral(
+            "SELECT 'R', TRIM(r.RDB$RELATION_NAME), CAST(NULL AS VARCHAR(63)), 0 "
+            "FROM RDB$RELATIONS r "
+            "UNION ALL "
+            "SELECT 'K', TRIM(c.RDB$RELATION_NAME), TRIM(s.RDB$FIELD_NAME), s.RDB$FIELD_POSITION "
+            "FROM RDB$RELATION_CONSTRAINTS c "
+            "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+            "WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+            "UNION ALL "
+            "SELECT 'C', TRIM(rf.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME), 0 "
+            "FROM RDB$RELATION_FIELDS rf "
+            "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+            "WHERE f.RDB$COMPUTED_BLR IS NOT NULL "
+            "ORDER BY 1, 2, 4"));
+    auto cursor = statement.openCursor();
+    while (cursor->fetch()) {
+        const QString kind = cursor->value(0).toString();
+        const QString relation = cursor->value(1).toString();
+        if (kind == QLatin1String("R"))
+            read.relations.insert(relation);
+        else if (kind == QLatin1String("K"))
+            read.tables[relation].keyFields << cursor->value(2).toString();
+        else
+            read.tables[relation].computedFields << cursor->value(2).toString();
+    }
+    return read;
+}
+
+TableInfo tableInfo(fb::Attachment &attachment, fb::Transaction &transaction, const QString &table)
+{
+    std::vector<ConnectionTables> &cached = connectionTables();
+    // Entries of closed connections go; so a new connection never meets an old one's entry.
+    std::erase_if(cached, [](const ConnectionTables &c) { return c.connection.expired(); });
+    auto entry = std::find_if(cached.begin(), cached.end(), [&](const ConnectionTables &c) {
+        return c.connection.lock() == attachment.state();
+    });
+    if (entry == cached.end() || entry->generation != attachment.schemaGeneration()
+        || !entry->relations.contains(table)) {
+        ConnectionTables read = readConnectionTables(attachment, transaction);
+        if (entry == cached.end())
+            entry = cached.insert(cached.end(), std::move(read));
+        else
+            *entry = std::move(read);
+    }
+    return entry->tables.value(table);
+}
 
 // Identifiers made by code are quoted, so columns named like keywords ("DESC") work.
 QString quoted(const QString &identifier)
@@ -211,27 +295,9 @@ void Dataset::checkCanModify() const
 
 void Dataset::loadTableInfo()
 {
-    m_keyFields.clear();
-    m_computedFields.clear();
-    fb::Statement keys(
-        *m_attachment, *m_transaction,
-        QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c "
-                       "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
-                       "WHERE c.RDB$RELATION_NAME = ? AND "
-                       "c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-                       "ORDER BY s.RDB$FIELD_POSITION"));
-    auto cursor = keys.bind(0, m_tableName).openCursor();
-    while (cursor->fetch())
-        m_keyFields << cursor->value(0).toString();
-    fb::Statement computed(
-        *m_attachment, *m_transaction,
-        QStringLiteral("SELECT TRIM(rf.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS rf "
-                       "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                       "WHERE rf.RDB$RELATION_NAME = ? AND "
-                       "f.RDB$COMPUTED_BLR IS NOT NULL"));
-    cursor = computed.bind(0, m_tableName).openCursor();
-    while (cursor->fetch())
-        m_computedFields << cursor->value(0).toString();
+    const TableInfo info = tableInfo(*m_attachment, *m_transaction, m_tableName);
+    m_keyFields = info.keyFields;
+    m_computedFields = info.computedFields;
     m_tableInfoLoaded = true;
     m_tableInfoGeneration = m_attachment->schemaGeneration();
 }

@@ -5,6 +5,8 @@
 
 #include <ibase.h>
 
+#include <utility>
+
 namespace fb {
 
 using detail::Status;
@@ -145,6 +147,19 @@ void Attachment::dropPrevious()
         // The old connection was already lost; detach has let go of it, and a new one is
         // what is asked for.
     }
+}
+
+void Attachment::takeOver(Attachment &other)
+{
+    if (&other == this)
+        return;
+    if (!other.m_state->transactions.empty())
+        throw Error(QStringLiteral("A connection with transactions cannot be taken over"));
+    dropPrevious();
+    m_state->handle = std::exchange(other.m_state->handle, nullptr);
+    m_state->databaseName = other.m_state->databaseName;
+    ++m_state->schemaGeneration;
+    ++other.m_state->schemaGeneration;
 }
 
 void Attachment::dropDatabase()

@@ -53,6 +53,9 @@ public:
     // when not connected; throws fb::Error when the server refuses, after letting go of
     // the connection all the same (a lost connection is closed for good).
     void detach();
+    // Takes over the other's connection (opened on another thread, say), closing this one's
+    // first; the other is left unconnected. The other may have no transaction running.
+    void takeOver(Attachment &other);
     // Deletes the database file this attachment is connected to.
     void dropDatabase();
 

@@ -686,6 +686,7 @@ struct Cursor::Data
     quint64 generation = 0;
     std::vector<unsigned char> buffer;
     bool onRow = false;
+    Status fetchStatus;
 
     bool stale() const
     {
@@ -747,7 +748,10 @@ bool Cursor::fetch()
         throw Error(QStringLiteral("The cursor was closed when its transaction ended: %1")
                         .arg(d.statement->sql));
     }
-    Status status;
+    // One status object for all the cursor's rows: asking the client for a new one per row
+    // was a noticeable part of reading a long list.
+    Status &status = d.fetchStatus;
+    status.init();
     const int result = d.resultSet->fetchNext(&status, d.buffer.data());
     status.check();
     if (result != Firebird::IStatus::RESULT_OK) {
