@@ -10,6 +10,7 @@
 #include "SampleData.h"
 #include "TempDataFolder.h"
 
+#include <App.h>
 #include <ConfigurationFactory.h>
 #include <ControlsQueryInstaller.h>
 #include <DatabaseFileCheck.h>
@@ -21,7 +22,7 @@
 #include <IniFile.h>
 #include <MessageBox.h>
 #include <QtTranslations.h>
-#include <ScratchConnection.h>
+#include <StartupConnections.h>
 #include <Settings.h>
 #include <StartupError.h>
 #include <TFormDatabase.h>
@@ -135,10 +136,10 @@ int main(int argc, char **argv)
         setCurrentPrintSettings(printSettings.get());
         phases["1 services"].push_back(millisecondsSince(start));
 
-        // As the program does, the engine starts on its own thread while the window is built.
-        startScratchConnection(TFormDatabase::scratchParamsFor(configuration.get(), ini.get()));
-
         start = Clock::now();
+        // As the program does, the databases are opened on threads of their own while the
+        // window is built.
+        App::startStartupConnections(configuration.get(), ini.get());
         auto window = std::make_unique<TFormMain>();
         window->init(configuration.get(), postCodes.get(), settings.get(), &logger, mail.get(),
                      ini.get(), printSettings.get(), exportImport.get());
@@ -168,7 +169,7 @@ int main(int argc, char **argv)
                          startupErrorLevel());
 
         window->close();
-        dropScratchConnection();
+        dropStartupConnections();
         reports.reset();
         window.reset();
         module.reset();

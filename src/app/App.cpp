@@ -19,7 +19,8 @@
 #include <ExportImport.h>
 #include <IMailService.h>
 #include <IPostCodes.h>
-#include <ScratchConnection.h>
+#include <Purchaser.h>
+#include <StartupConnections.h>
 #include <TFormDatabase.h>
 
 #include <QDir>
@@ -127,6 +128,21 @@ void reportStartupFailure(const QString &file, const QString &reason)
     showMessageBox(mtError, startupFailureText(line, true));
 }
 
+void App::startStartupConnections(IConfiguration *configuration, IIniFile *ini)
+{
+    if (const auto main = TFormDatabase::acceptedMainParamsFor(configuration, ini)) {
+        const QStringList statements
+            = TFormDatabase::startupStatements(configuration->getProductCode());
+        startStartupConnection(StartupConnection::Main, *main,
+                               [statements](fb::Attachment &db, fb::Transaction &tx) {
+                                   prepareStatements(db, tx, statements);
+                                   Purchaser::readListAhead(db, tx);
+                               });
+    }
+    startStartupConnection(StartupConnection::Scratch,
+                           TFormDatabase::scratchParamsFor(configuration, ini));
+}
+
 App::App(int productCode, const QString &version, const QString &programPath)
     : m_configuration(createConfiguration(productCode, version, programPath))
 {
@@ -169,9 +185,9 @@ bool App::init()
     m_mailService = createMailService(getLogging(), true, mailCaFile(m_iniFile.get()));
     initLanguage(m_iniFile.get());
     copyEmptyDatabase();
-    // The engine starts while the windows are built; the connect takes the connection over.
-    startScratchConnection(
-        TFormDatabase::scratchParamsFor(m_configuration.get(), m_iniFile.get()));
+    // The engine starts and the databases are opened while the windows are built; the
+    // connect takes the connections over.
+    startStartupConnections(m_configuration.get(), m_iniFile.get());
     m_exportImport = createExportImport(m_configuration.get(), getLogging(), m_iniFile.get());
 
     runApplication(m_configuration.get(), m_postCodes.get(), m_settings.get(), getLogging(),
@@ -182,8 +198,8 @@ bool App::init()
 void App::finish()
 {
     freeApplicationForms();
-    // A start that ended before the connect still waits for the scratch connection it began.
-    dropScratchConnection();
+    // A start that ended before the connect still waits for the connections it began.
+    dropStartupConnections();
 
     m_mailService.reset();
     m_postCodes.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ReleaseDeleter.h>
+#include <StartupConnections.h>
 
 #include <QString>
 
@@ -46,6 +47,12 @@ public:
     void finish() override;
     IConfiguration *getConfiguration() const override;
     IIniFile *getIniFile() const override;
+
+    // Opens the program's databases on threads of their own while the windows are built
+    // (startStartupConnection): the working database, when it is the one accepted before,
+    // preparing there the statements of the main tables the connect opens and reading the
+    // customer list the selectors show; and the scratch database.
+    static void startStartupConnections(IConfiguration *configuration, IIniFile *ini);
 
 private:
     void initLogging();

@@ -1,5 +1,5 @@
 #include "TFormDatabase.h"
-#include "ScratchConnection.h"
+#include "StartupConnections.h"
 
 #include "DataAccess.h"
 #include "DatabaseFileCheck.h"
@@ -275,6 +275,26 @@ bool TFormDatabase::connect(const QString &server, const QString &path)
     return false;
 }
 
+std::optional<fb::ConnectionParams> TFormDatabase::acceptedMainParamsFor(
+    IConfiguration *configuration, IIniFile *ini)
+{
+    if (!configuration || !ini)
+        return std::nullopt;
+    // The server and file the connect reads from the ini store (getServerName,
+    // getDatabasePath), and the check it makes of a file it knows.
+    fb::ConnectionParams params = scratchParamsFor(configuration, ini);
+    params.server = ini->getString(ConnectionSection, QStringLiteral("Server"),
+                                   QStringLiteral("localhost"));
+    params.path = ini->getString(ConnectionSection, QStringLiteral("Database"),
+                                 configuration->getDatabasePath());
+    if (!isLocalServer(params.server) || !QFileInfo(params.path).isFile())
+        return std::nullopt;
+    const QString stamp = databaseFileStamp(params.path);
+    if (stamp.isEmpty() || ini->getString(ConnectionSection, AcceptedFileKey, QString()) != stamp)
+        return std::nullopt;
+    return params;
+}
+
 bool TFormDatabase::acceptsDatabase(const QString &server, const QString &path)
 {
     // Only this program's working database, or a new empty one, is ever upgraded: the
@@ -347,8 +367,7 @@ bool TFormDatabase::checkTableFormats()
     QString reason;
     auto attachMain = [this, &reason] {
         try {
-            if (!m_mainDatabase.isAttached())
-                m_mainDatabase.attach(mainParams());
+            attachMainDatabase();
             return true;
         } catch (const std::exception &e) {
             logging()->error(QStringLiteral("TFormDatabase::checkTableFormats ") + errorText(e));
@@ -420,11 +439,18 @@ bool TFormDatabase::replaceScratchDatabase(const QString &reason)
     return QFile::rename(partial, path);
 }
 
+void TFormDatabase::attachMainDatabase()
+{
+    if (!m_mainDatabase.isAttached()
+        && !takeStartupConnection(StartupConnection::Main, m_mainDatabase, mainParams()))
+        m_mainDatabase.attach(mainParams());
+}
+
 void TFormDatabase::openConnections()
 {
-    if (!m_mainDatabase.isAttached())
-        m_mainDatabase.attach(mainParams());
-    if (!m_tempDatabase.isAttached() && !takeScratchConnection(m_tempDatabase, scratchParams())) {
+    attachMainDatabase();
+    if (!m_tempDatabase.isAttached()
+        && !takeStartupConnection(StartupConnection::Scratch, m_tempDatabase, scratchParams())) {
         try {
             m_tempDatabase.attach(scratchParams());
         } catch (const fb::Error &e) {
@@ -467,6 +493,22 @@ static const char *const MainTablesOpenOrder[] = {"Numeracje",
                                                   "Ksiega",
                                                   "NotyKsiegowe",
                                                   "Images"};
+
+QStringList TFormDatabase::startupStatements(int productCode)
+{
+    QStringList names;
+    for (const char *name : MainTablesOpenOrder)
+        names << QString::fromLatin1(name);
+    if (productCode == 1)
+        names << QStringLiteral("Pojazd");
+    QStringList statements;
+    for (const QString &name : names) {
+        const QString table = tableOfComponent(name);
+        if (!table.isEmpty())
+            statements << QStringLiteral("SELECT * FROM \"%1\"").arg(table.toUpper());
+    }
+    return statements;
+}
 
 bool TFormDatabase::openDatabase()
 {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IConfiguration;
@@ -70,8 +71,16 @@ public:
     IIniFile *iniFile() const { return m_ini; }
     ILogging *logging() const;
     // The scratch database's connection as the data module opens it, for the configuration
-    // and the ini store given (see startScratchConnection).
+    // and the ini store given (see startStartupConnection).
     static fb::ConnectionParams scratchParamsFor(IConfiguration *configuration, IIniFile *ini);
+    // The working database's connection as the connect opens it, when that is this
+    // computer's file and the one accepted last (its header stamp in the ini store): such a
+    // file may be opened before the connect (startStartupConnection). Otherwise nothing.
+    static std::optional<fb::ConnectionParams> acceptedMainParamsFor(IConfiguration *configuration,
+                                                                     IIniFile *ini);
+    // The statements the connect prepares first on the working database: those of the main
+    // tables it opens, in their order.
+    static QStringList startupStatements(int productCode);
 
     // ini [Connection] Server, default "localhost".
     QString getServerName() const;
@@ -167,6 +176,9 @@ private:
     void openMainTable(const QString &name);
     void closeMainTable(const QString &name);
     fb::ConnectionParams scratchParams() const;
+    static QString tableOfComponent(const QString &name);
+    // Opens the main connection unless it is open, taking over the one opened early.
+    void attachMainDatabase();
     static fb::TransactionOptions mainTransactionOptions();
     void openConnections();
 

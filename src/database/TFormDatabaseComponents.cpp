@@ -208,6 +208,15 @@ void TFormDatabase::setPersistentFields(Dataset *dataset, const QString &notatio
     dataset->setFieldDefs(parsePersistentFields(notation));
 }
 
+QString TFormDatabase::tableOfComponent(const QString &name)
+{
+    for (const TableEntry &entry : Tables) {
+        if (name == QLatin1String(entry.name))
+            return QString::fromLatin1(entry.table);
+    }
+    return QString();
+}
+
 void TFormDatabase::createComponents()
 {
     for (const TableEntry &entry : Tables) {

@@ -32,6 +32,11 @@ QString makeArchivedIdent(const QString &ident);
 // The customer: one row of KONTRAHENCI. Documents name it in ID_KONTRAHENTA/ID_ODBIORCY and
 // its history rows in ID_KONTRAHENTA2/ID_ODBIORCY2. A save (with its history row, the
 // re-pointed documents and every renamed reference) is one transaction.
+namespace fb {
+class Attachment;
+class Transaction;
+} // namespace fb
+
 class Purchaser : public ISmartClass
 {
 public:
@@ -114,6 +119,13 @@ public:
         ListReadingScope(const ListReadingScope &) = delete;
         ListReadingScope &operator=(const ListReadingScope &) = delete;
     };
+    // Reads the selectors' customer list ahead, on a connection of its own (the start-up's,
+    // on its thread), together with the state of the customer table it was read in. The
+    // first shared reading of a reading scope takes it instead of reading the list again
+    // when the table is still in that state (no row added, changed or removed since).
+    static void readListAhead(fb::Attachment &db, fb::Transaction &tx);
+    // Whether a list read ahead waits to be taken (or refused as out of date).
+    static bool hasListReadAhead();
     static void fillIdentCombo(TavComboBox *combo, const QString &groupName, bool withEmptyItem);
     static void fillSmartCombo(TComboBoxSmartPurchaser *combo, const QString &groupName,
                                bool withEmptyItem);

@@ -4,14 +4,21 @@
 #include "PartyLists.h"
 #include "PartyPrintRecords.h"
 
+#include <Attachment.h>
 #include <DataAccess.h>
 #include <Dictionary.h>
+#include <ILogging.h>
 #include <MessageCatalogue.h>
+#include <StartupConnections.h>
 #include <TComboBoxSmartPurchaser.h>
 #include <TListBoxTav.h>
 #include <TavComboBox.h>
+#include <Transaction.h>
 
 #include <QHash>
+
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -181,6 +188,79 @@ QHash<QString, ScopedReading> g_scopedReadings;
 
 QStringList readCustomerIdents(const QString &groupName, bool withNip, QStringList *nips);
 
+const QString kAllCustomersSql = QStringLiteral(
+    "SELECT IDENT, NIP FROM Kontrahenci WHERE Usuniety = 0 AND WIDOCZNY = 1 ORDER BY LOWER(Ident)");
+// The state of the customer table: any row added, removed or changed by a later transaction
+// changes the count or the newest row version.
+const QString kCustomerTableStateSql
+    = QStringLiteral("SELECT COUNT(*), MAX(RDB$RECORD_VERSION) FROM KONTRAHENCI");
+
+// The idents (trimmed, empty ones left out) and tax numbers of the rows.
+QStringList identsOfRows(const std::vector<QStringList> &rows, QStringList *nips)
+{
+    QStringList idents;
+    idents.reserve(qsizetype(rows.size()));
+    for (const QStringList &row : rows) {
+        const QString ident = row.value(0).trimmed();
+        if (ident.isEmpty())
+            continue;
+        idents << ident;
+        if (nips)
+            *nips << row.value(1);
+    }
+    return idents;
+}
+
+QString customerTableState(fb::Attachment &db, fb::Transaction &tx)
+{
+    const std::vector<QStringList> rows = PartyDatabase::selectTextRows(db, tx, kCustomerTableStateSql);
+    return rows.empty() ? QString() : rows.front().join(QLatin1Char('|'));
+}
+
+// The list read ahead (Purchaser::readListAhead); written on the start-up's thread.
+struct ListReadAhead
+{
+    std::mutex mutex;
+    bool present = false;
+    ScopedReading reading;
+    QString tableState;
+};
+
+ListReadAhead &listReadAhead()
+{
+    static ListReadAhead instance;
+    return instance;
+}
+
+// The list read ahead when the customer table is still as it was read; it is taken once.
+std::optional<ScopedReading> takeListReadAhead()
+{
+    // The list is read on the start-up's thread (which the connect has normally waited for
+    // already).
+    waitForStartupConnection(StartupConnection::Main);
+    ListReadAhead &ahead = listReadAhead();
+    std::unique_lock lock(ahead.mutex);
+    if (!ahead.present)
+        return std::nullopt;
+    ahead.present = false;
+    const ScopedReading reading = std::move(ahead.reading);
+    const QString readIn = std::move(ahead.tableState);
+    lock.unlock();
+    QString now;
+    PartyDatabase::inReadTransaction(QStringLiteral("Purchaser::fillIdentCombo"),
+                                     [&](fb::Attachment &db, fb::Transaction &tx) {
+                                         now = customerTableState(db, tx);
+                                     });
+    const bool current = !now.isEmpty() && now == readIn;
+    if (ILogging *log = getLogging())
+        log->debug(current ? QStringLiteral("Purchaser: the customer list read ahead is shown")
+                           : QStringLiteral("Purchaser: the customer list read ahead is out of "
+                                            "date and is read again"));
+    if (!current)
+        return std::nullopt;
+    return reading;
+}
+
 QStringList customerIdents(const QString &groupName, bool withNip, QStringList *nips)
 {
     if (g_readingScopes == 0)
@@ -189,8 +269,12 @@ QStringList customerIdents(const QString &groupName, bool withNip, QStringList *
     const QString key = isGroupFilter(groupName) ? groupName : QString();
     auto found = g_scopedReadings.constFind(key);
     if (found == g_scopedReadings.constEnd()) {
+        std::optional<ScopedReading> ahead = key.isEmpty() ? takeListReadAhead() : std::nullopt;
         ScopedReading reading;
-        reading.idents = readCustomerIdents(groupName, true, &reading.nips);
+        if (ahead)
+            reading = std::move(*ahead);
+        else
+            reading.idents = readCustomerIdents(groupName, true, &reading.nips);
         found = g_scopedReadings.insert(key, reading);
     }
     if (nips)
@@ -218,21 +302,11 @@ QStringList readCustomerIdents(const QString &groupName, bool withNip, QStringLi
             else
                 rows = PartyDatabase::selectTextRows(
                     db, tx,
-                    QStringLiteral("SELECT ") + columns
-                        + QStringLiteral(" FROM Kontrahenci WHERE Usuniety = 0 AND WIDOCZNY = 1 "
-                                         "ORDER BY LOWER(Ident)"));
+                    withNip ? kAllCustomersSql
+                            : QStringLiteral("SELECT IDENT FROM Kontrahenci WHERE Usuniety = 0 "
+                                             "AND WIDOCZNY = 1 ORDER BY LOWER(Ident)"));
         });
-    QStringList idents;
-    idents.reserve(qsizetype(rows.size()));
-    for (const QStringList &row : rows) {
-        const QString ident = row.value(0).trimmed();
-        if (ident.isEmpty())
-            continue;
-        idents << ident;
-        if (nips)
-            *nips << row.value(1);
-    }
-    return idents;
+    return identsOfRows(rows, nips);
 }
 
 void finishCombo(TavComboBox *combo, const QString &remembered)
@@ -269,6 +343,27 @@ Purchaser::ListReadingScope::~ListReadingScope()
 {
     if (--g_readingScopes == 0)
         g_scopedReadings.clear();
+}
+
+bool Purchaser::hasListReadAhead()
+{
+    ListReadAhead &ahead = listReadAhead();
+    const std::lock_guard lock(ahead.mutex);
+    return ahead.present;
+}
+
+void Purchaser::readListAhead(fb::Attachment &db, fb::Transaction &tx)
+{
+    // Both in the one snapshot of the transaction, so the state is the list's.
+    ScopedReading reading;
+    reading.idents = identsOfRows(PartyDatabase::selectTextRows(db, tx, kAllCustomersSql),
+                                  &reading.nips);
+    const QString state = customerTableState(db, tx);
+    ListReadAhead &ahead = listReadAhead();
+    const std::lock_guard lock(ahead.mutex);
+    ahead.reading = std::move(reading);
+    ahead.tableState = state;
+    ahead.present = !state.isEmpty();
 }
 
 void Purchaser::fillIdentCombo(TavComboBox *combo, const QString &groupName, bool withEmptyItem)

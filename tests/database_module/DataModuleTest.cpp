@@ -3,7 +3,7 @@
 #include <DataAccess.h>
 #include <DataModuleEvents.h>
 #include <Field.h>
-#include <ScratchConnection.h>
+#include <StartupConnections.h>
 #include <StartupError.h>
 
 #include <QFile>
@@ -137,36 +137,62 @@ TEST_F(DataModuleTest, ConnectsOpensMainTablesAndDisconnects)
         EXPECT_FALSE(line.contains(QStringLiteral("plovendix")));
 }
 
-// The program opens the scratch database on a thread of its own while its windows are
-// built; the connect takes that connection over when it is the one it would open, and
-// otherwise opens its own, leaving no second connection behind.
-TEST_F(DataModuleTest, TheConnectTakesOverTheScratchConnectionStartedForIt)
+// The program opens its databases on threads of their own while its windows are built;
+// the connect takes each connection over when it is the one it would open, and otherwise
+// opens its own, leaving no second connection behind.
+TEST_F(DataModuleTest, TheConnectTakesOverTheConnectionsStartedForIt)
 {
-    const fb::ConnectionParams same = TFormDatabase::scratchParamsFor(configuration.get(), ini.get());
-    fb::ConnectionParams otherUser = same;
-    otherUser.user = QStringLiteral("PRACOWNIK");
-    fb::ConnectionParams missing = same;
+    // The working database is opened early only once it is known as the one accepted.
+    EXPECT_FALSE(TFormDatabase::acceptedMainParamsFor(configuration.get(), ini.get()));
+    connectOk();
+    DataAccessI::disconnect(true);
+    const auto main = TFormDatabase::acceptedMainParamsFor(configuration.get(), ini.get());
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->path, configuration->getDatabasePath());
+    const fb::ConnectionParams scratch
+        = TFormDatabase::scratchParamsFor(configuration.get(), ini.get());
+    auto otherUser = [](fb::ConnectionParams params) {
+        params.user = QStringLiteral("PRACOWNIK");
+        return params;
+    };
+    fb::ConnectionParams missing = scratch;
     missing.path = folder.filePath(QStringLiteral("brak.fdb"));
     const struct
     {
         const char *what;
+        StartupConnection which;
         fb::ConnectionParams started;
-    } cases[] = {{"the same connection", same},
-                 {"another user's", otherUser},
-                 {"a file that is not there", missing}};
+        fb::ConnectionParams expected;
+    } cases[] = {
+        {"the working database", StartupConnection::Main, *main, *main},
+        {"the working database as another user", StartupConnection::Main, otherUser(*main), *main},
+        {"the scratch database", StartupConnection::Scratch, scratch, scratch},
+        {"the scratch database as another user", StartupConnection::Scratch, otherUser(scratch),
+         scratch},
+        {"a scratch file that is not there", StartupConnection::Scratch, missing, scratch},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        startScratchConnection(c.started);
+        const QStringList statements
+            = TFormDatabase::startupStatements(configuration->getProductCode());
+        startStartupConnection(c.which, c.started, [statements](fb::Attachment &db, fb::Transaction &tx) {
+            prepareStatements(db, tx, statements);
+        });
         connectOk();
         fb::Attachment leftover;
-        EXPECT_FALSE(takeScratchConnection(leftover, same)) << "taken once only";
-        EXPECT_EQ(scalarOn(1, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS "
-                                             "WHERE MON$SYSTEM_FLAG = 0")),
+        EXPECT_FALSE(takeStartupConnection(c.which, leftover, c.expected)) << "taken once only";
+        const int connection = c.which == StartupConnection::Scratch ? 1 : 0;
+        EXPECT_EQ(scalarOn(connection, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS "
+                                                      "WHERE MON$SYSTEM_FLAG = 0")),
                   QStringLiteral("1"));
-        EXPECT_EQ(module->connection(1).databaseName(), same.path);
+        EXPECT_EQ(module->connection(connection).databaseName(), c.expected.path);
         EXPECT_FALSE(QFileInfo::exists(missing.path));
         DataAccessI::disconnect(true);
     }
+    // A working database on a server is never opened early.
+    ini->setString(QStringLiteral("Connection"), QStringLiteral("Server"),
+                   QStringLiteral("serwer"));
+    EXPECT_FALSE(TFormDatabase::acceptedMainParamsFor(configuration.get(), ini.get()));
 }
 
 TEST_F(DataModuleTest, ReadSchemaVersionInsertsZeroIntoAnEmptyTable)

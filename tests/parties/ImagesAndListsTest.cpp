@@ -1,9 +1,11 @@
 #include "PartiesDbFixture.h"
 #include "PartyBuilders.h"
 
+#include <Attachment.h>
 #include <DataAccess.h>
 #include <ImageHandler.h>
 #include <Purchaser.h>
+#include <Transaction.h>
 #include <Vendor.h>
 #include <Ware.h>
 
@@ -292,6 +294,67 @@ TEST_F(ImagesAndListsTest, SelectorsFilledInOneReadingScopeShareOneReading)
     }
     Purchaser::fillIdentCombo(&plain, kAllPurchasersLabel, false);
     EXPECT_EQ(plain.itemTexts(), (QStringList{QStringLiteral("ALFA"), QStringLiteral("BETA")}));
+}
+
+
+// The start-up reads the customer list ahead on a connection of its own while the windows
+// are built; the selectors show it only while the customer table is as it was read.
+TEST_F(ImagesAndListsTest, ACustomerListReadAheadIsShownOnlyWhileTheTableIsUnchanged)
+{
+    const struct
+    {
+        const char *what;
+        const char *change;
+    } cases[] = {
+        {"nothing changed", nullptr},
+        {"a customer added", "INSERT INTO KONTRAHENCI (IDENT, NIP, WIDOCZNY, USUNIETY) VALUES "
+                             "('GAMMA', '1111111111', 1, 0)"},
+        {"a customer hidden", "UPDATE KONTRAHENCI SET WIDOCZNY = 0 WHERE IDENT = 'BETA'"},
+        {"a tax number changed", "UPDATE KONTRAHENCI SET NIP = '9999999999' WHERE IDENT = 'ALFA'"},
+        {"a customer removed", "DELETE FROM KONTRAHENCI WHERE IDENT = 'BETA'"},
+    };
+    fb::ConnectionParams params;
+    params.path = module->connection(0).databaseName();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("DELETE FROM KONTRAHENCI"));
+        exec(QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, NIP, WIDOCZNY, USUNIETY) VALUES "
+                            "('BETA', '5260002222', 1, 0)"));
+        exec(QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, NIP, WIDOCZNY, USUNIETY) VALUES "
+                            "('alfa ', '5260001111', 1, 0)"));
+        {
+            fb::Attachment startup;
+            startup.attach(params);
+            fb::TransactionOptions snapshot;
+            snapshot.readOnly = true;
+            fb::Transaction tx(startup, snapshot);
+            tx.start();
+            Purchaser::readListAhead(startup, tx);
+            tx.commit();
+        }
+        ASSERT_TRUE(Purchaser::hasListReadAhead());
+        if (c.change)
+            exec(QString::fromLatin1(c.change));
+
+        TComboBoxSmartPurchaser smart;
+        smart.setEditable(true);
+        {
+            const Purchaser::ListReadingScope scope;
+            Purchaser::fillSmartCombo(&smart, kAllPurchasersLabel, false);
+        }
+        EXPECT_FALSE(Purchaser::hasListReadAhead()) << "taken once";
+        EXPECT_EQ(smart.itemTexts(),
+                  rows(QStringLiteral("SELECT TRIM(IDENT) FROM KONTRAHENCI WHERE USUNIETY = 0 AND "
+                                      "WIDOCZNY = 1 ORDER BY LOWER(IDENT)")));
+        // The tax numbers came with the list the selector shows.
+        const QString nip = rows(QStringLiteral("SELECT NIP FROM KONTRAHENCI WHERE "
+                                                "TRIM(IDENT) = 'alfa'"))
+                                .value(0);
+        smart.SetStoredItems(smart.itemTexts());
+        smart.setEditText(nip.right(7));
+        smart.FilterItems();
+        EXPECT_EQ(smart.itemTexts(), QStringList{QStringLiteral("alfa")});
+    }
 }
 
 } // namespace
