@@ -136,7 +136,14 @@ void App::startStartupConnections(IConfiguration *configuration, IIniFile *ini)
         startStartupConnection(StartupConnection::Main, *main,
                                [statements](fb::Attachment &db, fb::Transaction &tx) {
                                    prepareStatements(db, tx, statements);
-                                   Purchaser::readListAhead(db, tx);
+                               });
+        // Only over the current schema: an upgrade may change the customer table while the
+        // list is read, and would find the table in use.
+        startStartupConnection(StartupConnection::Reading, *main,
+                               [](fb::Attachment &db, fb::Transaction &tx) {
+                                   if (TFormDatabase::schemaVersionOf(db, tx)
+                                       == RequiredSchemaVersion)
+                                       Purchaser::readListAhead(db, tx);
                                });
     }
     startStartupConnection(StartupConnection::Scratch,

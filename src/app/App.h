@@ -50,8 +50,8 @@ public:
 
     // Opens the program's databases on threads of their own while the windows are built
     // (startStartupConnection): the working database, when it is the one accepted before,
-    // preparing there the statements of the main tables the connect opens and reading the
-    // customer list the selectors show; and the scratch database.
+    // preparing there the statements of the main tables the connect opens, with a second
+    // connection reading the customer list the selectors show; and the scratch database.
     static void startStartupConnections(IConfiguration *configuration, IIniFile *ini);
 
 private:

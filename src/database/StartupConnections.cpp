@@ -4,6 +4,7 @@
 #include <FbError.h>
 #include <Statement.h>
 
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -14,11 +15,13 @@ struct Started
     std::thread worker;
     std::unique_ptr<fb::Attachment> attachment;
     fb::ConnectionParams params;
+    // Ready once the thread's attach has succeeded or failed.
+    std::shared_future<void> attached;
 };
 
 Started &started(StartupConnection which)
 {
-    static Started connections[2];
+    static Started connections[3];
     return connections[int(which)];
 }
 
@@ -48,13 +51,18 @@ void drop(std::unique_ptr<fb::Attachment> attachment)
 }
 
 void open(fb::Attachment *attachment, const fb::ConnectionParams &params,
-          const StartupWork &work)
+          const StartupWork &work, std::promise<void> attached, std::shared_future<void> after,
+          bool closeAfterWork)
 {
+    if (after.valid())
+        after.wait();
     try {
         attachment->attach(params);
     } catch (...) {
+        attached.set_value();
         return;
     }
+    attached.set_value();
     if (work) {
         try {
             fb::TransactionOptions options;
@@ -65,6 +73,13 @@ void open(fb::Attachment *attachment, const fb::ConnectionParams &params,
             transaction.commit();
         } catch (...) {
             // The work is only done ahead; the connection stays usable.
+        }
+    }
+    if (closeAfterWork) {
+        try {
+            attachment->detach();
+        } catch (...) {
+            // Let go of all the same: nothing waits for this connection.
         }
     }
 }
@@ -93,7 +108,16 @@ void startStartupConnection(StartupConnection which, const fb::ConnectionParams 
     fb::master();
     s.params = params;
     s.attachment = std::make_unique<fb::Attachment>();
-    s.worker = std::thread(open, s.attachment.get(), params, work);
+    std::promise<void> attached;
+    s.attached = attached.get_future().share();
+    // The engine makes a connection that comes while another one is opening the same file
+    // wait about a second: the reading connection comes once the main one has it open.
+    const bool reading = which == StartupConnection::Reading;
+    const Started &main = started(StartupConnection::Main);
+    std::shared_future<void> after
+        = reading && main.attached.valid() ? main.attached : std::shared_future<void>();
+    s.worker = std::thread(open, s.attachment.get(), params, work, std::move(attached),
+                           std::move(after), reading);
 }
 
 bool takeStartupConnection(StartupConnection which, fb::Attachment &into,
@@ -119,6 +143,7 @@ void waitForStartupConnection(StartupConnection which)
 
 void dropStartupConnections()
 {
-    for (StartupConnection which : {StartupConnection::Main, StartupConnection::Scratch})
+    for (StartupConnection which :
+         {StartupConnection::Reading, StartupConnection::Main, StartupConnection::Scratch})
         drop(finished(started(which)));
 }

@@ -21,6 +21,11 @@ enum class StartupConnection
     Main,
     // The scratch database, the program's own work file.
     Scratch,
+    // A second connection to the working database that reads ahead what the set-up after
+    // the connect shows, beside the main one preparing what the connect opens. It opens
+    // the file once the main connection has it open, is never taken over, and closes
+    // itself when its work is done.
+    Reading,
 };
 
 // Work done ahead on the connection, on its thread, in one read-only snapshot transaction;
@@ -38,7 +43,8 @@ void prepareStatements(fb::Attachment &attachment, fb::Transaction &transaction,
 // `into`'s connection and true is answered; otherwise it is closed and false answered.
 bool takeStartupConnection(StartupConnection which, fb::Attachment &into,
                            const fb::ConnectionParams &params);
-// Waits for the connection's thread to be done, leaving the connection as it is.
+// Waits for the connection's thread to be done, leaving the connection as it is (the
+// reading connection is closed by then).
 void waitForStartupConnection(StartupConnection which);
 // Waits for both and closes what was not taken, for a start that ends before connecting.
 void dropStartupConnections();

@@ -400,6 +400,8 @@ bool TFormDatabase::checkTableFormats()
 
 bool TFormDatabase::archiveAndRebuild(bool resetVersion)
 {
+    // The start-up's reading connection may still hold the file the rebuild replaces.
+    waitForStartupConnection(StartupConnection::Reading);
     if (getServerName() != QLatin1String("localhost")) {
         showNumberedMessage(90);
         return false;
@@ -493,6 +495,19 @@ static const char *const MainTablesOpenOrder[] = {"Numeracje",
                                                   "Ksiega",
                                                   "NotyKsiegowe",
                                                   "Images"};
+
+int TFormDatabase::schemaVersionOf(fb::Attachment &db, fb::Transaction &tx)
+{
+    try {
+        fb::Statement statement(db, tx, QStringLiteral("SELECT MAX(VERSION) FROM VERSION"));
+        auto cursor = statement.openCursor();
+        if (cursor->fetch() && !cursor->isNull(0))
+            return cursor->value(0).toInt();
+    } catch (const fb::Error &) {
+        // No version table: an old or foreign schema.
+    }
+    return -1;
+}
 
 QStringList TFormDatabase::startupStatements(int productCode)
 {

@@ -81,6 +81,8 @@ public:
     // The statements the connect prepares first on the working database: those of the main
     // tables it opens, in their order.
     static QStringList startupStatements(int productCode);
+    // The schema version stored in the database; -1 when none can be read.
+    static int schemaVersionOf(fb::Attachment &db, fb::Transaction &tx);
 
     // ini [Connection] Server, default "localhost".
     QString getServerName() const;

@@ -235,9 +235,8 @@ ListReadAhead &listReadAhead()
 // The list read ahead when the customer table is still as it was read; it is taken once.
 std::optional<ScopedReading> takeListReadAhead()
 {
-    // The list is read on the start-up's thread (which the connect has normally waited for
-    // already).
-    waitForStartupConnection(StartupConnection::Main);
+    // Read on the start-up's reading connection, on a thread of its own.
+    waitForStartupConnection(StartupConnection::Reading);
     ListReadAhead &ahead = listReadAhead();
     std::unique_lock lock(ahead.mutex);
     if (!ahead.present)

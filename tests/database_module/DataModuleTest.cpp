@@ -170,6 +170,8 @@ TEST_F(DataModuleTest, TheConnectTakesOverTheConnectionsStartedForIt)
         {"the scratch database as another user", StartupConnection::Scratch, otherUser(scratch),
          scratch},
         {"a scratch file that is not there", StartupConnection::Scratch, missing, scratch},
+        // Reads ahead only, and has closed itself by the time the connect is over.
+        {"a reading connection", StartupConnection::Reading, *main, *main},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
