@@ -178,18 +178,45 @@ ILogging *TFormDatabase::logging() const
     return m_logging ? m_logging : getLogging();
 }
 
-QString TFormDatabase::getServerName() const
+namespace {
+
+// The ini store's [Connection] Server, "localhost" when unset.
+QString serverNameIn(IIniFile *ini)
 {
     const QString fallback = QStringLiteral("localhost");
-    return m_ini ? m_ini->getString(ConnectionSection, QStringLiteral("Server"), fallback)
-                 : fallback;
+    return ini ? ini->getString(ConnectionSection, QStringLiteral("Server"), fallback) : fallback;
+}
+
+// The ini store's [Connection] Database, the configuration's working database when unset.
+QString databasePathIn(IConfiguration *configuration, IIniFile *ini)
+{
+    const QString fallback = configuration ? configuration->getDatabasePath() : QString();
+    return ini ? ini->getString(ConnectionSection, QStringLiteral("Database"), fallback)
+               : fallback;
+}
+
+// A connection's user and password as the ini store gives them, the rest left empty.
+fb::ConnectionParams credentialsIn(IIniFile *ini)
+{
+    fb::ConnectionParams params;
+    params.user = ini ? ini->getString(ConnectionSection, QStringLiteral("User"), DefaultUser)
+                      : DefaultUser;
+    params.password = ini ? ini->getString(ConnectionSection, QStringLiteral("Password"),
+                                           DefaultPassword)
+                          : DefaultPassword;
+    return params;
+}
+
+} // namespace
+
+QString TFormDatabase::getServerName() const
+{
+    return serverNameIn(m_ini);
 }
 
 QString TFormDatabase::getDatabasePath() const
 {
-    const QString fallback = m_configuration ? m_configuration->getDatabasePath() : QString();
-    return m_ini ? m_ini->getString(ConnectionSection, QStringLiteral("Database"), fallback)
-                 : fallback;
+    return databasePathIn(m_configuration, m_ini);
 }
 
 void TFormDatabase::askDatabaseLocationIfMissing()
@@ -214,18 +241,10 @@ void TFormDatabase::setDatabaseName(const QString &server, const QString &path)
 
 fb::ConnectionParams TFormDatabase::mainParams() const
 {
-    fb::ConnectionParams params;
+    fb::ConnectionParams params = credentialsIn(m_ini);
     const int colon = m_mainName.indexOf(QLatin1Char(':'));
     params.server = m_mainName.left(colon);
     params.path = m_mainName.mid(colon + 1);
-    if (m_ini) {
-        params.user = m_ini->getString(ConnectionSection, QStringLiteral("User"), DefaultUser);
-        params.password
-            = m_ini->getString(ConnectionSection, QStringLiteral("Password"), DefaultPassword);
-    } else {
-        params.user = DefaultUser;
-        params.password = DefaultPassword;
-    }
     return params;
 }
 
@@ -238,13 +257,8 @@ fb::ConnectionParams TFormDatabase::scratchParamsFor(IConfiguration *configurati
 {
     // The scratch database is always this computer's file, opened by the embedded engine,
     // with the main database's user.
-    fb::ConnectionParams params;
+    fb::ConnectionParams params = credentialsIn(ini);
     params.path = configuration ? configuration->getTemporaryDatabasePath() : QString();
-    params.user = ini ? ini->getString(ConnectionSection, QStringLiteral("User"), DefaultUser)
-                      : DefaultUser;
-    params.password = ini ? ini->getString(ConnectionSection, QStringLiteral("Password"),
-                                           DefaultPassword)
-                          : DefaultPassword;
     return params;
 }
 
@@ -280,13 +294,11 @@ std::optional<fb::ConnectionParams> TFormDatabase::acceptedMainParamsFor(
 {
     if (!configuration || !ini)
         return std::nullopt;
-    // The server and file the connect reads from the ini store (getServerName,
-    // getDatabasePath), and the check it makes of a file it knows.
-    fb::ConnectionParams params = scratchParamsFor(configuration, ini);
-    params.server = ini->getString(ConnectionSection, QStringLiteral("Server"),
-                                   QStringLiteral("localhost"));
-    params.path = ini->getString(ConnectionSection, QStringLiteral("Database"),
-                                 configuration->getDatabasePath());
+    // The server and file the connect reads from the ini store, and the check it makes of a
+    // file it knows.
+    fb::ConnectionParams params = credentialsIn(ini);
+    params.server = serverNameIn(ini);
+    params.path = databasePathIn(configuration, ini);
     if (!isLocalServer(params.server) || !QFileInfo(params.path).isFile())
         return std::nullopt;
     const QString stamp = databaseFileStamp(params.path);
