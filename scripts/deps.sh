@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build
-    cmake ninja-build ccache g++ pkg-config
+    cmake ninja-build ccache g++ pkg-config lld
     # windows, printouts, charts
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
     # Qt's own texts (buttons of question boxes, file dialogs) in Polish and Ukrainian
