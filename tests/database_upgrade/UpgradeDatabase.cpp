@@ -7,7 +7,17 @@
 #include <Statement.h>
 #include <Transaction.h>
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -18,6 +28,17 @@ UpgradeDatabaseFiles::UpgradeDatabaseFiles()
         return;
     QFile::setPermissions(m_databaseParams.path, QFile::ReadOwner | QFile::WriteOwner);
     // A throwaway copy: no need to sync every commit to disk.
+    m_databaseParams.forcedWrites = 0;
+    m_keepAlive.attach(m_databaseParams);
+    m_databaseParams.forcedWrites = -1;
+    m_connection.attach(m_databaseParams);
+}
+
+void UpgradeDatabaseFiles::withFileClosed(const std::function<void()> &change)
+{
+    m_connection.detach();
+    m_keepAlive.detach();
+    change();
     m_databaseParams.forcedWrites = 0;
     m_keepAlive.attach(m_databaseParams);
     m_databaseParams.forcedWrites = -1;
@@ -207,6 +228,131 @@ void UpgradeDatabase::dropAllTriggers()
         AttachmentUpgradeContext::dropAllTriggers();
 }
 
+bool UpgradeDatabase::plainRun() const
+{
+    return failOn.isEmpty() && crashOn.isEmpty() && connected && viewsCreated && !openFails
+           && !realSchemaCycle;
+}
+
+namespace {
+
+QJsonArray toJson(const QStringList &lines)
+{
+    return QJsonArray::fromStringList(lines);
+}
+
+QStringList fromJson(const QJsonValue &value)
+{
+    QStringList lines;
+    for (const QJsonValue &line : value.toArray())
+        lines << line.toString();
+    return lines;
+}
+
+// Only the database and the ini file: anything else a run wrote (pictures moved out, the
+// data folder) would be missing from a copy.
+bool onlyDatabaseAndIni(const QString &folder, const QString &databasePath, const QString &iniPath)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = QFileInfo(it.next()).absoluteFilePath();
+        if (path != QFileInfo(databasePath).absoluteFilePath()
+            && path != QFileInfo(iniPath).absoluteFilePath())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool UpgradeDatabase::saveGeneration(const QString &basePath, const QString &iniPath)
+{
+    if (!plainRun() || !onlyDatabaseAndIni(folder(), m_databaseParams.path, iniPath))
+        return false;
+    rollback();
+    bool saved = false;
+    withFileClosed([&] {
+        const QDir folder = QFileInfo(basePath).absoluteDir();
+        if (!folder.exists()) {
+            // The generations of earlier builds of the test program are of no more use.
+            const QDir parent(QFileInfo(folder.absolutePath()).absolutePath());
+            for (const QString &old : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                QDir(parent.filePath(old)).removeRecursively();
+            QDir().mkpath(folder.absolutePath());
+        }
+        // Written beside, then renamed: test processes running in parallel may build and
+        // read the same generation at once.
+        const QString part = basePath + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+        QFile::remove(part);
+        if (!QFile::copy(m_databaseParams.path, part))
+            return;
+        QJsonObject record;
+        record[QStringLiteral("statements")] = toJson(statements);
+        record[QStringLiteral("errors")] = toJson(log.errors);
+        record[QStringLiteral("debugs")] = toJson(log.debugs);
+        record[QStringLiteral("viewDrops")] = viewDrops;
+        record[QStringLiteral("viewCreations")] = viewCreations;
+        record[QStringLiteral("constraintDrops")] = constraintDrops;
+        record[QStringLiteral("triggerDrops")] = triggerDrops;
+        record[QStringLiteral("startupErrorLevel")] = startupErrorLevel();
+        record[QStringLiteral("startupErrorDetail")] = startupErrorDetail();
+        QFile ini(iniPath);
+        record[QStringLiteral("ini")] = ini.open(QIODevice::ReadOnly)
+                                            ? QString::fromUtf8(ini.readAll().toBase64())
+                                            : QString();
+        record[QStringLiteral("hasIni")] = ini.exists();
+        QSaveFile json(basePath + QStringLiteral(".json"));
+        if (!json.open(QIODevice::WriteOnly))
+            return;
+        json.write(QJsonDocument(record).toJson(QJsonDocument::Compact));
+        if (!json.commit())
+            return;
+        QFile::remove(basePath);
+        saved = QFile::rename(part, basePath);
+        QFile::remove(part);
+    });
+    return saved;
+}
+
+bool UpgradeDatabase::loadGeneration(const QString &basePath, const QString &iniPath)
+{
+    if (!plainRun() || !QFileInfo::exists(basePath) || QFileInfo::exists(iniPath)
+        || !onlyDatabaseAndIni(folder(), m_databaseParams.path, iniPath))
+        return false;
+    QFile json(basePath + QStringLiteral(".json"));
+    if (!json.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonObject record = QJsonDocument::fromJson(json.readAll()).object();
+    if (record.isEmpty())
+        return false;
+    rollback();
+    bool copied = false;
+    withFileClosed([&] {
+        QFile::remove(m_databaseParams.path);
+        copied = QFile::copy(basePath, m_databaseParams.path);
+        QFile::setPermissions(m_databaseParams.path, QFile::ReadOwner | QFile::WriteOwner);
+    });
+    if (!copied)
+        return false;
+    statements << fromJson(record.value(QStringLiteral("statements")));
+    log.errors << fromJson(record.value(QStringLiteral("errors")));
+    log.debugs << fromJson(record.value(QStringLiteral("debugs")));
+    viewDrops += record.value(QStringLiteral("viewDrops")).toInt();
+    viewCreations += record.value(QStringLiteral("viewCreations")).toInt();
+    constraintDrops += record.value(QStringLiteral("constraintDrops")).toInt();
+    triggerDrops += record.value(QStringLiteral("triggerDrops")).toInt();
+    resetStartupError();
+    recordStartupError(record.value(QStringLiteral("startupErrorLevel")).toInt(),
+                       record.value(QStringLiteral("startupErrorDetail")).toInt());
+    if (record.value(QStringLiteral("hasIni")).toBool()) {
+        QFile ini(iniPath);
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(QByteArray::fromBase64(record.value(QStringLiteral("ini")).toString().toUtf8()));
+    }
+    return true;
+}
+
 std::vector<UpgradeStep> stepsUpTo(int stop)
 {
     std::vector<UpgradeStep> steps;
@@ -220,11 +366,41 @@ std::vector<UpgradeStep> stepsUpTo(int stop)
     return steps;
 }
 
+namespace {
+
+// Where this test program keeps the generations it built: beside the test databases, under
+// a name that changes whenever the program (and with it the upgrade steps) is rebuilt.
+QString generationFolder()
+{
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QFileInfo core(QStringLiteral(GARVANTO_TEST_DATA_DIR "/VeveradCore.fdb"));
+    QByteArray stamp = program.absoluteFilePath().toUtf8();
+    stamp += QByteArray::number(program.size());
+    stamp += program.lastModified().toString(Qt::ISODateWithMs).toUtf8();
+    stamp += QByteArray::number(core.size());
+    stamp += core.lastModified().toString(Qt::ISODateWithMs).toUtf8();
+    const QByteArray name = QCryptographicHash::hash(stamp, QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral(GARVANTO_TEST_DATA_DIR "/upgrade-generations/") + QString::fromLatin1(name);
+}
+
+} // namespace
+
 void upgradeTo(UpgradeDatabase &db, IniFile &ini, int version, int productCode)
 {
+    // Building a generation from the core runs most of the upgrade chain; the first fixture
+    // of the test program that needs it builds it, the others start from a copy.
+    const QString saved = generationFolder()
+                          + QStringLiteral("/v%1-p%2.fdb").arg(version).arg(productCode);
+    if (db.loadGeneration(saved, ini.path()))
+        return;
+    const bool iniUntouched = !QFileInfo::exists(ini.path());
     const auto steps = stepsUpTo(version);
     resetStartupError();
     updateDatabase(db, &db.log, productCode, &ini, &steps);
     if (db.storedVersion() != version)
         db.setStoredVersion(version);
+    // A stop below the newest generation leaves "schema too old" recorded; the copy
+    // records the same.
+    if (iniUntouched && startupErrorLevel() >= static_cast<int>(StartupErrorLevel::SchemaTooOld))
+        db.saveGeneration(saved, ini.path());
 }

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct UpgradeDatabaseFiles
     // engine does not shut the database down and load it again at every reconnect.
     fb::Attachment m_keepAlive;
     fb::Attachment m_connection;
+
+    // Closes both attachments, lets `change` work on the file, and opens them again.
+    void withFileClosed(const std::function<void()> &change);
 };
 
 // A copy of the version-0 core database in a throwaway folder, with the upgrade context
@@ -90,6 +94,15 @@ public:
     bool archiveAndRebuildDatabase() override { return true; }
     bool connectDatabaseFromIni() override { return true; }
 
+    // The database as it stands, with what the run recorded, saved as a generation to
+    // start later fixtures from; and such a saved generation taken in place of this one's
+    // file. Both refuse (false) where a knob or a file beside the database would make the
+    // copy differ from building the generation anew.
+    bool saveGeneration(const QString &basePath, const QString &iniPath);
+    bool loadGeneration(const QString &basePath, const QString &iniPath);
+
+private:
+    bool plainRun() const;
 };
 
 class IniFile;
