@@ -260,8 +260,7 @@ HttpResponse HttpTransport::perform(const HttpRequest &request)
     Upload upload;
     upload.body = &request.body;
     // The methods that mean the same when they arrive twice.
-    upload.idempotent = !sendsBody || method == "PUT" || method == "DELETE"
-                        || method == "OPTIONS";
+    upload.idempotent = !sendsBody || method == "PUT" || method == "DELETE" || method == "OPTIONS";
     upload.whole = request.body.isEmpty();
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &beforeRequest);
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &upload);

@@ -292,7 +292,8 @@ KsefStatusWrite KsefDocumentStore::storeStatus(const KsefDocumentKey &key, const
             status = ksefStatusText(440);
             result.rejected = true;
             logError(QStringLiteral("storeStatus"),
-                     key.number + QStringLiteral(": KSeF refused the file as a duplicate; it holds ")
+                     key.number
+                         + QStringLiteral(": KSeF refused the file as a duplicate; it holds ")
                          + (info.originalKsefNumber.isEmpty() ? QStringLiteral("another invoice")
                                                               : info.originalKsefNumber)
                          + QStringLiteral(" (hash ") + info.originalInvoiceHash

@@ -117,8 +117,8 @@ void KsefSessionClient::closeSession()
     }
     if (reply.ok()) {
         logDebug(QStringLiteral("Closed session ") + reference);
-    } else if (reply.completed && reply.status >= 400 && reply.status < 500
-               && reply.status != 401 && reply.status != 429) {
+    } else if (reply.completed && reply.status >= 400 && reply.status < 500 && reply.status != 401
+               && reply.status != 429) {
         logError(QStringLiteral("KsefSessionClient::closeSession session ") + reference
                  + QStringLiteral(" not closed, forgotten: ") + reply.describe());
     } else {

@@ -717,7 +717,8 @@ void TFormMain::sbtnRefreshKsefStatusClick()
 bool TFormMain::refreshKsefStatuses()
 {
     // Behind a tab change the address is only logged, not told at every visit.
-    if (!canUseKsefOnline(false) || isKsefWorkRunning() || !ksefAddressUsable(ksefEndpoint(), m_logging, false))
+    if (!canUseKsefOnline(false) || isKsefWorkRunning()
+        || !ksefAddressUsable(ksefEndpoint(), m_logging, false))
         return false;
     TFormDatabase *module = dataModule();
     if (!module)

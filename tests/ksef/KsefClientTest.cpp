@@ -615,8 +615,8 @@ INSTANTIATE_TEST_SUITE_P(
 // empty one is the Ministry's address.
 TEST_F(KsefClient, AnApiAddressThatIsNotHttpsIsRefusedNamingTheSetting)
 {
-    const QString plain = server->apiAddress().replace(QStringLiteral("https://"),
-                                                       QStringLiteral("http://"));
+    const QString plain
+        = server->apiAddress().replace(QStringLiteral("https://"), QStringLiteral("http://"));
     struct Case
     {
         QString address;
@@ -629,8 +629,8 @@ TEST_F(KsefClient, AnApiAddressThatIsNotHttpsIsRefusedNamingTheSetting)
         {QString(), false, QStringLiteral("https://api.ksef.mf.gov.pl/v2/")},
         {server->apiAddress(), false, server->apiAddress() + QLatin1Char('/')},
     };
-    ReleasePtr<IIniFile> ini = createIniFile(folder.filePath(QStringLiteral("garvanto.ini")),
-                                             getLogging());
+    ReleasePtr<IIniFile> ini
+        = createIniFile(folder.filePath(QStringLiteral("garvanto.ini")), getLogging());
     KsefSettings settings(ini.get(), dataFolder);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address.toStdString());
@@ -648,8 +648,7 @@ TEST_F(KsefClient, AnApiAddressThatIsNotHttpsIsRefusedNamingTheSetting)
         const int before = int(server->requests().size());
         KsefApiClient api(configuration.get(), nip, token, e);
         EXPECT_TRUE(api.SendInvoice(invoiceName).isEmpty());
-        EXPECT_TRUE(api.GetInvoiceStatusFromSession(unknownSession(), unknownSession())
-                        .statusCode
+        EXPECT_TRUE(api.GetInvoiceStatusFromSession(unknownSession(), unknownSession()).statusCode
                     == 0);
         EXPECT_EQ(int(server->requests().size()), before);
         ASSERT_EQ(messages.texts().size(), 1);
@@ -660,7 +659,7 @@ TEST_F(KsefClient, AnApiAddressThatIsNotHttpsIsRefusedNamingTheSetting)
     KsefEndpoint direct = endpoint();
     direct.baseUrl = plain + QLatin1Char('/');
     const int before = int(server->requests().size());
-    EXPECT_TRUE(KsefApiClient(configuration.get(), nip, token, direct).SendInvoice(invoiceName)
-                    .isEmpty());
+    EXPECT_TRUE(
+        KsefApiClient(configuration.get(), nip, token, direct).SendInvoice(invoiceName).isEmpty());
     EXPECT_EQ(int(server->requests().size()), before);
 }

@@ -181,7 +181,8 @@ TEST_F(KsefSend, StatusAnswersAreStoredAsTheirStateSays)
         bool rejected;
         bool accepted;
     } cases[] = {
-        {100, "Oczekuje", false, false},         {150, "Przetwarzanie", false, false},
+        {100, "Oczekuje", false, false},
+        {150, "Przetwarzanie", false, false},
         {450, "Błąd semantyki", true, false},
         // A duplicate whose original KSeF's lists do not show as this file is refused.
         {440, "Duplikat faktury", true, false},
@@ -461,10 +462,9 @@ TEST_F(KsefSend, ADuplicateIsAcceptedOnlyWhenKsefHoldsThisVeryFile)
         if (c.rejected) {
             // Never stored under the number of the invoice KSeF holds.
             EXPECT_TRUE(row.ksefNumber.isEmpty());
-            const QStringList told
-                = QString::fromUtf8(TempDataFolder::readFile(logPath))
-                      .split(QLatin1Char('\n'))
-                      .filter(QStringLiteral("refused the file as a duplicate"));
+            const QStringList told = QString::fromUtf8(TempDataFolder::readFile(logPath))
+                                         .split(QLatin1Char('\n'))
+                                         .filter(QStringLiteral("refused the file as a duplicate"));
             ASSERT_FALSE(told.isEmpty());
             EXPECT_TRUE(told.first().contains(original.ksefNumber)) << told.first().toStdString();
             // Free to be corrected and sent again: the next send is claimed and goes out.
@@ -583,8 +583,8 @@ TEST_F(KsefSend, EverySessionOfABatchIsClosedOnceTheBatchIsOver)
     EXPECT_EQ(store->read(third.send.key).status, QStringLiteral("Przyjęto"));
     const QString unclosed = server->openedSessions().last();
     EXPECT_FALSE(server->closedSessions().contains(unclosed));
-    EXPECT_TRUE(TempDataFolder::readFile(logPath).contains(
-        QByteArray(QByteArray("session ") + unclosed.toUtf8() + " not closed, kept for the next run")));
+    EXPECT_TRUE(TempDataFolder::readFile(logPath).contains(QByteArray(
+        QByteArray("session ") + unclosed.toUtf8() + " not closed, kept for the next run")));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
     run(KsefWorker::Mode::RefreshItems, {refresh});
     EXPECT_TRUE(server->closedSessions().contains(unclosed));

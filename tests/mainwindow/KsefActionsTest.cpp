@@ -592,7 +592,8 @@ TEST_F(KsefBatch, ARefusedInvoiceGoesAgainWithoutItsOldRefusalShownAgain)
     storeAndSelect(1);
     click("btnEInvoice");
     const QString refusal = QStringLiteral("KSeF nie przyjął faktury 1/03/2026: Błąd semantyki");
-    EXPECT_EQ(messages.texts().filter(refusal).size(), 1) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(messages.texts().filter(refusal).size(), 1)
+        << messages.texts().join('|').toStdString();
     EXPECT_EQ(states(), QStringList{QStringLiteral("Błąd semantyki|0|1")});
 
     server->setInvoiceStatus(200);
@@ -622,7 +623,8 @@ TEST_F(KsefBatch, AFailedSendAnswerIsToldOnlyAsKsefsListSettlesIt)
     click("btnEInvoice");
 
     EXPECT_EQ(states(), (QStringList{kAccepted, QStringLiteral("Nie wysłano|0|1")}));
-    const QStringList notSent = messages.texts().filter(QStringLiteral("nie został wysłany do KSeF"));
+    const QStringList notSent
+        = messages.texts().filter(QStringLiteral("nie został wysłany do KSeF"));
     ASSERT_EQ(notSent.size(), 1) << messages.texts().join('|').toStdString();
     EXPECT_TRUE(notSent.first().contains(QStringLiteral("e-Faktura_KSeF_2_03_2026.xml (HTTP 503")))
         << notSent.first().toStdString();
@@ -636,8 +638,8 @@ TEST_F(KsefBatch, AFailedSendAnswerIsToldOnlyAsKsefsListSettlesIt)
 TEST_F(KsefActions, AnAddressThatIsNotHttpsIsRefusedNamingTheSetting)
 {
     KsefSettings(ini.get(), configuration->getDataFolder())
-        .setApiAddress(0, server->apiAddress().replace(QStringLiteral("https://"),
-                                                       QStringLiteral("http://")));
+        .setApiAddress(
+            0, server->apiAddress().replace(QStringLiteral("https://"), QStringLiteral("http://")));
     fillInvoice();
     click("btnSave");
     const QStringList told = messages.texts().filter(QStringLiteral("ApiAddressPRD"));

@@ -567,7 +567,8 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
         auto session = m_sessions.find(QString::fromStdString(m[1]));
         if (session == m_sessions.end() || session->second.closed
             || session->second.validUntil <= now)
-            return badRequest(response, 21180, QStringLiteral("Sesja nie istnieje lub jest zamknięta."));
+            return badRequest(response, 21180,
+                              QStringLiteral("Sesja nie istnieje lub jest zamknięta."));
         session->second.closed = true;
         m_closed << session->first;
         response.status = 204;
@@ -649,8 +650,7 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
             --m_lostSendReplies;
             response.status = m_lostSendStatus;
             if (m_lostSendStatus == 504) {
-                response.set_content("<html><body>504 Gateway Time-out</body></html>",
-                                     "text/html");
+                response.set_content("<html><body>504 Gateway Time-out</body></html>", "text/html");
             } else {
                 QJsonObject problem;
                 problem.insert(QStringLiteral("title"), QStringLiteral("Internal Server Error"));

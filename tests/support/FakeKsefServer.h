@@ -81,8 +81,16 @@ public:
         m_lostSendStatus = status;
     }
     // The sessions opened and the sessions closed, in order.
-    QStringList openedSessions() const { std::lock_guard l(m_mutex); return m_opened; }
-    QStringList closedSessions() const { std::lock_guard l(m_mutex); return m_closed; }
+    QStringList openedSessions() const
+    {
+        std::lock_guard l(m_mutex);
+        return m_opened;
+    }
+    QStringList closedSessions() const
+    {
+        std::lock_guard l(m_mutex);
+        return m_closed;
+    }
     // Pages of the session's invoice list this long (0: as the request asks).
     void setListPageSize(int size) { std::lock_guard l(m_mutex); m_listPageSize = size; }
     // The invoice state of the invoice already received under the reference.
