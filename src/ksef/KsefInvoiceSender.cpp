@@ -67,7 +67,8 @@ KsefSendResult KsefInvoiceSender::send(const KsefSendItem &item)
     if (reference.isEmpty()) {
         // Whether KSeF took the file is told by the session's list, not by the failed answer.
         KsefSendResult settled = settle(item.key, session, item.hash);
-        if (settled.outcome == KsefSendResult::NotSent)
+        if (settled.outcome == KsefSendResult::NotSent
+            || settled.outcome == KsefSendResult::Unsettled)
             settled.failure = m_client.sendFailure();
         return settled;
     }

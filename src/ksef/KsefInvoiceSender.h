@@ -33,8 +33,9 @@ struct KsefSendResult
         Interrupted      // stopped by the interruption hook
     };
     Outcome outcome = Failed;
-    // NotSent after a send request that failed: the file name and KSeF's answer, to be told
-    // now that KSeF's list shows the file was not taken.
+    // NotSent or Unsettled after a send request that failed: the file name and KSeF's answer
+    // (or the connection's failure), told once KSeF's list shows the file was not taken, or
+    // as the cause when that list could not be read either.
     QString failure;
     QString reference;
     KsefStatusWrite status;

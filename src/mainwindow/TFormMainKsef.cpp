@@ -556,7 +556,10 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
                            QStringLiteral("Nie otrzymano odpowiedzi KSeF dla faktury ") + number
                                + QStringLiteral(". Jej stan zostanie ustalony przy odświeżeniu "
                                                 "statusu KSeF; faktura nie zostanie wysłana "
-                                                "ponownie."));
+                                                "ponownie.")
+                               + (result.send.failure.isEmpty()
+                                      ? QString()
+                                      : QStringLiteral("\n") + result.send.failure));
             break;
         case KsefSendResult::Failed:
             showMessageBox(mtWarning, QStringLiteral("Nie można zapisać stanu KSeF faktury ")

@@ -486,10 +486,10 @@ TEST_F(KsefSend, AFailedSendAnswerIsSettledByTheSessionsListBeforeAnythingIsTold
         std::function<void()> arrange;
         KsefSendResult::Outcome outcome;
         const char *status;
-        bool failureTold;
+        const char *failure; // what the caller may tell, empty: nothing
     } cases[] = {
         {"500 after KSeF took the file", [this] { server->loseSendReplies(1, 500); },
-         KsefSendResult::Sent, "Przyjęto", false},
+         KsefSendResult::Sent, "Przyjęto", ""},
         {"503 before KSeF took it",
          [this] {
              FakeKsefServer::Scripted unavailable;
@@ -498,7 +498,7 @@ TEST_F(KsefSend, AFailedSendAnswerIsSettledByTheSessionsListBeforeAnythingIsTold
              unavailable.contentType = "text/html";
              server->script("POST", "sessions/online/[0-9A-Z-]{36}/invoices", unavailable);
          },
-         KsefSendResult::NotSent, "Nie wysłano", true},
+         KsefSendResult::NotSent, "Nie wysłano", "HTTP 503"},
         {"500 after taking it, and the list cannot be read",
          [this] {
              server->loseSendReplies(1, 500);
@@ -508,7 +508,7 @@ TEST_F(KsefSend, AFailedSendAnswerIsSettledByTheSessionsListBeforeAnythingIsTold
              unavailable.contentType = "text/html";
              server->script("GET", "sessions/[0-9A-Z-]{36}/invoices", unavailable);
          },
-         KsefSendResult::Unsettled, "Wysłano", false},
+         KsefSendResult::Unsettled, "Wysłano", "HTTP 500"},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -520,9 +520,11 @@ TEST_F(KsefSend, AFailedSendAnswerIsSettledByTheSessionsListBeforeAnythingIsTold
         const KsefSendResult result = send(item);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(store->read(item.key).status, QString::fromUtf8(c.status));
-        EXPECT_EQ(!result.failure.isEmpty(), c.failureTold) << result.failure.toStdString();
-        if (c.failureTold) {
-            EXPECT_TRUE(result.failure.contains(QStringLiteral("HTTP 503")));
+        if (c.failure[0]) {
+            EXPECT_TRUE(result.failure.contains(QString::fromUtf8(c.failure)))
+                << result.failure.toStdString();
+        } else {
+            EXPECT_TRUE(result.failure.isEmpty()) << result.failure.toStdString();
         }
         // Nothing is told while sending: "not sent" would be wrong for a file KSeF took.
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
