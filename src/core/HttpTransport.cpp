@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -15,6 +16,60 @@ struct Exchange
     qint64 maxBodyBytes = 0;
     bool bodyTooLarge = false;
 };
+
+// The body of a request other than GET and HEAD, handed to libcurl piece by piece so that
+// the transport knows when the whole of it has gone to the connection.
+struct Upload
+{
+    const QByteArray *body = nullptr;
+    qint64 position = 0;
+    // Every byte was handed over once (true from the start for an empty body): from then on
+    // the server may have the request, and it must not go again.
+    bool whole = false;
+    bool idempotent = true;
+    int attempts = 0;
+    bool refusedRepeat = false;
+};
+
+size_t sendBody(char *buffer, size_t size, size_t count, void *user)
+{
+    auto *up = static_cast<Upload *>(user);
+    const qint64 left = up->body->size() - up->position;
+    const qint64 n = qMin<qint64>(left, static_cast<qint64>(size * count));
+    if (n > 0) {
+        memcpy(buffer, up->body->constData() + up->position, static_cast<size_t>(n));
+        up->position += n;
+    }
+    if (up->position >= up->body->size())
+        up->whole = true;
+    return static_cast<size_t>(n);
+}
+
+// libcurl rewinds the body before it repeats a request on a new connection.
+int rewindBody(void *user, curl_off_t offset, int origin)
+{
+    auto *up = static_cast<Upload *>(user);
+    if ((up->whole && !up->idempotent) || origin != SEEK_SET || offset != 0) {
+        up->refusedRepeat = up->whole;
+        return CURL_SEEKFUNC_CANTSEEK;
+    }
+    up->position = 0;
+    return CURL_SEEKFUNC_OK;
+}
+
+// Called before each attempt of the request goes out; a second attempt of a request that
+// may have reached the server is stopped here (an empty body needs no rewind, so libcurl
+// would repeat it without asking).
+int beforeRequest(void *user, char *, char *, int, int)
+{
+    auto *up = static_cast<Upload *>(user);
+    ++up->attempts;
+    if (up->attempts > 1 && !up->idempotent && up->whole) {
+        up->refusedRepeat = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
 
 size_t receiveBody(char *data, size_t size, size_t count, void *user)
 {
@@ -150,6 +205,8 @@ HttpResponse HttpTransport::perform(const HttpRequest &request)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https"))
         return failed(QStringLiteral("invalid address: ") + request.url);
+    if (request.httpsOnly && scheme != "https")
+        return failed(QStringLiteral("not an https:// address: ") + request.url);
     const QByteArray encodedUrl = url.toEncoded();
     const QByteArray method = request.method.toUpper();
 
@@ -169,7 +226,7 @@ HttpResponse HttpTransport::perform(const HttpRequest &request)
         curl_easy_setopt(h, CURLOPT_SHARE, request.connections->d->share);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, request.httpsOnly ? "https" : "http,https");
     curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -190,7 +247,8 @@ HttpResponse HttpTransport::perform(const HttpRequest &request)
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
         // A secure request must never be redirected to plain http.
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https");
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR,
+                         scheme == "https" || request.httpsOnly ? "https" : "http,https");
     }
 
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &receiveBody);
@@ -199,6 +257,13 @@ HttpResponse HttpTransport::perform(const HttpRequest &request)
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
 
     const bool sendsBody = method != "GET" && method != "HEAD";
+    Upload upload;
+    upload.body = &request.body;
+    // The methods that mean the same when they arrive twice.
+    upload.idempotent = !sendsBody || method == "PUT" || method == "DELETE" || method == "OPTIONS";
+    upload.whole = request.body.isEmpty();
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &beforeRequest);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &upload);
     if (method == "GET") {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
@@ -207,9 +272,15 @@ HttpResponse HttpTransport::perform(const HttpRequest &request)
         if (method != "POST")
             curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
         if (method == "POST" || !request.body.isEmpty()) {
+            // Read through a callback, not given whole: libcurl then has to ask before it
+            // sends the body a second time.
+            curl_easy_setopt(h, CURLOPT_POST, 1L);
             curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
                              static_cast<curl_off_t>(request.body.size()));
-            curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
+            curl_easy_setopt(h, CURLOPT_READFUNCTION, &sendBody);
+            curl_easy_setopt(h, CURLOPT_READDATA, &upload);
+            curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, &rewindBody);
+            curl_easy_setopt(h, CURLOPT_SEEKDATA, &upload);
         }
     }
 
@@ -230,6 +301,10 @@ HttpResponse HttpTransport::perform(const HttpRequest &request)
         if (ex.bodyTooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
             r.errorText = QStringLiteral("response body larger than %1 bytes")
                               .arg(request.maxBodyBytes);
+        } else if (upload.refusedRepeat) {
+            r.errorText = QStringLiteral("the connection broke after the whole request was "
+                                         "sent and before any answer; not sent again, the "
+                                         "server may have received it");
         } else {
             r.errorText = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
                                          : QString::fromUtf8(curl_easy_strerror(rc));

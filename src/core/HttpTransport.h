@@ -18,6 +18,9 @@ struct HttpRequest
     QByteArray method = "GET";
     // An absolute http:// or https:// address; other schemes are refused.
     QString url;
+    // Only https:// is let through (a peer that receives secrets); plain http is refused
+    // before any connection is made, and never followed by a redirect.
+    bool httpsOnly = false;
     HttpHeaders headers;
     // Sent for every method except GET and HEAD (an empty POST sends an empty body).
     QByteArray body;
@@ -56,9 +59,13 @@ struct HttpResponse
 // A connection is only used again for the same host and port under the same trust settings
 // (CA file, checks); every new connection has its certificate and host name checked. When
 // the server has closed a kept connection, libcurl notices before sending, or repeats the
-// request once on a new connection when the old one broke before any answer came: a request
-// the server has answered is never sent again. The cache closes its connections when the
-// last request holding it is done and the cache is destroyed. Any thread may use it.
+// request on a new connection when the old one broke before any answer came. A request that
+// may have reached the server is never repeated: a method that means the same when it arrives
+// twice (GET, HEAD, PUT, DELETE, OPTIONS) may go again, a POST only while its body has not
+// been handed over whole (an empty body is whole from the start),
+// so an invoice the server took but did not answer is not sent twice. The cache closes its
+// connections when the last request holding it is done and the cache is destroyed. Any
+// thread may use it.
 class HttpConnectionCache
 {
 public:

@@ -13,6 +13,7 @@
 #include <IConfiguration.h>
 #include <ILogging.h>
 #include <IniFile.h>
+#include <MessageBox.h>
 #include <MessageCatalogue.h>
 
 #include <QFileInfo>
@@ -56,9 +57,11 @@ KsefEndpoint KsefApiClient::endpointFor(IConfiguration *configuration, IIniFile 
     const KsefSettings settings(iniFile, e.dataFolder);
     if (environment >= 0 && environment <= 2) {
         QString base = settings.apiAddress(environment);
+        e.addressProblem = KsefSettings::apiAddressProblem(environment, base);
         if (!base.endsWith(QLatin1Char('/')))
             base += QLatin1Char('/');
-        e.baseUrl = base;
+        if (e.addressProblem.isEmpty())
+            e.baseUrl = base;
         e.environmentName = ksefEnvironmentName(environment);
     }
     e.caFile = settings.caFile();
@@ -111,6 +114,15 @@ QString KsefApiClient::getSessionReferenceNumber()
     return sessionClient->getSessionReferenceNumber();
 }
 
+void KsefApiClient::closeSession()
+{
+    if (!endpoint.addressProblem.isEmpty() || auth()->tokenProblem() != 0)
+        return;
+    if (!sessionClient)
+        sessionClient = std::make_unique<KsefSessionClient>(configuration, auth(), endpoint);
+    sessionClient->closeSession();
+}
+
 KsefReply KsefApiClient::sendAuthorized(const QByteArray &method, const QString &path,
                                         const QByteArray *body, const QString &firstToken)
 {
@@ -125,8 +137,20 @@ KsefReply KsefApiClient::sendAuthorized(const QByteArray &method, const QString 
     return reply;
 }
 
+bool KsefApiClient::addressRefused(const char *operation)
+{
+    if (endpoint.addressProblem.isEmpty())
+        return false;
+    logError(QStringLiteral("KsefApiClient::") + QLatin1String(operation) + QLatin1Char(' ')
+             + endpoint.addressProblem);
+    showMessageBox(mtWarning, endpoint.addressProblem);
+    return true;
+}
+
 QString KsefApiClient::openSession()
 {
+    if (addressRefused("openSession"))
+        return {};
     if (const int problem = auth()->tokenProblem()) {
         auth()->getAccessToken(); // logs the cause
         showNumberedMessage(problem);
@@ -148,6 +172,9 @@ QString KsefApiClient::openSession()
 
 QString KsefApiClient::SendInvoice(const QString &fileName)
 {
+    lastSendFailure.clear();
+    if (addressRefused("SendInvoice"))
+        return {};
     if (const int problem = auth()->tokenProblem()) {
         auth()->getAccessToken(); // logs the cause
         showNumberedMessage(problem);
@@ -232,15 +259,18 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
         if (reply.completed && (reply.status == 400 || reply.status == 404 || reply.status == 410)
             && sessionClient)
             sessionClient->dropSession();
-        showNumberedMessage(196, fileName + QStringLiteral(" (") + reply.describe()
-                                     + QStringLiteral(")"));
+        // Whether KSeF took the file is told by the session's list, not by this answer (a
+        // 5xx or a broken connection may come after KSeF took it): the caller tells the user
+        // once that is known.
+        lastSendFailure = fileName + QStringLiteral(" (") + reply.describe() + QStringLiteral(")");
         return {};
     }
     const QString reference = reply.object.value(QLatin1String("referenceNumber")).toString();
     if (!KsefCrypto::isReferenceNumber(reference)) {
         logError(QStringLiteral("KsefApiClient::SendInvoice ") + fileName
                  + QStringLiteral(": the reply holds no valid referenceNumber"));
-        showNumberedMessage(196, fileName);
+        lastSendFailure = fileName + QStringLiteral(" (") + reply.describe()
+                          + QStringLiteral(", bez numeru referencyjnego)");
         return {};
     }
     logDebug(QStringLiteral("SendInvoice: Invoice sent successfully. ReferenceNumber: ") + reference);
@@ -292,6 +322,11 @@ InvoiceStatusInfo KsefApiClient::GetInvoiceStatusFromSession(const QString &sess
                                                              const QString &invoiceReferenceNumber)
 {
     InvoiceStatusInfo info;
+    if (!endpoint.addressProblem.isEmpty()) {
+        logError(QStringLiteral("KsefApiClient::GetInvoiceStatusFromSession ")
+                 + endpoint.addressProblem);
+        return info;
+    }
     if (auth()->tokenProblem() != 0) {
         auth()->getAccessToken(); // logs the cause
         return info;
@@ -344,6 +379,10 @@ QList<InvoiceStatusInfo> KsefApiClient::GetSessionInvoices(const QString &sessio
 {
     *ok = false;
     QList<InvoiceStatusInfo> invoices;
+    if (!endpoint.addressProblem.isEmpty()) {
+        logError(QStringLiteral("KsefApiClient::GetSessionInvoices ") + endpoint.addressProblem);
+        return invoices;
+    }
     if (auth()->tokenProblem() != 0) {
         auth()->getAccessToken(); // logs the cause
         return invoices;

@@ -34,6 +34,10 @@ struct InvoiceStatusInfo
     QStringList statusDetails;
     QString originalKsefNumber;
     QString originalSessionReferenceNumber;
+    // Not part of the answer: the hash of the original a duplicate (440) names, as KSeF's
+    // list of the original's session gives it; empty until looked up, "-" when that list
+    // holds no such invoice.
+    QString originalInvoiceHash;
 };
 
 // The one object through which the program talks to KSeF for one user action: it sends
@@ -66,8 +70,17 @@ public:
     // message that names the failure (the same messages as SendInvoice's).
     QString openSession();
     // Sends the FA(3) file (a bare name in the data folder); the invoice's reference number,
-    // or empty after a message that names the failure.
+    // or empty. A failure before the file went out is told by a message that names it; a
+    // failed answer to the send itself is not told (KSeF may have taken the file): its text
+    // is kept in sendFailure() for the caller, who tells it once KSeF's list has settled it.
     QString SendInvoice(const QString &fileName);
+    // The file name and KSeF's answer of the last SendInvoice whose send request failed;
+    // empty when it did not get that far or succeeded.
+    QString sendFailure() const { return lastSendFailure; }
+    // Closes the online session this client's cache holds (one of this run, or one an
+    // earlier run left open), so that KSeF prepares its collective UPO; nothing when none is
+    // held. A session that cannot be closed is logged and forgotten, never told the user.
+    void closeSession();
     InvoiceStatusInfo GetInvoiceStatusFromSession(const QString &sessionReferenceNumber,
                                                   const QString &invoiceReferenceNumber);
     // Every invoice KSeF received in the session (all pages); ok false when the list could
@@ -79,6 +92,8 @@ public:
 
 private:
     KsefAuthClient *auth();
+    // True (logged and told) when the configured address is not KSeF's kind of address.
+    bool addressRefused(const char *operation);
     KsefReply sendAuthorized(const QByteArray &method, const QString &path,
                              const QByteArray *body, const QString &firstToken);
 
@@ -88,5 +103,6 @@ private:
     QString nip;
     QString ksefToken;
     QString encryptedInvoicePath;
+    QString lastSendFailure;
     KsefEndpoint endpoint;
 };

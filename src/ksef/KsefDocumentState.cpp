@@ -260,6 +260,9 @@ KsefStatusWrite KsefDocumentStore::storeStatus(const KsefDocumentKey &key, const
     KsefStatusWrite result;
     if (!key.isValid() || reference.isEmpty() || info.statusCode == 0)
         return result;
+    const KsefDocumentRow before = read(key);
+    if (!before.found)
+        return result;
     QString status;
     QString ksefNumber;
     QString hash;
@@ -269,16 +272,35 @@ KsefStatusWrite KsefDocumentStore::storeStatus(const KsefDocumentKey &key, const
         ksefNumber = info.ksefNumber;
         hash = info.invoiceHash;
         break;
-    case 440:
-        // KSeF holds this invoice already: the document is accepted under the first number.
-        if (!info.originalKsefNumber.isEmpty()) {
+    case 440: {
+        // KSeF holds an invoice of this seller, kind and number already. Only when that
+        // original is this very file is the document accepted under the original's number;
+        // another invoice's number would point the printed code at a file KSeF does not hold.
+        const QString ours = info.invoiceHash.isEmpty() ? before.hash : info.invoiceHash;
+        if (!info.originalKsefNumber.isEmpty() && info.originalInvoiceHash.isEmpty()) {
+            logError(QStringLiteral("storeStatus"),
+                     key.number + QStringLiteral(": duplicate of ") + info.originalKsefNumber
+                         + QStringLiteral(", whose hash is not known yet; kept pending"));
+            return result;
+        }
+        if (!info.originalKsefNumber.isEmpty() && !ours.isEmpty()
+            && info.originalInvoiceHash == ours) {
             status = AcceptedStatus;
             ksefNumber = info.originalKsefNumber;
+            hash = ours;
         } else {
             status = ksefStatusText(440);
             result.rejected = true;
+            logError(QStringLiteral("storeStatus"),
+                     key.number
+                         + QStringLiteral(": KSeF refused the file as a duplicate; it holds ")
+                         + (info.originalKsefNumber.isEmpty() ? QStringLiteral("another invoice")
+                                                              : info.originalKsefNumber)
+                         + QStringLiteral(" (hash ") + info.originalInvoiceHash
+                         + QStringLiteral(") under this number, this file has hash ") + ours);
         }
         break;
+    }
     case 100:
     case 150:
         status = ksefStatusText(info.statusCode);
@@ -319,7 +341,8 @@ KsefStatusWrite KsefDocumentStore::storeStatus(const KsefDocumentKey &key, const
           });
     result.written = ok && changed == 1;
     result.status = status;
-    if (!result.written)
+    // A refusal is told once: asking again for a refusal already stored tells nothing new.
+    if (!result.written || before.status == status)
         result.rejected = false;
     return result;
 }

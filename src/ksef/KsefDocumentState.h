@@ -77,9 +77,12 @@ public:
     bool storeReference(const KsefDocumentKey &key, const QString &session, const QString &hash,
                         const QString &reference, const QString &sentSession = QString());
     // Stores the answer of a status request for the reference: 200 accepted with KSeF number
-    // and hash; 440 (duplicate) accepted under the original KSeF number; 100 and 150 pending;
-    // any other code KSeF's final refusal. Code 0 (no answer) writes nothing: the row stays
-    // pending. A row already "Przyjęto" is never changed.
+    // and hash; 440 (duplicate) accepted under the original KSeF number only when the
+    // original's hash (info.originalInvoiceHash) is this file's hash, a refusal ("Duplikat
+    // faktury") when it is another file, nothing while the original's hash is not known;
+    // 100 and 150 pending; any other code KSeF's final refusal. Code 0 (no answer) writes
+    // nothing: the row stays pending. A row already "Przyjęto" is never changed. rejected is
+    // set only when the refusal is new to the row, so one refusal is told once.
     KsefStatusWrite storeStatus(const KsefDocumentKey &key, const QString &reference,
                                 const InvoiceStatusInfo &info);
     // "Nie wysłano" for a claim whose invoice KSeF never received; free to send again.

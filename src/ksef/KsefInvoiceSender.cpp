@@ -1,6 +1,7 @@
 #include "KsefInvoiceSender.h"
 
 #include "KsefCodeTables.h"
+#include "KsefCrypto.h"
 #include "KsefRest.h"
 
 #include <ILogging.h>
@@ -65,7 +66,11 @@ KsefSendResult KsefInvoiceSender::send(const KsefSendItem &item)
     const QString reference = m_client.SendInvoice(item.fileName);
     if (reference.isEmpty()) {
         // Whether KSeF took the file is told by the session's list, not by the failed answer.
-        return settle(item.key, session, item.hash);
+        KsefSendResult settled = settle(item.key, session, item.hash);
+        if (settled.outcome == KsefSendResult::NotSent
+            || settled.outcome == KsefSendResult::Unsettled)
+            settled.failure = m_client.sendFailure();
+        return settled;
     }
     if (interrupted(Step::Sent)) {
         result.outcome = KsefSendResult::Interrupted;
@@ -89,6 +94,7 @@ KsefSendResult KsefInvoiceSender::send(const KsefSendItem &item)
     KsefRest::wait(m_pauseMs, m_cancelled);
     result.info = m_client.GetInvoiceStatusFromSession(
         sentSession.isEmpty() ? session : sentSession, reference);
+    findOriginalHash(result.info);
     result.status = m_store.storeStatus(item.key, reference, result.info);
     result.outcome = KsefSendResult::Sent;
     return result;
@@ -109,11 +115,12 @@ KsefSendResult KsefInvoiceSender::settle(const KsefDocumentKey &key, const QStri
     if (found) {
         result.reference = found->referenceNumber;
         result.info = *found;
+        findOriginalHash(result.info);
         if (!m_store.storeReference(key, session, hash, found->referenceNumber)) {
             result.outcome = KsefSendResult::Unsettled;
             return result;
         }
-        result.status = m_store.storeStatus(key, found->referenceNumber, *found);
+        result.status = m_store.storeStatus(key, found->referenceNumber, result.info);
         result.outcome = KsefSendResult::Sent;
         return result;
     }
@@ -130,13 +137,41 @@ KsefSendResult KsefInvoiceSender::settle(const KsefDocumentKey &key, const QStri
     return result;
 }
 
+void KsefInvoiceSender::findOriginalHash(InvoiceStatusInfo &info)
+{
+    if (info.statusCode != 440 || info.originalKsefNumber.isEmpty()
+        || !info.originalInvoiceHash.isEmpty())
+        return;
+    if (!KsefCrypto::isReferenceNumber(info.originalSessionReferenceNumber)) {
+        logError(QStringLiteral("KsefInvoiceSender::findOriginalHash the duplicate of ")
+                 + info.originalKsefNumber + QStringLiteral(" names no session of the original"));
+        info.originalInvoiceHash = QStringLiteral("-");
+        return;
+    }
+    bool listed = false;
+    const QList<InvoiceStatusInfo> invoices
+        = m_client.GetSessionInvoices(info.originalSessionReferenceNumber, &listed);
+    for (const InvoiceStatusInfo &original : invoices) {
+        if (original.ksefNumber == info.originalKsefNumber && !original.invoiceHash.isEmpty()) {
+            info.originalInvoiceHash = original.invoiceHash;
+            return;
+        }
+    }
+    if (listed) {
+        logError(QStringLiteral("KsefInvoiceSender::findOriginalHash session ")
+                 + info.originalSessionReferenceNumber + QStringLiteral(" holds no invoice ")
+                 + info.originalKsefNumber);
+        info.originalInvoiceHash = QStringLiteral("-");
+    }
+}
+
 KsefStatusWrite KsefInvoiceSender::queryKsefStatus(const KsefDocumentKey &key,
                                                    const KsefDocumentRow &row,
                                                    InvoiceStatusInfo *info)
 {
     if (!row.reference.isEmpty() && !row.session.isEmpty() && row.ksefNumber.isEmpty()) {
-        const InvoiceStatusInfo answer
-            = m_client.GetInvoiceStatusFromSession(row.session, row.reference);
+        InvoiceStatusInfo answer = m_client.GetInvoiceStatusFromSession(row.session, row.reference);
+        findOriginalHash(answer);
         if (info)
             *info = answer;
         return m_store.storeStatus(key, row.reference, answer);

@@ -33,6 +33,10 @@ struct KsefSendResult
         Interrupted      // stopped by the interruption hook
     };
     Outcome outcome = Failed;
+    // NotSent or Unsettled after a send request that failed: the file name and KSeF's answer
+    // (or the connection's failure), told once KSeF's list shows the file was not taken, or
+    // as the cause when that list could not be read either.
+    QString failure;
     QString reference;
     KsefStatusWrite status;
     InvoiceStatusInfo info;
@@ -72,6 +76,10 @@ public:
 private:
     // Settles a claim without reference; Sent, NotSent or Unsettled.
     KsefSendResult settle(const KsefDocumentKey &key, const QString &session, const QString &hash);
+    // A duplicate's answer (440) names KSeF's original: its hash, from the list of the
+    // original's session, tells whether the original is this very file. Left empty when the
+    // list cannot be had; "-" when the list holds no such invoice (so it cannot be this file).
+    void findOriginalHash(InvoiceStatusInfo &info);
     bool interrupted(Step step) const { return m_interruption && m_interruption(step); }
 
     KsefDocumentStore &m_store;

@@ -109,9 +109,16 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
                          const QByteArray *jsonBody,
                          const QList<QPair<QByteArray, QByteArray>> &extraHeaders) const
 {
+    if (!m_endpoint.addressProblem.isEmpty()) {
+        KsefReply refused;
+        refused.transportError = m_endpoint.addressProblem;
+        return refused;
+    }
     HttpRequest request;
     request.method = method;
     request.url = m_endpoint.baseUrl + path;
+    // The tokens go in every request: never over plain http, whatever the address says.
+    request.httpsOnly = true;
     request.connectTimeoutMs = m_endpoint.connectTimeoutMs;
     request.totalTimeoutMs = m_endpoint.totalTimeoutMs;
     request.maxBodyBytes = kMaxReplyBytes;

@@ -17,6 +17,9 @@ struct KsefEndpoint
 {
     // The API address of the environment, ending with "/" (paths are appended).
     QString baseUrl;
+    // Why the configured address cannot be used (it is not https://), naming the setting;
+    // every request then fails with this text and nothing is sent.
+    QString addressProblem;
     // "prod", "demo" or "test"; names the public-key file and keys the caches.
     QString environmentName;
     // A PEM file of trusted authorities in place of the system store; empty: the system's.

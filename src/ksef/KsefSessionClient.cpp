@@ -92,6 +92,43 @@ void KsefSessionClient::dropSession()
     saveSessionToJson();
 }
 
+void KsefSessionClient::closeSession()
+{
+    const QString reference = m_session.referenceNumber;
+    if (reference.isEmpty())
+        return;
+    if (!m_session.isValid() || !KsefCrypto::isReferenceNumber(reference)) {
+        dropSession();
+        return;
+    }
+    QString access = m_authClient->getAccessToken();
+    if (access.isEmpty()) {
+        logError(QStringLiteral("KsefSessionClient::closeSession session ") + reference
+                 + QStringLiteral(" not closed: no access token; kept for the next run"));
+        return;
+    }
+    const QString path = QStringLiteral("sessions/online/") + reference + QStringLiteral("/close");
+    KsefReply reply = m_rest.send("POST", path, access.toUtf8(), nullptr);
+    if (reply.completed && reply.status == 401) {
+        m_authClient->invalidateAccessToken();
+        access = m_authClient->getAccessToken();
+        if (!access.isEmpty())
+            reply = m_rest.send("POST", path, access.toUtf8(), nullptr);
+    }
+    if (reply.ok()) {
+        logDebug(QStringLiteral("Closed session ") + reference);
+    } else if (reply.completed && reply.status >= 400 && reply.status < 500 && reply.status != 401
+               && reply.status != 429) {
+        logError(QStringLiteral("KsefSessionClient::closeSession session ") + reference
+                 + QStringLiteral(" not closed, forgotten: ") + reply.describe());
+    } else {
+        logError(QStringLiteral("KsefSessionClient::closeSession session ") + reference
+                 + QStringLiteral(" not closed, kept for the next run: ") + reply.describe());
+        return;
+    }
+    dropSession();
+}
+
 bool KsefSessionClient::GenerateEncryptedSymmetricKey(QString *encryptedKey,
                                                       QString *initializationVector)
 {

@@ -33,6 +33,13 @@ public:
     QString getSessionReferenceNumber();
     // KSeF refused the session: it is forgotten with its key.
     void dropSession();
+    // Closes the cached session, so that KSeF prepares its collective UPO, and forgets it.
+    // An expired session (KSeF closed it itself) is only forgotten. When KSeF cannot be
+    // reached the session is kept, logged, for the next run to close; an answer that refuses
+    // the close (KSeF no longer knows it) forgets it. Nothing is told the user.
+    void closeSession();
+    // The reference of the cached session, valid or not; empty when none.
+    QString cachedSession() const { return m_session.referenceNumber; }
 
     // The file of a session's plain key (32 bytes key, 16 bytes IV) in the working folder.
     static QString sessionKeyPath(const QString &workingFolder, const QString &referenceNumber);

@@ -6,6 +6,7 @@
 #include <IIniFile.h>
 
 #include <QFile>
+#include <QUrl>
 
 namespace {
 
@@ -67,6 +68,23 @@ QString KsefSettings::apiAddress(int environment) const
                                           defaultApiAddress(e))
                               .trimmed();
     return value.isEmpty() ? defaultApiAddress(e) : value;
+}
+
+QString KsefSettings::apiAddressKey(int environment)
+{
+    return QStringLiteral("ApiAddress") + suffix(normalised(environment));
+}
+
+QString KsefSettings::apiAddressProblem(int environment, const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
+        && url.userInfo().isEmpty())
+        return {};
+    return QStringLiteral("Adres API KSeF w ustawieniach [") + kSection + QStringLiteral("] ")
+           + apiAddressKey(environment) + QStringLiteral(" = \"") + address
+           + QStringLiteral("\" nie jest adresem https://. KSeF przyjmuje połączenia wyłącznie "
+                            "przez HTTPS; popraw ustawienie.");
 }
 
 void KsefSettings::setApiAddress(int environment, const QString &address)

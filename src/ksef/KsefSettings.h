@@ -24,7 +24,14 @@ public:
     int environment() const;
     void setEnvironment(int environment);
     // [KSeF] "ApiAddressPRD", "ApiAddressDEMO", "ApiAddressTEST"; "QrAddress…" likewise.
+    // An empty value is the Ministry's address.
     QString apiAddress(int environment) const;
+    // The ini key of the environment's API address ("ApiAddressPRD" …).
+    static QString apiAddressKey(int environment);
+    // Why the address cannot be used for KSeF, naming the setting and the value: KSeF is
+    // reached only over https:// with a host (the tokens travel in every request). Empty
+    // when the address is usable.
+    static QString apiAddressProblem(int environment, const QString &address);
     void setApiAddress(int environment, const QString &address);
     QString qrAddress(int environment) const;
     void setQrAddress(int environment, const QString &address);

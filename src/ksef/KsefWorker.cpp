@@ -45,11 +45,24 @@ KsefWorker::~KsefWorker()
 KsefApiClient *KsefWorker::clientFor(const QString &nip)
 {
     if (!m_client || nip != m_clientNip) {
-        m_client.reset();
+        releaseClient();
         m_client = std::make_unique<KsefApiClient>(m_configuration, nip, m_token, m_endpoint);
         m_clientNip = nip;
+        // A session an earlier run left open (a crash, a lost connection) is closed before
+        // this run's work: KSeF then prepares its collective UPO.
+        m_client->closeSession();
     }
     return m_client.get();
+}
+
+void KsefWorker::releaseClient()
+{
+    if (!m_client)
+        return;
+    // The seller's documents of this run are done (or the run was cancelled): the session
+    // they went into is closed.
+    m_client->closeSession();
+    m_client.reset();
 }
 
 void KsefWorker::run()
@@ -82,7 +95,7 @@ void KsefWorker::run()
         runRefreshPending(store);
         break;
     }
-    m_client.reset();
+    releaseClient();
     try {
         db.detach();
     } catch (const fb::Error &e) {

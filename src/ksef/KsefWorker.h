@@ -36,7 +36,9 @@ Q_DECLARE_METATYPE(KsefWorkResult)
 // Everything that waits on KSeF, its helper program or the pause between send and status
 // runs here, off the user-interface thread, over the worker's own database connection (the
 // data module's shared queries stay with the window). One client serves the consecutive
-// documents of one seller. Messages the client raises reach the user-interface thread through
+// documents of one seller; the online session a seller's documents went into is closed when
+// they are done or the run is cancelled, and one an earlier run left open is closed when the
+// seller's client is made. Messages the client raises reach the user-interface thread through
 // the message presenters; results come back as queued signals. Cancel stops before the next
 // document and ends any wait; a document in flight is finished and recorded.
 class KsefWorker : public QThread
@@ -84,6 +86,8 @@ protected:
 
 private:
     KsefApiClient *clientFor(const QString &nip);
+    // Closes the session of the current client and drops it.
+    void releaseClient();
     // The refreshed documents are the ones the user sends next, and the window checks and
     // builds their files: the server compiles the procedures those read once for every
     // connection, so compiling them here spares the window that wait (a tenth of a second

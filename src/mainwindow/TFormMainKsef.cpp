@@ -116,6 +116,21 @@ void showKsefRefusal(const QString &number, const KsefSendResult &result, ILoggi
     showMessageBox(mtWarning, text);
 }
 
+// Whether KSeF's address of the settings may be used; when not, the cause naming the setting
+// is logged and, with tell, shown.
+bool ksefAddressUsable(const KsefEndpoint &endpoint, ILogging *logging, bool tell = true)
+{
+    if (endpoint.addressProblem.isEmpty())
+        return true;
+    if (logging)
+        logging->error(QStringLiteral("TFormMain KSeF address refused: ")
+                       + endpoint.addressProblem);
+    if (tell)
+        showMessageBox(mtWarning, endpoint.addressProblem
+                                      + QStringLiteral("\nNic nie zostało wysłane do KSeF."));
+    return false;
+}
+
 } // namespace
 
 TFormMain::EInvoiceFileChooser TFormMain::setEInvoiceFileChooser(EInvoiceFileChooser chooser)
@@ -406,6 +421,9 @@ bool TFormMain::prepareAndSendEInvoices(const QStringList &numbers, bool deletab
         return cancelled;
     }
 
+    // Tokens never go to an address that is not KSeF's kind: nothing is built or sent.
+    if (!ksefAddressUsable(ksefEndpoint(), m_logging))
+        return false;
     // Checking and building the files stays with the window (it reads through the data
     // module); the window is repainted and Cancel taken between documents and steps.
     TFormKsefProgress progress(this, QStringLiteral("Trwa wysyłanie faktury do KSeF..."));
@@ -538,7 +556,10 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
                            QStringLiteral("Nie otrzymano odpowiedzi KSeF dla faktury ") + number
                                + QStringLiteral(". Jej stan zostanie ustalony przy odświeżeniu "
                                                 "statusu KSeF; faktura nie zostanie wysłana "
-                                                "ponownie."));
+                                                "ponownie.")
+                               + (result.send.failure.isEmpty()
+                                      ? QString()
+                                      : QStringLiteral("\n") + result.send.failure));
             break;
         case KsefSendResult::Failed:
             showMessageBox(mtWarning, QStringLiteral("Nie można zapisać stanu KSeF faktury ")
@@ -551,6 +572,11 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
                              + QStringLiteral(" is no longer stored"));
             break;
         case KsefSendResult::NotSent:
+            // The send request failed and KSeF's list shows the file was not taken: now it
+            // is known, and told.
+            if (!result.send.failure.isEmpty())
+                showNumberedMessage(196, result.send.failure);
+            break;
         case KsefSendResult::NoSession:
         case KsefSendResult::Interrupted:
             break;
@@ -630,7 +656,10 @@ void TFormMain::btnEInvoiceClick()
         showNumberedMessage(197);
         return;
     }
-    // Documents accepted meanwhile are recognised before anything is sent.
+    if (isKsefIntegrationOn() && !ksefAddressUsable(ksefEndpoint(), m_logging))
+        return;
+    // Documents accepted meanwhile are recognised before anything is sent; a refusal they
+    // already carry is not told again (the document may have been changed since).
     sbtnRefreshKsefStatusClick();
     QStringList numbers;
     for (const KsefSelectedRow &row : rows)
@@ -661,7 +690,7 @@ void TFormMain::sbtnRefreshKsefStatusClick()
         return;
     }
     TFormDatabase *module = dataModule();
-    if (!module)
+    if (!module || !ksefAddressUsable(ksefEndpoint(), m_logging))
         return;
     QString nip;
     {
@@ -690,7 +719,9 @@ void TFormMain::sbtnRefreshKsefStatusClick()
 
 bool TFormMain::refreshKsefStatuses()
 {
-    if (!canUseKsefOnline(false) || isKsefWorkRunning())
+    // Behind a tab change the address is only logged, not told at every visit.
+    if (!canUseKsefOnline(false) || isKsefWorkRunning()
+        || !ksefAddressUsable(ksefEndpoint(), m_logging, false))
         return false;
     TFormDatabase *module = dataModule();
     if (!module)

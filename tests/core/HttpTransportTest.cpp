@@ -11,7 +11,14 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <mutex>
+#include <set>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -268,4 +275,163 @@ TEST(HttpTransport, RequestsThroughOneCacheKeepTheirConnection)
         t.join();
     for (int t = 0; t < 6; ++t)
         EXPECT_EQ(answered[size_t(t)], 5) << "thread " << t;
+}
+
+namespace {
+
+// A plain HTTP/1.1 server on loopback that reads each request whole and answers it, except
+// the requests it is told to drop: those it reads to the last byte of their body and then
+// closes the connection without a word, as a server does that takes a request and dies.
+class DroppingServer
+{
+public:
+    explicit DroppingServer(std::set<int> dropped)
+        : m_dropped(std::move(dropped))
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int yes = 1;
+        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(m_listener, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~DroppingServer()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        m_thread.join();
+    }
+
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    }
+    // The request lines received, in order.
+    QStringList received() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            const int connection = ::accept(m_listener, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            while (answerOne(connection)) {
+            }
+            ::close(connection);
+        }
+    }
+
+    // False when the connection is to be closed.
+    bool answerOne(int connection)
+    {
+        QByteArray data;
+        char buffer[4096];
+        qsizetype end = -1;
+        while ((end = data.indexOf("\r\n\r\n")) < 0) {
+            const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return false;
+            data.append(buffer, n);
+        }
+        qsizetype bodyLength = 0;
+        for (const QByteArray &line : data.left(end).split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                bodyLength = line.mid(15).trimmed().toLongLong();
+        }
+        while (data.size() < end + 4 + bodyLength) {
+            const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return false;
+            data.append(buffer, n);
+        }
+        int index = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            m_received << QString::fromLatin1(data.left(data.indexOf("\r\n")));
+            index = int(m_received.size());
+        }
+        if (m_dropped.count(index))
+            return false;
+        const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+        return ::send(connection, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL)
+               == answer.size();
+    }
+
+    std::set<int> m_dropped;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    QStringList m_received;
+};
+
+} // namespace
+
+// A kept connection breaks after the server read the second request whole: a POST (with a
+// body or without) may have reached the server and goes no second time; a GET is asked again
+// on a new connection and answered.
+TEST(HttpTransport, ARequestThatMayHaveReachedTheServerIsNotSentAgain)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray method;
+        QByteArray body;
+        int timesReceived;
+        bool answered;
+    } cases[] = {
+        {"POST with a body", "POST", QByteArray(200000, 'x'), 1, false},
+        {"POST without a body", "POST", QByteArray(), 1, false},
+        {"GET", "GET", QByteArray(), 2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DroppingServer server({2});
+        const auto cache = std::make_shared<HttpConnectionCache>();
+        HttpRequest first;
+        first.url = server.url(QStringLiteral("/first"));
+        first.connections = cache;
+        ASSERT_TRUE(HttpTransport::perform(first).isSuccess());
+
+        HttpRequest request;
+        request.method = c.method;
+        request.url = server.url(QStringLiteral("/invoices"));
+        request.body = c.body;
+        request.connections = cache;
+        const HttpResponse response = HttpTransport::perform(request);
+        EXPECT_EQ(response.isSuccess(), c.answered) << response.errorText.toStdString();
+        const QStringList received = server.received();
+        EXPECT_EQ(received.count(QString::fromLatin1(c.method + " /invoices HTTP/1.1")),
+                  c.timesReceived)
+            << received.join('|').toStdString();
+        if (!c.answered) {
+            EXPECT_TRUE(response.errorText.contains(QStringLiteral("not sent again")))
+                << response.errorText.toStdString();
+        }
+    }
+}
+
+TEST(HttpTransport, AnHttpsOnlyRequestRefusesPlainHttpBeforeConnecting)
+{
+    FakeHttpServer server;
+    server.reply("POST", "/v2/auth/challenge", 200, "{}");
+    HttpRequest request;
+    request.method = "POST";
+    request.url = server.url(QStringLiteral("/v2/auth/challenge"));
+    request.httpsOnly = true;
+    const HttpResponse response = HttpTransport::perform(request);
+    EXPECT_FALSE(response.completed);
+    EXPECT_TRUE(response.errorText.contains(QStringLiteral("https://")));
+    EXPECT_TRUE(server.requests().empty());
 }

@@ -3,6 +3,9 @@
 #include <KsefAuthClient.h>
 #include <KsefCrypto.h>
 #include <KsefSessionClient.h>
+#include <KsefSettings.h>
+
+#include <IniFile.h>
 
 #include <HttpTransport.h>
 
@@ -24,6 +27,12 @@ QByteArray readAll(const QString &path)
 }
 
 using KsefClient = KsefFixture;
+
+// A session reference of KSeF's form.
+QString unknownSession()
+{
+    return QStringLiteral("20260315-SO-0000000001-0000000001-01");
+}
 
 // From nothing: certificates, challenge, token, status, redeem, session, send, status; every
 // file the exchange leaves is the owner's only, and the invoice KSeF decrypts is the file.
@@ -224,7 +233,8 @@ struct ScriptCase
     std::string body;
     std::string retryAfter;
     bool sent;
-    int firstMessage; // 0 none, else the catalogue number of the first message
+    int firstMessage; // 0 none, else the catalogue number of the first message (196: kept
+                      // for the caller to tell)
     const char *inLog;
 };
 
@@ -259,18 +269,23 @@ TEST_P(KsefScripted, EveryAnswerOfKsefIsHandled)
     server->script(c.method, c.path, answer);
     QElapsedTimer timer;
     timer.start();
-    const QString reference = client()->SendInvoice(invoiceName);
+    auto api = client();
+    const QString reference = api->SendInvoice(invoiceName);
     EXPECT_LT(timer.elapsed(), 8000);
     EXPECT_EQ(!reference.isEmpty(), c.sent) << log().toStdString();
-    if (c.firstMessage == 0) {
+    if (c.firstMessage == 196) {
+        // The send request itself failed: KSeF may still have taken the file, so nothing is
+        // told here; the caller tells it (message 196 with this text) once KSeF's list of the
+        // session shows the file is not there.
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+        EXPECT_TRUE(api->sendFailure().startsWith(invoiceName + QStringLiteral(" (")))
+            << api->sendFailure().toStdString();
+    } else if (c.firstMessage == 0) {
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
     } else {
         ASSERT_FALSE(messages.texts().isEmpty());
         EXPECT_EQ(messageKind(messages.texts().first()), c.firstMessage)
             << messages.texts().first().toStdString();
-        if (c.firstMessage == 196) {
-            EXPECT_TRUE(messages.texts().first().contains(invoiceName));
-        }
     }
     if (c.inLog[0]) {
         EXPECT_TRUE(log().contains(c.inLog)) << log().toStdString();
@@ -594,3 +609,57 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace
+
+// KSeF is reached over https:// only: the tokens travel in every request. Any other address
+// of the settings is refused before anything is sent, with a message naming the setting; an
+// empty one is the Ministry's address.
+TEST_F(KsefClient, AnApiAddressThatIsNotHttpsIsRefusedNamingTheSetting)
+{
+    const QString plain
+        = server->apiAddress().replace(QStringLiteral("https://"), QStringLiteral("http://"));
+    struct Case
+    {
+        QString address;
+        bool refused;
+        QString used;
+    } cases[] = {
+        {plain, true, QString()},
+        {QStringLiteral("ftp://127.0.0.1/v2"), true, QString()},
+        {QStringLiteral("https://"), true, QString()},
+        {QString(), false, QStringLiteral("https://api.ksef.mf.gov.pl/v2/")},
+        {server->apiAddress(), false, server->apiAddress() + QLatin1Char('/')},
+    };
+    ReleasePtr<IIniFile> ini
+        = createIniFile(folder.filePath(QStringLiteral("garvanto.ini")), getLogging());
+    KsefSettings settings(ini.get(), dataFolder);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        messages.clear();
+        settings.setApiAddress(0, c.address);
+        KsefEndpoint e = KsefApiClient::endpointFor(configuration.get(), ini.get(), 0);
+        EXPECT_EQ(e.addressProblem.isEmpty(), !c.refused);
+        EXPECT_EQ(e.baseUrl, c.used);
+        if (!c.refused)
+            continue;
+        EXPECT_TRUE(e.addressProblem.contains(QStringLiteral("ApiAddressPRD")));
+        EXPECT_TRUE(e.addressProblem.contains(c.address));
+        e.caFile = server->caFile();
+        e.clientExePath = helperProgram();
+        const int before = int(server->requests().size());
+        KsefApiClient api(configuration.get(), nip, token, e);
+        EXPECT_TRUE(api.SendInvoice(invoiceName).isEmpty());
+        EXPECT_TRUE(api.GetInvoiceStatusFromSession(unknownSession(), unknownSession()).statusCode
+                    == 0);
+        EXPECT_EQ(int(server->requests().size()), before);
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_EQ(messages.texts().first(), e.addressProblem);
+        EXPECT_TRUE(log().contains("ApiAddressPRD"));
+    }
+    // A plain-http address set by hand reaches nothing either: the transport refuses it.
+    KsefEndpoint direct = endpoint();
+    direct.baseUrl = plain + QLatin1Char('/');
+    const int before = int(server->requests().size());
+    EXPECT_TRUE(
+        KsefApiClient(configuration.get(), nip, token, direct).SendInvoice(invoiceName).isEmpty());
+    EXPECT_EQ(int(server->requests().size()), before);
+}

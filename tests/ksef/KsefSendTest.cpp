@@ -181,8 +181,11 @@ TEST_F(KsefSend, StatusAnswersAreStoredAsTheirStateSays)
         bool rejected;
         bool accepted;
     } cases[] = {
-        {100, "Oczekuje", false, false},         {150, "Przetwarzanie", false, false},
-        {450, "Błąd semantyki", true, false},    {440, "Przyjęto", false, true},
+        {100, "Oczekuje", false, false},
+        {150, "Przetwarzanie", false, false},
+        {450, "Błąd semantyki", true, false},
+        // A duplicate whose original KSeF's lists do not show as this file is refused.
+        {440, "Duplikat faktury", true, false},
         {550, "Błąd serwera KSeF", true, false},
     };
     int n = 0;
@@ -196,9 +199,7 @@ TEST_F(KsefSend, StatusAnswersAreStoredAsTheirStateSays)
         EXPECT_EQ(result.status.rejected, c.rejected);
         const KsefDocumentRow row = store->read(item.key);
         EXPECT_EQ(row.status, QString::fromUtf8(c.status));
-        if (c.accepted) {
-            EXPECT_EQ(row.ksefNumber, QStringLiteral("5265877635-20250826-0100001AF629-AF"));
-        }
+        EXPECT_EQ(!row.ksefNumber.isEmpty(), c.accepted);
         if (c.code == 450) {
             // KSeF's reasons reach the caller, to be told once.
             EXPECT_FALSE(result.info.statusDetails.isEmpty());
@@ -405,4 +406,189 @@ TEST_F(KsefSend, TheWorkerSendsUntilCancelledAndRefreshesWithinItsBudget)
     // Unanswered (KSeF knows none of them): every row stays pending, nothing became final.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY WHERE STATUS_KSEF = 'Oczekuje'")),
               QStringLiteral("41"));
+}
+
+// KSeF answers 440 to any second file of the seller's kind and number. The same file (sent
+// again after its state was lost) is this document's acceptance under the original's number;
+// another file is a refusal, told and logged, and the document may be corrected and sent.
+TEST_F(KsefSend, ADuplicateIsAcceptedOnlyWhenKsefHoldsThisVeryFile)
+{
+    const KsefSendItem first = prepare(QStringLiteral("FV/DUP/2026"));
+    ASSERT_EQ(send(first).outcome, KsefSendResult::Sent);
+    const KsefDocumentRow original = store->read(first.key);
+    ASSERT_EQ(original.status, QStringLiteral("Przyjęto"));
+
+    struct Case
+    {
+        const char *name;
+        bool sameFile;
+        const char *status;
+        bool rejected;
+    } cases[] = {
+        {"the same file again", true, "Przyjęto", false},
+        {"another invoice of that number", false, "Duplikat faktury", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KsefSendItem item = first;
+        if (!c.sameFile) {
+            // The document was changed after its first file went: another file, same number.
+            QByteArray changed = xml;
+            changed.replace("Olej", "Olej silnikowy 5W-30");
+            ASSERT_NE(changed, xml);
+            QFile out(configuration->getDataFolder() + item.fileName);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(changed);
+            out.close();
+            item.hash = QString::fromLatin1(
+                QCryptographicHash::hash(changed, QCryptographicHash::Sha256).toBase64());
+        }
+        // The document's state was lost (a restored database): it is sent once more.
+        ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET STATUS_KSEF = 'Nieznany błąd', "
+                                      "NUMER_KSEF = NULL WHERE NR_FAKTURY = 'FV/DUP/2026'")),
+                  QString());
+        const qsizetype received = server->invoices().size();
+        const KsefSendResult result = send(item);
+        ASSERT_EQ(result.outcome, KsefSendResult::Sent);
+        EXPECT_EQ(server->invoices().size(), received + 1);
+        EXPECT_EQ(result.info.statusCode, 440);
+        EXPECT_EQ(result.status.status, QString::fromUtf8(c.status));
+        EXPECT_EQ(result.status.rejected, c.rejected);
+        const KsefDocumentRow row = store->read(item.key);
+        EXPECT_EQ(row.status, QString::fromUtf8(c.status));
+        EXPECT_EQ(row.hash, item.hash);
+        // A refresh asking again tells the refusal no second time.
+        EXPECT_FALSE(restartAndRefresh(item.key).rejected);
+        if (c.rejected) {
+            // Never stored under the number of the invoice KSeF holds.
+            EXPECT_TRUE(row.ksefNumber.isEmpty());
+            const QStringList told = QString::fromUtf8(TempDataFolder::readFile(logPath))
+                                         .split(QLatin1Char('\n'))
+                                         .filter(QStringLiteral("refused the file as a duplicate"));
+            ASSERT_FALSE(told.isEmpty());
+            EXPECT_TRUE(told.first().contains(original.ksefNumber)) << told.first().toStdString();
+            // Free to be corrected and sent again: the next send is claimed and goes out.
+            EXPECT_EQ(store->claim(item.key, server->lastSessionReference(), item.hash, QDate()),
+                      KsefDocumentStore::Claim::Claimed);
+        } else {
+            EXPECT_EQ(row.ksefNumber, original.ksefNumber);
+        }
+    }
+}
+
+// KSeF answers the send with an error after it took the file, or before: what the user is told
+// waits for KSeF's list of the session.
+TEST_F(KsefSend, AFailedSendAnswerIsSettledByTheSessionsListBeforeAnythingIsTold)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        KsefSendResult::Outcome outcome;
+        const char *status;
+        const char *failure; // what the caller may tell, empty: nothing
+    } cases[] = {
+        {"500 after KSeF took the file", [this] { server->loseSendReplies(1, 500); },
+         KsefSendResult::Sent, "Przyjęto", ""},
+        {"503 before KSeF took it",
+         [this] {
+             FakeKsefServer::Scripted unavailable;
+             unavailable.status = 503;
+             unavailable.body = "<html>503</html>";
+             unavailable.contentType = "text/html";
+             server->script("POST", "sessions/online/[0-9A-Z-]{36}/invoices", unavailable);
+         },
+         KsefSendResult::NotSent, "Nie wysłano", "HTTP 503"},
+        {"500 after taking it, and the list cannot be read",
+         [this] {
+             server->loseSendReplies(1, 500);
+             FakeKsefServer::Scripted unavailable;
+             unavailable.status = 503;
+             unavailable.body = "<html>503</html>";
+             unavailable.contentType = "text/html";
+             server->script("GET", "sessions/[0-9A-Z-]{36}/invoices", unavailable);
+         },
+         KsefSendResult::Unsettled, "Wysłano", "HTTP 500"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        api = newClient();
+        c.arrange();
+        const KsefSendItem item = prepare(QStringLiteral("FV/E%1/2026").arg(++n));
+        const KsefSendResult result = send(item);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(store->read(item.key).status, QString::fromUtf8(c.status));
+        if (c.failure[0]) {
+            EXPECT_TRUE(result.failure.contains(QString::fromUtf8(c.failure)))
+                << result.failure.toStdString();
+        } else {
+            EXPECT_TRUE(result.failure.isEmpty()) << result.failure.toStdString();
+        }
+        // Nothing is told while sending: "not sent" would be wrong for a file KSeF took.
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+    }
+}
+
+// The online session of a batch is closed when the batch is over, so that KSeF prepares its
+// collective UPO; one left open (the program ended in the middle) is closed by the next run;
+// one KSeF cannot close now is logged, kept, and closed by the next run, never told.
+TEST_F(KsefSend, EverySessionOfABatchIsClosedOnceTheBatchIsOver)
+{
+    const auto run = [&](KsefWorker::Mode mode, const QList<KsefWorkItem> &items) {
+        KsefWorker worker(module->mainParams(), endpoint(), configuration.get(), token, mode,
+                          items);
+        worker.setPauseMs(10);
+        QEventLoop loop;
+        QObject::connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);
+        worker.start();
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_TRUE(worker.wait(1000));
+    };
+    QList<KsefWorkItem> batch;
+    for (int i = 1; i <= 2; ++i) {
+        KsefWorkItem w;
+        w.send = prepare(QStringLiteral("FV/Z%1/2026").arg(i));
+        w.nip = nip;
+        batch << w;
+    }
+    run(KsefWorker::Mode::Send, batch);
+    EXPECT_EQ(server->invoices().size(), 2);
+    ASSERT_EQ(server->openedSessions().size(), 1);
+    EXPECT_EQ(server->closedSessions(), server->openedSessions());
+    EXPECT_EQ(store->read(batch[1].send.key).status, QStringLiteral("Przyjęto"));
+
+    // A session left open by an earlier run is closed when the next run starts, a refresh
+    // included; the statuses of its invoices stay readable.
+    const QString leftOpen = newClient()->openSession();
+    ASSERT_FALSE(leftOpen.isEmpty());
+    KsefWorkItem refresh;
+    refresh.send.key = batch[0].send.key;
+    refresh.nip = nip;
+    run(KsefWorker::Mode::RefreshItems, {refresh});
+    EXPECT_EQ(server->closedSessions().size(), 2);
+    EXPECT_EQ(server->closedSessions().last(), leftOpen);
+
+    // KSeF cannot close the session now: logged, kept, closed by the next run.
+    FakeKsefServer::Scripted unavailable;
+    unavailable.status = 503;
+    unavailable.body = "<html>503</html>";
+    unavailable.contentType = "text/html";
+    server->script("POST", "sessions/online/[0-9A-Z-]{36}/close", unavailable);
+    messages.clear();
+    KsefWorkItem third;
+    third.send = prepare(QStringLiteral("FV/Z3/2026"));
+    third.nip = nip;
+    run(KsefWorker::Mode::Send, {third});
+    EXPECT_EQ(store->read(third.send.key).status, QStringLiteral("Przyjęto"));
+    const QString unclosed = server->openedSessions().last();
+    EXPECT_FALSE(server->closedSessions().contains(unclosed));
+    EXPECT_TRUE(TempDataFolder::readFile(logPath).contains(QByteArray(
+        QByteArray("session ") + unclosed.toUtf8() + " not closed, kept for the next run")));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+    run(KsefWorker::Mode::RefreshItems, {refresh});
+    EXPECT_TRUE(server->closedSessions().contains(unclosed));
+    EXPECT_EQ(server->closedSessions().size(), server->openedSessions().size());
 }

@@ -583,6 +583,72 @@ TEST_F(KsefBatch, AnUnwritableSendFileIsToldAndOnlyThatInvoiceStays)
     EXPECT_EQ(filesLeft(), QStringList());
 }
 
+// An invoice KSeF refused is told once. Sent again from the documents tab (corrected, or as it
+// stands), the status check before the send does not show the old refusal a second time, and
+// the new file goes.
+TEST_F(KsefBatch, ARefusedInvoiceGoesAgainWithoutItsOldRefusalShownAgain)
+{
+    server->setInvoiceStatus(450);
+    storeAndSelect(1);
+    click("btnEInvoice");
+    const QString refusal = QStringLiteral("KSeF nie przyjął faktury 1/03/2026: Błąd semantyki");
+    EXPECT_EQ(messages.texts().filter(refusal).size(), 1)
+        << messages.texts().join('|').toStdString();
+    EXPECT_EQ(states(), QStringList{QStringLiteral("Błąd semantyki|0|1")});
+
+    server->setInvoiceStatus(200);
+    messages.clear();
+    window->archiveGrid(0)->selectAll();
+    click("btnEInvoice");
+    EXPECT_TRUE(messages.texts().filter(QStringLiteral("KSeF nie przyjął")).isEmpty())
+        << messages.texts().join('|').toStdString();
+    EXPECT_EQ(states(), QStringList{kAccepted});
+    EXPECT_EQ(server->invoices().size(), 2);
+}
+
+// KSeF answers a send with an error: what the user is told follows KSeF's list of the
+// session. The file KSeF took is recorded and nothing says it was not sent; the one it did not
+// take is told as not sent, with KSeF's answer. The batch's session is closed.
+TEST_F(KsefBatch, AFailedSendAnswerIsToldOnlyAsKsefsListSettlesIt)
+{
+    storeAndSelect(2);
+    // The list sends 2/03/2026 first: its request is refused before KSeF takes it; the
+    // answer to 1/03/2026 is a 500 after KSeF took it.
+    FakeKsefServer::Scripted unavailable;
+    unavailable.status = 503;
+    unavailable.body = "<html>503</html>";
+    unavailable.contentType = "text/html";
+    server->script("POST", "sessions/online/.*/invoices", unavailable);
+    server->loseSendReplies(1, 500);
+    click("btnEInvoice");
+
+    EXPECT_EQ(states(), (QStringList{kAccepted, QStringLiteral("Nie wysłano|0|1")}));
+    const QStringList notSent
+        = messages.texts().filter(QStringLiteral("nie został wysłany do KSeF"));
+    ASSERT_EQ(notSent.size(), 1) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(notSent.first().contains(QStringLiteral("e-Faktura_KSeF_2_03_2026.xml (HTTP 503")))
+        << notSent.first().toStdString();
+    EXPECT_EQ(server->invoices().size(), 1);
+    ASSERT_EQ(server->openedSessions().size(), 1);
+    EXPECT_EQ(server->closedSessions(), server->openedSessions());
+}
+
+// A KSeF address of the settings that is not https:// is refused with a message naming the
+// setting; nothing goes anywhere and the invoice stays free to send.
+TEST_F(KsefActions, AnAddressThatIsNotHttpsIsRefusedNamingTheSetting)
+{
+    KsefSettings(ini.get(), configuration->getDataFolder())
+        .setApiAddress(
+            0, server->apiAddress().replace(QStringLiteral("https://"), QStringLiteral("http://")));
+    fillInvoice();
+    click("btnSave");
+    const QStringList told = messages.texts().filter(QStringLiteral("ApiAddressPRD"));
+    ASSERT_EQ(told.size(), 1) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("https://")));
+    EXPECT_TRUE(server->requests().empty());
+    EXPECT_EQ(ksefState(QStringLiteral("1/03/2026")), QStringList{QStringLiteral("|0|0")});
+}
+
 struct KsefBusyCase
 {
     const char *name;

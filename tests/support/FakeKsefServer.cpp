@@ -307,12 +307,16 @@ QJsonObject FakeKsefServer::invoiceJson(const QString &reference, const Invoice 
         o.insert(QStringLiteral("acquisitionDate"), isoUtc(now));
     }
     if (i.status == 440) {
-        const QString original = QStringLiteral("5265877635-20250826-0100001AF629-AF");
+        // A 440 scripted with no original of its own names a number of KSeF's documents.
+        const QString original = i.originalKsefNumber.isEmpty()
+                                     ? QStringLiteral("5265877635-20250826-0100001AF629-AF")
+                                     : i.originalKsefNumber;
         status.insert(QStringLiteral("details"),
                       QJsonArray{QString(QStringLiteral("Duplikat faktury. Faktura o numerze KSeF: ") + original)});
         QJsonObject extensions;
         extensions.insert(QStringLiteral("originalKsefNumber"), original);
-        extensions.insert(QStringLiteral("originalSessionReferenceNumber"), m_lastSession);
+        extensions.insert(QStringLiteral("originalSessionReferenceNumber"),
+                          i.originalSession.isEmpty() ? m_lastSession : i.originalSession);
         status.insert(QStringLiteral("extensions"), extensions);
     }
     if (i.status == 450)
@@ -545,12 +549,30 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
         if (key.size() != 32 || iv.size() != 16)
             return badRequest(response, 21405, QStringLiteral("Nie można odszyfrować klucza."));
         const QString reference = newReference("SO");
-        m_sessions[reference] = Session{key, iv, now.addSecs(m_sessionLifetime)};
+        m_sessions[reference] = Session{key, iv, now.addSecs(m_sessionLifetime), false};
         m_lastSession = reference;
+        m_opened << reference;
         QJsonObject o;
         o.insert(QStringLiteral("referenceNumber"), reference);
         o.insert(QStringLiteral("validUntil"), isoUtc(now.addSecs(m_sessionLifetime)));
         return json(response, 201, o);
+    }
+    static const std::regex closeSession("sessions/online/([0-9A-Z-]{36})/close");
+    if (method == "POST" && std::regex_match(path, m, closeSession)) {
+        QString token;
+        if (!bearer(request, liveTokens(m_accessTokens), &token, response))
+            return;
+        if (!request.body.empty())
+            return badRequest(response, 21405, QStringLiteral("Żądanie nie przyjmuje treści."));
+        auto session = m_sessions.find(QString::fromStdString(m[1]));
+        if (session == m_sessions.end() || session->second.closed
+            || session->second.validUntil <= now)
+            return badRequest(response, 21180,
+                              QStringLiteral("Sesja nie istnieje lub jest zamknięta."));
+        session->second.closed = true;
+        m_closed << session->first;
+        response.status = 204;
+        return;
     }
     static const std::regex sendInvoice("sessions/online/([0-9A-Z-]{36})/invoices");
     if (method == "POST" && std::regex_match(path, m, sendInvoice)) {
@@ -558,7 +580,8 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
         if (!bearer(request, liveTokens(m_accessTokens), &token, response))
             return;
         auto session = m_sessions.find(QString::fromStdString(m[1]));
-        if (session == m_sessions.end() || session->second.validUntil <= now)
+        if (session == m_sessions.end() || session->second.closed
+            || session->second.validUntil <= now)
             return badRequest(response, 21180, QStringLiteral("Sesja nie istnieje lub jest zamknięta."));
         if (!jsonBody)
             return badRequest(response, 21405, QStringLiteral("Nieprawidłowy typ treści."));
@@ -585,8 +608,35 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
         invoice.hash = QString::fromLatin1(sha256b64(plain));
         invoice.status = m_invoiceStatus;
         invoice.ordinal = int(m_invoices.size());
+        const QString text = QString::fromUtf8(plain);
+        // Elements with or without a namespace prefix.
+        static const QRegularExpression sellerPattern(
+            QStringLiteral("<(?:\\w+:)?Podmiot1>.*?<(?:\\w+:)?NIP>([0-9]{10})<"),
+            QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression kindPattern(
+            QStringLiteral("<(?:\\w+:)?RodzajFaktury>([^<]*)<"));
+        static const QRegularExpression numberPattern(QStringLiteral("<(?:\\w+:)?P_2>([^<]*)<"));
+        const QString seller = sellerPattern.match(text).captured(1);
+        const QString kind = kindPattern.match(text).captured(1);
+        const QString number = numberPattern.match(text).captured(1);
+        if (!seller.isEmpty() && !kind.isEmpty() && !number.isEmpty())
+            invoice.duplicateKey = seller + QLatin1Char('|') + kind + QLatin1Char('|') + number;
+        // KSeF keeps each seller's kind and number once: a second file under them, the same
+        // or another, is a duplicate of the one it accepted.
+        for (const auto &[earlierReference, earlier] : m_invoiceStates) {
+            if (invoice.duplicateKey.isEmpty() || earlier.duplicateKey != invoice.duplicateKey
+                || earlier.status != 200)
+                continue;
+            if (invoice.status == 200)
+                invoice.status = 440;
+            if (invoice.status == 440) {
+                invoice.originalKsefNumber = earlier.ksefNumber;
+                invoice.originalSession = earlier.session;
+            }
+            break;
+        }
         static const QRegularExpression nipPattern(QStringLiteral("<NIP>([0-9]{10})</NIP>"));
-        QString nip = nipPattern.match(QString::fromUtf8(plain)).captured(1);
+        QString nip = nipPattern.match(text).captured(1);
         if (nip.isEmpty())
             nip = QStringLiteral("5265877635");
         const QString first = nip + QLatin1Char('-') + now.toString(QStringLiteral("yyyyMMdd"))
@@ -598,8 +648,18 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
         if (m_lostSendReplies > 0) {
             // The invoice is in; its answer never reaches the program (a proxy's time-out).
             --m_lostSendReplies;
-            response.status = 504;
-            response.set_content("<html><body>504 Gateway Time-out</body></html>", "text/html");
+            response.status = m_lostSendStatus;
+            if (m_lostSendStatus == 504) {
+                response.set_content("<html><body>504 Gateway Time-out</body></html>", "text/html");
+            } else {
+                QJsonObject problem;
+                problem.insert(QStringLiteral("title"), QStringLiteral("Internal Server Error"));
+                problem.insert(QStringLiteral("status"), m_lostSendStatus);
+                problem.insert(QStringLiteral("detail"), QStringLiteral("Wystąpił błąd serwera."));
+                response.set_content(
+                    QJsonDocument(problem).toJson(QJsonDocument::Compact).toStdString(),
+                    "application/problem+json");
+            }
             return;
         }
         QJsonObject o;

@@ -25,6 +25,11 @@
 // ExceptionResponse to a wrong padding, challenge, time stamp, hash, size, content type or a
 // byte-order mark, and 401 without a valid Bearer token. Tests script other answers (403,
 // 410, 429 with Retry-After, stalls, any body) and the authentication and invoice states.
+// Like KSeF it answers 440 (duplicate) to an invoice whose seller's NIP (Podmiot1), kind
+// (RodzajFaktury) and number (P_2) match an invoice it accepted, the same file or another,
+// naming the original's KSeF number and session. A session is closed by its close request
+// (recorded) and takes no invoice afterwards; its invoices stay readable. It speaks HTTPS
+// only: a plain-HTTP request never reaches its handlers.
 // Its certificate is issued by a CA of the test, trusted through the client's CA file.
 class FakeKsefServer
 {
@@ -67,8 +72,25 @@ public:
     void queueAuthStatus(int code) { std::lock_guard l(m_mutex); m_authStatuses.push_back(code); }
     // The invoice state of the invoices sent from now on (default 200 with a KSeF number).
     void setInvoiceStatus(int code) { std::lock_guard l(m_mutex); m_invoiceStatus = code; }
-    // The next `times` invoices sent are received and kept, but their answer is lost (504).
-    void loseSendReplies(int times) { std::lock_guard l(m_mutex); m_lostSendReplies = times; }
+    // The next `times` invoices sent are received and kept, but instead of their reference
+    // the program gets this status (a proxy's 504 by default, or KSeF's own 5xx).
+    void loseSendReplies(int times, int status = 504)
+    {
+        std::lock_guard l(m_mutex);
+        m_lostSendReplies = times;
+        m_lostSendStatus = status;
+    }
+    // The sessions opened and the sessions closed, in order.
+    QStringList openedSessions() const
+    {
+        std::lock_guard l(m_mutex);
+        return m_opened;
+    }
+    QStringList closedSessions() const
+    {
+        std::lock_guard l(m_mutex);
+        return m_closed;
+    }
     // Pages of the session's invoice list this long (0: as the request asks).
     void setListPageSize(int size) { std::lock_guard l(m_mutex); m_listPageSize = size; }
     // The invoice state of the invoice already received under the reference.
@@ -133,6 +155,7 @@ private:
         QByteArray key;
         QByteArray iv;
         QDateTime validUntil;
+        bool closed = false;
     };
     struct Invoice
     {
@@ -141,6 +164,11 @@ private:
         QString hash;
         int status = 200;
         int ordinal = 0;
+        // Seller's NIP, kind and number: what KSeF keeps unique.
+        QString duplicateKey;
+        // For a 440: the invoice KSeF holds.
+        QString originalKsefNumber;
+        QString originalSession;
     };
     struct Script
     {
@@ -194,5 +222,8 @@ private:
     QString m_lastInvoice;
     int m_counter = 0;
     int m_lostSendReplies = 0;
+    int m_lostSendStatus = 504;
+    QStringList m_opened;
+    QStringList m_closed;
     int m_listPageSize = 0;
 };
