@@ -3,6 +3,7 @@
 #include "DeclarationClass.h"
 
 #include <Converter.h>
+#include <IdentifierChecks.h>
 
 #include <algorithm>
 #include <cmath>
@@ -61,16 +62,14 @@ JpkV7SalesRow jpkV7SalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &c)
         return row;
     }
     add(10, c.exempt);
-    if (rodzaj == 8) {
-        add(11, c.notApplicable);
-        add(12, c.notApplicable);
+    add(11, c.notApplicable);
+    add(12, rodzaj == 8 ? c.notApplicable : c.notApplicableEu);
+    if (rodzaj == 8)
         add(21, c.zero);
-    } else if (rodzaj == 12) {
-        add(11, c.notApplicable);
+    else if (rodzaj == 12)
         add(22, c.zero);
-    } else {
-        add(13, c.zero + c.notApplicable);
-    }
+    else
+        add(13, c.zero);
     double net8 = c.net8, vat8 = c.vat8, net23 = c.net23, vat23 = c.vat23;
     switch (jpkV7OtherRatePair(c.netX, c.vatX)) {
     case 8:
@@ -106,6 +105,18 @@ JpkV7SalesRow jpkV7SalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &c)
     }
     row.outputTax = grosz(row.outputTax);
     return row;
+}
+
+bool isJpkNpSecondKind(const QString &rate, const QString &countryCode)
+{
+    const QString trimmed = rate.trimmed();
+    if (trimmed == QLatin1String("np II"))
+        return true;
+    QString country = countryCode.trimmed();
+    if (country == QLatin1String("GR"))
+        country = QStringLiteral("EL");
+    return trimmed == QLatin1String("np.") && country != QLatin1String("PL")
+           && !findEuVatPrefix(country).isEmpty();
 }
 
 void JpkV7DeclarationSums::addSales(const JpkV7SalesRow &row)

@@ -14,6 +14,9 @@ struct JpkV7SalesColumns
     double exempt = 0;        // KWOTA_NETTO_ZWOLNIENIE
     double zero = 0;          // KWOTA_NETTO_STAWKA_0
     double notApplicable = 0; // KWOTA_NETTO_NIEDOTYCZY
+    // The part of notApplicable that is np II: services to a buyer registered for VAT in
+    // another EU state.
+    double notApplicableEu = 0;
     double net5 = 0, vat5 = 0;
     double net8 = 0, vat8 = 0;
     double net23 = 0, vat23 = 0;
@@ -38,9 +41,14 @@ int jpkV7OtherRatePair(double net, double vat);
 
 // A sales row by its class: reverse charge (`typ` 7) carries no Polish tax, its whole net in
 // K_11 (an EU invoice, `rodzaj` 8, also K_12); otherwise exempt K_10, 0 % of an EU invoice
-// K_21, of an export (`rodzaj` 12) K_22, of a domestic one K_13 (with the not-subject net);
-// not subject abroad K_11 (EU also K_12); taxed rates the domestic pairs with their VAT.
+// K_21, of an export (`rodzaj` 12) K_22, of a domestic one K_13; not subject to the Polish
+// tax (np I and np II) K_11, np II also K_12 (on an EU invoice all of it); taxed rates the
+// domestic pairs with their VAT.
 JpkV7SalesRow jpkV7SalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &columns);
+
+// Whether an item's rate text is np II for a buyer of the country code: "np II" itself, or
+// "np." for a buyer of an EU state other than Poland.
+bool isJpkNpSecondKind(const QString &rate, const QString &countryCode);
 
 // The sums of the register rows that the declaration boxes come from, in grosze-exact
 // floating amounts before the one rounding to whole złoty.

@@ -43,7 +43,10 @@ JpkVatSalesRow jpkVatSalesAmounts(int typ, int rodzaj, const QHash<QString, doub
     const double zero = c("KWOTA_NETTO_STAWKA_0");
     const double notApplicable = c("KWOTA_NETTO_NIEDOTYCZY");
     if (typ == 7) {
-        row.amounts[31] = exempt + zero + notApplicable;
+        // The buyer accounts for the tax: the whole net, at whatever rate its lines were
+        // typed, is the reverse-charge supply of K_31.
+        row.amounts[31] = exempt + zero + notApplicable + c("KWOTA_NETTO_STAWKA_5")
+                          + c("KWOTA_NETTO_STAWKA_8") + c("KWOTA_NETTO_STAWKA_23");
         return row;
     }
     row.amounts[10] = exempt;

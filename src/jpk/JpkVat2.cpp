@@ -13,6 +13,7 @@
 #include <Vendor.h>
 #include <Weakmethods.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -50,6 +51,7 @@ JpkV7SalesColumns salesColumns(const JpkVat2::SalesRecord &r)
     c.exempt = r.exempt;
     c.zero = r.zero;
     c.notApplicable = r.notApplicable;
+    c.notApplicableEu = r.notApplicableEu;
     c.net5 = r.net5;
     c.vat5 = r.vat5;
     c.net8 = r.net8;
@@ -206,6 +208,49 @@ std::vector<JpkVat2::SalesRecord> JpkVat2::readSales(const QString &sql,
     return records;
 }
 
+void JpkVat2::splitNotTaxable(std::vector<SalesRecord> &records)
+{
+    std::unique_ptr<JpkQuery> lines;
+    for (SalesRecord &r : records) {
+        if (r.notApplicable == 0 || r.rodzaj == 8)
+            continue;
+        const Purchaser *buyer = party(r.ident);
+        const QString country = buyer ? buyer->getAddress().getCountryCode() : QString();
+        const QVariantList number{r.number};
+        if (lines)
+            lines->rerun(number);
+        else
+            lines = std::make_unique<JpkQuery>(
+                QStringLiteral("SELECT STAWKA_VAT, GROSS, PREVIOUS_STATE FROM "
+                               "P_E_INVOICE_ITEMS(?)"),
+                number);
+        // A correction's lines are its state after and, marked, its state before.
+        double first = 0;
+        double second = 0;
+        bool any = false;
+        while (lines->next()) {
+            const QString rate = lines->getString("STAWKA_VAT").trimmed();
+            if (rate != QLatin1String("np.") && rate != QLatin1String("np I")
+                && rate != QLatin1String("np II") && rate != QLatin1String("nd."))
+                continue;
+            any = true;
+            double gross = lines->getDouble("GROSS");
+            if (lines->getString("PREVIOUS_STATE").trimmed() == QLatin1String("1"))
+                gross = -gross;
+            (isJpkNpSecondKind(rate, country) ? second : first) += gross;
+        }
+        if (!any) {
+            if (isJpkNpSecondKind(QStringLiteral("np."), country))
+                r.notApplicableEu = r.notApplicable;
+            continue;
+        }
+        // The register's amount may be a share of the lines (an advance): the split follows
+        // the lines' proportion.
+        const double all = first + second;
+        r.notApplicableEu = all != 0 ? r.notApplicable * second / all : second;
+    }
+}
+
 std::vector<JpkVat2::PurchaseRecord> JpkVat2::readPurchases(const QString &sql,
                                                             const QVariantList &period) const
 {
@@ -230,6 +275,7 @@ void JpkVat2::readDeclarationSums(const QString &sellerIdent, JpkV7DeclarationSu
 {
     const QVariantList period{periodStart(), header()->getDateTo().date(), sellerIdent};
     std::vector<SalesRecord> sales = readSales(kSalesSelect + kPeriodAndOrder, period);
+    splitNotTaxable(sales);
     std::vector<PurchaseRecord> purchases
         = readPurchases(kPurchaseSelect + kPeriodAndOrder, period);
     QStringList refused;
@@ -371,6 +417,7 @@ bool JpkVat2::generateContent(const QString &sellerIdent)
             purchases = std::move(m_keptPurchases);
         } else {
             sales = readSales(kSalesSelect + kPeriodAndOrder, period);
+            splitNotTaxable(sales);
             purchases = readPurchases(kPurchaseSelect + kPeriodAndOrder, period);
         }
         m_keptSales.clear();
@@ -463,7 +510,8 @@ QString JpkVat2::partyName(const Purchaser *record, const QString &missing) cons
 
 void JpkVat2::writeSalesRow(const QString &sql, const QVariantList &parameters)
 {
-    const std::vector<SalesRecord> records = readSales(sql, parameters);
+    std::vector<SalesRecord> records = readSales(sql, parameters);
+    splitNotTaxable(records);
     loadParties(records, {});
     writeSalesRecords(records);
 }

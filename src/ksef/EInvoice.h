@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class Address;
 class DataAccessI;
@@ -25,6 +26,7 @@ struct TaxValues
 // One item line of an invoice as the e-invoice takes it from P_E_INVOICE_ITEMS.
 struct EInvoiceItem
 {
+    int line = 0;        // LP: a line keeps its number in the corrections of its document
     QString name;        // NAZWA_TOWARU
     QString productCode; // PKWIU
     QString unit;        // MIARA
@@ -87,7 +89,14 @@ public:
                           const QString &kind, const QString &countryCode);
     void writeOrderRows(EInvoiceElement *order, const QList<EInvoiceItem> &items,
                         const QString &countryCode);
+    // The order of a correction of an advance invoice: its value after the correction, then
+    // each line's state before (StanPrzedZ) and after, paired by the line's number.
+    void writeCorrectedOrderRows(EInvoiceElement *order, const QList<EInvoiceItem> &items,
+                                 const QString &countryCode);
     void writeOrderValue(EInvoiceElement *order, const QList<EInvoiceItem> &items);
+    // One ZamowienieWiersz; before marks the state before a correction.
+    void writeOrderRow(EInvoiceElement *order, const EInvoiceItem &item, int number,
+                       const QString &countryCode, bool before);
     QString productCodeElementName(bool orderRow) const;
 
     // ---- payment and per-rate totals --------------------------------------------------------
@@ -101,10 +110,20 @@ public:
                                               const QString &countryCode);
     // The document's item lines in their order; false when they cannot be read.
     static bool readItems(const QString &number, QList<EInvoiceItem> *items);
+    // A correction's lines as pairs, by line number: each line's state before (empty for a
+    // line the correction added) and after (a zero line when the correction has none).
+    struct CorrectedLine
+    {
+        std::optional<EInvoiceItem> before;
+        EInvoiceItem after;
+    };
+    static QList<CorrectedLine> pairCorrectedLines(const QList<EInvoiceItem> &items);
 
 private:
     struct BodyFacts;
     void writeAmounts(EInvoiceElement *fa, DataAccessI &header, const BodyFacts &facts);
+    // The boxes of a correction of an advance invoice that is not final.
+    void writeAdvanceCorrectionAmounts(EInvoiceElement *fa, const BodyFacts &facts);
     void writeAnnotations(EInvoiceElement *fa, DataAccessI &header, const BodyFacts &facts);
     void writeCorrectionData(EInvoiceElement *fa, DataAccessI &header, const BodyFacts &facts);
     void writeParty(EInvoiceElement *parent, const Purchaser &party, int role, bool withPrefix,

@@ -40,6 +40,77 @@ bool isMarginScheme(int type)
     throw std::runtime_error(message.toStdString());
 }
 
+// The element of the 0 % net for a buyer of the country.
+QString zeroRateElement(const QString &countryCode)
+{
+    if (countryCode == QLatin1String("PL"))
+        return QStringLiteral("tns:P_13_6_1");
+    if (!findEuVatPrefix(countryCode).isEmpty())
+        return QStringLiteral("tns:P_13_6_2");
+    return QStringLiteral("tns:P_13_6_3");
+}
+
+// The lines' not-taxable amounts, np I and np II; a correction's as after minus before.
+struct NpSums
+{
+    double first = 0.0;
+    double second = 0.0;
+};
+
+NpSums notTaxableSums(const QList<EInvoiceItem> &items, const QString &countryCode, bool correction)
+{
+    NpSums sums;
+    for (const EInvoiceItem &item : items) {
+        const QString code = ksefVatRateCode(item.vatRate, countryCode);
+        const double value = correction && item.before ? -item.gross : item.gross;
+        if (code == QLatin1String("np I"))
+            sums.first += value;
+        else if (code == QLatin1String("np II"))
+            sums.second += value;
+    }
+    return sums;
+}
+
+// An amount to the grosz, without a negative zero.
+double grosz(double value)
+{
+    const double rounded = roundHalfUp(value, 2);
+    return rounded == 0.0 ? 0.0 : rounded;
+}
+
+// How an advance of the amount shares out over the rates of its order lines, as net and
+// VAT per FA(3) rate code; the gross shares add up to the advance to the grosz.
+QMap<QString, TaxValues> advanceByRate(const QList<EInvoiceItem> &lines, double advance,
+                                       const QString &countryCode)
+{
+    QMap<QString, double> grossByCode;
+    double total = 0.0;
+    for (const EInvoiceItem &line : lines) {
+        grossByCode[ksefVatRateCode(line.vatRate, countryCode)] += line.gross;
+        total += line.gross;
+    }
+    QMap<QString, TaxValues> shares;
+    if (total == 0.0)
+        return shares;
+    double given = 0.0;
+    const QStringList codes = grossByCode.keys();
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const QString &code = codes.at(i);
+        const double gross = i == codes.size() - 1
+                                 ? grosz(advance - given)
+                                 : grosz(advance * grossByCode.value(code) / total);
+        given += gross;
+        TaxValues share;
+        share.gross = gross;
+        bool percent = false;
+        const double rate = code.toDouble(&percent);
+        share.vat = percent ? grosz(gross * rate / (100.0 + rate)) : 0.0;
+        share.net = grosz(gross - share.vat);
+        shares.insert(code, share);
+    }
+    return shares;
+}
+
 } // namespace
 
 // What the body's steps work out once and pass on.
@@ -57,7 +128,6 @@ struct EInvoice::BodyFacts
     // follows the invoice it corrects.
     int scheme = 0;
     bool margin = false;
-    int npKind = 2;
     double rate = 0.0;
     QString correctedNumber;
     // A correction of an advance invoice: whether the corrected one was final, and its amount
@@ -74,10 +144,6 @@ int EInvoice::writeBody(const QString &number)
     BodyFacts facts;
     facts.number = number;
     facts.itemsRead = readItems(number, &facts.items);
-    QStringList itemRates;
-    for (const EInvoiceItem &item : std::as_const(facts.items))
-        itemRates << item.vatRate;
-    facts.npKind = invoiceNpKind(itemRates);
     const QVariantMap byNumber{{QStringLiteral("NR_FAKTURY"), number}};
     DataAccessI::Ptr header = DataAccessI::openQueryAccess(
         58, QStringLiteral("SELECT * FROM P_E_INVOICE(:NR_FAKTURY)"), true, byNumber);
@@ -221,7 +287,15 @@ int EInvoice::writeBody(const QString &number)
         header.reset();
         if (!facts.itemsRead)
             fail(QStringLiteral("Nie można odczytać pozycji dokumentu ") + number);
-        if (facts.kind != QLatin1String("ZAL")) {
+        const bool advanceCorrection
+            = facts.kind == QLatin1String("KOR_ROZ") && !facts.correctedFinal;
+        if (advanceCorrection) {
+            // The order's lines before and after the correction, as the advance invoice
+            // gave its order: after the payment, without invoice rows.
+            if (!facts.items.isEmpty())
+                writeCorrectedOrderRows(fa->appendChild(QStringLiteral("tns:Zamowienie")),
+                                        facts.items, facts.countryCode);
+        } else if (facts.kind != QLatin1String("ZAL")) {
             writeInvoiceRows(fa, facts.items, facts.currencyCode, facts.rate, secondRate,
                              facts.margin, facts.scheme, facts.kind, facts.countryCode);
             // The payment was made before the rows but follows them in the schema.
@@ -246,6 +320,10 @@ void EInvoice::writeAmounts(EInvoiceElement *fa, DataAccessI &header, const Body
         if (m_logger)
             m_logger->error(QStringLiteral("EInvoice::writeAmounts ") + message);
     };
+    if (facts.kind == QLatin1String("KOR_ROZ") && !facts.correctedFinal) {
+        writeAdvanceCorrectionAmounts(fa, facts);
+        return;
+    }
     const double G = value("KWOTA_BRUTTO");
     double N23 = value("KWOTA_NETTO_STAWKA_23"), V23 = value("KWOTA_VAT_STAWKA_23");
     double N8 = value("KWOTA_NETTO_STAWKA_8"), V8 = value("KWOTA_VAT_STAWKA_8");
@@ -315,6 +393,20 @@ void EInvoice::writeAmounts(EInvoiceElement *fa, DataAccessI &header, const Body
         }
     }
 
+    if (facts.scheme == 7 && !facts.margin) {
+        // Reverse charge: the buyer accounts for the tax, so every line is "oo" and the
+        // whole net, which is also the amount due, goes to P_13_10.
+        double due = N23 + N8 + N5 + N0 + Nzw + Nnp;
+        if (advance)
+            due = G;
+        else if (finalAdvance)
+            due = R;
+        addTextElement(fa, QStringLiteral("tns:P_13_10"), amount(due), false);
+        fa->setChildValue(QStringLiteral("tns:P_15"), amount(due));
+        if (foreign && (advance || finalAdvance))
+            fa->setChildValue(QStringLiteral("tns:KursWalutyZ"), formatFixedDot(facts.rate, 4));
+        return;
+    }
     if (!(finalAdvance && R == 0.0)) {
         if (facts.margin) {
             addTextElement(fa, QStringLiteral("tns:P_13_11"), amount(G), false);
@@ -345,32 +437,100 @@ void EInvoice::writeAmounts(EInvoiceElement *fa, DataAccessI &header, const Body
             }
             if (advance && N0 != 0.0)
                 N0 = rebase(N0);
-            if (facts.scheme != 7) {
-                QString zeroName = QStringLiteral("tns:P_13_6_3");
-                if (facts.countryCode == QLatin1String("PL"))
-                    zeroName = QStringLiteral("tns:P_13_6_1");
-                else if (!findEuVatPrefix(facts.countryCode).isEmpty())
-                    zeroName = QStringLiteral("tns:P_13_6_2");
-                addTextElement(fa, zeroName, amount(N0), false);
-            }
+            addTextElement(fa, zeroRateElement(facts.countryCode), amount(N0), false);
             if (finalAdvance && G != 0.0)
                 Nzw = rebase(Nzw);
             addTextElement(fa, QStringLiteral("tns:P_13_7"), amount(Nzw), false);
             if (advance && Nnp != 0.0)
                 Nnp = rebase(Nnp);
-            bool firstKind = facts.npKind == 0;
-            if (facts.npKind == 2)
-                firstKind = ksefVatRateCode(QStringLiteral("np."), facts.countryCode)
-                            == QLatin1String("np I");
-            addTextElement(fa, firstKind ? QStringLiteral("tns:P_13_8") : QStringLiteral("tns:P_13_9"),
-                           amount(Nnp), false);
-            if (facts.scheme == 7)
-                addTextElement(fa, QStringLiteral("tns:P_13_10"), amount(N0), false);
+            // np I and np II each from their own lines: the header holds their sum. The
+            // advance kinds and a converted correction hold it in another measure than the
+            // lines, so there the lines give the split only.
+            const NpSums np = notTaxableSums(facts.items, facts.countryCode, facts.correction);
+            double second = np.second;
+            if (advance || finalAdvance || divide) {
+                const double lines = np.first + np.second;
+                second = lines != 0.0 ? Nnp * np.second / lines : 0.0;
+            }
+            addTextElement(fa, QStringLiteral("tns:P_13_8"), amount(Nnp - second), false);
+            addTextElement(fa, QStringLiteral("tns:P_13_9"), amount(second), false);
         }
     }
     fa->setChildValue(QStringLiteral("tns:P_15"), amount(finalAdvance ? R : G));
     if (foreign && (advance || finalAdvance))
         fa->setChildValue(QStringLiteral("tns:KursWalutyZ"), formatFixedDot(facts.rate, 4));
+}
+
+void EInvoice::writeAdvanceCorrectionAmounts(EInvoiceElement *fa, const BodyFacts &facts)
+{
+    // The advance received is what the corrected advance invoice took; a correction records
+    // no other. A change of the order only shares that advance out over other rates: the
+    // tax boxes carry that change of the advance's tax, not the change of the order's value.
+    const double advance = facts.amountBeforeCorrection;
+    QList<EInvoiceItem> before;
+    QList<EInvoiceItem> after;
+    for (const CorrectedLine &pair : pairCorrectedLines(facts.items)) {
+        if (pair.before)
+            before << *pair.before;
+        after << pair.after;
+    }
+    const QMap<QString, TaxValues> was = advanceByRate(before, advance, facts.countryCode);
+    const QMap<QString, TaxValues> is = advanceByRate(after, advance, facts.countryCode);
+    auto difference = [&](const QString &code) {
+        TaxValues change;
+        change.net = grosz(is.value(code).net - was.value(code).net);
+        change.vat = grosz(is.value(code).vat - was.value(code).vat);
+        change.gross = grosz(is.value(code).gross - was.value(code).gross);
+        return change;
+    };
+    QStringList codes = was.keys();
+    for (const QString &code : is.keys()) {
+        if (!codes.contains(code))
+            codes << code;
+    }
+    double due = 0.0;
+    double net = 0.0;
+    for (const QString &code : std::as_const(codes)) {
+        due += difference(code).gross;
+        net += difference(code).net;
+    }
+    auto amount = [](double v) {
+        return formatFixedDot(grosz(v), 2);
+    };
+    const bool foreign = facts.currencyCode != QLatin1String("PLN");
+    if (facts.margin) {
+        addTextElement(fa, QStringLiteral("tns:P_13_11"), amount(due), false);
+    } else if (facts.scheme == 7) {
+        addTextElement(fa, QStringLiteral("tns:P_13_10"), amount(net), false);
+    } else {
+        const struct
+        {
+            const char *code, *netName, *vatName, *homeName;
+        } rates[] = {{"23", "tns:P_13_1", "tns:P_14_1", "tns:P_14_1W"},
+                     {"8", "tns:P_13_2", "tns:P_14_2", "tns:P_14_2W"},
+                     {"5", "tns:P_13_3", "tns:P_14_3", "tns:P_14_3W"}};
+        for (const auto &rate : rates) {
+            const TaxValues change = difference(QString::fromLatin1(rate.code));
+            if (change.net == 0.0 && change.vat == 0.0)
+                continue;
+            fa->setChildValue(QString::fromLatin1(rate.netName), amount(change.net));
+            fa->setChildValue(QString::fromLatin1(rate.vatName), amount(change.vat));
+            if (foreign)
+                addTextElement(fa, QString::fromLatin1(rate.homeName),
+                               amount(change.vat * facts.rate), false);
+        }
+        double zero = 0.0;
+        for (const char *code : {"0 KR", "0 WDT", "0 EX"})
+            zero += difference(QString::fromLatin1(code)).net;
+        addTextElement(fa, zeroRateElement(facts.countryCode), amount(zero), false);
+        addTextElement(fa, QStringLiteral("tns:P_13_7"),
+                       amount(difference(QStringLiteral("zw")).net), false);
+        addTextElement(fa, QStringLiteral("tns:P_13_8"),
+                       amount(difference(QStringLiteral("np I")).net), false);
+        addTextElement(fa, QStringLiteral("tns:P_13_9"),
+                       amount(difference(QStringLiteral("np II")).net), false);
+    }
+    fa->setChildValue(QStringLiteral("tns:P_15"), amount(due));
 }
 
 void EInvoice::writeAnnotations(EInvoiceElement *fa, DataAccessI &header, const BodyFacts &facts)

@@ -1,9 +1,14 @@
 #include "EInvoice.h"
 
 #include "KsefCodeTables.h"
+#include "KsefInvoiceValidator.h"
 
 #include <Converter.h>
 #include <DataAccess.h>
+
+#include <QMap>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,6 +20,26 @@ QString amountText(double value)
 QString quantityText(double value)
 {
     return stripTrailingZeros(formatFixedDot(value, 4));
+}
+
+// A unit price as stored, to the schema's eight decimals: 2.125 stays 2.125, so that price
+// times quantity gives the line's value; at least two decimals, as every amount.
+QString unitPriceText(double value)
+{
+    // The program's rounding stops at four decimals; the schema's type takes eight.
+    QString text = stripTrailingZeros(QString::number(value == 0.0 ? 0.0 : value, 'f', 8));
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return text + QStringLiteral(".00");
+    if (text.size() - point - 1 < 2)
+        text += QLatin1Char('0');
+    return text;
+}
+
+// A name as the schema takes it; the pre-send check refuses a longer one.
+QString itemNameText(const QString &name)
+{
+    return EInvoiceElement::cleanText(name).trimmed().left(kMaxKsefItemNameLength);
 }
 
 } // namespace
@@ -51,6 +76,7 @@ bool EInvoice::readItems(const QString &number, QList<EInvoiceItem> *items)
         return false;
     for (cursor->first(); !cursor->eof(); cursor->next()) {
         EInvoiceItem item;
+        item.line = cursor->getInt(QStringLiteral("LP"));
         item.name = cursor->getString(QStringLiteral("NAZWA_TOWARU"));
         item.productCode = cursor->getString(QStringLiteral("PKWIU"));
         item.unit = cursor->getString(QStringLiteral("MIARA"));
@@ -68,6 +94,38 @@ bool EInvoice::readItems(const QString &number, QList<EInvoiceItem> *items)
     return true;
 }
 
+QList<EInvoice::CorrectedLine> EInvoice::pairCorrectedLines(const QList<EInvoiceItem> &items)
+{
+    // The rows come by line; a line has at most one row of each state.
+    QMap<int, std::optional<EInvoiceItem>> before;
+    QMap<int, std::optional<EInvoiceItem>> after;
+    for (const EInvoiceItem &item : items)
+        (item.before ? before : after)[item.line] = item;
+    QList<int> lines = before.keys();
+    for (int line : after.keys()) {
+        if (!before.contains(line))
+            lines << line;
+    }
+    std::sort(lines.begin(), lines.end());
+    QList<CorrectedLine> pairs;
+    for (int line : std::as_const(lines)) {
+        CorrectedLine pair;
+        pair.before = before.value(line);
+        if (after.value(line)) {
+            pair.after = *after.value(line);
+        } else {
+            // A line the correction no longer holds is taken off entirely.
+            pair.after = *pair.before;
+            pair.after.before = false;
+            pair.after.quantity = 0.0;
+            pair.after.net = 0.0;
+            pair.after.gross = 0.0;
+        }
+        pairs << pair;
+    }
+    return pairs;
+}
+
 void EInvoice::writeInvoiceRows(EInvoiceElement *fa, const QList<EInvoiceItem> &items,
                                 const QString &currencyCode, double exchangeRate,
                                 double secondExchangeRate, bool margin, int documentType,
@@ -77,74 +135,60 @@ void EInvoice::writeInvoiceRows(EInvoiceElement *fa, const QList<EInvoiceItem> &
     const bool correction = kind == QLatin1String("KOR") || kind == QLatin1String("KOR_ROZ");
     const bool finalAdvance = kind == QLatin1String("ROZ");
     const bool foreign = currencyCode != QLatin1String("PLN");
+    // Under reverse charge the buyer accounts for the tax: no line carries a rate of ours.
+    const bool reverseCharge = documentType == 7;
     int counter = 1;
-    std::unique_ptr<EInvoiceElement> pending;
-    auto place = [&](std::unique_ptr<EInvoiceElement> row) {
-        row->child(QStringLiteral("NrWierszaFa"))->setText(QString::number(counter++));
-        fa->appendChild(std::move(row));
-    };
-    for (const EInvoiceItem &item : items) {
-        auto row = std::make_unique<EInvoiceElement>(QStringLiteral("tns:FaWiersz"));
-        row->setChildValue(QStringLiteral("tns:NrWierszaFa"), QString());
+    auto writeRow = [&](const EInvoiceItem &item) {
+        EInvoiceElement *row = fa->appendChild(QStringLiteral("tns:FaWiersz"));
+        row->setChildValue(QStringLiteral("tns:NrWierszaFa"), QString::number(counter++));
         // The name and the unit are optional: an empty one is left out rather than empty.
-        const QString name = EInvoiceElement::cleanText(item.name.left(256)).trimmed();
+        const QString name = itemNameText(item.name);
         if (!name.isEmpty())
             row->setChildValue(QStringLiteral("tns:P_7"), name);
         if (!codeName.isEmpty())
-            addTextElement(row.get(), codeName, item.productCode, false);
+            addTextElement(row, codeName, item.productCode, false);
         const QString unit = item.unit.left(256).trimmed();
         if (!unit.isEmpty())
             row->setChildValue(QStringLiteral("tns:P_8A"), unit);
         row->setChildValue(QStringLiteral("tns:P_8B"), quantityText(item.quantity));
         bool negative = false;
         const QString &rate = item.vatRate;
+        const QString code
+            = reverseCharge ? QStringLiteral("oo") : ksefVatRateCode(rate, countryCode);
         if (!margin && !finalAdvance) {
             const double netUnit = item.netUnit;
             negative = netUnit < 0;
-            row->setChildValue(QStringLiteral("tns:P_9A"), amountText(netUnit));
+            row->setChildValue(QStringLiteral("tns:P_9A"), unitPriceText(netUnit));
             row->setChildValue(QStringLiteral("tns:P_11"), amountText(item.net));
-            QString code = ksefVatRateCode(rate, countryCode);
-            if (documentType == 7
-                && (code == QLatin1String("23") || code == QLatin1String("8")
-                    || code == QLatin1String("5")))
-                code = QStringLiteral("oo");
             row->setChildValue(QStringLiteral("tns:P_12"), code);
         } else {
             const double grossUnit = item.grossUnit;
             negative = grossUnit < 0;
-            row->setChildValue(QStringLiteral("tns:P_9B"), amountText(grossUnit));
+            row->setChildValue(QStringLiteral("tns:P_9B"), unitPriceText(grossUnit));
             row->setChildValue(QStringLiteral("tns:P_11A"), amountText(item.gross));
             if (finalAdvance)
-                row->setChildValue(QStringLiteral("tns:P_12"), ksefVatRateCode(rate, countryCode));
+                row->setChildValue(QStringLiteral("tns:P_12"), code);
         }
-        addTextElement(row.get(), QStringLiteral("tns:GTU"), ksefGtuCode(item.gtu), false);
-        const bool before = item.before;
+        addTextElement(row, QStringLiteral("tns:GTU"), ksefGtuCode(item.gtu), false);
         if (foreign) {
-            const double rowRate = (correction ? before : negative) ? secondExchangeRate
-                                                                    : exchangeRate;
+            const double rowRate
+                = (correction ? item.before : negative) ? secondExchangeRate : exchangeRate;
             row->setChildValue(QStringLiteral("tns:KursWaluty"), formatFixedDot(rowRate, 4));
         }
-        if (!correction) {
-            place(std::move(row));
-            continue;
-        }
-        if (before)
+        if (correction && item.before)
             row->setChildValue(QStringLiteral("tns:StanPrzed"), QStringLiteral("1"));
-        if (pending) {
-            if (before) {
-                place(std::move(row));
-                place(std::move(pending));
-            } else {
-                place(std::move(pending));
-                place(std::move(row));
-            }
-            pending.reset();
-        } else {
-            pending = std::move(row);
-        }
+    };
+    if (!correction) {
+        for (const EInvoiceItem &item : items)
+            writeRow(item);
+        return;
     }
-    if (pending)
-        place(std::move(pending));
+    // Each line's state before the correction, then its state after.
+    for (const CorrectedLine &pair : pairCorrectedLines(items)) {
+        if (pair.before)
+            writeRow(*pair.before);
+        writeRow(pair.after);
+    }
 }
 
 void EInvoice::writeOrderValue(EInvoiceElement *order, const QList<EInvoiceItem> &items)
@@ -159,24 +203,47 @@ void EInvoice::writeOrderRows(EInvoiceElement *order, const QList<EInvoiceItem> 
                               const QString &countryCode)
 {
     writeOrderValue(order, items);
-    const QString codeName = productCodeElementName(true);
     int i = 0;
-    for (const EInvoiceItem &item : items) {
-        EInvoiceElement *row = order->appendChild(QStringLiteral("tns:ZamowienieWiersz"));
-        row->setChildValue(QStringLiteral("tns:NrWierszaZam"), QString::number(++i));
-        const QString name = EInvoiceElement::cleanText(item.name.left(256)).trimmed();
-        if (!name.isEmpty())
-            row->setChildValue(QStringLiteral("tns:P_7Z"), name);
-        if (!codeName.isEmpty())
-            addTextElement(row, codeName, item.productCode, false);
-        const QString unit = item.unit.left(256).trimmed();
-        if (!unit.isEmpty())
-            row->setChildValue(QStringLiteral("tns:P_8AZ"), unit);
-        row->setChildValue(QStringLiteral("tns:P_8BZ"), quantityText(item.quantity));
-        row->setChildValue(QStringLiteral("tns:P_9AZ"), amountText(item.netUnit));
-        row->setChildValue(QStringLiteral("tns:P_11NettoZ"), amountText(item.net));
-        row->setChildValue(QStringLiteral("tns:P_11VatZ"), amountText(item.gross - item.net));
-        row->setChildValue(QStringLiteral("tns:P_12Z"), ksefVatRateCode(item.vatRate, countryCode));
-        addTextElement(row, QStringLiteral("tns:GTUZ"), ksefGtuCode(item.gtu), false);
+    for (const EInvoiceItem &item : items)
+        writeOrderRow(order, item, ++i, countryCode, false);
+}
+
+void EInvoice::writeCorrectedOrderRows(EInvoiceElement *order, const QList<EInvoiceItem> &items,
+                                       const QString &countryCode)
+{
+    const QList<CorrectedLine> pairs = pairCorrectedLines(items);
+    QList<EInvoiceItem> after;
+    for (const CorrectedLine &pair : pairs)
+        after << pair.after;
+    writeOrderValue(order, after);
+    int i = 0;
+    for (const CorrectedLine &pair : pairs) {
+        if (pair.before)
+            writeOrderRow(order, *pair.before, ++i, countryCode, true);
+        writeOrderRow(order, pair.after, ++i, countryCode, false);
     }
+}
+
+void EInvoice::writeOrderRow(EInvoiceElement *order, const EInvoiceItem &item, int number,
+                             const QString &countryCode, bool before)
+{
+    const QString codeName = productCodeElementName(true);
+    EInvoiceElement *row = order->appendChild(QStringLiteral("tns:ZamowienieWiersz"));
+    row->setChildValue(QStringLiteral("tns:NrWierszaZam"), QString::number(number));
+    const QString name = itemNameText(item.name);
+    if (!name.isEmpty())
+        row->setChildValue(QStringLiteral("tns:P_7Z"), name);
+    if (!codeName.isEmpty())
+        addTextElement(row, codeName, item.productCode, false);
+    const QString unit = item.unit.left(256).trimmed();
+    if (!unit.isEmpty())
+        row->setChildValue(QStringLiteral("tns:P_8AZ"), unit);
+    row->setChildValue(QStringLiteral("tns:P_8BZ"), quantityText(item.quantity));
+    row->setChildValue(QStringLiteral("tns:P_9AZ"), unitPriceText(item.netUnit));
+    row->setChildValue(QStringLiteral("tns:P_11NettoZ"), amountText(item.net));
+    row->setChildValue(QStringLiteral("tns:P_11VatZ"), amountText(item.gross - item.net));
+    row->setChildValue(QStringLiteral("tns:P_12Z"), ksefVatRateCode(item.vatRate, countryCode));
+    addTextElement(row, QStringLiteral("tns:GTUZ"), ksefGtuCode(item.gtu), false);
+    if (before)
+        row->setChildValue(QStringLiteral("tns:StanPrzedZ"), QStringLiteral("1"));
 }

@@ -80,9 +80,12 @@ QString ksefVatRateCode(const QString &rate, const QString &countryCode)
         return findEuVatPrefix(country).isEmpty() ? QStringLiteral("0 EX")
                                                   : QStringLiteral("0 WDT");
     }
+    // np II is a service taxed where its buyer is, one registered for VAT in another EU
+    // state; any other sale outside the Polish tax is np I.
     if (trimmed == QLatin1String("np."))
-        return findEuVatPrefix(country).isEmpty() ? QStringLiteral("np I")
-                                                  : QStringLiteral("np II");
+        return findEuVatPrefix(country).isEmpty() || country == QLatin1String("PL")
+                   ? QStringLiteral("np I")
+                   : QStringLiteral("np II");
     return trimmed;
 }
 

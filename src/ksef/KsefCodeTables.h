@@ -29,7 +29,8 @@ QString ksefEnvironmentName(int environment);
 
 // The FA(3) P_12 code of an item's rate text, for a buyer of the country code: "23", "8",
 // "5" unchanged, "zw." -> "zw", "0" -> "0 KR" (Poland), "0 WDT" (EU) or "0 EX" (elsewhere),
-// "np." -> "np II" (EU, Poland included) or "np I"; anything else the trimmed rate.
+// "np." -> "np II" (a buyer of another EU state) or "np I" (Poland and elsewhere); anything
+// else the trimmed rate.
 QString ksefVatRateCode(const QString &rate, const QString &countryCode);
 
 // "GTU_01" to "GTU_13" for such a code in any letter case; an empty text otherwise.

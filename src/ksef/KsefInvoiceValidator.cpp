@@ -14,6 +14,7 @@
 #include <Vendor.h>
 #include <Weakmethods.h>
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -219,6 +220,20 @@ bool validateKsefExemptionBasis(double exemptNet, int basisKind, const QString &
                                     "zapisz ją ponownie."));
 }
 
+bool validateKsefItemName(const QString &name, int line, const QString &number)
+{
+    const qsizetype length = name.trimmed().size();
+    if (length <= kMaxKsefItemNameLength)
+        return true;
+    getLogging()->error(QStringLiteral("validateKsefItemName ") + number + QStringLiteral(" line ")
+                        + QString::number(line) + QStringLiteral(": ") + QString::number(length)
+                        + QStringLiteral(" characters"));
+    return refuse(QStringLiteral("Nazwa towaru w pozycji ") + QString::number(line)
+                  + QStringLiteral(" ma ") + QString::number(length)
+                  + QStringLiteral(" znaków. KSeF przyjmuje nazwy do ")
+                  + QString::number(kMaxKsefItemNameLength) + QStringLiteral(" znaków."));
+}
+
 bool validateKsefFileSize(const QString &fileName, qint64 bytes)
 {
     return bytes <= 1000000
@@ -328,22 +343,38 @@ bool validateInvoiceForKsef(const QString &number, int productCodeKind)
     DataAccessI::Ptr items = DataAccessI::openQueryAccess(
         TableIndexes::StaticQuery,
         QStringLiteral("SELECT * FROM P_E_INVOICE_ITEMS(:NR_FAKTURY)"), true, byNumber);
-    double previousNet = 0;
-    double previousGross = 0;
+    // A correction's line is zeroed by its quantity: an after-state with both unit prices 0
+    // beside a priced state before would tell KSeF the goods cost nothing. The states of a
+    // line are paired by its number, whatever else the correction changed.
+    struct UnitPrices
+    {
+        double net = 0;
+        double gross = 0;
+    };
+    QHash<int, UnitPrices> before;
+    QHash<int, UnitPrices> after;
     for (; items && !items->eof(); items->next()) {
         if (productCodeKind != 4
             && !validateKsefProductId(items->getString(QStringLiteral("PKWIU")), productCodeKind))
             return false;
         if (!margin && !validateKsefVatRate(items->getString(QStringLiteral("STAWKA_VAT"))))
             return false;
-        const double net = items->getDouble(QStringLiteral("NET_UNIT"));
-        const double gross = items->getDouble(QStringLiteral("GROSS_UNIT"));
-        if (correction
-            && items->getString(QStringLiteral("PREVIOUS_STATE")).trimmed() == QLatin1String("1")
-            && previousNet == 0 && previousGross == 0 && (net != 0 || gross != 0))
-            return refuseNumbered(212);
-        previousNet = net;
-        previousGross = gross;
+        const int line = items->getInt(QStringLiteral("LP"));
+        if (!validateKsefItemName(items->getString(QStringLiteral("NAZWA_TOWARU")), line, number))
+            return false;
+        const UnitPrices prices{items->getDouble(QStringLiteral("NET_UNIT")),
+                                items->getDouble(QStringLiteral("GROSS_UNIT"))};
+        const bool stateBefore
+            = items->getString(QStringLiteral("PREVIOUS_STATE")).trimmed() == QLatin1String("1");
+        (stateBefore ? before : after).insert(line, prices);
+    }
+    if (correction) {
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            const auto changed = after.constFind(it.key());
+            if (changed != after.cend() && changed->net == 0 && changed->gross == 0
+                && (it->net != 0 || it->gross != 0))
+                return refuseNumbered(212);
+        }
     }
     items.reset();
 

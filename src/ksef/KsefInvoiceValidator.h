@@ -45,6 +45,11 @@ bool validateKsefSellerIdentity(const QString &nip, const QString &name);
 bool validateKsefCountry(const QString &countryCode, const QString &role);
 bool validateKsefCurrency(const QString &currency);
 bool validateKsefExemptionBasis(double exemptNet, int basisKind, const QString &basis);
+// The longest item name FA(3) takes.
+inline constexpr int kMaxKsefItemNameLength = 512;
+// A longer item name (blanks at its ends aside) is refused naming the line, the length and
+// the limit, and logged with the document's number.
+bool validateKsefItemName(const QString &name, int line, const QString &number);
 // A file larger than KSeF takes (1,000,000 bytes without attachments) is refused naming its
 // size.
 bool validateKsefFileSize(const QString &fileName, qint64 bytes);

@@ -693,6 +693,9 @@ void TFormMain::setButtonTexts()
         if (entry.hint)
             entry.button->setToolTip(translateText(QString::fromUtf8(entry.hint)));
     }
+    // The JPK balloon has a title above its text.
+    m_ui->btnJpk->setToolTip(QStringLiteral("<b>") + translateText(QStringLiteral("Generator JPK"))
+                             + QStringLiteral("</b><br>") + m_ui->btnJpk->toolTip());
 }
 
 void TFormMain::hideUnbuiltButtons()

@@ -1514,7 +1514,7 @@ const std::vector<ReferenceView> &referenceViews()
  AS
  SELECT
  VRFV.NR_FAKTURY,
- INV.NUMER_KSEF,
+ FKT.NUMER_KSEF,
  INV.RODZAJ,
  INV.ITYP,
  '0',
@@ -1736,7 +1736,7 @@ const std::vector<ReferenceView> &referenceViews()
  AS
  SELECT
  VRFV.NR_FAKTURY,
- INV.NUMER_KSEF,
+ FKT.NUMER_KSEF,
  INV.RODZAJ,
  INV.ITYP,
  '0',

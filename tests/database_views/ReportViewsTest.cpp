@@ -347,11 +347,11 @@ TEST_F(ReportViews, CorrectionHoldsTheChangeAndReportsTheCorrectedLinesNegated)
     EXPECT_NEAR(amount("V_ZESTAWIENIE_FKTR_KORYGUJACYCH", "KWOTA_NETTO", k1), -20.0, 1e-9);
     EXPECT_NEAR(amount("V_ZESTAWIENIE_FKTR_KORYGUJACYCH", "KWOTA_BRUTTO", k1), -24.6, 1e-9);
     EXPECT_NEAR(amount("V_PKPIR", "KWOTA_NETTO", k1), -20.0, 1e-9);
-    // The corrected invoice's KSeF number and type.
-    EXPECT_TRUE(
-        db.value(QStringLiteral(
-                     "SELECT NUMER_KSEF FROM V_REJESTR_FKTR_KOR_SUMN WHERE NR_FAKTURY = 'K/1'"))
-            .isNull());
+    // The correction's own KSeF number and the corrected invoice's type.
+    EXPECT_EQ(db.value(QStringLiteral(
+                           "SELECT NUMER_KSEF FROM V_REJESTR_FKTR_KOR_SUMN WHERE NR_FAKTURY = 'K/1'"))
+                  .toString(),
+              QStringLiteral("KSEF-K"));
     EXPECT_EQ(
         db.value(QStringLiteral("SELECT RODZAJ_FAKTURY FROM V_JPK_FA WHERE NR_FAKTURY = 'K/1'"))
             .toString(),

@@ -318,11 +318,14 @@ TEST_P(ViewEquality, TheEInvoiceProceduresGiveTheViewsRowsOfEachDocument)
             lines.sort();
         return lines;
     };
+    // The items come by line, each line's state before the correction first.
     const struct
     {
         const char *view;
         const char *procedure;
-    } pairs[] = {{"V_E_INVOICES", "P_E_INVOICE"}, {"V_E_INVOICES_ITEMS", "P_E_INVOICE_ITEMS"}};
+        const char *order;
+    } pairs[] = {{"V_E_INVOICES", "P_E_INVOICE", ""},
+                 {"V_E_INVOICES_ITEMS", "P_E_INVOICE_ITEMS", " ORDER BY LP, PREVIOUS_STATE DESC"}};
     for (const auto &pair : pairs) {
         const QString view = QString::fromLatin1(pair.view);
         const QString procedure = QString::fromLatin1(pair.procedure);
@@ -368,7 +371,8 @@ TEST_P(ViewEquality, TheEInvoiceProceduresGiveTheViewsRowsOfEachDocument)
                               key),
                       false),
                 texts(db.rows(QStringLiteral("SELECT * FROM ") + view
-                                  + QStringLiteral(" WHERE NR_FAKTURY = ?"),
+                                  + QStringLiteral(" WHERE NR_FAKTURY = ?")
+                                  + QString::fromLatin1(pair.order),
                               key),
                       false))
                 << pair.procedure << " " << number;

@@ -30,10 +30,18 @@ TEST(JpkV7Rules, EachSalesNetIsCountedOnceByWhatItIs)
         KMap k;
         double outputTax;
     } cases[] = {
-        // domestic: 0 % with the not-subject net in K_13
+        // domestic: 0 % in K_13, the not-subject net (np I here) in K_11
         {0,
          0,
-         {{10, 7}, {13, 130}, {15, 20}, {16, 1}, {17, 10}, {18, 0.8}, {19, 50}, {20, 11.5}},
+         {{10, 7},
+          {11, 30},
+          {13, 100},
+          {15, 20},
+          {16, 1},
+          {17, 10},
+          {18, 0.8},
+          {19, 50},
+          {20, 11.5}},
          13.3},
         // EU invoice: 0 % goods K_21, services abroad K_11 and K_12
         {0,
@@ -67,6 +75,23 @@ TEST(JpkV7Rules, EachSalesNetIsCountedOnceByWhatItIs)
         {7, 8, {{11, 217}, {12, 217}}, 0},
         {7, 12, {{11, 217}}, 0},
     };
+    // np II among the not-subject net: K_12 takes that part, on any invoice but an EU one
+    // (where it takes all of it) or under reverse charge.
+    JpkV7SalesColumns withEu = mixed;
+    withEu.notApplicableEu = 12;
+    const struct
+    {
+        int typ;
+        int rodzaj;
+        double k11;
+        double k12;
+    } euCases[] = {{0, 0, 30, 12}, {0, 12, 30, 12}, {0, 8, 30, 30}, {7, 0, 217, 0}};
+    for (const auto &c : euCases) {
+        const JpkV7SalesRow row = jpkV7SalesAmounts(c.typ, c.rodzaj, withEu);
+        EXPECT_DOUBLE_EQ(row.k.count(11) ? row.k.at(11) : 0, c.k11) << c.typ << "/" << c.rodzaj;
+        EXPECT_DOUBLE_EQ(row.k.count(12) ? row.k.at(12) : 0, c.k12) << c.typ << "/" << c.rodzaj;
+        EXPECT_EQ(row.k.count(13) ? row.k.at(13) : 0, c.rodzaj == 0 && c.typ == 0 ? 100 : 0);
+    }
     for (const auto &c : cases) {
         const JpkV7SalesRow row = jpkV7SalesAmounts(c.typ, c.rodzaj, mixed);
         EXPECT_EQ(row.k, c.k) << c.typ << "/" << c.rodzaj;
@@ -224,4 +249,22 @@ TEST(DeclarationClass, ANewRecordHoldsTheDefaultsAndFlagsKnowWhetherTheyWereSet)
     EXPECT_EQ(d.getP19(), -5);
     EXPECT_EQ(d.getP25(), 0);
     EXPECT_EQ(d.getP36(), 0);
+}
+
+TEST(JpkV7Rules, NpIIIsAServiceToABuyerOfAnotherEuState)
+{
+    const struct
+    {
+        const char *rate;
+        const char *country;
+        bool second;
+    } cases[] = {
+        {"np.", "PL", false}, {"np.", "", false},    {"np.", "DE", true},   {"np.", "GR", true},
+        {"np.", "NO", false}, {"np.", "US", false},  {"np I", "DE", false}, {"np II", "PL", true},
+        {"23", "DE", false},  {" np. ", "FR", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isJpkNpSecondKind(QString::fromUtf8(c.rate), QString::fromUtf8(c.country)),
+                  c.second)
+            << c.rate << " / " << c.country;
 }

@@ -319,6 +319,68 @@ TEST_F(JpkV7Test, DeclarationBoxesEqualTheHandComputationAndTheFileIsValid)
               (QStringList{"Naglowek", "Podmiot1", "Deklaracja", "Ewidencja"}));
 }
 
+// A month computed by hand. Each correction carries its own document's KSeF number (one not
+// sent is OFF), never that of the invoice it corrects. Not-taxable nets: np I in K_11, np II
+// (services to a buyer of another EU state) in K_11 and K_12; a correction's by its lines
+// after minus before.
+//   FV/1 (Polish buyer): 23 % 100 | np. 40, np I 10 -> np I 50 | np II 20
+//   FV/2 (German buyer): np. 50 -> np II | np I 30
+//   KOR/1 of FV/1, after: 23 % 60 -> K_19 -40, K_20 -9.20; np I -50, np II -20
+//   KOR/2 of FV/2, after: 23 % 10 -> K_19 10, K_20 2.30; np I -30, np II -50
+TEST_F(JpkV7Test, CorrectionsCarryTheirOwnKsefNumberAndNpLinesGoToK11AndK12)
+{
+    const QString invoiceKsef = kKsefNumber;
+    const QString correctionKsef = QStringLiteral("5260250274-20260312-1A2B3C-4D5E6F-B2");
+    execAll({"INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, COUNTRY_CODE) VALUES ('KDE', "
+             "'DE123456789', 'Müller GmbH', 'DE')"});
+    addSale("FV/1", 0, 0, {{"23", 100}, {"np.", 40}, {"np I", 10}, {"np II", 20}});
+    addSale("FV/2", 0, 0, {{"np.", 50}, {"np I", 30}}, 0, QDate(2026, 3, 11),
+            QStringLiteral("KDE"));
+    addCorrection(QStringLiteral("KOR/1"), QStringLiteral("FV/1"), QDate(2026, 3, 12), 60);
+    addCorrection(QStringLiteral("KOR/2"), QStringLiteral("FV/2"), QDate(2026, 3, 13), 10);
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET NUMER_KSEF = '") + invoiceKsef
+                   + QStringLiteral("' WHERE NR_FAKTURY = 'FV/1'")),
+              QString());
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY_KORYG SET NUMER_KSEF = '") + correctionKsef
+                   + QStringLiteral("' WHERE NR_F_KORYG = 'KOR/1'")),
+              QString());
+
+    JpkVat2M26 writer(kMarchFrom, kMarchTo, &logger, QStringLiteral("1"), true, true, true, false);
+    DeclarationClass declaration;
+    const QString path = writeFile(writer, &declaration, QStringLiteral("kor.xml"));
+    expectValid(kV7M3, path);
+    const QDomDocument xml = readXml(path);
+    const std::map<QString, KMap> expected{
+        {"FV/1", {{11, 70}, {12, 20}, {19, 100}, {20, 23}}},
+        {"FV/2", {{11, 80}, {12, 50}}},
+        {"KOR/1", {{11, -70}, {12, -20}, {19, -40}, {20, -9.2}}},
+        {"KOR/2", {{11, -80}, {12, -50}, {19, 10}, {20, 2.3}}},
+    };
+    const std::map<QString, QString> marks{{"FV/1", "NrKSeF=" + invoiceKsef},
+                                           {"FV/2", "OFF=1"},
+                                           {"KOR/1", "NrKSeF=" + correctionKsef},
+                                           {"KOR/2", "OFF=1"}};
+    const QList<QDomElement> rows = elements(xml, QStringLiteral("SprzedazWiersz"));
+    ASSERT_EQ(rows.size(), 4);
+    for (const QDomElement &row : rows) {
+        const QString number = childText(row, QStringLiteral("DowodSprzedazy"));
+        KMap written;
+        QString mark;
+        for (QDomElement child = row.firstChildElement(); !child.isNull();
+             child = child.nextSiblingElement()) {
+            const QString name = child.tagName().section(QLatin1Char(':'), 1);
+            if (name.startsWith(QLatin1String("K_")))
+                written[name.mid(2).toInt()] = child.text().toDouble();
+            else if (name == QLatin1String("NrKSeF") || name == QLatin1String("OFF"))
+                mark = name + QLatin1Char('=') + child.text();
+        }
+        ASSERT_TRUE(expected.count(number)) << number.toStdString();
+        EXPECT_EQ(written, expected.at(number)) << number.toStdString();
+        EXPECT_EQ(mark, marks.at(number)) << number.toStdString();
+    }
+    EXPECT_EQ(texts(xml, QStringLiteral("NrKSeF")), (QStringList{invoiceKsef, correctionKsef}));
+}
+
 TEST_F(JpkV7Test, TheQuarterlyFileSumsTheQuarterAndListsTheMonth)
 {
     addRegisterOfEveryKind();

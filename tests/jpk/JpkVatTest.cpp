@@ -41,9 +41,9 @@ TEST(JpkVatAmounts, EachNetIsListedOnceByWhatItIs)
         {0, 8, {{10, 7}, {11, 30}, {12, 30}, {19, 50}, {20, 11.5}, {21, 100}}, 11.5},
         // export
         {0, 12, {{10, 7}, {11, 30}, {19, 50}, {20, 11.5}, {22, 100}}, 11.5},
-        // reverse charge, whatever the document type
-        {7, 8, {{31, 137}}, 0},
-        {7, 0, {{31, 137}}, 0},
+        // reverse charge, whatever the document type: every net, a line typed at 23 % too
+        {7, 8, {{31, 187}}, 0},
+        {7, 0, {{31, 187}}, 0},
     };
     for (const auto &c : cases) {
         const JpkVatSalesRow row = jpkVatSalesAmounts(c.typ, c.rodzaj, mixed);

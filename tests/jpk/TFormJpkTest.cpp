@@ -26,7 +26,7 @@
 
 namespace {
 
-const char *const kFa = "Faktury VAT - JPK_FA";
+const char *const kFa = "Veverad VAT - JPK_FA";
 const char *const kVat = "Ewidencja sprzedaży i zakupów VAT - JPK_VAT";
 
 } // namespace

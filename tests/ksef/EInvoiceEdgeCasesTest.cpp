@@ -171,7 +171,7 @@ TEST_F(EInvoiceTest, RowsCarryQuantitiesNamesCodesAndGtu)
     EXPECT_EQ(field(0, "P_8B"), QStringLiteral("0.125"));
     EXPECT_EQ(field(1, "P_8B"), QStringLiteral("2.5"));
     EXPECT_EQ(field(2, "P_8B"), QStringLiteral("3"));
-    EXPECT_EQ(field(1, "P_7"), longName.left(256));
+    EXPECT_EQ(field(1, "P_7"), longName);
     EXPECT_EQ(field(2, "P_9A"), QStringLiteral("-5.00"));
     EXPECT_EQ(field(2, "GTU"), QStringLiteral("GTU_05"));
     EXPECT_EQ(field(2, "GTIN"), QStringLiteral("5901234123457"));
@@ -392,14 +392,15 @@ TEST_F(EInvoiceTest, CorrectionRowsInForeignCurrencyCarryTheRateOfTheirState)
               QStringLiteral("4.5000"));
 }
 
-// A correction of an advance invoice in a foreign currency is divided by its rate; a rate of
-// 0 leaves the stored amounts as they are, and the log says so.
+// A correction of a final advance invoice in a foreign currency is divided by its rate; a
+// rate of 0 leaves the stored amounts as they are, and the log says so.
 TEST_F(EInvoiceTest, ZeroRateLeavesAmountsUnscaled)
 {
     const QList<EItem> lines{{QStringLiteral("Naprawa"), 1, 1000}};
-    auto advance = storeAdvance(QStringLiteral("ZR/1"), QString(), 0, 500, lines,
-                                QStringLiteral("EUR"), 4.0);
-    storeCorrection(QStringLiteral("KZR/1"), advance.get(), 2, {{QStringLiteral("Naprawa"), 1, 900}},
+    storeAdvance(QStringLiteral("ZR/1"), QString(), 0, 500, lines, QStringLiteral("EUR"), 4.0);
+    auto last = storeAdvance(QStringLiteral("ZR/2"), QStringLiteral("ZR/1"), 2, 0, lines,
+                             QStringLiteral("EUR"), 4.0);
+    storeCorrection(QStringLiteral("KZR/1"), last.get(), 2, {{QStringLiteral("Naprawa"), 1, 900}},
                     QStringLiteral("Rabat"), QString(), QString(), 2, 0.0);
     logger.errors.clear();
     writeValid(QStringLiteral("KZR/1"));

@@ -177,15 +177,17 @@ Expected correctionOfAdvance(EInvoiceTest &t)
     auto advance = t.storeAdvance(QStringLiteral("ZAL/1"), QString(), 0, 500, lines);
     t.storeCorrection(QStringLiteral("KZ/1"), advance.get(), 2,
                       {{QStringLiteral("Naprawa silnika"), 1, 900, QStringLiteral("23")}});
+    // The advance received stays 500 at one rate: the order's value changed, the advance's
+    // tax did not.
     Expected e;
     e.number = QStringLiteral("KZ/1");
-    VatRate difference(QStringLiteral("23"));
-    difference.addNet(-100);
-    e.rates = {difference};
-    e.gross = difference.getGross();
+    e.gross = 0;
     e.values = {{QStringLiteral("Fa/RodzajFaktury"), QStringLiteral("KOR_ZAL")},
-                {QStringLiteral("Fa/P_15ZK"), QStringLiteral("500.00")}};
-    e.absent = {QStringLiteral("Fa/Platnosc/Zaplacono")};
+                {QStringLiteral("Fa/P_15ZK"), QStringLiteral("500.00")},
+                {QStringLiteral("Fa/Zamowienie/WartoscZamowienia"), QStringLiteral("1107.00")},
+                {QStringLiteral("Fa/Zamowienie/ZamowienieWiersz/StanPrzedZ"), QStringLiteral("1")}};
+    e.absent = {QStringLiteral("Fa/Platnosc/Zaplacono"), QStringLiteral("Fa/P_13_1"),
+                QStringLiteral("Fa/P_14_1"), QStringLiteral("Fa/FaWiersz")};
     return e;
 }
 
@@ -251,8 +253,13 @@ const KindCase kCases[] = {
          EInvoiceSpec s = spec("FO/1", {{QStringLiteral("Stal"), 10, 100, QStringLiteral("23")}});
          s.subtype = 7;
          Expected e = invoiceExpected(t, s);
+         // The buyer accounts for the tax: the amount due is the net.
+         e.rates.clear();
+         e.gross = 1000;
          e.values = {{QStringLiteral("Fa/Adnotacje/P_18"), QStringLiteral("1")},
-                     {QStringLiteral("Fa/FaWiersz/P_12"), QStringLiteral("oo")}};
+                     {QStringLiteral("Fa/FaWiersz/P_12"), QStringLiteral("oo")},
+                     {QStringLiteral("Fa/P_13_10"), QStringLiteral("1000.00")}};
+         e.absent = {QStringLiteral("Fa/P_13_1"), QStringLiteral("Fa/P_14_1")};
          return e;
      }},
     {"MarginTravel", [](EInvoiceTest &t) { return marginInvoice(t, 3, "P_PMarzy_2"); }},
@@ -312,8 +319,12 @@ const KindCase kCases[] = {
          s.subtype = 7;
          Expected e = correctionOf(t, s, {{QStringLiteral("Stal"), 8, 100, QStringLiteral("23")}},
                                    "KOR/2");
+         e.rates.clear();
+         e.gross = -200;
          e.values << std::pair{QStringLiteral("Fa/Adnotacje/P_18"), QStringLiteral("1")}
-                  << std::pair{QStringLiteral("Fa/FaWiersz/P_12"), QStringLiteral("oo")};
+                  << std::pair{QStringLiteral("Fa/FaWiersz/P_12"), QStringLiteral("oo")}
+                  << std::pair{QStringLiteral("Fa/P_13_10"), QStringLiteral("-200.00")};
+         e.absent = {QStringLiteral("Fa/P_13_1"), QStringLiteral("Fa/P_14_1")};
          return e;
      }},
     {"CorrectionOfMargin",

@@ -14,12 +14,11 @@ struct TextCase
 TEST(KsefCodeTables, VatRateCodesFollowTheBuyersCountry)
 {
     const TextCase cases[] = {
-        {"23", "PL", "23"},     {" 23 ", "PL", "23"},   {"8", "DE", "8"},
-        {"5", "US", "5"},       {"zw.", "PL", "zw"},    {"0", "PL", "0 KR"},
-        {"0", "--", "0 KR"},    {"0", "DE", "0 WDT"},   {"0", "GR", "0 WDT"},
-        {"0", "US", "0 EX"},    {"0", "", "0 EX"},      {"np.", "PL", "np II"},
-        {"np.", "FR", "np II"}, {"np.", "NO", "np I"},  {"oo", "PL", "oo"},
-        {"22", "PL", "22"},     {"zw", "PL", "zw"},
+        {"23", "PL", "23"},    {" 23 ", "PL", "23"},   {"8", "DE", "8"},      {"5", "US", "5"},
+        {"zw.", "PL", "zw"},   {"0", "PL", "0 KR"},    {"0", "--", "0 KR"},   {"0", "DE", "0 WDT"},
+        {"0", "GR", "0 WDT"},  {"0", "US", "0 EX"},    {"0", "", "0 EX"},     {"np.", "PL", "np I"},
+        {"np.", "--", "np I"}, {"np.", "FR", "np II"}, {"np.", "NO", "np I"}, {"oo", "PL", "oo"},
+        {"22", "PL", "22"},    {"zw", "PL", "zw"},
     };
     for (const TextCase &c : cases)
         EXPECT_EQ(ksefVatRateCode(QString::fromUtf8(c.input), QString::fromUtf8(c.country)),

@@ -214,6 +214,12 @@ TEST_F(MainWindowTest, EveryStartButtonIsShown)
         EXPECT_TRUE(child<QWidget>(shown)->isVisible()) << shown;
 }
 
+TEST_F(MainWindowTest, TheJpkButtonsBalloonHasItsTitleAboveItsText)
+{
+    EXPECT_EQ(child<QAbstractButton>("btnJpk")->toolTip(),
+              QStringLiteral("<b>Generator JPK</b><br>Wersja beta."));
+}
+
 // At the window's default size and on a small screen the issue tab keeps the room its
 // controls need and scrolls, instead of pressing them over each other.
 TEST_F(MainWindowTest, TheIssueTabScrollsRatherThanSqueezeItsControls)

@@ -123,13 +123,13 @@ QStringList eInvoiceItemColumns()
                          QStringLiteral("PREVIOUS_STATE")};
 }
 
-// A selectable procedure that returns the rows of one document of an e-invoice view, in the
-// order the view gives them, each output typed as the view's column. The server compiles a
-// procedure once and keeps it, where a statement over the view itself is compiled at every
-// read, which costs far more than the read: the writer of one e-invoice then reads its
-// document without that cost.
+// A selectable procedure that returns the rows of one document of an e-invoice view, each
+// output typed as the view's column, in the order of orderBy (columns of the view, empty for
+// the order the view gives them). The server compiles a procedure once and keeps it, where a
+// statement over the view itself is compiled at every read, which costs far more than the
+// read: the writer of one e-invoice then reads its document without that cost.
 QString documentRowsProcedure(const QString &procedure, const QString &view,
-                              const QStringList &columns)
+                              const QStringList &columns, const QString &orderBy = QString())
 {
     QStringList outputs;
     QStringList selected;
@@ -149,6 +149,8 @@ QString documentRowsProcedure(const QString &procedure, const QString &view,
     l << QStringLiteral("BEGIN");
     l << QStringLiteral("  FOR SELECT ") + selected.join(QStringLiteral(", "));
     l << QStringLiteral("  FROM ") + view + QStringLiteral(" V WHERE V.NR_FAKTURY = :NR");
+    if (!orderBy.isEmpty())
+        l << QStringLiteral("  ORDER BY ") + orderBy;
     l << QStringLiteral("  INTO ") + targets.join(QStringLiteral(", "));
     l << QStringLiteral("  DO SUSPEND;");
     l << QStringLiteral("END");
@@ -603,8 +605,11 @@ QString createEInvoiceProcedure()
 
 QString createEInvoiceItemsProcedure()
 {
+    // The union of the view has no order of its own. A correction's readers pair the state
+    // before and after of each line: the rows come by line, the state before first.
     return documentRowsProcedure(QStringLiteral("P_E_INVOICE_ITEMS"),
-                                 QStringLiteral("V_E_INVOICES_ITEMS"), eInvoiceItemColumns());
+                                 QStringLiteral("V_E_INVOICES_ITEMS"), eInvoiceItemColumns(),
+                                 QStringLiteral("V.LP, V.PREVIOUS_STATE DESC"));
 }
 
 } // namespace ViewSql

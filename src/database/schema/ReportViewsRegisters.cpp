@@ -736,7 +736,7 @@ QString createCorrectionRegisterView(const QString &viewName, bool convert)
     // register row exists in PLN only.
     const Branch branches[] = {
         {"FAKTURY", QStringLiteral("V_REJESTR_FAKTUR_VAT_SUMAN") + suffix,
-         " WHERE FKT.RODZAJ_KOR = 'F'", " INV.NUMER_KSEF,", " INV.RODZAJ,", " INV.ITYP,", convert},
+         " WHERE FKT.RODZAJ_KOR = 'F'", " FKT.NUMER_KSEF,", " INV.RODZAJ,", " INV.ITYP,", convert},
         {"INVOICE_ADVANCE", QStringLiteral("V_REG_ADVANCE") + suffix,
          " WHERE FKT.RODZAJ_KOR = 'ZAL'", " FKT.NUMER_KSEF,", " 34,", " 0,", convert},
         {"FAKTURY_ZAL", QStringLiteral("V_REJESTR_FAKTUR_ZAL_SUMAN_DOC"),

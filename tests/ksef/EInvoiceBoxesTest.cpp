@@ -1,0 +1,319 @@
+// The boxes of FA(3) files against amounts computed by hand, and the pre-send check of the
+// same documents: every file written here is checked against the schema.
+
+#include "EInvoiceFixture.h"
+
+#include <KsefInvoiceValidator.h>
+
+#include <QStringList>
+
+#include <utility>
+
+namespace {
+
+using Boxes = QList<std::pair<const char *, const char *>>;
+
+// A FaWiersz as "name|StanPrzed|P_8B|P_9A|P_11" ("-" for an element the row has not).
+QStringList invoiceRows(const Fa3File &file, const char *rowPath, const QStringList &fields)
+{
+    QStringList rows;
+    for (const QDomElement &row : file.elements(QString::fromLatin1(rowPath))) {
+        QStringList cells;
+        for (const QString &field : fields) {
+            const QDomElement child = row.firstChildElement(field);
+            cells << (child.isNull() ? QStringLiteral("-") : child.text());
+        }
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// Readable in a failure message.
+std::string shown(const QStringList &rows)
+{
+    return rows.join(QStringLiteral(" / ")).toStdString();
+}
+
+const QStringList kRowFields{QStringLiteral("P_7"), QStringLiteral("StanPrzed"),
+                             QStringLiteral("P_8B"), QStringLiteral("P_9A"),
+                             QStringLiteral("P_11")};
+
+class EInvoiceBoxes : public EInvoiceTest
+{
+protected:
+    // The pre-send check passes with no message shown.
+    void expectAccepted(const QString &number)
+    {
+        messages.clear();
+        EXPECT_TRUE(validateInvoiceForKsef(number, 0))
+            << number.toStdString() << ": " << messages.texts().join(u'|').toStdString();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    }
+
+    void expectBoxes(const Boxes &boxes, const QString &what)
+    {
+        for (const auto &[path, text] : boxes)
+            EXPECT_EQ(file.value(QString::fromLatin1(path)), QString::fromUtf8(text))
+                << what.toStdString() << " " << path;
+    }
+};
+
+// Olej 2 × 100.00 and Filtr 4 × 25.00 at 23 %, Praca 1 × 300.00 at 8 %.
+const EItem kOil{QStringLiteral("Olej"), 2, 100.00, QStringLiteral("23")};
+const EItem kFilter{QStringLiteral("Filtr"), 4, 25.00, QStringLiteral("23")};
+const EItem kLabour{QStringLiteral("Praca"), 1, 300.00, QStringLiteral("8")};
+
+struct CorrectionCase
+{
+    const char *name;
+    QList<EItem> after;
+    Boxes boxes;
+    QStringList absent;
+    QStringList rows; // name|StanPrzed|P_8B|P_9A|P_11
+};
+
+const QStringList kUnchangedFilter{"Filtr|1|4|25.00|100.00", "Filtr|-|4|25.00|100.00"};
+const QStringList kUnchangedLabour{"Praca|1|1|300.00|300.00", "Praca|-|1|300.00|300.00"};
+
+} // namespace
+
+// Raising and lowering price and quantity on the first, middle and last line, a line added
+// and one taken off: each passes the pre-send check and its file pairs every line's state
+// before with its state after.
+TEST_F(EInvoiceBoxes, EveryCorrectionPassesTheCheckAndPairsItsLines)
+{
+    const CorrectionCase cases[] = {
+        {"first line's price up",
+         {{kOil.name, 2, 120.00}, kFilter, kLabour},
+         {{"Fa/P_13_1", "40.00"}, {"Fa/P_14_1", "9.20"}, {"Fa/P_15", "49.20"}},
+         {"Fa/P_13_2"},
+         QStringList{"Olej|1|2|100.00|200.00", "Olej|-|2|120.00|240.00"} + kUnchangedFilter
+             + kUnchangedLabour},
+        {"middle line's quantity up",
+         {kOil, {kFilter.name, 6, 25.00}, kLabour},
+         {{"Fa/P_13_1", "50.00"}, {"Fa/P_14_1", "11.50"}, {"Fa/P_15", "61.50"}},
+         {"Fa/P_13_2"},
+         QStringList{"Olej|1|2|100.00|200.00", "Olej|-|2|100.00|200.00", "Filtr|1|4|25.00|100.00",
+                     "Filtr|-|6|25.00|150.00"}
+             + kUnchangedLabour},
+        {"last line's price down",
+         {kOil, kFilter, {kLabour.name, 1, 250.00, QStringLiteral("8")}},
+         {{"Fa/P_13_2", "-50.00"}, {"Fa/P_14_2", "-4.00"}, {"Fa/P_15", "-54.00"}},
+         {"Fa/P_13_1"},
+         QStringList{"Olej|1|2|100.00|200.00", "Olej|-|2|100.00|200.00"} + kUnchangedFilter
+             + QStringList{"Praca|1|1|300.00|300.00", "Praca|-|1|250.00|250.00"}},
+        {"first line's quantity down",
+         {{kOil.name, 1, 100.00}, kFilter, kLabour},
+         {{"Fa/P_13_1", "-100.00"}, {"Fa/P_14_1", "-23.00"}, {"Fa/P_15", "-123.00"}},
+         {},
+         QStringList{"Olej|1|2|100.00|200.00", "Olej|-|1|100.00|100.00"} + kUnchangedFilter
+             + kUnchangedLabour},
+        {"a line added",
+         {kOil, kFilter, kLabour, {QStringLiteral("Płyn"), 2, 15.00}},
+         {{"Fa/P_13_1", "30.00"}, {"Fa/P_14_1", "6.90"}, {"Fa/P_15", "36.90"}},
+         {},
+         QStringList{"Olej|1|2|100.00|200.00", "Olej|-|2|100.00|200.00"} + kUnchangedFilter
+             + kUnchangedLabour + QStringList{"Płyn|-|2|15.00|30.00"}},
+        {"the middle line taken off",
+         {kOil, {kFilter.name, 0, 25.00}, kLabour},
+         {{"Fa/P_13_1", "-100.00"}, {"Fa/P_14_1", "-23.00"}, {"Fa/P_15", "-123.00"}},
+         {},
+         QStringList{"Olej|1|2|100.00|200.00", "Olej|-|2|100.00|200.00", "Filtr|1|4|25.00|100.00",
+                     "Filtr|-|0|25.00|0.00"}
+             + kUnchangedLabour},
+    };
+    int n = 0;
+    for (const CorrectionCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        EInvoiceSpec original;
+        original.number = QStringLiteral("FV/%1").arg(n);
+        original.lines = {kOil, kFilter, kLabour};
+        auto invoice = storeInvoice(original);
+        const QString number = QStringLiteral("KOR/%1").arg(n);
+        storeCorrection(number, invoice.get(), 1, c.after);
+        ASSERT_FALSE(HasFailure());
+        expectAccepted(number);
+        writeValid(number);
+        expectBoxes(c.boxes, number);
+        for (const QString &path : c.absent)
+            EXPECT_FALSE(file.has(path)) << path.toStdString();
+        EXPECT_EQ(shown(invoiceRows(file, "Fa/FaWiersz", kRowFields)), shown(c.rows));
+        const QList<QDomElement> rows = file.elements(QStringLiteral("Fa/FaWiersz"));
+        for (int i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows.at(i).firstChildElement(QStringLiteral("NrWierszaFa")).text(),
+                      QString::number(i + 1));
+    }
+}
+
+// Zeroing a line by its price instead of its quantity is refused with the program's hint.
+TEST_F(EInvoiceBoxes, ALineZeroedByItsPriceIsRefused)
+{
+    EInvoiceSpec original;
+    original.number = QStringLiteral("FV/Z");
+    original.lines = {kOil, kFilter};
+    auto invoice = storeInvoice(original);
+    storeCorrection(QStringLiteral("KOR/Z"), invoice.get(), 1, {kOil, {kFilter.name, 4, 0.0}});
+    messages.clear();
+    EXPECT_FALSE(validateInvoiceForKsef(QStringLiteral("KOR/Z"), 0));
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Aby wyzerować towar proszę wpisać w ilości zero.")});
+}
+
+// The final invoice of an advance chain corrected upwards goes out like any correction.
+TEST_F(EInvoiceBoxes, ACorrectionOfAFinalInvoicePassesTheCheck)
+{
+    const QList<EItem> order{{QStringLiteral("Naprawa"), 1, 1000.00}};
+    storeAdvance(QStringLiteral("ZA/1"), QString(), 0, 300, order);
+    auto last = storeAdvance(QStringLiteral("ZA/2"), QStringLiteral("ZA/1"), 2, 0, order);
+    storeCorrection(QStringLiteral("KZ/2"), last.get(), 2,
+                    {{QStringLiteral("Naprawa"), 1, 1200.00}});
+    ASSERT_FALSE(HasFailure());
+    expectAccepted(QStringLiteral("KZ/2"));
+    writeValid(QStringLiteral("KZ/2"));
+    EXPECT_EQ(file.value(QStringLiteral("Fa/RodzajFaktury")), QStringLiteral("KOR_ROZ"));
+    EXPECT_EQ(invoiceRows(file, "Fa/FaWiersz", kRowFields),
+              (QStringList{"Naprawa|1|1|1000.00|1000.00", "Naprawa|-|1|1200.00|1200.00"}));
+}
+
+// The advance received (500) did not change; the order moved from 1230 + 1080 to
+// 1230 + 540. Shares of the advance by the order's gross, VAT taken out of each share:
+//   before 23 %: 500 × 1230 / 2310 = 266.23, VAT 266.23 × 23 / 123 = 49.78, net 216.45
+//          8 %:  500 − 266.23   = 233.77, VAT 233.77 × 8 / 108  = 17.32, net 216.45
+//   after  23 %: 500 × 1230 / 1770 = 347.46, VAT 64.97, net 282.49
+//          8 %:  152.54, VAT 11.30, net 141.24
+TEST_F(EInvoiceBoxes, ACorrectionOfAnAdvanceShowsTheAdvancesChangeAndTheOrderBeforeAndAfter)
+{
+    auto advance = storeAdvance(QStringLiteral("ZA/1"), QString(), 0, 500,
+                                {{QStringLiteral("Naprawa"), 1, 1000.00},
+                                 {QStringLiteral("Części"), 1, 1000.00, QStringLiteral("8")}});
+    storeCorrection(QStringLiteral("KZ/1"), advance.get(), 2,
+                    {{QStringLiteral("Naprawa"), 1, 1000.00},
+                     {QStringLiteral("Części"), 1, 500.00, QStringLiteral("8")}});
+    ASSERT_FALSE(HasFailure());
+    expectAccepted(QStringLiteral("KZ/1"));
+    writeValid(QStringLiteral("KZ/1"));
+    expectBoxes({{"Fa/RodzajFaktury", "KOR_ZAL"},
+                 {"Fa/P_13_1", "66.04"},
+                 {"Fa/P_14_1", "15.19"},
+                 {"Fa/P_13_2", "-75.21"},
+                 {"Fa/P_14_2", "-6.02"},
+                 {"Fa/P_15", "0.00"},
+                 {"Fa/P_15ZK", "500.00"},
+                 {"Fa/Zamowienie/WartoscZamowienia", "1770.00"}},
+                QStringLiteral("KZ/1"));
+    EXPECT_FALSE(file.has(QStringLiteral("Fa/FaWiersz")));
+    EXPECT_EQ(invoiceRows(file, "Fa/Zamowienie/ZamowienieWiersz",
+                          {QStringLiteral("NrWierszaZam"), QStringLiteral("P_7Z"),
+                           QStringLiteral("StanPrzedZ"), QStringLiteral("P_11NettoZ"),
+                           QStringLiteral("P_11VatZ"), QStringLiteral("P_12Z")}),
+              (QStringList{"1|Naprawa|1|1000.00|230.00|23", "2|Naprawa|-|1000.00|230.00|23",
+                           "3|Części|1|1000.00|80.00|8", "4|Części|-|500.00|40.00|8"}));
+}
+
+// np I and np II each from their own lines; a plain "np." is np II only for a buyer of
+// another EU state.
+TEST_F(EInvoiceBoxes, NotTaxableLinesGoToTheirOwnBoxes)
+{
+    const struct
+    {
+        const char *customer;
+        const char *p13_8;
+        const char *p13_9;
+        QStringList codes;
+    } cases[] = {
+        {"K1", "400.00", "200.00", {"np I", "np II", "np I"}},
+        {"KDE", "100.00", "500.00", {"np I", "np II", "np II"}},
+    };
+    ASSERT_EQ(exec(QStringLiteral("UPDATE KONTRAHENCI SET NR_DOMU = '1' WHERE IDENT = 'KDE'")),
+              QString());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.customer);
+        EInvoiceSpec spec;
+        spec.number = QStringLiteral("NP/") + QString::fromLatin1(c.customer);
+        spec.customer = QString::fromLatin1(c.customer);
+        spec.lines
+            = {{QStringLiteral("Usługa poza krajem"), 1, 100.00, QStringLiteral("np I")},
+               {QStringLiteral("Usługa dla podatnika UE"), 1, 200.00, QStringLiteral("np II")},
+               {QStringLiteral("Odsetki"), 1, 300.00, QStringLiteral("np.")}};
+        storeInvoice(spec);
+        expectAccepted(spec.number);
+        writeValid(spec.number);
+        expectBoxes({{"Fa/P_13_8", c.p13_8}, {"Fa/P_13_9", c.p13_9}, {"Fa/P_15", "600.00"}},
+                    spec.number);
+        EXPECT_EQ(invoiceRows(file, "Fa/FaWiersz", {QStringLiteral("P_12")}), c.codes);
+    }
+}
+
+// Reverse charge, the lines typed at 23 % or at "0": every line "oo", no tax, the net due.
+TEST_F(EInvoiceBoxes, ReverseChargeCarriesNoTax)
+{
+    for (const char *rate : {"23", "0"}) {
+        SCOPED_TRACE(rate);
+        EInvoiceSpec spec;
+        spec.number = QStringLiteral("OO/") + QString::fromLatin1(rate);
+        spec.subtype = 7;
+        spec.lines = {{QStringLiteral("Stal"), 10, 100.00, QString::fromLatin1(rate)},
+                      {QStringLiteral("Pręty"), 2, 50.00, QString::fromLatin1(rate)}};
+        storeInvoice(spec);
+        expectAccepted(spec.number);
+        writeValid(spec.number);
+        expectBoxes({{"Fa/P_13_10", "1100.00"}, {"Fa/P_15", "1100.00"}, {"Fa/Adnotacje/P_18", "1"}},
+                    spec.number);
+        for (const char *absent : {"Fa/P_13_1", "Fa/P_14_1", "Fa/P_13_6_1", "Fa/P_14_1W"})
+            EXPECT_FALSE(file.has(QString::fromLatin1(absent))) << absent;
+        EXPECT_EQ(invoiceRows(file, "Fa/FaWiersz", {QStringLiteral("P_12")}),
+                  (QStringList{"oo", "oo"}));
+    }
+}
+
+// 2.125 × 12.3456 = 26.2344: the price as stored, to its four decimals, lets the line
+// multiply out (VAT 6.03, gross 32.26).
+TEST_F(EInvoiceBoxes, UnitPricesAreWrittenAsStored)
+{
+    EInvoiceSpec spec;
+    spec.number = QStringLiteral("C/1");
+    spec.lines = {{QStringLiteral("Płyn chłodniczy"), 2.125, 12.3456}};
+    storeInvoice(spec);
+    // The item model rounds a typed price to the grosz; a stored one may hold more.
+    ASSERT_EQ(exec(QStringLiteral("UPDATE WYST_POZYCJE SET NETTO_JEDN = 12.3456, NETTO = 26.23, "
+                                  "KWOTAVAT = 6.03, BRUTTO = 32.26 WHERE NR_FAKTURY = 'C/1'")),
+              QString());
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET NETTO = 26.23, WARTOSCVAT = 6.03, "
+                                  "BRUTTO = 32.26 WHERE NR_FAKTURY = 'C/1'")),
+              QString());
+    writeValid(spec.number);
+    EXPECT_EQ(shown(invoiceRows(file, "Fa/FaWiersz", kRowFields)),
+              "Płyn chłodniczy|-|2.125|12.3456|26.23");
+    expectBoxes({{"Fa/P_13_1", "26.23"}, {"Fa/P_14_1", "6.03"}, {"Fa/P_15", "32.26"}}, spec.number);
+}
+
+// Names up to the schema's 512 characters go out whole; a longer one is refused naming its
+// line and the limit.
+TEST_F(EInvoiceBoxes, LongNamesGoOutWholeOrAreRefused)
+{
+    for (const int length : {511, 512, 513}) {
+        SCOPED_TRACE(length);
+        const QString name = QString(length - 3, u'ż') + QStringLiteral("Łęś");
+        EInvoiceSpec spec;
+        spec.number = QStringLiteral("N/%1").arg(length);
+        spec.lines = {kOil, {name, 1, 10.00}};
+        storeInvoice(spec);
+        messages.clear();
+        const bool accepted = validateInvoiceForKsef(spec.number, 0);
+        if (length <= 512) {
+            EXPECT_TRUE(accepted) << messages.texts().join(u'|').toStdString();
+            writeValid(spec.number);
+            EXPECT_EQ(file.elements(QStringLiteral("Fa/FaWiersz"))
+                          .at(1)
+                          .firstChildElement(QStringLiteral("P_7"))
+                          .text(),
+                      name);
+        } else {
+            EXPECT_FALSE(accepted);
+            EXPECT_EQ(messages.texts(),
+                      QStringList{QStringLiteral("Nazwa towaru w pozycji 2 ma 513 znaków. KSeF "
+                                                 "przyjmuje nazwy do 512 znaków.")});
+        }
+    }
+}
