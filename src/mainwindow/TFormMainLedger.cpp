@@ -217,7 +217,10 @@ void TFormMain::buildLedgerTab()
     addRow("lblNumberPKPiR", "Numer wpisu", number);
     addRow("lblVendorPKPiR", "Sprzedawca", vendor);
     addRow("lblPurchaserPKPiR", "Nabywca", purchaser);
-    addRow("lblEconomicEventPKPiR", "Zdarzenie gospodarcze", event);
+    // The events' names are long: the list takes the whole width under its caption.
+    editorLayout->addWidget(ledgerLabel(editor, "lblEconomicEventPKPiR", "Zdarzenie gospodarcze"),
+                            row++, 0, 1, 4);
+    editorLayout->addWidget(event, row++, 0, 1, 4);
     editorLayout->addWidget(ledgerLabel(editor, "lblPkwiuKolumna", "Kol."), row, 0);
     editorLayout->addWidget(column, row, 1);
     editorLayout->addWidget(ledgerLabel(editor, "lblAmountPKPiR", "Kwota"), row, 2);

@@ -156,7 +156,8 @@ QStringList layoutFaults(QWidget *window)
             if (!label->text().trimmed().isEmpty() && !label->wordWrap()) {
                 const int needed = textWidth(label, label->text(), rich);
                 const int room = label->contentsRect().width() - 2 * label->margin();
-                if (needed > room)
+                // The advance counts the blank after the last letter, which is not drawn.
+                if (needed > room + 1)
                     cut(label->text(), needed, room);
             }
         } else if (auto *check = qobject_cast<QCheckBox *>(widget)) {
@@ -225,8 +226,16 @@ QStringList layoutFaults(QWidget *window)
                 option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
                 if (group->isCheckable())
                     option.subControls |= QStyle::SC_GroupBoxCheckBox;
-                const QRect title = group->style()->subControlRect(
+                QRect title = group->style()->subControlRect(
                     QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+                // Leading blanks leave room on the caption line for a switch; only the
+                // letters must stay clear.
+                const QString caption = group->title();
+                qsizetype lead = 0;
+                while (lead < caption.size() && caption.at(lead).isSpace())
+                    ++lead;
+                const QString blanks = caption.left(lead);
+                title.setLeft(title.left() + group->fontMetrics().horizontalAdvance(blanks));
                 if (title.right() > group->width())
                     cut(group->title(), title.right(), group->width());
                 for (QWidget *inside : group->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))

@@ -41,16 +41,18 @@ void fitDialogToScreen(QWidget *window)
     top->insertWidget(0, scroll, 1);
 
     // The natural size is the content's, as before, as far as the screen allows; a frame's
-    // title bar and borders take about 40 pixels of the height.
+    // title bar and borders take about 40 pixels of the height and its borders some of the
+    // width.
     const QSize natural = content->sizeHint() + QSize(top->contentsMargins().left()
                                                           + top->contentsMargins().right(),
                                                       top->contentsMargins().top()
                                                           + top->contentsMargins().bottom()
                                                           + top->spacing()
                                                           + top->itemAt(1)->sizeHint().height());
-    QSize bound(1024, 768 - 40);
+    const QSize frame(16, 40);
+    QSize bound = QSize(1024, 768) - frame;
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (screen)
-        bound = screen->availableGeometry().size() - QSize(0, 40);
+        bound = screen->availableGeometry().size() - frame;
     window->resize(natural.boundedTo(bound).expandedTo(window->minimumSizeHint()));
 }
