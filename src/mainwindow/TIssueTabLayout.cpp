@@ -39,6 +39,5 @@ void TIssueTab::fitToWidth(int width)
     QBoxLayout *bottom = m_ui->layoutBottom;
     const int bottomNeeded = m_ui->PageControl2->minimumSizeHint().width()
                              + m_ui->layoutRightColumn->minimumSize().width() + bottom->spacing();
-    bottom->setDirection(bottomNeeded > room ? QBoxLayout::TopToBottom
-                                             : QBoxLayout::LeftToRight);
+    bottom->setDirection(bottomNeeded > room ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }

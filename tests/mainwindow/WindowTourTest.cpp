@@ -108,15 +108,13 @@ bool isPartOfControl(const QWidget *widget, const QWidget *root)
 bool isRawFieldName(const QString &title)
 {
     static const QRegularExpression raw(QStringLiteral("^[A-Z][A-Z0-9_]+$"));
-    static const QStringList words{QStringLiteral("VAT"),  QStringLiteral("NIP"),
-                                   QStringLiteral("REGON"), QStringLiteral("PESEL"),
-                                   QStringLiteral("KRS"),  QStringLiteral("BDO"),
-                                   QStringLiteral("IBAN"), QStringLiteral("SWIFT"),
-                                   QStringLiteral("GTIN"), QStringLiteral("CN"),
-                                   QStringLiteral("PKOB"), QStringLiteral("PKD"),
-                                   QStringLiteral("EAN"),  QStringLiteral("GTU"),
-                                   QStringLiteral("KP"),   QStringLiteral("WZ"),
-                                   QStringLiteral("VIN")};
+    static const QStringList words{
+        QStringLiteral("VAT"),   QStringLiteral("NIP"),   QStringLiteral("REGON"),
+        QStringLiteral("PESEL"), QStringLiteral("KRS"),   QStringLiteral("BDO"),
+        QStringLiteral("IBAN"),  QStringLiteral("SWIFT"), QStringLiteral("GTIN"),
+        QStringLiteral("CN"),    QStringLiteral("PKOB"),  QStringLiteral("PKD"),
+        QStringLiteral("EAN"),   QStringLiteral("GTU"),   QStringLiteral("KP"),
+        QStringLiteral("WZ"),    QStringLiteral("VIN")};
     return raw.match(title).hasMatch() && !words.contains(title);
 }
 
@@ -150,9 +148,9 @@ QStringList layoutFaults(QWidget *window)
                           .arg(room);
         };
         if (auto *label = qobject_cast<QLabel *>(widget)) {
-            const bool rich = label->textFormat() == Qt::RichText
-                              || (label->textFormat() == Qt::AutoText
-                                  && Qt::mightBeRichText(label->text()));
+            const bool rich
+                = label->textFormat() == Qt::RichText
+                  || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
             if (!label->text().trimmed().isEmpty() && !label->wordWrap()) {
                 const int needed = textWidth(label, label->text(), rich);
                 const int room = label->contentsRect().width() - 2 * label->margin();
@@ -226,8 +224,8 @@ QStringList layoutFaults(QWidget *window)
                 option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
                 if (group->isCheckable())
                     option.subControls |= QStyle::SC_GroupBoxCheckBox;
-                QRect title = group->style()->subControlRect(
-                    QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+                QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                             QStyle::SC_GroupBoxLabel, group);
                 // Leading blanks leave room on the caption line for a switch; only the
                 // letters must stay clear.
                 const QString caption = group->title();
@@ -250,8 +248,8 @@ QStringList layoutFaults(QWidget *window)
                     continue;
                 const QString title = model->headerData(column, Qt::Horizontal).toString();
                 if (isRawFieldName(title))
-                    faults << QStringLiteral("%1: column title %2 is a field name")
-                                  .arg(name, title);
+                    faults
+                        << QStringLiteral("%1: column title %2 is a field name").arg(name, title);
             }
         } else if (auto *scroll = qobject_cast<QScrollArea *>(widget)) {
             if (scroll->horizontalScrollBar()->maximum() > 0)
@@ -262,8 +260,10 @@ QStringList layoutFaults(QWidget *window)
 
         // Whole inside the control that holds it, unless that is a scrolled view.
         QWidget *parent = widget->parentWidget();
-        const bool scrolled = parent && parent->objectName() == QLatin1String("qt_scrollarea_viewport");
-        if (parent && !scrolled && !parent->rect().adjusted(-1, -1, 1, 1).contains(widget->geometry()))
+        const bool scrolled
+            = parent && parent->objectName() == QLatin1String("qt_scrollarea_viewport");
+        if (parent && !scrolled
+            && !parent->rect().adjusted(-1, -1, 1, 1).contains(widget->geometry()))
             faults << QStringLiteral("%1 (%2,%3 %4x%5) reaches out of %6 (%7x%8)")
                           .arg(name)
                           .arg(widget->x())
@@ -285,7 +285,8 @@ QStringList layoutFaults(QWidget *window)
                 continue;
             const QRect common = widget->geometry().intersected(other->geometry());
             if (common.width() > 2 && common.height() > 2)
-                faults << QStringLiteral("%1 and %2 overlap").arg(describe(widget), describe(other));
+                faults
+                    << QStringLiteral("%1 and %2 overlap").arg(describe(widget), describe(other));
         }
     }
     return faults;
@@ -304,7 +305,8 @@ void keepScreenshot(QWidget *widget, const QString &name)
 
 // The pages of every tab control of a window, each made current in turn; `visit` is told the
 // path of titles that leads to it.
-void visitPages(QWidget *root, const QString &path, const std::function<void(const QString &)> &visit)
+void visitPages(QWidget *root, const QString &path,
+                const std::function<void(const QString &)> &visit)
 {
     visit(path);
     for (QTabWidget *tabs : root->findChildren<QTabWidget *>()) {
@@ -443,11 +445,13 @@ protected:
 // tab controls, and every window that a button of a tab opens, shows each caption whole and
 // each control apart from the others, inside the screen and without sideways scrolling, and
 // titles its grids in words. Run again in a child on a 1024 x 768 screen when the platform
-// gives another.
+// gives a smaller one.
 TEST_F(WindowTour, EveryTabAndTheWindowsItOpensAreWholeOnASmallScreen)
 {
     const QRect screen = window->screen()->availableGeometry();
-    if (screen.size() != kScreen && !qEnvironmentVariableIsSet("GARVANTO_TOUR_CHILD")) {
+    const bool smallerScreen
+        = screen.width() < kScreen.width() || screen.height() < kScreen.height();
+    if (smallerScreen && !qEnvironmentVariableIsSet("GARVANTO_TOUR_CHILD")) {
         if (QGuiApplication::platformName() != QLatin1String("offscreen"))
             GTEST_SKIP() << "the screen is not " << kScreen.width() << "x" << kScreen.height();
         QTemporaryDir config;
@@ -477,7 +481,8 @@ TEST_F(WindowTour, EveryTabAndTheWindowsItOpensAreWholeOnASmallScreen)
         EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
         return;
     }
-    ASSERT_EQ(screen.size(), kScreen);
+    // A larger screen (a person's, under a window manager) is toured the same way.
+    ASSERT_FALSE(smallerScreen) << screen.width() << "x" << screen.height();
 
     window->showMaximized();
     QApplication::processEvents();

@@ -76,14 +76,14 @@ void fitDialogToScreen(QWidget *window)
                             + top->spacing());
     const auto fit = [window, content, top, margins] {
         // The natural size is the content's, as before, as far as the screen allows; a frame's
-        // title bar and borders take about 40 pixels of the height and its borders some of
+        // title bar and borders take up to some 60 pixels of the height and some of
         // the width.
         const QSize natural
             = content->sizeHint() + margins + QSize(0, top->itemAt(1)->sizeHint().height());
-        const QSize frame(16, 40);
+        const QSize frame(16, 64);
         QSize bound = QSize(1024, 768) - frame;
-        const QScreen *screen = window->screen() ? window->screen()
-                                                 : QGuiApplication::primaryScreen();
+        const QScreen *screen
+            = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
         if (screen)
             bound = screen->availableGeometry().size() - frame;
         window->resize(natural.boundedTo(bound).expandedTo(window->minimumSizeHint()));

@@ -71,9 +71,9 @@ int WrappingRowLayout::arrange(const QRect &rect, bool apply) const
             continue;
         if (apply)
             for (const Placed &placed : rows[r])
-                placed.item->setGeometry(
-                    QRect(placed.x, y + (heights[r] - placed.size.height()) / 2,
-                          placed.size.width(), placed.size.height()));
+                placed.item->setGeometry(QRect(placed.x,
+                                               y + (heights[r] - placed.size.height()) / 2,
+                                               placed.size.width(), placed.size.height()));
         y += heights[r] + space;
     }
     const int used = y > area.y() ? y - space - area.y() : 0;
