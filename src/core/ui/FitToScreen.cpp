@@ -90,6 +90,10 @@ void fitDialogToScreen(QWidget *window)
     };
     fit();
     // Once shown its controls are polished and may want more room than before: the size is
-    // taken again then, before the window is placed on the screen.
-    window->installEventFilter(new FitOnFirstShow(window, fit));
+    // taken again then, before the window is placed on the screen, unless it was set since.
+    const QSize fitted = window->size();
+    window->installEventFilter(new FitOnFirstShow(window, [window, fitted, fit] {
+        if (window->size() == fitted)
+            fit();
+    }));
 }
