@@ -204,6 +204,7 @@ TFormMain::TFormMain(QWidget *owner)
     issueScroll->setFrameShape(QFrame::NoFrame);
     m_issueTab = new TIssueTab(issueScroll);
     issueScroll->setWidget(m_issueTab);
+    issueScroll->viewport()->installEventFilter(m_issueTab);
     auto *issueLayout = new QVBoxLayout(m_ui->TabSheet1);
     issueLayout->setContentsMargins(0, 0, 0, 0);
     issueLayout->addWidget(issueScroll);

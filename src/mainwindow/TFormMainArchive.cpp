@@ -47,6 +47,7 @@
 #include <TSpeedButtonTav.h>
 #include <Vendor.h>
 #include <Weakmethods.h>
+#include <WrappingRowLayout.h>
 
 #include <QAction>
 #include <QGridLayout>
@@ -337,9 +338,10 @@ void TFormMain::buildArchiveTab()
     items->setMaximumHeight(150);
     tabLayout->addWidget(items);
 
-    // The buttons acting on the page shown.
+    // The buttons acting on the page shown: some twenty on the basic page, more than one row
+    // of a small screen holds, so they go on in a second row rather than be squeezed.
     auto *buttons = named(new QFrame(tab), "pnlArchiveButtons");
-    auto *buttonsLayout = new QHBoxLayout(buttons);
+    auto *buttonsLayout = new WrappingRowLayout(buttons);
     buttonsLayout->setContentsMargins(0, 0, 0, 0);
     const auto bitBtn = [&](const char *name, const char *text, const char *hint) {
         auto *b = named(new TBitBtnTav(buttons), name);
@@ -392,6 +394,9 @@ void TFormMain::buildArchiveTab()
     });
     auto *note = speedBtn("sbtnNotatka1", "Notatka", "Notatka");
     auto *csv = speedBtn("sbtnExportToCsv", "CSV", "Eksport do CSV");
+    // Parts the output buttons from those that make or change documents; these come before
+    // the closing stretch.
+    buttonsLayout->addSpacing(0);
     buttonsLayout->addStretch();
     tabLayout->addWidget(buttons);
     addGoodsDeliveryButton();

@@ -64,6 +64,8 @@ void TFormMain::buildKsefPanel()
     auto *integration = named(new TCheckBoxTav(group), "chkKsefIntegration");
     integration->setIniSupport(true);
     integration->move(10, 0);
+    // Only as wide as the box itself, so that it stays off the caption's letters.
+    integration->resize(integration->sizeHint());
     integration->raise();
 
     auto *lblMode = named(new TLabelTav(group), "lblGenerateEinvoices");

@@ -125,17 +125,25 @@ void TFormMain::buildLedgerTab()
     preview->setText(QStringLiteral("Podgląd księgi"));
     auto *print = ledgerNamed(new TBitBtnTav(filter), "btnPrintPKPiR");
     print->setText(QStringLiteral("Wydruk księgi"));
+    // Four columns, so that the list keeps its captions and dates whole beside the editor on
+    // a 1024 px screen: the period and the issuer over the dates, the printouts below.
+    period->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     filterLayout->addWidget(ledgerLabel(filter, "lblFiltrationPeriodPKPiR", "Okres"), 0, 0);
     filterLayout->addWidget(period, 0, 1);
-    filterLayout->addWidget(ledgerLabel(filter, "lblBeginningPKPiR", "Od kiedy"), 0, 2);
-    filterLayout->addWidget(from, 0, 3);
-    filterLayout->addWidget(ledgerLabel(filter, "lblEndingPKPiR", "Do kiedy"), 0, 4);
-    filterLayout->addWidget(to, 0, 5);
-    filterLayout->addWidget(ledgerLabel(filter, "lblFiltrationVendorPKPiR", "Sprzedawca"), 1, 0);
-    filterLayout->addWidget(vendorFilter, 1, 1);
-    filterLayout->addWidget(titlePage, 1, 2, 1, 2);
-    filterLayout->addWidget(preview, 1, 4);
-    filterLayout->addWidget(print, 1, 5);
+    filterLayout->addWidget(ledgerLabel(filter, "lblFiltrationVendorPKPiR", "Sprzedawca"), 0, 2);
+    filterLayout->addWidget(vendorFilter, 0, 3);
+    filterLayout->addWidget(ledgerLabel(filter, "lblBeginningPKPiR", "Od kiedy"), 1, 0);
+    filterLayout->addWidget(from, 1, 1);
+    filterLayout->addWidget(ledgerLabel(filter, "lblEndingPKPiR", "Do kiedy"), 1, 2);
+    filterLayout->addWidget(to, 1, 3);
+    auto *printouts = new QHBoxLayout;
+    printouts->addWidget(titlePage);
+    printouts->addStretch();
+    printouts->addWidget(preview);
+    printouts->addWidget(print);
+    filterLayout->addLayout(printouts, 2, 0, 1, 4);
+    filterLayout->setColumnStretch(1, 1);
+    filterLayout->setColumnStretch(3, 1);
     left->addWidget(filter);
 
     auto *listGroup = ledgerNamed(new TGroupBoxTav(tab), "gbArchivePKPiR");
@@ -209,7 +217,10 @@ void TFormMain::buildLedgerTab()
     addRow("lblNumberPKPiR", "Numer wpisu", number);
     addRow("lblVendorPKPiR", "Sprzedawca", vendor);
     addRow("lblPurchaserPKPiR", "Nabywca", purchaser);
-    addRow("lblEconomicEventPKPiR", "Zdarzenie gospodarcze", event);
+    // The events' names are long: the list takes the whole width under its caption.
+    editorLayout->addWidget(ledgerLabel(editor, "lblEconomicEventPKPiR", "Zdarzenie gospodarcze"),
+                            row++, 0, 1, 4);
+    editorLayout->addWidget(event, row++, 0, 1, 4);
     editorLayout->addWidget(ledgerLabel(editor, "lblPkwiuKolumna", "Kol."), row, 0);
     editorLayout->addWidget(column, row, 1);
     editorLayout->addWidget(ledgerLabel(editor, "lblAmountPKPiR", "Kwota"), row, 2);

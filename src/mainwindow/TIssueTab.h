@@ -33,6 +33,7 @@ class IssuePipeline;
 class Numeration;
 class Vendor;
 class QComboBox;
+class QVBoxLayout;
 
 namespace Ui {
 class TIssueTab;
@@ -100,6 +101,11 @@ public:
 
     void setSettingsAccess(const IssueTabSettingsAccess &access) { m_settingsAccess = access; }
     void setDialogs(const IssueTabDialogs &dialogs);
+    // Arranges the boxes for the width the tab is shown in: where the three upper boxes, or the
+    // lower pages and the currency column, cannot stand side by side at their smallest, the
+    // dates go under the parties and the currency column under the pages, so that on a small
+    // screen nothing is pressed over its neighbour or must be scrolled sideways.
+    void fitToWidth(int width);
     // The main window's page control whose page this tab is; null when shown alone.
     IssuePipeline *pipeline() const { return m_pipeline.get(); }
     TIssueItemsPanel *itemsPanel() const;
@@ -324,6 +330,8 @@ Q_SIGNALS:
     void storedDocumentsChanged();
 
 private:
+    // Holds the parties' box, and the dates' box under it when the width is short.
+    QVBoxLayout *m_topLeftColumn = nullptr;
     // The workshop product offers the chosen customer's vehicles in "Pojazd".
     void refillRegistrations();
     // Handlers, named after control and event.

@@ -444,6 +444,9 @@ void TIssueTab::cbbSetWareExit()
 
 bool TIssueTab::eventFilter(QObject *watched, QEvent *event)
 {
+    // The view the tab scrolls in: its width decides the arrangement of the boxes.
+    if (event->type() == QEvent::Resize && watched == parentWidget())
+        fitToWidth(parentWidget()->width());
     if (watched == m_ui->cbbSetWare && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Insert) {
         btnAddWareClick();

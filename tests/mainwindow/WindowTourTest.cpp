@@ -1,0 +1,521 @@
+#include "MainWindowFixture.h"
+
+#include <TDBGridTav.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+
+namespace {
+
+// The smallest screen the program is made for.
+const QSize kScreen(1024, 768);
+
+// The text a caption shows: mnemonic markers dropped, rich text as plain, one entry a line.
+QStringList shownLines(QString text, bool rich)
+{
+    if (rich) {
+        QTextDocument document;
+        document.setHtml(text);
+        text = document.toPlainText();
+    } else {
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        text.remove(QLatin1Char('&'));
+        text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    }
+    return text.split(QLatin1Char('\n'));
+}
+
+int textWidth(const QWidget *widget, const QString &text, bool rich = false)
+{
+    const QFontMetrics metrics = widget->fontMetrics();
+    int widest = 0;
+    for (const QString &line : shownLines(text, rich))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+QString describe(const QWidget *widget)
+{
+    QString name = widget->objectName();
+    if (name.isEmpty())
+        name = QString::fromLatin1(widget->metaObject()->className());
+    for (const QWidget *p = widget->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_"))) {
+            name = p->objectName() + QLatin1Char('/') + name;
+            break;
+        }
+    return name;
+}
+
+// A widget that is a working part of a compound control (a combo box's list, a spin box's
+// editor, a scroll bar, a grid's cells) rather than a control laid out on a window.
+bool isPartOfControl(const QWidget *widget, const QWidget *root)
+{
+    for (const QWidget *p = widget->parentWidget(); p && p != root; p = p->parentWidget()) {
+        if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p)
+            || qobject_cast<const QTabBar *>(p) || qobject_cast<const QCalendarWidget *>(p)
+            || qobject_cast<const QAbstractItemView *>(p) || qobject_cast<const QTextEdit *>(p)
+            || qobject_cast<const QPlainTextEdit *>(p) || qobject_cast<const QLineEdit *>(p)
+            || qobject_cast<const QAbstractButton *>(p))
+            return true;
+    }
+    return false;
+}
+
+// A column title that is a database column's name rather than a word for people: capitals,
+// digits and underscores. The few abbreviations that are the readable title themselves pass.
+bool isRawFieldName(const QString &title)
+{
+    static const QRegularExpression raw(QStringLiteral("^[A-Z][A-Z0-9_]+$"));
+    static const QStringList words{
+        QStringLiteral("VAT"),   QStringLiteral("NIP"),   QStringLiteral("REGON"),
+        QStringLiteral("PESEL"), QStringLiteral("KRS"),   QStringLiteral("BDO"),
+        QStringLiteral("IBAN"),  QStringLiteral("SWIFT"), QStringLiteral("GTIN"),
+        QStringLiteral("CN"),    QStringLiteral("PKOB"),  QStringLiteral("PKD"),
+        QStringLiteral("EAN"),   QStringLiteral("GTU"),   QStringLiteral("KP"),
+        QStringLiteral("WZ"),    QStringLiteral("VIN")};
+    return raw.match(title).hasMatch() && !words.contains(title);
+}
+
+// Everything a person cannot read or reach on one window as it stands now: captions cut
+// short, controls over each other or outside the box that holds them, a window larger than
+// the screen, a scroll area that must be scrolled sideways, a grid titled by column names.
+QStringList layoutFaults(QWidget *window)
+{
+    QStringList faults;
+    const QRect screen = window->screen()->availableGeometry();
+    if (window->isWindow() && !screen.contains(window->frameGeometry()))
+        faults << QStringLiteral("the window (%1x%2 at %3,%4) is not whole on the %5x%6 screen")
+                      .arg(window->frameGeometry().width())
+                      .arg(window->frameGeometry().height())
+                      .arg(window->frameGeometry().x())
+                      .arg(window->frameGeometry().y())
+                      .arg(screen.width())
+                      .arg(screen.height());
+
+    QList<QWidget *> shown;
+    for (QWidget *widget : window->findChildren<QWidget *>())
+        if (widget->isVisible() && !widget->isWindow() && !isPartOfControl(widget, window))
+            shown << widget;
+
+    for (QWidget *widget : shown) {
+        const QString name = describe(widget);
+        const auto cut = [&](const QString &caption, int needed, int room) {
+            faults << QStringLiteral("%1: \"%2\" is cut (needs %3 px, has %4)")
+                          .arg(name, caption)
+                          .arg(needed)
+                          .arg(room);
+        };
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            const bool rich
+                = label->textFormat() == Qt::RichText
+                  || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            if (!label->text().trimmed().isEmpty() && !label->wordWrap()) {
+                const int needed = textWidth(label, label->text(), rich);
+                const int room = label->contentsRect().width() - 2 * label->margin();
+                // The advance counts the blank after the last letter, which is not drawn.
+                if (needed > room + 1)
+                    cut(label->text(), needed, room);
+            }
+        } else if (auto *check = qobject_cast<QCheckBox *>(widget)) {
+            if (!check->text().isEmpty()) {
+                QStyleOptionButton option;
+                option.initFrom(check);
+                const int room = check->style()
+                                     ->subElementRect(QStyle::SE_CheckBoxContents, &option, check)
+                                     .width();
+                if (textWidth(check, check->text()) > room)
+                    cut(check->text(), textWidth(check, check->text()), room);
+            }
+        } else if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
+            if (!radio->text().isEmpty()) {
+                QStyleOptionButton option;
+                option.initFrom(radio);
+                const int room
+                    = radio->style()
+                          ->subElementRect(QStyle::SE_RadioButtonContents, &option, radio)
+                          .width();
+                if (textWidth(radio, radio->text()) > room)
+                    cut(radio->text(), textWidth(radio, radio->text()), room);
+            }
+        } else if (auto *push = qobject_cast<QPushButton *>(widget)) {
+            if (!push->text().isEmpty()) {
+                QStyleOptionButton option;
+                option.initFrom(push);
+                const int room = push->style()
+                                     ->subElementRect(QStyle::SE_PushButtonContents, &option, push)
+                                     .width();
+                int needed = textWidth(push, push->text());
+                if (!push->icon().isNull())
+                    needed += push->iconSize().width() + 4;
+                if (needed > room)
+                    cut(push->text(), needed, room);
+            }
+        } else if (auto *tool = qobject_cast<QToolButton *>(widget)) {
+            if (!tool->text().isEmpty() && tool->toolButtonStyle() != Qt::ToolButtonIconOnly
+                && (tool->toolButtonStyle() != Qt::ToolButtonFollowStyle || tool->icon().isNull())
+                && tool->width() < tool->sizeHint().width() - 2)
+                cut(tool->text(), tool->sizeHint().width(), tool->width());
+        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            if (!combo->currentText().isEmpty()) {
+                QStyleOptionComboBox option;
+                option.initFrom(combo);
+                option.editable = combo->isEditable();
+                const int room = combo->style()
+                                     ->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, combo)
+                                     .width()
+                                 - (combo->isEditable() ? 4 : 0);
+                if (textWidth(combo, combo->currentText()) > room)
+                    cut(combo->currentText(), textWidth(combo, combo->currentText()), room);
+            }
+        } else if (auto *date = qobject_cast<QDateTimeEdit *>(widget)) {
+            if (auto *editor = date->findChild<QLineEdit *>()) {
+                const int needed = textWidth(editor, editor->text()) + 4;
+                if (needed > editor->width())
+                    cut(editor->text(), needed, editor->width());
+            }
+        } else if (auto *group = qobject_cast<QGroupBox *>(widget)) {
+            if (!group->title().trimmed().isEmpty()) {
+                QStyleOptionGroupBox option;
+                option.initFrom(group);
+                option.text = group->title();
+                option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+                if (group->isCheckable())
+                    option.subControls |= QStyle::SC_GroupBoxCheckBox;
+                QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                             QStyle::SC_GroupBoxLabel, group);
+                // Leading blanks leave room on the caption line for a switch; only the
+                // letters must stay clear.
+                const QString caption = group->title();
+                qsizetype lead = 0;
+                while (lead < caption.size() && caption.at(lead).isSpace())
+                    ++lead;
+                const QString blanks = caption.left(lead);
+                title.setLeft(title.left() + group->fontMetrics().horizontalAdvance(blanks));
+                if (title.right() > group->width())
+                    cut(group->title(), title.right(), group->width());
+                for (QWidget *inside : group->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                    if (inside->isVisible() && inside->geometry().intersects(title))
+                        faults << QStringLiteral("%1 lies over the title \"%2\"")
+                                      .arg(describe(inside), group->title().trimmed());
+            }
+        } else if (auto *grid = qobject_cast<QTableView *>(widget)) {
+            QAbstractItemModel *model = grid->model();
+            for (int column = 0; model && column < model->columnCount(); ++column) {
+                if (grid->isColumnHidden(column))
+                    continue;
+                const QString title = model->headerData(column, Qt::Horizontal).toString();
+                if (isRawFieldName(title))
+                    faults
+                        << QStringLiteral("%1: column title %2 is a field name").arg(name, title);
+            }
+        } else if (auto *scroll = qobject_cast<QScrollArea *>(widget)) {
+            if (scroll->horizontalScrollBar()->maximum() > 0)
+                faults << QStringLiteral("%1 must be scrolled sideways (%2 px more)")
+                              .arg(name)
+                              .arg(scroll->horizontalScrollBar()->maximum());
+        }
+
+        // Whole inside the control that holds it, unless that is a scrolled view.
+        QWidget *parent = widget->parentWidget();
+        const bool scrolled
+            = parent && parent->objectName() == QLatin1String("qt_scrollarea_viewport");
+        if (parent && !scrolled
+            && !parent->rect().adjusted(-1, -1, 1, 1).contains(widget->geometry()))
+            faults << QStringLiteral("%1 (%2,%3 %4x%5) reaches out of %6 (%7x%8)")
+                          .arg(name)
+                          .arg(widget->x())
+                          .arg(widget->y())
+                          .arg(widget->width())
+                          .arg(widget->height())
+                          .arg(describe(parent))
+                          .arg(parent->width())
+                          .arg(parent->height());
+    }
+
+    // Controls side by side in one box never cover each other.
+    for (QWidget *widget : shown) {
+        if (widget->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        for (QWidget *other : shown) {
+            if (other <= widget || other->parentWidget() != widget->parentWidget()
+                || other->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            const QRect common = widget->geometry().intersected(other->geometry());
+            if (common.width() > 2 && common.height() > 2)
+                faults
+                    << QStringLiteral("%1 and %2 overlap").arg(describe(widget), describe(other));
+        }
+    }
+    return faults;
+}
+
+// Set GARVANTO_SCREENSHOT_DIR to keep a picture of every window and tab the tour meets.
+void keepScreenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QString file = name;
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
+    widget->grab().save(QDir(folder).filePath(file + QStringLiteral(".png")));
+}
+
+// The pages of every tab control of a window, each made current in turn; `visit` is told the
+// path of titles that leads to it.
+void visitPages(QWidget *root, const QString &path,
+                const std::function<void(const QString &)> &visit)
+{
+    visit(path);
+    for (QTabWidget *tabs : root->findChildren<QTabWidget *>()) {
+        if (!tabs->isVisible())
+            continue;
+        // Nested tab controls are visited from their own page.
+        bool nested = false;
+        for (QWidget *p = tabs->parentWidget(); p && p != root; p = p->parentWidget())
+            nested = nested || qobject_cast<QTabWidget *>(p);
+        if (nested)
+            continue;
+        const int was = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == was || !tabs->isTabVisible(i) || !tabs->isTabEnabled(i))
+                continue;
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            visitPages(tabs->widget(i), path + QLatin1String(" > ") + tabs->tabText(i), visit);
+        }
+        tabs->setCurrentIndex(was);
+        QApplication::processEvents();
+    }
+}
+
+// Every page of a window's tab controls within scope (the window itself, or one tab of the
+// main window), each looked at as the whole window stands then.
+QStringList windowFaults(QWidget *window, QWidget *scope, const QString &name)
+{
+    QStringList faults;
+    QSet<QString> seen;
+    visitPages(scope, name, [&](const QString &path) {
+        keepScreenshot(window, path);
+        for (const QString &fault : layoutFaults(window))
+            if (!seen.contains(fault)) {
+                seen.insert(fault);
+                faults << path + QStringLiteral(": ") + fault;
+            }
+    });
+    return faults;
+}
+
+// Buttons the tour leaves alone: those that reach a network service, hand a file or page to
+// another program, remove records, or end the program. Everything else a tab shows is
+// pressed, and every window it opens is looked at and closed.
+bool leftAlone(const QAbstractButton *button)
+{
+    static const QRegularExpression skipped(
+        QStringLiteral("ksef|mail|gus|whitelist|bialalista|shop|webpage|delete|usun|wyjscie|"
+                       "pomoc|update|aktualiz|nbp|kurs|polacz|import|export|eksport|regon|"
+                       "sendall|wyslij|send|print|druk|pdf|preview|podglad|csv|zapisz|save"),
+        QRegularExpression::CaseInsensitiveOption);
+    return skipped.match(button->objectName()).hasMatch();
+}
+
+// Makes current the page of every tab control that holds the widget.
+void showPageOf(QWidget *widget)
+{
+    for (QWidget *p = widget; p && p->parentWidget(); p = p->parentWidget())
+        if (auto *stack = qobject_cast<QStackedWidget *>(p->parentWidget()))
+            if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+                tabs->setCurrentWidget(p);
+}
+
+class WindowTour : public MainWindowTest
+{
+protected:
+    void beforeInitAfterLogin() override
+    {
+        // One document of the archive, so that the buttons acting on a selected document
+        // open their windows.
+        ASSERT_EQ(exec(QStringLiteral(
+                      "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+                      "DATA_SP, DATA_PL, ZAPLACONA, RODZAJ, WALUTA, NETTO, BRUTTO) VALUES "
+                      "('1/03/2026', 'V1', 'K1', '2026-03-02', '2026-03-02', '2026-03-14', 0, 0, "
+                      "'zł', 100, 123)")),
+                  QString());
+    }
+
+    // Presses one button and checks every window it opens, modal or not; each is closed
+    // after the look.
+    void pressAndLook(QAbstractButton *button, const QString &where)
+    {
+        QSet<QWidget *> before;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                before.insert(top);
+        QList<QPointer<QWidget>> seen;
+        const auto look = [&](QWidget *opened) {
+            if (seen.contains(opened))
+                return;
+            seen << opened;
+            QApplication::processEvents();
+            const QString name = where + QStringLiteral(" > ") + button->text().simplified()
+                                 + QStringLiteral(" > ")
+                                 + QString::fromLatin1(opened->metaObject()->className());
+            opened_ << name;
+            for (const QString &fault : windowFaults(opened, opened, name))
+                faults_ << fault;
+        };
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                popup->close();
+                return;
+            }
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            look(modal);
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        watch.start();
+        button->click();
+        watch.stop();
+        QApplication::processEvents();
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || before.contains(top) || qobject_cast<QMenu *>(top))
+                continue;
+            look(top);
+            top->close();
+        }
+        QApplication::processEvents();
+    }
+
+    QStringList faults_;
+    QStringList opened_;
+};
+
+} // namespace
+
+// The whole program on the smallest screen it is made for: every tab and every page of its
+// tab controls, and every window that a button of a tab opens, shows each caption whole and
+// each control apart from the others, inside the screen and without sideways scrolling, and
+// titles its grids in words. Run again in a child on a 1024 x 768 screen when the platform
+// gives a smaller one.
+TEST_F(WindowTour, EveryTabAndTheWindowsItOpensAreWholeOnASmallScreen)
+{
+    const QRect screen = window->screen()->availableGeometry();
+    const bool smallerScreen
+        = screen.width() < kScreen.width() || screen.height() < kScreen.height();
+    if (smallerScreen && !qEnvironmentVariableIsSet("GARVANTO_TOUR_CHILD")) {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            GTEST_SKIP() << "the screen is not " << kScreen.width() << "x" << kScreen.height();
+        QTemporaryDir config;
+        ASSERT_TRUE(config.isValid());
+        const QString file = config.filePath(QStringLiteral("screen.json"));
+        QFile json(file);
+        ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+        json.write(QStringLiteral("{\"screens\": [{\"name\": \"small\", \"x\": 0, \"y\": 0, "
+                                  "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                                  "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                       .arg(kScreen.width())
+                       .arg(kScreen.height())
+                       .toUtf8());
+        json.close();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                           QStringLiteral("offscreen:configfile=") + file);
+        environment.insert(QStringLiteral("GARVANTO_TOUR_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=WindowTour.*")});
+        ASSERT_TRUE(child.waitForFinished(600000));
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+    // A larger screen (a person's, under a window manager) is toured the same way.
+    ASSERT_FALSE(smallerScreen) << screen.width() << "x" << screen.height();
+
+    window->showMaximized();
+    QApplication::processEvents();
+    QTabWidget *main = window->ZakladkaMain();
+    for (int tab = 0; tab < main->count(); ++tab) {
+        if (!main->isTabVisible(tab) || !main->isTabEnabled(tab))
+            continue;
+        main->setCurrentIndex(tab);
+        QApplication::processEvents();
+        const QString name = QStringLiteral("TFormMain > ") + main->tabText(tab);
+        faults_ << windowFaults(window.get(), main->widget(tab), name);
+
+        // Every button of the tab's pages, the page it is on made current first.
+        QList<QPointer<QAbstractButton>> buttons;
+        for (QAbstractButton *button : main->widget(tab)->findChildren<QAbstractButton *>())
+            if (!button->isCheckable() && !button->text().isEmpty() && !leftAlone(button)
+                && !isPartOfControl(button, main->widget(tab)))
+                buttons << button;
+        for (const QPointer<QAbstractButton> &button : buttons) {
+            main->setCurrentIndex(tab);
+            if (button)
+                showPageOf(button);
+            QApplication::processEvents();
+            if (!button || !button->isVisible() || !button->isEnabled())
+                continue;
+            pressAndLook(button, name);
+        }
+        main->setCurrentIndex(tab);
+    }
+
+    for (const QString &fault : faults_)
+        ADD_FAILURE() << fault.toStdString();
+    if (!qEnvironmentVariableIsEmpty("GARVANTO_TOUR_LIST"))
+        for (const QString &opened : opened_)
+            std::cout << "opened: " << opened.toStdString() << std::endl;
+}
