@@ -6,6 +6,7 @@
 #include <IssueItemsPanel.h>
 #include <MailService.h>
 #include <TDBGridTav.h>
+#include <InformationWindows.h>
 #include <TFormMailServiceConfig.h>
 #include <TFormReports.h>
 #include <TIssueTab.h>
@@ -140,6 +141,8 @@ protected:
     {
         WorkshopWindow::beforeInitAfterLogin();
         ASSERT_EQ(exec(QStringLiteral("DELETE FROM SPRZEDAWCY")), QString());
+        // The one-time notice of the issuer editor's first save has been read.
+        ini->setBool(QStringLiteral("Komunikaty"), announcementKey(2), false);
     }
 };
 
@@ -153,8 +156,8 @@ TEST_F(FirstIssuer, TheIssuerAddedFirstIsLoadedIntoTheIssueTab)
         [](QWidget *dialog) {
             dialog->findChild<QLineEdit *>(QStringLiteral("edtIdent"))
                 ->setText(QStringLiteral("Warsztat"));
-            dialog->findChild<QLineEdit *>(QStringLiteral("edtCompany"))
-                ->setText(QStringLiteral("Auto-Serwis Zażółć"));
+            dialog->findChild<QPlainTextEdit *>(QStringLiteral("edtCompany"))
+                ->setPlainText(QStringLiteral("Auto-Serwis Zażółć"));
             dialog->findChild<QComboBox *>(QStringLiteral("cbbPlace"))
                 ->setEditText(QStringLiteral("Kraków"));
             auto *scheme = dialog->findChild<QComboBox *>(QStringLiteral("cbbNumerationId"));

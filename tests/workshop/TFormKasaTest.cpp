@@ -154,8 +154,9 @@ TEST_F(KasaForm, ATypedPaymentThatIsNoAmountOrZeroIsNotStored)
         paid->selectAll();
         QTest::keyClick(paid, Qt::Key_Delete);
         QTest::keyClicks(paid, QString::fromUtf8(c.typed));
-        // The cashier leaves the field, then saves.
+        // The cashier leaves the field, which writes what it read as an amount, then saves.
         QTest::keyClick(paid, Qt::Key_Tab);
+        ASSERT_FALSE(paid->hasFocus());
         messages.clear();
         auto *save = form->findChild<QPushButton *>(QStringLiteral("btnZapisz"));
         ASSERT_TRUE(save->isVisible());
