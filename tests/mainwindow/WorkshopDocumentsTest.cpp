@@ -121,8 +121,7 @@ protected:
                 grid->setCurrentIndex(model->index(found, 0));
             first = false;
             grid->selectionModel()->select(model->index(found, 0),
-                                           QItemSelectionModel::Select
-                                               | QItemSelectionModel::Rows);
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
 
@@ -234,8 +233,7 @@ TEST_F(WorkshopWindow, AServiceOrderNamesTheCarAndEntersItsHistory)
     const int registration = vehicles->fieldColumn(QStringLiteral("NR_REJ"));
     int carRow = -1;
     for (int r = 0; r < listed2->rowCount(); ++r)
-        if (listed2->index(r, registration).data().toString().trimmed()
-            == QLatin1String("KR 4711"))
+        if (listed2->index(r, registration).data().toString().trimmed() == QLatin1String("KR 4711"))
             carRow = r;
     ASSERT_GE(carRow, 0);
     vehicles->selectRow(carRow);
@@ -267,10 +265,10 @@ struct EnvelopePage
     const char *key;
 };
 const EnvelopePage kEnvelopePages[] = {
-    {0, "FAKTURY", "NR_FAKTURY"},          {1, "ZLECENIA", "NR_FAKTURY"},
-    {2, "ZBIORCZE", "NR_FAKTURY"},         {3, "FAKTURY_PROFORMA", "NR_FAKTURY"},
-    {5, "FAKTURY_KORYG", "NR_F_KORYG"},    {6, "INVOICE_ADVANCE", "NR_FAKTURY"},
-    {7, "FAKTURY_ZAL", "NR_FAKTURY"},      {8, "FAKTURY_EXPO", "NR_FAKTURY"},
+    {0, "FAKTURY", "NR_FAKTURY"},       {1, "ZLECENIA", "NR_FAKTURY"},
+    {2, "ZBIORCZE", "NR_FAKTURY"},      {3, "FAKTURY_PROFORMA", "NR_FAKTURY"},
+    {5, "FAKTURY_KORYG", "NR_F_KORYG"}, {6, "INVOICE_ADVANCE", "NR_FAKTURY"},
+    {7, "FAKTURY_ZAL", "NR_FAKTURY"},   {8, "FAKTURY_EXPO", "NR_FAKTURY"},
     {11, "FAKTURY_ZAGR", "NR_FAKTURY"},
 };
 
@@ -326,8 +324,8 @@ TEST_F(DocumentPages, EnvelopesArePrintedForTheRowsSelectedOnEachPage)
         whenModalShown(
             "TFormEnvelopeF",
             [&](QWidget *dialog) {
-                receiver = dialog->findChild<QComboBox *>(QStringLiteral("cbbOdbiorca"))
-                               ->currentText();
+                receiver
+                    = dialog->findChild<QComboBox *>(QStringLiteral("cbbOdbiorca"))->currentText();
             },
             &answered);
         click("btnMainKoperty");
@@ -366,8 +364,8 @@ TEST_F(CorrectingNotes, PoprawOpensTheSelectedNoteInItsEditor)
     whenModalShown(
         "TFormCorrectingNote",
         [&](QWidget *dialog) {
-            before = dialog->findChild<QPlainTextEdit *>(QStringLiteral("mTextBefore"))
-                         ->toPlainText();
+            before
+                = dialog->findChild<QPlainTextEdit *>(QStringLiteral("mTextBefore"))->toPlainText();
             auto *text = dialog->findChild<QPlainTextEdit *>(QStringLiteral("mTextAfter"));
             after = text->toPlainText();
             shoot(dialog, "correcting-note-popraw.png");

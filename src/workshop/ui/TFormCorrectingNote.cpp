@@ -40,12 +40,10 @@ TFormCorrectingNote::TFormCorrectingNote(QWidget *owner, CorrectingNote *note,
 {
     m_ui->setupUi(this);
     setFixedSize(size());
-    withoutTypingLimit(m_ui->mTextBefore, [&](TMemoTav *memo) {
-        memo->setPlainText(note->getTextBefore());
-    });
-    withoutTypingLimit(m_ui->mTextAfter, [&](TMemoTav *memo) {
-        memo->setPlainText(note->getTextAfter());
-    });
+    withoutTypingLimit(m_ui->mTextBefore,
+                       [&](TMemoTav *memo) { memo->setPlainText(note->getTextBefore()); });
+    withoutTypingLimit(m_ui->mTextAfter,
+                       [&](TMemoTav *memo) { memo->setPlainText(note->getTextAfter()); });
     Numeration scheme;
     if (note->getNumber().isEmpty() && scheme.load(note->getVendor()->getNumerationId())) {
         m_proposal = scheme.numberForDate(DocumentTypes(18), note->getIssueDate(),
