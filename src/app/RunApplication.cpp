@@ -223,6 +223,9 @@ void runApplication(IConfiguration *configuration, IPostCodes *postCodes, ISetti
     splash->hide();
     splash.reset();
 
+    // Only now: a notice shown while the splash stood could open behind it.
+    if (g_formMain)
+        g_formMain->showStartupNotices();
     if (g_formMain)
         messageLoopRunner()(g_formMain);
 }

@@ -360,7 +360,6 @@ void TFormMain::initAfterLogin()
         step("TFormMain::refreshAfterConnect", [this] { refreshAfterConnect(); });
     customerLists.reset();
     step("TFormMain::checkUpdates", [this] { checkUpdates(); });
-    step("TFormMain::showStartupNotices", [this] { showStartupNotices(); });
 }
 
 void TFormMain::loadWindowSize()
@@ -567,6 +566,18 @@ void TFormMain::checkUpdates()
 
 void TFormMain::showStartupNotices()
 {
+    try {
+        showStartupNoticesNow();
+    } catch (const std::exception &e) {
+        logStepError(m_logging, "TFormMain::showStartupNotices", e);
+    }
+}
+
+void TFormMain::showStartupNoticesNow()
+{
+    // The notices are modal over this window: it is in front when they open.
+    raise();
+    activateWindow();
     // Today's planner note and the what's-new box belong to the invoicing product alone; the
     // other products have no text for the box.
     if (m_configuration->getProductCode() == 0)

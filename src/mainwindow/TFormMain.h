@@ -85,6 +85,10 @@ public:
               FakturyPrintSettings *printSettings, IExportImport *exportImport);
     // The set-up once the data module has tried to connect, step by step in a fixed order.
     void initAfterLogin();
+    // The one-time notices of a start (what is new, the announcements, what the upgrade
+    // left to tell), over this window. Start-up runs it once the splash has gone, so no
+    // notice opens behind the splash; a failure is logged and ends the notices.
+    void showStartupNotices();
     // Caption and issue tab after the connection state: true when the database is ready
     // (issue tab enabled and shown); false when it is not (issue tab disabled, settings
     // tab shown, message 0 told).
@@ -544,7 +548,7 @@ private:
     QList<QWidget *> statePanels();
     void refreshAfterConnect();
     void checkUpdates();
-    void showStartupNotices();
+    void showStartupNoticesNow();
     // What the schema upgrade left for the user to know.
     void showUpgradeNotices();
 

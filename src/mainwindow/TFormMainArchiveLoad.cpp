@@ -63,7 +63,7 @@ void TFormMain::setupArchiveLoading()
     for (int page = 0; page < m_ui->ZakladkiArchiwum->count(); ++page) {
         TDBGridTav *grid = archiveGrid(page);
         auto *menu = grid ? grid->findChild<QMenu *>(QStringLiteral("pmArchive")) : nullptr;
-        if (!menu || !isLoadableArchivePage(page))
+        if (!menu || !isLoadableArchivePage(page) || page == kNotesPage)
             continue;
         QAction *action = menu->addAction(QStringLiteral("Popraw"));
         action->setObjectName(QStringLiteral("pmArchivePopraw"));
@@ -74,7 +74,7 @@ void TFormMain::setupArchiveLoading()
 void TFormMain::applyArchiveLoadVisibility(int page)
 {
     if (auto *button = findChild<QWidget *>(QStringLiteral("btnWczytajFakture")))
-        button->setVisible(isLoadableArchivePage(page));
+        button->setVisible(isLoadableArchivePage(page) || page == kNotesPage);
 }
 
 void TFormMain::btnWczytajFaktureClick()
@@ -85,6 +85,11 @@ void TFormMain::btnWczytajFaktureClick()
 bool TFormMain::loadInvoice(bool correctMode)
 {
     const int page = m_ui->ZakladkiArchiwum->currentIndex();
+    if (m_ui->ZakladkaMain->currentIndex() == Archiwum && page == kNotesPage) {
+        // A note is corrected in its own editor, not in the issue tab.
+        outputCorrectingNotes(6);
+        return false;
+    }
     if (!isLoadableArchivePage(page) || !m_issueTab || !m_activeArchiveGrid)
         return false;
     TDBGridTav *grid = m_activeArchiveGrid;

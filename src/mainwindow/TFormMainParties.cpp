@@ -41,6 +41,7 @@
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -768,6 +769,9 @@ void TFormMain::pnDodajSprzedawceClick()
     btnRefreshSprzedawcowClick();
     Vendor::locateInList(ident, false);
     selectCurrentGridRow(m_ui->DBGrid_Sprzedawcy);
+    // The refill selects the first issuer when none was chosen; its place, numbering and
+    // persons must reach the issue tab before the first document, as after an edit.
+    m_issueTab->changeWystawSprzedawca(true);
 }
 
 void TFormMain::pnEdytujSprzedawceClick()
@@ -1173,18 +1177,14 @@ void TFormMain::NaglowekMeasureChanged()
 
 void TFormMain::btnMainKopertyClick()
 {
-    // The document lists whose rows name an issuer and a customer, by archive page.
-    static const char *const documentGrids[] = {
-        "dbgrdFaktury0",  "dbgrdArchiwum20", "dbgrdWZ",     "dbgrdFaktury1", nullptr,
-        "dbgrdFaktury4",  "dbgrdFaktury3",   "dbgrdInvoiceAdvance", "dbgrdFaktury2", nullptr,
-        nullptr,          "dbgrdFakturyZagraniczne", nullptr};
-    const int page = m_ui->ZakladkiArchiwum->currentIndex();
-    if (m_ui->ZakladkaMain->currentIndex() == Archiwum && page >= 0
-        && page < int(std::size(documentGrids)) && documentGrids[page]) {
-        if (auto *grid = findChild<TDBGridTav *>(QString::fromLatin1(documentGrids[page]))) {
-            printEnvelopes(grid);
-            return;
-        }
+    // The documents pages whose rows are addressed to a customer: the purchase invoices,
+    // notes, vouchers and RR corrections open the dialog instead.
+    static const QSet<int> envelopePages = {0, 1, 2, 3, 5, 6, 7, 8, 11};
+    if (m_ui->ZakladkaMain->currentIndex() == Archiwum
+        && envelopePages.contains(m_ui->ZakladkiArchiwum->currentIndex())
+        && m_activeArchiveGrid) {
+        printEnvelopes(m_activeArchiveGrid);
+        return;
     }
     const auto text = [this](const char *name) {
         auto *combo = findChild<QComboBox *>(QString::fromLatin1(name));

@@ -7,6 +7,7 @@
 #include <DataAccess.h>
 #include <DocumentItems.h>
 #include <FormUtilities.h>
+#include <IConfiguration.h>
 #include <ILogging.h>
 #include <ImageHandler.h>
 #include <MessageCatalogue.h>
@@ -209,6 +210,11 @@ void TIssueTab::initAfterLogin()
                                 : QStringLiteral("23"));
     loadSettings();
     fillDocumentTypeLists();
+    // The workshop names the car of a service order ("Pojazd"); the kind enables it.
+    if (m_configuration && m_configuration->getProductCode() == 1) {
+        m_ui->lblRegistration->show();
+        m_ui->cbbRegistration->show();
+    }
     loadTextTable();
     initCurrencies();
 }

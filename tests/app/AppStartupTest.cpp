@@ -215,6 +215,7 @@ public:
             if (dialog->objectName() == QLatin1String("FormGreetings")
                 || dialog->objectName() == QLatin1String("FormAnnouncement")) {
                 m_notices << dialog->objectName();
+                m_noticePlaces << noticePlace(dialog);
                 dialog->reject();
                 return;
             }
@@ -228,12 +229,26 @@ public:
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     QStringList seen() const { return m_seen; }
     QStringList notices() const { return m_notices; }
+    // Where each notice opened: "over the main window", or what stood in its way.
+    QStringList noticePlaces() const { return m_noticePlaces; }
 
 private:
+    static QString noticePlace(QDialog *dialog)
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<TFormSplashScreen *>(top) && top->isVisible())
+                return QStringLiteral("with the splash still shown");
+        auto *owner = qobject_cast<TFormMain *>(dialog->parentWidget());
+        if (!owner || !owner->isVisible())
+            return QStringLiteral("without the main window under it");
+        return QStringLiteral("over the main window");
+    }
+
     QTimer m_timer;
     QDialog *m_current = nullptr;
     QStringList m_seen;
     QStringList m_notices;
+    QStringList m_noticePlaces;
     Handler m_handler = [](QDialog *dialog) {
         dialog->reject();
     };
@@ -334,6 +349,8 @@ TEST_F(AppStartup, FirstStartCopiesTheDatabasesAndOpensTheIssueTab)
     EXPECT_EQ(m_modals.notices().count(QStringLiteral("FormGreetings")), 0);
     // Of the start-up notices only the KSeF one: with no issuer there is no logo to tell of.
     EXPECT_EQ(m_modals.notices().count(QStringLiteral("FormAnnouncement")), 1);
+    // It opens once the splash has gone, over the window it belongs to.
+    EXPECT_EQ(m_modals.noticePlaces(), QStringList{QStringLiteral("over the main window")});
     // Shutdown wrote the settings store before releasing it, and nothing is left running.
     EXPECT_EQ(getApp(), nullptr);
     EXPECT_EQ(mainForm(), nullptr);

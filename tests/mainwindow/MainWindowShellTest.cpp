@@ -393,6 +393,8 @@ protected:
 
 TEST_P(NoticeTest, TellsTheUserOnce)
 {
+    // Start-up shows the notices once the window stands and the splash has gone.
+    window->showStartupNotices();
     const QStringList shown = messages.texts();
     ASSERT_EQ(shown.size(), GetParam().expectedFragments.size()) << shown.join('\n').toStdString();
     for (int i = 0; i < shown.size(); ++i)
@@ -406,6 +408,7 @@ TEST_P(NoticeTest, TellsTheUserOnce)
         again.init(configuration.get(), postCodes.get(), settings.get(), &logger, mailService.get(),
                    ini.get(), printSettings.get(), exportImport.get());
         again.initAfterLogin();
+        again.showStartupNotices();
     }
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
     module->setEventTarget(window.get());

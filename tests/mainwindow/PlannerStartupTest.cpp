@@ -26,6 +26,8 @@ protected:
 // The invoicing product shows today's note after login; the workshop product does not.
 TEST_P(PlannerAtStartup, TodaysNoteOnlyForTheInvoicingProduct)
 {
+    // Start-up shows its notices once the splash has gone.
+    window->showStartupNotices();
     int shown = 0;
     for (const auto &m : messages.messages())
         if (m.kind == mtPlain && m.caption == QStringLiteral("Terminarz")

@@ -1,5 +1,6 @@
 #include "SideDocumentsFixture.h"
 
+#include <MessageCatalogue.h>
 #include <PaymentDemand.h>
 #include <PaymentDemandRows.h>
 #include <Purchaser.h>
@@ -9,8 +10,12 @@
 #include <Statement.h>
 #include <Transaction.h>
 
+#include <QAbstractButton>
+#include <QDateEdit>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -154,7 +159,7 @@ TEST_F(PaymentDemands, TheWindowPreparesAnInterestNoteForAPaidInvoice)
     EXPECT_EQ(window.getTotal(), 2.16);
     EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("edtRazem"))->text(),
               QStringLiteral("2,16"));
-    EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("btnEmail"))->isVisibleTo(&window));
+    EXPECT_TRUE(window.findChild<QWidget *>(QStringLiteral("btnEmail"))->isVisibleTo(&window));
 
     const QString file = print(*window.buildReport(), QStringLiteral("PaymentDemand"));
     EXPECT_TRUE(QFileInfo(file).fileName().startsWith(
@@ -163,6 +168,12 @@ TEST_F(PaymentDemands, TheWindowPreparesAnInterestNoteForAPaidInvoice)
     EXPECT_EQ(printed(rtFrxDemand, "edtKwota"), QStringLiteral("2,16 zł"));
     EXPECT_EQ(printed(rtFrxDemand, "edtOkres"), QStringLiteral("7"));
     EXPECT_TRUE(pdfText(file).contains(QStringLiteral("11,25 %"))) << pdfText(file).toStdString();
+    // The note asks for the money within 7 days unless the user wrote otherwise.
+    EXPECT_EQ(window.findChild<QPlainTextEdit *>(QStringLiteral("MemoNotaOdsetkowa"))->toPlainText(),
+              QStringLiteral("Wymienioną sumę prosimy przekazać na nasz rachunek bankowy w ciągu 7 "
+                             "dni od daty \notrzymania niniejszego pisma."));
+    EXPECT_TRUE(pdfText(file).simplified().contains(QStringLiteral("otrzymania niniejszego pisma")))
+        << pdfText(file).toStdString();
 }
 
 TEST_F(PaymentDemands, ADemandForThreeInvoicesPrintsEachRow)
@@ -203,6 +214,73 @@ TEST_F(PaymentDemands, FileNamesAreCutAndCleaned)
     const QString name = letter.fileName();
     EXPECT_EQ(name.size(), 100);
     EXPECT_TRUE(name.startsWith(QStringLiteral("Wezwanie_2026-03-15_A_B_C_D "))) << name.toStdString();
+}
+
+// The user's rate and page come back in the next letter; a letter refused before its
+// window was set up (two customers: message 117) leaves them as they were.
+TEST_F(PaymentDemands, ARefusedLetterKeepsTheSavedRateAndPage)
+{
+    addInvoice(QStringLiteral("FV 1/2026"), 1000, 1000);
+    addInvoice(QStringLiteral("FV 2/2026"), 200, 200, QStringLiteral("V1"), QStringLiteral("K2"));
+    {
+        TFormPaymentDemand window(nullptr, &settings, nullptr, configuration.get(), ini.get(),
+                                  &logger, QStringLiteral("Łódź"));
+        ASSERT_TRUE(preparePaymentDemand(&window, {QStringLiteral("FV 1/2026")}, false));
+        window.show();
+        auto *rate = window.findChild<QLineEdit *>(QStringLiteral("edtOdsetkiProcent"));
+        ASSERT_TRUE(rate->isVisible());
+        rate->selectAll();
+        QTest::keyClicks(rate, QStringLiteral("8,5"));
+        auto *pages = window.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        pages->setCurrentIndex(0);
+        QTest::mouseClick(window.findChild<QAbstractButton *>(QStringLiteral("btnZamknij")),
+                          Qt::LeftButton);
+    }
+    messages.clear();
+    {
+        TFormPaymentDemand refused(nullptr, &settings, nullptr, configuration.get(), ini.get(),
+                                   &logger, QStringLiteral("Łódź"));
+        EXPECT_FALSE(preparePaymentDemand(
+            &refused, {QStringLiteral("FV 1/2026"), QStringLiteral("FV 2/2026")}, false));
+        EXPECT_EQ(messages.texts(), QStringList{getMessageInformation(117, QString()).second});
+    }
+    TFormPaymentDemand window(nullptr, &settings, nullptr, configuration.get(), ini.get(),
+                              &logger, QStringLiteral("Łódź"));
+    ASSERT_TRUE(preparePaymentDemand(&window, {QStringLiteral("FV 1/2026")}, false));
+    EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("edtOdsetkiProcent"))->text(),
+              QStringLiteral("8,5"));
+    EXPECT_EQ(window.findChild<QTabWidget *>(QStringLiteral("PageControl1"))->currentIndex(), 0);
+}
+
+// The deadline of the letter is the counted-to date plus 7 days, whichever date is picked.
+TEST_F(PaymentDemands, TheDeadlineFollowsTheCountedToDate)
+{
+    addInvoice(QStringLiteral("FV 1/2026"), 1000, 1000);
+    TFormPaymentDemand window(nullptr, &settings, nullptr, configuration.get(), ini.get(),
+                              &logger, QStringLiteral("Łódź"));
+    ASSERT_TRUE(preparePaymentDemand(&window, {QStringLiteral("FV 1/2026")}, false));
+    window.show();
+    auto *countedTo = window.findChild<QDateEdit *>(QStringLiteral("DataDo"));
+    auto *deadline = window.findChild<QDateEdit *>(QStringLiteral("DataPlatnosci"));
+    ASSERT_TRUE(countedTo->isVisible() && deadline->isVisible());
+    EXPECT_EQ(deadline->date(), QDate(2026, 3, 22));
+    const struct
+    {
+        QDateEdit *picked;
+        QDate date;
+        QDate deadline;
+    } cases[] = {
+        {countedTo, QDate(2026, 4, 1), QDate(2026, 4, 8)},
+        {deadline, QDate(2026, 5, 20), QDate(2026, 4, 8)},
+        {countedTo, QDate(2026, 3, 10), QDate(2026, 3, 17)},
+        {deadline, QDate(2026, 3, 11), QDate(2026, 3, 17)},
+    };
+    for (const auto &c : cases) {
+        c.picked->setDate(c.date);
+        EXPECT_EQ(deadline->date(), c.deadline) << c.picked->objectName().toStdString() << " "
+                                                << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(window.buildReport()->getPaymentDate(), c.deadline);
+    }
 }
 
 } // namespace

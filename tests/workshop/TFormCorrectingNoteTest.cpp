@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,10 @@ TEST_F(CorrectingNoteEditor, ANewNoteIsProposedAndTooLongTextsKeepTheWindowOpen)
     form.btnVendorClick();
     EXPECT_EQ(memo(form, "mTextBefore")->toPlainText().count(QStringLiteral("Auto-Serwis")), 1);
 
-    memo(form, "mTextBefore")->setPlainText(QString(300, u'x'));
+    // Inserted lines are not cut by the window, so a text can outgrow its column.
+    form.clearTexts();
+    form.appendToTexts(QString(300, u'x'));
+    EXPECT_EQ(memo(form, "mTextBefore")->toPlainText().size(), 300);
     form.btnPrintClick();
     EXPECT_EQ(form.result(), 0);
     EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("Treść korygowana")));
@@ -101,6 +105,31 @@ TEST_F(CorrectingNoteEditor, APurchaseNoteSwapsTheButtonCaptions)
     form.btnVendorClick();
     EXPECT_TRUE(memo(form, "mTextBefore")->toPlainText().startsWith(
         QStringLiteral("Auto-Serwis Zażółć")));
+}
+
+// Typing stops at 250 characters in each text, counted with what is there already.
+TEST_F(CorrectingNoteEditor, TypingStopsAtTheLimitOfEachText)
+{
+    CorrectingNote note(&settings, vendor.get(), purchaser.get(), QString(),
+                        QStringLiteral("FV 1/2026"), QString(), QString(), QDate(2026, 3, 15),
+                        QDate(2026, 3, 1), 0);
+    TFormCorrectingNote form(nullptr, &note, &settings);
+    form.show();
+    for (const char *name : {"mTextBefore", "mTextAfter"}) {
+        SCOPED_TRACE(name);
+        QPlainTextEdit *text = memo(form, name);
+        ASSERT_TRUE(text->isVisible() && text->isEnabled());
+        text->clear();
+        QTest::keyClicks(text, QString(240, u'a'));
+        QTest::keyClicks(text, QStringLiteral("Nowak S.A. - nabywca"));
+        EXPECT_EQ(text->toPlainText(), QString(240, u'a') + QStringLiteral("Nowak S.A."));
+        // A line break counts as a character as well.
+        text->clear();
+        QTest::keyClicks(text, QString(249, u'b'));
+        QTest::keyClick(text, Qt::Key_Return);
+        QTest::keyClicks(text, QStringLiteral("cc"));
+        EXPECT_EQ(text->toPlainText(), QString(249, u'b') + u'\n');
+    }
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 #include <TFormKasa.h>
 #include <Vendor.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,54 @@ TEST_F(KasaForm, TheSecondTabHidesSaving)
     pages->setCurrentIndex(1);
     EXPECT_FALSE(form->findChild<QPushButton *>(QStringLiteral("btnZapisz"))->isVisibleTo(form.get()));
     EXPECT_EQ(form->findChild<QPushButton *>(QStringLiteral("btnZamknij"))->x(), 91);
+}
+
+// What the cashier types into "Klient wpłaca" is what is stored, or nothing: letters are
+// not dropped on leaving the field, and a voucher of nothing is refused.
+TEST_F(KasaForm, ATypedPaymentThatIsNoAmountOrZeroIsNotStored)
+{
+    const struct
+    {
+        const char *typed;
+        const char *message; // a part of the one message shown; empty: stored
+    } cases[] = {
+        {"abc", "\"abc\" nie jest kwotą"},
+        {"12zl", "\"12zl\" nie jest kwotą"},
+        {"1O0", "\"1O0\" nie jest kwotą"},
+        {"0", "kwota wpłaty musi być większa od zera"},
+        {"", "kwota wpłaty musi być większa od zera"},
+        {"0,00", "kwota wpłaty musi być większa od zera"},
+        {"100", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto form = open();
+        QApplication::setActiveWindow(form.get());
+        QLineEdit *paid = edit(*form, "edtWplata0");
+        ASSERT_TRUE(paid->isVisible() && paid->isEnabled());
+        paid->setFocus();
+        paid->selectAll();
+        QTest::keyClick(paid, Qt::Key_Delete);
+        QTest::keyClicks(paid, QString::fromUtf8(c.typed));
+        // The cashier leaves the field, which writes what it read as an amount, then saves.
+        QTest::keyClick(paid, Qt::Key_Tab);
+        ASSERT_FALSE(paid->hasFocus());
+        messages.clear();
+        auto *save = form->findChild<QPushButton *>(QStringLiteral("btnZapisz"));
+        ASSERT_TRUE(save->isVisible());
+        QTest::mouseClick(save, Qt::LeftButton);
+        if (*c.message) {
+            ASSERT_EQ(messages.texts().size(), 1);
+            EXPECT_TRUE(messages.texts().constFirst().contains(QString::fromUtf8(c.message)))
+                << messages.texts().constFirst().toStdString();
+            EXPECT_TRUE(form->isVisible()) << "the form stays open for a correction";
+            EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("0"));
+            EXPECT_EQ(counter(), QStringLiteral("1"));
+        } else {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+            EXPECT_EQ(scalar("SELECT KWOTA FROM KP WHERE ID = '1/03/2026/KP'").toDouble(), 100.0);
+        }
+    }
 }
 
 } // namespace

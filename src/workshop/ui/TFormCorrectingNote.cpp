@@ -6,7 +6,10 @@
 #include <Numeration.h>
 #include <Purchaser.h>
 #include <TFormReports.h>
+#include <TMemoTav.h>
 #include <Vendor.h>
+
+#include <functional>
 
 namespace {
 
@@ -14,6 +17,16 @@ namespace {
 QString trimmedText(const QString &text)
 {
     return text.trimmed();
+}
+
+// The memos limit what the user types; the window's own insertions are not cut (the note
+// keeps them whole).
+void withoutTypingLimit(TMemoTav *memo, const std::function<void(TMemoTav *)> &insert)
+{
+    const int limit = memo->MaxLength();
+    memo->setMaxLength(0);
+    insert(memo);
+    memo->setMaxLength(limit);
 }
 
 } // namespace
@@ -27,8 +40,10 @@ TFormCorrectingNote::TFormCorrectingNote(QWidget *owner, CorrectingNote *note,
 {
     m_ui->setupUi(this);
     setFixedSize(size());
-    m_ui->mTextBefore->setPlainText(note->getTextBefore());
-    m_ui->mTextAfter->setPlainText(note->getTextAfter());
+    withoutTypingLimit(m_ui->mTextBefore,
+                       [&](TMemoTav *memo) { memo->setPlainText(note->getTextBefore()); });
+    withoutTypingLimit(m_ui->mTextAfter,
+                       [&](TMemoTav *memo) { memo->setPlainText(note->getTextAfter()); });
     Numeration scheme;
     if (note->getNumber().isEmpty() && scheme.load(note->getVendor()->getNumerationId())) {
         m_proposal = scheme.numberForDate(DocumentTypes(18), note->getIssueDate(),
@@ -78,8 +93,8 @@ void TFormCorrectingNote::appendToTexts(const QString &text)
 {
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    m_ui->mTextBefore->appendPlainText(lines);
-    m_ui->mTextAfter->appendPlainText(lines);
+    for (TMemoTav *memo : {m_ui->mTextBefore, m_ui->mTextAfter})
+        withoutTypingLimit(memo, [&](TMemoTav *m) { m->appendPlainText(lines); });
 }
 
 void TFormCorrectingNote::btnVendorClick()

@@ -4,6 +4,7 @@
 #include <CashRegisterReceipt.h>
 #include <Converter.h>
 #include <FormUtilities.h>
+#include <ILogging.h>
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <Numeration.h>
@@ -65,6 +66,13 @@ TFormKasa::TFormKasa(QWidget *owner, int documentKind, Vendor *vendor, Purchaser
     connect(m_ui->PageControl1, &QTabWidget::currentChanged, this,
             &TFormKasa::PageControl1Change);
     connect(m_ui->edtWplata0, &TEditTav::OnExit, this, &TFormKasa::edtWplata0Exit);
+    const TEditTav *payments[2] = {m_ui->edtWplata0, m_ui->edtWplata1};
+    for (int i = 0; i < 2; ++i) {
+        connect(payments[i], &QLineEdit::textEdited, this, [this, i](const QString &text) {
+            m_typedPayment[i] = text;
+            m_paymentTyped[i] = true;
+        });
+    }
     connect(m_ui->btnCalkowitaWartoscFaktury, &QAbstractButton::clicked, this,
             &TFormKasa::btnCalkowitaWartoscFakturyClick);
     connect(m_ui->btnKwotaDoZaplaty, &QAbstractButton::clicked, this,
@@ -119,14 +127,22 @@ bool TFormKasa::readAmount(const QString &text, const QString &label, double &am
 {
     const std::optional<double> value = amountOfText(text);
     if (!value || *value < 0 || *value >= 1e14) {
-        showMessageBox(mtWarning, QStringLiteral("Pole \"%1\": \"%2\" nie jest kwotą (liczba "
-                                                 "nieujemna, najwyżej 14 cyfr przed "
-                                                 "przecinkiem).")
-                                      .arg(label, text));
+        const QString cause = QStringLiteral("Pole \"%1\": \"%2\" nie jest kwotą (liczba "
+                                             "nieujemna, najwyżej 14 cyfr przed przecinkiem).")
+                                  .arg(label, text);
+        if (ILogging *log = getLogging())
+            log->error(QStringLiteral("TFormKasa::readAmount ") + cause);
+        showMessageBox(mtWarning, cause);
         return false;
     }
     amount = *value;
     return true;
+}
+
+QString TFormKasa::paymentText(const TEditTav *edit) const
+{
+    const int i = edit == m_ui->edtWplata0 ? 0 : 1;
+    return m_paymentTyped[i] ? m_typedPayment[i] : edit->text();
 }
 
 bool TFormKasa::recalculate()
@@ -134,7 +150,7 @@ bool TFormKasa::recalculate()
     double due = 0;
     double paid = 0;
     if (!readAmount(m_ui->edtKwotaDoZaplaty->text(), QStringLiteral("Kwota do zapłacenia"), due)
-        || !readAmount(m_ui->edtWplata0->text(), QStringLiteral("Klient wpłaca"), paid))
+        || !readAmount(paymentText(m_ui->edtWplata0), QStringLiteral("Klient wpłaca"), paid))
         return false;
     m_ui->edtPaidLeft->setText(formatFixed(paid < due ? due - paid : 0, 2));
     m_ui->edtReszta->setText(formatFixed(paid > due ? paid - due : 0, 2));
@@ -148,12 +164,14 @@ void TFormKasa::edtWplata0Exit()
 
 void TFormKasa::btnCalkowitaWartoscFakturyClick()
 {
+    m_paymentTyped[0] = false;
     m_ui->edtWplata0->setText(m_ui->edtCalkowitaWartoscFaktury->text());
     edtWplata0Exit();
 }
 
 void TFormKasa::btnKwotaDoZaplatyClick()
 {
+    m_paymentTyped[0] = false;
     m_ui->edtWplata0->setText(m_ui->edtKwotaDoZaplaty->text());
     edtWplata0Exit();
 }
@@ -161,7 +179,7 @@ void TFormKasa::btnKwotaDoZaplatyClick()
 std::unique_ptr<CashRegisterReceipt> TFormKasa::buildReceipt()
 {
     double amount = 0;
-    if (!readAmount(m_ui->edtWplata0->text(), QStringLiteral("Klient wpłaca"), amount))
+    if (!readAmount(paymentText(m_ui->edtWplata0), QStringLiteral("Klient wpłaca"), amount))
         return nullptr;
     const QString number = m_ui->edtNumerKp->text().trimmed();
     auto receipt = std::make_unique<CashRegisterReceipt>(
@@ -183,7 +201,7 @@ bool TFormKasa::output(int mode)
         return receipt && receipt->prepare(mode, pkSingle).first;
     }
     double amount = 0;
-    if (!readAmount(m_ui->edtWplata1->text(), QStringLiteral("Klient wpłaca"), amount))
+    if (!readAmount(paymentText(m_ui->edtWplata1), QStringLiteral("Klient wpłaca"), amount))
         return false;
     auto *vendor = new Vendor;
     vendor->load(m_ui->cbbKasaSprzedawca->currentText(), true);
@@ -232,7 +250,20 @@ bool TFormKasa::saveAndOutput(int mode)
     if (!recalculate())
         return false;
     std::unique_ptr<CashRegisterReceipt> receipt = buildReceipt();
-    if (!receipt || !receipt->post())
+    if (!receipt)
+        return false;
+    // A voucher records money taken: one of nothing would mark a document as paid by it.
+    if (receipt->getAmount() == 0) {
+        const QString cause = QStringLiteral("Pole \"Klient wpłaca\": wpłata 0,00 nie może "
+                                             "zostać zapisana, kwota wpłaty musi być większa "
+                                             "od zera.");
+        if (ILogging *log = getLogging())
+            log->error(QStringLiteral("TFormKasa::btnZapiszClick ") + cause);
+        showMessageBox(mtWarning, cause);
+        focusControl(m_ui->edtWplata0);
+        return false;
+    }
+    if (!receipt->post())
         return false;
     if (mode >= 0)
         receipt->prepare(mode, pkSingle);

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CashRegisterReceipt;
+class TEditTav;
 class Purchaser;
 class Vendor;
 namespace Ui {
@@ -50,6 +51,9 @@ private:
     // The amount typed in the field, or nothing (message given) when it is no number or
     // negative.
     bool readAmount(const QString &text, const QString &label, double &amount);
+    // What the user typed into the amount field: leaving it rewrites the text as an amount
+    // and would drop letters unseen, so the typed text is read instead while it stands.
+    QString paymentText(const TEditTav *edit) const;
     bool recalculate();
     // Saves the voucher of the first tab and then, for a mode of 0 or more, outputs it; the
     // form then ends. False when nothing was stored (the form stays open).
@@ -65,4 +69,7 @@ private:
     QString m_proposal;
     bool m_alreadyPaid;
     bool m_shown = false;
+    // The texts typed into the two payment fields since the program last set them.
+    QString m_typedPayment[2];
+    bool m_paymentTyped[2] = {false, false};
 };

@@ -5,12 +5,16 @@
 #include <DatasetModel.h>
 #include <FormUtilities.h>
 #include <IIniFile.h>
+#include <IMailService.h>
+#include <InputDialogs.h>
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <PaymentDemand.h>
 #include <PaymentDemandRows.h>
+#include <PartyPrintRecords.h>
 #include <Purchaser.h>
 #include <TFormDatabase.h>
+#include <TFormMailServiceConfig.h>
 #include <TFormReports.h>
 #include <TableIndex.h>
 #include <Vendor.h>
@@ -18,6 +22,8 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+
+#include <iterator>
 
 namespace {
 
@@ -59,18 +65,18 @@ TFormPaymentDemand::TFormPaymentDemand(QWidget *owner, FakturyPrintSettings *pri
         QStringLiteral("W razie stwierdzenia braku wpłaty w określonym powyżej terminie - sprawa "
                        "zostanie skierowana na \ndrogę \npostępowania sądowego, a następnie "
                        "egzekucyjnego, co narazi Państwa na dodatkowe koszty. "));
-    m_ui->MemoNotaOdsetkowa->setPlainText(QString());
-    // Mail needs the mail dialog and service, which are not in the program yet.
-    m_ui->btnEmail->setVisible(false);
+    m_ui->MemoNotaOdsetkowa->setPlainText(
+        QStringLiteral("Wymienioną sumę prosimy przekazać na nasz rachunek bankowy w ciągu 7 dni "
+                       "od daty \notrzymania niniejszego pisma."));
     connect(m_ui->btnPodglad, &QPushButton::clicked, this, &TFormPaymentDemand::btnPodgladClick);
     connect(m_ui->btnDrukuj, &QPushButton::clicked, this, &TFormPaymentDemand::btnDrukujClick);
     connect(m_ui->btnPDF, &QPushButton::clicked, this, &TFormPaymentDemand::btnPDFClick);
+    connect(m_ui->btnEmail, &QPushButton::clicked, this, &TFormPaymentDemand::btnEmailClick);
     connect(m_ui->btnZamknij, &QPushButton::clicked, this, &TFormPaymentDemand::btnZamknijClick);
     connect(m_ui->edtOdsetkiProcent, &QLineEdit::textEdited, this,
             &TFormPaymentDemand::edtOdsetkiProcentChange);
     connect(m_ui->DataDo, &QDateEdit::dateChanged, this, &TFormPaymentDemand::Calculate);
-    connect(m_ui->DataPlatnosci, &QDateEdit::dateChanged, this,
-            &TFormPaymentDemand::DataPlatnosciChange);
+    connect(m_ui->DataPlatnosci, &QDateEdit::dateChanged, this, &TFormPaymentDemand::Calculate);
     connect(m_ui->checkShowInterest, &QCheckBox::clicked, this,
             &TFormPaymentDemand::checkShowInterestClick);
     setUpGrid();
@@ -115,7 +121,9 @@ void TFormPaymentDemand::FormClose()
         m_model = nullptr;
     }
     emptyDemandTable();
-    if (m_ini)
+    // Only what was loaded is saved back: a window refused before it was set up holds the
+    // defaults, which must not replace the user's rate and texts.
+    if (m_ini && m_statesLoaded)
         saveControlStates(this, m_ini, iniSection);
 }
 
@@ -183,6 +191,30 @@ void TFormPaymentDemand::btnPDFClick()
     output(omPdf);
 }
 
+void TFormPaymentDemand::btnEmailClick()
+{
+    if (!m_mailService)
+        return;
+    // The issuer's templates of a reminder, a demand and an interest note follow the page.
+    static const int mailKinds[] = {MailPaymentTermPassed, MailPaymentDemand, MailInterestNote};
+    const int page = m_ui->PageControl1->currentIndex();
+    if (page < 0 || page >= int(std::size(mailKinds)))
+        return;
+    MailServiceSenderData sender;
+    m_vendor->fillMailSenderData(sender, mailKinds[page]);
+    const QString receiver = m_purchaser->getSendingEmail();
+    if (!showMailDialog(this, m_mailService, m_configuration, m_ini, m_logger, sender, false,
+                        MailDocument, receiver))
+        return;
+    TProgressBarForm *progress = showProgressForm(this, QStringLiteral("Trwa wysyłanie..."));
+    std::unique_ptr<PaymentDemand> report = buildReport();
+    // The letter goes where the dialog says: it proposed the customer's address, and an
+    // address the user typed there instead is the one meant.
+    m_mailService->sendDocument(report.get(), QStringLiteral("0"), QStringLiteral("0"));
+    report.reset();
+    closeProgressForm(progress);
+}
+
 void TFormPaymentDemand::btnZamknijClick()
 {
     reject();
@@ -201,16 +233,12 @@ void TFormPaymentDemand::edtOdsetkiProcentChange()
 
 void TFormPaymentDemand::Calculate()
 {
-    // The deadline follows the counted-to date; a deadline the user picks afterwards stays.
+    // Both dates run this: the deadline always follows the counted-to date, so a deadline
+    // picked by hand is replaced at once.
     {
         const QSignalBlocker blocker(m_ui->DataPlatnosci);
         m_ui->DataPlatnosci->setDate(m_ui->DataDo->date().addDays(7));
     }
-    calculateInterest();
-}
-
-void TFormPaymentDemand::DataPlatnosciChange()
-{
     calculateInterest();
 }
 
@@ -258,8 +286,10 @@ bool preparePaymentDemand(TFormPaymentDemand *window, const QStringList &numbers
         return false;
 
     auto &ui = *window->m_ui;
-    if (window->m_ini)
+    if (window->m_ini) {
         loadControlStates(window, window->m_ini, iniSection);
+        window->m_statesLoaded = true;
+    }
     const double firstRemaining = advanceList ? first.remaining : remainingAfterVouchers(first);
     window->m_interestNote = first.unpaid == 0 || first.remaining == 0 || firstRemaining == 0;
     window->setWindowTitle(translateText(window->m_interestNote

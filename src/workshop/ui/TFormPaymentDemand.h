@@ -39,10 +39,12 @@ public:
     void btnPodgladClick();
     void btnDrukujClick();
     void btnPDFClick();
+    // Sends the letter as a PDF to the customer's address for documents, with the issuer's
+    // template of the letter's kind, after the send dialog.
+    void btnEmailClick();
     void btnZamknijClick();
     void edtOdsetkiProcentChange();
     void Calculate();
-    void DataPlatnosciChange();
     void checkShowInterestClick();
 
     bool isInterestNote() const { return m_interestNote; }
@@ -73,6 +75,8 @@ private:
     double m_total = 0;
     bool m_interestNote = false;
     bool m_closed = false;
+    // The control states were read from the ini store, so closing may write them back.
+    bool m_statesLoaded = false;
     // The rows without a due date already named to the user.
     QStringList m_namedWithoutDueDate;
     DatasetModel *m_model = nullptr;
