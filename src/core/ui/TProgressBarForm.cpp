@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 TProgressBarForm::TProgressBarForm(QWidget *owner, const QString &operation)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
     , m_ui(std::make_unique<Ui::TProgressBarForm>())
@@ -37,7 +39,8 @@ void TProgressBarForm::setCancelHandler(std::function<void()> handler)
     m_cancelHandler = std::move(handler);
     m_ui->btnCancel->setVisible(bool(m_cancelHandler));
     setWindowModality(m_cancelHandler ? Qt::ApplicationModal : Qt::NonModal);
-    adjustSize();
+    // The button row makes the window taller; its width stays.
+    resize(width(), std::max(height(), sizeHint().height()));
 }
 
 void TProgressBarForm::btnCancelClick()
