@@ -46,6 +46,7 @@ class QTimer;
 class TDBGridTav;
 struct WareDialogServices;
 class TIssueTab;
+class TProgressBarForm;
 class VehicleGridLink;
 
 namespace Ui {
@@ -363,6 +364,10 @@ public:
     // The merged "Veverad.pdf" of the data folder, and its one message.
     QString mergedArchivePdfPath() const;
     void mailMergedArchivePdf(const QString &issuerIdent);
+    // "Trwa wysyłanie..." with a Cancel that stops the mail service's wait.
+    TProgressBarForm *showMailProgressForm();
+    // The documents whose message was not sent, then those whose delivery is not known.
+    void showMailSummary(const QStringList &notSent, const QStringList &unknown);
     void sbtnExportToCsvClick();
     void pmExportToCsvInvoicesClick();
     void pmExportToCsvOrdersClick();

@@ -17,6 +17,7 @@
 #include <IMailService.h>
 #include <InformationWindows.h>
 #include <InputDialogs.h>
+#include <MailAttachments.h>
 #include <MainDocument.h>
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
@@ -221,11 +222,13 @@ void TFormMain::outputArchiveMail(const QList<int> &rows, int mailKind)
                         perDocument, mailKind, customer->getSendingEmail()))
         return;
 
-    TProgressBarForm *progress = showProgressForm(this, QStringLiteral("Trwa wysyłanie..."));
+    TProgressBarForm *progress = showMailProgressForm();
     QStringList notSent;
+    QStringList unknown;
     const auto noteFailure = [&](const QString &number) {
         const QString cause = m_mailService->lastError();
-        notSent << (cause.isEmpty() ? number : number + QStringLiteral(" (") + cause + ')');
+        (m_mailService->deliveryUnknown() ? unknown : notSent)
+            << (cause.isEmpty() ? number : number + QStringLiteral(" (") + cause + ')');
     };
     if (!m_mailService->sendDocument(first.get(), QStringLiteral("0"), QStringLiteral("0")))
         noteFailure(first->getNumber());
@@ -244,9 +247,7 @@ void TFormMain::outputArchiveMail(const QList<int> &rows, int mailKind)
             noteFailure(number);
     }
     closeProgressForm(progress);
-    if (!notSent.isEmpty())
-        showMessageBox(mtWarning, QStringLiteral("Nie wysłano dokumentów:\n")
-                                      + notSent.join(QLatin1Char('\n')));
+    showMailSummary(notSent, unknown);
 }
 
 void TFormMain::mailSideDocuments(const QStringList &keys, bool perDocument,
@@ -265,11 +266,13 @@ void TFormMain::mailSideDocuments(const QStringList &keys, bool perDocument,
                         perDocument, MailDocument, first.customerAddress))
         return;
 
-    TProgressBarForm *progress = showProgressForm(this, QStringLiteral("Trwa wysyłanie..."));
+    TProgressBarForm *progress = showMailProgressForm();
     QStringList notSent;
+    QStringList unknown;
     const auto noteFailure = [&](const QString &key) {
         const QString cause = m_mailService->lastError();
-        notSent << (cause.isEmpty() ? key : key + QStringLiteral(" (") + cause + ')');
+        (m_mailService->deliveryUnknown() ? unknown : notSent)
+            << (cause.isEmpty() ? key : key + QStringLiteral(" (") + cause + ')');
     };
     if (keys.size() == 1) {
         if (!m_mailService->sendReport(first.report.get(), QStringLiteral("0"),
@@ -288,19 +291,36 @@ void TFormMain::mailSideDocuments(const QStringList &keys, bool perDocument,
         }
     }
     closeProgressForm(progress);
-    if (!notSent.isEmpty()) {
-        if (m_logging)
-            m_logging->error(QStringLiteral("TFormMain::mailSideDocuments not sent: ")
-                             + notSent.join(QStringLiteral(", ")));
+    if (!notSent.isEmpty() && m_logging)
+        m_logging->error(QStringLiteral("TFormMain::mailSideDocuments not sent: ")
+                         + notSent.join(QStringLiteral(", ")));
+    showMailSummary(notSent, unknown);
+}
+
+TProgressBarForm *TFormMain::showMailProgressForm()
+{
+    IMailService *mail = m_mailService;
+    return showProgressForm(this, QStringLiteral("Trwa wysyłanie..."),
+                            [mail] { mail->cancelSending(); });
+}
+
+void TFormMain::showMailSummary(const QStringList &notSent, const QStringList &unknown)
+{
+    if (!notSent.isEmpty())
         showMessageBox(mtWarning, QStringLiteral("Nie wysłano dokumentów:\n")
                                       + notSent.join(QLatin1Char('\n')));
-    }
+    // A message that went out whole but was never confirmed is not called unsent.
+    if (!unknown.isEmpty())
+        showMessageBox(mtWarning, QStringLiteral("Nie wiadomo, czy dotarły do odbiorców:\n")
+                                      + unknown.join(QLatin1Char('\n')));
 }
 
 QString TFormMain::mergedArchivePdfPath() const
 {
-    return m_configuration ? m_configuration->getDataFolder() + QStringLiteral("Veverad.pdf")
-                           : QString();
+    // The merged file of an e-mail is the program's own, in its scratch folder for mail.
+    return m_configuration
+               ? mailBatchFilePath(m_configuration->getDataFolder(), QStringLiteral("Veverad.pdf"))
+               : QString();
 }
 
 void TFormMain::mailMergedArchivePdf(const QString &issuerIdent)
@@ -315,11 +335,14 @@ void TFormMain::mailMergedArchivePdf(const QString &issuerIdent)
     if (!showMailDialog(this, m_mailService, m_configuration, m_iniFile, m_logging, sender, false,
                         MailDocument, QString()))
         return;
-    TProgressBarForm *progress = showProgressForm(this, QStringLiteral("Trwa wysyłanie..."));
+    TProgressBarForm *progress = showMailProgressForm();
     const bool sent = m_mailService->send(QStringList{path});
     closeProgressForm(progress);
     if (!sent)
-        showMessageBox(mtWarning, QStringLiteral("Nie wysłano pliku ") + path + QStringLiteral(": ")
+        showMessageBox(mtWarning, (m_mailService->deliveryUnknown()
+                                       ? QStringLiteral("Nie wiadomo, czy dotarł plik ")
+                                       : QStringLiteral("Nie wysłano pliku "))
+                                      + QFileInfo(path).fileName() + QStringLiteral(": ")
                                       + m_mailService->lastError());
 }
 
@@ -352,7 +375,9 @@ public:
     void send(const QStringList &files) override
     {
         if (!m_service->send(files))
-            showMessageBox(mtWarning, QStringLiteral("Zgłoszenie nie zostało wysłane: ")
+            showMessageBox(mtWarning, (m_service->deliveryUnknown()
+                                           ? QStringLiteral("Nie wiadomo, czy zgłoszenie dotarło: ")
+                                           : QStringLiteral("Zgłoszenie nie zostało wysłane: "))
                                           + m_service->lastError());
     }
     int readSchemaVersion() override { return DataAccessI::readSchemaVersion(); }

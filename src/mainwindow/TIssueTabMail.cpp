@@ -46,10 +46,14 @@ void TIssueTab::sbtnMailClick()
 
     running = true;
     setOutputCommandsEnabled(false);
-    TProgressBarForm *progress = showProgressForm(this, QStringLiteral("Trwa wysyłanie..."));
+    IMailService *mail = m_mailService;
+    TProgressBarForm *progress = showProgressForm(this, QStringLiteral("Trwa wysyłanie..."),
+                                                  [mail] { mail->cancelSending(); });
     bool ok = true;
-    // Documents saved whose message did not go, with the reason.
+    // Documents saved whose message did not go, with the reason; and those whose message
+    // went out whole but was never confirmed.
     QStringList notSent;
+    QStringList unknown;
     const auto issueOne = [&](bool ownReceiver) {
         const QString number = documentNumber();
         ok = m_pipeline->ZapiszWystaw(true);
@@ -70,9 +74,9 @@ void TIssueTab::sbtnMailClick()
             }
             if (!sent) {
                 const QString cause = m_mailService->lastError();
-                notSent << (cause.isEmpty()
-                                ? number
-                                : number + QStringLiteral(" (") + cause + QLatin1Char(')'));
+                (m_mailService->deliveryUnknown() ? unknown : notSent)
+                    << (cause.isEmpty() ? number
+                                        : number + QStringLiteral(" (") + cause + QLatin1Char(')'));
             }
         }
         if (ok && !documentItems()->isStored())
@@ -101,6 +105,9 @@ void TIssueTab::sbtnMailClick()
                                                              "zostały wysłane:\n"))
                            + notSent.join(QLatin1Char('\n')));
     }
+    if (!unknown.isEmpty())
+        showMessageBox(mtWarning, QStringLiteral("Nie wiadomo, czy dotarły do odbiorców:\n")
+                                      + unknown.join(QLatin1Char('\n')));
     if (ok && refreshAfterSave())
         btnNewClick();
 }

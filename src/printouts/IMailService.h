@@ -34,7 +34,8 @@ public:
     // Deletes the object.
     virtual void release() = 0;
     // Opens and authenticates the encrypted SMTP connection of the account (the user is
-    // the sender's address); false after telling the user why.
+    // the sender's address); a server that offers no encryption is used only when it asks
+    // no login, and never gets the password. False after telling the user why.
     virtual bool connect(const QString &user, const QString &password, const QString &host,
                          quint16 port)
         = 0;
@@ -45,8 +46,9 @@ public:
                          const QString &subject, const QString &body, bool copyToSender,
                          bool printAfterSend, bool receiverPerDocument, bool attachDocument)
         = 0;
-    // Sends the prepared message with the listed files; true when it went out (the files
-    // are then deleted; otherwise they are kept).
+    // Sends the prepared message with the listed files; true when it went out. Files the
+    // program made as attachments (mode 3 printouts) are then deleted; any other file is
+    // never touched.
     virtual bool send(const QStringList &files) = 0;
     virtual bool sendFile(const QString &path) = 0;
     // Renders each report as a PDF and sends them in one message. A receiver other than
@@ -68,8 +70,16 @@ public:
     virtual void appendToBody(const QString &text) = 0;
     // True when the service may ask the user (windows, questions).
     virtual bool isInteractive() const = 0;
-    // Why the last operation failed, for the caller's summary; empty after a success.
+    // Why the last operation failed, in Polish, for the caller's summary; empty after a
+    // success.
     virtual QString lastError() const = 0;
+    // Stops the message being sent (the progress window's Cancel; any thread may call it)
+    // and every further one until the next prepare.
+    virtual void cancelSending() = 0;
+    // The last message that failed was handed over whole, but the server's answer to it
+    // never came (a time-out, a cancel or a broken link): it may have been delivered and is
+    // not to be reported as not sent.
+    virtual bool deliveryUnknown() const = 0;
     virtual ~IMailService() = default;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -36,6 +37,8 @@ public:
     void appendToBody(const QString &text) override;
     bool isInteractive() const override;
     QString lastError() const override { return m_lastError; }
+    void cancelSending() override;
+    bool deliveryUnknown() const override { return m_deliveryUnknown; }
 
     // The subject or body template with the document's values in place of the
     // placeholders "<NR>", "<DATA_WYST>" and the others.
@@ -49,8 +52,11 @@ public:
     }
     // Replaces the check for a working network (tests); empty restores the system's.
     void setNetworkCheck(std::function<bool()> check) { m_networkCheck = std::move(check); }
-    // The wait for a connection and for each answer, in seconds (5 unless changed).
+    // The wait for a connection and for each short answer, in seconds (5 unless changed).
     void setTimeoutSeconds(int seconds);
+    // The wait for the server's answer to the end of a message, in seconds (600 unless
+    // changed, as RFC 5321 allows).
+    void setDataAnswerTimeoutSeconds(int seconds);
     // The subject and body of the next message (after sendDocument filled them).
     QString currentSubject() const { return m_subject; }
     QString currentBody() const { return m_body; }
@@ -58,9 +64,12 @@ public:
 
 private:
     bool isAuthenticated() const;
-    // One message sent; cause in m_lastError when not.
+    // One message sent; cause in m_lastError (and m_deliveryUnknown) when not.
     bool transmit(const QByteArray &message, const QStringList &recipients);
     void reportSendFailure();
+    // The cause of the client's last failure in the user's words (the client's own text
+    // goes to the log).
+    QString describeFailure(const SmtpClient &client) const;
 
     ILogging *m_logging;
     std::unique_ptr<SmtpClient> m_smtpClient;
@@ -77,6 +86,9 @@ private:
     bool m_attachDocument = false;
     QString m_caFile;
     int m_timeoutSeconds = 5;
+    int m_dataAnswerSeconds = 600;
+    std::atomic<bool> m_cancelled{false};
+    bool m_deliveryUnknown = false;
     std::function<bool()> m_networkCheck;
     QString m_lastError;
 };

@@ -1,6 +1,7 @@
 #include "TFormReports.h"
 
 #include "FakturyPrintSettings.h"
+#include "MailAttachments.h"
 #include "Report.h"
 #include "ReportComponent.h"
 #include "ReportTemplates.h"
@@ -155,6 +156,18 @@ bool TFormReports::writePdf(ReportComponent *component)
     return false;
 }
 
+bool TFormReports::useAttachmentFile(const QString &path, const QString &error)
+{
+    if (path.isEmpty()) {
+        getLogging()->error(QStringLiteral("TFormReports::exportPdf ") + error);
+        const Information information = getMessageInformation(73, QString());
+        showMessageBox(information.first, information.second + u'\n' + error);
+        return false;
+    }
+    setEngineFileName(path);
+    return true;
+}
+
 bool TFormReports::exportPdf(Report *report, QString &name, int kind)
 {
     ReportComponent *component = report->getFrxReport();
@@ -287,25 +300,39 @@ bool TFormReports::output(int mode, Report *report, QString &name, int kind)
             return false;
         }
     case omPdfIntoDataFolder:
+        // E-mail attachments: private temporary files in the data folder's scratch folder for
+        // mail, never a file the user saved under the same name.
         switch (kind) {
-        case pkSingle:
-            m_engineFileName = joinFolder(dataFolder, m_engineFileName);
+        case pkSingle: {
+            QString error;
+            const QString path = createMailAttachmentFile(
+                dataFolder, m_engineFileName + QStringLiteral(".pdf"), &error);
+            if (!useAttachmentFile(path, error))
+                return false;
             component->prepare(true);
-            writePdf(component);
+            if (!writePdf(component))
+                removeMailAttachmentFile(path);
             name = m_engineFileName + QStringLiteral(".pdf");
             return m_pdfWritten;
+        }
         case pkFirst:
             m_engineFileName = batchFileName;
             return component->prepare(true);
         case pkNext:
             m_engineFileName = batchFileName;
             return component->prepare(false);
-        case pkLast:
+        case pkLast: {
             component->prepare(false);
-            m_engineFileName = joinFolder(dataFolder, batchFileName);
-            writePdf(component);
+            QString error;
+            const QString path
+                = createMailBatchFile(dataFolder, batchFileName + QStringLiteral(".pdf"), &error);
+            if (!useAttachmentFile(path, error))
+                return false;
+            if (!writePdf(component))
+                removeMailAttachmentFile(path);
             name = m_engineFileName + QStringLiteral(".pdf");
             return m_pdfWritten;
+        }
         default:
             return false;
         }

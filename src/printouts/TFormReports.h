@@ -119,6 +119,9 @@ private:
     // Writes the prepared pages into the engine's file name + ".pdf".
     bool writePdf(ReportComponent *component);
     void setEngineFileName(const QString &name);
+    // Makes the attachment file of mode 3 the engine's file; false after telling the user
+    // why none could be made.
+    bool useAttachmentFile(const QString &path, const QString &error);
 
     FakturyPrintSettings *m_printSettings = nullptr;
     IConfiguration *m_configuration = nullptr;

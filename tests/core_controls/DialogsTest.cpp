@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
@@ -311,6 +313,40 @@ TEST(ProgressWindow, NeedsAnOwnerAndClosesNullSafely)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->operationText(), QStringLiteral("Trwa wysyłanie..."));
     stepProgressForm(form, 1);
+    closeProgressForm(form);
+}
+
+// Work that can be stopped shows "Anuluj" and blocks the rest of the program meanwhile; a
+// click or Esc asks once, and the window stays until its owner closes it.
+TEST(ProgressWindow, CancelIsOfferedOnlyWhereTheWorkCanStop)
+{
+    QWidget owner;
+    owner.resize(1024, 768);
+    owner.show();
+    TProgressBarForm *plain
+        = showProgressForm(&owner, QStringLiteral("Trwa scalanie plików PDF..."));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(child<TBitBtnTav>(plain, "btnCancel")->isVisible());
+    EXPECT_EQ(plain->windowModality(), Qt::NonModal);
+    closeProgressForm(plain);
+
+    int asked = 0;
+    TProgressBarForm *form
+        = showProgressForm(&owner, QStringLiteral("Trwa wysyłanie..."), [&] { ++asked; });
+    ASSERT_TRUE(form);
+    auto *cancel = child<TBitBtnTav>(form, "btnCancel");
+    ASSERT_TRUE(cancel->isVisible() && cancel->isEnabled());
+    EXPECT_EQ(cancel->text(), QStringLiteral("Anuluj"));
+    EXPECT_TRUE(QRect(QPoint(0, 0), QSize(1024, 768))
+                    .contains(QRect(cancel->mapTo(form, QPoint(0, 0)), cancel->size())));
+    EXPECT_EQ(QApplication::activeModalWidget(), form);
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isCancelled());
+    EXPECT_FALSE(cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
     closeProgressForm(form);
 }
 

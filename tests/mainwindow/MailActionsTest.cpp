@@ -17,6 +17,10 @@
 #include <TWarrantyForm.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <TProgressBarForm.h>
 #include <QComboBox>
 #include <QDir>
 #include <QCheckBox>
@@ -38,6 +42,12 @@ T *part(QWidget &window, const char *name)
     T *found = window.findChild<T *>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << "no control " << name;
     return found;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A person sets up the issuer's account once; the dialog then only needs the password.
@@ -95,6 +105,13 @@ protected:
 
     virtual FakeSmtpOptions serverOptions() const { return FakeSmtpOptions(); }
 
+    // Files and folders left in the program's scratch folder for mail attachments.
+    QStringList attachmentFilesLeft() const
+    {
+        return QDir(configuration->getDataFolder() + "mail")
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
     std::unique_ptr<FakeSmtpServer> server;
     std::unique_ptr<TFormReports> reports;
     int dialogs = 0;
@@ -145,6 +162,13 @@ protected:
 
 TEST_F(IssueTabMail, EMailSavesTheInvoiceAndSendsItsPdfToTheCustomer)
 {
+    // A PDF the user saved earlier under the name the attachment gets.
+    const QString users = configuration->getDataFolder() + "Faktura_1_03_2026_Nowak_S_A.pdf";
+    {
+        QFile file(users);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 zapisany przez użytkownika");
+    }
     fillInvoice();
     ASSERT_EQ(numberShown(), "1/03/2026");
     auto *button = child<QAbstractButton>("sbtnMail");
@@ -165,9 +189,11 @@ TEST_F(IssueTabMail, EMailSavesTheInvoiceAndSendsItsPdfToTheCustomer)
     ASSERT_EQ(mail.attachments.size(), 1);
     EXPECT_EQ(mail.attachments[0].name, "Faktura_1_03_2026_Nowak_S_A.pdf");
     EXPECT_TRUE(mail.attachments[0].content.startsWith("%PDF"));
-    // The sent PDF is not left in the data folder; the next number is proposed.
-    EXPECT_FALSE(
-        QFileInfo::exists(configuration->getDataFolder() + "Faktura_1_03_2026_Nowak_S_A.pdf"));
+    EXPECT_NE(mail.attachments[0].content, QByteArray("%PDF-1.4 zapisany przez użytkownika"));
+    // The attachment was the program's own file and is gone; the user's file is untouched;
+    // the next number is proposed.
+    EXPECT_TRUE(attachmentFilesLeft().isEmpty()) << attachmentFilesLeft().join(',').toStdString();
+    EXPECT_EQ(readAll(users), QByteArray("%PDF-1.4 zapisany przez użytkownika"));
     EXPECT_EQ(numberShown(), "2/03/2026");
 }
 
@@ -204,8 +230,53 @@ TEST_F(IssueTabMailRefused, ARefusedMessageLeavesTheInvoiceSavedAndSaysItWasNotS
     EXPECT_TRUE(texts.constLast().startsWith(
         QString::fromUtf8("Dokument został zapisany, ale nie został wysłany: 1/03/2026")))
         << texts.join('|').toStdString();
-    EXPECT_TRUE(
-        QFileInfo::exists(configuration->getDataFolder() + "Faktura_1_03_2026_Nowak_S_A.pdf"));
+    // The attachment is a private temporary file: it does not stay behind.
+    EXPECT_TRUE(attachmentFilesLeft().isEmpty()) << attachmentFilesLeft().join(',').toStdString();
+}
+
+class IssueTabMailUnconfirmed : public IssueTabMail
+{
+protected:
+    FakeSmtpOptions serverOptions() const override
+    {
+        FakeSmtpOptions o;
+        o.stallAt = "data";
+        o.stallSeconds = 20;
+        return o;
+    }
+};
+
+// The server checks the message for long: the user stops the wait with the progress
+// window's Cancel and is told that it is not known whether the invoice arrived, not that it
+// was not sent.
+TEST_F(IssueTabMailUnconfirmed, CancelWhileTheServerChecksTheMessageIsToldAsNotKnown)
+{
+    fillInvoice();
+    bool clicked = false;
+    QTimer::singleShot(1500, [&] {
+        auto *progress = qobject_cast<TProgressBarForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(progress, nullptr);
+        EXPECT_EQ(progress->operationText(), QString::fromUtf8("Trwa wysyłanie..."));
+        auto *cancel = progress->findChild<QPushButton *>("btnCancel");
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_TRUE(cancel->isVisible() && cancel->isEnabled());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        clicked = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    QTest::mouseClick(child<QAbstractButton>("sbtnMail"), Qt::LeftButton);
+    EXPECT_TRUE(clicked);
+    EXPECT_LT(waited.elapsed(), 10000);
+    EXPECT_EQ(scalar("SELECT NR_FAKTURY FROM FAKTURY"), "1/03/2026");
+    const QStringList texts = messages.texts();
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.contains(QString::fromUtf8("nie został wysłany"))) << text.toStdString();
+    EXPECT_TRUE(texts.constLast().startsWith(
+        QString::fromUtf8("Nie wiadomo, czy dotarły do odbiorców:\n1/03/2026")))
+        << texts.join('|').toStdString();
+    EXPECT_TRUE(attachmentFilesLeft().isEmpty()) << attachmentFilesLeft().join(',').toStdString();
 }
 
 // ---- the documents tab -------------------------------------------------------------------
@@ -402,9 +473,12 @@ TEST_F(ArchiveMail, TheOverdueNoticeIsSentOnlyForAnUnpaidInvoicePastItsTerm)
 
 TEST_F(ArchiveMail, AMergedFileLeftByAStoppedBatchIsNeverSent)
 {
-    const QString merged = configuration->getDataFolder() + "Veverad.pdf";
-    {
-        QFile stale(merged);
+    const QString merged = configuration->getDataFolder() + "mail/Veverad.pdf";
+    // The user's own merged file of an earlier "PDF" in the data folder is not the mail's.
+    const QString users = configuration->getDataFolder() + "Veverad.pdf";
+    for (const QString &path : {merged, users}) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile stale(path);
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
         stale.write("%PDF-1.4 another customer's invoices");
     }
@@ -417,6 +491,7 @@ TEST_F(ArchiveMail, AMergedFileLeftByAStoppedBatchIsNeverSent)
         << messages.texts().join('|').toStdString();
     EXPECT_EQ(dialogs, 0);
     EXPECT_FALSE(QFileInfo::exists(merged));
+    EXPECT_EQ(readAll(users), QByteArray("%PDF-1.4 another customer's invoices"));
     EXPECT_TRUE(server->received().isEmpty());
 }
 

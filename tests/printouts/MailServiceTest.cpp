@@ -2,10 +2,20 @@
 
 #include <MailMessage.h>
 
+#include <TProgressBarForm.h>
+#include <InputDialogs.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileDevice>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <functional>
-#include <QThread>
 
 TEST(MailPlaceholders, FillsTheDocumentsValuesExactlyAndOnlyInCapitals)
 {
@@ -240,6 +250,9 @@ TEST_F(MailServiceTest, AThreeMegabyteAttachmentGoesThrough)
 {
     FakeSmtpServer server;
     auto service = makeService();
+    // The program's own waits: however long a loaded machine takes to check the message,
+    // the answer to its end is waited for.
+    service->setTimeoutSeconds(5);
     ASSERT_TRUE(service->prepare("N", "k@firma.pl", "S", "B", false, false, false, true));
     ASSERT_TRUE(connectTo(*service, server));
     const QByteArray pdf = samplePdf(3 * 1024 * 1024);
@@ -266,18 +279,190 @@ TEST_F(MailServiceTest, SendingWithoutAConnectionReportsFailure)
     ASSERT_TRUE(service->prepare("N", "k@firma.pl", "S", "B", false, false, false, true));
     FakeSendable doc(configuration->getDataFolder(), "F.pdf", samplePdf());
     EXPECT_FALSE(service->sendDocument(&doc, "0", "0"));
-    EXPECT_TRUE(QFileInfo::exists(doc.path()));
+    EXPECT_EQ(service->lastError(), QString::fromUtf8("Brak połączenia z serwerem poczty."));
+    EXPECT_FALSE(service->deliveryUnknown());
+    EXPECT_FALSE(QFileInfo::exists(doc.path()));
 }
 
-// The failure table: whatever goes wrong, the user is told why, nothing counts as sent,
-// the PDF stays, nothing is printed and the password appears nowhere.
+// Only the program's own attachment files are removed after sending: a PDF the user saved,
+// even one of the attachment's name in the data folder, is sent as it is and stays.
+TEST_F(MailServiceTest, AFileTheUserKeepsIsSentAndNeverRemoved)
+{
+    FakeSmtpServer server;
+    auto service = makeService();
+    ASSERT_TRUE(service->prepare("N", "k@firma.pl", "S", "B", false, false, false, true));
+    ASSERT_TRUE(connectTo(*service, server));
+    const QString users = configuration->getDataFolder() + "Faktura.pdf";
+    {
+        QFile file(users);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(samplePdf(1000));
+    }
+    FakeSendable doc(configuration->getDataFolder(), "Faktura.pdf", samplePdf(2000));
+    ASSERT_TRUE(service->sendDocument(&doc, "0", "0"));
+    ASSERT_TRUE(service->send({users}));
+    ASSERT_EQ(server.received().size(), 2);
+    EXPECT_EQ(server.parse(server.received()[0]).attachments.value(0).content, samplePdf(2000));
+    EXPECT_EQ(server.parse(server.received()[1]).attachments.value(0).content, samplePdf(1000));
+    EXPECT_FALSE(QFileInfo::exists(doc.path()));
+    EXPECT_EQ(TempDataFolder::readFile(users), samplePdf(1000));
+    EXPECT_TRUE(QDir(configuration->getDataFolder() + "mail")
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                    .isEmpty());
+}
+
+// A server checks a message before it answers its end: that answer is waited for as RFC
+// 5321 allows, while the greeting and the commands keep their short wait.
+TEST_F(MailServiceTest, TheEndOfAMessageIsWaitedForLongerThanACommand)
+{
+    FakeSmtpServer::Options o;
+    o.stallAt = "data";
+    o.stallSeconds = 3;
+    FakeSmtpServer server(o);
+    auto service = makeService();
+    ASSERT_TRUE(service->prepare("N", "k@firma.pl", "S", "B", false, false, false, true));
+    ASSERT_TRUE(connectTo(*service, server));
+    FakeSendable doc(configuration->getDataFolder(), "Faktura.pdf", samplePdf());
+    EXPECT_TRUE(service->sendDocument(&doc, "0", "0")) << service->lastError().toStdString();
+    EXPECT_EQ(server.received().size(), 1);
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+}
+
+namespace {
+
+// Clicks the visible Cancel of the progress window in front once the server is waited for.
+void clickCancelAfter(int ms)
+{
+    QTimer::singleShot(ms, [] {
+        auto *form = qobject_cast<TProgressBarForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        auto *cancel = form->findChild<QPushButton *>("btnCancel");
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_TRUE(cancel->isVisible() && cancel->isEnabled());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+}
+
+} // namespace
+
+// A message whose end went out and whose answer never came may have been delivered: it is
+// told as not known, never as not sent, and not sent again (the customer would get it
+// twice). Stopped before its end went out, it was not sent.
+TEST_F(MailServiceTest, AMessageWithoutAnAnswerToItsEndIsNotKnownToBeDelivered)
+{
+    struct Case
+    {
+        const char *name;
+        const char *stallAt;
+        bool cancel;
+        bool unknown;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"cancelled while the server checks it", "data", true, true,
+         "Nie wiadomo, czy wiadomość została dostarczona: Wysyłanie przerwano."},
+        {"no answer within the long wait", "data", false, true,
+         "Nie wiadomo, czy wiadomość została dostarczona: Serwer poczty nie potwierdził "
+         "przyjęcia wiadomości w ciągu 2 s."},
+        {"cancelled before its end went out", "mail", true, false,
+         "Błąd połączenia. Proszę sprawdzić połączenie z internetem oraz poprawność "
+         "serwera.\n\nWiadomość nie została wysłana: Wysyłanie przerwano."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.clear();
+        FakeSmtpServer::Options o;
+        o.stallAt = c.stallAt;
+        o.stallSeconds = 8;
+        FakeSmtpServer server(o);
+        auto service = makeService();
+        service->setTimeoutSeconds(c.cancel ? 30 : 1);
+        service->setDataAnswerTimeoutSeconds(2);
+        ASSERT_TRUE(service->prepare("N", "", "S", "B", false, false, true, true));
+        ASSERT_TRUE(connectTo(*service, server));
+        QWidget owner;
+        owner.resize(1024, 768);
+        owner.show();
+        MailService *raw = service.get();
+        TProgressBarForm *progress = showProgressForm(
+            &owner, QString::fromUtf8("Trwa wysyłanie..."), [raw] { raw->cancelSending(); });
+        if (c.cancel)
+            clickCancelAfter(1500);
+        QElapsedTimer clock;
+        clock.start();
+        FakeSendable first(configuration->getDataFolder(), "F1.pdf", samplePdf());
+        EXPECT_FALSE(service->sendDocument(&first, "a@firma.pl", "A"));
+        EXPECT_LT(clock.elapsed(), 6000);
+        EXPECT_EQ(service->deliveryUnknown(), c.unknown);
+        ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join('|').toStdString();
+        EXPECT_TRUE(recorder.texts().constFirst().startsWith(QString::fromUtf8(c.shown)))
+            << recorder.texts().constFirst().toStdString();
+        if (c.unknown) {
+            EXPECT_TRUE(service->lastError().startsWith(
+                QString::fromUtf8("Nie wiadomo, czy wiadomość została dostarczona")));
+        }
+        EXPECT_FALSE(QFileInfo::exists(first.path()));
+        if (c.cancel) {
+            // The rest of the batch is not sent after a cancel, and said so.
+            FakeSendable second(configuration->getDataFolder(), "F2.pdf", samplePdf());
+            EXPECT_FALSE(service->sendDocument(&second, "b@firma.pl", "B"));
+            EXPECT_FALSE(service->deliveryUnknown());
+            EXPECT_EQ(service->lastError(), QString::fromUtf8("Wysyłanie przerwano."));
+        }
+        closeProgressForm(progress);
+        // Never sent a second time over a new connection.
+        EXPECT_EQ(server.count("connections"), 1);
+    }
+}
+
+// A server without encryption: a password is never sent to it in the clear, and the user is
+// told why in Polish; a server that asks no login is used without encryption.
+TEST_F(MailServiceTest, AServerWithoutEncryptionGetsNoPasswordAndIsUsedOnlyWithoutLogin)
+{
+    for (const bool login : {true, false}) {
+        SCOPED_TRACE(login ? "asks a login" : "asks no login");
+        recorder.clear();
+        FakeSmtpServer::Options o;
+        o.tls = FakeSmtpServer::Tls::None;
+        o.login = login;
+        FakeSmtpServer server(o);
+        ASSERT_TRUE(server.isRunning());
+        auto service = makeService();
+        ASSERT_TRUE(service->prepare("N", "k@firma.pl", "S", "B", false, false, false, false));
+        const bool connected = connectTo(*service, server);
+        EXPECT_EQ(server.count("auth_attempts"), 0);
+        if (login) {
+            EXPECT_FALSE(connected);
+            ASSERT_EQ(recorder.texts().size(), 1);
+            const QString shown = recorder.texts().constFirst();
+            EXPECT_TRUE(shown.startsWith(QString::fromUtf8(
+                "Błąd połączenia. Proszę sprawdzić połączenie z internetem oraz poprawność "
+                "serwera.\n\nSerwer poczty nie obsługuje szyfrowania (STARTTLS).")))
+                << shown.toStdString();
+            EXPECT_TRUE(shown.contains("465") && shown.contains("587")) << shown.toStdString();
+            EXPECT_FALSE(shown.contains("not supported"));
+            EXPECT_FALSE(everythingWritten().contains(o.password));
+            continue;
+        }
+        ASSERT_TRUE(connected) << recorder.texts().join('|').toStdString();
+        ASSERT_TRUE(service->send({}));
+        ASSERT_EQ(server.received().size(), 1);
+        EXPECT_EQ(server.received()[0].recipients, QStringList{"k@firma.pl"});
+        EXPECT_EQ(server.count("tls_handshakes"), 0);
+        EXPECT_TRUE(recorder.texts().isEmpty());
+    }
+}
+
+// The failure table: whatever goes wrong, the user is told why in Polish, nothing counts as
+// sent, no attachment file stays behind, nothing is printed and the password appears nowhere.
 struct FailureCase
 {
     const char *name;
     FakeSmtpServer::Options server;
-    bool connects;       // the account is proven
-    const char *message; // start of the text the user sees
-    const char *cause;   // part of the cause shown
+    bool connects;        // the account is proven
+    const char *message;  // start of the text the user sees
+    const char *cause;    // part of the cause shown
+    bool unknown = false; // the message went out whole, unconfirmed
 };
 
 class MailFailureTest : public MailTest, public ::testing::WithParamInterface<FailureCase>
@@ -298,15 +483,25 @@ TEST_P(MailFailureTest, NothingCountsAsSentThatWasNot)
     FakeSendable doc(configuration->getDataFolder(), "Faktura.pdf", samplePdf());
     if (connected) {
         EXPECT_FALSE(service->sendDocument(&doc, "0", "0"));
-        EXPECT_TRUE(QFileInfo::exists(doc.path())) << "the PDF of an unsent message is kept";
+        EXPECT_EQ(service->deliveryUnknown(), c.unknown);
+        EXPECT_FALSE(QFileInfo::exists(doc.path())) << "the attachment file is private and gone";
         EXPECT_EQ(doc.printed, 0);
+        // A message whose end went out is never sent a second time.
+        if (c.unknown) {
+            EXPECT_EQ(server.count("connections"), 1);
+        }
     }
     EXPECT_TRUE(server.received().isEmpty());
     ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join('|').toStdString();
     const QString shown = recorder.texts().constFirst();
     EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.message))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QString::fromUtf8(c.cause), Qt::CaseInsensitive))
-        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(c.cause))) << shown.toStdString();
+    // The transport's own (English) words go to the log only.
+    static const QRegularExpression english(
+        QStringLiteral("\\b(timed|timeout|failed|error|denied|certificate|not supported|"
+                       "Operation|refused|server)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    EXPECT_FALSE(english.match(shown).hasMatch()) << shown.toStdString();
     EXPECT_FALSE(logger.errors.isEmpty());
     EXPECT_FALSE(everythingWritten().contains(o.password));
     EXPECT_FALSE(everythingWritten().contains(QString(54, 'P')));
@@ -323,41 +518,45 @@ FakeSmtpServer::Options with(std::function<void(FakeSmtpServer::Options &)> chan
 
 const char *const Connection = "Błąd połączenia. Proszę sprawdzić połączenie z internetem";
 const char *const Login = "Błąd połączenia. Proszę sprawdzić e-mail nadawcy";
+const char *const Unknown = "Nie wiadomo, czy wiadomość została dostarczona";
 
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, MailFailureTest,
-    ::testing::Values(FailureCase{"RefusedLogin", with([](auto &o) { o.mode = "refuse-auth"; }),
-                                  false, Login, "535"},
-                      FailureCase{"RefusedRecipient", with([](auto &o) {
-                                      o.mode = "refuse-rcpt";
-                                      o.refuseAddress = "klient@firma.pl";
-                                  }),
-                                  true, Connection, "550"},
-                      FailureCase{"RefusedMessage", with([](auto &o) { o.mode = "refuse-data"; }),
-                                  true, Connection, "554"},
-                      FailureCase{"DroppedInData", with([](auto &o) { o.mode = "drop"; }), true,
-                                  Connection, "nie została wysłana"},
-                      FailureCase{"StallAfterData", with([](auto &o) {
-                                      o.stallAt = "data";
-                                      o.stallSeconds = 3;
-                                  }),
-                                  true, Connection, "time"},
-                      FailureCase{"StallAtGreeting", with([](auto &o) {
-                                      o.stallAt = "greeting";
-                                      o.stallSeconds = 3;
-                                  }),
-                                  false, Connection, "time"},
-                      FailureCase{"NoStartTls",
-                                  with([](auto &o) { o.tls = FakeSmtpServer::Tls::None; }), false,
-                                  Connection, "STARTTLS"},
-                      FailureCase{"UnknownAuthority", with([](auto &o) {
-                                      o.certificate = FakeSmtpServer::Certificate::UnknownAuthority;
-                                  }),
-                                  false, Connection, "certificate"},
-                      FailureCase{"OtherHost", with([](auto &o) {
-                                      o.certificate = FakeSmtpServer::Certificate::OtherHost;
-                                  }),
-                                  false, Connection, "certificate"}),
+    ::testing::Values(
+        FailureCase{"RefusedLogin", with([](auto &o) { o.mode = "refuse-auth"; }), false, Login,
+                    "Serwer poczty odrzucił adres nadawcy lub hasło (kod 535)."},
+        FailureCase{"RefusedRecipient", with([](auto &o) {
+                        o.mode = "refuse-rcpt";
+                        o.refuseAddress = "klient@firma.pl";
+                    }),
+                    true, Connection,
+                    "Wiadomość nie została wysłana: Serwer poczty odrzucił adres odbiorcy "
+                    "klient@firma.pl (kod 550)."},
+        FailureCase{"RefusedMessage", with([](auto &o) { o.mode = "refuse-data"; }), true,
+                    Connection,
+                    "Wiadomość nie została wysłana: Serwer poczty odrzucił wiadomość (kod 554)."},
+        FailureCase{"DroppedAfterItsEnd", with([](auto &o) { o.mode = "drop"; }), true, Unknown,
+                    "Połączenie z serwerem poczty zostało przerwane.", true},
+        FailureCase{"StallAtGreeting", with([](auto &o) {
+                        o.stallAt = "greeting";
+                        o.stallSeconds = 3;
+                    }),
+                    false, Connection, "Serwer poczty nie odpowiedział w ciągu 1 s."},
+        FailureCase{"StallAtACommand", with([](auto &o) {
+                        o.stallAt = "mail";
+                        o.stallSeconds = 3;
+                    }),
+                    true, Connection,
+                    "Wiadomość nie została wysłana: Serwer poczty nie odpowiedział w ciągu 1 s."},
+        FailureCase{"NoStartTls", with([](auto &o) { o.tls = FakeSmtpServer::Tls::None; }), false,
+                    Connection, "Serwer poczty nie obsługuje szyfrowania (STARTTLS)."},
+        FailureCase{"UnknownAuthority", with([](auto &o) {
+                        o.certificate = FakeSmtpServer::Certificate::UnknownAuthority;
+                    }),
+                    false, Connection, "Certyfikat serwera poczty nie jest zaufany"},
+        FailureCase{"OtherHost",
+                    with([](auto &o) { o.certificate = FakeSmtpServer::Certificate::OtherHost; }),
+                    false, Connection, "Certyfikat serwera poczty nie jest zaufany"}),
     [](const ::testing::TestParamInfo<FailureCase> &p) { return p.param.name; });

@@ -8,6 +8,7 @@
 #include <ConfigurationFactory.h>
 #include <IBasicReport.h>
 #include <IConfiguration.h>
+#include <MailAttachments.h>
 #include <MailService.h>
 
 #include <QDate>
@@ -26,12 +27,14 @@ T *part(QWidget &window, const char *name)
     return found;
 }
 
-// A document that "renders" a fixed PDF into the data folder and counts its printouts.
+// A document that "renders" a fixed PDF as an attachment file, as output mode 3 does, and
+// counts its printouts.
 class FakeSendable : public ISendableReport
 {
 public:
-    FakeSendable(const QString &folder, const QString &fileName, const QByteArray &pdf)
-        : m_path(folder + fileName)
+    FakeSendable(const QString &dataFolder, const QString &fileName, const QByteArray &pdf)
+        : m_dataFolder(dataFolder)
+        , m_fileName(fileName)
         , m_pdf(pdf)
     {}
 
@@ -43,6 +46,7 @@ public:
         }
         if (failPdf)
             return {false, QString()};
+        m_path = createMailAttachmentFile(m_dataFolder, m_fileName);
         QFile f(m_path);
         if (!f.open(QIODevice::WriteOnly))
             return {false, QString()};
@@ -60,6 +64,7 @@ public:
     QString getCurrencyText() override { return currency; }
     QString getKsefNumber() const override { return ksef; }
 
+    // The file of the last rendering.
     QString path() const { return m_path; }
 
     QString number = QStringLiteral("1/03/2026");
@@ -76,6 +81,8 @@ public:
     bool failPdf = false;
 
 private:
+    QString m_dataFolder;
+    QString m_fileName;
     QString m_path;
     QByteArray m_pdf;
 };

@@ -1,4 +1,5 @@
 #include <FakturyPrintSettings.h>
+#include <MailAttachments.h>
 #include <Report.h>
 #include <ReportComponent.h>
 #include <ReportDataset.h>
@@ -17,6 +18,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -108,18 +111,56 @@ TEST_F(ReportOutput, WithoutAutomaticPdfTheSaveDialogChoosesTheFile)
     EXPECT_FALSE(QFileInfo::exists("Faktura_2_2026.pdf"));
 }
 
-TEST_F(ReportOutput, DataFolderPdfNeverAsks)
+QString modeOf(const QString &path)
+{
+    struct stat info
+    {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0
+               ? QString::number(info.st_mode & 07777, 8)
+               : QString();
+}
+
+// An attachment is a private file of the program beside the user's own PDFs: a PDF the user
+// saved under the same name in the data folder is neither overwritten nor removed.
+TEST_F(ReportOutput, AttachmentPdfIsAPrivateFileBesideTheUsersOwn)
 {
     settings.setAutoSavePdf(false);
     form.setSaveDialog([](const QString &) -> QString {
         ADD_FAILURE() << "no dialog for attachments";
         return QString();
     });
-    auto report = invoice("3/2026");
-    QString name = "Faktura_3_2026";
-    ASSERT_TRUE(outputReport(omPdfIntoDataFolder, report.get(), name, pkSingle));
-    EXPECT_EQ(name, configuration->getDataFolder() + "Faktura_3_2026.pdf");
-    EXPECT_TRUE(QFileInfo::exists(name));
+    const QString users = configuration->getDataFolder() + "Faktura_3_2026.pdf";
+    {
+        QFile file(users);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 the user's own copy");
+    }
+    QString names[2];
+    for (QString &name : names) {
+        auto report = invoice("3/2026");
+        name = "Faktura_3_2026";
+        ASSERT_TRUE(outputReport(omPdfIntoDataFolder, report.get(), name, pkSingle));
+    }
+    for (const QString &name : names) {
+        EXPECT_EQ(QFileInfo(name).fileName(), "Faktura_3_2026.pdf");
+        EXPECT_TRUE(name.startsWith(configuration->getDataFolder() + "mail/"))
+            << name.toStdString();
+        EXPECT_EQ(modeOf(name), "600");
+        EXPECT_EQ(modeOf(QFileInfo(name).absolutePath()), "700");
+        EXPECT_TRUE(runTool("pdftotext", {name, "-"}).contains("nr 3/2026"));
+        EXPECT_TRUE(isMailAttachmentFile(name));
+    }
+    // Two attachments of one name never share a file.
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_EQ(TempDataFolder::readFile(users), "%PDF-1.4 the user's own copy");
+
+    EXPECT_FALSE(removeMailAttachmentFile(users));
+    EXPECT_TRUE(QFileInfo::exists(users));
+    for (const QString &name : names) {
+        EXPECT_TRUE(removeMailAttachmentFile(name));
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(name).absolutePath()));
+    }
+    EXPECT_EQ(TempDataFolder::readFile(users), "%PDF-1.4 the user's own copy");
 }
 
 TEST_F(ReportOutput, BatchOfThreeBecomesOneFile)
@@ -135,14 +176,15 @@ TEST_F(ReportOutput, BatchOfThreeBecomesOneFile)
             EXPECT_EQ(name, QString("Faktura_%1_2026").arg(i + 1));
         }
     }
-    EXPECT_EQ(name, configuration->getDataFolder() + "Veverad.pdf");
+    EXPECT_EQ(name, configuration->getDataFolder() + "mail/Veverad.pdf");
+    EXPECT_EQ(modeOf(name), "600");
     EXPECT_EQ(pdfPages(name), 3);
     const QString text = runTool("pdftotext", {name, "-"});
     for (const char *number : {"nr 1/2026", "nr 2/2026", "nr 3/2026"})
         EXPECT_TRUE(text.contains(number)) << number;
-    // Nothing else was written.
-    EXPECT_EQ(QDir(configuration->getDataFolder()).entryList({"*.pdf"}, QDir::Files),
-              QStringList{"Veverad.pdf"});
+    // Nothing else was written, and a merged file the user keeps in the data folder stays.
+    EXPECT_TRUE(QDir(configuration->getDataFolder()).entryList({"*.pdf"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(removeMailAttachmentFile(name));
 }
 
 TEST_F(ReportOutput, AutomaticBatchIntoThePdfFolder)

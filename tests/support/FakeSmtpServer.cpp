@@ -134,6 +134,8 @@ FakeSmtpServer::FakeSmtpServer(const Options &options)
                      passwordFile,
                      QStringLiteral("--mode"),
                      options.mode};
+    if (!options.login)
+        args << QStringLiteral("--no-login");
     if (!options.refuseAddress.isEmpty())
         args << QStringLiteral("--refuse-address") << options.refuseAddress;
     if (!options.stallAt.isEmpty())

@@ -25,6 +25,8 @@ struct FakeSmtpOptions
     // before answering that step.
     QString stallAt;
     double stallSeconds = 0;
+    // False: the server asks no login (it offers no AUTH and accepts mail without one).
+    bool login = true;
     QString user = QStringLiteral("biuro@warsztat.pl");
     QString password = QStringLiteral("Tajne;hasło-ą");
 };
@@ -82,7 +84,7 @@ public:
     static QString caFile();
 
     QList<Received> received() const;
-    // Counts of the server: "connections", "tls_handshakes", "messages".
+    // Counts of the server: "connections", "tls_handshakes", "messages", "auth_attempts".
     int count(const QString &what) const;
     Parsed parse(const Received &message) const;
     // Everything the server process wrote to its error output (its log).

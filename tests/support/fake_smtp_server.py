@@ -26,7 +26,7 @@ from aiosmtpd.smtp import SMTP, AuthResult
 class Stats:
     def __init__(self, folder):
         self.folder = folder
-        self.data = {"connections": 0, "tls_handshakes": 0, "messages": 0}
+        self.data = {"connections": 0, "tls_handshakes": 0, "messages": 0, "auth_attempts": 0}
 
     def bump(self, key):
         self.data[key] += 1
@@ -85,12 +85,13 @@ class Handler:
         return "250 2.0.0 Stored"
 
 
-def make_authenticator(args):
+def make_authenticator(args, stats):
     with open(args.password_file, "rb") as f:
         password = f.read()
     user = args.user.encode("utf-8")
 
     def authenticate(server, session, envelope, mechanism, auth_data):
+        stats.bump("auth_attempts")
         if args.stall == "auth":
             time.sleep(args.stall_seconds)
         if args.mode == "refuse-auth":
@@ -129,7 +130,7 @@ def serve(args):
         ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         ctx.load_cert_chain(args.cert, args.key)
     handler = Handler(args, stats)
-    authenticator = make_authenticator(args)
+    authenticator = make_authenticator(args, stats)
 
     def factory():
         return CountingSMTP(
@@ -139,8 +140,9 @@ def serve(args):
             tls_context=ctx if args.tls == "starttls" else None,
             require_starttls=args.tls == "starttls",
             authenticator=authenticator,
-            auth_require_tls=args.tls == "starttls",
-            auth_required=True,
+            # Without a login no AUTH is offered on a plain connection and none is asked.
+            auth_require_tls=args.tls == "starttls" or args.no_login,
+            auth_required=not args.no_login,
             decode_data=False,
             hostname="localhost",
         )
@@ -203,6 +205,7 @@ def main():
     s.add_argument("--mode", default="accept",
                    choices=["accept", "refuse-auth", "refuse-rcpt", "refuse-data", "drop"])
     s.add_argument("--refuse-address", default="")
+    s.add_argument("--no-login", action="store_true")
     s.add_argument("--stall", default="", choices=["", "greeting", "ehlo", "auth", "mail",
                                                    "data"])
     s.add_argument("--stall-seconds", type=float, default=0)

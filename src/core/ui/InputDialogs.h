@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class IConfigurableList;
 class IMemoBox;
 class ITextBox;
@@ -31,6 +33,10 @@ int showNewDocumentDialog(QWidget *owner, int selectedRows, bool outputsShown,
 // A window that shows that work is in progress, shown without blocking; null
 // when the owner is null. The caller closes it with closeProgressForm.
 TProgressBarForm *showProgressForm(QWidget *owner, const QString &operation);
+// The same window with "Anuluj", which calls onCancel; the rest of the program is blocked
+// while it stands.
+TProgressBarForm *showProgressForm(QWidget *owner, const QString &operation,
+                                   std::function<void()> onCancel);
 void stepProgressForm(TProgressBarForm *form, int delta);
 // Hides and frees the window; a null window is ignored.
 void closeProgressForm(TProgressBarForm *form);

@@ -188,7 +188,9 @@ void TWarrantyForm::sbtnEmailClick()
     if (!showMailDialog(this, m_mailService, m_configuration, m_ini, m_logging, sender, false,
                         MailDocument, customer.getSendingEmail()))
         return;
-    TProgressBarForm *progress = showProgressForm(this, QStringLiteral("Trwa wysyłanie..."));
+    IMailService *mail = m_mailService;
+    TProgressBarForm *progress = showProgressForm(this, QStringLiteral("Trwa wysyłanie..."),
+                                                  [mail] { mail->cancelSending(); });
     std::unique_ptr<RepWarranty> report = buildReport();
     const bool sent = m_mailService->sendReport(report.get(), customer.getSendingEmail(),
                                                 customer.getIdent());
@@ -198,8 +200,13 @@ void TWarrantyForm::sbtnEmailClick()
         const QString cause = m_mailService->lastError();
         if (m_logging)
             m_logging->error(QStringLiteral("TWarrantyForm::sbtnEmailClick ") + cause);
-        showMessageBox(mtWarning, QStringLiteral("Karta gwarancyjna nie została wysłana")
-                                      + (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause));
+        // A card that went out whole but was never confirmed is not called unsent.
+        showMessageBox(mtWarning,
+                       (m_mailService->deliveryUnknown()
+                            ? QStringLiteral("Nie wiadomo, czy karta gwarancyjna "
+                                             "dotarła do odbiorcy")
+                            : QStringLiteral("Karta gwarancyjna nie została wysłana"))
+                           + (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause));
     }
 }
 
