@@ -49,8 +49,7 @@ void logError(const QString &operation, const QString &message)
 // The stored row of the number, read through the caller's transaction; locked until the
 // transaction ends when asked.
 bool readRow(fb::Attachment &db, fb::Transaction &tx, const QString &table,
-             const QString &keyColumn, const QString &number, DocumentRow &row,
-             bool lock = false)
+             const QString &keyColumn, const QString &number, DocumentRow &row, bool lock = false)
 {
     fb::Statement select(db, tx,
                          QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")

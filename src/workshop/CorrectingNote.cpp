@@ -234,7 +234,8 @@ bool CorrectingNote::post()
     save.texts = {{QStringLiteral("Treść korygowana"), m_textBefore, TextWidth},
                   {QStringLiteral("Treść prawidłowa"), m_textAfter, TextWidth}};
     const QString invoice = m_invoiceNumber.trimmed();
-    const QString invoiceTable = m_type == 1 ? QStringLiteral("ZAKUPOWE") : QStringLiteral("FAKTURY");
+    const QString invoiceTable
+        = m_type == 1 ? QStringLiteral("ZAKUPOWE") : QStringLiteral("FAKTURY");
     // The invoice the note corrects is held by this transaction, so a deletion of it and this
     // save exclude each other; a note for an invoice deleted meanwhile is not stored.
     save.afterWrite = [&](fb::Attachment &db, fb::Transaction &tx, const QVariantMap &) {

@@ -143,8 +143,9 @@ TEST_F(StoredDocumentRules, ALoadedDocumentIsWrittenOnlyOverTheRowItWasLoadedFro
         storeInvoice(QStringLiteral("1/03/2026"));
         InvoicePtr loaded(makeInvoice(QString(), 0, {}));
         ASSERT_TRUE(loaded->load(QStringLiteral("1/03/2026"), true));
-        if (*c.otherWorkstation)
+        if (*c.otherWorkstation) {
             ASSERT_TRUE(exec(QString::fromUtf8(c.otherWorkstation)).isEmpty());
+        }
         const QString before = snapshot();
         messages.clear();
         loaded->getSignature().setComment(QStringLiteral("zmiana A"));
@@ -164,11 +165,12 @@ TEST_F(StoredDocumentRules, ALoadedDocumentIsWrittenOnlyOverTheRowItWasLoadedFro
                                      ? changedMeanwhileText(QStringLiteral("1/03/2026"))
                                      : QString();
         ASSERT_EQ(messages.texts().size(), 1);
-        if (c.refusal == 3)
+        if (c.refusal == 3) {
             EXPECT_TRUE(messages.texts().at(0).contains(QStringLiteral("jest znany KSeF")))
                 << messages.texts().at(0).toStdString();
-        else
+        } else {
             EXPECT_EQ(messages.texts().at(0), expected);
+        }
         // Nothing written: not re-created, not counted, no stock taken.
         EXPECT_EQ(snapshot(), before);
     }

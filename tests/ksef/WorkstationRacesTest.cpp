@@ -169,8 +169,9 @@ TEST_P(WorkstationRaces, EveryRoundEndsWithOneWinnerAndTheLoserTold)
                 << "sent to KSeF and deleted";
             EXPECT_EQ(stored,
                       a == QStringLiteral("DELETED") ? QStringLiteral("0") : QStringLiteral("1"));
-            if (b == QStringLiteral("CLAIMED"))
+            if (b == QStringLiteral("CLAIMED")) {
                 EXPECT_EQ(status, QStringLiteral("Wysłano"));
+            }
             firstWon += a == QStringLiteral("DELETED");
             secondWon += b == QStringLiteral("CLAIMED");
         } else if (name == QStringLiteral("ClaimAndSave")) {
@@ -210,8 +211,8 @@ TEST_P(WorkstationRaces, EveryRoundEndsWithOneWinnerAndTheLoserTold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WorkstationRaces, ::testing::ValuesIn(raceCases),
-                         [](const ::testing::TestParamInfo<RaceCase> &info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<RaceCase> &instance) {
+                             return std::string(instance.param.name);
                          });
 
 } // namespace

@@ -102,11 +102,12 @@ TEST_F(VoucherRace, AVoucherAndTheDeletionOfItsInvoiceExcludeEachOther)
             a == QStringLiteral("DELETED") ? QStringLiteral("0") : QStringLiteral("1"));
         EXPECT_EQ(read(QStringLiteral("SELECT COUNT(*) FROM KP WHERE FAKTURA = '%1'").arg(number)),
                   b == QStringLiteral("SAVED") ? QStringLiteral("1") : QStringLiteral("0"));
-        if (b == QStringLiteral("SAVED"))
+        if (b == QStringLiteral("SAVED")) {
             EXPECT_EQ(read(QStringLiteral("SELECT CAST(WPLACONO_KP AS INTEGER) FROM FAKTURY "
                                           "WHERE NR_FAKTURY = '%1'")
                                .arg(number)),
                       QStringLiteral("10"));
+        }
         firstWon += a == QStringLiteral("DELETED");
         secondWon += b == QStringLiteral("SAVED");
     }
