@@ -204,7 +204,8 @@ QString ACorrectionDocument::lockNamedDocument(fb::Attachment &db, fb::Transacti
 {
     const auto *corrected = dynamic_cast<const AMainDocument *>(m_corrected);
     const QString number = m_correctedNumber.trimmed();
-    if (!corrected || number.isEmpty())
+    // Only a corrected document read from the database can have been deleted since.
+    if (!corrected || number.isEmpty() || corrected->loadedNumber() != number)
         return QString();
     const QString table = documentTableName(corrected->getTableKind());
     if (table.isEmpty())

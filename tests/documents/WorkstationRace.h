@@ -73,16 +73,16 @@ protected:
         }
         // Each side leaves a mark once connected; both start a moment after the later mark,
         // so both count the same rounds from the same tick.
-        const QDir folder(qEnvironmentVariable(FolderVariable));
+        const QDir marks(qEnvironmentVariable(FolderVariable));
         const QString side = qEnvironmentVariable(SideVariable);
-        QFile mark(folder.filePath(QStringLiteral("ready_") + side));
+        QFile mark(marks.filePath(QStringLiteral("ready_") + side));
         if (!mark.open(QIODevice::WriteOnly)) {
             ADD_FAILURE() << "cannot write " << mark.fileName().toStdString();
             return false;
         }
         mark.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
         mark.close();
-        const QString other = folder.filePath(
+        const QString other = marks.filePath(
             side == QStringLiteral("A") ? QStringLiteral("ready_B") : QStringLiteral("ready_A"));
         const qint64 giveUp = QDateTime::currentMSecsSinceEpoch() + 120000;
         qint64 later = 0;
