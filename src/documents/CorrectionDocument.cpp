@@ -2,6 +2,7 @@
 
 #include "LegacyAdvanceInvoice.h"
 #include "PrintoutNames.h"
+#include "StoredDocumentRules.h"
 
 #include <Converter.h>
 #include <DataAccess.h>
@@ -197,6 +198,21 @@ void ACorrectionDocument::moveStockOfNewDocument(fb::Attachment &db, fb::Transac
         Ware::applyStockChange(db, tx, after, before);
     else
         Ware::applyStockChange(db, tx, before, after);
+}
+
+QString ACorrectionDocument::lockNamedDocument(fb::Attachment &db, fb::Transaction &tx)
+{
+    const auto *corrected = dynamic_cast<const AMainDocument *>(m_corrected);
+    const QString number = m_correctedNumber.trimmed();
+    // Only a corrected document read from the database can have been deleted since.
+    if (!corrected || number.isEmpty() || corrected->loadedNumber() != number)
+        return QString();
+    const QString table = documentTableName(corrected->getTableKind());
+    if (table.isEmpty())
+        return QString();
+    if (lockStoredDocument(db, tx, table, corrected->getKeyColumn(), number))
+        return QString();
+    return namedDocumentDeletedText(number);
 }
 
 void ACorrectionDocument::writeKindColumns(DocumentRow &row, const DocumentRow &)

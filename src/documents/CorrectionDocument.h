@@ -81,6 +81,9 @@ protected:
     // Stock is moved by the pair of item lists, not by one direction.
     int stockDirection() const override { return -1; }
     void moveStockOfNewDocument(fb::Attachment &db, fb::Transaction &tx) override;
+    // The corrected document read from the database must still be stored: it is locked for
+    // the save, so a deletion of it and this save exclude each other.
+    QString lockNamedDocument(fb::Attachment &db, fb::Transaction &tx) override;
 
 private:
     void releaseOwnedCorrected();

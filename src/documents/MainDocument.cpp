@@ -1,6 +1,7 @@
 #include "MainDocument.h"
 
 #include "Numeration.h"
+#include "StoredDocumentRules.h"
 #include "TableColumns.h"
 
 #include <Converter.h>
@@ -14,6 +15,8 @@
 #include <TFormDatabase.h>
 #include <Transaction.h>
 #include <Ware.h>
+
+#include <QCryptographicHash>
 
 namespace {
 
@@ -43,13 +46,15 @@ void logError(const QString &operation, const QString &message)
     getLogging()->error(QStringLiteral("AMainDocument::") + operation + QLatin1Char(' ') + message);
 }
 
-// The stored row of the number, read through the caller's transaction.
+// The stored row of the number, read through the caller's transaction; locked until the
+// transaction ends when asked.
 bool readRow(fb::Attachment &db, fb::Transaction &tx, const QString &table,
-             const QString &keyColumn, const QString &number, DocumentRow &row)
+             const QString &keyColumn, const QString &number, DocumentRow &row, bool lock = false)
 {
     fb::Statement select(db, tx,
                          QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
-                             + keyColumn + QStringLiteral(" = ?"));
+                             + keyColumn + QStringLiteral(" = ?")
+                             + (lock ? QStringLiteral(" WITH LOCK") : QString()));
     select.bind(0, number);
     auto cursor = select.openCursor();
     if (!cursor->fetch())
@@ -528,6 +533,18 @@ bool AMainDocument::saveDocument(bool ask)
     // choice: the save numbers the document anew instead of replacing the stored one.
     if (existed && m_numberedByScheme && !m_items->isStored())
         existed = false;
+    // A save of the loaded document never brings it back once it is gone; the save's own
+    // transaction checks this again under a lock.
+    const bool loadedSave = !m_loadedNumber.isEmpty() && m_number.trimmed() == m_loadedNumber;
+    if (loadedSave && !existed) {
+        refuse(deletedMeanwhileText(m_number));
+        return false;
+    }
+    // A document KSeF knows is only corrected: never replaced, so question 8 is not asked.
+    if (existed && isKnownToKsef(stored)) {
+        refuse(ksefKnownReplaceText(m_number, stored.text(QStringLiteral("STATUS_KSEF"))));
+        return false;
+    }
     if (existed && stored.has(QStringLiteral("RODZAJ"))
         && stored.integer(QStringLiteral("RODZAJ")) != types.type) {
         refuse(
@@ -553,7 +570,7 @@ bool AMainDocument::saveDocument(bool ask)
     }
 
     for (int attempt = 0; attempt < SaveAttempts; ++attempt) {
-        switch (saveOnce(existed, stored)) {
+        switch (saveOnce(existed)) {
         case Outcome::Saved:
             return true;
         case Outcome::Refused:
@@ -571,7 +588,7 @@ bool AMainDocument::saveDocument(bool ask)
     return false;
 }
 
-AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore, const DocumentRow &storedBefore)
+AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore)
 {
     fb::Attachment &db = dataModule()->connection(0);
     const QString table = documentTableName(m_tableKind);
@@ -582,14 +599,35 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore, const Documen
     try {
         fb::Transaction tx(db, writeOptions());
         tx.start();
+        // The document this one names is held first, so a deletion of it waits for this save
+        // or this save for the deletion, and neither goes ahead over the other.
+        const QString namedRefusal = lockNamedDocument(db, tx);
+        if (!namedRefusal.isEmpty()) {
+            refuse(namedRefusal);
+            return Outcome::Refused;
+        }
+        // The stored row is locked before it is judged: a KSeF claim, a deletion or another
+        // save of it cannot change it between the checks and the write.
         DocumentRow stored;
-        bool exists = readRow(db, tx, table, m_keyColumn, m_number, stored);
+        bool exists = readRow(db, tx, table, m_keyColumn, m_number, stored, true);
+        const bool loadedSave = !m_loadedNumber.isEmpty() && m_number.trimmed() == m_loadedNumber;
+        if (loadedSave && !exists) {
+            refuse(deletedMeanwhileText(m_number));
+            return Outcome::Refused;
+        }
         const bool renumber = m_numberedByScheme && !existedBefore;
+        if (exists && !renumber && isKnownToKsef(stored)) {
+            refuse(ksefKnownReplaceText(m_number, stored.text(QStringLiteral("STATUS_KSEF"))));
+            return Outcome::Refused;
+        }
+        if (loadedSave && !m_loadedVersion.isEmpty() && rowVersion(stored) != m_loadedVersion) {
+            refuse(changedMeanwhileText(m_number));
+            return Outcome::Refused;
+        }
         if (exists && !existedBefore && !renumber) {
             refuse(takenText.arg(m_number));
             return Outcome::Refused;
         }
-        Q_UNUSED(storedBefore);
         if (!exists || renumber) {
             bool found = false;
             const QString schemeId
@@ -676,7 +714,12 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore, const Documen
             throw;
         }
         saveItems(db, tx);
+        // The row as stored now is what the next save of this document starts from.
+        DocumentRow saved;
+        readRow(db, tx, table, m_keyColumn, m_number, saved);
         tx.commit();
+        m_loadedNumber = m_number.trimmed();
+        m_loadedVersion = rowVersion(saved);
         return Outcome::Saved;
     } catch (const fb::Error &e) {
         logError(QStringLiteral("save"), e.message());
@@ -704,6 +747,30 @@ bool AMainDocument::readStoredRow(const QString &number, DocumentRow &row) const
         logError(QStringLiteral("readStoredRow"), e.message());
         return false;
     }
+}
+
+QString AMainDocument::rowVersion(const DocumentRow &row)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString &column : row.columns()) {
+        if (column == QStringLiteral("WPLACONO_KP"))
+            continue;
+        const QVariant value = row.value(column);
+        QString text;
+        if (value.isNull())
+            text = QStringLiteral("<null>");
+        else if (value.typeId() == QMetaType::Double)
+            text = QString::number(value.toDouble(), 'g', 17);
+        else if (value.typeId() == QMetaType::QByteArray)
+            text = QString::fromLatin1(value.toByteArray().toHex());
+        else
+            text = value.toString();
+        hash.addData(column.toUtf8());
+        hash.addData(QByteArrayView("\x1f", 1));
+        hash.addData(text.toUtf8());
+        hash.addData(QByteArrayView("\x1e", 1));
+    }
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 QString AMainDocument::nextFreeNumber(fb::Attachment &db, fb::Transaction &tx,
@@ -746,5 +813,6 @@ bool AMainDocument::loadDocument(const QString &number, bool showMessage)
     readHeader(row);
     readKindColumns(row);
     loadItems();
+    setLoadedState(number, rowVersion(row));
     return true;
 }

@@ -185,6 +185,21 @@ public:
     // The stored header row of the number in this kind's table, read with the number bound;
     // false (logged) when there is none or it cannot be read.
     bool readStoredRow(const QString &number, DocumentRow &row) const;
+
+    // The stored row this document was loaded from (by load, or by a window that read it):
+    // a save under that number writes only while the row is still stored and, when a version
+    // is given, unchanged since; otherwise nothing is written and the user is told. An empty
+    // number: a new document. A successful save makes the saved row the loaded one.
+    void setLoadedState(const QString &number, const QString &version)
+    {
+        m_loadedNumber = number.trimmed();
+        m_loadedVersion = version;
+    }
+    QString loadedNumber() const { return m_loadedNumber; }
+    QString loadedVersion() const { return m_loadedVersion; }
+    // What a stored row holds, as one text that changes whenever a column changes; the paid
+    // amount of the vouchers (WPLACONO_KP) is left out, it follows the vouchers alone.
+    static QString rowVersion(const DocumentRow &row);
     // The switches of the header columns a kind keeps.
     bool switchRecipient = false;
     bool switchComment = true;
@@ -214,6 +229,10 @@ protected:
     // Any other stock movement of a new document, inside the save's transaction, after the
     // one by stockDirection; none by default.
     virtual void moveStockOfNewDocument(fb::Attachment &, fb::Transaction &) {}
+    // Locks the stored document this one names (the one a correction corrects) inside the
+    // save's transaction, before anything is written; a refusal text naming that document
+    // when it is no longer stored, empty when the save may go on. Nothing by default.
+    virtual QString lockNamedDocument(fb::Attachment &, fb::Transaction &) { return QString(); }
 
     // The save and load pattern over the header table of the kind.
     bool saveDocument(bool ask);
@@ -241,13 +260,15 @@ protected:
     bool m_numberedByScheme = false;
     bool m_addQrCodePayment = false;
     bool m_hasKsefQr = false;
+    QString m_loadedNumber;
+    QString m_loadedVersion;
     DocumentPrintOptions m_printOptions;
     std::unique_ptr<IPaymentQrCode> m_paymentQrCode;
     std::unique_ptr<IKsefQrCode> m_ksefQrCode;
 
 private:
     enum class Outcome { Saved, Refused, Failed, Retry };
-    Outcome saveOnce(bool existedBefore, const DocumentRow &storedBefore);
+    Outcome saveOnce(bool existedBefore);
     // The next number of the issuer's scheme after the taken one that no stored document of
     // the table carries, inside the save's transaction with the scheme row locked; the scheme's
     // counter is moved up to it. Empty when the scheme cannot give one.

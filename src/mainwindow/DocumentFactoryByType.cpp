@@ -147,13 +147,17 @@ IMainDocument *DocumentFactoryByType::createDocument(DocumentTypes &types, int m
     Q_UNUSED(mode);
     IMainDocument *document = createDocumentOfKind(types);
     ADocumentItems *items = m_tab->documentItems();
-    // The loaded document saved again under its own number keeps its party columns.
+    // The loaded document saved again under its own number keeps its party columns, and is
+    // written only over the row it was loaded from.
     const QStringList parties = m_tab->loadedStoredParties();
-    if (auto *stored = dynamic_cast<AMainDocument *>(document);
-        stored && items && items->isStored() && parties.size() == 6
-        && m_tab->documentNumber().trimmed() == m_tab->loadedDocumentNumber().trimmed())
-        stored->setStoredParties(
-            {parties[0], parties[1], parties[2], parties[3], parties[4], parties[5]});
+    auto *stored = dynamic_cast<AMainDocument *>(document);
+    if (stored && items && items->isStored() && !m_tab->loadedDocumentNumber().trimmed().isEmpty()
+        && m_tab->documentNumber().trimmed() == m_tab->loadedDocumentNumber().trimmed()) {
+        stored->setLoadedState(m_tab->loadedDocumentNumber(), m_tab->loadedDocumentVersion());
+        if (parties.size() == 6)
+            stored->setStoredParties(
+                {parties[0], parties[1], parties[2], parties[3], parties[4], parties[5]});
+    }
     return document;
 }
 

@@ -134,6 +134,10 @@ public:
     // The party columns of the loaded document's row (live parties and their one-off
     // copies), so that its re-save keeps naming them; empty texts for a new document.
     virtual QStringList loadedStoredParties() const { return {}; }
+    // What the loaded document's stored row held when it was loaded (or last saved here), so
+    // that its save writes only over that row unchanged; empty when not known.
+    virtual QString loadedDocumentVersion() const { return {}; }
+    virtual void setLoadedDocumentVersion(const QString &) {}
     // Numbers of the goods-issue notes whose items the edited invoice took.
     virtual QStringList loadedWzNumbers() const = 0;
     virtual void clearLoadedWzNumbers() = 0;

@@ -334,6 +334,11 @@ bool IssuePipeline::ZapiszWystaw(bool validateFirst)
         document->setNumberedByScheme(!items->isStored() && m_tab->isProposedNumber());
         const bool ok = document->save(ask);
         const QString savedNumber = document->getNumber();
+        // The row this save stored is the one the next save of the loaded document expects.
+        if (auto *stored = dynamic_cast<AMainDocument *>(document.get());
+            ok && stored && items->isStored()
+            && savedNumber.trimmed() == m_tab->loadedDocumentNumber().trimmed())
+            m_tab->setLoadedDocumentVersion(stored->loadedVersion());
         document.reset();
         if (!ok)
             return false;

@@ -4,11 +4,11 @@
 #include "TFormMain.h"
 
 #include "ArchiveListModel.h"
-#include "DocumentDeletion.h"
 #include "TIssueTab.h"
 #include "ui_TFormMain.h"
 
 #include <Dataset.h>
+#include <DocumentDeletion.h>
 #include <Field.h>
 #include <FilterPreferences.h>
 #include <ILogging.h>

@@ -12,11 +12,11 @@
 #include <Dataset.h>
 #include <Field.h>
 #include <ILogging.h>
-#include <KsefCodeTables.h>
 #include <LegacyAdvanceInvoice.h>
 #include <MainDocument.h>
 #include <MessageCatalogue.h>
 #include <ReleaseDeleter.h>
+#include <StoredDocumentRules.h>
 #include <TBitBtnTav.h>
 #include <TDBGridTav.h>
 
@@ -122,9 +122,7 @@ bool TFormMain::loadInvoice(bool correctMode)
         return false;
     }
     // A document KSeF knows is only corrected, whatever the integration switch says.
-    if (correctMode && isKsefArchivePage(page)
-        && (isKsefSentStatus(row.text(QStringLiteral("STATUS_KSEF")))
-            || !row.text(QStringLiteral("NUMER_KSEF")).isEmpty())) {
+    if (correctMode && isKsefArchivePage(page) && isKnownToKsef(row)) {
         showNumberedMessage(200);
         return false;
     }

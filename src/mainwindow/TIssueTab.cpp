@@ -485,6 +485,7 @@ void TIssueTab::btnNewClick()
     m_loadedCommentImageId = 0;
     m_loadedDocumentNumber.clear();
     m_loadedStoredParties.clear();
+    m_loadedDocumentVersion.clear();
     // The notes of an abandoned invoice are never offered for deletion after a later save.
     m_loadedWzNumbers.clear();
     m_ui->cbbSetAdvanceType->setCurrentIndex(0);

@@ -292,6 +292,11 @@ public:
     void setLoadedDocumentNumber(const QString &number) { m_loadedDocumentNumber = number; }
     QStringList loadedStoredParties() const override { return m_loadedStoredParties; }
     void setLoadedStoredParties(const QStringList &parties) { m_loadedStoredParties = parties; }
+    QString loadedDocumentVersion() const override { return m_loadedDocumentVersion; }
+    void setLoadedDocumentVersion(const QString &version) override
+    {
+        m_loadedDocumentVersion = version;
+    }
     QStringList loadedWzNumbers() const override { return m_loadedWzNumbers; }
     void clearLoadedWzNumbers() override { m_loadedWzNumbers.clear(); }
     void addLoadedWzNumber(const QString &number) { m_loadedWzNumbers.append(number); }
@@ -463,6 +468,7 @@ private:
     QString m_loadedDocumentNumber;
     QStringList m_loadedWzNumbers;
     QStringList m_loadedStoredParties;
+    QString m_loadedDocumentVersion;
     int m_loadedCommentImageId = 0;
     bool m_suppressRateRefresh = false;
     SavedIssueTabState m_savedState;

@@ -99,6 +99,7 @@ bool TIssueTab::loadArchivedDocumentHeader(IMainDocument &document, const Docume
         m_loadedStoredParties = {p.vendorId,      p.vendorCopy,  p.purchaserId,
                                  p.purchaserCopy, p.recipientId, p.recipientCopy};
     }
+    m_loadedDocumentVersion = AMainDocument::rowVersion(row);
     const Signature &signature = document.getSignature();
     setSellerSignature(signature.getIssuedBy());
     setPurchaserSignature(signature.getReceivedBy(), !signature.getReceivedBy().isEmpty());
@@ -372,6 +373,7 @@ void TIssueTab::turnIntoNewDocument()
     m_items->setStored(false);
     m_loadedDocumentNumber.clear();
     m_loadedStoredParties.clear();
+    m_loadedDocumentVersion.clear();
     m_autoNumber = true;
     if (!m_issueDateLocked) {
         setIssueDates(currentDate());
@@ -401,6 +403,7 @@ void TIssueTab::turnIntoInvoiceFromSources(bool fromNotes, const QString &purcha
     m_items->setStored(false);
     m_loadedDocumentNumber.clear();
     m_loadedStoredParties.clear();
+    m_loadedDocumentVersion.clear();
     m_autoNumber = true;
     if (!m_issueDateLocked)
         setIssueDates(currentDate());
@@ -442,6 +445,7 @@ void TIssueTab::loadOrderAsInvoice(IMainDocument &order, const DocumentRow &row,
     selectKindEntry(0);
     m_loadedDocumentNumber.clear();
     m_loadedStoredParties.clear();
+    m_loadedDocumentVersion.clear();
     m_autoNumber = true;
     refreshDocumentNumber(false);
     m_ui->edtOrder->setText(number);
@@ -478,6 +482,7 @@ void TIssueTab::turnIntoCorrection(IMainDocument *corrected, const QString &numb
     m_items->setStored(false);
     m_loadedDocumentNumber.clear();
     m_loadedStoredParties.clear();
+    m_loadedDocumentVersion.clear();
     if (!m_issueDateLocked) {
         m_ui->dtSetPaymentDate->setDate(currentDate());
         m_ui->dtSetDateOfIssue->setDate(currentDate());

@@ -12,6 +12,7 @@
 #include <Purchaser.h>
 #include <Report.h>
 #include <Statement.h>
+#include <StoredDocumentRules.h>
 #include <TFormReports.h>
 #include <TableIndex.h>
 #include <Transaction.h>
@@ -19,29 +20,35 @@
 #include <Weakmethods.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
 constexpr int NumberWidth = 30;
 constexpr int PlaceWidth = 50;
 
-// An amount as NUMERIC(18,4) holds it, so the stored value is exactly the one printed.
-fb::ScaledInt scaledAmount(double amount)
-{
-    return {static_cast<qint64>(std::llround(amount * 10000.0)), -4};
-}
+// The largest amount NUMERIC(18,4) holds: 2^63 - 1 ten-thousandths.
+constexpr qint64 LargestScaledAmount = std::numeric_limits<qint64>::max();
 
-// Sets WPLACONO_KP of the document to the smaller of its vouchers' sum and its POZOSTALO;
-// false when the document is not stored.
-bool recomputeCashPayments(fb::Attachment &db, fb::Transaction &tx, const QString &number)
+// An amount as NUMERIC(18,4) holds it, from its decimal text (rounded to four places), so the
+// stored value is exactly the one printed; nothing when it does not fit the column.
+std::optional<fb::ScaledInt> scaledAmount(double amount)
 {
-    fb::Statement update(db, tx,
-                         QStringLiteral("UPDATE FAKTURY SET WPLACONO_KP = MINVALUE(COALESCE(("
-                                        "SELECT SUM(KWOTA) FROM KP WHERE FAKTURA = ?), 0), "
-                                        "COALESCE(POZOSTALO, 0)) WHERE NR_FAKTURY = ?"));
-    update.bind(0, number);
-    update.bind(1, number);
-    return update.execute() > 0;
+    if (!std::isfinite(amount))
+        return std::nullopt;
+    const QString text = QString::number(std::fabs(amount), 'f', 4);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const QString digits = text.left(point) + text.mid(point + 1);
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        const int digit = c.digitValue();
+        if (digit < 0 || value > (LargestScaledAmount - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return fb::ScaledInt{amount < 0 ? -value : value, -4};
 }
 
 } // namespace
@@ -147,6 +154,15 @@ bool CashRegisterReceipt::load(const QString &number, bool showMessage)
 bool CashRegisterReceipt::post()
 {
     const QString documentNumber = m_documentNumber.trimmed();
+    const std::optional<fb::ScaledInt> amount = scaledAmount(m_amount);
+    if (!amount) {
+        reportSideDocumentFailure(
+            QStringLiteral("CashRegisterReceipt"), QStringLiteral("post"),
+            QStringLiteral("Kwota %1 jest większa, niż baza danych może zapisać (najwyżej "
+                           "922 337 203 685 477,58).")
+                .arg(formatFixed(m_amount, 2)));
+        return false;
+    }
     SideDocumentSave save;
     save.className = QStringLiteral("CashRegisterReceipt");
     save.table = QStringLiteral("KP");
@@ -163,25 +179,26 @@ bool CashRegisterReceipt::post()
                                    "F.NR_FAKTURY = K.FAKTURA WHERE K.ID = ?");
     save.columns = {{QStringLiteral("ID"), m_number.trimmed()},
                     {QStringLiteral("FAKTURA"), documentNumber},
-                    {QStringLiteral("KWOTA"), QVariant::fromValue(scaledAmount(m_amount))},
+                    {QStringLiteral("KWOTA"), QVariant::fromValue(*amount)},
                     {QStringLiteral("MIEJSCE"), m_place.trimmed()},
                     {QStringLiteral("DATA"), m_date}};
     save.texts = {{QStringLiteral("Numer dokumentu"), documentNumber, NumberWidth},
                   {QStringLiteral("Miejsce wystawienia KP"), m_place, PlaceWidth}};
-    bool documentFound = true;
     save.afterWrite = [&](fb::Attachment &db, fb::Transaction &tx, const QVariantMap &previous) {
-        documentFound = recomputeCashPayments(db, tx, documentNumber);
+        // The paid amount is recomputed from the vouchers inside this transaction; its update
+        // holds the invoice, so a deletion of the invoice and this voucher exclude each other.
+        // A voucher for an invoice deleted meanwhile is not stored.
+        if (!documentNumber.isEmpty() && !recomputeVoucherPayments(db, tx, documentNumber))
+            throw std::runtime_error(namedDocumentDeletedText(documentNumber).toStdString());
         // The voucher replaced may have paid another document: that one is paid less now.
         const QString before = previous.value(QStringLiteral("FAKTURA")).toString().trimmed();
         if (!before.isEmpty() && before != documentNumber)
-            recomputeCashPayments(db, tx, before);
+            recomputeVoucherPayments(db, tx, before);
     };
     QString saved;
     if (saveSideDocument(save, true, &saved) != SideDocumentSaveResult::Saved)
         return false;
     m_number = saved;
-    if (!documentFound)
-        showNumberedMessage(56);
     return true;
 }
 

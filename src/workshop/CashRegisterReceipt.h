@@ -35,9 +35,11 @@ public:
     // missing (message 56 when asked).
     bool load(const QString &number, bool showMessage);
     // Stores the voucher in one transaction with the KP counter of a new voucher and the paid
-    // amount of the document (and of the document a replaced voucher paid before). False when
-    // nothing was stored: a missing party (112), question 8 answered No, a number another
-    // issuer's voucher holds, or a refusal of the database (65 and the reason).
+    // amount of the document (and of the document a replaced voucher paid before), each the
+    // smaller of its vouchers' sum and its amount left. False when nothing was stored: a
+    // missing party (112), question 8 answered No, a number another issuer's voucher holds,
+    // an amount the KWOTA column cannot hold, the document deleted meanwhile (65 naming it),
+    // or a refusal of the database (65 and the reason).
     bool post();
     std::pair<bool, QString> prepare(int outputMode, int pdfKind) override;
 

@@ -10,10 +10,13 @@
 #include <MessageCatalogue.h>
 #include <Purchaser.h>
 #include <Report.h>
+#include <StoredDocumentRules.h>
 #include <TFormReports.h>
 #include <TableIndex.h>
 #include <Vendor.h>
 #include <Weakmethods.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -230,6 +233,16 @@ bool CorrectingNote::post()
                     {QStringLiteral("TYP"), m_type}};
     save.texts = {{QStringLiteral("Treść korygowana"), m_textBefore, TextWidth},
                   {QStringLiteral("Treść prawidłowa"), m_textAfter, TextWidth}};
+    const QString invoice = m_invoiceNumber.trimmed();
+    const QString invoiceTable
+        = m_type == 1 ? QStringLiteral("ZAKUPOWE") : QStringLiteral("FAKTURY");
+    // The invoice the note corrects is held by this transaction, so a deletion of it and this
+    // save exclude each other; a note for an invoice deleted meanwhile is not stored.
+    save.afterWrite = [&](fb::Attachment &db, fb::Transaction &tx, const QVariantMap &) {
+        if (!invoice.isEmpty()
+            && !lockStoredDocument(db, tx, invoiceTable, QStringLiteral("NR_FAKTURY"), invoice))
+            throw std::runtime_error(namedDocumentDeletedText(invoice).toStdString());
+    };
     QString saved;
     if (saveSideDocument(save, true, &saved) != SideDocumentSaveResult::Saved)
         return false;

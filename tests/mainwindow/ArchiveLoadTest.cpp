@@ -2,6 +2,7 @@
 #include "ModalAnswer.h"
 
 #include <ArchiveListModel.h>
+#include <Attachment.h>
 #include <ControlsDatabase.h>
 #include <Dataset.h>
 #include <DocumentFactory.h>
@@ -13,6 +14,9 @@
 #include <DocumentItems.h>
 #include <Item.h>
 #include <IssuePipeline.h>
+#include <Statement.h>
+#include <StoredDocumentRules.h>
+#include <Transaction.h>
 
 #include <functional>
 #include <memory>
@@ -209,6 +213,73 @@ TEST_F(ArchiveLoad, PoprawLoadsTheInvoiceAndAResaveRewritesIdenticalRows)
     EXPECT_EQ(rows(QString::fromLatin1(kStoredItems)), items);
     EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE")), QStringLiteral("2"))
         << "a corrected document takes no new number";
+}
+
+// "Popraw", then another workstation deletes or changes the invoice, then "Zapisz": nothing
+// is written, the deletion is not undone (no row, no number counted again), the other
+// workstation's change is kept, and the user is told which happened.
+TEST_F(ArchiveLoad, ZapiszAfterPoprawNeverRecreatesOrOverwritesWhatAnotherWorkstationDid)
+{
+    struct Case
+    {
+        const char *name;
+        bool deleteIt;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"deleted", true, deletedMeanwhileText(QStringLiteral("1/03/2026"))},
+        {"changed", false, changedMeanwhileText(QStringLiteral("1/03/2026"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(exec(QStringLiteral("DELETE FROM WYST_POZYCJE")), QString());
+        ASSERT_EQ(exec(QStringLiteral("DELETE FROM FAKTURY")), QString());
+        ASSERT_EQ(exec(QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = 1")), QString());
+        tab->btnNewClick();
+        tab->resetIssueParties();
+        issueInvoice();
+        if (HasFatalFailure())
+            return;
+        selectInvoices({"1/03/2026"});
+        QAbstractButton *popraw = child<QAbstractButton>("btnWczytajFakture");
+        ASSERT_TRUE(popraw->isVisible() && popraw->isEnabled());
+        QTest::mouseClick(popraw, Qt::LeftButton);
+        ASSERT_TRUE(tab->isDocumentStored());
+        ASSERT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
+
+        // Another workstation, meanwhile.
+        if (c.deleteIt) {
+            auto other = std::unique_ptr<fb::Attachment>(new fb::Attachment);
+            other->attach(module->mainParams());
+            fb::Transaction tx(*other, fb::TransactionOptions::readCommitted(false));
+            tx.start();
+            for (const char *sql : {"DELETE FROM WYST_POZYCJE WHERE NR_FAKTURY = '1/03/2026'",
+                                    "DELETE FROM FAKTURY WHERE NR_FAKTURY = '1/03/2026'",
+                                    "UPDATE NUMERACJE SET AKTUALNY_NUMER = 1"}) {
+                fb::Statement statement(*other, tx, QString::fromLatin1(sql));
+                statement.execute();
+            }
+            tx.commit();
+        } else {
+            ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET UWAGI = 'zmiana B'")), QString());
+        }
+        const QStringList header = rows(QString::fromLatin1(kStoredInvoice));
+        const QStringList items = rows(QString::fromLatin1(kStoredItems));
+        const QString counter = scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE"));
+
+        messages.clear();
+        QAbstractButton *save = child<QAbstractButton>("btnSave");
+        ASSERT_TRUE(save->isVisible() && save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_TRUE(messages.questions().isEmpty());
+        EXPECT_TRUE(messages.texts().contains(c.expected))
+            << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(rows(QString::fromLatin1(kStoredInvoice)), header);
+        EXPECT_EQ(rows(QString::fromLatin1(kStoredItems)), items);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")),
+                  c.deleteIt ? QStringLiteral("0") : QStringLiteral("1"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE")), counter);
+    }
 }
 
 // What "Popraw" refuses: a document KSeF knows (200), whatever the integration switch says;

@@ -159,6 +159,42 @@ TEST_F(CashVoucher, RefusedSavesWriteNothing)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("1"));
 }
 
+// A voucher for an invoice deleted meanwhile is refused naming the invoice; an amount the
+// KWOTA column cannot hold is refused saying so, never wrapped around; the largest one it
+// holds is stored exactly.
+TEST_F(CashVoucher, AVoucherOfADeletedInvoiceOrOfAnAmountTooLargeIsRefused)
+{
+    addInvoice(QStringLiteral("FV 11/2026"), 100, 100);
+    auto forDeleted = voucher(QStringLiteral("1/03/2026/KP"), QStringLiteral("FV 11/2026"), 50);
+    exec(QStringLiteral("DELETE FROM FAKTURY WHERE NR_FAKTURY = 'FV 11/2026'"));
+    EXPECT_FALSE(forDeleted->post());
+    ASSERT_FALSE(messages.texts().isEmpty());
+    EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("\"FV 11/2026\" został w tym "
+                                                                "czasie usunięty")))
+        << messages.texts().last().toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("0"));
+    EXPECT_EQ(kpCounter(), QStringLiteral("1"));
+
+    addInvoice(QStringLiteral("FV 12/2026"), 100, 100);
+    for (const double amount : {9.3e14, 1e15, 999999999999999.0, 1e300}) {
+        messages.clear();
+        EXPECT_FALSE(
+            voucher(QStringLiteral("1/03/2026/KP"), QStringLiteral("FV 12/2026"), amount)->post())
+            << amount;
+        ASSERT_FALSE(messages.texts().isEmpty());
+        EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("922 337 203 685 477,58")))
+            << messages.texts().last().toStdString();
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("0"));
+    }
+    ASSERT_TRUE(
+        voucher(QStringLiteral("1/03/2026/KP"), QStringLiteral("FV 12/2026"), 922337203685477.5)
+            ->post())
+        << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar("SELECT CAST(KWOTA AS VARCHAR(30)) FROM KP"),
+              QStringLiteral("922337203685477.5000"));
+    EXPECT_EQ(paid(QStringLiteral("FV 12/2026")), 100.0);
+}
+
 TEST_F(CashVoucher, AFailureAtAnyStepLeavesEveryTableAsBefore)
 {
     addInvoice(QStringLiteral("FV 9/2026"), 100, 100);

@@ -13,6 +13,7 @@
 #include <MainDocument.h>
 #include <MessageCatalogue.h>
 #include <Purchaser.h>
+#include <StoredDocumentRules.h>
 #include <Weakmethods.h>
 
 #include <Attachment.h>
@@ -286,11 +287,21 @@ bool TFormGoodsDelivery::saveIssuedItems()
         return true;
     const QString table = itemTable(m_document->getItems()->getDocumentTypes().type);
     const QString number = m_document->getNumber();
+    const auto *stored = dynamic_cast<const AMainDocument *>(m_document);
     QString missing;
+    bool deleted = false;
     QString reason;
     const bool ok = VehicleDatabase::write(
         QStringLiteral("TFormGoodsDelivery::saveIssuedItems"),
         [&](fb::Attachment &db, fb::Transaction &tx) {
+            // The document is held first, so a deletion of it and this issue exclude each
+            // other; a document deleted meanwhile hands over nothing.
+            if (stored
+                && !lockStoredDocument(db, tx, documentTableName(stored->getTableKind()),
+                                       stored->getKeyColumn(), number)) {
+                deleted = true;
+                throw std::runtime_error("document deleted meanwhile");
+            }
             fb::Statement update(db, tx,
                                  QStringLiteral("UPDATE %1 SET WYDANO = 1 WHERE NR_FAKTURY = ? "
                                                 "AND LP = ?")
@@ -305,7 +316,11 @@ bool TFormGoodsDelivery::saveIssuedItems()
         },
         &reason);
     if (!ok) {
-        if (!missing.isEmpty())
+        if (deleted)
+            reason = QStringLiteral("Dokument \"%1\" został w tym czasie usunięty. Żadnej "
+                                    "pozycji nie oznaczono jako wydanej.")
+                         .arg(number.trimmed());
+        else if (!missing.isEmpty())
             reason = QStringLiteral("Dokument %1 nie ma już pozycji nr %2; żadnej pozycji nie "
                                     "oznaczono jako wydanej.")
                          .arg(number, missing);

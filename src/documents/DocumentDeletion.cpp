@@ -1,10 +1,11 @@
 #include "DocumentDeletion.h"
 
+#include "FilterPreferences.h"
+#include "Numeration.h"
+#include "StoredDocumentRules.h"
+
 #include <FbError.h>
-#include <FilterPreferences.h>
 #include <ILogging.h>
-#include <KsefCodeTables.h>
-#include <Numeration.h>
 #include <OneOffCopies.h>
 #include <Statement.h>
 #include <TFormDatabase.h>
@@ -13,9 +14,8 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cmath>
-#include <memory>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -203,25 +203,11 @@ QString trimmed(const QVariant &value)
     return value.isNull() ? QString() : value.toString().trimmed();
 }
 
-// The first refusal that holds for the document, 0 when none does; -1 when KSeF knows it.
+// The first refusal that holds for the document, 0 when none does. The KSeF columns are
+// those of the row the deletion has locked, so no claim can slip in between.
 int refusalOf(fb::Attachment &db, fb::Transaction &tx, const ListRules &rules,
               const QString &number)
 {
-    if (rules.refusals & RefuseKsef) {
-        fb::Statement select(db, tx,
-                             QStringLiteral("SELECT STATUS_KSEF, NUMER_KSEF FROM ")
-                                 + QLatin1String(rules.table) + QStringLiteral(" WHERE ")
-                                 + QLatin1String(rules.key) + QStringLiteral(" = ?"));
-        select.bind(0, number);
-        auto cursor = select.openCursor();
-        if (cursor->fetch()) {
-            const bool sent = isKsefSentStatus(trimmed(cursor->value(0)))
-                              || !trimmed(cursor->value(1)).isEmpty();
-            cursor->close();
-            if (sent)
-                return -1;
-        }
-    }
     const auto holds = [&](unsigned refusal, const char *sql, bool notItself = false) {
         if (!(rules.refusals & refusal))
             return false;
@@ -244,12 +230,6 @@ int refusalOf(fb::Attachment &db, fb::Transaction &tx, const ListRules &rules,
     if (holds(RefuseNote, "SELECT 1 FROM FAKTURY_NOTY WHERE NR_FAKTURY = ?"))
         return 163;
     return 0;
-}
-
-// An amount as the NUMERIC(18,4) columns hold it.
-fb::ScaledInt scaledAmount(double amount)
-{
-    return {static_cast<qint64>(std::llround(amount * 10000.0)), -4};
 }
 
 bool containsKind(const QList<DocumentTypes> &kinds, const DocumentTypes &kind)
@@ -317,12 +297,19 @@ DocumentDeletionResult deleteStoredDocuments(int list, const QStringList &keys)
         else if (rules->rewind == Rewind::FirstAdvance)
             columns += QStringLiteral(", KONCOWA");
         if (list == alKP)
-            columns = QStringLiteral("FAKTURA, KWOTA");
+            columns = QStringLiteral("FAKTURA");
         else if (!rules->vendorCopy)
             columns = key;
+        const bool ksefColumns = (rules->refusals & RefuseKsef) != 0;
+        if (ksefColumns)
+            columns += QStringLiteral(", STATUS_KSEF, NUMER_KSEF");
+        // Every row is locked before anything is decided about it: a KSeF claim, a save of the
+        // document or of one naming it, and another deletion wait for this transaction or
+        // make it fail as a whole, so what is decided here is what gets deleted.
         fb::Statement read(db, tx,
                            QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table
-                               + QStringLiteral(" WHERE ") + key + QStringLiteral(" = ?"));
+                               + QStringLiteral(" WHERE ") + key
+                               + QStringLiteral(" = ? WITH LOCK"));
         std::unique_ptr<fb::Statement> removeItems;
         if (rules->items)
             removeItems = std::make_unique<fb::Statement>(
@@ -339,58 +326,57 @@ DocumentDeletionResult deleteStoredDocuments(int list, const QStringList &keys)
                 continue;
             seen.insert(number);
             current = number;
-            const int refusal = refusalOf(db, tx, *rules, number);
-            if (refusal != 0) {
-                result.refused.push_back({number, refusal < 0 ? 0 : refusal});
-                continue;
-            }
             read.bind(0, number);
             auto cursor = read.openCursor();
             if (!cursor->fetch())
                 continue; // deleted meanwhile, elsewhere
+            QVariantList values;
+            for (int i = 0; i < cursor->columnCount(); ++i)
+                values << cursor->value(i);
+            cursor->close();
+            if (ksefColumns
+                && isKnownToKsef(trimmed(values.at(values.size() - 2)), trimmed(values.last()))) {
+                result.refused.push_back({number, 0});
+                continue;
+            }
+            const int refusal = refusalOf(db, tx, *rules, number);
+            if (refusal != 0) {
+                result.refused.push_back({number, refusal});
+                continue;
+            }
             QString paidInvoice;
-            double paidAmount = 0;
             if (list == alKP) {
-                paidInvoice = trimmed(cursor->value(0));
-                paidAmount = cursor->value(1).toDouble();
+                paidInvoice = trimmed(values.at(0));
             } else if (rules->vendorCopy) {
-                images.insert(cursor->value(0).toInt());
-                const QString vendor = trimmed(cursor->value(1));
+                images.insert(values.at(0).toInt());
+                const QString vendor = trimmed(values.at(1));
                 if (!vendor.isEmpty() && !vendorCopies.contains(vendor))
                     vendorCopies << vendor;
                 int column = 2;
                 for (qsizetype i = 0; i < rules->customerCopies.size(); ++i) {
-                    const QString customer = trimmed(cursor->value(column++));
+                    const QString customer = trimmed(values.at(column++));
                     if (!customer.isEmpty() && !customerCopies.contains(customer))
                         customerCopies << customer;
                 }
                 if (rules->rewind == Rewind::Collected) {
-                    const DocumentTypes kind = kindOf(cursor->value(column).toInt());
+                    const DocumentTypes kind = kindOf(values.at(column).toInt());
                     if (!containsKind(kinds, kind))
                         kinds << kind;
                 } else if (rules->rewind == Rewind::FirstAdvance && kinds.isEmpty()) {
                     DocumentTypes kind = kindOf(6);
-                    kind.advanceKind = cursor->value(column).toInt() > 0 ? 2 : 0;
+                    kind.advanceKind = values.at(column).toInt() > 0 ? 2 : 0;
                     kinds << kind;
                 }
             }
-            cursor->close();
             if (removeItems) {
                 removeItems->bind(0, number);
                 removeItems->execute();
             }
             removeHeader.bind(0, number);
             removeHeader.execute();
-            if (list == alKP && !paidInvoice.isEmpty()) {
-                // The paid amount never goes below 0, whatever was stored before.
-                fb::Statement lower(db, tx,
-                                    QStringLiteral("UPDATE FAKTURY SET WPLACONO_KP = MAXVALUE("
-                                                   "COALESCE(WPLACONO_KP, 0) - ?, 0) WHERE "
-                                                   "NR_FAKTURY = ?"));
-                lower.bind(0, QVariant::fromValue(scaledAmount(paidAmount)));
-                lower.bind(1, paidInvoice);
-                lower.execute();
-            }
+            // The invoice is paid by the vouchers that remain, never more than it has left.
+            if (list == alKP && !paidInvoice.isEmpty())
+                recomputeVoucherPayments(db, tx, paidInvoice);
             result.deleted << number;
         }
         current.clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <DocumentTypes.h>
+#include "DocumentTypes.h"
 
 #include <QList>
 #include <QString>
@@ -8,7 +8,8 @@
 
 // A document that a deletion left in place, and the catalogue message that says why: 160 a
 // correction names it, 161 a later advance continues it, 162 a cash-in voucher pays it, 163 a
-// correcting note names it; 0 when KSeF knows it (sent, or given a KSeF number).
+// correcting note names it; 0 when KSeF knows it (claimed, sent, accepted, or given a KSeF
+// number).
 struct DeletionRefusal
 {
     QString number;
@@ -36,11 +37,14 @@ QString ksefDeletionRefusalText(const QString &number);
 
 // Deletes stored documents of one document list (the list numbers of the documents tab) by
 // their keys (the NR_FAKTURY, NR_F_KORYG, NR_NOTY or, for cash-in vouchers, ID), in one
-// transaction of the main connection: the refusal checks, the items, the header, for vouchers
-// the paid amount of their invoice, the party copies and comment pictures only the deleted
+// transaction of the main connection: each row locked first, then the refusal checks on what
+// was locked, the items, the header, for vouchers the paid amount of their invoice recomputed
+// from the vouchers that remain, the party copies and comment pictures only the deleted
 // documents used, and the rewind of the numbering counters. A key that is no longer stored is
-// passed over. Every value is bound. Shows nothing; failures are logged and described in the
-// result. The documents tab's delete action and the KSeF flow both come here.
+// passed over. A row another workstation holds (a KSeF claim, a save of the document or of a
+// correction, voucher or note naming it) fails the whole deletion as locked, nothing deleted.
+// Every value is bound. Shows nothing; failures are logged and described in the result. The
+// documents tab's delete action and the KSeF flow both come here.
 DocumentDeletionResult deleteStoredDocuments(int list, const QStringList &keys);
 
 // Whether deleting documents of the list may free numbers that the issue tab proposes (basic
