@@ -3,6 +3,7 @@
 
 #include "TFormMain.h"
 
+#include "ArchiveColumnTitles.h"
 #include "ArchiveListModel.h"
 #include "ui_TFormMain.h"
 
@@ -498,6 +499,10 @@ void TFormMain::bindArchiveGrids()
             continue;
         auto *model = new ArchiveListModel(query, kArchivePages[page].colouring, grid);
         model->setBatchSize(100);
+        for (const ArchiveColumnTitle &column :
+             archiveColumnTitles(QString::fromLatin1(kArchivePages[page].query)))
+            model->setFieldTitle(QString::fromLatin1(column.field),
+                                 QString::fromUtf8(column.title));
         model->setLogging(m_logging);
         model->setNoteIcon(noteIcon);
         model->setColouringSwitch([this] {
@@ -525,11 +530,20 @@ void TFormMain::bindArchiveGrids()
         });
         const int column = model->noteColumn();
         grid->horizontalHeader()->resizeSection(column, 18);
+        loadColumnLayout(grid);
     }
     if (Dataset *items = module->component(QStringLiteral("wystawionePozycje"))) {
         auto *grid = findChild<TDBGridTav *>(QStringLiteral("dbgrdWystawionePozycje"));
-        grid->setModel(new DatasetModel(items, grid));
+        auto *model = new DatasetModel(items, grid);
+        for (const ArchiveColumnTitle &column :
+             archiveColumnTitles(QStringLiteral("wystawionePozycje")))
+            model->setFieldTitle(QString::fromLatin1(column.field),
+                                 QString::fromUtf8(column.title));
+        grid->setModel(model);
+        loadColumnLayout(grid);
     }
+    // After the layouts: a layout keeps widths and order, the switch decides the KSeF columns.
+    showKsefColumns(isKsefIntegrationOn());
 }
 
 // ---- Filter panel ----------------------------------------------------------------------

@@ -19,6 +19,8 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 
+#include <iterator>
+
 namespace {
 
 const QString iniSection = QStringLiteral("Wezwanie");
@@ -307,6 +309,11 @@ bool preparePaymentDemand(TFormPaymentDemand *window, const QStringList &numbers
             }
             ui.DBGrid1->setColumnHidden(c, !shown);
         }
+        // The columns in the order of the list above.
+        QHeaderView *header = ui.DBGrid1->horizontalHeader();
+        for (int i = 0; i < int(std::size(gridColumns)); ++i)
+            if (const int c = ui.DBGrid1->fieldColumn(QLatin1String(gridColumns[i].field)); c >= 0)
+                header->moveSection(header->visualIndex(c), i);
     }
     window->checkShowInterestClick();
     return true;
