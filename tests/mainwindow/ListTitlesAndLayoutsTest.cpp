@@ -6,6 +6,7 @@
 #include <TRadioGroupTav.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -19,18 +20,18 @@
 namespace {
 
 const char *const kDocumentGrids[] = {
-    "dbgrdFaktury0",      "dbgrdArchiwum20",   "dbgrdFakturyZbiorcze",    "dbgrdFaktury1",
-    "dbgrdFaktury7",      "dbgrdFaktury4",     "dbgrdInvoiceAdvance",     "dbgrdFaktury3",
-    "dbgrdFaktury2",      "dbgrdArchiwumNoty", "dbgrdDizadav6",           "dbgrdFakturyZagraniczne",
-    "dbgrdKorygujaceRR",  "dbgrdWystawionePozycje",
+    "dbgrdFaktury0",       "dbgrdArchiwum20",        "dbgrdFakturyZbiorcze",
+    "dbgrdFaktury1",       "dbgrdFaktury7",          "dbgrdFaktury4",
+    "dbgrdInvoiceAdvance", "dbgrdFaktury3",          "dbgrdFaktury2",
+    "dbgrdArchiwumNoty",   "dbgrdDizadav6",          "dbgrdFakturyZagraniczne",
+    "dbgrdKorygujaceRR",   "dbgrdWystawionePozycje",
 };
 
 const char *const kLayoutFiles[] = {
-    "MainPozycje.col", "Towary2.col",     "Kontrahenci.col",    "Sprzedawcy.col",
-    "Ksiega.col",      "Zakupowa.col",    "Veverad.col",        "Zlecenia.col",
-    "ProForma.col",    "Korygujace.col",  "Zaliczkowe.col",     "InvoiceAdvance.col",
-    "Eksportowe.col",  "NotyK.col",       "KP.col",             "Zagraniczne.col",
-    "KorygujaceRR.col", "WystPozycje.col",
+    "MainPozycje.col", "Towary2.col",        "Kontrahenci.col", "Sprzedawcy.col", "Ksiega.col",
+    "Zakupowa.col",    "Veverad.col",        "Zlecenia.col",    "ProForma.col",   "Korygujace.col",
+    "Zaliczkowe.col",  "InvoiceAdvance.col", "Eksportowe.col",  "NotyK.col",      "KP.col",
+    "Zagraniczne.col", "KorygujaceRR.col",   "WystPozycje.col",
 };
 
 // The three lists that carry the KSeF number and status of their documents.
@@ -90,7 +91,10 @@ TEST_F(ListTitlesAndLayouts, EveryDocumentListShowsReadableTitlesAndExportsThem)
                 continue;
             const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
             EXPECT_FALSE(title.isEmpty()) << name << " " << field.toStdString();
-            EXPECT_NE(title, field) << name << ": a database name as title";
+            // "VAT" is the word a bookkeeper uses, and happens to be the column's name too.
+            if (title != QLatin1String("VAT")) {
+                EXPECT_NE(title, field) << name << ": a database name as title";
+            }
         }
     }
 
@@ -101,7 +105,8 @@ TEST_F(ListTitlesAndLayouts, EveryDocumentListShowsReadableTitlesAndExportsThem)
     const QStringList lines
         = QString::fromUtf8(TempDataFolder::readFile(file)).split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Numer;Sprzedawca;Nabywca;"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Numer;Sprzedawca;Nabywca;")))
+        << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral(";Waluta;Kurs;"))) << lines[0].toStdString();
     EXPECT_FALSE(lines[0].contains(QStringLiteral("NR_FAKTURY")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral(";EUR;4,25;"))) << lines[1].toStdString();
@@ -174,6 +179,8 @@ TEST_F(ListTitlesAndLayouts, ALayoutSavedWithTheCurrencyColumnsHiddenShowsThemAg
         {"field": "KURS", "width": 50, "visible": false},
         {"field": "ID_KONTRAHENTA", "width": 90, "visible": true}
     ])";
+    // Closed first: the close writes the layouts of this run.
+    window->close();
     QDir().mkpath(configuration->getColumnsFolder());
     QFile file(layoutPath("Veverad.col"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -195,4 +202,24 @@ TEST_F(ListTitlesAndLayouts, PrintingOnPaperStartsOnPlainPaper)
     EXPECT_EQ(paper->ItemIndex(), 0);
     window->close();
     EXPECT_EQ(ini->getInt(QStringLiteral("Admin"), QStringLiteral("Wydruk"), -5), 0);
+}
+
+TEST_F(ListTitlesAndLayouts, Screenshots)
+{
+    const QString target = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (target.isEmpty())
+        GTEST_SKIP() << "GARVANTO_SCREENSHOT_DIR not set";
+    QDir().mkpath(target);
+    window->resize(1024, 768);
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+    const struct
+    {
+        int page;
+        const char *file;
+    } shots[] = {{0, "lists-documents.png"}, {5, "lists-corrections.png"}, {10, "lists-kp.png"}};
+    for (const auto &shot : shots) {
+        window->ZakladkiArchiwum()->setCurrentIndex(shot.page);
+        QApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(target).filePath(QString::fromLatin1(shot.file))));
+    }
 }

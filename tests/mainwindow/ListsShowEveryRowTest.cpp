@@ -73,6 +73,9 @@ protected:
                 && grid->viewport()->rect().intersects(grid->visualRect(index)))
                 values << index.data().toString().trimmed();
         }
+        if (values.size() != expected)
+            ADD_FAILURE() << grid->objectName().toStdString() << ": " << model->rowCount()
+                          << " rows read, viewport " << grid->viewport()->height() << " high";
         return values;
     }
 
@@ -120,12 +123,12 @@ TEST_F(ListsShowEveryRow, TheEventsListShowsEveryEventAfterARefusedAndAnAccepted
 
     // An event that exists already is refused with a message; the list is read again.
     const QString existing = scalar("SELECT FIRST 1 IDENT FROM ZDARZENIA ORDER BY IDENT");
-    typeInto("edtNewEconomicEvent", existing);
+    child<QLineEdit>("edtNewEconomicEvent")->setText(existing);
     click("btnAddEconomicEvent");
     EXPECT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(shown(grid, "IDENT", stored).size(), stored);
 
-    typeInto("edtNewEconomicEvent", QStringLiteral("Zwrot kosztów"));
+    child<QLineEdit>("edtNewEconomicEvent")->setText(QStringLiteral("Zwrot kosztów"));
     click("btnAddEconomicEvent");
     const QStringList after = shown(grid, "IDENT", stored + 1);
     EXPECT_EQ(after.size(), stored + 1);

@@ -9,6 +9,7 @@
 #include <VehicleHistory.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -38,6 +39,9 @@ QStringList shown(TDBGridTav *grid, const char *field, int expected)
         if (!grid->isRowHidden(row) && grid->viewport()->rect().intersects(grid->visualRect(index)))
             values << index.data().toString().trimmed();
     }
+    if (values.size() != expected)
+        ADD_FAILURE() << grid->objectName().toStdString() << ": " << model->rowCount()
+                      << " rows read, viewport " << grid->viewport()->height() << " high";
     return values;
 }
 
@@ -92,8 +96,8 @@ TEST_F(DemandShowsEveryInvoice, TheDemandGridShowsEveryInvoiceUnderItsTitles)
 {
     addInvoice(QStringLiteral("FV 1/2026"), 1000, 1000);
     addInvoice(QStringLiteral("FV 2/2026"), 230, 230);
-    TFormPaymentDemand window(nullptr, &settings, nullptr, configuration.get(), ini.get(),
-                              &logger, QStringLiteral("Łódź"));
+    TFormPaymentDemand window(nullptr, &settings, nullptr, configuration.get(), ini.get(), &logger,
+                              QStringLiteral("Łódź"));
     ASSERT_TRUE(preparePaymentDemand(
         &window, {QStringLiteral("FV 1/2026"), QStringLiteral("FV 2/2026")}, false));
     window.show();
@@ -112,4 +116,20 @@ TEST_F(DemandShowsEveryInvoice, TheDemandGridShowsEveryInvoiceUnderItsTitles)
     }
     EXPECT_EQ(titles, (QStringList{"Numer", "Data wystawienia", "Brutto", "Pozostało",
                                    "Termin płatności"}));
+}
+
+TEST_F(DemandShowsEveryInvoice, Screenshot)
+{
+    const QString target = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (target.isEmpty())
+        GTEST_SKIP() << "GARVANTO_SCREENSHOT_DIR not set";
+    addInvoice(QStringLiteral("FV 1/2026"), 1000, 1000);
+    addInvoice(QStringLiteral("FV 2/2026"), 230, 230);
+    TFormPaymentDemand window(nullptr, &settings, nullptr, configuration.get(), ini.get(), &logger,
+                              QStringLiteral("Łódź"));
+    ASSERT_TRUE(preparePaymentDemand(
+        &window, {QStringLiteral("FV 1/2026"), QStringLiteral("FV 2/2026")}, false));
+    window.show();
+    QTest::qWait(100);
+    EXPECT_TRUE(window.grab().save(QDir(target).filePath(QStringLiteral("payment-demand.png"))));
 }
