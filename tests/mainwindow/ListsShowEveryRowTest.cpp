@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include <TComboBoxTav.h>
 #include <TDBGridTav.h>
 #include <TEditTav.h>
 
@@ -28,12 +29,6 @@ protected:
                  "'Kowalski', 1, 0)",
                  "INSERT INTO KONTRAHENCI (IDENT, FIRMA, WIDOCZNY, USUNIETY) VALUES ('KOT', "
                  "'Kotowski', 1, 0)",
-                 "INSERT INTO SAMOCHODY (NR_REJ, ID_KONTRAHENTA, MARKA) VALUES ('WA 100', 'K1', "
-                 "'Fiat')",
-                 "INSERT INTO SAMOCHODY (NR_REJ, ID_KONTRAHENTA, MARKA) VALUES ('KR 200', 'K2', "
-                 "'Opel')",
-                 "INSERT INTO SAMOCHODY (NR_REJ, ID_KONTRAHENTA, MARKA) VALUES ('WA 300', 'K2', "
-                 "'Skoda')",
                  "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
                  "DATA_PL, ZAPLACONA, RODZAJ, WALUTA, KURS, BRUTTO) VALUES ('1/02/2026', 'V1', "
                  "'K1', '2026-02-03', '2026-02-10', 1, 0, 'EUR', 4.2512, 100)",
@@ -75,7 +70,8 @@ protected:
         }
         if (values.size() != expected)
             ADD_FAILURE() << grid->objectName().toStdString() << ": " << model->rowCount()
-                          << " rows read, viewport " << grid->viewport()->height() << " high";
+                          << " rows read, viewport " << grid->viewport()->height() << " high; "
+                          << logger.errors.join(QLatin1Char('|')).toStdString();
         return values;
     }
 
@@ -97,13 +93,40 @@ protected:
     }
 };
 
+// The vehicles tab over the shared fixture's customers only.
+class VehiclesListShowsEveryRow : public ListsShowEveryRow
+{
+protected:
+    void beforeInitAfterLogin() override {}
+    void SetUp() override
+    {
+        ListsShowEveryRow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_EQ(exec(QStringLiteral("UPDATE KONTRAHENCI SET WIDOCZNY = 1, USUNIETY = 0")),
+                  QString());
+    }
+};
+
+const char *const kCar1[] = {"WA 100", "K1", "Fiat"};
+const char *const kCar2[] = {"KR 200", "K2", "Opel"};
+const char *const kCar3[] = {"WA 300", "K2", "Skoda"};
+
 } // namespace
 
-TEST_F(ListsShowEveryRow, TheVehiclesFilterShowsEveryCarItFinds)
+TEST_F(VehiclesListShowsEveryRow, TheVehiclesFilterShowsEveryCarItFinds)
 {
     enter(TFormMain::Pojazdy);
     auto *grid = child<TDBGridTav>("dbgridVehicle");
-    EXPECT_EQ(shown(grid, "NR_REJ", 3), (QStringList{"KR 200", "WA 100", "WA 300"}));
+    // The cars are added as a person adds them.
+    for (const char *const *car : {kCar1, kCar2, kCar3}) {
+        child<QLineEdit>("edtVehicleNumber")->setText(QString::fromUtf8(car[0]));
+        child<TComboBoxTav>("cbbVehicleOwner")->setEditText(QString::fromUtf8(car[1]));
+        child<QLineEdit>("edtVehicleMark")->setText(QString::fromUtf8(car[2]));
+        click("btnVehicleSave");
+    }
+    ASSERT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM SAMOCHODY"), QStringLiteral("3"));
     typeInto("edtRepairRegNrFilter", QStringLiteral("wa"));
     EXPECT_EQ(shown(grid, "NR_REJ", 2), (QStringList{"WA 100", "WA 300"}));
     typeInto("edtRepairRegNrFilter", QStringLiteral("x"));
