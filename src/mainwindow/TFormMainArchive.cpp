@@ -479,6 +479,21 @@ void TFormMain::buildArchiveTab()
     setArchiveFilterControlsEnabled(false);
 }
 
+namespace {
+
+// Every titled column at least as wide as its whole title; a saved layout's widths come after.
+void widenToTitles(TDBGridTav *grid)
+{
+    QHeaderView *header = grid->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        if (!grid->model()->headerData(column, Qt::Horizontal).toString().isEmpty())
+            header->resizeSection(
+                column, std::max(header->sectionSize(column), header->sectionSizeHint(column)));
+    }
+}
+
+} // namespace
+
 TDBGridTav *TFormMain::archiveGrid(int page) const
 {
     if (page < 0 || page >= kArchivePageCount)
@@ -530,6 +545,7 @@ void TFormMain::bindArchiveGrids()
         });
         const int column = model->noteColumn();
         grid->horizontalHeader()->resizeSection(column, 18);
+        widenToTitles(grid);
         loadColumnLayout(grid);
     }
     if (Dataset *items = module->component(QStringLiteral("wystawionePozycje"))) {
@@ -540,6 +556,7 @@ void TFormMain::bindArchiveGrids()
             model->setFieldTitle(QString::fromLatin1(column.field),
                                  QString::fromUtf8(column.title));
         grid->setModel(model);
+        widenToTitles(grid);
         loadColumnLayout(grid);
     }
     // After the layouts: a layout keeps widths and order, the switch decides the KSeF columns.

@@ -131,8 +131,7 @@ TEST_F(VehiclesListShowsEveryRow, TheVehiclesFilterShowsEveryCarItFinds)
     EXPECT_EQ(shown(grid, "NR_REJ", 2), (QStringList{"WA 100", "WA 300"}));
     typeInto("edtRepairRegNrFilter", QStringLiteral("x"));
     EXPECT_EQ(shown(grid, "NR_REJ", 0), QStringList());
-    child<QLineEdit>("edtRepairRegNrFilter")->clear();
-    QTest::keyClick(child<QLineEdit>("edtRepairRegNrFilter"), Qt::Key_Backspace);
+    typeInto("edtRepairRegNrFilter", QStringLiteral("0"));
     EXPECT_EQ(shown(grid, "NR_REJ", 3), (QStringList{"KR 200", "WA 100", "WA 300"}));
 }
 

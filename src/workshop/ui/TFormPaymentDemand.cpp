@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -303,7 +304,9 @@ bool preparePaymentDemand(TFormPaymentDemand *window, const QStringList &numbers
                 if (field.compare(QLatin1String(column.field), Qt::CaseInsensitive) == 0) {
                     window->m_model->setHeaderData(c, Qt::Horizontal,
                                                    QString::fromUtf8(column.title));
-                    ui.DBGrid1->setColumnWidth(c, column.width);
+                    ui.DBGrid1->setColumnWidth(
+                        c,
+                        std::max(column.width, ui.DBGrid1->horizontalHeader()->sectionSizeHint(c)));
                     shown = true;
                 }
             }
