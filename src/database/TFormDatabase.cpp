@@ -477,8 +477,12 @@ void TFormDatabase::openConnections()
     }
     if (!m_transactionDataBase.isActive())
         m_transactionDataBase.start();
-    if (!m_transactionTmpDataBase.isActive())
+    if (!m_transactionTmpDataBase.isActive()) {
+        // The work tables are filled by statements of their own transactions and then
+        // opened again: a snapshot taken at connect would show them as they were then.
+        m_transactionTmpDataBase.setOptions(fb::TransactionOptions::readCommitted(true));
         m_transactionTmpDataBase.start();
+    }
 }
 
 static const char *const MainTablesOpenOrder[] = {"Numeracje",

@@ -41,6 +41,7 @@
 #include <TFormJpk.h>
 #include <TLabelTav.h>
 #include <TSpeedButtonTav.h>
+#include <TableIndex.h>
 #include <TComboBoxTav.h>
 #include <TEditTav.h>
 #include <TGroupBoxTav.h>
@@ -127,16 +128,6 @@ const ColumnLayout kColumnLayouts[] = {
 
 // The layouts are read only after the program itself has written all of them once.
 constexpr int kColumnsWritten = 22;
-
-// The KSeF columns of three document lists, visible exactly when the KSeF link is on.
-struct KsefColumns
-{
-    const char *grid;
-    int first;
-    int second;
-};
-const KsefColumns kKsefColumns[] = {
-    {"dbgrdFaktury0", 11, 12}, {"dbgrdFaktury4", 9, 10}, {"dbgrdFaktury3", 12, 13}};
 
 QString chooseArchiveWithDialog(QWidget *owner, bool save, const QString &folder,
                                 const QString &proposedName, const QString &filter)
@@ -420,20 +411,24 @@ void TFormMain::loadColumns()
 void TFormMain::saveColumn()
 {
     try {
-        if (auto *ksef = findChild<QCheckBox *>(QStringLiteral("chkKsefIntegration"))) {
-            for (const KsefColumns &columns : kKsefColumns)
-                if (auto *grid = findChild<TDBGridTav *>(QString::fromLatin1(columns.grid))) {
-                    grid->setColumnHidden(columns.first, !ksef->isChecked());
-                    grid->setColumnHidden(columns.second, !ksef->isChecked());
-                }
-        }
+        if (findChild<QCheckBox *>(QStringLiteral("chkKsefIntegration")))
+            showKsefColumns(isKsefIntegrationOn());
         const QDir folder(m_configuration->getColumnsFolder());
         if (!folder.exists() && !QDir().mkpath(folder.path()))
             throw std::runtime_error("cannot create " + folder.path().toStdString());
+        // Lists whose tabs were never opened get their columns now, so every layout is
+        // written and the next start, which loads them all, finds each one.
+        if (isDatabaseReady()) {
+            attachPartyGrid(m_ui->DBGrid_Sprzedawcy, TableIndexes::Sprzedawcy);
+            attachPartyGrid(m_ui->DBGrid_Kontrahenci, TableIndexes::Kontrahenci);
+            attachPartyGrid(m_ui->DBGrid_Towary, TableIndexes::Towary);
+            attachLedgerList();
+            bindArchiveGrids();
+        }
         for (const ColumnLayout &layout : kColumnLayouts) {
             // A grid the window does not have keeps whatever file it had.
             auto *grid = findChild<TDBGridTav *>(QString::fromLatin1(layout.grid));
-            // A grid whose list was never shown in this run has no columns to keep.
+            // Without a database no list has columns to keep.
             if (!grid || !grid->model() || grid->model()->columnCount() == 0)
                 continue;
             const QString path = folder.filePath(QString::fromLatin1(layout.file));

@@ -293,6 +293,8 @@ public:
     // Entering the tab: party lists refilled, the list rerun, the events refreshed.
     void refreshLedgerTab();
     void queryLedgerList();
+    // Puts the ledger list into its grid once; the list is queried by queryLedgerList.
+    void attachLedgerList();
     // Outputs the ledger of the tab's issuer and period in the mode.
     void outputLedger(int mode);
     VehicleGridLink *m_ledgerList = nullptr;
@@ -659,6 +661,8 @@ private:
     void buildKsefArchiveButtons();
     void applyKsefArchiveButtons(int page);
     void applyKsefVisibility(bool withColumns);
+    // The KSeF number and status columns of the document lists shown exactly when on.
+    void showKsefColumns(bool on);
     void loadKsefToken();
     void storeKsefToken();
     bool isKsefIntegrationOn() const;

@@ -3,6 +3,7 @@
 
 #include "TFormMain.h"
 
+#include "ArchiveColumnTitles.h"
 #include "ArchiveListModel.h"
 #include "ui_TFormMain.h"
 
@@ -483,6 +484,21 @@ void TFormMain::buildArchiveTab()
     setArchiveFilterControlsEnabled(false);
 }
 
+namespace {
+
+// Every titled column at least as wide as its whole title; a saved layout's widths come after.
+void widenToTitles(TDBGridTav *grid)
+{
+    QHeaderView *header = grid->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        if (!grid->model()->headerData(column, Qt::Horizontal).toString().isEmpty())
+            header->resizeSection(
+                column, std::max(header->sectionSize(column), header->sectionSizeHint(column)));
+    }
+}
+
+} // namespace
+
 TDBGridTav *TFormMain::archiveGrid(int page) const
 {
     if (page < 0 || page >= kArchivePageCount)
@@ -503,6 +519,10 @@ void TFormMain::bindArchiveGrids()
             continue;
         auto *model = new ArchiveListModel(query, kArchivePages[page].colouring, grid);
         model->setBatchSize(100);
+        for (const ArchiveColumnTitle &column :
+             archiveColumnTitles(QString::fromLatin1(kArchivePages[page].query)))
+            model->setFieldTitle(QString::fromLatin1(column.field),
+                                 QString::fromUtf8(column.title));
         model->setLogging(m_logging);
         model->setNoteIcon(noteIcon);
         model->setColouringSwitch([this] {
@@ -530,11 +550,22 @@ void TFormMain::bindArchiveGrids()
         });
         const int column = model->noteColumn();
         grid->horizontalHeader()->resizeSection(column, 18);
+        widenToTitles(grid);
+        loadColumnLayout(grid);
     }
     if (Dataset *items = module->component(QStringLiteral("wystawionePozycje"))) {
         auto *grid = findChild<TDBGridTav *>(QStringLiteral("dbgrdWystawionePozycje"));
-        grid->setModel(new DatasetModel(items, grid));
+        auto *model = new DatasetModel(items, grid);
+        for (const ArchiveColumnTitle &column :
+             archiveColumnTitles(QStringLiteral("wystawionePozycje")))
+            model->setFieldTitle(QString::fromLatin1(column.field),
+                                 QString::fromUtf8(column.title));
+        grid->setModel(model);
+        widenToTitles(grid);
+        loadColumnLayout(grid);
     }
+    // After the layouts: a layout keeps widths and order, the switch decides the KSeF columns.
+    showKsefColumns(isKsefIntegrationOn());
 }
 
 // ---- Filter panel ----------------------------------------------------------------------

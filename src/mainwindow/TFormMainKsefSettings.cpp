@@ -32,6 +32,9 @@
 #include <QLineEdit>
 #include <QHBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 template<class T>
@@ -41,15 +44,10 @@ T *named(T *widget, const char *name)
     return widget;
 }
 
-// The KSeF columns of three document lists, by position in their grids.
-struct KsefGridColumns
-{
-    const char *grid;
-    int first;
-    int second;
-};
-const KsefGridColumns kKsefGridColumns[]
-    = {{"dbgrdFaktury0", 11, 12}, {"dbgrdFaktury4", 9, 10}, {"dbgrdFaktury3", 12, 13}};
+// The document lists that show the KSeF number and status of their documents. Their columns
+// are found by field name: the lists' column order is free and the user's layouts move them.
+const char *const kKsefGrids[] = {"dbgrdFaktury0", "dbgrdFaktury4", "dbgrdFaktury3"};
+const char *const kKsefFields[] = {"NUMER_KSEF", "STATUS_KSEF"};
 
 } // namespace
 
@@ -228,12 +226,26 @@ void TFormMain::applyKsefVisibility(bool withColumns)
         ksefControl<QWidget>(name)->setVisible(on);
     if (auto *refresh = ksefControl<QWidget>("sbtnRefreshKsefStatus"))
         refresh->setVisible(on);
-    if (withColumns) {
-        for (const KsefGridColumns &columns : kKsefGridColumns) {
-            if (auto *grid = ksefControl<TDBGridTav>(columns.grid)) {
-                grid->setColumnHidden(columns.first, !on);
-                grid->setColumnHidden(columns.second, !on);
-            }
+    if (withColumns)
+        showKsefColumns(on);
+}
+
+void TFormMain::showKsefColumns(bool on)
+{
+    for (const char *gridName : kKsefGrids) {
+        auto *grid = ksefControl<TDBGridTav>(gridName);
+        if (!grid || !grid->model())
+            continue;
+        // These lists give the user no way to hide a column: every other column is shown, which
+        // also mends a layout saved while the KSeF columns were taken by position and the
+        // currency and rate columns were hidden in their place.
+        for (int column = 0; column < grid->model()->columnCount(); ++column) {
+            const QString field = grid->fieldName(column);
+            const bool ksef = std::any_of(
+                std::begin(kKsefFields), std::end(kKsefFields), [&field](const char *name) {
+                    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+                });
+            grid->setColumnHidden(column, ksef && !on);
         }
     }
 }

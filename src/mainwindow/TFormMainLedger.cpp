@@ -355,29 +355,35 @@ void TFormMain::queryLedgerList()
     const auto *to = findChild<QDateEdit *>(QStringLiteral("dtpEndingPKPiR"));
     const auto *vendor = findChild<QComboBox *>(QStringLiteral("cbbFiltrationVendorPKPiR"));
     LedgerRecord::queryPeriod(from->date(), to->date(), vendor->currentText().trimmed());
-    auto *grid = findChild<TDBGridTav *>(QStringLiteral("dbgrdPKPiR"));
-    if (!m_ledgerList) {
-        TFormDatabase *module = dataModule();
-        if (!module)
-            return;
-        VehicleGridLink::Column amount{QStringLiteral("KWOTA_NETTO"), QStringLiteral("Kwota"), 90};
-        amount.titleAlignment = Qt::AlignRight;
-        amount.alignment = Qt::AlignRight;
-        amount.money = true;
-        m_ledgerList = new VehicleGridLink(
-            grid, module->getQuery(TableIndexes::Ksiega),
-            {{QStringLiteral("NR_KSIEGA"), QStringLiteral("Numer wpisu"), 100},
-             {QStringLiteral("DATA_WYSTAWIENIA"), QStringLiteral("Data wystawienia"), 95},
-             {QStringLiteral("IDENT_SPRZEDAWCY"), QStringLiteral("Sprzedawca"), 100},
-             {QStringLiteral("IDENT_KONTRAHENTA"), QStringLiteral("Nabywca"), 100},
-             {QStringLiteral("NR_FAKTURY"), QStringLiteral("Dokument"), 120},
-             amount,
-             {QStringLiteral("KOL"), QStringLiteral("Kolumna"), 55},
-             {QStringLiteral("ZDARZENIE"), QStringLiteral("Zdarzenie"), 200}},
-            this);
-    } else {
+    if (m_ledgerList)
         m_ledgerList->refresh();
-    }
+    else
+        attachLedgerList();
+}
+
+void TFormMain::attachLedgerList()
+{
+    if (m_ledgerList)
+        return;
+    TFormDatabase *module = dataModule();
+    if (!module)
+        return;
+    VehicleGridLink::Column amount{QStringLiteral("KWOTA_NETTO"), QStringLiteral("Kwota"), 90};
+    amount.titleAlignment = Qt::AlignRight;
+    amount.alignment = Qt::AlignRight;
+    amount.money = true;
+    m_ledgerList = new VehicleGridLink(
+        findChild<TDBGridTav *>(QStringLiteral("dbgrdPKPiR")),
+        module->getQuery(TableIndexes::Ksiega),
+        {{QStringLiteral("NR_KSIEGA"), QStringLiteral("Numer wpisu"), 100},
+         {QStringLiteral("DATA_WYSTAWIENIA"), QStringLiteral("Data wystawienia"), 95},
+         {QStringLiteral("IDENT_SPRZEDAWCY"), QStringLiteral("Sprzedawca"), 100},
+         {QStringLiteral("IDENT_KONTRAHENTA"), QStringLiteral("Nabywca"), 100},
+         {QStringLiteral("NR_FAKTURY"), QStringLiteral("Dokument"), 120},
+         amount,
+         {QStringLiteral("KOL"), QStringLiteral("Kolumna"), 55},
+         {QStringLiteral("ZDARZENIE"), QStringLiteral("Zdarzenie"), 200}},
+        this);
 }
 
 void TFormMain::cbbFiltrationPeriodPKPiRChange()

@@ -217,6 +217,47 @@ TEST(Grid, CsvExportOfVisibleColumns)
         customers.grid.ExportToCSVVisibleColumns(folder.filePath(QStringLiteral("brak/x.csv"))));
 }
 
+TEST(Grid, CsvExportWritesFormulaLikeTextsAsTextAndNumbersAsNumbers)
+{
+    // What a cell holds, and how its field must stand in the file.
+    struct Case
+    {
+        QVariant value;
+        QString written;
+    };
+    const Case cases[] = {
+        {QStringLiteral("=cmd|' /C calc'!A0"), QStringLiteral("\"'=cmd|' /C calc'!A0\"")},
+        {QStringLiteral("+48 600 100 200"), QStringLiteral("\"'+48 600 100 200\"")},
+        {QStringLiteral("-2+3"), QStringLiteral("\"'-2+3\"")},
+        {QStringLiteral("@SUM(A1:A2)"), QStringLiteral("\"'@SUM(A1:A2)\"")},
+        {QStringLiteral("\t=1+1"), QStringLiteral("\"'\t=1+1\"")},
+        {QStringLiteral("\r=1+1"), QStringLiteral("\"'\r=1+1\"")},
+        {QStringLiteral("=\"a\";b"), QStringLiteral("\"'=\"\"a\"\";b\"")},
+        {QStringLiteral("Auto \"Max\""), QStringLiteral("\"Auto \"\"Max\"\"\"")},
+        {QStringLiteral("a=b"), QStringLiteral("a=b")},
+        {-12.5, QStringLiteral("-12,5")},
+        {QVariant(qint64(-7)), QStringLiteral("-7")},
+        {QVariant(int(-3)), QStringLiteral("-3")},
+    };
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({QStringLiteral("Wartość")});
+    for (const Case &c : cases) {
+        auto *item = new QStandardItem;
+        item->setData(c.value, Qt::EditRole);
+        model.appendRow(item);
+    }
+    TDBGridTav grid;
+    grid.setModel(&model);
+    TempDataFolder folder;
+    const QString path = folder.filePath(QStringLiteral("eksport.csv"));
+    ASSERT_TRUE(grid.ExportToCSVVisibleColumns(path));
+
+    QString expected = QStringLiteral("Wartość;\r\n");
+    for (const Case &c : cases)
+        expected += c.written + QStringLiteral(";\r\n");
+    EXPECT_EQ(QString::fromUtf8(TempDataFolder::readFile(path)), expected);
+}
+
 TEST(Grid, ColumnLayoutRoundTripAndMissingFile)
 {
     TempDataFolder folder;

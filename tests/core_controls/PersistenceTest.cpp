@@ -181,6 +181,24 @@ TEST(ControlPersistence, RadioGroupLoadSelectsAndRaisesClick)
     EXPECT_EQ(clicks, 2);
 }
 
+TEST(ControlPersistence, RadioGroupChosenBeforeItsItemsAsAFormDoesKeepsTheChoice)
+{
+    // A form's set-up gives the chosen item first and the item texts after it.
+    MemoryIni ini;
+    TRadioGroupTav radio;
+    radio.setObjectName(QStringLiteral("rg"));
+    radio.setIniSupport(true);
+    radio.setItemIndex(1);
+    radio.setItems({QStringLiteral("normalnym"), QStringLiteral("firmowym")});
+    EXPECT_EQ(radio.ItemIndex(), 1);
+    // Nothing stored: the design's choice is loaded and saved as it stands.
+    radio.Load(&ini, QStringLiteral("Main"));
+    EXPECT_EQ(radio.ItemIndex(), 1);
+    radio.Save(&ini, QStringLiteral("Main"));
+    EXPECT_EQ(ini.values.value({QStringLiteral("Main"), QStringLiteral("rg")}),
+              QStringLiteral("1"));
+}
+
 TEST(ControlPersistence, ComboWithAStoredNumberThatIsNoItem)
 {
     struct Case

@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 // A list grid over a real customers table, shown so mouse and key events reach it.
@@ -293,4 +295,50 @@ TEST_F(GridOverDataset, DamagedOrOlderColumnLayoutFallsBackToTheDesignedColumns)
     EXPECT_EQ(other.columnWidth(nip), 123);
     EXPECT_TRUE(other.isColumnHidden(note));
     EXPECT_EQ(other.horizontalHeader()->visualIndex(note), 0);
+}
+
+TEST_F(GridOverDataset, AListReadAgainFillsTheGridWhateverColumnComesFirst)
+{
+    // A few rows per request, and the first column out of sight: hidden, or moved last.
+    model.setBatchSize(2);
+    grid.resize(500, 400);
+    const int ident = grid.fieldColumn(QStringLiteral("IDENT"));
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"first column hidden", [&] { grid.setColumnHidden(0, true); }},
+        {"first column moved out of sight",
+         [&] {
+             grid.setColumnHidden(0, false);
+             grid.setColumnWidth(0, 60);
+             for (int c = 1; c < model.columnCount(); ++c)
+                 grid.setColumnWidth(c, 300);
+             grid.horizontalHeader()->moveSection(grid.horizontalHeader()->visualIndex(0),
+                                                  model.columnCount() - 1);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        dataset.refresh();
+        ASSERT_LT(model.rowCount(), 6);
+        // Nothing asks for rows here: the grid does, as it is laid out on screen.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 6; }, 1000))
+            << model.rowCount();
+        EXPECT_EQ(model.index(5, ident).data().toString(), QStringLiteral("Filipek"));
+    }
+}
+
+TEST_F(GridOverDataset, TitlesSetOnTheModelStayWithTheirFieldsWhenTheListIsOpenedAgain)
+{
+    const int nip = grid.fieldColumn(QStringLiteral("NIP"));
+    ASSERT_TRUE(model.setHeaderData(nip, Qt::Horizontal, QStringLiteral("Numer NIP")));
+    EXPECT_FALSE(model.setHeaderData(0, Qt::Vertical, QStringLiteral("x")));
+    dataset.close();
+    dataset.open();
+    EXPECT_EQ(model.headerData(grid.fieldColumn(QStringLiteral("NIP")), Qt::Horizontal).toString(),
+              QStringLiteral("Numer NIP"));
 }

@@ -83,35 +83,44 @@ protected:
 };
 
 // A field holding the separator, a quote or a line break is put in quotes with its
-// quotes doubled, so the file reads back into the same columns and rows.
+// quotes doubled, so the file reads back into the same columns and rows. A text that a
+// spreadsheet would run as a formula ("=", "+", "-", "@", a tab or CR first) gets an
+// apostrophe in front, inside the quotes, so it is shown as the text it is.
 QString csvField(QString text)
 {
     static const QRegularExpression special(QStringLiteral("[;\"\r\n]"));
-    if (!text.contains(special))
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    const bool formula = !text.isEmpty() && formulaStarts.contains(text.front());
+    if (!formula && !text.contains(special))
         return text;
     text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    return QLatin1Char('"') + (formula ? QStringLiteral("'") : QString()) + text + QLatin1Char('"');
 }
 
 QString csvText(const QVariant &value)
 {
-    QString text;
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        text = QString::number(value.toDouble(), 'g', 15)
-                   .replace(QLatin1Char('.'), QLatin1Char(','));
-        break;
+        return QString::number(value.toDouble(), 'g', 15)
+            .replace(QLatin1Char('.'), QLatin1Char(','));
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        // Numbers stay numbers: a minus sign here is no formula.
+        return value.toString();
     case QMetaType::QDate:
-        text = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-        break;
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QDateTime:
-        text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        break;
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     default:
-        text = value.toString();
+        return csvField(value.toString());
     }
-    return csvField(text);
 }
 
 } // namespace
@@ -144,6 +153,29 @@ TDBGridTav::TDBGridTav(QWidget *parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridTav::titleClicked);
+}
+
+void TDBGridTav::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // After the layout, when the row heights are known; once per event loop pass.
+    if (m_fetchQueued)
+        return;
+    m_fetchQueued = true;
+    QMetaObject::invokeMethod(this, &TDBGridTav::fetchWhileRoomLeft, Qt::QueuedConnection);
+}
+
+void TDBGridTav::fetchWhileRoomLeft()
+{
+    m_fetchQueued = false;
+    QAbstractItemModel *model = this->model();
+    if (!model || !isVisible() || !model->canFetchMore(rootIndex()))
+        return;
+    const int rows = model->rowCount(rootIndex());
+    if (rows > 0 && rowViewportPosition(rows - 1) + rowHeight(rows - 1) > viewport()->height())
+        return;
+    // The rows arriving lay the grid out again, which comes back here until it is full.
+    model->fetchMore(rootIndex());
 }
 
 void TDBGridTav::titleClicked(int column)
@@ -258,6 +290,8 @@ bool TDBGridTav::SaveColumnsToFile(const QString &path) const
         const int column = horizontalHeader()->logicalIndex(visual);
         QJsonObject entry;
         entry.insert(QStringLiteral("field"), fieldName(column));
+        entry.insert(QStringLiteral("title"),
+                     model()->headerData(column, Qt::Horizontal).toString());
         entry.insert(QStringLiteral("width"), columnWidth(column));
         entry.insert(QStringLiteral("visible"), !isColumnHidden(column));
         columns.append(entry);
@@ -277,6 +311,8 @@ void TDBGridTav::LoadColumnsIfFileExists(const QString &path)
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     if (!document.isArray())
         return;
+    // Columns are found by field name; the titles stay the list's own, so a layout saved
+    // before a title was corrected shows the corrected one.
     int visual = 0;
     for (const QJsonValue &value : document.array()) {
         const QJsonObject entry = value.toObject();

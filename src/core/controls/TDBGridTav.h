@@ -55,7 +55,7 @@ public:
     // ";", line breaks inside values turned into blanks, lines ended by CR LF.
     // False when the file could not be written.
     bool ExportToCSVVisibleColumns(const QString &fileName);
-    // Stores the column layout (field, width, visibility, in display order) and
+    // Stores the column layout (field, title, width, visibility, in display order) and
     // restores it; a missing or unreadable file leaves the columns as designed.
     bool SaveColumnsToFile(const QString &path) const;
     void LoadColumnsIfFileExists(const QString &path);
@@ -83,12 +83,18 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void updateGeometries() override;
 
     // Makes the row current and the only selected one.
     void selectOnly(int row);
 
 private:
     void titleClicked(int column);
+    // Asks the model for more rows while the rows read so far do not fill the grid. The
+    // view's own request looks at the first column of the last row only, and a grid whose
+    // first column is hidden or moved out of sight would never ask again after a re-query.
+    void fetchWhileRoomLeft();
 
     bool m_readOnly = true;
+    bool m_fetchQueued = false;
 };

@@ -29,6 +29,9 @@ void TRadioGroupTav::setItems(const QStringList &items)
         m_group->addButton(button, i);
         m_layout->addWidget(button);
     }
+    if (QAbstractButton *chosen = m_group->button(m_pendingIndex))
+        chosen->setChecked(true);
+    m_pendingIndex = -1;
 }
 
 int TRadioGroupTav::ItemIndex() const
@@ -42,6 +45,8 @@ void TRadioGroupTav::setItemIndex(int index)
         chosen->setChecked(true);
         return;
     }
+    // A form sets the chosen item before the items' texts: it is chosen once they exist.
+    m_pendingIndex = m_group->buttons().isEmpty() ? index : -1;
     // An exclusive group cannot uncheck its last item.
     m_group->setExclusive(false);
     for (QAbstractButton *button : m_group->buttons())

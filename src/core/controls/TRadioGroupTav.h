@@ -56,4 +56,6 @@ private:
     QStringList m_items;
     QButtonGroup *m_group;
     QVBoxLayout *m_layout;
+    // The item chosen while there were no items yet.
+    int m_pendingIndex = -1;
 };

@@ -133,7 +133,33 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     if (fieldIndex < 0)
         return QVariant();
     const Field *field = m_dataset->field(fieldIndex);
-    return role == ModelRoles::FieldNameRole ? field->fieldName() : field->displayLabel();
+    if (role == ModelRoles::FieldNameRole)
+        return field->fieldName();
+    const QString title = m_titles.value(field->fieldName().toUpper());
+    return title.isEmpty() ? field->displayLabel() : title;
+}
+
+bool DatasetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                                 int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return false;
+    const int fieldIndex = this->fieldIndex(section);
+    if (fieldIndex < 0)
+        return false;
+    setFieldTitle(m_dataset->field(fieldIndex)->fieldName(), value.toString());
+    return true;
+}
+
+void DatasetModel::setFieldTitle(const QString &fieldName, const QString &title)
+{
+    m_titles.insert(fieldName.toUpper(), title);
+    for (int column = 0; column < int(m_columns.size()); ++column) {
+        const int index = fieldIndex(column);
+        if (index >= 0
+            && m_dataset->field(index)->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+    }
 }
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
@@ -223,19 +249,38 @@ bool DatasetModel::refresh()
 
 bool DatasetModel::canFetchMore(const QModelIndex &parent) const
 {
-    // A view (or a model checker) that asks for more rows while it hears of a change gets
-    // them on its next request, not in the middle of the notification.
-    return !parent.isValid() && !m_resetting && !m_notifying && m_dataset && m_dataset->isActive()
-           && !m_dataset->isUnidirectional() && !m_dataset->isFetchedAll();
+    // Asked in the middle of a reset, the answer is about the rows still to come: a view
+    // that hears "no" then would not ask again and show only the first row.
+    return !parent.isValid() && m_dataset && m_dataset->isActive() && !m_dataset->isUnidirectional()
+           && !m_dataset->isFetchedAll();
 }
 
 void DatasetModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
+    // Rows read while the views hear of a change would interleave two notifications.
+    if (m_resetting || m_notifying) {
+        fetchLater();
+        return;
+    }
     try {
         m_dataset->fetchMore(m_batchSize);
     } catch (const fb::Error &) {
         // A failed read leaves the rows already shown; the data set reports on its next use.
     }
+}
+
+void DatasetModel::fetchLater()
+{
+    if (m_fetchPending)
+        return;
+    m_fetchPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fetchPending = false;
+            fetchMore(QModelIndex());
+        },
+        Qt::QueuedConnection);
 }

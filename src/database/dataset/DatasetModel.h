@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 
 #include <vector>
@@ -29,6 +30,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // A column's title, kept by its field name, so it stays with the field when the data set
+    // is opened again or its columns change. Only horizontal display titles are kept.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
+    // The title of a field's column; an empty title falls back to the field's label.
+    void setFieldTitle(const QString &fieldName, const QString &title);
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     // Deletes the rows through the data set, from the last to the first; false at the
@@ -48,10 +55,15 @@ private:
     void rebuildColumns();
     void beginReset();
     void endReset();
+    // A view's request that came while the model was telling of a change: served once the
+    // change is over, so the rows it asked for are not lost.
+    void fetchLater();
 
     QPointer<Dataset> m_dataset;
     std::vector<int> m_columns;
     int m_batchSize = 256;
     bool m_resetting = false;
     bool m_notifying = false;
+    bool m_fetchPending = false;
+    QHash<QString, QString> m_titles;
 };

@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -331,12 +332,19 @@ bool preparePaymentDemand(TFormPaymentDemand *window, const QStringList &numbers
                 if (field.compare(QLatin1String(column.field), Qt::CaseInsensitive) == 0) {
                     window->m_model->setHeaderData(c, Qt::Horizontal,
                                                    QString::fromUtf8(column.title));
-                    ui.DBGrid1->setColumnWidth(c, column.width);
+                    ui.DBGrid1->setColumnWidth(
+                        c,
+                        std::max(column.width, ui.DBGrid1->horizontalHeader()->sectionSizeHint(c)));
                     shown = true;
                 }
             }
             ui.DBGrid1->setColumnHidden(c, !shown);
         }
+        // The columns in the order of the list above.
+        QHeaderView *header = ui.DBGrid1->horizontalHeader();
+        for (int i = 0; i < int(std::size(gridColumns)); ++i)
+            if (const int c = ui.DBGrid1->fieldColumn(QLatin1String(gridColumns[i].field)); c >= 0)
+                header->moveSection(header->visualIndex(c), i);
     }
     window->checkShowInterestClick();
     return true;

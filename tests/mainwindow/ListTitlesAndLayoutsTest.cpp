@@ -1,0 +1,225 @@
+#include "MainWindowFixture.h"
+
+#include <CurrenciesF.h>
+#include <TDBGridTav.h>
+#include <TIssueTab.h>
+#include <TRadioGroupTav.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const kDocumentGrids[] = {
+    "dbgrdFaktury0",       "dbgrdArchiwum20",        "dbgrdFakturyZbiorcze",
+    "dbgrdFaktury1",       "dbgrdFaktury7",          "dbgrdFaktury4",
+    "dbgrdInvoiceAdvance", "dbgrdFaktury3",          "dbgrdFaktury2",
+    "dbgrdArchiwumNoty",   "dbgrdDizadav6",          "dbgrdFakturyZagraniczne",
+    "dbgrdKorygujaceRR",   "dbgrdWystawionePozycje",
+};
+
+const char *const kLayoutFiles[] = {
+    "MainPozycje.col", "Towary2.col",        "Kontrahenci.col", "Sprzedawcy.col", "Ksiega.col",
+    "Zakupowa.col",    "Veverad.col",        "Zlecenia.col",    "ProForma.col",   "Korygujace.col",
+    "Zaliczkowe.col",  "InvoiceAdvance.col", "Eksportowe.col",  "NotyK.col",      "KP.col",
+    "Zagraniczne.col", "KorygujaceRR.col",   "WystPozycje.col",
+};
+
+// The three lists that carry the KSeF number and status of their documents.
+const char *const kKsefGrids[] = {"dbgrdFaktury0", "dbgrdFaktury4", "dbgrdFaktury3"};
+
+// The main window's lists: their titles, the KSeF columns and the layouts kept between starts.
+class ListTitlesAndLayouts : public MainWindowTest
+{
+protected:
+    void beforeInitAfterLogin() override
+    {
+        ASSERT_EQ(exec(QStringLiteral(
+                      "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+                      "DATA_PL, ZAPLACONA, RODZAJ, WALUTA, KURS, BRUTTO) VALUES ('1/03/2026', "
+                      "'V1', 'K1', '2026-03-02', '2026-03-14', 1, 0, 'EUR', 4.25, 400)")),
+                  QString());
+    }
+
+    void restart()
+    {
+        if (window->isVisible())
+            window->close();
+        window.reset();
+        window = std::make_unique<TFormMain>();
+        window->init(configuration.get(), postCodes.get(), settings.get(), &logger,
+                     mailService.get(), ini.get(), printSettings.get(), exportImport.get());
+        window->issueTab()->currencies()->setConnectionCheck([] { return true; });
+        window->show();
+        window->initAfterLogin();
+    }
+
+    QString layoutPath(const char *file) const
+    {
+        return QDir(configuration->getColumnsFolder()).filePath(QString::fromLatin1(file));
+    }
+
+    bool shows(TDBGridTav *grid, const char *field)
+    {
+        const int column = grid->fieldColumn(QString::fromLatin1(field));
+        EXPECT_GE(column, 0) << grid->objectName().toStdString() << " " << field;
+        return column >= 0 && !grid->isColumnHidden(column);
+    }
+};
+
+} // namespace
+
+TEST_F(ListTitlesAndLayouts, EveryDocumentListShowsReadableTitlesAndExportsThem)
+{
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+    for (const char *name : kDocumentGrids) {
+        auto *grid = child<TDBGridTav>(name);
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NE(grid->model(), nullptr) << name;
+        for (int column = 0; column < grid->model()->columnCount(); ++column) {
+            const QString field = grid->fieldName(column);
+            if (field.isEmpty() || grid->isColumnHidden(column))
+                continue;
+            const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_FALSE(title.isEmpty()) << name << " " << field.toStdString();
+            // "VAT" is the word a bookkeeper uses, and happens to be the column's name too.
+            if (title != QLatin1String("VAT")) {
+                EXPECT_NE(title, field) << name << ": a database name as title";
+            }
+        }
+    }
+
+    // The CSV header carries the same titles.
+    auto *grid = child<TDBGridTav>("dbgrdFaktury0");
+    const QString file = folder.filePath(QStringLiteral("eksport.csv"));
+    ASSERT_TRUE(grid->ExportToCSVVisibleColumns(file));
+    const QStringList lines
+        = QString::fromUtf8(TempDataFolder::readFile(file)).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Numer;Sprzedawca;Nabywca;")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(";Waluta;Kurs;"))) << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains(QStringLiteral("NR_FAKTURY")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(";EUR;4,25;"))) << lines[1].toStdString();
+}
+
+TEST_F(ListTitlesAndLayouts, WithKsefOffCurrencyAndRateShowAndTheKsefColumnsFollowTheSwitch)
+{
+    auto *ksef = child<QAbstractButton>("chkKsefIntegration");
+    ASSERT_FALSE(ksef->isChecked());
+    for (const char *name : kKsefGrids) {
+        auto *grid = child<TDBGridTav>(name);
+        EXPECT_TRUE(shows(grid, "WALUTA")) << name;
+        EXPECT_TRUE(shows(grid, "KURS")) << name;
+        EXPECT_FALSE(shows(grid, "NUMER_KSEF")) << name;
+        EXPECT_FALSE(shows(grid, "STATUS_KSEF")) << name;
+    }
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Ustawienia);
+    ksef->click();
+    ASSERT_TRUE(ksef->isChecked());
+    for (const char *name : kKsefGrids) {
+        auto *grid = child<TDBGridTav>(name);
+        EXPECT_TRUE(shows(grid, "WALUTA")) << name;
+        EXPECT_TRUE(shows(grid, "NUMER_KSEF")) << name;
+        EXPECT_TRUE(shows(grid, "STATUS_KSEF")) << name;
+    }
+}
+
+TEST_F(ListTitlesAndLayouts, TheFirstCloseWritesAllEighteenLayoutsAndTheNextStartReadsThem)
+{
+    for (const char *file : kLayoutFiles)
+        ASSERT_FALSE(QFile::exists(layoutPath(file))) << file;
+    // No tab but the first was opened.
+    window->close();
+    EXPECT_EQ(ini->getInt(QStringLiteral("Admin"), QStringLiteral("Kolumny"), 0), 22);
+    for (const char *file : kLayoutFiles) {
+        QFile layout(layoutPath(file));
+        ASSERT_TRUE(layout.open(QIODevice::ReadOnly)) << file;
+        const QJsonDocument columns = QJsonDocument::fromJson(layout.readAll());
+        EXPECT_TRUE(columns.isArray() && !columns.array().isEmpty()) << file;
+    }
+
+    // A layout of the issuers, whose tab is again never opened, is put back at the next start.
+    QFile vendors(layoutPath("Sprzedawcy.col"));
+    ASSERT_TRUE(vendors.open(QIODevice::ReadOnly));
+    QJsonArray columns = QJsonDocument::fromJson(vendors.readAll()).array();
+    vendors.close();
+    for (int i = 0; i < columns.size(); ++i) {
+        QJsonObject column = columns[i].toObject();
+        if (column.value(QStringLiteral("field")).toString() == QLatin1String("FIRMA")) {
+            column.insert(QStringLiteral("width"), 333);
+            columns[i] = column;
+        }
+    }
+    ASSERT_TRUE(vendors.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    vendors.write(QJsonDocument(columns).toJson());
+    vendors.close();
+    restart();
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Sprzedawcy);
+    auto *grid = child<TDBGridTav>("DBGrid_Sprzedawcy");
+    EXPECT_EQ(grid->columnWidth(grid->fieldColumn(QStringLiteral("FIRMA"))), 333);
+}
+
+TEST_F(ListTitlesAndLayouts, ALayoutSavedWithTheCurrencyColumnsHiddenShowsThemAgain)
+{
+    // Written by an earlier version, which took the KSeF columns by position and hid the
+    // currency and the rate in their place; it has no titles.
+    const QByteArray older = R"([
+        {"field": "NR_FAKTURY", "width": 140, "visible": true},
+        {"field": "WALUTA", "width": 50, "visible": false},
+        {"field": "KURS", "width": 50, "visible": false},
+        {"field": "ID_KONTRAHENTA", "width": 90, "visible": true}
+    ])";
+    // Closed first: the close writes the layouts of this run.
+    window->close();
+    QDir().mkpath(configuration->getColumnsFolder());
+    QFile file(layoutPath("Veverad.col"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(older);
+    file.close();
+    ini->setInt(QStringLiteral("Admin"), QStringLiteral("Kolumny"), 22);
+    restart();
+    auto *grid = child<TDBGridTav>("dbgrdFaktury0");
+    EXPECT_EQ(grid->columnWidth(grid->fieldColumn(QStringLiteral("NR_FAKTURY"))), 140);
+    EXPECT_EQ(grid->horizontalHeader()->visualIndex(grid->fieldColumn(QStringLiteral("KURS"))), 2);
+    EXPECT_TRUE(shows(grid, "WALUTA"));
+    EXPECT_TRUE(shows(grid, "KURS"));
+    EXPECT_FALSE(shows(grid, "NUMER_KSEF"));
+}
+
+TEST_F(ListTitlesAndLayouts, PrintingOnPaperStartsOnPlainPaper)
+{
+    auto *paper = child<TRadioGroupTav>("rgWydrukNaPapierze");
+    EXPECT_EQ(paper->ItemIndex(), 0);
+    window->close();
+    EXPECT_EQ(ini->getInt(QStringLiteral("Admin"), QStringLiteral("Wydruk"), -5), 0);
+}
+
+TEST_F(ListTitlesAndLayouts, Screenshots)
+{
+    const QString target = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (target.isEmpty())
+        GTEST_SKIP() << "GARVANTO_SCREENSHOT_DIR not set";
+    QDir().mkpath(target);
+    window->resize(1024, 768);
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+    const struct
+    {
+        int page;
+        const char *file;
+    } shots[] = {{0, "lists-documents.png"}, {5, "lists-corrections.png"}, {10, "lists-kp.png"}};
+    for (const auto &shot : shots) {
+        window->ZakladkiArchiwum()->setCurrentIndex(shot.page);
+        QApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(target).filePath(QString::fromLatin1(shot.file))));
+    }
+}
