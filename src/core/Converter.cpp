@@ -9,6 +9,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -734,16 +735,27 @@ SqlFragment sqlLikeClause(const QString &column, const QString &value, bool cast
         pattern.append(c);
     }
     SqlFragment fragment;
-    const QString comparison
-        = QStringLiteral(" LIKE CAST(? AS VARCHAR(1024) CHARACTER SET WIN1250) ESCAPE '\\' ");
+    const QString likePattern = QLatin1Char('%') + pattern + QLatin1Char('%');
+    const QString comparison = QStringLiteral(" LIKE ") + likePatternParameter(likePattern)
+                               + QStringLiteral(" ESCAPE '\\' ");
     if (castToPolish)
         fragment.text = QStringLiteral(" LOWER (cast(") + column
                         + QStringLiteral(" as varchar(255) character set win1250) collate PXW_PLK)")
                         + comparison;
     else
         fragment.text = QStringLiteral(" LOWER(") + column + QLatin1Char(')') + comparison;
-    fragment.values.append(QString(QLatin1Char('%') + pattern + QLatin1Char('%')));
+    fragment.values.append(likePattern);
     return fragment;
+}
+
+QString likePatternParameter(const QString &pattern)
+{
+    // Few widths, so the server prepares few statements; WIN1250 takes a byte a character.
+    constexpr qsizetype step = 1024;
+    constexpr qsizetype widest = 32765;
+    const qsizetype width
+        = std::min(widest, std::max<qsizetype>(1, (pattern.size() + step - 1) / step) * step);
+    return QStringLiteral("CAST(? AS VARCHAR(%1) CHARACTER SET WIN1250)").arg(width);
 }
 
 std::pair<QString, QString> splitPersonName(const QString &fullName)

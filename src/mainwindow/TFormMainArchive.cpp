@@ -7,6 +7,7 @@
 #include "ui_TFormMain.h"
 
 #include <AInvoiceDocument.h>
+#include <Converter.h>
 #include <CurrenciesF.h>
 #include <DataAccess.h>
 #include <Dataset.h>
@@ -248,6 +249,8 @@ void TFormMain::buildArchiveTab()
     searchLayout->setContentsMargins(6, 4, 6, 4);
     auto *edtWanted = named(new TEditTav(searchGroup), "edtWantedInvoice");
     edtWanted->setMinimumWidth(160);
+    // Whatever the box holds, the search statement takes.
+    edtWanted->setMaxLength(kLongestSearchText);
     auto *btnClear = named(new TSpeedButtonTav(searchGroup), "btnClearSearchInvoices");
     btnClear->setText(QStringLiteral("X"));
     btnClear->setToolTip(QStringLiteral("Wyczyść pole \"Szukaj\""));
