@@ -1,5 +1,6 @@
 #include "Converter.h"
 #include "AmountInput.h"
+#include "SearchPattern.h"
 
 #include "TextUtilities.h"
 
@@ -9,7 +10,6 @@
 
 #include <QChar>
 
-#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -746,16 +746,6 @@ SqlFragment sqlLikeClause(const QString &column, const QString &value, bool cast
         fragment.text = QStringLiteral(" LOWER(") + column + QLatin1Char(')') + comparison;
     fragment.values.append(likePattern);
     return fragment;
-}
-
-QString likePatternParameter(const QString &pattern)
-{
-    // Few widths, so the server prepares few statements; WIN1250 takes a byte a character.
-    constexpr qsizetype step = 1024;
-    constexpr qsizetype widest = 32765;
-    const qsizetype width
-        = std::min(widest, std::max<qsizetype>(1, (pattern.size() + step - 1) / step) * step);
-    return QStringLiteral("CAST(? AS VARCHAR(%1) CHARACTER SET WIN1250)").arg(width);
 }
 
 std::pair<QString, QString> splitPersonName(const QString &fullName)

@@ -180,14 +180,6 @@ struct SqlFragment
 // joined with "OR".
 SqlFragment sqlLikeClause(const QString &column, const QString &value, bool castToPolish);
 
-// The longest text a search box takes: its LIKE pattern (a "%" at each end, every "%", "_"
-// and "\" escaped) still fits the widest text parameter the server has.
-constexpr int kLongestSearchText = 16000;
-// "CAST(? AS VARCHAR(n) CHARACTER SET WIN1250)": a LIKE pattern parameter with room for this
-// pattern (a bare "?" the server would size after the column, refusing a longer pattern).
-// The width grows in steps of 1024 up to the server's 32 765.
-QString likePatternParameter(const QString &pattern);
-
 // Splits "first [second] surname [more...]" into first names and surname.
 std::pair<QString, QString> splitPersonName(const QString &fullName);
 // The last index of the list; 0 for an empty list.

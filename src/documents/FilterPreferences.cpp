@@ -3,6 +3,7 @@
 #include "FilterData.h"
 
 #include <DataAccess.h>
+#include <SearchPattern.h>
 #include <Weakmethods.h>
 
 #include <QRegularExpression>

@@ -7,7 +7,6 @@
 #include "ui_TFormMain.h"
 
 #include <AInvoiceDocument.h>
-#include <Converter.h>
 #include <CurrenciesF.h>
 #include <DataAccess.h>
 #include <Dataset.h>
@@ -32,6 +31,7 @@
 #include <Purchaser.h>
 #include <QrCodePayment.h>
 #include <QuestionCatalogue.h>
+#include <SearchPattern.h>
 #include <Sorting.h>
 #include <TBitBtnTav.h>
 #include <TCheckBoxTav.h>

@@ -2,7 +2,6 @@
 
 #include "ui_TFormMain.h"
 
-#include <Converter.h>
 #include <DataAccess.h>
 #include <Dataset.h>
 #include <DocumentFactory.h>
@@ -13,6 +12,7 @@
 #include <MainDocument.h>
 #include <MessageCatalogue.h>
 #include <Purchaser.h>
+#include <SearchPattern.h>
 #include <Service.h>
 #include <StartupError.h>
 #include <TComboBoxTav.h>

@@ -129,15 +129,15 @@ bool Vehicle::post()
     const QString registration = trimmedText(m_registration);
     const bool loadedHere = m_loaded && m_loaded->at(0) == registration;
     std::optional<QStringList> seen;
-    if (!registration.isEmpty()
-        && !VehicleDatabase::read(QStringLiteral("Vehicle::post"),
-                                  [&](fb::Attachment &db, fb::Transaction &tx) {
-                                      seen = storedValues(db, tx, registration, false);
-                                  })) {
-        VehicleDatabase::showWriteFailure(65, QStringLiteral("Nie można odczytać pojazdu."));
-        return false;
-    }
-    if (loadedHere && !seen) {
+    // A registration the read cannot take (wider than the column) is not stored; the write
+    // below then tells the real cause.
+    const bool read = !registration.isEmpty()
+                      && VehicleDatabase::read(QStringLiteral("Vehicle::post"),
+                                               [&](fb::Attachment &db, fb::Transaction &tx) {
+                                                   seen = storedValues(db, tx, registration,
+                                                                       false);
+                                               });
+    if (read && loadedHere && !seen) {
         // Told once: saved again, it is a new vehicle.
         m_loaded.reset();
         refuse(deletedText(registration));

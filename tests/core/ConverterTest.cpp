@@ -1,6 +1,7 @@
 #include "Converter.h"
 #include "AmountInput.h"
 #include "FakeClock.h"
+#include "SearchPattern.h"
 
 #include <Translation.h>
 
@@ -459,12 +460,12 @@ TEST(Converter, SqlLikeClauseBindsTheEscapedPatternInsteadOfSplicingIt)
         {QString(1022, u'x'), "VARCHAR(1024)"},
         {QString(1023, u'x'), "VARCHAR(2048)"},
         {QString(600, u'%'), "VARCHAR(2048)"},
-        {QString(kLongestSearchText, u'_'), "VARCHAR(32765)"},
+        {QString(kLongestSearchText, u'_'), "VARCHAR(8191)"},
     };
     for (const auto &w : widths) {
         const SqlFragment fragment = sqlLikeClause(QStringLiteral("NAZWA"), w.value, false);
         EXPECT_TRUE(fragment.text.contains(QLatin1String(w.width))) << fragment.text.toStdString();
-        EXPECT_LE(fragment.values.at(0).toString().size(), 32765);
+        EXPECT_LE(fragment.values.at(0).toString().size(), 8191);
     }
 }
 

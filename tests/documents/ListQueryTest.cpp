@@ -1,10 +1,10 @@
 #include "DocumentsDbFixture.h"
 
-#include <Converter.h>
 #include <Dataset.h>
 #include <FilterData.h>
 #include <FilterPreferences.h>
 #include <IniFile.h>
+#include <SearchPattern.h>
 #include <Sorting.h>
 
 #include <QStringList>

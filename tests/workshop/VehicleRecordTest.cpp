@@ -4,9 +4,9 @@
 #include <Vehicle.h>
 #include <VehicleHistory.h>
 
-#include <Converter.h>
 #include <DataAccess.h>
 #include <MessageBox.h>
+#include <SearchPattern.h>
 #include <TComboBoxTav.h>
 
 #include <Attachment.h>

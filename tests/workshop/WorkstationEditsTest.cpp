@@ -284,11 +284,11 @@ TEST_F(TwoWorkstationsEditing, EveryEditIsStoredWholeOrRefusedAndThePlannerKeeps
         for (int round = 0; round < Rounds; ++round) {
             const QString key = kindName(kind) + u' ' + QString::number(round);
             SCOPED_TRACE(key.toStdString());
-            const auto &stations = outcomes.value(key);
-            ASSERT_EQ(stations.size(), 2);
+            const auto &seen = outcomes.value(key);
+            ASSERT_EQ(seen.size(), 2);
             if (kind == Kind::PlannerDay) {
                 for (const QString &station : {QStringLiteral("A"), QStringLiteral("B")}) {
-                    EXPECT_TRUE(stations.value(station).first);
+                    EXPECT_TRUE(seen.value(station).first);
                     plannerLines << valueOf(station, round);
                 }
                 continue;
@@ -296,7 +296,7 @@ TEST_F(TwoWorkstationsEditing, EveryEditIsStoredWholeOrRefusedAndThePlannerKeeps
             // One workstation stores its edit; the other is told and stores nothing.
             const QStringList winners = [&] {
                 QStringList saved;
-                for (auto it = stations.cbegin(); it != stations.cend(); ++it)
+                for (auto it = seen.cbegin(); it != seen.cend(); ++it)
                     if (it.value().first)
                         saved << it.key();
                 return saved;
@@ -304,11 +304,11 @@ TEST_F(TwoWorkstationsEditing, EveryEditIsStoredWholeOrRefusedAndThePlannerKeeps
             ASSERT_EQ(winners.size(), 1);
             const QString loser = winners.first() == QLatin1String("A") ? QStringLiteral("B")
                                                                         : QStringLiteral("A");
-            EXPECT_TRUE(stations.value(loser).second.contains(
+            EXPECT_TRUE(seen.value(loser).second.contains(
                 QStringLiteral("został w tym czasie zmieniony na innym stanowisku")))
-                << stations.value(loser).second.toStdString();
-            EXPECT_TRUE(stations.value(winners.first()).second.isEmpty())
-                << stations.value(winners.first()).second.toStdString();
+                << seen.value(loser).second.toStdString();
+            EXPECT_TRUE(seen.value(winners.first()).second.isEmpty())
+                << seen.value(winners.first()).second.toStdString();
             if (kind == Kind::Car)
                 lastCar = valueOf(winners.first(), round);
             else if (kind == Kind::LedgerEntry)

@@ -5,10 +5,10 @@
 
 #include <VehicleHistory.h>
 
-#include <Converter.h>
 #include <Customcontrolslogic.h>
 #include <DataAccess.h>
 #include <MessageCatalogue.h>
+#include <SearchPattern.h>
 #include <TCheckBoxTav.h>
 #include <TDBGridTav.h>
 #include <TFormDatabase.h>
