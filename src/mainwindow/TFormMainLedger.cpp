@@ -314,9 +314,9 @@ void TFormMain::buildLedgerTab()
     connect(amount, &QLineEdit::editingFinished, this, [amount] {
         // A readable amount is shown with two decimals; anything else stays for "Zapisz" to
         // refuse.
-        double value = 0;
-        if (LedgerRecord::readAmount(amount->text(), &value, nullptr))
-            amount->setText(formatFixed(value, 2));
+        qint64 grosze = 0;
+        if (LedgerRecord::readAmount(amount->text(), &grosze, nullptr))
+            amount->setText(LedgerRecord::amountText(grosze));
     });
     connect(addEvent, &QAbstractButton::clicked, this, &TFormMain::btnAddEconomicEventClick);
     connect(newEvent, &QLineEdit::returnPressed, this, &TFormMain::btnAddEconomicEventClick);

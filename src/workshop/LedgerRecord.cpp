@@ -168,6 +168,11 @@ QString LedgerRecord::getAmountText() const
     return m_grosze ? groszeText(*m_grosze) : formatFixed(m_amount, 2);
 }
 
+QString LedgerRecord::amountText(qint64 grosze)
+{
+    return groszeText(grosze);
+}
+
 void LedgerRecord::setAmountInGrosze(qint64 grosze)
 {
     m_grosze = grosze;

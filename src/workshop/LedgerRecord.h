@@ -67,6 +67,9 @@ public:
     // number, has more than 14 digits before the comma, or is a non-zero amount that comes to
     // 0,00.
     static bool readAmount(const QString &text, qint64 *grosze, QString *reason);
+    // An amount in grosze as the editor shows it: two decimals after a comma, no thousands
+    // separator ("-1234,50").
+    static QString amountText(qint64 grosze);
 
 private:
     QString m_vendorId;
