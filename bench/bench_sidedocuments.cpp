@@ -189,6 +189,30 @@ void BM_KpSave(benchmark::State &state)
 }
 BENCHMARK(BM_KpSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// A stored voucher replaced after question 8 (the vouchers BM_KpSave stored): the save checks
+// under a lock that the voucher is still the one the question was about.
+void BM_KpReplace(benchmark::State &state)
+{
+    Environment &env = environment();
+    if (!env.ready || env.next < 50) {
+        state.SkipWithError("no vouchers to replace");
+        return;
+    }
+    int replaced = 0;
+    for (auto _ : state) {
+        ++replaced;
+        const QString number = QStringLiteral("%1/03/2026/KP").arg(replaced);
+        CashRegisterReceipt receipt(number, env.demanded.at(replaced % 200), env.vendor.get(),
+                                    env.purchaser.get(), currentDate(), currentDate(),
+                                    QStringLiteral("Łódź"), QStringLiteral("zł"), 13, 0);
+        const auto start = Clock::now();
+        if (!receipt.post())
+            state.SkipWithError("voucher not replaced");
+        record(state, "kp_replace", start);
+    }
+}
+BENCHMARK(BM_KpReplace)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
 // The statements of a voucher's save alone: the row, the counter and the paid amount.
 void BM_KpRawStatements(benchmark::State &state)
 {
@@ -330,6 +354,8 @@ int main(int argc, char **argv)
     setMessageBoxPresenter([](int, const QString &, const QString &text) {
         std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
     });
+    // Replacing a stored voucher is confirmed.
+    setQuestionPresenter([](const QuestionRequest &) { return int(mrYes); });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

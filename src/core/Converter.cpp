@@ -1,5 +1,6 @@
 #include "Converter.h"
 #include "AmountInput.h"
+#include "SearchPattern.h"
 
 #include "TextUtilities.h"
 
@@ -734,15 +735,16 @@ SqlFragment sqlLikeClause(const QString &column, const QString &value, bool cast
         pattern.append(c);
     }
     SqlFragment fragment;
-    const QString comparison
-        = QStringLiteral(" LIKE CAST(? AS VARCHAR(1024) CHARACTER SET WIN1250) ESCAPE '\\' ");
+    const QString likePattern = QLatin1Char('%') + pattern + QLatin1Char('%');
+    const QString comparison = QStringLiteral(" LIKE ") + likePatternParameter(likePattern)
+                               + QStringLiteral(" ESCAPE '\\' ");
     if (castToPolish)
         fragment.text = QStringLiteral(" LOWER (cast(") + column
                         + QStringLiteral(" as varchar(255) character set win1250) collate PXW_PLK)")
                         + comparison;
     else
         fragment.text = QStringLiteral(" LOWER(") + column + QLatin1Char(')') + comparison;
-    fragment.values.append(QString(QLatin1Char('%') + pattern + QLatin1Char('%')));
+    fragment.values.append(likePattern);
     return fragment;
 }
 

@@ -3,6 +3,7 @@
 #include "FilterData.h"
 
 #include <DataAccess.h>
+#include <SearchPattern.h>
 #include <Weakmethods.h>
 
 #include <QRegularExpression>
@@ -35,12 +36,12 @@ QString containsPattern(const QString &text)
     return QLatin1Char('%') + pattern + QLatin1Char('%');
 }
 
-// "column LIKE ?" with room in the parameter for any search text (bare, the server would size
-// it after the column and refuse a longer text).
-QString likeParameter(const QString &column)
+// "column LIKE ?" with room in the parameter for the pattern (bare, the server would size it
+// after the column and refuse a longer text).
+QString likeParameter(const QString &column, const QString &pattern)
 {
-    return QLatin1Char(' ') + column
-           + QStringLiteral(" LIKE CAST(? AS VARCHAR(1024) CHARACTER SET WIN1250)") + kEscape;
+    return QLatin1Char(' ') + column + QStringLiteral(" LIKE ") + likePatternParameter(pattern)
+           + kEscape;
 }
 
 bool isIdentifier(const QString &name)
@@ -182,7 +183,9 @@ void FilterPreferences::appendSearchClause(SqlFragment &statement)
     const QString text = m_filterData->getSearchText();
     switch (m_filterData->getSearchMode()) {
     case 0:
-        append(statement, QStringLiteral(" WHERE") + likeParameter(QStringLiteral("FKT.") + m_keyColumn),
+        append(statement,
+               QStringLiteral(" WHERE")
+                   + likeParameter(QStringLiteral("FKT.") + m_keyColumn, containsPattern(text)),
                containsPattern(text));
         break;
     case 1:
@@ -217,7 +220,7 @@ SqlFragment FilterPreferences::getPurchaserSearchClause()
     clause.text += QStringLiteral("OR");
     append(clause, sqlLikeClause(QStringLiteral("KNT.NAZWISKO"), text, true));
     clause.text += QStringLiteral("OR");
-    append(clause, likeParameter(QStringLiteral("REPLACE(KNT.NIP, '-', '')")),
+    append(clause, likeParameter(QStringLiteral("REPLACE(KNT.NIP, '-', '')"), containsPattern(nip)),
            containsPattern(nip));
     clause.text += QStringLiteral(") ");
     return clause;

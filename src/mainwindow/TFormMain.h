@@ -46,7 +46,9 @@ class QTimer;
 class TDBGridTav;
 struct WareDialogServices;
 class TIssueTab;
+class LedgerRecord;
 class TProgressBarForm;
+class Vehicle;
 class VehicleGridLink;
 
 namespace Ui {
@@ -301,6 +303,9 @@ public:
     VehicleGridLink *m_economicEvents = nullptr;
     // The ledger entry number proposed from the issuer's scheme ("Nowy").
     QString m_proposedLedgerNumber;
+    // The entry "Wczytaj" put into the editor (or its last save): a save over it checks that
+    // no other workstation changed it meanwhile. Empty for a new entry.
+    std::shared_ptr<LedgerRecord> m_loadedLedgerEntry;
     bool m_ledgerLoading = false;
 
     // ---- Documents tab (TFormMainArchive.cpp) ----
@@ -609,6 +614,9 @@ private:
 
     std::unique_ptr<Ui::TFormMain> m_ui;
     VehicleGridLink *m_vehicleList = nullptr;
+    // The vehicle "Wczytaj do edycji" put into the edit area (or its last save): a save over
+    // it checks that no other workstation changed it meanwhile. Empty after "Wyczyść".
+    std::shared_ptr<Vehicle> m_loadedVehicle;
     VehicleGridLink *m_vehicleOrders = nullptr;
     TIssueTab *m_issueTab = nullptr;
 

@@ -32,6 +32,7 @@
 #include <Purchaser.h>
 #include <QrCodePayment.h>
 #include <QuestionCatalogue.h>
+#include <SearchPattern.h>
 #include <Sorting.h>
 #include <TBitBtnTav.h>
 #include <TCheckBoxTav.h>
@@ -250,6 +251,8 @@ void TFormMain::buildArchiveTab()
     searchLayout->setContentsMargins(6, 4, 6, 4);
     auto *edtWanted = named(new TEditTav(searchGroup), "edtWantedInvoice");
     edtWanted->setMinimumWidth(160);
+    // Whatever the box holds, the search statement takes.
+    edtWanted->setMaxLength(kLongestSearchText);
     auto *btnClear = named(new TSpeedButtonTav(searchGroup), "btnClearSearchInvoices");
     btnClear->setText(QStringLiteral("X"));
     btnClear->setToolTip(QStringLiteral("Wyczyść pole \"Szukaj\""));

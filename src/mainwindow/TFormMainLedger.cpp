@@ -325,9 +325,9 @@ void TFormMain::buildLedgerTab()
     connect(amount, &QLineEdit::editingFinished, this, [amount] {
         // A readable amount is shown with two decimals; anything else stays for "Zapisz" to
         // refuse.
-        double value = 0;
-        if (LedgerRecord::readAmount(amount->text(), &value, nullptr))
-            amount->setText(formatFixed(value, 2));
+        qint64 grosze = 0;
+        if (LedgerRecord::readAmount(amount->text(), &grosze, nullptr))
+            amount->setText(LedgerRecord::amountText(grosze));
     });
     connect(addEvent, &QAbstractButton::clicked, this, &TFormMain::btnAddEconomicEventClick);
     connect(newEvent, &QLineEdit::returnPressed, this, &TFormMain::btnAddEconomicEventClick);
@@ -507,24 +507,25 @@ void TFormMain::btnLoadEntryPKPiRClick()
             showNumberedMessage(118);
             return;
         }
-        LedgerRecord record;
-        if (!record.load(currentText(grid, list, QStringLiteral("NR_KSIEGA"))))
+        auto record = std::make_shared<LedgerRecord>();
+        if (!record->load(currentText(grid, list, QStringLiteral("NR_KSIEGA"))))
             return;
+        m_loadedLedgerEntry = record;
         m_proposedLedgerNumber.clear();
-        findChild<QLineEdit *>(QStringLiteral("edtNumberPKPiR"))->setText(record.getNumber());
+        findChild<QLineEdit *>(QStringLiteral("edtNumberPKPiR"))->setText(record->getNumber());
         findChild<TavComboBox *>(QStringLiteral("cbbVendorPKPiR"))
-            ->setShownText(record.getVendorId());
+            ->setShownText(record->getVendorId());
         findChild<TavComboBox *>(QStringLiteral("cbbPurchaserPKPiR"))
-            ->setShownText(record.getPurchaserId());
+            ->setShownText(record->getPurchaserId());
         findChild<TavComboBox *>(QStringLiteral("cbbEconomicEventPKPiR"))
-            ->setShownText(record.getEconomicEvent());
+            ->setShownText(record->getEconomicEvent());
         findChild<QLineEdit *>(QStringLiteral("edtDocumentNumberPKPiR"))
-            ->setText(record.getDocumentNumber());
+            ->setText(record->getDocumentNumber());
         findChild<QLineEdit *>(QStringLiteral("edtAmountPKPiR"))
-            ->setText(formatFixed(record.getAmount(), 2));
-        findChild<QDateEdit *>(QStringLiteral("dtpIssueDatePKPiR"))->setDate(record.getIssueDate());
+            ->setText(record->getAmountText());
+        findChild<QDateEdit *>(QStringLiteral("dtpIssueDatePKPiR"))->setDate(record->getIssueDate());
         findChild<TavComboBox *>(QStringLiteral("cbbPkwiuKolumna"))
-            ->setShownText(record.getColumn());
+            ->setShownText(record->getColumn());
     } catch (const std::exception &e) {
         m_logging->error(QStringLiteral("TFormMain::btnLoadEntryPKPiRClick ")
                          + QString::fromUtf8(e.what()));
@@ -535,6 +536,7 @@ void TFormMain::btnNewEntryPKPiRClick()
 {
     if (!isDatabaseReady())
         return;
+    m_loadedLedgerEntry.reset();
     auto *purchaser = findChild<TavComboBox *>(QStringLiteral("cbbPurchaserPKPiR"));
     purchaser->clear();
     purchaser->setEditText(QString());
@@ -575,9 +577,9 @@ void TFormMain::cbbVendorPKPiRExit()
 void TFormMain::btnSaveEntryPKPiRClick()
 {
     const QString amountText = findChild<QLineEdit *>(QStringLiteral("edtAmountPKPiR"))->text();
-    double amount = 0;
+    qint64 grosze = 0;
     QString reason;
-    if (!LedgerRecord::readAmount(amountText, &amount, &reason)) {
+    if (!LedgerRecord::readAmount(amountText, &grosze, &reason)) {
         m_logging->error(QStringLiteral("TFormMain::btnSaveEntryPKPiRClick ") + reason);
         showMessageBox(mtWarning, reason);
         return;
@@ -590,14 +592,21 @@ void TFormMain::btnSaveEntryPKPiRClick()
     };
     LedgerRecord record(text("cbbVendorPKPiR"), text("cbbPurchaserPKPiR"),
                         text("edtNumberPKPiR"), text("edtDocumentNumberPKPiR"),
-                        text("cbbEconomicEventPKPiR"), text("cbbPkwiuKolumna"), amount,
+                        text("cbbEconomicEventPKPiR"), text("cbbPkwiuKolumna"), 0,
                         findChild<QDateEdit *>(QStringLiteral("dtpIssueDatePKPiR"))->date());
+    record.setAmountInGrosze(grosze);
     record.setProposedNumber(!m_proposedLedgerNumber.isEmpty()
                              && record.getNumber().trimmed() == m_proposedLedgerNumber);
-    if (record.post()) {
+    if (m_loadedLedgerEntry)
+        record.setLoadedFrom(*m_loadedLedgerEntry);
+    const bool saved = record.post();
+    if (saved) {
         m_proposedLedgerNumber.clear();
         findChild<QLineEdit *>(QStringLiteral("edtNumberPKPiR"))->setText(record.getNumber());
     }
+    // The record knows what the next save compares with: the entry as stored now, nothing
+    // once the entry was found deleted, else what was loaded.
+    m_loadedLedgerEntry = std::make_shared<LedgerRecord>(record);
     btnRefreshPKPiRClick();
 }
 

@@ -12,6 +12,7 @@
 #include <MainDocument.h>
 #include <MessageCatalogue.h>
 #include <Purchaser.h>
+#include <SearchPattern.h>
 #include <Service.h>
 #include <StartupError.h>
 #include <TComboBoxTav.h>
@@ -124,6 +125,8 @@ void TFormMain::setupVehiclesPage()
             &TFormMain::dbgridVehicleTitleClick);
     // A double click (or Enter) on the read-only grid asks for the row to be opened.
     connect(orders, &TDBGridTav::editRequested, this, &TFormMain::dbgridVehicleArchivesDblClick);
+    // Whatever the box holds, the search statement takes.
+    ui->edtRepairRegNrFilter->setMaxLength(kLongestSearchText);
     // Every change of the filter text, typed or pasted, reruns the list.
     connect(ui->edtRepairRegNrFilter, &QLineEdit::textEdited, this,
             &TFormMain::edtRepairRegNrFilterKeyUp);
@@ -176,6 +179,7 @@ void TFormMain::btnVehicleRefreshClick()
 
 void TFormMain::btnVehicleClearClick()
 {
+    m_loadedVehicle.reset();
     for (QLineEdit *edit :
          {m_ui->edtVehicleNumber, m_ui->edtVehicleMark, m_ui->edtVehicleCapacity,
           m_ui->edtVehicleYearOfProduction, m_ui->edtVehicleEngineNumber,
@@ -187,17 +191,18 @@ void TFormMain::btnVehicleClearClick()
 
 void TFormMain::btnVehicleLoadClick()
 {
-    Vehicle vehicle;
-    if (!vehicle.load(m_ui->dbgridVehicle->currentFieldText(QStringLiteral("NR_REJ"))))
+    auto vehicle = std::make_shared<Vehicle>();
+    if (!vehicle->load(m_ui->dbgridVehicle->currentFieldText(QStringLiteral("NR_REJ"))))
         return;
-    m_ui->edtVehicleNumber->setText(vehicle.getRegistration());
-    m_ui->cbbVehicleOwner->setEditText(vehicle.getOwnerId());
-    m_ui->edtVehicleMark->setText(vehicle.getMake());
-    m_ui->edtVehicleYearOfProduction->setText(vehicle.getYear());
-    m_ui->edtVehicleEngineNumber->setText(vehicle.getEngineNumber());
-    m_ui->edtVehicleChassicNumber->setText(vehicle.getBodyNumber());
-    m_ui->edtVehicleCapacity->setText(vehicle.getEngineCapacity());
-    m_ui->edtVehicleCourse->setText(vehicle.getMileage());
+    m_loadedVehicle = vehicle;
+    m_ui->edtVehicleNumber->setText(vehicle->getRegistration());
+    m_ui->cbbVehicleOwner->setEditText(vehicle->getOwnerId());
+    m_ui->edtVehicleMark->setText(vehicle->getMake());
+    m_ui->edtVehicleYearOfProduction->setText(vehicle->getYear());
+    m_ui->edtVehicleEngineNumber->setText(vehicle->getEngineNumber());
+    m_ui->edtVehicleChassicNumber->setText(vehicle->getBodyNumber());
+    m_ui->edtVehicleCapacity->setText(vehicle->getEngineCapacity());
+    m_ui->edtVehicleCourse->setText(vehicle->getMileage());
 }
 
 void TFormMain::btnVehicleSaveClick()
@@ -209,8 +214,14 @@ void TFormMain::btnVehicleSaveClick()
                     m_ui->edtVehicleMark->text(), m_ui->edtVehicleYearOfProduction->text(),
                     m_ui->edtVehicleEngineNumber->text(), m_ui->edtVehicleChassicNumber->text(),
                     m_ui->edtVehicleCapacity->text(), m_ui->edtVehicleCourse->text());
+    if (m_loadedVehicle)
+        vehicle.setLoadedFrom(*m_loadedVehicle);
+    const bool saved = vehicle.post();
+    // The record knows what the next save compares with: the vehicle as stored now, nothing
+    // once it was found deleted, else what was loaded.
+    m_loadedVehicle = std::make_shared<Vehicle>(vehicle);
     // Declined or refused: the list stays as it is and the edit area keeps what was typed.
-    if (vehicle.post())
+    if (saved)
         btnVehicleRefreshClick();
 }
 

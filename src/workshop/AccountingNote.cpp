@@ -117,6 +117,9 @@ bool AccountingNote::remove(const QStringList &numbers)
 
 bool AccountingNote::load(const QString &number)
 {
+    // Read before the fields: they are then never older than the row a save compares with.
+    std::optional<QVariantMap> loadedRow = readSideDocumentRow(
+        QStringLiteral("AccountingNote"), QStringLiteral("NOTYKSG"), QStringLiteral("NR_NK"), number);
     DataAccessI::Ptr row = DataAccessI::openQueryAccess(
         TableIndexes::StaticQuery,
         QStringLiteral("SELECT NR_NK, WYSTAWCA, ODBIORCA, UZNAJE, OBCIAZA, TRESC, DATA_WY FROM "
@@ -141,6 +144,7 @@ bool AccountingNote::load(const QString &number)
     auto *purchaser = new Purchaser;
     purchaser->load(purchaserIdent, true);
     m_purchaser = SmartRef<Purchaser>::adopt(purchaser);
+    m_loadedRow = std::move(loadedRow);
     return true;
 }
 
@@ -166,10 +170,16 @@ bool AccountingNote::post()
                     {QStringLiteral("OBCIAZA"), QVariant::fromValue(scaledAmount(m_charged))},
                     {QStringLiteral("TRESC"), m_content.trimmed()}};
     save.texts = {{QStringLiteral("Treść noty"), m_content, ContentWidth}};
+    save.loaded = m_loadedRow;
     QString saved;
-    if (saveSideDocument(save, true, &saved) != SideDocumentSaveResult::Saved)
+    QVariantMap row;
+    const SideDocumentSaveResult result = saveSideDocument(save, true, &saved, &row);
+    if (result == SideDocumentSaveResult::DeletedMeanwhile)
+        m_loadedRow.reset();
+    if (result != SideDocumentSaveResult::Saved)
         return false;
     m_number = saved;
+    m_loadedRow = row;
     return true;
 }
 

@@ -5,6 +5,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
+
+#include <optional>
 
 class FakturyPrintSettings;
 class IReport;
@@ -49,6 +52,11 @@ public:
     // The number is the program's proposal: taken meanwhile, the save moves on to the next
     // free one and getNumber() then names it.
     void setProposedNumber(bool proposed) { m_proposedNumber = proposed; }
+    // The note's row as load() read it (or post() stored it). A note built anew from an
+    // editor's controls is handed the row of the note the editor showed: its save then
+    // replaces that note only while no other workstation changed or deleted it meanwhile.
+    const std::optional<QVariantMap> &loadedRow() const { return m_loadedRow; }
+    void setLoadedRow(const std::optional<QVariantMap> &row) { m_loadedRow = row; }
     double getChargedAmount() const { return m_charged; }
     double getCreditedAmount() const { return m_credited; }
     QString getContent() const { return m_content; }
@@ -64,6 +72,8 @@ private:
     SmartRef<Purchaser> m_purchaser;
     QString m_number;
     bool m_proposedNumber = false;
+    // The row as loaded or last saved here: a save replaces only that.
+    std::optional<QVariantMap> m_loadedRow;
     QString m_content;
     double m_credited = 0;
     double m_charged = 0;

@@ -13,6 +13,11 @@
 #include <Statement.h>
 #include <Transaction.h>
 
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+
 namespace Classnotes {
 
 namespace {
@@ -113,47 +118,140 @@ std::optional<std::array<QString, 7>> loadWeek(const QDate &sunday)
     return notes;
 }
 
-bool saveDay(const QDate &sunday, int day, const QString &text, QString *reason)
+QString mergeNotes(const QString &loaded, const QString &mine, const QString &theirs)
+{
+    // Lines are counted, not just found: a line typed twice is kept twice.
+    QHash<QString, int> present;
+    for (const QString &line : loaded.split(u'\n'))
+        ++present[line];
+    QHash<QString, int> ours;
+    for (const QString &line : mine.split(u'\n'))
+        ++ours[line];
+    // A line of this text that was not loaded stands for one the other added alike.
+    for (auto it = ours.begin(); it != ours.end(); ++it)
+        it.value() = std::max(0, it.value() - present.value(it.key()));
+    QStringList added;
+    for (const QString &line : theirs.split(u'\n')) {
+        if (present.value(line) > 0) {
+            --present[line];
+            continue;
+        }
+        if (ours.value(line) > 0) {
+            --ours[line];
+            continue;
+        }
+        if (!line.trimmed().isEmpty())
+            added << line;
+    }
+    if (added.isEmpty())
+        return mine;
+    return mine.isEmpty() ? added.join(u'\n') : mine + u'\n' + added.join(u'\n');
+}
+
+namespace {
+
+// A day note another workstation is saving is waited for this often.
+constexpr int kLockAttempts = 3;
+
+QString refusalOf(const QString &text)
+{
+    if (text.size() > kNoteWidth)
+        return QStringLiteral("Notatka ma %1 znaków; zmieści się najwyżej %2.")
+            .arg(text.size())
+            .arg(kNoteWidth);
+    if (!encodeWindows1250(text))
+        return QStringLiteral("Tekst zawiera znak, którego baza danych nie może przechować "
+                              "(np. emotikonę).");
+    return QString();
+}
+
+} // namespace
+
+bool saveDay(const QDate &sunday, int day, const QString &loaded, const QString &text,
+             QString *stored, QString *reason)
 {
     const QString column = dayColumn(day);
     QString refusal;
     if (!sunday.isValid() || column.isEmpty())
         refusal = QStringLiteral("Nieprawidłowy dzień tygodnia.");
-    else if (text.size() > kNoteWidth)
-        refusal = QStringLiteral("Notatka ma %1 znaków; zmieści się najwyżej %2.")
-                      .arg(text.size())
-                      .arg(kNoteWidth);
-    else if (!encodeWindows1250(text))
-        refusal = QStringLiteral("Tekst zawiera znak, którego baza danych nie może przechować "
-                                 "(np. emotikonę).");
-    if (!refusal.isEmpty()) {
+    else
+        refusal = refusalOf(text);
+    const auto refuse = [&] {
         if (ILogging *log = getLogging())
             log->error(QStringLiteral("TFormNotes::DBMemoExit ") + refusal);
         if (reason)
             *reason = refusal;
         return false;
-    }
-    return VehicleDatabase::write(
+    };
+    if (!refusal.isEmpty())
+        return refuse();
+    QString result = text;
+    const bool ok = VehicleDatabase::write(
         QStringLiteral("TFormNotes::DBMemoExit"),
         [&](fb::Attachment &db, fb::Transaction &tx) {
-            fb::Statement update(
-                db, tx, QStringLiteral("UPDATE NOTES SET %1 = ? WHERE DATA = ?").arg(column));
-            update.bind(0, text).bind(1, sunday);
-            if (update.execute() != 0)
-                return;
+            fb::Statement select(
+                db, tx,
+                QStringLiteral("SELECT %1 FROM NOTES WHERE DATA = ? WITH LOCK").arg(column));
             fb::Statement insert(
                 db, tx, QStringLiteral("INSERT INTO NOTES (DATA, %1) VALUES (?, ?)").arg(column));
-            insert.bind(0, sunday).bind(1, text);
-            try {
-                insert.execute();
-            } catch (const fb::Error &e) {
-                // Another workstation added the week's row meanwhile: write into it.
-                if (!e.isUniqueViolation())
-                    throw;
+            for (int attempt = 1;; ++attempt) {
+                // The day as stored now, locked until this transaction ends; nothing when the
+                // week has no row yet.
+                std::optional<QString> now;
+                try {
+                    select.bind(0, sunday);
+                    auto cursor = select.openCursor();
+                    if (cursor->fetch()) {
+                        now = cursor->isNull(0) ? QString() : cursor->value(0).toString();
+                        cursor->close();
+                    }
+                } catch (const fb::Error &e) {
+                    // Another workstation is saving the week: its save is waited for, then
+                    // read.
+                    if (!e.isLockConflict() || attempt == kLockAttempts)
+                        throw;
+                    continue;
+                }
+                if (!now) {
+                    insert.bind(0, sunday).bind(1, text);
+                    try {
+                        insert.execute();
+                        return;
+                    } catch (const fb::Error &e) {
+                        // Another workstation added the week's row meanwhile: merge into it.
+                        if (!e.isUniqueViolation() || attempt == kLockAttempts)
+                            throw;
+                        continue;
+                    }
+                }
+                // Another workstation's change of the day since it was loaded is kept.
+                result = *now == loaded ? text : mergeNotes(loaded, text, *now);
+                if (result == *now)
+                    return;
+                if (result.size() > kNoteWidth) {
+                    refusal = QStringLiteral("Notatkę na ten dzień zmieniono w tym czasie na "
+                                             "innym stanowisku. Razem z dopisanymi tam "
+                                             "wierszami ma %1 znaków; zmieści się najwyżej %2. "
+                                             "Nic nie zostało zapisane.")
+                                  .arg(result.size())
+                                  .arg(kNoteWidth);
+                    return;
+                }
+                fb::Statement update(
+                    db, tx, QStringLiteral("UPDATE NOTES SET %1 = ? WHERE DATA = ?").arg(column));
+                update.bind(0, result).bind(1, sunday);
                 update.execute();
+                return;
             }
         },
         reason);
+    if (!ok)
+        return false;
+    if (!refusal.isEmpty())
+        return refuse();
+    if (stored)
+        *stored = result;
+    return true;
 }
 
 } // namespace Classnotes

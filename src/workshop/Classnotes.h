@@ -35,9 +35,17 @@ bool ensureRows(const std::array<QDate, 7> &dates, QString *reason = nullptr);
 std::optional<std::array<QString, 7>> loadWeek(const QDate &sunday);
 
 // Writes one day's note of the week and nothing else, so another workstation's note of
-// another day of the same week stays. A text over 4000 characters or with a character the
-// database cannot hold is refused with the reason; false (logged) when refused.
-bool saveDay(const QDate &sunday, int day, const QString &text, QString *reason = nullptr);
+// another day of the same week stays. `loaded` is the note as this window read it: when
+// another workstation changed the day meanwhile, the lines it added are kept below this
+// text, and `stored` (when given) receives what the day now holds. A text over 4000
+// characters (the merged one included) or with a character the database cannot hold is
+// refused with the reason; false (logged) when refused.
+bool saveDay(const QDate &sunday, int day, const QString &loaded, const QString &text,
+             QString *stored = nullptr, QString *reason = nullptr);
+
+// The note of a day that two workstations edited from the same `loaded` text: this one's
+// text, then each line the other added that this one does not hold yet, in its order.
+QString mergeNotes(const QString &loaded, const QString &mine, const QString &theirs);
 
 } // namespace Classnotes
 

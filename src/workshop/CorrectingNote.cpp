@@ -147,6 +147,9 @@ void CorrectingNote::loadItemLines()
 
 bool CorrectingNote::load(const QString &number, bool showMessage)
 {
+    // Read before the fields: they are then never older than the row a save compares with.
+    std::optional<QVariantMap> loadedRow = readSideDocumentRow(
+        QStringLiteral("CorrectingNote"), QStringLiteral("FAKTURY_NOTY"), QStringLiteral("NR_NOTY"), number);
     DataAccessI::Ptr row = DataAccessI::openQueryAccess(
         TableIndexes::StaticQuery,
         QStringLiteral("SELECT NR_NOTY, TRESCPRZED, TRESCPO, DATA_WYST, NR_FAKTURY, TYP FROM "
@@ -203,6 +206,7 @@ bool CorrectingNote::load(const QString &number, bool showMessage)
     document.reset();
     // The editor's "Towar" inserts these, for a stored note as for a new one.
     loadItemLines();
+    m_loadedRow = std::move(loadedRow);
     return true;
 }
 
@@ -243,10 +247,16 @@ bool CorrectingNote::post()
             && !lockStoredDocument(db, tx, invoiceTable, QStringLiteral("NR_FAKTURY"), invoice))
             throw std::runtime_error(namedDocumentDeletedText(invoice).toStdString());
     };
+    save.loaded = m_loadedRow;
     QString saved;
-    if (saveSideDocument(save, true, &saved) != SideDocumentSaveResult::Saved)
+    QVariantMap row;
+    const SideDocumentSaveResult result = saveSideDocument(save, true, &saved, &row);
+    if (result == SideDocumentSaveResult::DeletedMeanwhile)
+        m_loadedRow.reset();
+    if (result != SideDocumentSaveResult::Saved)
         return false;
     m_number = saved;
+    m_loadedRow = row;
     return true;
 }
 

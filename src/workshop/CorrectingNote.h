@@ -6,6 +6,9 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
 
 class FakturyPrintSettings;
 class Purchaser;
@@ -76,6 +79,8 @@ private:
     SmartRef<Purchaser> m_purchaser;
     QString m_number;
     bool m_proposedNumber = false;
+    // The row as loaded or last saved here: a save replaces only that.
+    std::optional<QVariantMap> m_loadedRow;
     QString m_invoiceNumber;
     QString m_textBefore;
     QString m_textAfter;

@@ -2,6 +2,7 @@
 
 #include <PartyDatabase.h>
 
+#include <Converter.h>
 #include <Windows1250.h>
 #include <IIniFile.h>
 #include <ILogging.h>
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -28,6 +30,30 @@ constexpr int kUnitWidth = 10;
 constexpr int kOrderWidth = 100;
 // Line numbers of the issue tab are 16-bit.
 constexpr int kMaxItems = 32767;
+// The item grid's limit: a quantity, a price and every amount of a line stay below a
+// trillion, so the document's totals fit the amount columns (NUMERIC(18,4)) to the grosz.
+constexpr double kLargestItemAmount = 1e12;
+const QString kLimitText = QStringLiteral("kwoty pozycji muszą być mniejsze niż "
+                                          "1 000 000 000 000");
+
+// Why a line's figures are beyond what the item grid takes; empty when they are not.
+QString amountProblem(const QStringList &fields, double quantity, double price,
+                      const QString &rate)
+{
+    if (!(std::abs(quantity) < kLargestItemAmount))
+        return QStringLiteral("ilość \"%1\" jest za duża: %2").arg(fields.at(1), kLimitText);
+    if (!(std::abs(price) < kLargestItemAmount))
+        return QStringLiteral("cena netto \"%1\" jest za duża: %2").arg(fields.at(3), kLimitText);
+    const double net = quantity * price;
+    if (!(std::abs(net) < kLargestItemAmount))
+        return QStringLiteral("wartość netto pozycji (%1 × %2) jest za duża: %3")
+            .arg(fields.at(1), fields.at(3), kLimitText);
+    const double gross = net * (1.0 + vatRateValue(rate) / 100.0);
+    if (!(std::abs(gross) < kLargestItemAmount))
+        return QStringLiteral("wartość brutto pozycji (%1 × %2 ze stawką %3%) jest za duża: %4")
+            .arg(fields.at(1), fields.at(3), rate, kLimitText);
+    return QString();
+}
 
 ElektrykReadResult refused(int line, const QString &reason)
 {
@@ -250,6 +276,9 @@ ElektrykReadResult parseElektrykOrder(const QByteArray &bytes, const QStringList
             return refused(number, QStringLiteral("stawka VAT \"%1\" nie należy do stawek "
                                                   "programu (%2)")
                                        .arg(item.vatRate, vatRates.join(QStringLiteral(", "))));
+        const QString tooLarge = amountProblem(fields, *quantity, *price, item.vatRate);
+        if (!tooLarge.isEmpty())
+            return refused(number, tooLarge);
         item.quantity = *quantity;
         item.netUnitPrice = *price;
         if (order.items.size() >= kMaxItems)

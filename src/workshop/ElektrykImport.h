@@ -49,7 +49,8 @@ constexpr qint64 kElektrykMaxFileSize = 10 * 1024 * 1024;
 // needs five "#"-separated fields (more are ignored); quantities and prices take "12.5",
 // "1,50" or "1.234,50"; a rate must be one of `vatRates`. Refused: an unreadable, empty,
 // oversized or binary file, a byte or character the database cannot hold, a text wider than
-// its column, a last line cut short.
+// its column, a last line cut short, a quantity, price or line amount the item grid refuses
+// (1 000 000 000 000 or more).
 ElektrykReadResult readElektrykOrder(const QString &path, const QStringList &vatRates);
 // The same over the file's bytes (the path only names it in the reasons).
 ElektrykReadResult parseElektrykOrder(const QByteArray &bytes, const QStringList &vatRates);

@@ -23,6 +23,32 @@ const QString kClassName = QStringLiteral("LedgerRecord");
 
 // KWOTA is Numeric(18,4): fourteen digits before the decimal comma.
 constexpr double kLargestAmount = 99999999999999.99;
+constexpr qint64 kLargestGrosze = 9999999999999999;
+constexpr int kWholeDigits = 14;
+
+// Grosze of an amount held as a double: rounded half up to the grosz first.
+qint64 groszeOf(double amount)
+{
+    return std::llround(roundHalfUp(amount, 2) * 100.0);
+}
+
+// A stored NUMERIC amount in grosze, a further decimal rounding half away from zero.
+qint64 groszeOf(const fb::ScaledInt &stored)
+{
+    qint64 value = stored.value;
+    for (int scale = stored.scale; scale < -2; ++scale)
+        value = (value + (value < 0 ? -5 : 5)) / 10;
+    for (int scale = stored.scale; scale > -2; --scale)
+        value *= 10;
+    return value;
+}
+
+QString groszeText(qint64 grosze)
+{
+    const qint64 magnitude = grosze < 0 ? -grosze : grosze;
+    return (grosze < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100)
+           + QLatin1Char(',') + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -73,19 +99,33 @@ bool LedgerRecord::post()
                     {QStringLiteral("ID_SPRZEDAWCY"), save.vendorIdent},
                     {QStringLiteral("ID_KONTRAHENTA"), save.purchaserIdent},
                     {QStringLiteral("NR_DOKUMENTU"), m_documentNumber.trimmed()},
-                    {QStringLiteral("KWOTA"), m_amount},
+                    {QStringLiteral("KWOTA"), QVariant()},
                     {QStringLiteral("DATA_WYST"), m_issueDate},
                     {QStringLiteral("ZDARZENIE"), m_economicEvent.trimmed()},
                     {QStringLiteral("KOL"), m_column.trimmed()}};
-    if (!std::isfinite(m_amount) || std::abs(m_amount) > kLargestAmount) {
+    const bool inRange = m_grosze ? std::abs(*m_grosze) <= kLargestGrosze
+                                  : std::isfinite(m_amount) && std::abs(m_amount) <= kLargestAmount;
+    if (!inRange) {
         reportSideDocumentFailure(kClassName, QStringLiteral("post"),
                                   QStringLiteral("Kwota jest za duża dla księgi."));
         return false;
     }
+    // Bound as the exact decimal: 99 999 999 999 999,99 as a double would be stored as ...,98.
+    const qint64 grosze = m_grosze ? *m_grosze : groszeOf(m_amount);
+    for (auto &column : save.columns)
+        if (column.first == QLatin1String("KWOTA"))
+            column.second = QVariant::fromValue(fb::ScaledInt{grosze * 100, -4});
+    save.loaded = m_loadedRow;
+    save.recordName = QStringLiteral("Wpis");
     QString saved;
-    if (saveSideDocument(save, true, &saved) != SideDocumentSaveResult::Saved)
+    QVariantMap row;
+    const SideDocumentSaveResult result = saveSideDocument(save, true, &saved, &row);
+    if (result == SideDocumentSaveResult::DeletedMeanwhile)
+        m_loadedRow.reset();
+    if (result != SideDocumentSaveResult::Saved)
         return false;
     m_number = saved;
+    m_loadedRow = row;
     // The ledger tab refreshes its list after every save, staying on its row; reopening the
     // list here as well read the whole period twice per entry.
     return true;
@@ -93,38 +133,50 @@ bool LedgerRecord::post()
 
 bool LedgerRecord::load(const QString &number)
 {
-    TFormDatabase *module = dataModule();
-    if (number.trimmed().isEmpty() || !module || !module->isConnected())
+    if (number.trimmed().isEmpty())
         return false;
-    fb::Attachment &db = module->connection(0);
-    try {
-        fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
-        options.readOnly = true;
-        fb::Transaction tx(db, options);
-        tx.start();
-        fb::Statement select(db, tx,
-                             QStringLiteral("SELECT NR_KSIEGA, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
-                                            "NR_DOKUMENTU, KWOTA, DATA_WYST, ZDARZENIE, KOL FROM "
-                                            "KSIEGA WHERE NR_KSIEGA = ?"));
-        select.bind(0, number);
-        auto cursor = select.openCursor();
-        if (!cursor->fetch())
-            return false;
-        m_number = cursor->value(0).toString().trimmed();
-        m_vendorId = cursor->value(1).toString().trimmed();
-        m_purchaserId = cursor->value(2).toString().trimmed();
-        m_documentNumber = cursor->value(3).toString().trimmed();
-        m_amount = cursor->value(4).toDouble();
-        m_issueDate = cursor->value(5).toDate();
-        m_economicEvent = cursor->value(6).toString().trimmed();
-        m_column = cursor->value(7).toString().trimmed();
-        cursor->close();
-        tx.commit();
-        return true;
-    } catch (const fb::Error &e) {
-        getLogging()->error(QStringLiteral("LedgerRecord::load ") + e.message());
+    // One read gives both the fields and the row a later save compares with.
+    const std::optional<QVariantMap> row = readSideDocumentRow(
+        kClassName, QStringLiteral("KSIEGA"), QStringLiteral("NR_KSIEGA"), number);
+    if (!row)
         return false;
-    }
+    const auto text = [&](const char *column) {
+        return row->value(QLatin1String(column)).toString().trimmed();
+    };
+    m_number = text("NR_KSIEGA");
+    m_vendorId = text("ID_SPRZEDAWCY");
+    m_purchaserId = text("ID_KONTRAHENTA");
+    m_documentNumber = text("NR_DOKUMENTU");
+    const QVariant amount = row->value(QStringLiteral("KWOTA"));
+    setAmountInGrosze(amount.canConvert<fb::ScaledInt>() && !amount.isNull()
+                          ? groszeOf(amount.value<fb::ScaledInt>())
+                          : groszeOf(amount.toDouble()));
+    m_issueDate = row->value(QStringLiteral("DATA_WYST")).toDate();
+    m_economicEvent = text("ZDARZENIE");
+    m_column = text("KOL");
+    m_loadedRow = row;
+    return true;
+}
+
+double LedgerRecord::getAmount() const
+{
+    return m_grosze ? double(*m_grosze) / 100.0 : m_amount;
+}
+
+QString LedgerRecord::getAmountText() const
+{
+    return m_grosze ? groszeText(*m_grosze) : formatFixed(m_amount, 2);
+}
+
+QString LedgerRecord::amountText(qint64 grosze)
+{
+    return groszeText(grosze);
+}
+
+void LedgerRecord::setAmountInGrosze(qint64 grosze)
+{
+    m_grosze = grosze;
+    m_amount = double(grosze) / 100.0;
 }
 
 bool LedgerRecord::exists(const QString &number)
@@ -183,42 +235,51 @@ bool LedgerRecord::removeEntries(const QStringList &numbers)
     return true;
 }
 
-bool LedgerRecord::readAmount(const QString &text, double *amount, QString *reason)
+bool LedgerRecord::readAmount(const QString &text, qint64 *grosze, QString *reason)
 {
-    // Digits with blanks or points between thousands, one decimal comma or point, a sign.
-    static const QRegularExpression number(
-        QStringLiteral("^[-+]?\\s*(\\d[\\d .]*)?([,.]\\d*)?$"));
     const QString trimmed = text.trimmed();
-    const bool hasDigit = trimmed.contains(QRegularExpression(QStringLiteral("\\d")));
-    if (trimmed.isEmpty() || !hasDigit || !number.match(trimmed).hasMatch()
-        || trimmed.count(u',') > 1) {
+    const auto refuse = [&](const QString &why) {
         if (reason)
-            *reason = QStringLiteral("Kwota \"%1\" nie jest liczbą. Wpis nie został zapisany.")
-                          .arg(trimmed);
+            *reason = why.arg(trimmed) + QStringLiteral(" Wpis nie został zapisany.");
         return false;
+    };
+    const QString notANumber = QStringLiteral("Kwota \"%1\" nie jest liczbą.");
+    const QString tooLong
+        = QStringLiteral("Kwota \"%1\" ma więcej niż 14 cyfr przed przecinkiem; księga mieści "
+                         "kwoty do 99 999 999 999 999,99.");
+    // Digits with blanks or points between thousands, one decimal comma or point, a sign.
+    static const QRegularExpression shape(
+        QStringLiteral("^([-+]?)\\s*(\\d[\\d \\x{00A0}]*)?(?:[,.](\\d*))?$"));
+    QString t = trimmed;
+    // With a comma present the points group thousands; a point alone is the decimal point.
+    if (t.contains(u',') && t.contains(u'.')) {
+        if (t.lastIndexOf(u'.') > t.indexOf(u','))
+            return refuse(notANumber);
+        t.remove(u'.');
     }
-    const QString tooLong = QStringLiteral("Kwota \"%1\" ma więcej niż 14 cyfr przed "
-                                           "przecinkiem. Wpis nie został zapisany.")
-                                .arg(trimmed);
-    // Counted before reading, so a long text never overflows the reading.
-    if (trimmed.count(QRegularExpression(QStringLiteral("\\d"))) > 18) {
-        if (reason)
-            *reason = tooLong;
-        return false;
-    }
-    if (normalizeAmountText(trimmed, 2) == QStringLiteral("0,00")
-        && trimmed.contains(QRegularExpression(QStringLiteral("[1-9]")))) {
-        if (reason)
-            *reason = QStringLiteral("Kwota \"%1\" nie jest liczbą. Wpis nie został zapisany.")
-                          .arg(trimmed);
-        return false;
-    }
-    const double value = parseAmount(trimmed, 2);
-    if (std::abs(value) > kLargestAmount) {
-        if (reason)
-            *reason = tooLong;
-        return false;
-    }
-    *amount = value;
+    const QRegularExpressionMatch match = shape.match(t);
+    if (t.isEmpty() || !match.hasMatch() || t.count(u',') + t.count(u'.') > 1
+        || !t.contains(QRegularExpression(QStringLiteral("\\d"))))
+        return refuse(notANumber);
+    QString whole = match.captured(2);
+    whole.remove(u' ');
+    whole.remove(QChar(0x00A0));
+    const QString fraction = match.captured(3);
+    while (whole.size() > 1 && whole.startsWith(u'0'))
+        whole.remove(0, 1);
+    if (whole.size() > kWholeDigits)
+        return refuse(tooLong);
+    qint64 value = whole.isEmpty() ? 0 : whole.toLongLong();
+    for (int i = 0; i < 2; ++i)
+        value = value * 10 + (i < fraction.size() ? fraction.at(i).digitValue() : 0);
+    // The ledger keeps grosze: a third decimal of 5 or more rounds up.
+    if (fraction.size() > 2 && fraction.at(2).digitValue() >= 5)
+        ++value;
+    if (value > kLargestGrosze)
+        return refuse(tooLong);
+    if (value == 0 && trimmed.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        return refuse(QStringLiteral("Kwota \"%1\" jest mniejsza niż pół grosza: w groszach, "
+                                     "które księga zapisuje, wynosi 0,00."));
+    *grosze = match.captured(1) == QLatin1String("-") ? -value : value;
     return true;
 }

@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
 
 // One entry of the revenue and expense ledger typed in by hand (table KSIEGA, keyed by its
 // entry number). The ledger list (view V_PKPIR) shows these entries beside the ledger rows
@@ -20,10 +23,16 @@ public:
     // the issuer's ledger-entry counter. Both parties must be stored (message 112; an empty
     // ident fails without a message); a stored entry of the same issuer is replaced only after
     // question 7; an entry number another issuer holds, or a text wider than its column, is
-    // refused with a message naming it. False when nothing was written.
+    // refused with a message naming it. An entry loaded earlier (load, setLoadedFrom) is
+    // replaced only while it is stored as loaded: changed or deleted meanwhile on another
+    // workstation, it is refused with a message. False when nothing was written.
     bool post();
-    // Fills every field from the entry with this number; false (fields unchanged) when none.
+    // Fills every field from the entry with this number and remembers it as loaded; false
+    // (fields unchanged) when none.
     bool load(const QString &number);
+    // This record is the entry `loaded` showed, edited: its save replaces that entry only while
+    // it is still stored as it was loaded (or as `loaded` last saved it).
+    void setLoadedFrom(const LedgerRecord &loaded) { m_loadedRow = loaded.m_loadedRow; }
 
     QString getVendorId() const { return m_vendorId; }
     QString getPurchaserId() const { return m_purchaserId; }
@@ -34,7 +43,11 @@ public:
     QString getDocumentNumber() const { return m_documentNumber; }
     QString getEconomicEvent() const { return m_economicEvent; }
     QString getColumn() const { return m_column; }
-    double getAmount() const { return m_amount; }
+    double getAmount() const;
+    // The amount exactly, two decimals after a comma, no thousands separator ("-1234,50").
+    QString getAmountText() const;
+    // Sets the amount exactly, in grosze (as readAmount gives it).
+    void setAmountInGrosze(qint64 grosze);
     QDate getIssueDate() const { return m_issueDate; }
 
     // Whether KSIEGA holds the entry; the data module's KSIEGA table is left on it.
@@ -49,9 +62,14 @@ public:
     // deleted) when the database refused.
     static bool removeEntries(const QStringList &numbers);
 
-    // Reads an amount typed into the editor ("1 234,50", "1.234,50", "-50"). False with the
-    // reason when the text is no number or does not fit the ledger's amounts.
-    static bool readAmount(const QString &text, double *amount, QString *reason);
+    // Reads an amount typed into the editor ("1 234,50", "1.234,50", "-50") exactly, in
+    // grosze, the third decimal rounding half up. False with the reason when the text is no
+    // number, has more than 14 digits before the comma, or is a non-zero amount that comes to
+    // 0,00.
+    static bool readAmount(const QString &text, qint64 *grosze, QString *reason);
+    // An amount in grosze as the editor shows it: two decimals after a comma, no thousands
+    // separator ("-1234,50").
+    static QString amountText(qint64 grosze);
 
 private:
     QString m_vendorId;
@@ -62,5 +80,9 @@ private:
     QString m_economicEvent;
     QString m_column;
     double m_amount = 0;
+    // The amount exactly, when it was read or set so; else m_amount counts.
+    std::optional<qint64> m_grosze;
     QDate m_issueDate;
+    // The entry's row as loaded or last saved here.
+    std::optional<QVariantMap> m_loadedRow;
 };

@@ -58,19 +58,29 @@ QVariant firstValue(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
     return value;
 }
 
+// The row of the number, every column by its upper-case name. Locked, it stays this
+// transaction's until the end: no other workstation changes it between the check and the
+// write.
 QVariantMap readRow(fb::Attachment &db, fb::Transaction &tx, const QString &table,
-                    const QString &keyColumn, const QString &number, bool *found)
+                    const QString &keyColumn, const QString &number, bool *found,
+                    bool lock = false)
 {
     fb::Statement select(db, tx,
                          QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
-                             + keyColumn + QStringLiteral(" = ?"));
+                             + keyColumn + QStringLiteral(" = ?")
+                             + (lock ? QStringLiteral(" WITH LOCK") : QString()));
     select.bind(0, number);
     auto cursor = select.openCursor();
     QVariantMap row;
     *found = cursor->fetch();
     if (*found) {
+        // Amounts exactly as stored: a double would tell two amounts apart that are one, or
+        // one that are two.
         for (int i = 0; i < cursor->columnCount(); ++i)
-            row.insert(cursor->column(i).name.toUpper(), cursor->value(i));
+            row.insert(cursor->column(i).name.toUpper(),
+                       cursor->column(i).isScaled() && !cursor->isNull(i)
+                           ? QVariant::fromValue(cursor->scaled(i))
+                           : cursor->value(i));
         cursor->close();
     }
     return row;
@@ -104,7 +114,35 @@ KindStorage storageOfKind(int type)
     }
 }
 
-enum class Outcome { Saved, Refused, Failed, Retry };
+enum class Outcome { Saved, Refused, Changed, Deleted, Failed, Retry };
+
+// Whether the stored row still holds every value the user saw. Both come from readRow, so
+// equal values read alike.
+bool sameRow(const QVariantMap &stored, const QVariantMap &seen)
+{
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+        const QVariant now = stored.value(it.key());
+        if (now.isNull() != it.value().isNull() || (!now.isNull() && now != it.value()))
+            return false;
+    }
+    return true;
+}
+
+QString changedMeanwhileText(const QString &recordName, const QString &number)
+{
+    return QStringLiteral("%1 numer \"%2\" został w tym czasie zmieniony na innym stanowisku. "
+                          "Nic nie zostało zapisane: wczytaj go ponownie i wprowadź zmiany "
+                          "jeszcze raz.")
+        .arg(recordName, number);
+}
+
+QString deletedMeanwhileText(const QString &recordName, const QString &number)
+{
+    return QStringLiteral("%1 numer \"%2\" został w tym czasie usunięty na innym stanowisku. "
+                          "Nic nie zostało zapisane; zapisz jeszcze raz, aby zapisać go jako "
+                          "nowy.")
+        .arg(recordName, number);
+}
 
 } // namespace
 
@@ -129,8 +167,29 @@ bool sideDocumentPartiesStored(const QString &vendorIdent, const QString &purcha
     return purchaser.locate(purchaserIdent, true, false);
 }
 
+std::optional<QVariantMap> readSideDocumentRow(const QString &className, const QString &table,
+                                               const QString &keyColumn, const QString &number)
+{
+    TFormDatabase *module = dataModule();
+    if (!module || !module->isConnected() || number.trimmed().isEmpty())
+        return std::nullopt;
+    fb::Attachment &db = module->connection(0);
+    try {
+        fb::Transaction tx(db, readOptions());
+        tx.start();
+        bool found = false;
+        QVariantMap row = readRow(db, tx, table, keyColumn, number, &found);
+        tx.commit();
+        if (found)
+            return row;
+    } catch (const fb::Error &e) {
+        getLogging()->error(className + QStringLiteral("::load ") + e.message());
+    }
+    return std::nullopt;
+}
+
 SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
-                                        QString *savedNumber)
+                                        QString *savedNumber, QVariantMap *savedRow)
 {
     TFormDatabase *module = dataModule();
     if (!module || !module->isConnected()) {
@@ -173,6 +232,11 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
     QString owner;
     QString schemeId;
     bool schemeFound = true;
+    // The row as the user saw it: loaded into the window, or as it stood when question 8 was
+    // asked. Only that row is replaced.
+    const bool loadedHere
+        = save.loaded && trimmedText(save.loaded->value(save.keyColumn.toUpper())) == number;
+    QVariantMap seen;
     try {
         fb::Transaction tx(db, readOptions());
         tx.start();
@@ -182,6 +246,11 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
         firstValue(db, tx, QStringLiteral("SELECT IDENT FROM KONTRAHENCI WHERE IDENT = ?"),
                    save.purchaserIdent, &purchaserFound);
         owner = trimmedText(firstValue(db, tx, save.ownerSql, number, &existed));
+        if (existed && !loadedHere) {
+            bool found = false;
+            seen = readRow(db, tx, save.table, save.keyColumn, number, &found);
+            existed = found;
+        }
         if (!schemeId.isEmpty())
             firstValue(db, tx,
                        QStringLiteral("SELECT ID_NUMERACJI FROM NUMERACJE WHERE ID_NUMERACJI = ?"),
@@ -197,9 +266,18 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
     }
     // A proposal stored meanwhile by another workstation is another document: never replaced,
     // the save below moves on to the next free number.
-    const bool renumber = existed && save.proposedNumber && !schemeId.isEmpty();
+    const bool renumber = existed && save.proposedNumber && !schemeId.isEmpty() && !loadedHere;
     if (renumber)
         existed = false;
+    if (loadedHere && !existed) {
+        refuse(save.className, deletedMeanwhileText(save.recordName, number));
+        return SideDocumentSaveResult::DeletedMeanwhile;
+    }
+    std::optional<QVariantMap> expected;
+    if (loadedHere)
+        expected = *save.loaded;
+    else if (existed)
+        expected = seen;
     if (existed && !owner.isEmpty() && owner != save.vendorIdent.trimmed()) {
         const QString text = save.foreignOwnerText.isEmpty()
                                  ? QStringLiteral("Dokument numer \"%1\" wystawił już sprzedawca "
@@ -225,7 +303,16 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
             tx.start();
             stored = number;
             bool exists = false;
-            QVariantMap previous = readRow(db, tx, save.table, save.keyColumn, stored, &exists);
+            QVariantMap previous = readRow(db, tx, save.table, save.keyColumn, stored, &exists,
+                                           expected.has_value());
+            if (expected && !exists) {
+                refuse(save.className, deletedMeanwhileText(save.recordName, number));
+                return Outcome::Deleted;
+            }
+            if (expected && !sameRow(previous, *expected)) {
+                refuse(save.className, changedMeanwhileText(save.recordName, number));
+                return Outcome::Changed;
+            }
             if (exists && !existed && (!save.proposedNumber || schemeId.isEmpty())) {
                 refuse(save.className, takenText.arg(number));
                 return Outcome::Refused;
@@ -304,6 +391,10 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
             }
             if (save.afterWrite)
                 save.afterWrite(db, tx, exists ? previous : QVariantMap());
+            if (savedRow) {
+                bool found = false;
+                *savedRow = readRow(db, tx, save.table, save.keyColumn, stored, &found);
+            }
             tx.commit();
             return Outcome::Saved;
         } catch (const fb::Error &e) {
@@ -338,6 +429,10 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
             return SideDocumentSaveResult::Saved;
         case Outcome::Refused:
             return SideDocumentSaveResult::Refused;
+        case Outcome::Changed:
+            return SideDocumentSaveResult::ChangedMeanwhile;
+        case Outcome::Deleted:
+            return SideDocumentSaveResult::DeletedMeanwhile;
         case Outcome::Failed:
             return SideDocumentSaveResult::Failed;
         case Outcome::Retry:

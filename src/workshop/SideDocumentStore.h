@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 namespace fb {
 class Attachment;
@@ -61,6 +62,12 @@ struct SideDocumentSave
     // The refusal of a number another issuer holds ("%1" the number, "%2" that issuer); empty:
     // the documents' text.
     QString foreignOwnerText;
+    // The row as the window loaded it (readSideDocumentRow). When it is the row of the number
+    // saved, the save replaces it only while it still holds what was loaded: a row changed or
+    // deleted meanwhile on another workstation is refused and nothing is written.
+    std::optional<QVariantMap> loaded;
+    // What the record is called in those refusals ("Dokument", "Wpis").
+    QString recordName = QStringLiteral("Dokument");
 };
 
 enum class SideDocumentSaveResult {
@@ -68,6 +75,10 @@ enum class SideDocumentSaveResult {
     // A party is missing, the number is someone else's, a text is too long: told, nothing
     // written.
     Refused,
+    // The row the user saw was changed, or deleted, meanwhile on another workstation: told,
+    // nothing written. Saved again, a deleted row is stored as a new one.
+    ChangedMeanwhile,
+    DeletedMeanwhile,
     // Question 8 answered No.
     Declined,
     // The database refused: message 65 with the reason, nothing written.
@@ -81,10 +92,18 @@ enum class SideDocumentSaveResult {
 // row is counted in the issuer's scheme when its date lies in the current period (message 77
 // when the issuer names a scheme that is not stored; the row is still saved). Lock conflicts
 // with another workstation are retried; two workstations never store one number twice.
-// savedNumber receives the number the row was stored under (another than the one given only
-// for a proposed number that was taken meanwhile).
+// A stored row is replaced only while it is still the row the user saw: the loaded one, or
+// the one question 8 asked about. savedNumber receives the number the row was stored under
+// (another than the one given only for a proposed number that was taken meanwhile);
+// savedRow the row as stored, for a later save of the same record to compare with.
 SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask = true,
-                                        QString *savedNumber = nullptr);
+                                        QString *savedNumber = nullptr,
+                                        QVariantMap *savedRow = nullptr);
+
+// The stored row of the number (every column, by upper-case name), as the save compares it;
+// nothing (logged) when there is none or the database refused.
+std::optional<QVariantMap> readSideDocumentRow(const QString &className, const QString &table,
+                                               const QString &keyColumn, const QString &number);
 
 // The same check of both parties as the save makes, for printouts: message 112 for a
 // missing row, nothing for an empty ident.

@@ -9,8 +9,12 @@
 #include <TComboBoxTav.h>
 
 #include <Attachment.h>
+#include <FbError.h>
+#include <ILogging.h>
+#include <MessageBox.h>
 #include <Statement.h>
 #include <Transaction.h>
+#include <Weakmethods.h>
 
 #include <QStringList>
 
@@ -23,6 +27,60 @@ QString &sortClauseState()
 {
     static QString clause = QStringLiteral("LOWER(NR_REJ)");
     return clause;
+}
+
+// A write waits this often for a vehicle another workstation is saving.
+constexpr int kLockAttempts = 3;
+
+// The eight columns of the stored vehicle, texts as stored; nothing when there is none.
+// Locked, the row stays this transaction's until it ends; a row another workstation has
+// just saved is read again as that save left it.
+std::optional<QStringList> storedValues(fb::Attachment &db, fb::Transaction &tx,
+                                        const QString &registration, bool lock)
+{
+    const QString sql = QStringLiteral("SELECT NR_REJ, ID_KONTRAHENTA, MARKA, ROCZNIK, SILNIK, "
+                                       "NADWOZIE, POJEMNOSC, PRZEBIEG FROM SAMOCHODY WHERE "
+                                       "NR_REJ = ?")
+                        + (lock ? QStringLiteral(" WITH LOCK") : QString());
+    for (int attempt = 1;; ++attempt) {
+        try {
+            fb::Statement select(db, tx, sql);
+            select.bind(0, registration);
+            auto cursor = select.openCursor();
+            if (!cursor->fetch())
+                return std::nullopt;
+            QStringList values;
+            for (int i = 0; i < 8; ++i)
+                values << (cursor->isNull(i) ? QString() : cursor->value(i).toString());
+            cursor->close();
+            return values;
+        } catch (const fb::Error &e) {
+            if (!lock || !e.isLockConflict() || attempt == kLockAttempts)
+                throw;
+        }
+    }
+}
+
+QString changedText(const QString &registration)
+{
+    return QStringLiteral("Pojazd \"%1\" został w tym czasie zmieniony na innym stanowisku. "
+                          "Nic nie zostało zapisane: wczytaj go ponownie i wprowadź zmiany "
+                          "jeszcze raz.")
+        .arg(registration);
+}
+
+QString deletedText(const QString &registration)
+{
+    return QStringLiteral("Pojazd \"%1\" został w tym czasie usunięty na innym stanowisku. Nic "
+                          "nie zostało zapisane; zapisz go jeszcze raz, aby dodać go ponownie.")
+        .arg(registration);
+}
+
+void refuse(const QString &text)
+{
+    if (ILogging *log = getLogging())
+        log->error(QStringLiteral("Vehicle::post ") + text);
+    showMessageBox(mtWarning, text);
 }
 
 } // namespace
@@ -44,21 +102,22 @@ bool Vehicle::load(const QString &registration)
 {
     if (registration.isEmpty())
         return false;
-    const std::optional<RecordRow> row = PartyDatabase::readRow(
-        QStringLiteral("Vehicle::load"),
-        QStringLiteral("SELECT NR_REJ, ID_KONTRAHENTA, MARKA, ROCZNIK, SILNIK, NADWOZIE, "
-                       "POJEMNOSC, PRZEBIEG FROM SAMOCHODY WHERE NR_REJ = ?"),
-        {registration});
-    if (!row)
+    std::optional<QStringList> stored;
+    if (!VehicleDatabase::read(QStringLiteral("Vehicle::load"),
+                               [&](fb::Attachment &db, fb::Transaction &tx) {
+                                   stored = storedValues(db, tx, registration, false);
+                               })
+        || !stored)
         return false;
-    m_registration = row->text(QStringLiteral("NR_REJ"));
-    m_ownerId = row->text(QStringLiteral("ID_KONTRAHENTA"));
-    m_make = row->text(QStringLiteral("MARKA"));
-    m_year = row->text(QStringLiteral("ROCZNIK"));
-    m_engineNumber = row->text(QStringLiteral("SILNIK"));
-    m_bodyNumber = row->text(QStringLiteral("NADWOZIE"));
-    m_engineCapacity = row->text(QStringLiteral("POJEMNOSC"));
-    m_mileage = row->text(QStringLiteral("PRZEBIEG"));
+    m_registration = stored->at(0);
+    m_ownerId = stored->at(1);
+    m_make = stored->at(2);
+    m_year = stored->at(3);
+    m_engineNumber = stored->at(4);
+    m_bodyNumber = stored->at(5);
+    m_engineCapacity = stored->at(6);
+    m_mileage = stored->at(7);
+    m_loaded = stored;
     return true;
 }
 
@@ -68,18 +127,45 @@ bool Vehicle::post()
     // The key is stored trimmed, so it is looked up trimmed: "WA12345 " finds WA12345 and
     // asks before overwriting it instead of running into the primary key.
     const QString registration = trimmedText(m_registration);
-    const bool stored = exists(registration);
-    if (stored && !askQuestion(7))
+    const bool loadedHere = m_loaded && m_loaded->at(0) == registration;
+    std::optional<QStringList> seen;
+    // A registration the read cannot take (wider than the column) is not stored; the write
+    // below then tells the real cause.
+    const bool read = !registration.isEmpty()
+                      && VehicleDatabase::read(QStringLiteral("Vehicle::post"),
+                                               [&](fb::Attachment &db, fb::Transaction &tx) {
+                                                   seen = storedValues(db, tx, registration,
+                                                                       false);
+                                               });
+    if (read && loadedHere && !seen) {
+        // Told once: saved again, it is a new vehicle.
+        m_loaded.reset();
+        refuse(deletedText(registration));
         return false;
+    }
+    if (seen && !askQuestion(7))
+        return false;
+    // What the user saw of the stored vehicle: only that is replaced.
+    const std::optional<QStringList> expected = loadedHere ? m_loaded : seen;
     const QStringList values{registration,          trimmedText(m_ownerId),
                              trimmedText(m_make),   trimmedText(m_year),
                              trimmedText(m_engineNumber), trimmedText(m_bodyNumber),
                              trimmedText(m_engineCapacity), trimmedText(m_mileage)};
     QString reason;
+    QString refusal;
     const bool ok = VehicleDatabase::write(
         QStringLiteral("Vehicle::post"),
         [&](fb::Attachment &db, fb::Transaction &tx) {
-            if (stored) {
+            if (expected) {
+                const std::optional<QStringList> now = storedValues(db, tx, registration, true);
+                if (!now) {
+                    refusal = deletedText(registration);
+                    return;
+                }
+                if (*now != *expected) {
+                    refusal = changedText(registration);
+                    return;
+                }
                 // The registration stays as it is: the operations and orders of the car
                 // keep pointing at it whoever owns it now.
                 fb::Statement update(
@@ -90,9 +176,8 @@ bool Vehicle::post()
                 for (int i = 1; i < values.size(); ++i)
                     update.bind(i - 1, values.at(i));
                 update.bind(int(values.size()) - 1, registration);
-                // Deleted on another workstation after the question: stored again.
-                if (update.execute() > 0)
-                    return;
+                update.execute();
+                return;
             }
             fb::Statement insert(
                 db, tx,
@@ -108,6 +193,14 @@ bool Vehicle::post()
         VehicleDatabase::showWriteFailure(65, reason);
         return false;
     }
+    // The refusal's transaction wrote nothing; committing it ended the lock.
+    if (!refusal.isEmpty()) {
+        if (refusal == deletedText(registration))
+            m_loaded.reset();
+        refuse(refusal);
+        return false;
+    }
+    m_loaded = values;
     return true;
 }
 

@@ -3,6 +3,9 @@
 #include "Service.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class TComboBoxTav;
 
@@ -16,13 +19,21 @@ public:
             const QString &year, const QString &engineNumber, const QString &bodyNumber,
             const QString &engineCapacity, const QString &mileage);
 
-    // Fills the record from the stored vehicle; false (record unchanged, no message) when
-    // there is none or the registration is blank.
+    // Fills the record from the stored vehicle and remembers it as loaded; false (record
+    // unchanged, no message) when there is none or the registration is blank.
     bool load(const QString &registration) override;
     // Appends the vehicle, or after question 7 overwrites the stored one with the same
-    // (trimmed) registration. False when the user said No, or when the database refused
-    // the write: then message 65 tells why, it is logged and nothing is left pending.
+    // (trimmed) registration, but only while that one is still stored as the user saw it:
+    // as loaded (setLoadedFrom) or, for a vehicle not loaded, as it stood when question 7 was
+    // asked. Changed or deleted meanwhile on another workstation, nothing is written and a
+    // message says so. False when the user said No, when it was refused so, or when the
+    // database refused the write: then message 65 tells why, it is logged and nothing is
+    // left pending.
     bool post() override;
+    // This record is the vehicle `loaded` showed, edited: saved under the same registration
+    // it replaces that vehicle only while it is stored as loaded (or as `loaded` last saved
+    // it).
+    void setLoadedFrom(const Vehicle &loaded) { m_loaded = loaded.m_loaded; }
 
     QString getMake() const { return m_make; }
     QString getYear() const { return m_year; }
@@ -55,4 +66,6 @@ private:
     QString m_bodyNumber;
     QString m_engineCapacity;
     QString m_mileage;
+    // The eight columns as load() read them or post() wrote them.
+    std::optional<QStringList> m_loaded;
 };

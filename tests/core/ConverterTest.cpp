@@ -1,6 +1,7 @@
 #include "Converter.h"
 #include "AmountInput.h"
 #include "FakeClock.h"
+#include "SearchPattern.h"
 
 #include <Translation.h>
 
@@ -449,6 +450,23 @@ TEST(Converter, SqlLikeClauseBindsTheEscapedPatternInsteadOfSplicingIt)
           "collate PXW_PLK) LIKE CAST(? AS VARCHAR(1024) CHARACTER SET WIN1250) ESCAPE '\\' "));
     ASSERT_EQ(polish.values.size(), 1);
     EXPECT_EQ(polish.values.at(0).toString(), u("%łódź%"));
+
+    // The parameter has room for every pattern a search box can give.
+    const struct
+    {
+        QString value;
+        const char *width;
+    } widths[] = {
+        {QString(1022, u'x'), "VARCHAR(1024)"},
+        {QString(1023, u'x'), "VARCHAR(2048)"},
+        {QString(600, u'%'), "VARCHAR(2048)"},
+        {QString(kLongestSearchText, u'_'), "VARCHAR(8191)"},
+    };
+    for (const auto &w : widths) {
+        const SqlFragment fragment = sqlLikeClause(QStringLiteral("NAZWA"), w.value, false);
+        EXPECT_TRUE(fragment.text.contains(QLatin1String(w.width))) << fragment.text.toStdString();
+        EXPECT_LE(fragment.values.at(0).toString().size(), 8191);
+    }
 }
 
 TEST(Converter, SplitPersonName)

@@ -4,6 +4,7 @@
 #include <FilterData.h>
 #include <FilterPreferences.h>
 #include <IniFile.h>
+#include <SearchPattern.h>
 #include <Sorting.h>
 
 #include <QStringList>
@@ -167,6 +168,21 @@ TEST_F(ListQueryTest, SearchesFindTheirRowsWithTheTextBoundNeverSpliced)
         EXPECT_FALSE(select.text.contains(QString::fromUtf8(c.text)));
         EXPECT_FALSE(select.text.contains(QStringLiteral("DISTINCT")));
         EXPECT_EQ(keys(alFaktury), c.expected);
+    }
+}
+
+// A search text longer than any stored value runs in every mode and finds nothing, up to the
+// longest text the search box takes, its wildcards escaped included.
+TEST_F(ListQueryTest, LongSearchTextsRunAndFindNothing)
+{
+    for (const int mode : {0, 1, 2}) {
+        for (const QString &text : {QString(1025, u'x'), QString(1500, u'ż'),
+                                    QString(kLongestSearchText, u'%')}) {
+            SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(text.size()));
+            filter->setSearchMode(mode);
+            filter->setSearchText(text);
+            EXPECT_TRUE(keys(alFaktury).isEmpty());
+        }
     }
 }
 

@@ -193,6 +193,49 @@ TEST_F(ElektrykImport, ARefusedFileLeavesTheTabAsItWas)
               QStringLiteral("C:\\Zamowienia\\"));
 }
 
+// Figures the item grid would refuse are refused by the import, naming the file, the line and
+// the reason, in an order file written by Windows as in one written in UTF-8; the lines before
+// them are not imported either.
+TEST_F(ElektrykImport, FiguresTheItemGridRefusesAreRefusedWithTheirLine)
+{
+    const struct
+    {
+        const char *name;
+        const char *line;
+        const char *reason;
+    } cases[] = {
+        {"quantity 10^20", "Żarówka#100000000000000000000#szt.#2#23", "ilość \"100000000000000000000\" jest za duża"},
+        {"price of 15 digits", "Żarówka#1#szt.#999999999999999#23", "cena netto \"999999999999999\" jest za duża"},
+        {"net of the line", "Żarówka#2000000#szt.#500000,01#8", "wartość netto pozycji"},
+        {"gross of the line", "Żarówka#1#szt.#900000000000#23", "wartość brutto pozycji"},
+    };
+    for (const auto &c : cases) {
+        for (const bool windows : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (windows ? " Windows-1250" : " UTF-8"));
+            const QString text = QStringLiteral("1234563218\r\n5260250274\r\nZ/9\r\n"
+                                                "Przewód ŻYŁA#1#m#3,20#23\r\n")
+                                 + QString::fromUtf8(c.line) + QStringLiteral("\r\n");
+            const QByteArray bytes = windows ? *encodeWindows1250(text) : text.toUtf8();
+            messages.clear();
+            const QString path = write(QStringLiteral("duże.txt"), bytes);
+            import(path);
+            ASSERT_EQ(messages.messages().size(), 1);
+            const QString told = messages.messages().first().text;
+            EXPECT_TRUE(told.contains(QDir::toNativeSeparators(path))) << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("wiersz 5"))) << told.toStdString();
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.reason))) << told.toStdString();
+            EXPECT_TRUE(items().isEmpty()) << items().join(u'/').toStdString();
+        }
+    }
+    // Just under the limit the line is imported and the document can be saved.
+    messages.clear();
+    import(write(QStringLiteral("duże.txt"),
+                 "1234563218\n5260250274\nZ/9\nA#1#szt.#800000000000#23\n"));
+    EXPECT_TRUE(messages.messages().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(items(), QStringList{QStringLiteral("1|A|1,000|szt.|800000000000,00|23|"
+                                                  "800000000000,00")});
+}
+
 // NIPs match by their beginning among visible parties, the first by ident; no match is
 // message 112 and the new document's parties stay.
 TEST_F(ElektrykImport, NipLinesPickVisiblePartiesByTheirBeginning)

@@ -134,19 +134,72 @@ TEST_F(LedgerTab, EnterSaveReloadAndDeleteAnEntry)
     EXPECT_EQ(grid()->model()->rowCount(), 0);
 }
 
+// An entry loaded into the editor and changed on another workstation meanwhile is not
+// overwritten; loaded again, the edit is saved, to the grosz.
+TEST_F(LedgerTab, AnEntryChangedElsewhereAfterLoadingIsNotOverwritten)
+{
+    enterLedger();
+    click("btnNewEntryPKPiR");
+    const QString number = text("edtNumberPKPiR");
+    type("cbbPurchaserPKPiR", "K1");
+    type("edtDocumentNumberPKPiR", "FZ 9/2026");
+    type("edtAmountPKPiR", "100");
+    click("btnSaveEntryPKPiR");
+    ASSERT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+
+    click("btnNewEntryPKPiR");
+    grid()->selectRow(0);
+    click("btnLoadEntryPKPiR");
+    ASSERT_EQ(text("edtNumberPKPiR"), number);
+    type("edtAmountPKPiR", "200");
+    ASSERT_EQ(exec("UPDATE KSIEGA SET KWOTA = 150"), QString());
+    messages.queueAnswer(mrYes);
+    click("btnSaveEntryPKPiR");
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(
+        QStringLiteral("Wpis numer \"%1\" został w tym czasie zmieniony na innym stanowisku")
+            .arg(number)))
+        << messages.texts().first().toStdString();
+    EXPECT_EQ(scalar("SELECT CAST(KWOTA AS VARCHAR(30)) FROM KSIEGA"), "150.0000");
+
+    messages.clear();
+    grid()->selectRow(0);
+    click("btnLoadEntryPKPiR");
+    EXPECT_EQ(text("edtAmountPKPiR"), "150,00");
+    type("edtAmountPKPiR", "99 999 999 999 999,99");
+    messages.queueAnswer(mrYes);
+    click("btnSaveEntryPKPiR");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(scalar("SELECT CAST(KWOTA AS VARCHAR(30)) FROM KSIEGA"), "99999999999999.9900");
+    grid()->selectRow(0);
+    click("btnLoadEntryPKPiR");
+    EXPECT_EQ(text("edtAmountPKPiR"), "99999999999999,99");
+}
+
 TEST_F(LedgerTab, AnAmountThatIsNoNumberIsRefusedAndNothingIsSaved)
 {
     enterLedger();
     click("btnNewEntryPKPiR");
     type("cbbPurchaserPKPiR", "K1");
-    for (const char *amount : {"abc", "123456789012345"}) {
-        SCOPED_TRACE(amount);
+    const struct
+    {
+        const char *amount;
+        const char *why;
+    } cases[] = {
+        {"abc", "nie jest liczbą"},
+        {"123456789012345", "więcej niż 14 cyfr przed przecinkiem"},
+        {"0,001", "mniejsza niż pół grosza"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amount);
         messages.clear();
-        type("edtAmountPKPiR", QString::fromLatin1(amount));
-        EXPECT_EQ(text("edtAmountPKPiR"), QString::fromLatin1(amount));
+        type("edtAmountPKPiR", QString::fromLatin1(c.amount));
+        EXPECT_EQ(text("edtAmountPKPiR"), QString::fromLatin1(c.amount));
         click("btnSaveEntryPKPiR");
         ASSERT_EQ(messages.texts().size(), 1);
-        EXPECT_TRUE(messages.texts().front().contains(QString::fromLatin1(amount)));
+        EXPECT_TRUE(messages.texts().front().contains(QString::fromLatin1(c.amount)));
+        EXPECT_TRUE(messages.texts().front().contains(QString::fromUtf8(c.why)))
+            << messages.texts().front().toStdString();
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM KSIEGA"), "0");
 }

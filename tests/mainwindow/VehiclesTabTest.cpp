@@ -157,6 +157,43 @@ TEST_F(VehiclesTab, ACarAddedIsFoundByItsPlateAndKeepsItsHistoryUnderANewOwner)
     EXPECT_TRUE(listedOrders().isEmpty());
 }
 
+// A car loaded for editing and changed on another workstation meanwhile is not overwritten:
+// "Zapisz" says so and writes nothing; loaded again, the edit is saved.
+TEST_F(VehiclesTab, ACarChangedElsewhereAfterLoadingIsNotOverwritten)
+{
+    enterVehicles();
+    addVehicle(QStringLiteral("WA 12345"), QStringLiteral("K1"), QStringLiteral("Škoda Octavia"));
+    messages.clear();
+    click("btnVehicleLoad");
+    type("edtVehicleCourse", QStringLiteral("150000"));
+    ASSERT_EQ(exec("UPDATE SAMOCHODY SET PRZEBIEG = '149000' WHERE NR_REJ = 'WA 12345'"),
+              QString());
+    messages.queueAnswer(mrYes);
+    click("btnVehicleSave");
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(
+        QStringLiteral("Pojazd \"WA 12345\" został w tym czasie zmieniony na innym stanowisku")))
+        << messages.texts().first().toStdString();
+    EXPECT_EQ(rows("SELECT PRZEBIEG FROM SAMOCHODY"), QStringList{"149000"});
+    // The edit area keeps what was typed.
+    EXPECT_EQ(child<QLineEdit>("edtVehicleCourse")->text(), QStringLiteral("150000"));
+
+    messages.clear();
+    click("btnVehicleLoad");
+    EXPECT_EQ(child<QLineEdit>("edtVehicleCourse")->text(), QStringLiteral("149000"));
+    type("edtVehicleCourse", QStringLiteral("150000"));
+    messages.queueAnswer(mrYes);
+    click("btnVehicleSave");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(rows("SELECT PRZEBIEG FROM SAMOCHODY"), QStringList{"150000"});
+    // Saved again over its own save, it goes through.
+    type("edtVehicleCourse", QStringLiteral("150500"));
+    messages.queueAnswer(mrYes);
+    click("btnVehicleSave");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(rows("SELECT PRZEBIEG FROM SAMOCHODY"), QStringList{"150500"});
+}
+
 TEST_F(VehiclesTab, TheOwnerFilterMatchesTheWholeIdent)
 {
     enterVehicles();

@@ -128,6 +128,12 @@ TEST(ElektrykOrder, BadFilesAreRefusedWithLineAndReason)
          "nie może przechować"},
         {"unit of 11", head + "A#1#12345678901#2#23\n", 4, "Jednostka miary ma 11"},
         {"order number of 101", "1\n2\n" + QByteArray(101, 'z') + "\n", 3, "Numer zamówienia"},
+        {"quantity of a trillion", head + "A#1000000000000#szt.#2#23\n", 4,
+         "ilość \"1000000000000\" jest za duża"},
+        {"negative price of a trillion", head + "A#1#szt.#-1000000000000#23\n", 4,
+         "cena netto \"-1000000000000\" jest za duża"},
+        {"net of a trillion", head + "A#1000#szt.#1000000000#0\n", 4, "wartość netto"},
+        {"gross of a trillion", head + "A#2#szt.#450000000000#23\n", 4, "wartość brutto"},
         {"broken UTF-16",
          QByteArray("\xFF\xFE"
                     "1\0\n",
@@ -147,6 +153,10 @@ TEST(ElektrykOrder, BadFilesAreRefusedWithLineAndReason)
                                  + "#1#1234567890#2#23\n",
                              kRates);
     EXPECT_TRUE(wide.order) << wide.reason.toStdString();
+    // Figures just under the item grid's limit still fit.
+    const ElektrykReadResult largest = parseElektrykOrder(
+        head + "A#999999999999#szt.#1#0\nB#1#szt.#813000000000#23\n", kRates);
+    EXPECT_TRUE(largest.order) << largest.reason.toStdString();
 }
 
 TEST(ElektrykOrder, AFileOverTheLimitIsRefusedBeforeReading)

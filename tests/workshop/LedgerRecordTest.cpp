@@ -215,33 +215,83 @@ TEST_F(Ledger, RemovingEntriesIsOneTransaction)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM KSIEGA"), "1");
 }
 
-TEST(LedgerAmount, TypedAmountsAreReadOrRefused)
+TEST(LedgerAmount, TypedAmountsAreReadExactlyOrRefusedWithTheReason)
 {
     struct Case
     {
         const char *text;
         bool ok;
-        double value;
+        qint64 grosze;
+        // Part of the reason of a refusal.
+        const char *why;
     };
     const Case cases[] = {
-        {"100", true, 100},        {"1 234,50", true, 1234.5},
-        {"1.234,50", true, 1234.5}, {"12.5", true, 12.5},
-        {"-50", true, -50},         {"0,00", true, 0},
-        {"0,005", true, 0.01},      {"12345678901234", true, 12345678901234.0},
-        {"abc", false, 0},          {"", false, 0},
-        {"12a", false, 0},          {"1,2,3", false, 0},
-        {"123456789012345", false, 0}, {"99999999999999999999999", false, 0},
+        {"100", true, 10000, nullptr},
+        {"1 234,50", true, 123450, nullptr},
+        {"1.234,50", true, 123450, nullptr},
+        {"12.5", true, 1250, nullptr},
+        {"-50", true, -5000, nullptr},
+        {"0,00", true, 0, nullptr},
+        {"0,005", true, 1, nullptr},
+        {"12345678901234", true, 1234567890123400, nullptr},
+        {"99 999 999 999 999,99", true, 9999999999999999, nullptr},
+        {"-99999999999999,99", true, -9999999999999999, nullptr},
+        {"abc", false, 0, "nie jest liczbą"},
+        {"", false, 0, "nie jest liczbą"},
+        {"12a", false, 0, "nie jest liczbą"},
+        {"1,2,3", false, 0, "nie jest liczbą"},
+        {"1,234.5", false, 0, "nie jest liczbą"},
+        {"0,001", false, 0, "mniejsza niż pół grosza"},
+        {"-0,004", false, 0, "mniejsza niż pół grosza"},
+        {"100 000 000 000 000", false, 0, "więcej niż 14 cyfr"},
+        {"123456789012345", false, 0, "więcej niż 14 cyfr"},
+        {"99999999999999,995", false, 0, "więcej niż 14 cyfr"},
+        {"99999999999999999999999", false, 0, "więcej niż 14 cyfr"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        double value = -1;
+        qint64 value = -1;
         QString reason;
         EXPECT_EQ(LedgerRecord::readAmount(QString::fromUtf8(c.text), &value, &reason), c.ok);
-        if (c.ok)
-            EXPECT_DOUBLE_EQ(value, c.value);
-        else
-            EXPECT_TRUE(reason.contains(u"Kwota")) << reason.toStdString();
+        if (c.ok) {
+            EXPECT_EQ(value, c.grosze);
+        } else {
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.why))) << reason.toStdString();
+            EXPECT_TRUE(reason.contains(u"Wpis nie został zapisany.")) << reason.toStdString();
+        }
     }
+}
+
+// The largest amounts go to the database and come back to the grosz: a double would store
+// 99 999 999 999 999,99 as ...,98.
+TEST_F(Ledger, TheLargestAmountsAreStoredAndLoadedExactly)
+{
+    for (const qint64 grosze : {Q_INT64_C(9999999999999999), Q_INT64_C(-9999999999999999),
+                                Q_INT64_C(1), Q_INT64_C(123456789012345)}) {
+        SCOPED_TRACE(grosze);
+        exec(QStringLiteral("DELETE FROM KSIEGA"));
+        LedgerRecord record = entry(QStringLiteral("1/2026"));
+        record.setAmountInGrosze(grosze);
+        ASSERT_TRUE(record.post()) << messages.texts().join(u'\n').toStdString();
+        const QString text = scalar("SELECT CAST(KWOTA AS VARCHAR(30)) FROM KSIEGA");
+        const qint64 magnitude = grosze < 0 ? -grosze : grosze;
+        EXPECT_EQ(text, QStringLiteral("%1%2.%3")
+                            .arg(grosze < 0 ? QStringLiteral("-") : QString())
+                            .arg(magnitude / 100)
+                            .arg(magnitude % 100, 2, 10, QLatin1Char('0'))
+                        + QStringLiteral("00"));
+        LedgerRecord loaded;
+        ASSERT_TRUE(loaded.load(QStringLiteral("1/2026")));
+        EXPECT_EQ(loaded.getAmountText(), QStringLiteral("%1%2,%3")
+                                              .arg(grosze < 0 ? QStringLiteral("-") : QString())
+                                              .arg(magnitude / 100)
+                                              .arg(magnitude % 100, 2, 10, QLatin1Char('0')));
+    }
+    // Beyond the column's fourteen digits nothing is written.
+    LedgerRecord tooLarge = entry(QStringLiteral("2/2026"));
+    tooLarge.setAmountInGrosze(Q_INT64_C(10000000000000000));
+    EXPECT_FALSE(tooLarge.post());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KSIEGA WHERE NR_KSIEGA = '2/2026'"), "0");
 }
 
 class Events : public SideDocumentsTest

@@ -206,6 +206,75 @@ TEST_F(PlannerTest, TwoWorkstationsKeepEachOthersDays)
               QStringLiteral("poniedziałek|z drugiego stanowiska|||||"));
 }
 
+// Two workstations edit the same day: the lines the other one added meanwhile are kept below
+// this one's text, the memo shows what is stored now and the user is told.
+TEST_F(PlannerTest, TwoWorkstationsEditingOneDayKeepBothTheirLines)
+{
+    clock.set(QDateTime(d(2026, 12, 15), QTime(9, 0)));
+    ASSERT_TRUE(Classnotes::saveDay(d(2026, 12, 20), 1, QString(),
+                                    QStringLiteral("Wymiana oleju WA 1\nPrzegląd KR 2")));
+    TFormNotes form(nullptr);
+    form.show();
+    QApplication::processEvents();
+    TDBMemoTav *monday = form.memo(1);
+    ASSERT_TRUE(monday->isVisible());
+    ASSERT_EQ(monday->toPlainText(), QStringLiteral("Wymiana oleju WA 1\nPrzegląd KR 2"));
+    {
+        auto other = secondConnection();
+        fb::Transaction tx(*other);
+        tx.start();
+        fb::Statement st(*other, tx, QStringLiteral("UPDATE NOTES SET PN = ? WHERE DATA = ?"));
+        st.bind(0, QStringLiteral("Wymiana oleju WA 1\nPrzegląd KR 2\nKlient dzwoni o 14"))
+            .bind(1, d(2026, 12, 20));
+        st.execute();
+        tx.commit();
+    }
+    messages.clear();
+    leave(monday, QStringLiteral("Wymiana oleju WA 1\nOpony GD 3"));
+    const QString both = QStringLiteral("Wymiana oleju WA 1\nOpony GD 3\nKlient dzwoni o 14");
+    EXPECT_EQ(notesOf(d(2026, 12, 20)).first().section(u'|', 0, 0), both);
+    EXPECT_EQ(monday->toPlainText(), both);
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(
+        QStringLiteral("zmieniono w tym czasie na innym stanowisku")));
+    // Left again unchanged, nothing more is written or told.
+    messages.clear();
+    Q_EMIT monday->OnExit();
+    EXPECT_TRUE(messages.messages().isEmpty());
+    form.close();
+    EXPECT_EQ(notesOf(d(2026, 12, 20)).first().section(u'|', 0, 0), both);
+}
+
+TEST(PlannerMerge, TheOtherWorkstationsNewLinesGoBelowThisOnesText)
+{
+    const struct
+    {
+        const char *loaded;
+        const char *mine;
+        const char *theirs;
+        const char *merged;
+    } cases[] = {
+        {"", "A", "B", "A\nB"},
+        {"x", "x\nA", "x\nB", "x\nA\nB"},
+        // The same line added on both is kept once.
+        {"x", "x\nA", "x\nA", "x\nA"},
+        // A line this one deleted stays deleted; one the other deleted stays here.
+        {"x\ny", "y", "x\ny\nB", "y\nB"},
+        {"x\ny", "x\ny\nA", "y", "x\ny\nA"},
+        // A line typed twice there counts twice.
+        {"x", "x", "x\nB\nB", "x\nB\nB"},
+        // Empty lines of the other add nothing.
+        {"x", "x\nA", "x\n\n", "x\nA"},
+        {"x", "", "x\nB", "B"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Classnotes::mergeNotes(QString::fromUtf8(c.loaded), QString::fromUtf8(c.mine),
+                                         QString::fromUtf8(c.theirs)),
+                  QString::fromUtf8(c.merged))
+            << c.loaded << " / " << c.mine << " / " << c.theirs;
+    }
+}
+
 // Another workstation adds the week's Sunday row at the same moment: this one waits for it,
 // finds it there and goes on, and a note written meanwhile lands in that row.
 TEST_F(PlannerTest, RowsAddedByTwoWorkstationsAtOnce)
@@ -247,7 +316,8 @@ TEST_F(PlannerTest, RowsAddedByTwoWorkstationsAtOnce)
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         tx2.commit();
     });
-    const bool saved = Classnotes::saveDay(next, 1, QStringLiteral("poniedziałek"), &reason);
+    const bool saved = Classnotes::saveDay(next, 1, QString(), QStringLiteral("poniedziałek"),
+                                           nullptr, &reason);
     commitLater2.join();
     EXPECT_TRUE(saved) << reason.toStdString();
     EXPECT_EQ(notesOf(next), QStringList{QStringLiteral("poniedziałek|wtorek|||||")});
@@ -287,8 +357,9 @@ TEST_F(PlannerTest, ANoteTheDatabaseCannotHoldIsToldAndKept)
 TEST_F(PlannerTest, TodaysNoteAtStartUp)
 {
     // Sunday 20 December 2026 holds notes for Friday and Sunday.
-    ASSERT_TRUE(Classnotes::saveDay(d(2026, 12, 20), 5, QStringLiteral("piątek: odbiór auta")));
-    ASSERT_TRUE(Classnotes::saveDay(d(2026, 12, 20), 0, QStringLiteral("niedziela")));
+    ASSERT_TRUE(Classnotes::saveDay(d(2026, 12, 20), 5, QString(),
+                                    QStringLiteral("piątek: odbiór auta")));
+    ASSERT_TRUE(Classnotes::saveDay(d(2026, 12, 20), 0, QString(), QStringLiteral("niedziela")));
     const struct
     {
         QDate today;

@@ -6,6 +6,7 @@
 
 #include <DataAccess.h>
 #include <MessageBox.h>
+#include <SearchPattern.h>
 #include <TComboBoxTav.h>
 
 #include <Attachment.h>
@@ -183,10 +184,11 @@ TEST_F(VehicleRecord, TwoWorkstationsSavingTheSameCar)
         {"added there too, rolled back", false,
          "INSERT INTO SAMOCHODY (NR_REJ, ID_KONTRAHENTA, MARKA) VALUES ('WA1', 'K2', 'Opel')",
          false, true, "", "WA1|K1|Ford Focus"},
-        // Replacing was asked for and answered: the later save wins, written whole.
+        // Replacing was asked for the car as it stood before the other save: that save is
+        // not overwritten unseen.
         {"changed there, committed", true,
          "UPDATE SAMOCHODY SET ID_KONTRAHENTA = 'K2', MARKA = 'Opel' WHERE NR_REJ = 'WA1'", true,
-         true, "", "WA1|K1|Ford Focus"},
+         false, "został w tym czasie zmieniony na innym stanowisku", "WA1|K2|Opel"},
         {"changed there, rolled back", true,
          "UPDATE SAMOCHODY SET ID_KONTRAHENTA = 'K2', MARKA = 'Opel' WHERE NR_REJ = 'WA1'", false,
          true, "", "WA1|K1|Ford Focus"},
@@ -222,7 +224,6 @@ TEST_F(VehicleRecord, TwoWorkstationsSavingTheSameCar)
             EXPECT_TRUE(messages.messages().isEmpty()) << messages.texts().join('|').toStdString();
         } else {
             ASSERT_EQ(messages.messages().size(), 1);
-            EXPECT_TRUE(messages.texts().first().startsWith(kSaveFailed));
             EXPECT_TRUE(messages.texts().first().contains(QString::fromUtf8(c.cause)))
                 << messages.texts().first().toStdString();
         }
@@ -232,8 +233,9 @@ TEST_F(VehicleRecord, TwoWorkstationsSavingTheSameCar)
 }
 
 // The car is deleted on another workstation while this one is asked whether to replace it:
-// Yes stores it again instead of reporting a save that wrote nothing.
-TEST_F(VehicleRecord, ACarDeletedElsewhereDuringTheQuestionIsStoredAgain)
+// Yes is told that nothing was saved, as the car it agreed to replace is gone; saved again, it
+// is stored as a new car.
+TEST_F(VehicleRecord, ACarDeletedElsewhereDuringTheQuestionIsToldThenStoredOnTheNextSave)
 {
     addVehicle(QStringLiteral("WA1"), QStringLiteral("K2"), QStringLiteral("Fiat"));
     addOperation(QStringLiteral("WA1"), QStringLiteral("Olej"), QStringLiteral("2026-03-01"));
@@ -246,14 +248,90 @@ TEST_F(VehicleRecord, ACarDeletedElsewhereDuringTheQuestionIsStoredAgain)
         tx.commit();
         return int(mrYes);
     });
-    const bool posted = vehicle(QStringLiteral("WA1")).post();
+    Vehicle mine = vehicle(QStringLiteral("WA1"));
+    const bool posted = mine.post();
     setQuestionPresenter(previous);
-    EXPECT_TRUE(posted);
-    EXPECT_TRUE(messages.messages().isEmpty()) << messages.texts().join('|').toStdString();
+    EXPECT_FALSE(posted);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(
+        QStringLiteral("Pojazd \"WA1\" został w tym czasie usunięty na innym stanowisku")))
+        << messages.texts().first().toStdString();
+    EXPECT_TRUE(rows("SELECT NR_REJ FROM SAMOCHODY").isEmpty());
+
+    messages.clear();
+    EXPECT_TRUE(mine.post());
+    EXPECT_TRUE(messages.questions().isEmpty());
     EXPECT_EQ(rows("SELECT NR_REJ, ID_KONTRAHENTA, MARKA FROM SAMOCHODY"),
               QStringList{"WA1|K1|Ford Focus"});
     // The deletion took the operations with it, as deleting a car does.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM VEHICLE_HISTORY"), QStringLiteral("0"));
+}
+
+// "Wczytaj do edycji", then "Zapisz": the car is replaced only while it is stored as it was
+// loaded. Changed or deleted on another workstation in between, nothing is written and the
+// user is told; after a deletion the next save stores the car anew. A saved edit can be
+// edited and saved again.
+TEST_F(VehicleRecord, ALoadedCarIsReplacedOnlyWhileStoredAsLoaded)
+{
+    struct Case
+    {
+        const char *name;
+        const char *otherStatement;
+        bool posted;
+        const char *told;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {"unchanged", nullptr, true, nullptr, "WA1|K1|Ford Focus|150000"},
+        {"mileage changed there",
+         "UPDATE SAMOCHODY SET PRZEBIEG = '151000' WHERE NR_REJ = 'WA1'", false,
+         "Pojazd \"WA1\" został w tym czasie zmieniony na innym stanowisku", "WA1|K2|Fiat|151000"},
+        {"saved there unchanged", "UPDATE SAMOCHODY SET PRZEBIEG = PRZEBIEG WHERE NR_REJ = 'WA1'",
+         true, nullptr, "WA1|K1|Ford Focus|150000"},
+        {"deleted there", "DELETE FROM SAMOCHODY WHERE NR_REJ = 'WA1'", false,
+         "Pojazd \"WA1\" został w tym czasie usunięty na innym stanowisku", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM SAMOCHODY"));
+        exec(QStringLiteral("INSERT INTO SAMOCHODY (NR_REJ, ID_KONTRAHENTA, MARKA, PRZEBIEG) "
+                            "VALUES ('WA1', 'K2', 'Fiat', '149000')"));
+        Vehicle loaded;
+        ASSERT_TRUE(loaded.load(QStringLiteral("WA1")));
+        if (c.otherStatement) {
+            auto other = secondConnection();
+            fb::Transaction tx(*other);
+            tx.start();
+            fb::Statement(*other, tx, QString::fromUtf8(c.otherStatement)).execute();
+            tx.commit();
+        }
+        messages.clear();
+        messages.setDefaultAnswer(mrYes);
+        Vehicle edited = vehicle(QStringLiteral("WA1"));
+        edited.setLoadedFrom(loaded);
+        EXPECT_EQ(edited.post(), c.posted);
+        if (c.told) {
+            ASSERT_EQ(messages.texts().size(), 1);
+            EXPECT_TRUE(messages.texts().first().contains(QString::fromUtf8(c.told)))
+                << messages.texts().first().toStdString();
+        } else {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+        }
+        const QStringList stored
+            = rows("SELECT NR_REJ, ID_KONTRAHENTA, MARKA, PRZEBIEG FROM SAMOCHODY");
+        EXPECT_EQ(stored.join(u'|'), QString::fromUtf8(c.stored));
+
+        // Saved again from the same edit area: compared with what this save stored, or, after
+        // a refusal, with what was loaded (a deleted car is then stored as new).
+        messages.clear();
+        Vehicle again = vehicle(QStringLiteral("WA1"), QStringLiteral("K1"),
+                                QStringLiteral("Ford Mondeo"));
+        again.setLoadedFrom(edited);
+        const bool changedThere = c.otherStatement && !c.posted
+                                  && QByteArray(c.name) != QByteArray("deleted there");
+        EXPECT_EQ(again.post(), !changedThere) << messages.texts().join('|').toStdString();
+    }
+    messages.setDefaultAnswer(mrNo);
 }
 
 class VehicleSearch : public VehicleDbTest
@@ -308,6 +386,19 @@ TEST_F(VehicleSearch, TheFilterMatchesAnyPartInAnyCaseAndIsNeverSpliced)
         expected.sort();
         EXPECT_EQ(listed, expected);
     }
+}
+
+// A filter longer than any registration runs and lists nothing, up to the longest text the
+// filter box takes; the list is never left closed as after a failed statement.
+TEST_F(VehicleSearch, AFilterOfAnyLengthTheBoxTakesListsNothing)
+{
+    for (const QString &filter :
+         {QString(1023, u'w'), QString(1100, u'ż'), QString(kLongestSearchText, u'%')}) {
+        SCOPED_TRACE(filter.size());
+        Vehicle::search(filter, QString());
+        EXPECT_TRUE(listColumn(TableIndexes::Pojazd, QStringLiteral("NR_REJ")).isEmpty());
+    }
+    EXPECT_TRUE(logger.errors.isEmpty()) << logger.errors.join(u'\n').toStdString();
 }
 
 TEST_F(VehicleSearch, TheSortColumnComesFromTheListsColumnsOnly)

@@ -77,6 +77,7 @@ TFormAccountingNote::TFormAccountingNote(QWidget *owner, FakturyPrintSettings *p
     m_ui->edtCredited->setText(generalDecimalText(note.getCreditedAmount()));
     m_ui->edtContent->setPlainText(note.getContent());
     m_ui->dtpDate->setDate(note.getDate());
+    m_loadedRow = note.loadedRow();
     // A stored note keeps its number: it counts as the proposal for its own issuer and date.
     m_proposal = note.getNumber();
     m_proposalIssuer = note.getVendor()->getIdent();
@@ -205,6 +206,8 @@ std::unique_ptr<AccountingNote> TFormAccountingNote::buildNote()
         m_printSettings, number, m_vendor.get(), m_purchaser.get(), *credited, *charged,
         m_ui->edtContent->toPlainText().trimmed(), m_ui->dtpDate->date());
     note->setProposedNumber(!m_edit && !m_proposal.isEmpty() && number == m_proposal);
+    if (m_edit)
+        note->setLoadedRow(m_loadedRow);
     return note;
 }
 

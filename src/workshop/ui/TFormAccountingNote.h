@@ -5,8 +5,10 @@
 #include <QDate>
 #include <QDialog>
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 class AccountingNote;
 class FakturyPrintSettings;
@@ -65,6 +67,8 @@ private:
     SmartRef<Vendor> m_vendor;
     SmartRef<Purchaser> m_purchaser;
     bool m_edit = false;
+    // The stored note being edited, as it was loaded.
+    std::optional<QVariantMap> m_loadedRow;
     bool m_shown = false;
     // Set up: from now on a changed date may propose a number.
     bool m_ready = false;

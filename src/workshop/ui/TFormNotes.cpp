@@ -169,12 +169,20 @@ bool TFormNotes::DBMemoExit(int day)
     if (!m_dates[0].isValid())
         return false;
     QString reason;
-    if (!Classnotes::saveDay(m_dates[0], day, text, &reason)) {
+    QString stored;
+    if (!Classnotes::saveDay(m_dates[0], day, m_stored[size_t(day)], text, &stored, &reason)) {
         const Information information = getMessageInformation(65, QString());
         showMessageBox(information.first, information.second + QStringLiteral("\n\n") + reason);
         return false;
     }
-    m_stored[size_t(day)] = text;
+    m_stored[size_t(day)] = stored;
+    if (stored != text) {
+        edit->setPlainText(stored);
+        showMessageBox(mtInformation,
+                       QStringLiteral("Notatkę na ten dzień zmieniono w tym czasie na innym "
+                                      "stanowisku. Zapisano ją razem z Twoją: wiersze dopisane "
+                                      "tam stoją pod Twoimi."));
+    }
     return true;
 }
 

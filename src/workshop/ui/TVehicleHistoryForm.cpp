@@ -8,6 +8,7 @@
 #include <Customcontrolslogic.h>
 #include <DataAccess.h>
 #include <MessageCatalogue.h>
+#include <SearchPattern.h>
 #include <TCheckBoxTav.h>
 #include <TDBGridTav.h>
 #include <TFormDatabase.h>
@@ -86,6 +87,8 @@ TVehicleHistoryForm::TVehicleHistoryForm(QWidget *owner, const QString &registra
     connect(m_ui->btnClearSearchBar, &QAbstractButton::clicked, this,
             &TVehicleHistoryForm::clearSearchBar);
     // Every change of the text, typed or pasted, narrows the list at once.
+    // Whatever the box holds, the search statement takes.
+    m_ui->edtSearchBar->setMaxLength(kLongestSearchText);
     connect(m_ui->edtSearchBar, &QLineEdit::textEdited, this,
             &TVehicleHistoryForm::edtSearchBarKeyUp);
 
