@@ -328,7 +328,11 @@ TEST_F(KsefSettingsPanel, ControlsFollowTheSwitchesAsTheTableSays)
         EXPECT_EQ(child<QWidget>("btnSelectEinvoicesPath")->isEnabled(), r.pathEnabled);
         EXPECT_EQ(child<QWidget>("btnKSeF")->isHidden(), !r.ksefButtonShown);
         EXPECT_EQ(child<QLabel>("lblGenerateEinvoices")->text(), QString::fromUtf8(r.label));
-        EXPECT_EQ(window->archiveGrid(0)->isColumnHidden(11), !r.integrationOn);
+        TDBGridTav *invoices = window->archiveGrid(0);
+        for (const char *field : {"NUMER_KSEF", "STATUS_KSEF"})
+            EXPECT_EQ(invoices->isColumnHidden(invoices->fieldColumn(QString::fromLatin1(field))),
+                      !r.integrationOn)
+                << field;
     }
     // "Email info" runs the path box's handler and nothing else.
     child<QAbstractButton>("chkEinvoicesPath")->setChecked(false);
