@@ -111,7 +111,9 @@ protected:
     // before or after it, varying from round to round, so the rounds try both orders and the
     // moments when both are under way.
     qint64 tick(int round) const { return m_start + qint64(round) * RoundMs; }
-    static int shift(int round) { return (round % 5 - 2) * 5; }
+    // Odd rounds lead or trail by up to 100 ms, so a loaded machine, where one side's work
+    // takes longer, still sees both orders.
+    static int shift(int round) { return (round % 5 - 2) * (round % 2 ? 50 : 5); }
 
     static void report(int round, const QString &outcome)
     {
