@@ -75,7 +75,9 @@ TEST_F(RaceStation, DISABLED_Claims)
         GTEST_SKIP() << "started by a race only";
     KsefDocumentStore store(module->connection(0));
     for (int round = 0; round < Rounds; ++round) {
-        sleepUntil(tick(round) + shift(round));
+        // The claim is the first side of one race and the second of another: only the
+        // second side moves off the tick.
+        sleepUntil(tick(round) + (side() == QStringLiteral("B") ? shift(round) : 0));
         const KsefDocumentKey key{QStringLiteral("FAKTURY"), QStringLiteral("NR_FAKTURY"),
                                   roundInvoice(round)};
         report(round, claimOutcome(store.claim(key, QStringLiteral("S%1").arg(round),
@@ -202,14 +204,9 @@ TEST_P(WorkstationRaces, EveryRoundEndsWithOneWinnerAndTheLoserTold)
         std::cout << name.toStdString() << " round " << round << ": " << a.toStdString() << " / "
                   << b.toStdString() << std::endl;
     }
-    // A race that one side always won exercised one order only. The save of a loaded invoice
-    // against a claim has so far been won by the claim in every round on a quiet machine; that
-    // is reported, not failed, while the safety of each round above is still checked.
+    // A race that one side always won exercised one order only.
     EXPECT_GT(firstWon, 0);
-    if (name == QStringLiteral("ClaimAndSave") && secondWon == 0)
-        std::cout << "ClaimAndSave: the save never got ahead of the claim" << std::endl;
-    else
-        EXPECT_GT(secondWon, 0);
+    EXPECT_GT(secondWon, 0);
     EXPECT_EQ(read(QStringLiteral("SELECT COUNT(*) FROM FAKTURY_KORYG K WHERE NOT EXISTS "
                                   "(SELECT 1 FROM FAKTURY F WHERE F.NR_FAKTURY = K.NR_FAKTURY)")),
               QStringLiteral("0"));
