@@ -134,30 +134,6 @@ bool isKsefSentStatus(const QString &status)
     return isKsefPendingStatus(status) || status == QStringLiteral("Przyjęto");
 }
 
-int invoiceNpKind(const QString &number)
-{
-    DataAccessI::Ptr items = DataAccessI::openQueryAccess(
-        59, QStringLiteral("SELECT STAWKA_VAT FROM P_E_INVOICE_ITEMS(:NR_FAKTURY)"), true,
-        {{QStringLiteral("NR_FAKTURY"), number}});
-    if (!items)
-        return 2;
-    QStringList rates;
-    for (items->first(); !items->eof(); items->next())
-        rates << items->getString(QStringLiteral("STAWKA_VAT"));
-    return invoiceNpKind(rates);
-}
-
-int invoiceNpKind(const QStringList &itemRates)
-{
-    for (const QString &rate : itemRates) {
-        if (rate == QLatin1String("np I"))
-            return 0;
-        if (rate == QLatin1String("np II"))
-            return 1;
-    }
-    return 2;
-}
-
 QString ksefCountryCode(const QString &countryCode)
 {
     if (countryCode == QLatin1String("--"))

@@ -45,12 +45,6 @@ bool isKsefPendingStatus(const QString &status);
 // may no longer be changed, only corrected.
 bool isKsefSentStatus(const QString &status);
 
-// Which not-taxable sale an invoice's items name first: 0 "np I", 1 "np II", 2 neither (also
-// when the items cannot be read).
-int invoiceNpKind(const QString &number);
-// The same over the VAT rates of the items, in their order (a writer that has read them).
-int invoiceNpKind(const QStringList &itemRates);
-
 // The country code as FA(3) identifies a party's VAT country: "--" (a country the program's
 // table does not know) -> "PL", "GR" -> "EL"; any other code unchanged.
 QString ksefCountryCode(const QString &countryCode);
