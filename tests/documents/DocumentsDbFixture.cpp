@@ -9,6 +9,7 @@
 #include <Statement.h>
 #include <Transaction.h>
 #include <Ware.h>
+#include <WorkstationRace.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -92,4 +93,62 @@ std::unique_ptr<fb::Attachment> DocumentsDbTest::secondConnection()
     auto attachment = std::make_unique<fb::Attachment>();
     attachment->attach(module->mainParams());
     return attachment;
+}
+
+bool DocumentsDbTest::joinRace(race::Workstation &station)
+{
+    if (!station.isStarted())
+        return false;
+    module.reset();
+    const QString section = QStringLiteral("Connection");
+    ini->setString(section, QStringLiteral("Server"), station.login().server);
+    ini->setString(section, QStringLiteral("Database"), station.login().path);
+    ini->setString(section, QStringLiteral("User"), station.login().user);
+    ini->setString(section, QStringLiteral("Password"), station.login().password);
+    module = std::make_unique<TFormDatabase>();
+    module->setServices(configuration.get(), ini.get(), &logger);
+    if (!connectDatabaseFromIni()) {
+        ADD_FAILURE() << logger.errors.join(u'\n').toStdString();
+        return false;
+    }
+    QString reason;
+    if (!station.meetTheOther(&reason)) {
+        ADD_FAILURE() << reason.toStdString();
+        return false;
+    }
+    return true;
+}
+
+void DocumentsDbTest::moveToServer(race::Race &race)
+{
+    const QString localPath = configuration->getDatabasePath();
+    module.reset();
+    const QString failure = race.takeDatabase(localPath);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+}
+
+QString DocumentsDbTest::readOnServer(const race::ServerLogin &login, const QString &sql,
+                                      const QVariantList &parameters)
+{
+    fb::Attachment other;
+    fb::ConnectionParams params;
+    params.server = login.server;
+    params.path = login.path;
+    params.user = login.user;
+    params.password = login.password;
+    other.attach(params);
+    fb::Transaction tx(other, fb::TransactionOptions::readCommitted(true));
+    tx.start();
+    QString value = QStringLiteral("<none>");
+    {
+        fb::Statement statement(other, tx, sql);
+        for (qsizetype i = 0; i < parameters.size(); ++i)
+            statement.bind(int(i), parameters.at(i));
+        auto cursor = statement.openCursor();
+        if (cursor->fetch())
+            value = cursor->value(0).toString().trimmed();
+    }
+    tx.commit();
+    other.detach();
+    return value;
 }

@@ -1,10 +1,13 @@
+#include "DocumentsDbFixture.h"
 #include "FamilyDocuments.h"
-#include "WorkstationRace.h"
 
 #include <DocumentDeletion.h>
 #include <FilterPreferences.h>
 #include <KsefDocumentState.h>
 #include <ReleaseDeleter.h>
+#include <WorkstationRace.h>
+
+#include <iostream>
 
 // Two workstations race over the same invoice, round after round: one deletes it or claims
 // it for KSeF, the other claims it, saves it after loading it ("Popraw"), or saves a
@@ -13,13 +16,21 @@
 
 namespace {
 
-using namespace race;
 using InvoicePtr = std::unique_ptr<TestInvoice, ReleaseDeleter>;
 using CorrectionPtr = std::unique_ptr<TestSalesCorrection, ReleaseDeleter>;
 
 // The date a claim writes as the invoice's issue date: a save landing after the claim would
 // put the loaded date back.
 const QDate ClaimDate(2026, 3, 16);
+
+constexpr int Rounds = 20;
+constexpr int RoundMs = 400;
+
+// The number of the invoice a round races over.
+QString roundInvoice(int round)
+{
+    return QStringLiteral("%1/03/2026").arg(round + 1);
+}
 
 QString claimOutcome(KsefDocumentStore::Claim claim)
 {
@@ -38,7 +49,7 @@ QString claimOutcome(KsefDocumentStore::Claim claim)
     return QStringLiteral("FAILED");
 }
 
-class RaceStation : public Station
+class RaceStation : public DocumentsDbTest
 {
 protected:
     // A side that saves: SAVED, or REFUSED when it told the user why, SILENT when it did not.
@@ -48,72 +59,81 @@ protected:
             return QStringLiteral("SAVED");
         return messages.texts().isEmpty() ? QStringLiteral("SILENT") : QStringLiteral("REFUSED");
     }
+
+    race::Workstation station;
 };
 
 TEST_F(RaceStation, DISABLED_Deletes)
 {
-    if (!joinRace())
+    if (!joinRace(station))
         GTEST_SKIP() << "started by a race only";
     for (int round = 0; round < Rounds; ++round) {
-        sleepUntil(tick(round));
+        station.waitForTick(round);
         const DocumentDeletionResult result
             = deleteStoredDocuments(alFaktury, {roundInvoice(round)});
         if (!result.committed)
-            report(round, result.locked ? QStringLiteral("LOCKED") : QStringLiteral("FAILED"));
+            station.report(round,
+                           result.locked ? QStringLiteral("LOCKED") : QStringLiteral("FAILED"));
         else if (result.deleted.contains(roundInvoice(round)))
-            report(round, QStringLiteral("DELETED"));
+            station.report(round, QStringLiteral("DELETED"));
         else if (!result.refused.isEmpty())
-            report(round, QStringLiteral("REFUSED"));
+            station.report(round, QStringLiteral("REFUSED"));
         else
-            report(round, QStringLiteral("GONE"));
+            station.report(round, QStringLiteral("GONE"));
     }
 }
 
 TEST_F(RaceStation, DISABLED_Claims)
 {
-    if (!joinRace())
+    if (!joinRace(station))
         GTEST_SKIP() << "started by a race only";
     KsefDocumentStore store(module->connection(0));
     for (int round = 0; round < Rounds; ++round) {
         // The claim is the first side of one race and the second of another: only the
         // second side moves off the tick.
-        sleepUntil(tick(round) + (side() == QStringLiteral("B") ? shift(round) : 0));
+        station.waitForTick(round,
+                            station.side() == QStringLiteral("B") ? station.shift(round) : 0);
         const KsefDocumentKey key{QStringLiteral("FAKTURY"), QStringLiteral("NR_FAKTURY"),
                                   roundInvoice(round)};
-        report(round, claimOutcome(store.claim(key, QStringLiteral("S%1").arg(round),
-                                               QStringLiteral("H%1").arg(round), ClaimDate)));
+        logger.errors.clear();
+        const KsefDocumentStore::Claim claim = store.claim(
+            key, QStringLiteral("S%1").arg(round), QStringLiteral("H%1").arg(round), ClaimDate);
+        // The race's test fails on a failed claim; the reason is known only here.
+        EXPECT_NE(claim, KsefDocumentStore::Claim::Failed)
+            << round << ": " << logger.errors.join(u'\n').toStdString();
+        station.report(round, claimOutcome(claim));
     }
 }
 
 TEST_F(RaceStation, DISABLED_SavesTheLoadedInvoice)
 {
-    if (!joinRace())
+    if (!joinRace(station))
         GTEST_SKIP() << "started by a race only";
     for (int round = 0; round < Rounds; ++round) {
         // Loaded ("Popraw") well before the other side acts.
-        sleepUntil(tick(round) - RoundMs / 2);
+        station.waitForTick(round, -station.roundMs() / 2);
         InvoicePtr loaded(makeInvoice(QString(), 0, {}));
         ASSERT_TRUE(loaded->load(roundInvoice(round), true));
         loaded->getSignature().setComment(QStringLiteral("poprawiona"));
-        sleepUntil(tick(round) + shift(round));
+        station.waitForTick(round, station.shift(round));
         messages.clear();
-        report(round, saveOutcome(loaded->save(false)));
+        station.report(round, saveOutcome(loaded->save(false)));
     }
 }
 
 TEST_F(RaceStation, DISABLED_SavesACorrection)
 {
-    if (!joinRace())
+    if (!joinRace(station))
         GTEST_SKIP() << "started by a race only";
     for (int round = 0; round < Rounds; ++round) {
-        sleepUntil(tick(round) - RoundMs / 2);
+        station.waitForTick(round, -station.roundMs() / 2);
         InvoicePtr corrected(makeInvoice(QString(), 0, {}));
         ASSERT_TRUE(corrected->load(roundInvoice(round), true));
         CorrectionPtr correction(makeCorrection(roundInvoice(round) + QStringLiteral("/K"),
                                                 corrected.get(), 1, {{"T1", "Olej", 1, 10, "23"}}));
-        sleepUntil(tick(round) + shift(round));
+        station.waitForTick(round, station.shift(round));
         messages.clear();
-        report(round, saveOutcome(correction->save(true)));
+        station.report(round, saveOutcome(correction->save(true)));
     }
 }
 
@@ -131,8 +151,17 @@ const RaceCase raceCases[] = {
      "RaceStation.DISABLED_SavesACorrection"},
 };
 
-class WorkstationRaces : public Race, public ::testing::WithParamInterface<RaceCase>
-{};
+class WorkstationRaces : public DocumentsDbTest, public ::testing::WithParamInterface<RaceCase>
+{
+protected:
+    // The first value a statement reads on the race's server now.
+    QString read(const QString &sql, const QVariantList &parameters = {})
+    {
+        return readOnServer(workstations.login(), sql, parameters);
+    }
+
+    race::Race workstations{Rounds, RoundMs};
+};
 
 TEST_P(WorkstationRaces, EveryRoundEndsWithOneWinnerAndTheLoserTold)
 {
@@ -142,11 +171,11 @@ TEST_P(WorkstationRaces, EveryRoundEndsWithOneWinnerAndTheLoserTold)
         invoice->getHeader().setIssueDate(QDate(2026, 3, 15));
         ASSERT_TRUE(invoice->save(true)) << messages.texts().join(u'\n').toStdString();
     }
-    moveToServer();
+    moveToServer(workstations);
     if (HasFatalFailure())
         return;
-    QHash<QString, QHash<int, QString>> outcomes;
-    run(c.sideA, c.sideB, outcomes);
+    race::Race::Outcomes outcomes;
+    workstations.run(QString::fromLatin1(c.sideA), QString::fromLatin1(c.sideB), outcomes);
     if (HasFatalFailure())
         return;
 
@@ -159,10 +188,10 @@ TEST_P(WorkstationRaces, EveryRoundEndsWithOneWinnerAndTheLoserTold)
         const QString a = outcomes[QStringLiteral("A")].value(round);
         const QString b = outcomes[QStringLiteral("B")].value(round);
         const QString number = roundInvoice(round);
-        const QString stored = read(
-            QStringLiteral("SELECT COUNT(*) FROM FAKTURY WHERE NR_FAKTURY = '%1'").arg(number));
+        const QString stored
+            = read(QStringLiteral("SELECT COUNT(*) FROM FAKTURY WHERE NR_FAKTURY = ?"), {number});
         const QString status = read(
-            QStringLiteral("SELECT STATUS_KSEF FROM FAKTURY WHERE NR_FAKTURY = '%1'").arg(number));
+            QStringLiteral("SELECT STATUS_KSEF FROM FAKTURY WHERE NR_FAKTURY = ?"), {number});
         EXPECT_NE(b, QStringLiteral("SILENT")) << "a refusal the user was not told";
         EXPECT_NE(a, QStringLiteral("FAILED"));
         EXPECT_NE(b, QStringLiteral("FAILED"));
@@ -181,8 +210,8 @@ TEST_P(WorkstationRaces, EveryRoundEndsWithOneWinnerAndTheLoserTold)
             if (a == QStringLiteral("CLAIMED")) {
                 // A save after the claim would have written the loaded issue date back.
                 EXPECT_EQ(read(QStringLiteral("SELECT DATA_WYST FROM FAKTURY WHERE NR_FAKTURY "
-                                              "= '%1'")
-                                   .arg(number)),
+                                              "= ?"),
+                               {number}),
                           ClaimDate.toString(Qt::ISODate));
                 EXPECT_EQ(status, QStringLiteral("Wysłano"));
             }
@@ -190,8 +219,8 @@ TEST_P(WorkstationRaces, EveryRoundEndsWithOneWinnerAndTheLoserTold)
             secondWon += b == QStringLiteral("SAVED");
         } else {
             const QString corrections
-                = read(QStringLiteral("SELECT COUNT(*) FROM FAKTURY_KORYG WHERE NR_FAKTURY = '%1'")
-                           .arg(number));
+                = read(QStringLiteral("SELECT COUNT(*) FROM FAKTURY_KORYG WHERE NR_FAKTURY = ?"),
+                       {number});
             EXPECT_FALSE(a == QStringLiteral("DELETED") && b == QStringLiteral("SAVED"))
                 << "a correction of a deleted invoice";
             EXPECT_EQ(corrections,

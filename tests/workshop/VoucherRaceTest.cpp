@@ -1,5 +1,5 @@
+#include "DocumentsDbFixture.h"
 #include "TestDocuments.h"
-#include "WorkstationRace.h"
 
 #include <CashRegisterReceipt.h>
 #include <DocumentDeletion.h>
@@ -7,6 +7,9 @@
 #include <Purchaser.h>
 #include <ReleaseDeleter.h>
 #include <Vendor.h>
+#include <WorkstationRace.h>
+
+#include <iostream>
 
 // One workstation deletes an invoice while another stores a cash-in voucher for it, round
 // after round: either the voucher is stored and the invoice stays (the deletion refused), or
@@ -15,32 +18,44 @@
 
 namespace {
 
-using namespace race;
 using InvoicePtr = std::unique_ptr<TestInvoice, ReleaseDeleter>;
 
-class VoucherStation : public Station
-{};
+constexpr int Rounds = 20;
+constexpr int RoundMs = 400;
+
+// The number of the invoice a round races over.
+QString roundInvoice(int round)
+{
+    return QStringLiteral("%1/03/2026").arg(round + 1);
+}
+
+class VoucherStation : public DocumentsDbTest
+{
+protected:
+    race::Workstation station;
+};
 
 TEST_F(VoucherStation, DISABLED_DeletesTheInvoice)
 {
-    if (!joinRace())
+    if (!joinRace(station))
         GTEST_SKIP() << "started by a race only";
     for (int round = 0; round < Rounds; ++round) {
-        sleepUntil(tick(round));
+        station.waitForTick(round);
         const DocumentDeletionResult result
             = deleteStoredDocuments(alFaktury, {roundInvoice(round)});
         if (!result.committed)
-            report(round, result.locked ? QStringLiteral("LOCKED") : QStringLiteral("FAILED"));
+            station.report(round,
+                           result.locked ? QStringLiteral("LOCKED") : QStringLiteral("FAILED"));
         else if (result.deleted.contains(roundInvoice(round)))
-            report(round, QStringLiteral("DELETED"));
+            station.report(round, QStringLiteral("DELETED"));
         else
-            report(round, QStringLiteral("REFUSED"));
+            station.report(round, QStringLiteral("REFUSED"));
     }
 }
 
 TEST_F(VoucherStation, DISABLED_StoresAVoucher)
 {
-    if (!joinRace())
+    if (!joinRace(station))
         GTEST_SKIP() << "started by a race only";
     SmartRef<Vendor> vendor = SmartRef<Vendor>::adopt(new Vendor);
     SmartRef<Purchaser> purchaser = SmartRef<Purchaser>::adopt(new Purchaser);
@@ -51,20 +66,29 @@ TEST_F(VoucherStation, DISABLED_StoresAVoucher)
                                     vendor.get(), purchaser.get(), QDate(2026, 3, 15),
                                     QDate(2026, 3, 15), QStringLiteral("Łódź"),
                                     QStringLiteral("zł"), 10, 0);
-        sleepUntil(tick(round) + shift(round));
+        station.waitForTick(round, station.shift(round));
         messages.clear();
         if (voucher.post())
-            report(round, QStringLiteral("SAVED"));
+            station.report(round, QStringLiteral("SAVED"));
         else if (messages.texts().join(u'\n').contains(roundInvoice(round)))
-            report(round, QStringLiteral("REFUSED"));
+            station.report(round, QStringLiteral("REFUSED"));
         else
-            report(round,
-                   messages.texts().isEmpty() ? QStringLiteral("SILENT") : QStringLiteral("TOLD"));
+            station.report(round, messages.texts().isEmpty() ? QStringLiteral("SILENT")
+                                                             : QStringLiteral("TOLD"));
     }
 }
 
-class VoucherRace : public Race
-{};
+class VoucherRace : public DocumentsDbTest
+{
+protected:
+    // The first value a statement reads on the race's server now.
+    QString read(const QString &sql, const QVariantList &parameters)
+    {
+        return readOnServer(workstations.login(), sql, parameters);
+    }
+
+    race::Race workstations{Rounds, RoundMs};
+};
 
 TEST_F(VoucherRace, AVoucherAndTheDeletionOfItsInvoiceExcludeEachOther)
 {
@@ -73,12 +97,12 @@ TEST_F(VoucherRace, AVoucherAndTheDeletionOfItsInvoiceExcludeEachOther)
         invoice->getItems()->setLeftToPay(123);
         ASSERT_TRUE(invoice->save(true)) << messages.texts().join(u'\n').toStdString();
     }
-    moveToServer();
+    moveToServer(workstations);
     if (HasFatalFailure())
         return;
-    QHash<QString, QHash<int, QString>> outcomes;
-    run("VoucherStation.DISABLED_DeletesTheInvoice", "VoucherStation.DISABLED_StoresAVoucher",
-        outcomes);
+    race::Race::Outcomes outcomes;
+    workstations.run(QStringLiteral("VoucherStation.DISABLED_DeletesTheInvoice"),
+                     QStringLiteral("VoucherStation.DISABLED_StoresAVoucher"), outcomes);
     if (HasFatalFailure())
         return;
     int firstWon = 0;
@@ -97,22 +121,22 @@ TEST_F(VoucherRace, AVoucherAndTheDeletionOfItsInvoiceExcludeEachOther)
                     || b == QStringLiteral("TOLD"))
             << b.toStdString();
         EXPECT_EQ(
-            read(
-                QStringLiteral("SELECT COUNT(*) FROM FAKTURY WHERE NR_FAKTURY = '%1'").arg(number)),
+            read(QStringLiteral("SELECT COUNT(*) FROM FAKTURY WHERE NR_FAKTURY = ?"), {number}),
             a == QStringLiteral("DELETED") ? QStringLiteral("0") : QStringLiteral("1"));
-        EXPECT_EQ(read(QStringLiteral("SELECT COUNT(*) FROM KP WHERE FAKTURA = '%1'").arg(number)),
+        EXPECT_EQ(read(QStringLiteral("SELECT COUNT(*) FROM KP WHERE FAKTURA = ?"), {number}),
                   b == QStringLiteral("SAVED") ? QStringLiteral("1") : QStringLiteral("0"));
         if (b == QStringLiteral("SAVED")) {
             EXPECT_EQ(read(QStringLiteral("SELECT CAST(WPLACONO_KP AS INTEGER) FROM FAKTURY "
-                                          "WHERE NR_FAKTURY = '%1'")
-                               .arg(number)),
+                                          "WHERE NR_FAKTURY = ?"),
+                           {number}),
                       QStringLiteral("10"));
         }
         firstWon += a == QStringLiteral("DELETED");
         secondWon += b == QStringLiteral("SAVED");
     }
     EXPECT_EQ(read(QStringLiteral("SELECT COUNT(*) FROM KP K WHERE NOT EXISTS (SELECT 1 FROM "
-                                  "FAKTURY F WHERE F.NR_FAKTURY = K.FAKTURA)")),
+                                  "FAKTURY F WHERE F.NR_FAKTURY = K.FAKTURA)"),
+                   {}),
               QStringLiteral("0"));
     // A race that one side always won exercised one order only.
     EXPECT_GT(firstWon, 0);

@@ -1,24 +1,13 @@
 #include "SideDocumentsFixture.h"
 
-#include <FirebirdServer.h>
-
-#include <Attachment.h>
 #include <CashRegisterReceipt.h>
 #include <Classnotes.h>
-#include <IniFile.h>
 #include <LedgerRecord.h>
 #include <MessageBox.h>
 #include <Purchaser.h>
-#include <Statement.h>
-#include <Transaction.h>
 #include <Vehicle.h>
 #include <Vendor.h>
-
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QFile>
-#include <QProcess>
-#include <QThread>
+#include <WorkstationRace.h>
 
 #include <gtest/gtest.h>
 
@@ -34,12 +23,6 @@ namespace {
 
 constexpr int Rounds = 5;
 constexpr int RoundMs = 1200;
-
-const char *const ServerVariable = "GARVANTO_EDIT_SERVER";
-const char *const PathVariable = "GARVANTO_EDIT_PATH";
-const char *const PasswordVariable = "GARVANTO_EDIT_PASSWORD";
-const char *const NameVariable = "GARVANTO_EDIT_NAME";
-const char *const StartVariable = "GARVANTO_EDIT_START";
 
 const QString Registration = QStringLiteral("WA 4711");
 const QString LedgerNumber = QStringLiteral("1/2026/PK");
@@ -66,13 +49,6 @@ QString kindName(Kind kind)
     return QString();
 }
 
-void sleepUntil(qint64 epochMs)
-{
-    const qint64 wait = epochMs - QDateTime::currentMSecsSinceEpoch();
-    if (wait > 0)
-        QThread::msleep(static_cast<unsigned long>(wait));
-}
-
 // What each workstation writes in a round: its name and the round, e.g. "A3".
 QString valueOf(const QString &station, int round)
 {
@@ -85,26 +61,25 @@ int amountOf(const QString &station, int round)
     return (station == QLatin1String("A") ? 100 : 200) + round;
 }
 
+// Each kind of record takes Rounds rounds of the race in turn: the race's round of a kind's
+// round.
+int raceRound(int kindIndex, int round)
+{
+    return kindIndex * Rounds + round;
+}
+
+// Each round is reported as "SAVED" or "REFUSED", then what the user was told.
 class EditingWorkstation : public SideDocumentsTest
-{};
+{
+protected:
+    race::Workstation station;
+};
 
 TEST_F(EditingWorkstation, DISABLED_EditsTheSameRecordsAsTheOther)
 {
-    const QString server = qEnvironmentVariable(ServerVariable);
-    if (server.isEmpty())
+    if (!joinRace(station))
         GTEST_SKIP() << "started by TwoWorkstationsEditing only";
-    const QString name = qEnvironmentVariable(NameVariable);
-    const qint64 start = qEnvironmentVariable(StartVariable).toLongLong();
-
-    module.reset();
-    const QString section = QStringLiteral("Connection");
-    ini->setString(section, QStringLiteral("Server"), server);
-    ini->setString(section, QStringLiteral("Database"), qEnvironmentVariable(PathVariable));
-    ini->setString(section, QStringLiteral("User"), QStringLiteral("SYSDBA"));
-    ini->setString(section, QStringLiteral("Password"), qEnvironmentVariable(PasswordVariable));
-    module = std::make_unique<TFormDatabase>();
-    module->setServices(configuration.get(), ini.get(), &logger);
-    ASSERT_TRUE(connectDatabaseFromIni()) << logger.errors.join(u'\n').toStdString();
+    const QString name = station.side();
 
     SmartRef<Vendor> vendor = SmartRef<Vendor>::adopt(new Vendor);
     SmartRef<Purchaser> purchaser = SmartRef<Purchaser>::adopt(new Purchaser);
@@ -115,25 +90,25 @@ TEST_F(EditingWorkstation, DISABLED_EditsTheSameRecordsAsTheOther)
     // workstations have seen the record before either writes.
     qint64 answerAt = 0;
     const QuestionPresenter previous = setQuestionPresenter([&answerAt](const QuestionRequest &) {
-        sleepUntil(answerAt);
+        race::sleepUntil(answerAt);
         return mrYes;
     });
 
-    int tick = 0;
-    for (const Kind kind : Kinds) {
-        for (int round = 0; round < Rounds; ++round, ++tick) {
-            const qint64 loadAt = start + qint64(tick) * RoundMs;
-            const qint64 saveAt = loadAt + RoundMs / 4;
-            answerAt = loadAt + RoundMs / 2;
+    for (int kindIndex = 0; kindIndex < int(std::size(Kinds)); ++kindIndex) {
+        const Kind kind = Kinds[kindIndex];
+        for (int round = 0; round < Rounds; ++round) {
+            const qint64 loadAt = station.tick(raceRound(kindIndex, round));
+            const qint64 saveAt = loadAt + station.roundMs() / 4;
+            answerAt = loadAt + station.roundMs() / 2;
             const QString value = valueOf(name, round);
             messages.clear();
-            sleepUntil(loadAt);
+            race::sleepUntil(loadAt);
             bool saved = false;
             switch (kind) {
             case Kind::Car: {
                 Vehicle loaded;
                 ASSERT_TRUE(loaded.load(Registration));
-                sleepUntil(saveAt);
+                race::sleepUntil(saveAt);
                 Vehicle edited(Registration, loaded.getOwnerId(), loaded.getMake(),
                                loaded.getYear(), loaded.getEngineNumber(), loaded.getBodyNumber(),
                                loaded.getEngineCapacity(), value);
@@ -145,7 +120,7 @@ TEST_F(EditingWorkstation, DISABLED_EditsTheSameRecordsAsTheOther)
                 const auto week = Classnotes::loadWeek(PlannerSunday);
                 ASSERT_TRUE(week);
                 const QString loaded = (*week)[1];
-                sleepUntil(answerAt);
+                race::sleepUntil(answerAt);
                 QString reason;
                 saved = Classnotes::saveDay(PlannerSunday, 1, loaded, loaded + u'\n' + value,
                                             nullptr, &reason);
@@ -156,7 +131,7 @@ TEST_F(EditingWorkstation, DISABLED_EditsTheSameRecordsAsTheOther)
             case Kind::LedgerEntry: {
                 LedgerRecord loaded;
                 ASSERT_TRUE(loaded.load(LedgerNumber));
-                sleepUntil(saveAt);
+                race::sleepUntil(saveAt);
                 LedgerRecord edited(loaded.getVendorId(), loaded.getPurchaserId(), LedgerNumber,
                                     loaded.getDocumentNumber(), loaded.getEconomicEvent(),
                                     loaded.getColumn(), 0, loaded.getIssueDate());
@@ -168,7 +143,7 @@ TEST_F(EditingWorkstation, DISABLED_EditsTheSameRecordsAsTheOther)
             case Kind::Voucher: {
                 // A typed number of a stored voucher: question 8 replaces the voucher as it
                 // stood when the question was asked.
-                sleepUntil(saveAt);
+                race::sleepUntil(saveAt);
                 CashRegisterReceipt voucher(VoucherNumber, Invoice, vendor.get(), purchaser.get(),
                                             QDate(2026, 3, 15), QDate(2026, 3, 1),
                                             QStringLiteral("Łódź"), QStringLiteral("zł"),
@@ -178,9 +153,9 @@ TEST_F(EditingWorkstation, DISABLED_EditsTheSameRecordsAsTheOther)
             }
             }
             const QString told = messages.texts().join(QStringLiteral(" / "));
-            std::cout << "EDIT " << kindName(kind).toStdString() << ' ' << round << ' '
-                      << name.toStdString() << ' ' << (saved ? "SAVED" : "REFUSED") << ' '
-                      << QString(told).replace(u'\n', u' ').toStdString() << std::endl;
+            station.report(raceRound(kindIndex, round),
+                           (saved ? QStringLiteral("SAVED ") : QStringLiteral("REFUSED "))
+                               + QString(told).replace(u'\n', u' '));
         }
     }
     setQuestionPresenter(previous);
@@ -192,35 +167,14 @@ protected:
     // One value as any workstation sees it now.
     QString read(const QString &sql, const QVariant &key)
     {
-        fb::Attachment other;
-        fb::ConnectionParams params;
-        params.server = server.server();
-        params.path = serverPath;
-        params.user = server.user();
-        params.password = server.password();
-        other.attach(params);
-        fb::Transaction tx(other, fb::TransactionOptions::readCommitted(true));
-        tx.start();
-        QString value = QStringLiteral("<none>");
-        {
-            fb::Statement statement(other, tx, sql);
-            statement.bind(0, key);
-            auto cursor = statement.openCursor();
-            if (cursor->fetch())
-                value = cursor->value(0).toString().trimmed();
-        }
-        tx.commit();
-        other.detach();
-        return value;
+        return readOnServer(workstations.login(), sql, {key});
     }
 
-    FirebirdServer server;
-    QString serverPath;
+    race::Race workstations{int(std::size(Kinds)) * Rounds, RoundMs};
 };
 
 TEST_F(TwoWorkstationsEditing, EveryEditIsStoredWholeOrRefusedAndThePlannerKeepsBoth)
 {
-    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
     addInvoice(Invoice, 1000, 1000);
     for (const char *sql :
          {"INSERT INTO SAMOCHODY (NR_REJ, ID_KONTRAHENTA, MARKA, PRZEBIEG) VALUES ('WA 4711', "
@@ -235,57 +189,31 @@ TEST_F(TwoWorkstationsEditing, EveryEditIsStoredWholeOrRefusedAndThePlannerKeeps
         const QString error = exec(QString::fromUtf8(sql));
         ASSERT_TRUE(error.isEmpty()) << sql << ": " << error.toStdString();
     }
-    const QString localPath = configuration->getDatabasePath();
-    module.reset();
-    serverPath = server.dataFolder() + QStringLiteral("Veverad.fdb");
-    ASSERT_TRUE(QFile::copy(localPath, serverPath));
-    QFile::setPermissions(serverPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-
-    // Time enough for both processes to start and connect on a busy machine.
-    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 15000;
-    std::vector<std::unique_ptr<QProcess>> stations;
-    for (const char *name : {"A", "B"}) {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(ServerVariable), server.server());
-        environment.insert(QString::fromLatin1(PathVariable), serverPath);
-        environment.insert(QString::fromLatin1(PasswordVariable), server.password());
-        environment.insert(QString::fromLatin1(NameVariable), QString::fromLatin1(name));
-        environment.insert(QString::fromLatin1(StartVariable), QString::number(start));
-        process->setProcessEnvironment(environment);
-        process->start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--gtest_also_run_disabled_tests"),
-                        QStringLiteral("--gtest_filter=EditingWorkstation."
-                                       "DISABLED_EditsTheSameRecordsAsTheOther")});
-        ASSERT_TRUE(process->waitForStarted());
-        stations.push_back(std::move(process));
-    }
-    // kind and round -> station -> (saved, what the user was told)
-    QMap<QString, QMap<QString, QPair<bool, QString>>> outcomes;
-    for (auto &process : stations) {
-        ASSERT_TRUE(process->waitForFinished(180000));
-        const QString output = QString::fromUtf8(process->readAllStandardOutput());
-        EXPECT_EQ(process->exitCode(), 0)
-            << output.toStdString() << process->readAllStandardError().toStdString();
-        for (const QString &line : output.split(u'\n')) {
-            if (!line.startsWith(QStringLiteral("EDIT ")))
-                continue;
-            const QStringList parts = line.split(u' ');
-            ASSERT_GE(parts.size(), 5) << line.toStdString();
-            outcomes[parts[1] + u' ' + parts[2]][parts[3]]
-                = {parts[4] == QLatin1String("SAVED"), parts.mid(5).join(u' ')};
-        }
-    }
+    moveToServer(workstations);
+    if (HasFatalFailure())
+        return;
+    race::Race::Outcomes outcomes;
+    workstations.run(QStringLiteral("EditingWorkstation.DISABLED_EditsTheSameRecordsAsTheOther"),
+                     QStringLiteral("EditingWorkstation.DISABLED_EditsTheSameRecordsAsTheOther"),
+                     outcomes);
+    if (HasFatalFailure())
+        return;
     QString lastCar;
     int lastLedger = 0;
     int lastVoucher = 0;
     QStringList plannerLines{QStringLiteral("przegląd Octavii")};
-    for (const Kind kind : Kinds) {
+    for (int kindIndex = 0; kindIndex < int(std::size(Kinds)); ++kindIndex) {
+        const Kind kind = Kinds[kindIndex];
         for (int round = 0; round < Rounds; ++round) {
-            const QString key = kindName(kind) + u' ' + QString::number(round);
-            SCOPED_TRACE(key.toStdString());
-            const auto &seen = outcomes.value(key);
-            ASSERT_EQ(seen.size(), 2);
+            SCOPED_TRACE(QString(kindName(kind) + u' ' + QString::number(round)).toStdString());
+            // station -> (saved, what the user was told)
+            QMap<QString, QPair<bool, QString>> seen;
+            for (const QString &station : {QStringLiteral("A"), QStringLiteral("B")}) {
+                const auto reported = outcomes[station].constFind(raceRound(kindIndex, round));
+                ASSERT_NE(reported, outcomes[station].constEnd()) << station.toStdString();
+                const QStringList parts = reported->split(u' ');
+                seen[station] = {parts[0] == QLatin1String("SAVED"), parts.mid(1).join(u' ')};
+            }
             if (kind == Kind::PlannerDay) {
                 for (const QString &station : {QStringLiteral("A"), QStringLiteral("B")}) {
                     EXPECT_TRUE(seen.value(station).first);
@@ -302,8 +230,8 @@ TEST_F(TwoWorkstationsEditing, EveryEditIsStoredWholeOrRefusedAndThePlannerKeeps
                 return saved;
             }();
             ASSERT_EQ(winners.size(), 1);
-            const QString loser = winners.first() == QLatin1String("A") ? QStringLiteral("B")
-                                                                        : QStringLiteral("A");
+            const QString loser
+                = winners.first() == QLatin1String("A") ? QStringLiteral("B") : QStringLiteral("A");
             EXPECT_TRUE(seen.value(loser).second.contains(
                 QStringLiteral("został w tym czasie zmieniony na innym stanowisku")))
                 << seen.value(loser).second.toStdString();
@@ -317,23 +245,21 @@ TEST_F(TwoWorkstationsEditing, EveryEditIsStoredWholeOrRefusedAndThePlannerKeeps
                 lastVoucher = amountOf(winners.first(), round);
         }
     }
-    EXPECT_EQ(read(QStringLiteral("SELECT PRZEBIEG FROM SAMOCHODY WHERE NR_REJ = ?"),
-                   Registration),
+    EXPECT_EQ(read(QStringLiteral("SELECT PRZEBIEG FROM SAMOCHODY WHERE NR_REJ = ?"), Registration),
               lastCar);
     EXPECT_EQ(read(QStringLiteral("SELECT CAST(KWOTA AS INTEGER) FROM KSIEGA WHERE NR_KSIEGA = ?"),
                    LedgerNumber),
               QString::number(lastLedger));
-    EXPECT_EQ(read(QStringLiteral("SELECT CAST(KWOTA AS INTEGER) FROM KP WHERE ID = ?"),
-                   VoucherNumber),
-              QString::number(lastVoucher));
+    EXPECT_EQ(
+        read(QStringLiteral("SELECT CAST(KWOTA AS INTEGER) FROM KP WHERE ID = ?"), VoucherNumber),
+        QString::number(lastVoucher));
     EXPECT_EQ(read(QStringLiteral("SELECT CAST(WPLACONO_KP AS INTEGER) FROM FAKTURY WHERE "
                                   "NR_FAKTURY = ?"),
                    Invoice),
               QString::number(lastVoucher));
     // Every line either workstation added to the day is there, each once.
     const QStringList stored
-        = read(QStringLiteral("SELECT PN FROM NOTES WHERE DATA = ?"), PlannerSunday)
-              .split(u'\n');
+        = read(QStringLiteral("SELECT PN FROM NOTES WHERE DATA = ?"), PlannerSunday).split(u'\n');
     EXPECT_EQ(stored.size(), plannerLines.size()) << stored.join(u'|').toStdString();
     for (const QString &line : plannerLines)
         EXPECT_EQ(stored.count(line), 1) << line.toStdString();
