@@ -203,6 +203,8 @@ KsefDocumentStore::Claim KsefDocumentStore::claim(const KsefDocumentKey &key,
             logError(QStringLiteral("claim"),
                      key.number + QStringLiteral(" is being sent elsewhere"));
             const KsefDocumentRow now = read(key);
+            if (!now.found)
+                return Claim::Missing;
             return now.status == AcceptedStatus ? Claim::Accepted : Claim::Pending;
         }
         try {
@@ -212,7 +214,18 @@ KsefDocumentStore::Claim KsefDocumentStore::claim(const KsefDocumentKey &key,
         } catch (const std::exception &e) {
             logError(QStringLiteral("claim"), QString::fromUtf8(e.what()));
         }
-        return Claim::Failed;
+        // A deletion committed while the claim waited for the row: Firebird refuses the
+        // update of an erased record, and the invoice is simply not there any more.
+        bool gone = false;
+        const bool looked
+            = inTransaction(m_db, QStringLiteral("claim"), true, [&](fb::Transaction &tx) {
+                  gone = !PartyDatabase::selectRow(m_db, tx,
+                                                   QStringLiteral("SELECT 1 FROM ") + key.table
+                                                       + QStringLiteral(" WHERE ") + key.keyColumn
+                                                       + QStringLiteral(" = ?"),
+                                                   {key.number});
+              });
+        return looked && gone ? Claim::Missing : Claim::Failed;
     }
     if (changed == 1)
         return Claim::Claimed;

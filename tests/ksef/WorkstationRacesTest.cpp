@@ -3,6 +3,7 @@
 
 #include <DocumentDeletion.h>
 #include <FilterPreferences.h>
+#include <ILogging.h>
 #include <KsefDocumentState.h>
 #include <ReleaseDeleter.h>
 #include <WorkstationRace.h>
@@ -88,6 +89,10 @@ TEST_F(RaceStation, DISABLED_Claims)
     if (!joinRace(station))
         GTEST_SKIP() << "started by a race only";
     KsefDocumentStore store(module->connection(0));
+    // The store logs through the program's log: kept in a file, so a failed claim names its
+    // cause.
+    const QString log = folder.filePath(QStringLiteral("claims.log"));
+    getLogging()->init(log, 1, 0);
     for (int round = 0; round < Rounds; ++round) {
         // The claim is the first side of one race and the second of another: only the
         // second side moves off the tick.
@@ -95,14 +100,14 @@ TEST_F(RaceStation, DISABLED_Claims)
                             station.side() == QStringLiteral("B") ? station.shift(round) : 0);
         const KsefDocumentKey key{QStringLiteral("FAKTURY"), QStringLiteral("NR_FAKTURY"),
                                   roundInvoice(round)};
-        logger.errors.clear();
         const KsefDocumentStore::Claim claim = store.claim(
             key, QStringLiteral("S%1").arg(round), QStringLiteral("H%1").arg(round), ClaimDate);
         // The race's test fails on a failed claim; the reason is known only here.
         EXPECT_NE(claim, KsefDocumentStore::Claim::Failed)
-            << round << ": " << logger.errors.join(u'\n').toStdString();
+            << round << ": " << TempDataFolder::readFile(log).toStdString();
         station.report(round, claimOutcome(claim));
     }
+    getLogging()->init(QString(), 0, 0);
 }
 
 TEST_F(RaceStation, DISABLED_SavesTheLoadedInvoice)
