@@ -1,8 +1,7 @@
 #include "DocumentsDbFixture.h"
 #include "FamilyDocuments.h"
+#include "InvoiceRace.h"
 
-#include <DocumentDeletion.h>
-#include <FilterPreferences.h>
 #include <ILogging.h>
 #include <KsefDocumentState.h>
 #include <ReleaseDeleter.h>
@@ -24,14 +23,9 @@ using CorrectionPtr = std::unique_ptr<TestSalesCorrection, ReleaseDeleter>;
 // put the loaded date back.
 const QDate ClaimDate(2026, 3, 16);
 
-constexpr int Rounds = 20;
-constexpr int RoundMs = 400;
-
-// The number of the invoice a round races over.
-QString roundInvoice(int round)
-{
-    return QStringLiteral("%1/03/2026").arg(round + 1);
-}
+using invoicerace::roundInvoice;
+using invoicerace::RoundMs;
+using invoicerace::Rounds;
 
 QString claimOutcome(KsefDocumentStore::Claim claim)
 {
@@ -68,20 +62,7 @@ TEST_F(RaceStation, DISABLED_Deletes)
 {
     if (!joinRace(station))
         GTEST_SKIP() << "started by a race only";
-    for (int round = 0; round < Rounds; ++round) {
-        station.waitForTick(round);
-        const DocumentDeletionResult result
-            = deleteStoredDocuments(alFaktury, {roundInvoice(round)});
-        if (!result.committed)
-            station.report(round,
-                           result.locked ? QStringLiteral("LOCKED") : QStringLiteral("FAILED"));
-        else if (result.deleted.contains(roundInvoice(round)))
-            station.report(round, QStringLiteral("DELETED"));
-        else if (!result.refused.isEmpty())
-            station.report(round, QStringLiteral("REFUSED"));
-        else
-            station.report(round, QStringLiteral("GONE"));
-    }
+    invoicerace::deleteEachRoundsInvoice(station);
 }
 
 TEST_F(RaceStation, DISABLED_Claims)

@@ -1,9 +1,8 @@
 #include "DocumentsDbFixture.h"
+#include "InvoiceRace.h"
 #include "TestDocuments.h"
 
 #include <CashRegisterReceipt.h>
-#include <DocumentDeletion.h>
-#include <FilterPreferences.h>
 #include <Purchaser.h>
 #include <ReleaseDeleter.h>
 #include <Vendor.h>
@@ -20,14 +19,9 @@ namespace {
 
 using InvoicePtr = std::unique_ptr<TestInvoice, ReleaseDeleter>;
 
-constexpr int Rounds = 20;
-constexpr int RoundMs = 400;
-
-// The number of the invoice a round races over.
-QString roundInvoice(int round)
-{
-    return QStringLiteral("%1/03/2026").arg(round + 1);
-}
+using invoicerace::roundInvoice;
+using invoicerace::RoundMs;
+using invoicerace::Rounds;
 
 class VoucherStation : public DocumentsDbTest
 {
@@ -39,18 +33,7 @@ TEST_F(VoucherStation, DISABLED_DeletesTheInvoice)
 {
     if (!joinRace(station))
         GTEST_SKIP() << "started by a race only";
-    for (int round = 0; round < Rounds; ++round) {
-        station.waitForTick(round);
-        const DocumentDeletionResult result
-            = deleteStoredDocuments(alFaktury, {roundInvoice(round)});
-        if (!result.committed)
-            station.report(round,
-                           result.locked ? QStringLiteral("LOCKED") : QStringLiteral("FAILED"));
-        else if (result.deleted.contains(roundInvoice(round)))
-            station.report(round, QStringLiteral("DELETED"));
-        else
-            station.report(round, QStringLiteral("REFUSED"));
-    }
+    invoicerace::deleteEachRoundsInvoice(station);
 }
 
 TEST_F(VoucherStation, DISABLED_StoresAVoucher)
