@@ -250,6 +250,17 @@ QStringList layoutFaults(QWidget *window)
                 if (isRawFieldName(title))
                     faults
                         << QStringLiteral("%1: column title %2 is a field name").arg(name, title);
+                // A title is whole when its text and the header's margins fit its column.
+                QHeaderView *header = grid->horizontalHeader();
+                const int margin
+                    = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+                const int needed = textWidth(header, title) + 2 * margin;
+                if (header->isVisible() && !title.isEmpty()
+                    && header->sectionSize(column) < needed)
+                    faults << QStringLiteral("%1: column title \"%2\" is cut (needs %3 px, has %4)")
+                                  .arg(name, title)
+                                  .arg(needed)
+                                  .arg(header->sectionSize(column));
             }
         } else if (auto *scroll = qobject_cast<QScrollArea *>(widget)) {
             if (scroll->horizontalScrollBar()->maximum() > 0)
