@@ -443,12 +443,20 @@ void TFormMain::saveColumn()
 
 void TFormMain::loadColumnLayout(TDBGridTav *grid)
 {
+    const QString path = columnLayoutPath(grid->objectName());
+    if (!path.isEmpty())
+        grid->LoadColumnsIfFileExists(path);
+}
+
+QString TFormMain::columnLayoutPath(const QString &gridName) const
+{
     if (m_iniFile->getInt(kAdmin, QStringLiteral("Kolumny"), 0) != kColumnsWritten)
-        return;
+        return QString();
     for (const ColumnLayout &layout : kColumnLayouts)
-        if (grid->objectName() == QLatin1String(layout.grid))
-            grid->LoadColumnsIfFileExists(QDir(m_configuration->getColumnsFolder())
-                                              .filePath(QString::fromLatin1(layout.file)));
+        if (gridName == QLatin1String(layout.grid))
+            return QDir(m_configuration->getColumnsFolder())
+                .filePath(QString::fromLatin1(layout.file));
+    return QString();
 }
 
 void TFormMain::loadMainControls()

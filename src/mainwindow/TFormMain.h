@@ -553,6 +553,9 @@ private:
     void loadColumns();
     // The saved layout of one grid, once its list has columns.
     void loadColumnLayout(TDBGridTav *grid);
+    // The layout file of a grid once the program has written all of them; empty before,
+    // and for a grid that keeps no layout.
+    QString columnLayoutPath(const QString &gridName) const;
     void loadMainControls();
     void loadDateCurrentNumeration();
     // The window and the tabs that are widgets of their own, whose persistent controls

@@ -384,6 +384,9 @@ void TFormMain::attachLedgerList()
          {QStringLiteral("KOL"), QStringLiteral("Kolumna"), 55},
          {QStringLiteral("ZDARZENIE"), QStringLiteral("Zdarzenie"), 200}},
         this);
+    // The layout kept from the last run, read once; re-queries keep what the user sets.
+    m_ledgerList->useLayout(
+        TDBGridTav::readColumnLayout(columnLayoutPath(QStringLiteral("dbgrdPKPiR"))));
 }
 
 void TFormMain::cbbFiltrationPeriodPKPiRChange()

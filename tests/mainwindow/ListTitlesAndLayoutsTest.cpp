@@ -6,6 +6,8 @@
 #include <TRadioGroupTav.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -194,6 +196,60 @@ TEST_F(ListTitlesAndLayouts, ALayoutSavedWithTheCurrencyColumnsHiddenShowsThemAg
     EXPECT_TRUE(shows(grid, "WALUTA"));
     EXPECT_TRUE(shows(grid, "KURS"));
     EXPECT_FALSE(shows(grid, "NUMER_KSEF"));
+}
+
+// A column of the ledger or of the events list made wider or moved by the user stays so when
+// the list is queried again; the ledger's layout is written at the close and read at the next
+// start.
+TEST_F(ListTitlesAndLayouts, TheLedgerAndEventsListsKeepTheUsersColumnsAcrossRequeriesAndStarts)
+{
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Ksiega);
+    QApplication::processEvents();
+    auto *ledger = child<TDBGridTav>("dbgrdPKPiR");
+    auto *events = child<TDBGridTav>("dbgrdEconomicEvents");
+    ASSERT_TRUE(ledger->isVisible() && events->isVisible());
+    const int document = ledger->fieldColumn(QStringLiteral("NR_FAKTURY"));
+    const int event = ledger->fieldColumn(QStringLiteral("ZDARZENIE"));
+    const int ident = events->fieldColumn(QStringLiteral("IDENT"));
+    ASSERT_GE(document, 0);
+    ASSERT_GE(event, 0);
+    ASSERT_GE(ident, 0);
+    // As a drag of the titles' borders and of a title does it.
+    ledger->horizontalHeader()->resizeSection(document, 231);
+    ledger->horizontalHeader()->moveSection(ledger->horizontalHeader()->visualIndex(event), 0);
+    events->horizontalHeader()->resizeSection(ident, 177);
+
+    const auto kept = [&](const char *after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(ledger->columnWidth(ledger->fieldColumn(QStringLiteral("NR_FAKTURY"))), 231);
+        EXPECT_EQ(ledger->horizontalHeader()->visualIndex(
+                      ledger->fieldColumn(QStringLiteral("ZDARZENIE"))),
+                  0);
+        EXPECT_EQ(events->columnWidth(events->fieldColumn(QStringLiteral("IDENT"))), 177);
+        EXPECT_FALSE(ledger->isColumnHidden(ledger->fieldColumn(QStringLiteral("NR_FAKTURY"))));
+    };
+    child<QAbstractButton>("btnRefreshPKPiR")->click();
+    child<QAbstractButton>("btnRefreshEconomicEvents")->click();
+    kept("refresh");
+    auto *period = child<QComboBox>("cbbFiltrationPeriodPKPiR");
+    period->setCurrentIndex(period->currentIndex() == 1 ? 2 : 1);
+    child<QLineEdit>("edtNewEconomicEvent")->setText(QStringLiteral("Zakup paliwa"));
+    child<QAbstractButton>("btnAddEconomicEvent")->click();
+    kept("another period and an added event");
+
+    restart();
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Ksiega);
+    QApplication::processEvents();
+    ledger = child<TDBGridTav>("dbgrdPKPiR");
+    EXPECT_EQ(ledger->columnWidth(ledger->fieldColumn(QStringLiteral("NR_FAKTURY"))), 231);
+    EXPECT_EQ(
+        ledger->horizontalHeader()->visualIndex(ledger->fieldColumn(QStringLiteral("ZDARZENIE"))),
+        0);
+    // The titles stay words, and the fields the list does not show stay hidden.
+    for (int column = 0; column < ledger->model()->columnCount(); ++column)
+        if (!ledger->isColumnHidden(column))
+            EXPECT_NE(ledger->model()->headerData(column, Qt::Horizontal).toString(),
+                      ledger->fieldName(column));
 }
 
 TEST_F(ListTitlesAndLayouts, PrintingOnPaperStartsOnPlainPaper)

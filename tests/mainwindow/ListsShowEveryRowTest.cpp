@@ -127,12 +127,25 @@ TEST_F(VehiclesListShowsEveryRow, TheVehiclesFilterShowsEveryCarItFinds)
     }
     ASSERT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
     ASSERT_EQ(scalar("SELECT COUNT(*) FROM SAMOCHODY"), QStringLiteral("3"));
+    // Saved with no filter typed, every car is listed.
+    EXPECT_EQ(shown(grid, "NR_REJ", 3), (QStringList{"KR 200", "WA 100", "WA 300"}));
     typeInto("edtRepairRegNrFilter", QStringLiteral("wa"));
     EXPECT_EQ(shown(grid, "NR_REJ", 2), (QStringList{"WA 100", "WA 300"}));
     typeInto("edtRepairRegNrFilter", QStringLiteral("x"));
     EXPECT_EQ(shown(grid, "NR_REJ", 0), QStringList());
     typeInto("edtRepairRegNrFilter", QStringLiteral("0"));
     EXPECT_EQ(shown(grid, "NR_REJ", 3), (QStringList{"KR 200", "WA 100", "WA 300"}));
+    typeInto("edtRepairRegNrFilter", QStringLiteral("k"));
+    EXPECT_EQ(shown(grid, "NR_REJ", 1), QStringList{"KR 200"});
+    // The filter emptied as a person empties it lists every car again.
+    QTest::keyClick(child<QLineEdit>("edtRepairRegNrFilter"), Qt::Key_Backspace);
+    ASSERT_TRUE(child<QLineEdit>("edtRepairRegNrFilter")->text().isEmpty());
+    EXPECT_EQ(shown(grid, "NR_REJ", 3), (QStringList{"KR 200", "WA 100", "WA 300"}));
+    // A car saved while the filter is empty joins the list.
+    child<QLineEdit>("edtVehicleNumber")->setText(QStringLiteral("GD 400"));
+    child<TComboBoxTav>("cbbVehicleOwner")->setEditText(QStringLiteral("K1"));
+    click("btnVehicleSave");
+    EXPECT_EQ(shown(grid, "NR_REJ", 4), (QStringList{"GD 400", "KR 200", "WA 100", "WA 300"}));
 }
 
 TEST_F(ListsShowEveryRow, TheEventsListShowsEveryEventAfterARefusedAndAnAcceptedAdd)
@@ -183,4 +196,47 @@ TEST_F(ListsShowEveryRow, ThePartySearchShowsEveryCustomerItFinds)
     EXPECT_EQ(found, (QStringList{"KOT", "kowal"}));
     click("btnClearSearchNabywcy");
     EXPECT_EQ(shown(grid, "IDENT", all).size(), all);
+}
+
+// Every search box over a list: one letter lists what holds it, the box emptied letter by
+// letter lists every row again, as the list stood before the search.
+TEST_F(ListsShowEveryRow, EachSearchBoxEmptiedListsEveryRowAgain)
+{
+    struct Case
+    {
+        int page;
+        const char *box;
+        const char *grid;
+        const char *field;
+        const char *letter;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {TFormMain::Nabywcy, "edtWantedPurchaser", "DBGrid_Kontrahenci", "IDENT", "t",
+         {"KOT"}},
+        {TFormMain::Sprzedawcy, "edtWantedVendor", "DBGrid_Sprzedawcy", "IDENT", "v", {"V1"}},
+        {TFormMain::Towary, "edtWantedItem", "DBGrid_Towary", "IDENT", "f", {"T2"}},
+        {TFormMain::Archiwum, "edtWantedInvoice", "dbgrdFaktury0", "NR_FAKTURY", "1",
+         {"1/02/2026", "1/03/2026"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box);
+        enter(c.page);
+        auto *grid = child<TDBGridTav>(c.grid);
+        ASSERT_NE(grid, nullptr);
+        QTest::qWait(150);
+        const int all = grid->model()->rowCount();
+        const QStringList before = shown(grid, c.field, all);
+        ASSERT_FALSE(before.isEmpty());
+        typeInto(c.box, QString::fromUtf8(c.letter));
+        // The documents' search waits for a pause in the typing.
+        QTest::qWait(200);
+        QStringList found = shown(grid, c.field, int(c.found.size()));
+        found.sort();
+        EXPECT_EQ(found, c.found);
+        QTest::keyClick(child<QLineEdit>(c.box), Qt::Key_Backspace);
+        ASSERT_TRUE(child<QLineEdit>(c.box)->text().isEmpty());
+        QTest::qWait(200);
+        EXPECT_EQ(shown(grid, c.field, int(before.size())), before);
+    }
 }

@@ -250,6 +250,17 @@ QStringList layoutFaults(QWidget *window)
                 if (isRawFieldName(title))
                     faults
                         << QStringLiteral("%1: column title %2 is a field name").arg(name, title);
+                // A title is whole when its text and the header's margins fit its column.
+                QHeaderView *header = grid->horizontalHeader();
+                const int margin
+                    = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+                const int needed = textWidth(header, title) + 2 * margin;
+                if (header->isVisible() && !title.isEmpty()
+                    && header->sectionSize(column) < needed)
+                    faults << QStringLiteral("%1: column title \"%2\" is cut (needs %3 px, has %4)")
+                                  .arg(name, title)
+                                  .arg(needed)
+                                  .arg(header->sectionSize(column));
             }
         } else if (auto *scroll = qobject_cast<QScrollArea *>(widget)) {
             if (scroll->horizontalScrollBar()->maximum() > 0)
@@ -351,14 +362,29 @@ QStringList windowFaults(QWidget *window, QWidget *scope, const QString &name)
 // Buttons the tour leaves alone: those that reach a network service, hand a file or page to
 // another program, remove records, or end the program. Everything else a tab shows is
 // pressed, and every window it opens is looked at and closed.
-bool leftAlone(const QAbstractButton *button)
+bool leftAlone(const QString &objectName)
 {
     static const QRegularExpression skipped(
         QStringLiteral("ksef|mail|gus|whitelist|bialalista|shop|webpage|delete|usun|wyjscie|"
                        "pomoc|update|aktualiz|nbp|kurs|polacz|import|export|eksport|regon|"
                        "sendall|wyslij|send|print|druk|pdf|preview|podglad|csv|zapisz|save"),
         QRegularExpression::CaseInsensitiveOption);
-    return skipped.match(button->objectName()).hasMatch();
+    return skipped.match(objectName).hasMatch();
+}
+
+bool leftAlone(const QAbstractButton *button)
+{
+    return leftAlone(button->objectName());
+}
+
+// The same for an item of a button's drop-down menu, by its name or, unnamed, by its text.
+bool leftAlone(const QAction *action)
+{
+    static const QRegularExpression skipped(
+        QStringLiteral("usuń|wyślij|drukuj|podgląd|zapisz|e-mail|ksef|eksport|import"),
+        QRegularExpression::CaseInsensitiveOption);
+    return (!action->objectName().isEmpty() && leftAlone(action->objectName()))
+           || skipped.match(action->text()).hasMatch();
 }
 
 // Makes current the page of every tab control that holds the widget.
@@ -375,42 +401,90 @@ class WindowTour : public MainWindowTest
 protected:
     void beforeInitAfterLogin() override
     {
-        // One document of the archive, so that the buttons acting on a selected document
-        // open their windows.
-        ASSERT_EQ(exec(QStringLiteral(
-                      "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
-                      "DATA_SP, DATA_PL, ZAPLACONA, RODZAJ, WALUTA, NETTO, BRUTTO) VALUES "
-                      "('1/03/2026', 'V1', 'K1', '2026-03-02', '2026-03-02', '2026-03-14', 0, 0, "
-                      "'zł', 100, 123)")),
-                  QString());
+        // One row in every list of the documents tab, one car and one ledger entry, so that
+        // each grid is looked at with a row and the buttons acting on a selected row open
+        // their windows.
+        const char *const rows[] = {
+            "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_SP, "
+            "DATA_PL, ZAPLACONA, RODZAJ, WALUTA, NETTO, BRUTTO) VALUES ('1/03/2026', 'V1', 'K1', "
+            "'2026-03-02', '2026-03-02', '2026-03-14', 0, 0, 'zł', 100, 123)",
+            "INSERT INTO ZLECENIA (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+            "DATA_PL, ZAPLACONA, NETTO, BRUTTO, SP_WYSYLKI) VALUES ('1/03/2026/Z', 'V1', 'K1', "
+            "'2026-03-02', '2026-03-14', 0, 100, 123, 'WA 12345')",
+            "INSERT INTO ZBIORCZE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+            "DATA_PL, ZAPLACONA, NETTO, BRUTTO) VALUES ('1/03/2026/FZ', 'V1', 'K1', "
+            "'2026-03-02', '2026-03-14', 0, 100, 123)",
+            "INSERT INTO FAKTURY_PROFORMA (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+            "DATA_PL, ZAPLACONA, NETTO, BRUTTO) VALUES ('1/03/2026/PRO', 'V1', 'K1', "
+            "'2026-03-02', '2026-03-14', 0, 100, 123)",
+            "INSERT INTO ZAKUPOWE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_PL, "
+            "ZAPLACONA, NETTO, BRUTTO) VALUES ('Z/1/2026', 'V1', 'K1', '2026-03-02', "
+            "'2026-03-14', 0, 100, 123)",
+            "INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+            "DATA_WYST) VALUES ('1/03/2026/K', '1/03/2026', 'V1', 'K1', '2026-03-03')",
+            "INSERT INTO INVOICE_ADVANCE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+            "DATA_PL, ZAPLACONA, NETTO, BRUTTO) VALUES ('1/03/2026/IA', 'V1', 'K1', "
+            "'2026-03-02', '2026-03-14', 0, 100, 123)",
+            "INSERT INTO FAKTURY_ZAL (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+            "DATA_PL, ZAPLACONA, NETTO, BRUTTO) VALUES ('1/03/2026/ZAL', 'V1', 'K1', "
+            "'2026-03-02', '2026-03-14', 0, 100, 123)",
+            "INSERT INTO FAKTURY_EXPO (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+            "DATA_PL, ZAPLACONA, NETTO, BRUTTO) VALUES ('1/03/2026/EX', 'V1', 'K1', "
+            "'2026-03-02', '2026-03-14', 0, 100, 123)",
+            "INSERT INTO FAKTURY_NOTY (NR_NOTY, NR_FAKTURY, DATA_WYST) VALUES ('NK 1/2026', "
+            "'1/03/2026', '2026-03-04')",
+            "INSERT INTO KP (ID, FAKTURA, KWOTA, DATA, MIEJSCE) VALUES ('1/03/2026/KP', "
+            "'1/03/2026', 123, '2026-03-05', 'Kraków')",
+            "INSERT INTO FAKTURY_ZAGR (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+            "DATA_PL, ZAPLACONA, NETTO, BRUTTO) VALUES ('1/03/2026/ZG', 'V1', 'K1', "
+            "'2026-03-02', '2026-03-14', 0, 100, 123)",
+            "INSERT INTO FAKTURY_KORYG_RR (NR_F_KORYG, NR_FAKTURY, ID_SPRZEDAWCY, "
+            "ID_KONTRAHENTA, DATA_WYST) VALUES ('1/03/2026/KRR', 'Z/1/2026', 'V1', 'K1', "
+            "'2026-03-03')",
+            "INSERT INTO SAMOCHODY (NR_REJ, ID_KONTRAHENTA, MARKA) VALUES ('WA 12345', 'K1', "
+            "'Fiat')",
+        };
+        for (const char *sql : rows)
+            ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
     }
 
-    // Presses one button and checks every window it opens, modal or not; each is closed
-    // after the look.
-    void pressAndLook(QAbstractButton *button, const QString &where)
+    // Runs one action of the user and checks every window it opens, modal or not; each is
+    // closed after the look. The items of a drop-down menu it opens are chosen in turn after
+    // it, each looked at the same way.
+    void actAndLook(const std::function<void()> &act, const QString &label, const QString &where,
+                    int depth = 0)
     {
         QSet<QWidget *> before;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top->isVisible())
                 before.insert(top);
         QList<QPointer<QWidget>> seen;
+        QList<QPointer<QAction>> menuItems;
+        const QString path = where + QStringLiteral(" > ") + label;
         const auto look = [&](QWidget *opened) {
             if (seen.contains(opened))
                 return;
             seen << opened;
             QApplication::processEvents();
-            const QString name = where + QStringLiteral(" > ") + button->text().simplified()
-                                 + QStringLiteral(" > ")
+            const QString name = path + QStringLiteral(" > ")
                                  + QString::fromLatin1(opened->metaObject()->className());
             opened_ << name;
             for (const QString &fault : windowFaults(opened, opened, name))
                 faults_ << fault;
         };
+        const auto closePopup = [&](QWidget *popup) {
+            if (auto *menu = qobject_cast<QMenu *>(popup))
+                for (QAction *action : menu->actions())
+                    if (!action->isSeparator() && action->isEnabled() && action->isVisible()
+                        && !leftAlone(action) && !menuItems.contains(action))
+                        menuItems << action;
+            popup->close();
+        };
         QTimer watch;
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (QWidget *popup = QApplication::activePopupWidget()) {
-                popup->close();
+                closePopup(popup);
                 return;
             }
             QWidget *modal = QApplication::activeModalWidget();
@@ -423,9 +497,11 @@ protected:
                 modal->close();
         });
         watch.start();
-        button->click();
+        act();
         watch.stop();
         QApplication::processEvents();
+        while (QWidget *popup = QApplication::activePopupWidget())
+            closePopup(popup);
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (!top->isVisible() || before.contains(top) || qobject_cast<QMenu *>(top))
                 continue;
@@ -433,6 +509,44 @@ protected:
             top->close();
         }
         QApplication::processEvents();
+        // A menu's items open their windows as the button's own would.
+        if (depth > 0)
+            return;
+        for (const QPointer<QAction> &item : menuItems) {
+            if (!item)
+                continue;
+            const QString text = item->text().simplified().remove(QLatin1Char('&'));
+            actAndLook(
+                [&] {
+                    act();
+                    // The menu the action above opened goes, as the choice closes it.
+                    QApplication::processEvents();
+                    while (QWidget *popup = QApplication::activePopupWidget())
+                        popup->close();
+                    if (item)
+                        item->trigger();
+                },
+                label + QStringLiteral(" > ") + text, where, depth + 1);
+        }
+    }
+
+    void pressAndLook(QAbstractButton *button, const QString &where)
+    {
+        QPointer<QAbstractButton> pressed(button);
+        actAndLook(
+            [pressed] {
+                if (!pressed)
+                    return;
+                // A button that carries its own drop-down menu shows it on the press.
+                if (auto *tool = qobject_cast<QToolButton *>(pressed.data()); tool && tool->menu())
+                    tool->showMenu();
+                else if (auto *push = qobject_cast<QPushButton *>(pressed.data());
+                         push && push->menu())
+                    push->showMenu();
+                else
+                    pressed->click();
+            },
+            button->text().simplified(), where);
     }
 
     QStringList faults_;
@@ -501,16 +615,51 @@ TEST_F(WindowTour, EveryTabAndTheWindowsItOpensAreWholeOnASmallScreen)
             if (!button->isCheckable() && !button->text().isEmpty() && !leftAlone(button)
                 && !isPartOfControl(button, main->widget(tab)))
                 buttons << button;
-        for (const QPointer<QAbstractButton> &button : buttons) {
-            main->setCurrentIndex(tab);
-            if (button)
-                showPageOf(button);
-            QApplication::processEvents();
-            if (!button || !button->isVisible() || !button->isEnabled())
+        // The documents tab's buttons act on the list shown: they are pressed on every list,
+        // its first document selected.
+        QTabWidget *lists = tab == TFormMain::Archiwum ? window->ZakladkiArchiwum() : nullptr;
+        const int listCount = lists ? lists->count() : 1;
+        for (int list = 0; list < listCount; ++list) {
+            if (lists && !lists->isTabVisible(list))
                 continue;
-            pressAndLook(button, name);
+            const QString where
+                = lists ? name + QStringLiteral(" > ") + lists->tabText(list) : name;
+            for (const QPointer<QAbstractButton> &button : buttons) {
+                main->setCurrentIndex(tab);
+                if (lists) {
+                    lists->setCurrentIndex(list);
+                    QApplication::processEvents();
+                    // A button on another list's page is pressed with that list.
+                    if (button && !lists->widget(list)->isAncestorOf(button)
+                        && lists->isAncestorOf(button))
+                        continue;
+                    if (TDBGridTav *grid = window->activeArchiveGrid();
+                        grid && grid->model() && grid->model()->rowCount() > 0)
+                        grid->selectRow(0);
+                } else if (button) {
+                    showPageOf(button);
+                }
+                QApplication::processEvents();
+                if (!button || !button->isVisible() || !button->isEnabled())
+                    continue;
+                pressAndLook(button, where);
+            }
         }
+        if (lists)
+            lists->setCurrentIndex(0);
         main->setCurrentIndex(tab);
+    }
+    // Every list of the documents tab had its row.
+    for (int list = 0; list < window->ZakladkiArchiwum()->count(); ++list) {
+        QTabWidget *lists = window->ZakladkiArchiwum();
+        if (!lists->isTabVisible(list))
+            continue;
+        main->setCurrentIndex(TFormMain::Archiwum);
+        lists->setCurrentIndex(list);
+        QApplication::processEvents();
+        TDBGridTav *grid = window->activeArchiveGrid();
+        EXPECT_TRUE(grid && grid->model() && grid->model()->rowCount() > 0)
+            << lists->tabText(list).toStdString();
     }
 
     for (const QString &fault : faults_)

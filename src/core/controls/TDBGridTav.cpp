@@ -281,11 +281,11 @@ QString TDBGridTav::fieldName(int column) const
                           : model()->headerData(column, Qt::Horizontal).toString();
 }
 
-bool TDBGridTav::SaveColumnsToFile(const QString &path) const
+QJsonArray TDBGridTav::columnLayout() const
 {
-    if (!model())
-        return false;
     QJsonArray columns;
+    if (!model())
+        return columns;
     for (int visual = 0; visual < horizontalHeader()->count(); ++visual) {
         const int column = horizontalHeader()->logicalIndex(visual);
         QJsonObject entry;
@@ -296,25 +296,17 @@ bool TDBGridTav::SaveColumnsToFile(const QString &path) const
         entry.insert(QStringLiteral("visible"), !isColumnHidden(column));
         columns.append(entry);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(columns).toJson());
-    return file.commit();
+    return columns;
 }
 
-void TDBGridTav::LoadColumnsIfFileExists(const QString &path)
+void TDBGridTav::applyColumnLayout(const QJsonArray &layout)
 {
-    QFile file(path);
-    if (!model() || !file.exists() || !file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isArray())
+    if (!model())
         return;
     // Columns are found by field name; the titles stay the list's own, so a layout saved
     // before a title was corrected shows the corrected one.
     int visual = 0;
-    for (const QJsonValue &value : document.array()) {
+    for (const QJsonValue &value : layout) {
         const QJsonObject entry = value.toObject();
         const int column = fieldColumn(entry.value(QStringLiteral("field")).toString());
         if (column < 0)
@@ -325,6 +317,36 @@ void TDBGridTav::LoadColumnsIfFileExists(const QString &path)
             setColumnWidth(column, width);
         setColumnHidden(column, !entry.value(QStringLiteral("visible")).toBool(true));
     }
+}
+
+QJsonArray TDBGridTav::readColumnLayout(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    return document.isArray() ? document.array() : QJsonArray();
+}
+
+bool TDBGridTav::SaveColumnsToFile(const QString &path) const
+{
+    if (!model())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(columnLayout()).toJson());
+    return file.commit();
+}
+
+void TDBGridTav::LoadColumnsIfFileExists(const QString &path)
+{
+    if (!model())
+        return;
+    const QJsonArray layout = readColumnLayout(path);
+    if (layout.isEmpty())
+        return;
+    applyColumnLayout(layout);
     // A loaded layout shows no bold title.
     titleClicked(-1);
 }

@@ -2,6 +2,7 @@
 
 #include <ModelRoles.h>
 
+#include <QJsonArray>
 #include <QStringList>
 #include <QTableView>
 #include <QVariant>
@@ -59,6 +60,12 @@ public:
     // restores it; a missing or unreadable file leaves the columns as designed.
     bool SaveColumnsToFile(const QString &path) const;
     void LoadColumnsIfFileExists(const QString &path);
+    // The layout as the file holds it: one entry a column in display order.
+    QJsonArray columnLayout() const;
+    // Puts a layout back by field name; fields the list does not have are skipped.
+    void applyColumnLayout(const QJsonArray &layout);
+    // The layout a file holds; empty when the file is missing or not a layout.
+    static QJsonArray readColumnLayout(const QString &path);
     // The column whose title was clicked last is shown bold; -1 for none.
     int boldTitleColumn() const;
 

@@ -1,18 +1,39 @@
 #include "FitToScreen.h"
 
 #include <QBoxLayout>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
 namespace {
 
+// Moves a window so that its frame (title bar included) lies on its screen's free area, as
+// far as it fits there.
+void keepFrameOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen || !window->isVisible())
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    // A window's position is that of its frame.
+    if (x != frame.left() || y != frame.top())
+        window->move(x, y);
+}
+
+// Sizes the window when it is first shown, and keeps its frame on the screen while it is
+// being placed: a window manager places it, and adds its frame, only after the show.
 class FitOnFirstShow : public QObject
 {
 public:
@@ -24,16 +45,34 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched == parent()) {
-            watched->removeEventFilter(this);
-            m_fit();
-            deleteLater();
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (!window || watched != parent())
+            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::Show:
+            if (m_fit) {
+                m_fit();
+                m_fit = nullptr;
+            }
+            m_shown.start();
+            QTimer::singleShot(0, window, [window] { keepFrameOnScreen(window); });
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            // Only while the window is being placed: later the user moves it where he likes.
+            if (m_shown.isValid() && m_shown.elapsed() < kPlacingMs)
+                QTimer::singleShot(0, window, [window] { keepFrameOnScreen(window); });
+            break;
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    static constexpr qint64 kPlacingMs = 1000;
     std::function<void()> m_fit;
+    QElapsedTimer m_shown;
 };
 
 } // namespace

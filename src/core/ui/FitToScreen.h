@@ -6,5 +6,6 @@ class QWidget;
 // used there: everything of its top-level box layout except the last row (the OK and Cancel
 // buttons) goes into a scroll area, so the window may be made smaller than its content
 // while its buttons stay in view; the window then opens at its natural size, bounded by the
-// screen's free area. A window without a box layout of at least two rows is left alone.
+// screen's free area, its frame (title bar included) kept on the screen as it is placed. A
+// window without a box layout of at least two rows is left alone.
 void fitDialogToScreen(QWidget *window);

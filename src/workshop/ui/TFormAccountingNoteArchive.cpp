@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace {
 
 struct Column
@@ -123,7 +125,9 @@ void TFormAccountingNoteArchive::FormShow()
             if (field.compare(QLatin1String(columns[i].field), Qt::CaseInsensitive) == 0) {
                 m_model->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(columns[i].title));
                 header->moveSection(header->visualIndex(c), i);
-                m_ui->dbgridNoty->setColumnWidth(c, columns[i].width);
+                // The list's width, unless the title needs more in the header's font.
+                m_ui->dbgridNoty->setColumnWidth(
+                    c, std::max(columns[i].width, header->sectionSizeHint(c)));
                 shown = true;
             }
         }

@@ -83,8 +83,12 @@ VehicleGridLink::VehicleGridLink(TDBGridTav *grid, Dataset *dataset, const QList
     m_titles = new TitledColumns(columns, this);
     m_titles->setSourceModel(m_model);
     grid->setModel(m_titles);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        applyColumns();
+    // A re-query resets the model, and a reset through a closed list forgets the columns:
+    // the layout as it stood is kept before and put back after.
+    connect(m_titles, &QAbstractItemModel::modelAboutToBeReset, this,
+            &VehicleGridLink::keepLayout);
+    connect(m_titles, &QAbstractItemModel::modelReset, this, [this] {
+        restoreLayout();
         showDatasetRow();
     });
     connect(dataset, &Dataset::afterScroll, this, &VehicleGridLink::showDatasetRow);
@@ -103,11 +107,38 @@ VehicleGridLink::VehicleGridLink(TDBGridTav *grid, Dataset *dataset, const QList
                 }
                 m_syncing = false;
             });
-    applyColumns();
+    restoreLayout();
     showDatasetRow();
 }
 
 VehicleGridLink::~VehicleGridLink() = default;
+
+void VehicleGridLink::useLayout(const QJsonArray &layout)
+{
+    if (layout.isEmpty())
+        return;
+    m_layout = layout;
+    restoreLayout();
+}
+
+void VehicleGridLink::keepLayout()
+{
+    if (m_grid && m_titles && m_titles->columnCount() > 0 && !m_layout.isEmpty())
+        m_layout = m_grid->columnLayout();
+}
+
+void VehicleGridLink::restoreLayout()
+{
+    if (!m_grid || !m_titles || m_titles->columnCount() == 0)
+        return;
+    // The window's columns first, so a column the kept layout does not name (a layout
+    // written before the list had it) shows as the window gives it; then the kept layout.
+    applyColumns();
+    if (m_layout.isEmpty())
+        m_layout = m_grid->columnLayout();
+    else
+        m_grid->applyColumnLayout(m_layout);
+}
 
 void VehicleGridLink::refresh()
 {

@@ -2,6 +2,7 @@
 
 #include <Dataset.h>
 
+#include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -37,9 +38,14 @@ public:
     Dataset *dataset() const { return m_dataset; }
     // Re-reads the list's rows into the grid.
     void refresh();
+    // Shows the list under a saved layout (of a .col file) instead of the window's
+    // columns, now and after every re-query; an empty layout changes nothing.
+    void useLayout(const QJsonArray &layout);
 
 private:
     void applyColumns();
+    void keepLayout();
+    void restoreLayout();
     void showDatasetRow();
 
     QPointer<TDBGridTav> m_grid;
@@ -48,4 +54,7 @@ private:
     DatasetModel *m_model = nullptr;
     QIdentityProxyModel *m_titles = nullptr;
     bool m_syncing = false;
+    // The columns as the user left them (widths, order, hidden), put back after each
+    // re-query; empty until the grid was first laid out.
+    QJsonArray m_layout;
 };
