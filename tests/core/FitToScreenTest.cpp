@@ -52,8 +52,9 @@ TEST(FitDialogToScreen, TheWindowOpensWholeOnTheScreenAndItsButtonsInView)
         EXPECT_TRUE(area.contains(dialog.frameGeometry()))
             << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << " "
             << dialog.frameGeometry().width() << "x" << dialog.frameGeometry().height();
-        if (c.staysThere)
+        if (c.staysThere) {
             EXPECT_EQ(dialog.frameGeometry().topLeft(), c.placed);
+        }
         auto *ok = dialog.findChild<QPushButton *>();
         EXPECT_TRUE(area.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
     }

@@ -246,10 +246,12 @@ TEST_F(ListTitlesAndLayouts, TheLedgerAndEventsListsKeepTheUsersColumnsAcrossReq
         ledger->horizontalHeader()->visualIndex(ledger->fieldColumn(QStringLiteral("ZDARZENIE"))),
         0);
     // The titles stay words, and the fields the list does not show stay hidden.
-    for (int column = 0; column < ledger->model()->columnCount(); ++column)
-        if (!ledger->isColumnHidden(column))
+    for (int column = 0; column < ledger->model()->columnCount(); ++column) {
+        if (!ledger->isColumnHidden(column)) {
             EXPECT_NE(ledger->model()->headerData(column, Qt::Horizontal).toString(),
                       ledger->fieldName(column));
+        }
+    }
 }
 
 TEST_F(ListTitlesAndLayouts, PrintingOnPaperStartsOnPlainPaper)
