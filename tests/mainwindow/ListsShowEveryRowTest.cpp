@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ShownRows.h"
 
 #include <TComboBoxTav.h>
 #include <TDBGridTav.h>
@@ -49,30 +50,10 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // The texts of a field in the rows the grid shows. The event loop runs until the grid
-    // holds `expected` rows, or a second has passed.
+    // What the grid shows, with the program's logged errors beside a wrong count.
     QStringList shown(TDBGridTav *grid, const char *field, int expected)
     {
-        QAbstractItemModel *model = grid->model();
-        if (!model)
-            return {QStringLiteral("<no list>")};
-        static_cast<void>(QTest::qWaitFor([&] { return model->rowCount() >= expected; }, 1000));
-        QTest::qWait(20);
-        const int column = grid->fieldColumn(QString::fromLatin1(field));
-        EXPECT_GE(column, 0) << field;
-        EXPECT_FALSE(grid->isColumnHidden(column)) << field;
-        QStringList values;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const QModelIndex index = model->index(row, column);
-            if (!grid->isRowHidden(row)
-                && grid->viewport()->rect().intersects(grid->visualRect(index)))
-                values << index.data().toString().trimmed();
-        }
-        if (values.size() != expected)
-            ADD_FAILURE() << grid->objectName().toStdString() << ": " << model->rowCount()
-                          << " rows read, viewport " << grid->viewport()->height() << " high; "
-                          << logger.errors.join(QLatin1Char('|')).toStdString();
-        return values;
+        return shownRows(grid, field, expected, logger.errors.join(QLatin1Char('|')));
     }
 
     void typeInto(const char *edit, const QString &text)

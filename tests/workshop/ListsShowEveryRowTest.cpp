@@ -1,3 +1,4 @@
+#include "ShownRows.h"
 #include "SideDocumentsFixture.h"
 #include "VehicleFixture.h"
 
@@ -20,29 +21,9 @@
 
 namespace {
 
-// The texts of a field in the rows the grid shows, read off the grid as a person sees it: the
-// event loop runs until the grid holds `expected` rows or a second has passed, and nothing
-// here asks the list for rows the grid did not ask for itself.
 QStringList shown(TDBGridTav *grid, const char *field, int expected)
 {
-    QAbstractItemModel *model = grid->model();
-    if (!model)
-        return {QStringLiteral("<no list>")};
-    static_cast<void>(QTest::qWaitFor([&] { return model->rowCount() >= expected; }, 1000));
-    QTest::qWait(20);
-    const int column = grid->fieldColumn(QString::fromLatin1(field));
-    EXPECT_GE(column, 0) << field;
-    EXPECT_FALSE(grid->isColumnHidden(column)) << field;
-    QStringList values;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex index = model->index(row, column);
-        if (!grid->isRowHidden(row) && grid->viewport()->rect().intersects(grid->visualRect(index)))
-            values << index.data().toString().trimmed();
-    }
-    if (values.size() != expected)
-        ADD_FAILURE() << grid->objectName().toStdString() << ": " << model->rowCount()
-                      << " rows read, viewport " << grid->viewport()->height() << " high";
-    return values;
+    return shownRows(grid, field, expected);
 }
 
 class HistoryShowsEveryOperation : public VehicleDbTest
