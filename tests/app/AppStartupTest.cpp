@@ -1,4 +1,5 @@
 #include "App.h"
+#include "TestPaths.h"
 
 #include <MessageRecorder.h>
 #include <PdfText.h>

@@ -1,4 +1,5 @@
 #include "DataModuleFixture.h"
+#include "TestPaths.h"
 
 #include <Attachment.h>
 #include <DatabaseFileCheck.h>

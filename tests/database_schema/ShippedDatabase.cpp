@@ -1,4 +1,5 @@
 #include "ShippedDatabase.h"
+#include "TestPaths.h"
 
 #include <FbError.h>
 #include <Statement.h>

@@ -1,4 +1,5 @@
 #include "ShippedDatabase.h"
+#include "TestPaths.h"
 
 #include <SchemaScripts.h>
 #include <SchemaTables.h>

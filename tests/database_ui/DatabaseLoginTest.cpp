@@ -1,4 +1,5 @@
 #include "TFormDatabaseLogin.h"
+#include "TestPaths.h"
 
 #include <MessageRecorder.h>
 #include <TempDataFolder.h>

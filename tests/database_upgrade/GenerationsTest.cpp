@@ -3,6 +3,7 @@
 // and the user's rows still there.
 
 #include "UpgradeDatabase.h"
+#include "TestPaths.h"
 
 #include <FbError.h>
 #include <FirebirdRows.h>

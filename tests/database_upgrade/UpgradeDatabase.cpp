@@ -1,4 +1,5 @@
 #include "UpgradeDatabase.h"
+#include "TestPaths.h"
 
 #include <FbError.h>
 #include <IniFile.h>

@@ -1,3 +1,5 @@
+#include "TestPaths.h"
+
 #include <TempDataFolder.h>
 #include <RecordingLog.h>
 

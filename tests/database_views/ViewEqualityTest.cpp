@@ -1,6 +1,7 @@
 #include "ReferenceViewTexts.h"
 #include "ViewEquality.h"
 #include "ViewsDatabase.h"
+#include "TestPaths.h"
 
 #include <RecordingLog.h>
 #include <TempDataFolder.h>

@@ -1,4 +1,5 @@
 #include "ViewsDatabase.h"
+#include "TestPaths.h"
 
 #include <FbError.h>
 #include <FirebirdRows.h>

@@ -1,4 +1,5 @@
 #include "DocumentsDbFixture.h"
+#include "TestPaths.h"
 
 #include <Attachment.h>
 #include <DataAccess.h>

@@ -5,6 +5,7 @@
 
 #include "DocumentsDbFixture.h"
 #include "FamilyDocuments.h"
+#include "TestPaths.h"
 
 #include <Attachment.h>
 #include <AttachmentUpgradeContext.h>

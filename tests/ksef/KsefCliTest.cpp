@@ -1,3 +1,5 @@
+#include "TestPaths.h"
+
 #include <FakeKsefServer.h>
 #include <TempDataFolder.h>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestPaths.h"
+
 #include <FakeKsefServer.h>
 #include <MessageRecorder.h>
 #include <TempDataFolder.h>

@@ -1,4 +1,5 @@
 #include "EInvoiceFixture.h"
+#include "TestPaths.h"
 
 #include <FakeKsefServer.h>
 

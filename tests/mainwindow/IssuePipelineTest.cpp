@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 #include "MessageRecorder.h"
 #include "TempDataFolder.h"
+#include "TestPaths.h"
 #include <RecordingLog.h>
 #include <PdfText.h>
 

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "TestPaths.h"
 
 #include <FakeHttpServer.h>
 

@@ -1,4 +1,5 @@
 #include "PartiesDbFixture.h"
+#include "TestPaths.h"
 
 #include <Attachment.h>
 #include <IniFile.h>

@@ -1,4 +1,5 @@
 #include "FakeGusService.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>

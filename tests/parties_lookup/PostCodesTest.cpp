@@ -1,3 +1,5 @@
+#include "TestPaths.h"
+
 #include <PostCodes.h>
 #include <PostCodesImport.h>
 #include <RecordingLog.h>

@@ -1,3 +1,5 @@
+#include "TestPaths.h"
+
 // A long-time user's database of the oldest generation, holding a legacy advance chain and
 // legacy RR invoices, is upgraded as the program's start upgrades it; its documents then load
 // and print on their own templates. The upgrade takes long, so one test reads the whole file.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestPaths.h"
+
 #include <FakeSmtpServer.h>
 #include <MessageRecorder.h>
 #include <RecordingLog.h>

@@ -1,5 +1,6 @@
 #include "CurrenciesF.h"
 #include "ICurrencyF.h"
+#include "TestPaths.h"
 #include <RecordingLog.h>
 
 #include <ConfigurationFactory.h>

@@ -1,4 +1,5 @@
 #include "ShippedDatabases.h"
+#include "TestPaths.h"
 
 #include <IConfiguration.h>
 

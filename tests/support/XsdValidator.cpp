@@ -1,4 +1,5 @@
 #include "XsdValidator.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
