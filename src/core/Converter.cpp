@@ -776,6 +776,17 @@ QString normalizeNip(const QString &taxNumber)
     return trimControlCharacters(nip);
 }
 
+QString taxNumberCharacters(const QString &taxNumber)
+{
+    QString kept;
+    kept.reserve(taxNumber.size());
+    for (const QChar c : taxNumber) {
+        if (isAsciiDigit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+            kept.append(c);
+    }
+    return kept;
+}
+
 QString formatNumberPattern(int counter, const QDate &date, const QString &pattern)
 {
     QString number;

@@ -187,6 +187,10 @@ int arrayLastIndex(const QStringList &items);
 // A tax number without blanks and dashes; a country prefix is dropped from a
 // number longer than 11 characters ("PL 123-456-78-90" -> "1234567890").
 QString normalizeNip(const QString &taxNumber);
+// The ASCII letters and digits of a tax number, in order, as the JPK files take a
+// customer's or supplier's number ("774-000-14-54" -> "7740001454",
+// "DE 123.456.789" -> "DE123456789").
+QString taxNumberCharacters(const QString &taxNumber);
 // A document number from a numbering pattern: "#N…" the counter zero-padded to
 // the run length, other "#" runs date fields (#DD, #D, #MM, #M, #YYYY, #YY, #Y),
 // everything else copied: (7, 2026-03-05, "#N/#MM/#YYYY") -> "7/03/2026".

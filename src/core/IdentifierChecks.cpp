@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <set>
 
@@ -188,6 +189,16 @@ bool isKnownVatRate(const QString &rateText)
 QString findEuVatPrefix(const QString &prefix)
 {
     return euVatPrefixes().count(prefix) != 0 ? prefix : QString();
+}
+
+bool isEuVatRegisteredBuyer(const QString &countryCode, const QString &taxNumber)
+{
+    QString country = countryCode.trimmed().toUpper();
+    if (country == QLatin1String("GR"))
+        country = QStringLiteral("EL");
+    if (country == QLatin1String("PL") || findEuVatPrefix(country).isEmpty())
+        return false;
+    return std::any_of(taxNumber.cbegin(), taxNumber.cend(), isAsciiDigit);
 }
 
 QString extractLongestNumber(const QString &text)

@@ -31,6 +31,11 @@ bool isKnownVatRate(const QString &rateText);
 // The text itself when it is an EU VAT prefix ("PL", "EL", "XI"; exact case),
 // else "".
 QString findEuVatPrefix(const QString &prefix);
+// Whether a buyer of the country code ("GR" read as "EL") with that tax number is
+// identified for VAT in another EU state, as a service taxed where its buyer is (np II)
+// needs: the country is an EU state other than Poland and the buyer has a VAT number (one
+// with a digit); a private person has none.
+bool isEuVatRegisteredBuyer(const QString &countryCode, const QString &taxNumber);
 // The longest run of digits in a free text (blanks, "-" and "_" inside it are
 // dropped), with an EU prefix kept when it stands directly before the last run.
 // Used to pick an account or tax number out of pasted text; "" without digits.

@@ -278,11 +278,13 @@ void JpkFa4::writeInvoice(const JpkQuery &row, const Vendor &seller)
     setTextElement(invoice, QStringLiteral("P_3D"), jpkText(seller.getAddress().getOneLine(false)));
     addTextElement(invoice, QStringLiteral("P_4A"),
                    findEuVatPrefix(seller.getAddress().getCountryCode()));
-    addTextElement(invoice, QStringLiteral("P_4B"), normalizeNip(seller.getNip()));
+    addTextElement(invoice, QStringLiteral("P_4B"),
+                   taxNumberCharacters(normalizeNip(seller.getNip())));
     if (buyer) {
         addTextElement(invoice, QStringLiteral("P_5A"),
                        findEuVatPrefix(buyer->getAddress().getCountryCode()));
-        addTextElement(invoice, QStringLiteral("P_5B"), normalizeNip(buyer->getNip()));
+        addTextElement(invoice, QStringLiteral("P_5B"),
+                       taxNumberCharacters(normalizeNip(buyer->getNip())));
     }
     const QDate saleDate = row.getDate("DATA_SP");
     if (saleDate.isValid())

@@ -3,7 +3,6 @@
 #include "DeclarationClass.h"
 
 #include <Converter.h>
-#include <IdentifierChecks.h>
 
 #include <algorithm>
 #include <cmath>
@@ -57,13 +56,13 @@ JpkV7SalesRow jpkV7SalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &c)
     if (typ == 7) {
         const double all = c.exempt + c.zero + c.notApplicable + c.net5 + c.net8 + c.net23 + c.netX;
         add(11, all);
-        if (rodzaj == 8)
+        if (rodzaj == 8 || c.euVatBuyer)
             add(12, all);
         return row;
     }
     add(10, c.exempt);
     add(11, c.notApplicable);
-    add(12, rodzaj == 8 ? c.notApplicable : c.notApplicableEu);
+    add(12, rodzaj == 8 && c.euVatBuyer ? c.notApplicable : c.notApplicableEu);
     if (rodzaj == 8)
         add(21, c.zero);
     else if (rodzaj == 12)
@@ -107,16 +106,12 @@ JpkV7SalesRow jpkV7SalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &c)
     return row;
 }
 
-bool isJpkNpSecondKind(const QString &rate, const QString &countryCode)
+bool isJpkNpSecondKind(const QString &rate, bool euVatBuyer)
 {
     const QString trimmed = rate.trimmed();
     if (trimmed == QLatin1String("np II"))
         return true;
-    QString country = countryCode.trimmed();
-    if (country == QLatin1String("GR"))
-        country = QStringLiteral("EL");
-    return trimmed == QLatin1String("np.") && country != QLatin1String("PL")
-           && !findEuVatPrefix(country).isEmpty();
+    return trimmed == QLatin1String("np.") && euVatBuyer;
 }
 
 void JpkV7DeclarationSums::addSales(const JpkV7SalesRow &row)

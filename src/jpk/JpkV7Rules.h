@@ -8,7 +8,8 @@ class DeclarationClass;
 
 // The rules of the JPK_V7 register and declaration that do not depend on the database.
 
-// The amount columns of one sales row of the register view.
+// The amount columns of one sales row of the register view, with what the JPK files need to
+// know of its buyer and lines (JPK_V7 and JPK_VAT(3) alike).
 struct JpkV7SalesColumns
 {
     double exempt = 0;        // KWOTA_NETTO_ZWOLNIENIE
@@ -21,6 +22,10 @@ struct JpkV7SalesColumns
     double net8 = 0, vat8 = 0;
     double net23 = 0, vat23 = 0;
     double netX = 0, vatX = 0; // any other rate
+    // The part of netX at "oo": domestic reverse charge, which carries no tax of ours.
+    double netReverseCharge = 0;
+    // The buyer is identified for VAT in another EU state (isEuVatRegisteredBuyer).
+    bool euVatBuyer = false;
 };
 
 // What one sales row puts into the register's K_ elements: each amount rounded to the grosz,
@@ -40,15 +45,16 @@ struct JpkV7SalesRow
 int jpkV7OtherRatePair(double net, double vat);
 
 // A sales row by its class: reverse charge (`typ` 7) carries no Polish tax, its whole net in
-// K_11 (an EU invoice, `rodzaj` 8, also K_12); otherwise exempt K_10, 0 % of an EU invoice
-// K_21, of an export (`rodzaj` 12) K_22, of a domestic one K_13; not subject to the Polish
-// tax (np I and np II) K_11, np II also K_12 (on an EU invoice all of it); taxed rates the
-// domestic pairs with their VAT.
+// K_11 (an EU invoice, `rodzaj` 8, or a buyer identified for VAT in another EU state also
+// K_12); otherwise exempt K_10, 0 % of an EU invoice K_21, of an export (`rodzaj` 12) K_22, of
+// a domestic one K_13; not subject to the Polish tax (np I and np II) K_11, np II also K_12
+// (on an EU invoice to a buyer identified for VAT all of it); taxed rates the domestic pairs
+// with their VAT.
 JpkV7SalesRow jpkV7SalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &columns);
 
-// Whether an item's rate text is np II for a buyer of the country code: "np II" itself, or
-// "np." for a buyer of an EU state other than Poland.
-bool isJpkNpSecondKind(const QString &rate, const QString &countryCode);
+// Whether an item's rate text is np II: "np II" itself, or "np." for a buyer identified for
+// VAT in another EU state (a private person of another EU state gets np I).
+bool isJpkNpSecondKind(const QString &rate, bool euVatBuyer);
 
 // The sums of the register rows that the declaration boxes come from, in grosze-exact
 // floating amounts before the one rounding to whole złoty.

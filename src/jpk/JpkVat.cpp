@@ -1,9 +1,11 @@
 #include "JpkVat.h"
 
 #include "JpkQuery.h"
+#include "JpkSalesLines.h"
 
 #include <Address.h>
 #include <Converter.h>
+#include <IdentifierChecks.h>
 #include <ILogging.h>
 #include <MessageCatalogue.h>
 #include <Purchaser.h>
@@ -18,11 +20,6 @@ const QString kPeriodAndOrder = QStringLiteral(
     " WHERE INV.DATA_SPRZEDAZY >= ? AND INV.DATA_SPRZEDAZY <= ? AND INV.ID_SPRZEDAWCY = ?"
     " ORDER BY INV.DATA_SPRZEDAZY, CHAR_LENGTH(INV.NR_FAKTURY), INV.NR_FAKTURY");
 
-const char *const kSalesColumns[] = {
-    "KWOTA_NETTO_ZWOLNIENIE", "KWOTA_NETTO_STAWKA_0", "KWOTA_NETTO_NIEDOTYCZY",
-    "KWOTA_NETTO_STAWKA_5",   "KWOTA_VAT_STAWKA_5",   "KWOTA_NETTO_STAWKA_8",
-    "KWOTA_VAT_STAWKA_8",     "KWOTA_NETTO_STAWKA_23", "KWOTA_VAT_STAWKA_23"};
-
 QString amount(double value)
 {
     return formatFixedDot(value, 2);
@@ -35,38 +32,70 @@ QString partyName(const Purchaser &party)
 
 } // namespace
 
-JpkVatSalesRow jpkVatSalesAmounts(int typ, int rodzaj, const QHash<QString, double> &columns)
+JpkVatSalesRow jpkVatSalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &c)
 {
-    auto c = [&](const char *name) { return columns.value(QString::fromLatin1(name)); };
     JpkVatSalesRow row;
-    const double exempt = c("KWOTA_NETTO_ZWOLNIENIE");
-    const double zero = c("KWOTA_NETTO_STAWKA_0");
-    const double notApplicable = c("KWOTA_NETTO_NIEDOTYCZY");
+    auto add = [&row](int k, double value) {
+        value = roundHalfUp(value, 2);
+        if (value != 0)
+            row.amounts[k] = roundHalfUp(row.amounts[k] + value, 2);
+    };
     if (typ == 7) {
         // The buyer accounts for the tax: the whole net, at whatever rate its lines were
-        // typed, is the reverse-charge supply of K_31.
-        row.amounts[31] = exempt + zero + notApplicable + c("KWOTA_NETTO_STAWKA_5")
-                          + c("KWOTA_NETTO_STAWKA_8") + c("KWOTA_NETTO_STAWKA_23");
+        // typed. A service to a buyer identified for VAT in another EU state is supplied
+        // outside the country (K_11) and is one of art. 100 ust. 1 pkt 4 (K_12); so is any
+        // on an EU invoice; an export's is outside the country only. K_31 is the domestic
+        // reverse charge alone, which the supplier declares there.
+        const double all = c.exempt + c.zero + c.notApplicable + c.net5 + c.net8 + c.net23
+                           + c.netX;
+        if (rodzaj == 8 || c.euVatBuyer) {
+            add(11, all);
+            add(12, all);
+        } else if (rodzaj == 12) {
+            add(11, all);
+        } else {
+            add(31, all);
+        }
         return row;
     }
-    row.amounts[10] = exempt;
-    if (rodzaj == 8 || rodzaj == 12) {
-        // Supplies abroad: services outside the country (np) in K_11, for an EU invoice also
-        // in K_12 as EU services; the 0 % supply to the EU in K_21, the export in K_22.
-        row.amounts[11] = notApplicable;
-        if (rodzaj == 8)
-            row.amounts[12] = notApplicable;
-        row.amounts[rodzaj == 8 ? 21 : 22] = zero;
-    } else {
-        row.amounts[13] = zero + notApplicable;
+    add(10, c.exempt);
+    // Not subject to the Polish tax (np I and np II) is supplied outside the country; np II,
+    // a service to a buyer identified for VAT in another EU state, also in K_12.
+    add(11, c.notApplicable);
+    add(12, rodzaj == 8 && c.euVatBuyer ? c.notApplicable : c.notApplicableEu);
+    add(rodzaj == 8 ? 21 : rodzaj == 12 ? 22 : 13, c.zero);
+    // 7 % goes with 8 % and 22 % with 23 %, as the boxes' captions say; "oo" lines are
+    // domestic reverse charge without tax of ours.
+    double net8 = c.net8, vat8 = c.vat8, net23 = c.net23, vat23 = c.vat23;
+    const double otherNet = c.netX - c.netReverseCharge;
+    switch (jpkV7OtherRatePair(otherNet, c.vatX)) {
+    case 8:
+        net8 += otherNet;
+        vat8 += c.vatX;
+        break;
+    case 23:
+        net23 += otherNet;
+        vat23 += c.vatX;
+        break;
+    case 0:
+        break;
+    default:
+        row.otherRateRefused = true;
+        break;
     }
-    row.amounts[15] = c("KWOTA_NETTO_STAWKA_5");
-    row.amounts[16] = c("KWOTA_VAT_STAWKA_5");
-    row.amounts[17] = c("KWOTA_NETTO_STAWKA_8");
-    row.amounts[18] = c("KWOTA_VAT_STAWKA_8");
-    row.amounts[19] = c("KWOTA_NETTO_STAWKA_23");
-    row.amounts[20] = c("KWOTA_VAT_STAWKA_23");
-    row.outputTax = c("KWOTA_VAT_STAWKA_5") + c("KWOTA_VAT_STAWKA_8") + c("KWOTA_VAT_STAWKA_23");
+    add(15, c.net5);
+    add(16, c.vat5);
+    add(17, net8);
+    add(18, vat8);
+    add(19, net23);
+    add(20, vat23);
+    add(31, c.netReverseCharge);
+    for (int k : {16, 18, 20}) {
+        auto it = row.amounts.find(k);
+        if (it != row.amounts.end())
+            row.outputTax += it->second;
+    }
+    row.outputTax = roundHalfUp(row.outputTax, 2);
     return row;
 }
 
@@ -167,7 +196,7 @@ const Purchaser *JpkVat::party(const QString &ident)
 void JpkVat::writeParty(JpkElement &row, const Purchaser *record, const char *number,
                         const char *name, const char *address)
 {
-    const QString nip = record ? removeWhitespace(record->getNip()) : QString();
+    const QString nip = record ? taxNumberCharacters(record->getNip()) : QString();
     setTextElement(row, QString::fromLatin1(number),
                    nip.isEmpty() ? QStringLiteral("brak") : nip);
     setTextElement(row, QString::fromLatin1(name), record ? partyName(*record) : QString());
@@ -178,29 +207,58 @@ void JpkVat::writeParty(JpkElement &row, const Purchaser *record, const char *nu
 void JpkVat::writeSalesRow(const QString &sql, const QVariantList &parameters)
 {
     JpkQuery query(sql, parameters);
+    JpkSalesLines lines;
     int count = 0;
     double total = 0.0;
+    QStringList refused;
     while (query.next()) {
         JpkElement row = newElement(QStringLiteral("SprzedazWiersz"));
         setTextElement(row, QStringLiteral("LpSprzedazy"), QString::number(count + 1));
-        writeParty(row, party(query.getString("IDENT_KONTRAHENTA_DANE")), "NrKontrahenta",
-                   "NazwaKontrahenta", "AdresKontrahenta");
-        setTextElement(row, QStringLiteral("DowodSprzedazy"), query.getString("NR_FAKTURY"));
+        const Purchaser *buyer = party(query.getString("IDENT_KONTRAHENTA_DANE"));
+        writeParty(row, buyer, "NrKontrahenta", "NazwaKontrahenta", "AdresKontrahenta");
+        const QString number = query.getString("NR_FAKTURY");
+        setTextElement(row, QStringLiteral("DowodSprzedazy"), number);
         const QDate issued = query.getDate("DATA_WYST");
         const QDate sold = query.getDate("DATA_SPRZEDAZY");
         setTextElement(row, QStringLiteral("DataWystawienia"), formatDateIso(issued));
         if (sold != issued)
             setTextElement(row, QStringLiteral("DataSprzedazy"), formatDateIso(sold));
-        QHash<QString, double> columns;
-        for (const char *column : kSalesColumns)
-            columns.insert(QString::fromLatin1(column), query.getDouble(column));
+        JpkV7SalesColumns columns;
+        columns.exempt = query.getDouble("KWOTA_NETTO_ZWOLNIENIE");
+        columns.zero = query.getDouble("KWOTA_NETTO_STAWKA_0");
+        columns.notApplicable = query.getDouble("KWOTA_NETTO_NIEDOTYCZY");
+        columns.net5 = query.getDouble("KWOTA_NETTO_STAWKA_5");
+        columns.vat5 = query.getDouble("KWOTA_VAT_STAWKA_5");
+        columns.net8 = query.getDouble("KWOTA_NETTO_STAWKA_8");
+        columns.vat8 = query.getDouble("KWOTA_VAT_STAWKA_8");
+        columns.net23 = query.getDouble("KWOTA_NETTO_STAWKA_23");
+        columns.vat23 = query.getDouble("KWOTA_VAT_STAWKA_23");
+        columns.netX = query.getDouble("KWOTA_NETTO_STAWKA_X");
+        columns.vatX = query.getDouble("KWOTA_VAT_STAWKA_X");
+        columns.euVatBuyer = buyer
+                             && isEuVatRegisteredBuyer(buyer->getAddress().getCountryCode(),
+                                                       buyer->getNip());
+        const JpkSalesLines::Split split
+            = lines.split(number, columns.notApplicable, columns.netX, columns.euVatBuyer);
+        columns.notApplicableEu = split.notApplicableEu;
+        columns.netReverseCharge = split.netReverseCharge;
         const JpkVatSalesRow amounts
             = jpkVatSalesAmounts(query.getInt("TYP"), query.getInt("RODZAJ"), columns);
+        if (amounts.otherRateRefused)
+            refused << number;
         for (const auto &[k, value] : amounts.amounts)
             addTextElement(row, QStringLiteral("K_%1").arg(k), amount(value));
         total += amounts.outputTax;
         append(row);
         ++count;
+    }
+    // An amount at a rate no box takes (3 %, 4 %) would silently be left out of the file.
+    if (!refused.isEmpty()) {
+        setFailure(QStringLiteral("Kwoty ze stawką VAT, której nie przewiduje żadne pole "
+                                  "pliku (inną niż 23%, 22%, 8%, 7%, 5%, 0%, zw, np, oo), w "
+                                  "dokumentach: ")
+                   + refused.join(QStringLiteral(", ")));
+        throw std::runtime_error(failureText().toStdString());
     }
     writeSalesControl(count, total);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JpkDocument.h"
+#include "JpkV7Rules.h"
 
 #include <QHash>
 #include <QVariantList>
@@ -14,15 +15,22 @@ class Purchaser;
 // The amounts of one sales row of the VAT register by column K_n.
 using JpkVatAmounts = std::map<int, double>;
 
-// The register amounts of a sales row, each net once by what it is, and the output tax the
-// row adds to the control sum. `rodzaj` is the document type (8 EU, 12 export), `typ` the
-// VAT scheme (7 reverse charge); the amounts are the register's columns by name.
+// The register amounts of a sales row, each net once by what it is and rounded to the grosz,
+// and the output tax the row adds to the control sum (its K_16 + K_18 + K_20). `rodzaj` is
+// the document type (8 EU, 12 export), `typ` the VAT scheme (7 reverse charge).
 struct JpkVatSalesRow
 {
     JpkVatAmounts amounts;
     double outputTax = 0.0;
+    // An amount at a rate that no box takes (3 %, 4 %): the row cannot be declared.
+    bool otherRateRefused = false;
 };
-JpkVatSalesRow jpkVatSalesAmounts(int typ, int rodzaj, const QHash<QString, double> &columns);
+// Exempt K_10; not subject to the Polish tax (np I, np II) K_11, np II also K_12; 0 % K_13 at
+// home, K_21 on an EU invoice, K_22 on an export; 5 % K_15/K_16; 7 % and 8 % K_17/K_18; 22 %
+// and 23 % K_19/K_20; domestic reverse charge ("oo" lines, or the whole net of a `typ` 7
+// document of a domestic buyer) K_31; a reverse-charge service to a buyer identified for VAT
+// in another EU state, or on an EU invoice, K_11 and K_12.
+JpkVatSalesRow jpkVatSalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &columns);
 
 // The JPK_VAT file, version 3: the sales and purchase registers of one issuer for a range of
 // dates of sale, each followed by its control sums.

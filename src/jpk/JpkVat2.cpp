@@ -2,6 +2,7 @@
 
 #include "DeclarationClass.h"
 #include "JpkQuery.h"
+#include "JpkSalesLines.h"
 #include "JpkV7Rules.h"
 
 #include <Converter.h>
@@ -60,6 +61,7 @@ JpkV7SalesColumns salesColumns(const JpkVat2::SalesRecord &r)
     c.vat23 = r.vat23;
     c.netX = r.netX;
     c.vatX = r.vatX;
+    c.euVatBuyer = r.euVatBuyer;
     return c;
 }
 
@@ -210,44 +212,17 @@ std::vector<JpkVat2::SalesRecord> JpkVat2::readSales(const QString &sql,
 
 void JpkVat2::splitNotTaxable(std::vector<SalesRecord> &records)
 {
-    std::unique_ptr<JpkQuery> lines;
+    JpkSalesLines lines;
     for (SalesRecord &r : records) {
-        if (r.notApplicable == 0 || r.rodzaj == 8)
+        if (r.notApplicable == 0 && r.typ != 7)
             continue;
         const Purchaser *buyer = party(r.ident);
-        const QString country = buyer ? buyer->getAddress().getCountryCode() : QString();
-        const QVariantList number{r.number};
-        if (lines)
-            lines->rerun(number);
-        else
-            lines = std::make_unique<JpkQuery>(
-                QStringLiteral("SELECT STAWKA_VAT, GROSS, PREVIOUS_STATE FROM "
-                               "P_E_INVOICE_ITEMS(?)"),
-                number);
-        // A correction's lines are its state after and, marked, its state before.
-        double first = 0;
-        double second = 0;
-        bool any = false;
-        while (lines->next()) {
-            const QString rate = lines->getString("STAWKA_VAT").trimmed();
-            if (rate != QLatin1String("np.") && rate != QLatin1String("np I")
-                && rate != QLatin1String("np II") && rate != QLatin1String("nd."))
-                continue;
-            any = true;
-            double gross = lines->getDouble("GROSS");
-            if (lines->getString("PREVIOUS_STATE").trimmed() == QLatin1String("1"))
-                gross = -gross;
-            (isJpkNpSecondKind(rate, country) ? second : first) += gross;
-        }
-        if (!any) {
-            if (isJpkNpSecondKind(QStringLiteral("np."), country))
-                r.notApplicableEu = r.notApplicable;
-            continue;
-        }
-        // The register's amount may be a share of the lines (an advance): the split follows
-        // the lines' proportion.
-        const double all = first + second;
-        r.notApplicableEu = all != 0 ? r.notApplicable * second / all : second;
+        r.euVatBuyer = buyer
+                       && isEuVatRegisteredBuyer(buyer->getAddress().getCountryCode(),
+                                                 buyer->getNip());
+        if (r.notApplicable != 0)
+            r.notApplicableEu
+                = lines.split(r.number, r.notApplicable, 0, r.euVatBuyer).notApplicableEu;
     }
 }
 
@@ -525,7 +500,7 @@ void JpkVat2::writeSalesRecords(const std::vector<SalesRecord> &records)
         JpkElement row = newElement(QStringLiteral("SprzedazWiersz"));
         setTextElement(row, QStringLiteral("LpSprzedazy"), QString::number(count + 1));
         const Purchaser *customer = party(r.ident);
-        const QString nip = customer ? removeWhitespace(customer->getNip()) : QString();
+        const QString nip = customer ? taxNumberCharacters(customer->getNip()) : QString();
         setTextElement(row, QStringLiteral("NrKontrahenta"),
                        nip.isEmpty() ? QStringLiteral("BRAK") : nip);
         setTextElement(row, QStringLiteral("NazwaKontrahenta"),
@@ -591,7 +566,7 @@ void JpkVat2::writePurchaseRecords(const std::vector<PurchaseRecord> &records)
         JpkElement row = newElement(QStringLiteral("ZakupWiersz"));
         setTextElement(row, QStringLiteral("LpZakupu"), QString::number(count + 1));
         const Purchaser *supplier = party(r.ident);
-        const QString nip = supplier ? removeWhitespace(supplier->getNip()) : QString();
+        const QString nip = supplier ? taxNumberCharacters(supplier->getNip()) : QString();
         setTextElement(row, QStringLiteral("NrDostawcy"),
                        nip.isEmpty() ? QStringLiteral("brak") : nip);
         setTextElement(row, QStringLiteral("NazwaDostawcy"),

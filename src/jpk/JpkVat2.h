@@ -68,6 +68,7 @@ public:
         double exempt = 0, zero = 0, notApplicable = 0, net5 = 0, vat5 = 0, net8 = 0, vat8 = 0,
                net23 = 0, vat23 = 0, netX = 0, vatX = 0;
         double notApplicableEu = 0; // the np II part of notApplicable
+        bool euVatBuyer = false;    // the buyer is identified for VAT in another EU state
     };
     struct PurchaseRecord
     {
@@ -100,9 +101,8 @@ private:
     // The rows of a register's SELECT (all the register's columns), its "?" bound in order.
     std::vector<SalesRecord> readSales(const QString &sql, const QVariantList &period) const;
     std::vector<PurchaseRecord> readPurchases(const QString &sql, const QVariantList &period) const;
-    // Sets the np II part of each record's not-taxable net from its document's lines and its
-    // buyer's country. A document without lines of its own (an export or a legacy advance
-    // invoice) is np II as a whole when its buyer is of another EU state.
+    // Sets whether each record's buyer is identified for VAT in another EU state, and the np
+    // II part of its not-taxable net from its document's lines (JpkSalesLines).
     void splitNotTaxable(std::vector<SalesRecord> &records);
     void writeSalesRecords(const std::vector<SalesRecord> &records);
     void writePurchaseRecords(const std::vector<PurchaseRecord> &records);

@@ -66,7 +66,8 @@ public:
 
     // ---- parties and footer ----------------------------------------------------------------
     void writeSeller(const QString &sellerIdent);
-    // Returns the buyer's country code as FA(3) identifies it.
+    // Returns the buyer's country code as FA(3) identifies it, and notes whether the buyer is
+    // identified for VAT in another EU state.
     QString writeBuyer(const QString &buyerIdent, const QString &receiverIdent);
     void writeThirdParty(const QString &receiverIdent);
     // role: 0 seller, 1 buyer, 2 third party.
@@ -132,6 +133,11 @@ private:
     bool loadPurchaser(Purchaser &purchaser, const QString &ident);
 
     int m_productCodeKind = 0;
+    // The buyer is identified for VAT in another EU state (writeBuyer): "np." is np II.
+    bool m_euVatBuyer = false;
+    // A final invoice ("ROZ") of an order priced from gross: its rows go out gross (P_9B,
+    // P_11A); those of an order priced from net go out net (P_9A, P_11).
+    bool m_finalGrossRows = false;
 };
 
 // A new FA(3) writer; the creation date is kept with the form's constants.

@@ -57,11 +57,12 @@ struct NpSums
     double second = 0.0;
 };
 
-NpSums notTaxableSums(const QList<EInvoiceItem> &items, const QString &countryCode, bool correction)
+NpSums notTaxableSums(const QList<EInvoiceItem> &items, const QString &countryCode,
+                      bool euVatBuyer, bool correction)
 {
     NpSums sums;
     for (const EInvoiceItem &item : items) {
-        const QString code = ksefVatRateCode(item.vatRate, countryCode);
+        const QString code = ksefVatRateCode(item.vatRate, countryCode, euVatBuyer);
         const double value = correction && item.before ? -item.gross : item.gross;
         if (code == QLatin1String("np I"))
             sums.first += value;
@@ -81,12 +82,12 @@ double grosz(double value)
 // How an advance of the amount shares out over the rates of its order lines, as net and
 // VAT per FA(3) rate code; the gross shares add up to the advance to the grosz.
 QMap<QString, TaxValues> advanceByRate(const QList<EInvoiceItem> &lines, double advance,
-                                       const QString &countryCode)
+                                       const QString &countryCode, bool euVatBuyer)
 {
     QMap<QString, double> grossByCode;
     double total = 0.0;
     for (const EInvoiceItem &line : lines) {
-        grossByCode[ksefVatRateCode(line.vatRate, countryCode)] += line.gross;
+        grossByCode[ksefVatRateCode(line.vatRate, countryCode, euVatBuyer)] += line.gross;
         total += line.gross;
     }
     QMap<QString, TaxValues> shares;
@@ -106,6 +107,39 @@ QMap<QString, TaxValues> advanceByRate(const QList<EInvoiceItem> &lines, double 
         const double rate = code.toDouble(&percent);
         share.vat = percent ? grosz(gross * rate / (100.0 + rate)) : 0.0;
         share.net = grosz(gross - share.vat);
+        shares.insert(code, share);
+    }
+    return shares;
+}
+
+// The remaining amount of a final invoice shared out over the rates of its order: each rate
+// takes its part of the order's gross (the last rate the rest, so the parts add up to the
+// amount to the grosz); the VAT comes out of the part and the net is the difference, so that
+// each rate's net and VAT add up to its part. totals: computeTaxTotals of the order's lines;
+// the keys of the result are theirs ("23", "8", "5", "0", "np", "zw").
+QMap<QString, TaxValues> remainingByRate(const QMap<QString, TaxValues> &totals, double remaining)
+{
+    const QString order[] = {QStringLiteral("23"), QStringLiteral("8"), QStringLiteral("5"),
+                             QStringLiteral("0"),  QStringLiteral("np"), QStringLiteral("zw")};
+    const double total = totals.value(QStringLiteral("total")).gross;
+    QStringList codes;
+    for (const QString &code : order) {
+        if (totals.value(code).gross != 0.0)
+            codes << code;
+    }
+    QMap<QString, TaxValues> shares;
+    double given = 0.0;
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const QString &code = codes.at(i);
+        TaxValues share;
+        share.gross = i == codes.size() - 1
+                          ? grosz(remaining - given)
+                          : grosz(remaining * totals.value(code).gross / total);
+        given += share.gross;
+        bool percent = false;
+        const double rate = code.toDouble(&percent);
+        share.vat = percent ? grosz(share.gross * rate / (100.0 + rate)) : 0.0;
+        share.net = grosz(share.gross - share.vat);
         shares.insert(code, share);
     }
     return shares;
@@ -224,6 +258,14 @@ int EInvoice::writeBody(const QString &number)
                 = advance->getDouble(facts.correctedFinal ? QStringLiteral("POZOSTALO")
                                                           : QStringLiteral("WPLACONO"));
         }
+    }
+    if (facts.kind == QLatin1String("ROZ")) {
+        DataAccessI::Ptr order = DataAccessI::openQueryAccess(
+            59, QStringLiteral("SELECT LICZOD FROM FAKTURY_ZAL WHERE NR_FAKTURY = :NR_FAKTURY"),
+            true, byNumber);
+        m_finalGrossRows = order && !order->eof()
+                           && order->getString(QStringLiteral("LICZOD")).trimmed()
+                                  == QLatin1String("brutto");
     }
     facts.rate = header->getDouble(QStringLiteral("KURS"));
 
@@ -377,19 +419,16 @@ void EInvoice::writeAmounts(EInvoiceElement *fa, DataAccessI &header, const Body
             logError(QStringLiteral("Wartość pozycji 0: kwoty dokumentu ") + facts.number
                      + QStringLiteral(" zapisano bez przeliczenia"));
         } else {
-            const double ratio = R / itemsGross;
-            const TaxValues t23 = totals.value(QStringLiteral("23"));
-            const TaxValues t8 = totals.value(QStringLiteral("8"));
-            const TaxValues t5 = totals.value(QStringLiteral("5"));
-            N23 = t23.net * ratio;
-            V23 = t23.vat * ratio;
-            N8 = t8.net * ratio;
-            V8 = t8.vat * ratio;
-            N5 = t5.net * ratio;
-            V5 = t5.vat * ratio;
-            N0 = totals.value(QStringLiteral("0")).net * ratio;
-            Nnp = totals.value(QStringLiteral("np")).net * ratio;
-            Nzw = totals.value(QStringLiteral("zw")).net * ratio;
+            const QMap<QString, TaxValues> shares = remainingByRate(totals, R);
+            N23 = shares.value(QStringLiteral("23")).net;
+            V23 = shares.value(QStringLiteral("23")).vat;
+            N8 = shares.value(QStringLiteral("8")).net;
+            V8 = shares.value(QStringLiteral("8")).vat;
+            N5 = shares.value(QStringLiteral("5")).net;
+            V5 = shares.value(QStringLiteral("5")).vat;
+            N0 = shares.value(QStringLiteral("0")).net;
+            Nnp = shares.value(QStringLiteral("np")).net;
+            Nzw = shares.value(QStringLiteral("zw")).net;
         }
     }
 
@@ -438,19 +477,20 @@ void EInvoice::writeAmounts(EInvoiceElement *fa, DataAccessI &header, const Body
             if (advance && N0 != 0.0)
                 N0 = rebase(N0);
             addTextElement(fa, zeroRateElement(facts.countryCode), amount(N0), false);
-            if (finalAdvance && G != 0.0)
-                Nzw = rebase(Nzw);
+            // A final invoice's exempt net is already its share of the remaining amount.
             addTextElement(fa, QStringLiteral("tns:P_13_7"), amount(Nzw), false);
             if (advance && Nnp != 0.0)
                 Nnp = rebase(Nnp);
             // np I and np II each from their own lines: the header holds their sum. The
             // advance kinds and a converted correction hold it in another measure than the
             // lines, so there the lines give the split only.
-            const NpSums np = notTaxableSums(facts.items, facts.countryCode, facts.correction);
+            const NpSums np
+                = notTaxableSums(facts.items, facts.countryCode, m_euVatBuyer, facts.correction);
             double second = np.second;
             if (advance || finalAdvance || divide) {
+                // To the grosz, so that np I and np II add up to the not-taxable net.
                 const double lines = np.first + np.second;
-                second = lines != 0.0 ? Nnp * np.second / lines : 0.0;
+                second = lines != 0.0 ? grosz(Nnp * np.second / lines) : 0.0;
             }
             addTextElement(fa, QStringLiteral("tns:P_13_8"), amount(Nnp - second), false);
             addTextElement(fa, QStringLiteral("tns:P_13_9"), amount(second), false);
@@ -474,8 +514,9 @@ void EInvoice::writeAdvanceCorrectionAmounts(EInvoiceElement *fa, const BodyFact
             before << *pair.before;
         after << pair.after;
     }
-    const QMap<QString, TaxValues> was = advanceByRate(before, advance, facts.countryCode);
-    const QMap<QString, TaxValues> is = advanceByRate(after, advance, facts.countryCode);
+    const QMap<QString, TaxValues> was
+        = advanceByRate(before, advance, facts.countryCode, m_euVatBuyer);
+    const QMap<QString, TaxValues> is = advanceByRate(after, advance, facts.countryCode, m_euVatBuyer);
     auto difference = [&](const QString &code) {
         TaxValues change;
         change.net = grosz(is.value(code).net - was.value(code).net);

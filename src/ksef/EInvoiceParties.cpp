@@ -57,6 +57,7 @@ QString EInvoice::writeBuyer(const QString &buyerIdent, const QString &receiverI
         ->setText(receiverLoaded && receiver.isJst() ? QStringLiteral("1") : QStringLiteral("2"));
     element->appendChild(QStringLiteral("tns:GV"))
         ->setText(receiverLoaded && receiver.isGv() ? QStringLiteral("1") : QStringLiteral("2"));
+    m_euVatBuyer = isEuVatRegisteredBuyer(buyer.getAddress().getCountryCode(), buyer.getNip());
     return ksefCountryCode(buyer.getAddress().getCountryCode());
 }
 

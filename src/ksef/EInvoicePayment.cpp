@@ -114,7 +114,7 @@ QMap<QString, TaxValues> EInvoice::computeTaxTotals(const QList<EInvoiceItem> &i
 {
     QMap<QString, TaxValues> totals;
     for (const EInvoiceItem &item : items) {
-        const QString code = ksefVatRateCode(item.vatRate, countryCode);
+        const QString code = ksefVatRateCode(item.vatRate, countryCode, m_euVatBuyer);
         double net = item.net;
         const double gross = item.gross;
         double vat = 0.0;

@@ -153,9 +153,11 @@ void EInvoice::writeInvoiceRows(EInvoiceElement *fa, const QList<EInvoiceItem> &
         row->setChildValue(QStringLiteral("tns:P_8B"), quantityText(item.quantity));
         bool negative = false;
         const QString &rate = item.vatRate;
-        const QString code
-            = reverseCharge ? QStringLiteral("oo") : ksefVatRateCode(rate, countryCode);
-        if (!margin && !finalAdvance) {
+        const QString code = reverseCharge ? QStringLiteral("oo")
+                                           : ksefVatRateCode(rate, countryCode, m_euVatBuyer);
+        // A final invoice repeats its order's rows as the order was priced, net (as its
+        // corrections do) or gross; a margin document's rows are gross.
+        if (!margin && !(finalAdvance && m_finalGrossRows)) {
             const double netUnit = item.netUnit;
             negative = netUnit < 0;
             row->setChildValue(QStringLiteral("tns:P_9A"), unitPriceText(netUnit));
@@ -242,7 +244,8 @@ void EInvoice::writeOrderRow(EInvoiceElement *order, const EInvoiceItem &item, i
     row->setChildValue(QStringLiteral("tns:P_9AZ"), unitPriceText(item.netUnit));
     row->setChildValue(QStringLiteral("tns:P_11NettoZ"), amountText(item.net));
     row->setChildValue(QStringLiteral("tns:P_11VatZ"), amountText(item.gross - item.net));
-    row->setChildValue(QStringLiteral("tns:P_12Z"), ksefVatRateCode(item.vatRate, countryCode));
+    row->setChildValue(QStringLiteral("tns:P_12Z"),
+                       ksefVatRateCode(item.vatRate, countryCode, m_euVatBuyer));
     addTextElement(row, QStringLiteral("tns:GTUZ"), ksefGtuCode(item.gtu), false);
     if (before)
         row->setChildValue(QStringLiteral("tns:StanPrzedZ"), QStringLiteral("1"));

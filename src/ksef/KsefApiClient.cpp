@@ -15,6 +15,7 @@
 #include <IniFile.h>
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
+#include <Weakmethods.h>
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -134,7 +135,19 @@ KsefReply KsefApiClient::sendAuthorized(const QByteArray &method, const QString 
         if (!access.isEmpty())
             reply = rest.send(method, path, access.toUtf8(), body);
     }
+    noteBlock(reply);
     return reply;
+}
+
+void KsefApiClient::noteBlock(const KsefReply &reply)
+{
+    if (!reply.completed || reply.status != 429
+        || reply.retryAfterSeconds <= endpoint.retryAfterLimitSeconds)
+        return;
+    m_blockedUntil = currentDateTime().addSecs(reply.retryAfterSeconds);
+    logError(QStringLiteral("KsefApiClient KSeF blocks requests for %1 s, until ")
+                 .arg(reply.retryAfterSeconds)
+             + m_blockedUntil.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
 bool KsefApiClient::addressRefused(const char *operation)
@@ -255,10 +268,12 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
     if (!reply.ok()) {
         logError(QStringLiteral("KsefApiClient::SendInvoice ") + fileName + QStringLiteral(": ")
                  + reply.describe());
-        // A session KSeF no longer knows is of no use to the next invoice either.
+        // A session KSeF refuses invoices into is of no use to the next invoice either: it is
+        // closed now (KSeF then prepares the UPO of what it took), or kept for the next run
+        // when KSeF cannot close it now.
         if (reply.completed && (reply.status == 400 || reply.status == 404 || reply.status == 410)
             && sessionClient)
-            sessionClient->dropSession();
+            sessionClient->closeSession();
         // Whether KSeF took the file is told by the session's list, not by this answer (a
         // 5xx or a broken connection may come after KSeF took it): the caller tells the user
         // once that is known.
@@ -414,6 +429,7 @@ QList<InvoiceStatusInfo> KsefApiClient::GetSessionInvoices(const QString &sessio
                 return invoices;
             reply = rest.send("GET", path, renewed.toUtf8(), nullptr, headers);
         }
+        noteBlock(reply);
         if (!reply.ok() || !reply.isObject) {
             logError(QStringLiteral("KsefApiClient::GetSessionInvoices ") + reply.describe());
             return invoices;

@@ -2,6 +2,7 @@
 
 #include "KsefRest.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -77,6 +78,10 @@ public:
     // The file name and KSeF's answer of the last SendInvoice whose send request failed;
     // empty when it did not get that far or succeeded.
     QString sendFailure() const { return lastSendFailure; }
+    // When KSeF answered 429 with a Retry-After beyond the waits the client takes on itself:
+    // the time (the program's clock) before which KSeF takes no further request; invalid
+    // otherwise. Every request inside the block lengthens it, so the caller stops.
+    QDateTime blockedUntil() const { return m_blockedUntil; }
     // Closes the online session this client's cache holds (one of this run, or one an
     // earlier run left open), so that KSeF prepares its collective UPO; nothing when none is
     // held. A session that cannot be closed is logged and forgotten, never told the user.
@@ -96,6 +101,8 @@ private:
     bool addressRefused(const char *operation);
     KsefReply sendAuthorized(const QByteArray &method, const QString &path,
                              const QByteArray *body, const QString &firstToken);
+    // Keeps the end of KSeF's block when the reply is a 429 the client did not wait out.
+    void noteBlock(const KsefReply &reply);
 
     std::unique_ptr<KsefAuthClient> authClient;
     std::unique_ptr<KsefSessionClient> sessionClient;
@@ -104,5 +111,6 @@ private:
     QString ksefToken;
     QString encryptedInvoicePath;
     QString lastSendFailure;
+    QDateTime m_blockedUntil;
     KsefEndpoint endpoint;
 };

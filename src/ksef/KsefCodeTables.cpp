@@ -65,7 +65,7 @@ QString ksefEnvironmentName(int environment)
     }
 }
 
-QString ksefVatRateCode(const QString &rate, const QString &countryCode)
+QString ksefVatRateCode(const QString &rate, const QString &countryCode, bool euVatBuyer)
 {
     const QString trimmed = trimControlCharacters(rate);
     const QString country = ksefCountryCode(countryCode);
@@ -80,12 +80,14 @@ QString ksefVatRateCode(const QString &rate, const QString &countryCode)
         return findEuVatPrefix(country).isEmpty() ? QStringLiteral("0 EX")
                                                   : QStringLiteral("0 WDT");
     }
-    // np II is a service taxed where its buyer is, one registered for VAT in another EU
-    // state; any other sale outside the Polish tax is np I.
+    // np II is a service taxed where its buyer is, one identified for VAT in another EU
+    // state (art. 100 ust. 1 pkt 4); any other sale outside the Polish tax is np I, a service
+    // to a private person of another EU state too.
     if (trimmed == QLatin1String("np."))
-        return findEuVatPrefix(country).isEmpty() || country == QLatin1String("PL")
-                   ? QStringLiteral("np I")
-                   : QStringLiteral("np II");
+        return euVatBuyer && !findEuVatPrefix(country).isEmpty()
+                       && country != QLatin1String("PL")
+                   ? QStringLiteral("np II")
+                   : QStringLiteral("np I");
     return trimmed;
 }
 

@@ -29,9 +29,10 @@ QString ksefEnvironmentName(int environment);
 
 // The FA(3) P_12 code of an item's rate text, for a buyer of the country code: "23", "8",
 // "5" unchanged, "zw." -> "zw", "0" -> "0 KR" (Poland), "0 WDT" (EU) or "0 EX" (elsewhere),
-// "np." -> "np II" (a buyer of another EU state) or "np I" (Poland and elsewhere); anything
-// else the trimmed rate.
-QString ksefVatRateCode(const QString &rate, const QString &countryCode);
+// "np." -> "np II" for a buyer identified for VAT in another EU state (euVatBuyer, as
+// isEuVatRegisteredBuyer tells it) and "np I" for any other buyer, a private person of
+// another EU state included; anything else the trimmed rate.
+QString ksefVatRateCode(const QString &rate, const QString &countryCode, bool euVatBuyer);
 
 // "GTU_01" to "GTU_13" for such a code in any letter case; an empty text otherwise.
 QString ksefGtuCode(const QString &gtu);

@@ -380,6 +380,37 @@ bool KsefDocumentStore::markNotSent(const KsefDocumentKey &key, const QString &h
     return ok && changed == 1;
 }
 
+bool KsefDocumentStore::releaseClaim(const KsefDocumentKey &key, const QString &hash,
+                                     const KsefDocumentRow &before)
+{
+    if (!key.isValid() || hash.isEmpty())
+        return false;
+    // An empty column was NULL or empty before; NULL is what a document never sent holds.
+    auto stored = [](const QString &value) { return value.isEmpty() ? QVariant() : QVariant(value); };
+    quint64 changed = 0;
+    const bool ok = inTransaction(
+        m_db, QStringLiteral("releaseClaim"), false, [&](fb::Transaction &tx) {
+            fb::Statement update(m_db, tx,
+                                 QStringLiteral("UPDATE ") + key.table
+                                     + QStringLiteral(" SET STATUS_KSEF = ?, KSEF_SESSION_ID = ?, "
+                                                      "KSEF_INVOICE_HASH = ?, "
+                                                      "KSEF_REFERENCE_NUMBER = ?, NUMER_KSEF = ? "
+                                                      "WHERE ")
+                                     + key.keyColumn
+                                     + QStringLiteral(" = ? AND STATUS_KSEF = ? AND "
+                                                      "KSEF_INVOICE_HASH = ? AND "
+                                                      "COALESCE(KSEF_REFERENCE_NUMBER, '') = ''"));
+            const QVariantList values{stored(before.status), stored(before.session),
+                                      stored(before.hash),   stored(before.reference),
+                                      stored(before.ksefNumber), key.number,
+                                      ClaimedStatus,         hash};
+            for (int i = 0; i < values.size(); ++i)
+                update.bind(i, values.at(i));
+            changed = update.execute();
+        });
+    return ok && changed == 1;
+}
+
 bool KsefDocumentStore::markNeverSent(const KsefDocumentKey &key)
 {
     if (!key.isValid())

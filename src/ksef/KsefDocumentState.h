@@ -87,6 +87,11 @@ public:
                                 const InvoiceStatusInfo &info);
     // "Nie wysłano" for a claim whose invoice KSeF never received; free to send again.
     bool markNotSent(const KsefDocumentKey &key, const QString &hash);
+    // Gives back the claim of the hash whose send KSeF refused before reading it (a rate
+    // limit): status, session, hash, reference and KSeF number as they were before (the row
+    // read before the claim). Only while the row is still that claim without reference.
+    bool releaseClaim(const KsefDocumentKey &key, const QString &hash,
+                      const KsefDocumentRow &before);
     // "Nie wysłano" for a row without reference, session and KSeF number.
     bool markNeverSent(const KsefDocumentKey &key);
 

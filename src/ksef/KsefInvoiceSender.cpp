@@ -37,6 +37,12 @@ KsefSendResult KsefInvoiceSender::send(const KsefSendItem &item)
         result.outcome = KsefSendResult::AlreadyPending;
         return result;
     }
+    if (m_client.blockedUntil().isValid()) {
+        // A request inside KSeF's block only lengthens it.
+        result.outcome = KsefSendResult::Blocked;
+        result.blockedUntil = m_client.blockedUntil();
+        return result;
+    }
     const QString session = m_client.openSession();
     if (session.isEmpty()) {
         result.outcome = KsefSendResult::NoSession;
@@ -64,6 +70,20 @@ KsefSendResult KsefInvoiceSender::send(const KsefSendItem &item)
     }
 
     const QString reference = m_client.SendInvoice(item.fileName);
+    if (reference.isEmpty() && m_client.blockedUntil().isValid()) {
+        // KSeF answers its rate limit before it reads a request: the file was not taken. The
+        // claim is given back, so nothing is stored as failed and the document stays free to
+        // send once the block is over; asking for the session's list now would only lengthen
+        // the block.
+        if (!m_store.releaseClaim(item.key, item.hash, row))
+            logError(QStringLiteral("KsefInvoiceSender::send ") + item.key.number
+                     + QStringLiteral(": the claim of a send KSeF refused could not be given "
+                                      "back; the next refresh settles it"));
+        result.outcome = KsefSendResult::Blocked;
+        result.blockedUntil = m_client.blockedUntil();
+        result.failure = m_client.sendFailure();
+        return result;
+    }
     if (reference.isEmpty()) {
         // Whether KSeF took the file is told by the session's list, not by the failed answer.
         KsefSendResult settled = settle(item.key, session, item.hash);

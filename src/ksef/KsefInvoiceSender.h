@@ -4,6 +4,7 @@
 #include "KsefDocumentState.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -30,7 +31,8 @@ struct KsefSendResult
         Unsettled,       // sent but KSeF's answer was lost: settled by the next refresh
         Missing,         // the document is no longer stored
         Failed,          // the database refused; nothing sent
-        Interrupted      // stopped by the interruption hook
+        Interrupted,     // stopped by the interruption hook
+        Blocked          // KSeF's rate limit refused the send: nothing sent, the row as before
     };
     Outcome outcome = Failed;
     // NotSent or Unsettled after a send request that failed: the file name and KSeF's answer
@@ -38,6 +40,8 @@ struct KsefSendResult
     // as the cause when that list could not be read either.
     QString failure;
     QString reference;
+    // Blocked: the time before which KSeF takes no request (the program's clock).
+    QDateTime blockedUntil;
     KsefStatusWrite status;
     InvoiceStatusInfo info;
 };

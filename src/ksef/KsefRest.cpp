@@ -148,14 +148,15 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
             if (reply.isObject)
                 reply.object = doc.object();
         }
-        if (!reply.completed || reply.status != 429 || attempt >= kMaxRetries)
+        if (!reply.completed || reply.status != 429)
             return reply;
         // KSeF names the wait in whole seconds; a missing or odd value waits one second.
         bool numeric = false;
         int seconds = response.header("Retry-After").trimmed().toInt(&numeric);
         if (!numeric || seconds < 0)
             seconds = 1;
-        if (seconds > m_endpoint.retryAfterLimitSeconds)
+        reply.retryAfterSeconds = seconds;
+        if (attempt >= kMaxRetries || seconds > m_endpoint.retryAfterLimitSeconds)
             return reply;
         if (!wait(seconds * m_endpoint.retryAfterSecondMs, m_endpoint.cancelled))
             return reply;

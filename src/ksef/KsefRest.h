@@ -60,6 +60,9 @@ struct KsefReply
     // The body as a JSON object; isObject false when it is none.
     QJsonObject object;
     bool isObject = false;
+    // A 429's Retry-After in seconds (a missing or odd value counts as 1); -1 for any other
+    // answer.
+    int retryAfterSeconds = -1;
 
     // KSeF's successes: 200, 201, 202 and 204.
     bool ok() const;

@@ -60,8 +60,10 @@ void KsefWorker::releaseClient()
     if (!m_client)
         return;
     // The seller's documents of this run are done (or the run was cancelled): the session
-    // they went into is closed.
-    m_client->closeSession();
+    // they went into is closed. Inside KSeF's block the close would only lengthen it: the
+    // session is kept and closed by the next run.
+    if (!m_client->blockedUntil().isValid())
+        m_client->closeSession();
     m_client.reset();
 }
 
@@ -142,6 +144,13 @@ void KsefWorker::runSend(KsefDocumentStore &store)
         Q_EMIT itemDone(result);
         if (result.send.outcome == KsefSendResult::Interrupted)
             return;
+        // KSeF blocks requests for longer than is worth waiting: every further request would
+        // lengthen the block, so this one and the rest wait for the user's next try.
+        if (result.send.outcome == KsefSendResult::Blocked) {
+            m_blockedUntil = result.send.blockedUntil;
+            m_unsent.store(total - i);
+            return;
+        }
         // KSeF cannot be reached: the rest stay as they are instead of each failing alike.
         if (result.send.outcome == KsefSendResult::NoSession
             || result.send.outcome == KsefSendResult::Unsettled) {

@@ -5,6 +5,7 @@
 
 #include <Attachment.h>
 
+#include <QDateTime>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -73,8 +74,11 @@ public:
     // After the run: whether any stored status changed, and how many rows were asked.
     bool anyStatusWritten() const { return m_anyWritten.load(); }
     int asked() const { return m_asked.load(); }
-    // Documents a send left unsent because KSeF could not be reached.
+    // Documents a send left unsent because KSeF could not be reached or blocked requests.
     int unsent() const { return m_unsent.load(); }
+    // When KSeF's rate limit stopped the send: the time it takes requests again; invalid
+    // otherwise. Read after the run.
+    QDateTime blockedUntil() const { return m_blockedUntil; }
 
 Q_SIGNALS:
     // Before each document: its position (1-based) and the count.
@@ -116,4 +120,5 @@ private:
     std::atomic<int> m_unsent{0};
     std::unique_ptr<KsefApiClient> m_client;
     QString m_clientNip;
+    QDateTime m_blockedUntil;
 };

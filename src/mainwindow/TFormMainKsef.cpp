@@ -579,6 +579,7 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
             break;
         case KsefSendResult::NoSession:
         case KsefSendResult::Interrupted:
+        case KsefSendResult::Blocked:
             break;
         }
         if (result.index >= 0 && result.index < items.size())
@@ -588,11 +589,22 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
         runKsefWorker(&worker, *progress);
     else
         runKsefWorker(&worker, QStringLiteral("Trwa wysyłanie faktury do KSeF..."));
-    if (worker.unsent() > 0)
+    if (worker.blockedUntil().isValid()) {
+        const QDateTime until = worker.blockedUntil();
+        const QString when = until.date() == currentDate()
+                                 ? until.toString(QStringLiteral("HH:mm:ss"))
+                                 : until.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        showMessageBox(mtWarning, QStringLiteral("KSeF chwilowo nie przyjmuje żądań (przekroczony "
+                                                 "limit). Wysyłanie przerwano; faktury (%1) nie "
+                                                 "zostały wysłane. Spróbuj ponownie po %2.")
+                                      .arg(worker.unsent())
+                                      .arg(when));
+    } else if (worker.unsent() > 0) {
         showMessageBox(mtWarning, QStringLiteral("Nie można połączyć się z KSeF. Wysyłanie "
                                                  "przerwano; pozostałe faktury (%1) nie zostały "
                                                  "wysłane.")
                                       .arg(worker.unsent()));
+    }
     // What a cancel left unsent keeps no file behind.
     for (const KsefWorkItem &item : items)
         deleteFileIfExists(dataFolder + item.send.fileName);

@@ -509,6 +509,17 @@ TEST(Converter, NormalizeNip)
     }
 }
 
+TEST(Converter, TaxNumberCharactersAreLettersAndDigitsOnly)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"774-000-14-54", "7740001454"}, {"PL 774 000 14 54", "PL7740001454"},
+        {"DE 123.456.789", "DE123456789"}, {"\t98-7654321\n", "987654321"}, {"", ""},
+        {"ÄÖ-12", "12"},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(taxNumberCharacters(u(text)), u(expected)) << text;
+}
+
 TEST(Converter, FormatNumberPattern)
 {
     const QDate date(2026, 3, 5);

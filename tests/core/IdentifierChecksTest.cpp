@@ -167,6 +167,23 @@ TEST(IdentifierChecks, VatRatesAndEuPrefixes)
     EXPECT_EQ(findEuVatPrefix(u("PLX")), QString());
 }
 
+TEST(IdentifierChecks, AnEuVatRegisteredBuyerIsOneOfAnotherEuStateWithAVatNumber)
+{
+    const struct
+    {
+        const char *country;
+        const char *taxNumber;
+        bool registered;
+    } cases[] = {
+        {"DE", "DE123456789", true}, {"DE", "123456789", true},  {"GR", "EL123456789", true},
+        {"DE", "", false},           {"DE", "  ", false},        {"DE", "brak", false},
+        {"PL", "7740001454", false}, {"NO", "NO123456789", false}, {"", "DE123456789", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isEuVatRegisteredBuyer(u(c.country), u(c.taxNumber)), c.registered)
+            << c.country << " / " << c.taxNumber;
+}
+
 TEST(IdentifierChecks, ExtractLongestNumber)
 {
     const struct

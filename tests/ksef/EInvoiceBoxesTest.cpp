@@ -211,8 +211,9 @@ TEST_F(EInvoiceBoxes, ACorrectionOfAnAdvanceShowsTheAdvancesChangeAndTheOrderBef
                            "3|Części|1|1000.00|80.00|8", "4|Części|-|500.00|40.00|8"}));
 }
 
-// np I and np II each from their own lines; a plain "np." is np II only for a buyer of
-// another EU state.
+// np I and np II each from their own lines; a plain "np." is np II only for a buyer
+// identified for VAT in another EU state (art. 100 ust. 1 pkt 4): a German company with its
+// VAT number, not a private person living in Germany.
 TEST_F(EInvoiceBoxes, NotTaxableLinesGoToTheirOwnBoxes)
 {
     const struct
@@ -224,8 +225,14 @@ TEST_F(EInvoiceBoxes, NotTaxableLinesGoToTheirOwnBoxes)
     } cases[] = {
         {"K1", "400.00", "200.00", {"np I", "np II", "np I"}},
         {"KDE", "100.00", "500.00", {"np I", "np II", "np II"}},
+        {"KDEP", "400.00", "200.00", {"np I", "np II", "np I"}},
     };
     ASSERT_EQ(exec(QStringLiteral("UPDATE KONTRAHENCI SET NR_DOMU = '1' WHERE IDENT = 'KDE'")),
+              QString());
+    ASSERT_EQ(exec(QStringLiteral(
+                  "INSERT INTO KONTRAHENCI (IDENT, NIP, IMIE, NAZWISKO, TYPE_OF_COMPANY, ULICA, "
+                  "NR_DOMU, KOD, MIEJSCOWOSC, COUNTRY_CODE) VALUES ('KDEP', '', 'Hans', 'Weber', "
+                  "1, 'Gartenweg', '4', '80331', 'München', 'DE')")),
               QString());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.customer);
@@ -242,7 +249,62 @@ TEST_F(EInvoiceBoxes, NotTaxableLinesGoToTheirOwnBoxes)
         expectBoxes({{"Fa/P_13_8", c.p13_8}, {"Fa/P_13_9", c.p13_9}, {"Fa/P_15", "600.00"}},
                     spec.number);
         EXPECT_EQ(invoiceRows(file, "Fa/FaWiersz", {QStringLiteral("P_12")}), c.codes);
+        if (QByteArray(c.customer) == "KDEP") {
+            EXPECT_EQ(file.value(QStringLiteral("Podmiot2/DaneIdentyfikacyjne/BrakID")),
+                      QStringLiteral("1"));
+        }
     }
+}
+
+// The final invoice of an order of 307 500.00 net at 8 % (gross 332 100.00) and 4 500.00 net
+// at 23 % (gross 5 535.00), 337 635.00 in all, after an advance of 30 000.00: 307 635.00 is
+// left. Computed by hand from the order's gross, the VAT out of each share:
+//   8 %:  332 100.00 × 307 635 / 337 635 = 302 591.80, VAT × 8 / 108 = 22 414.21,
+//         net 280 177.59
+//   23 %: the rest 307 635.00 − 302 591.80 = 5 043.20, VAT × 23 / 123 = 943.04,
+//         net 4 100.16
+// 280 177.59 + 22 414.21 + 4 100.16 + 943.04 = 307 635.00, P_15. The order is priced from
+// net: its rows go out net. The sales register the JPK files read holds the same figures.
+TEST_F(EInvoiceBoxes, AFinalInvoiceSharesTheRemainingGrossOverTheRates)
+{
+    const QList<EItem> order{{QStringLiteral("Remont silnika"), 1, 307500.00, QStringLiteral("8")},
+                             {QStringLiteral("Części"), 1, 4500.00, QStringLiteral("23")}};
+    storeAdvance(QStringLiteral("ZA/1"), QString(), 0, 30000.00, order);
+    storeAdvance(QStringLiteral("ZA/2"), QStringLiteral("ZA/1"), 2, 0, order);
+    ASSERT_FALSE(HasFailure());
+    expectAccepted(QStringLiteral("ZA/2"));
+    writeValid(QStringLiteral("ZA/2"));
+    expectBoxes({{"Fa/RodzajFaktury", "ROZ"},
+                 {"Fa/P_13_1", "4100.16"},
+                 {"Fa/P_14_1", "943.04"},
+                 {"Fa/P_13_2", "280177.59"},
+                 {"Fa/P_14_2", "22414.21"},
+                 {"Fa/P_15", "307635.00"}},
+                QStringLiteral("ZA/2"));
+    EXPECT_EQ(invoiceRows(file, "Fa/FaWiersz",
+                          {QStringLiteral("P_7"), QStringLiteral("P_9A"), QStringLiteral("P_11"),
+                           QStringLiteral("P_9B"), QStringLiteral("P_11A"),
+                           QStringLiteral("P_12")}),
+              (QStringList{"Remont silnika|307500.00|307500.00|-|-|8",
+                           "Części|4500.00|4500.00|-|-|23"}));
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "SELECT CAST(KWOTA_NETTO_STAWKA_8 AS NUMERIC(18,2)) || '|' || "
+                  "CAST(KWOTA_VAT_STAWKA_8 AS NUMERIC(18,2)) || '|' || "
+                  "CAST(KWOTA_NETTO_STAWKA_23 AS NUMERIC(18,2)) || '|' || "
+                  "CAST(KWOTA_VAT_STAWKA_23 AS NUMERIC(18,2)) FROM V_REJESTR_FAKTUR_ALL_SUMAN "
+                  "WHERE NR_FAKTURY = 'ZA/2'")),
+              QStringLiteral("280177.59|22414.21|4100.16|943.04"));
+
+    // An order priced from gross is repeated gross.
+    ASSERT_EQ(exec(QStringLiteral(
+                  "UPDATE FAKTURY_ZAL SET LICZOD = 'brutto' WHERE NR_FAKTURY = 'ZA/2'")),
+              QString());
+    writeValid(QStringLiteral("ZA/2"));
+    EXPECT_EQ(invoiceRows(file, "Fa/FaWiersz",
+                          {QStringLiteral("P_9A"), QStringLiteral("P_11"), QStringLiteral("P_11A"),
+                           QStringLiteral("P_12")}),
+              (QStringList{"-|-|332100.00|8", "-|-|5535.00|23"}));
+    EXPECT_EQ(file.value(QStringLiteral("Fa/P_13_2")), QStringLiteral("280177.59"));
 }
 
 // Reverse charge, the lines typed at 23 % or at "0": every line "oo", no tax, the net due.

@@ -161,8 +161,10 @@ Expected finalAdvance(EInvoiceTest &t, bool withKsefNumbers)
     share.addGross(remaining);
     e.rates = {share};
     e.gross = remaining;
+    // The order is priced from net: its rows go out net.
     e.values = {{QStringLiteral("Fa/RodzajFaktury"), QStringLiteral("ROZ")},
-                {QStringLiteral("Fa/FaWiersz/P_11A"), QStringLiteral("1230.00")}};
+                {QStringLiteral("Fa/FaWiersz/P_11"), QStringLiteral("1000.00")}};
+    e.absent = {QStringLiteral("Fa/FaWiersz/P_11A")};
     if (withKsefNumbers)
         e.values << std::pair{QStringLiteral("Fa/FakturaZaliczkowa/NrKSeFFaZaliczkowej"), kKsefA};
     else

@@ -9,6 +9,7 @@ struct TextCase
     const char *input;
     const char *country;
     const char *expected;
+    bool euVatBuyer = true; // identified for VAT, as a buyer with a VAT number
 };
 
 TEST(KsefCodeTables, VatRateCodesFollowTheBuyersCountry)
@@ -18,12 +19,18 @@ TEST(KsefCodeTables, VatRateCodesFollowTheBuyersCountry)
         {"zw.", "PL", "zw"},   {"0", "PL", "0 KR"},    {"0", "--", "0 KR"},   {"0", "DE", "0 WDT"},
         {"0", "GR", "0 WDT"},  {"0", "US", "0 EX"},    {"0", "", "0 EX"},     {"np.", "PL", "np I"},
         {"np.", "--", "np I"}, {"np.", "FR", "np II"}, {"np.", "NO", "np I"}, {"oo", "PL", "oo"},
-        {"22", "PL", "22"},    {"zw", "PL", "zw"},
+        {"22", "PL", "22"},    {"zw", "PL", "zw"},     {"np.", "GR", "np II"},
+        // A private person of another EU state: the service is not taxed where its buyer is
+        // identified for VAT, so it is np I.
+        {"np.", "DE", "np I", false}, {"np.", "FR", "np I", false},
+        // An explicit code stays the user's.
+        {"np II", "DE", "np II", false}, {"np I", "DE", "np I"},
     };
     for (const TextCase &c : cases)
-        EXPECT_EQ(ksefVatRateCode(QString::fromUtf8(c.input), QString::fromUtf8(c.country)),
+        EXPECT_EQ(ksefVatRateCode(QString::fromUtf8(c.input), QString::fromUtf8(c.country),
+                                  c.euVatBuyer),
                   QString::fromUtf8(c.expected))
-            << c.input << " / " << c.country;
+            << c.input << " / " << c.country << " / " << c.euVatBuyer;
 }
 
 TEST(KsefCodeTables, GtuCodesAreOneToThirteenInAnyCase)

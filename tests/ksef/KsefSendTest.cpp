@@ -593,3 +593,89 @@ TEST_F(KsefSend, EverySessionOfABatchIsClosedOnceTheBatchIsOver)
     EXPECT_TRUE(server->closedSessions().contains(unclosed));
     EXPECT_EQ(server->closedSessions().size(), server->openedSessions().size());
 }
+
+// KSeF's rate limit with a Retry-After beyond the waits the client takes on itself: the batch
+// stops at the refused invoice with no further request inside the block (no list, no close,
+// no next invoice), every document stays as it was before the send, free to send again, and
+// the time KSeF takes requests again is kept for the user (the fixture's clock: 10:00:00).
+TEST_F(KsefSend, ABlockOfTwoMinutesStopsTheBatchAndStoresNothingAsFailed)
+{
+    QList<KsefWorkItem> items;
+    for (int i = 1; i <= 3; ++i) {
+        KsefWorkItem w;
+        w.send = prepare(QStringLiteral("FV/R%1/2026").arg(i));
+        w.nip = nip;
+        items << w;
+    }
+    // The third was refused by KSeF once before: that state is kept, not overwritten.
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET STATUS_KSEF = 'Nie wysłano' WHERE "
+                                  "NR_FAKTURY = 'FV/R3/2026'")),
+              QString());
+    FakeKsefServer::Scripted blocked;
+    blocked.status = 429;
+    blocked.body = R"({"status":{"code":429,"description":"Too Many Requests"}})";
+    blocked.headers.emplace("Retry-After", "120");
+    blocked.times = 100;
+    server->script("POST", "sessions/online/[0-9A-Z-]{36}/invoices", blocked);
+    std::swap(items[0], items[2]);
+
+    KsefWorker worker(module->mainParams(), endpoint(), configuration.get(), token,
+                      KsefWorker::Mode::Send, items);
+    worker.setPauseMs(10);
+    QList<KsefWorkResult> done;
+    QObject::connect(
+        &worker, &KsefWorker::itemDone, &worker, [&](const KsefWorkResult &r) { done << r; },
+        Qt::DirectConnection);
+    QEventLoop loop;
+    QObject::connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker.start();
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_TRUE(worker.wait(1000));
+
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0].send.outcome, KsefSendResult::Blocked);
+    EXPECT_TRUE(done[0].send.failure.contains(QStringLiteral("HTTP 429")))
+        << done[0].send.failure.toStdString();
+    EXPECT_EQ(worker.blockedUntil(), QDateTime(QDate(2026, 3, 15), QTime(10, 2)));
+    EXPECT_EQ(worker.unsent(), 3);
+    EXPECT_EQ(server->count("POST", "sessions/online/[0-9A-Z-]{36}/invoices"), 1);
+    EXPECT_EQ(server->count("GET", "sessions/.*"), 0);
+    EXPECT_TRUE(server->closedSessions().isEmpty());
+    EXPECT_TRUE(server->invoices().isEmpty());
+    const KsefDocumentRow refused = store->read(items[0].send.key);
+    EXPECT_EQ(refused.status, QStringLiteral("Nie wysłano"));
+    EXPECT_EQ(refused.session, QString());
+    EXPECT_EQ(refused.hash, QString());
+    for (int i = 1; i < 3; ++i) {
+        const KsefDocumentRow row = store->read(items[i].send.key);
+        EXPECT_EQ(row.status + row.session + row.hash, QString()) << i;
+    }
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+}
+
+// KSeF refuses an invoice into the session (400, 404, 410): the session is closed (KSeF then
+// prepares the UPO of what it took) instead of forgotten open, the invoice is settled by the
+// session's list as not sent, and the next invoice goes into a new session.
+TEST_F(KsefSend, ASessionThatRefusesAnInvoiceIsClosed)
+{
+    for (const int status : {400, 404, 410}) {
+        SCOPED_TRACE(status);
+        api = newClient();
+        const int closedBefore = int(server->closedSessions().size());
+        FakeKsefServer::Scripted refused;
+        refused.status = status;
+        refused.body = R"({"title":"Refused","status":)" + std::to_string(status) + "}";
+        server->script("POST", "sessions/online/[0-9A-Z-]{36}/invoices", refused);
+        const KsefSendItem item = prepare(QStringLiteral("FV/S%1/2026").arg(status));
+        const KsefSendResult result = send(item);
+        EXPECT_EQ(result.outcome, KsefSendResult::NotSent);
+        const QString session = server->openedSessions().last();
+        ASSERT_EQ(int(server->closedSessions().size()), closedBefore + 1);
+        EXPECT_EQ(server->closedSessions().last(), session);
+
+        const KsefSendResult next = send(prepare(QStringLiteral("FV/T%1/2026").arg(status)));
+        EXPECT_EQ(next.outcome, KsefSendResult::Sent);
+        EXPECT_NE(server->openedSessions().last(), session);
+    }
+}

@@ -656,7 +656,8 @@ TEST_F(KsefActions, AnAddressThatIsNotHttpsIsRefusedNamingTheSetting)
 struct KsefBusyCase
 {
     const char *name;
-    int answers429;     // Retry-After 20 each; the client repeats a request up to three times
+    int answers429;     // the client repeats a request up to three times, waits up to 60 s
+    const char *retryAfter;
     int received;       // invoices KSeF got
     QStringList states; // of 1/03/2026, 2/03/2026, 3/03/2026
     QString warning;    // a message holding this text, or no warning at all when empty
@@ -677,7 +678,7 @@ TEST_P(KsefBusyInBatch, NothingIsSentTwiceAndTheUserIsToldWhy)
     FakeKsefServer::Scripted busy;
     busy.status = 429;
     busy.body = R"({"status":{"code":429,"description":"Too Many Requests"}})";
-    busy.headers.emplace("Retry-After", "20");
+    busy.headers.emplace("Retry-After", c.retryAfter);
     busy.times = c.answers429;
     server->script("POST", "sessions/online/.*/invoices", busy);
     click("btnEInvoice");
@@ -699,12 +700,17 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, KsefBusyInBatch,
     ::testing::Values(
         // Three answers 429 of 20 s: a minute waited out, every invoice sent once.
-        KsefBusyCase{"ForAMinute", 3, 3, {kAccepted, kAccepted, kAccepted}, QString()},
+        KsefBusyCase{"ForAMinute", 3, "20", 3, {kAccepted, kAccepted, kAccepted}, QString()},
         // Busy past the repeats: the first invoice of the list's order (3/03/2026) is not
         // sent, keeps its claim's hash and is free to send again; the others go.
-        KsefBusyCase{"BeyondTheRepeats", 4, 2,
+        KsefBusyCase{"BeyondTheRepeats", 4, "20", 2,
                      {kAccepted, kAccepted, QStringLiteral("Nie wysłano|0|1")},
-                     QStringLiteral("e-Faktura_KSeF_3_03_2026.xml (HTTP 429")}),
+                     QStringLiteral("e-Faktura_KSeF_3_03_2026.xml (HTTP 429")},
+        // Blocked for two minutes: the batch stops at once, nothing is stored as failed and
+        // the user is told when to try again (the window's clock stands at 10:00:00).
+        KsefBusyCase{"ForTwoMinutes", 1, "120", 0, {"|0|0", "|0|0", "|0|0"},
+                     QStringLiteral("Wysyłanie przerwano; faktury (3) nie zostały wysłane. "
+                                    "Spróbuj ponownie po 10:02:00.")}),
     [](const auto &param) { return std::string(param.param.name); });
 
 // KSeF gone while the second invoice of three is claimed. Whether that invoice still reached

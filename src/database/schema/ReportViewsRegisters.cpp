@@ -511,7 +511,7 @@ QString createAdvanceInvoiceDataView()
                     QStringLiteral("IDENT_KONTRAHENTA_DANE"), QStringLiteral("JPK_FLAG"),
                     QStringLiteral("WPLACONO"), QStringLiteral("NETTO"), QStringLiteral("BRUTTO"),
                     QStringLiteral("WARTOSCVAT"), QStringLiteral("LICZOD"),
-                    QStringLiteral("KURS")});
+                    QStringLiteral("KURS"), QStringLiteral("KONCOWA")});
     l << QStringLiteral(" AS");
     l << QStringLiteral(" SELECT");
     l << QStringLiteral(" FKT.NR_FAKTURY,") << QStringLiteral(" FKT.NUMER_KSEF,");
@@ -523,7 +523,7 @@ QString createAdvanceInvoiceDataView()
                 true);
     l << QStringLiteral(" FKT.NETTO,") << QStringLiteral(" FKT.BRUTTO,")
       << QStringLiteral(" FKT.WARTOSCVAT,") << QStringLiteral(" FKT.LICZOD,")
-      << QStringLiteral(" FKT.KURS");
+      << QStringLiteral(" FKT.KURS,") << QStringLiteral(" FKT.KONCOWA");
     l << QStringLiteral(" FROM FAKTURY_ZAL FKT");
     l << QStringLiteral(";");
     return joined(l);
@@ -578,6 +578,26 @@ QString createAdvanceInvoiceRegisterView()
                + QStringLiteral(" AS NUMERIC(18,2))");
     };
     QStringList l;
+    // A final invoice shares the amount left to pay out over the rates by their gross: each
+    // rate's VAT comes out of its share and its net is the difference, as the final invoice's
+    // e-invoice gives them, so that its nets and VAT add up to the amount.
+    const QString finalInvoice = QStringLiteral("FKT.KONCOWA = 1");
+    auto finalShare = [&scaled](int rate) {
+        return scaled(QStringLiteral("VRFV.") + brutto(rate));
+    };
+    auto finalVat = [&finalShare](int rate) {
+        return QStringLiteral("CAST(") + finalShare(rate) + grossShare(rate)
+               + QStringLiteral(" AS NUMERIC(18,2))");
+    };
+    auto threeWay = [&](const QString &finalFormula, const QString &grossFormula,
+                        const QString &netFormula) {
+        l << QStringLiteral(" CASE WHEN ") + finalInvoice;
+        l << QStringLiteral("  THEN ") + finalFormula;
+        l << QStringLiteral("  WHEN ") + kBrutto;
+        l << QStringLiteral("  THEN ") + grossFormula;
+        l << QStringLiteral("  ELSE ") + netFormula;
+        l << QStringLiteral(" END,");
+    };
     l << createViewLine(QStringLiteral("V_REJESTR_FAKTUR_ZAL_SUMAN"), ViewColumns::registerRow());
     l << QStringLiteral(" AS");
     l << QStringLiteral(" SELECT");
@@ -588,27 +608,31 @@ QString createAdvanceInvoiceRegisterView()
     l << QStringLiteral(" FKT.ID_SPRZEDAWCY,") << QStringLiteral(" FKT.DATA_WYST,")
       << QStringLiteral(" FKT.DATA_SPRZEDAZY,") << QStringLiteral(" FKT.IDENT_KONTRAHENTA,")
       << QStringLiteral(" FKT.IDENT_KONTRAHENTA_DANE,");
-    addCaseWhen(l, kBrutto, QStringLiteral("CAST(FKT.WPLACONO * FKT.KURS AS NUMERIC(18,2))"),
+    addCaseWhen(l, kBrutto + QStringLiteral(" OR ") + finalInvoice,
+                QStringLiteral("CAST(FKT.WPLACONO * FKT.KURS AS NUMERIC(18,2))"),
                 scaled(QStringLiteral("FKT.NETTO")) + QStringLiteral(" + ")
                     + scaled(QStringLiteral("FKT.WARTOSCVAT")),
                 true);
-    l << QStringLiteral(" ") + scaled(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
+    QStringList finalVats;
+    for (int rate : kRates)
+        finalVats << finalVat(rate);
+    addCaseWhen(l, finalInvoice, finalVats.join(QStringLiteral(" + ")),
+                scaled(QStringLiteral("FKT.WARTOSCVAT")), true);
     for (int rate : kRates) {
-        addCaseWhen(l, kBrutto,
-                    scaled(QStringLiteral("(") + brutto(rate) + QStringLiteral(" - CAST(")
-                           + brutto(rate) + grossShare(rate)
-                           + QStringLiteral(" AS NUMERIC(18,2)))")),
-                    scaled(QStringLiteral("VRFV.") + netto(rate)), true);
+        threeWay(QStringLiteral("(") + finalShare(rate) + QStringLiteral(" - ") + finalVat(rate)
+                     + QStringLiteral(")"),
+                 scaled(QStringLiteral("(") + brutto(rate) + QStringLiteral(" - CAST(")
+                        + brutto(rate) + grossShare(rate) + QStringLiteral(" AS NUMERIC(18,2)))")),
+                 scaled(QStringLiteral("VRFV.") + netto(rate)));
     }
     for (const QString &column : plainNetColumns())
         l << QStringLiteral(" ") + scaled(QStringLiteral("VRFV.") + column) + QStringLiteral(",");
     for (int rate : kRates) {
-        addCaseWhen(l, kBrutto,
-                    scaled(QStringLiteral("CAST(") + brutto(rate) + grossShare(rate)
-                           + QStringLiteral(" AS NUMERIC(18,2))")),
-                    scaled(QStringLiteral("CAST(VRFV.") + netto(rate) + netShare(rate)
-                           + QStringLiteral(" AS NUMERIC(18,2))")),
-                    true);
+        threeWay(finalVat(rate),
+                 scaled(QStringLiteral("CAST(") + brutto(rate) + grossShare(rate)
+                        + QStringLiteral(" AS NUMERIC(18,2))")),
+                 scaled(QStringLiteral("CAST(VRFV.") + netto(rate) + netShare(rate)
+                        + QStringLiteral(" AS NUMERIC(18,2))")));
     }
     l << QStringLiteral(" CAST(VRFV.KWOTA_VAT_STAWKA_X AS NUMERIC(18,2))");
     l << QStringLiteral(" FROM V_REJESTR_FAKTUR_ZAL_S VRFV LEFT JOIN V_REJESTR_FAKTUR_ZAL_DANE FKT "
