@@ -488,9 +488,11 @@ void EInvoice::writeAmounts(EInvoiceElement *fa, DataAccessI &header, const Body
                 = notTaxableSums(facts.items, facts.countryCode, m_euVatBuyer, facts.correction);
             double second = np.second;
             if (advance || finalAdvance || divide) {
-                // To the grosz, so that np I and np II add up to the not-taxable net.
                 const double lines = np.first + np.second;
-                second = lines != 0.0 ? grosz(Nnp * np.second / lines) : 0.0;
+                second = lines != 0.0 ? Nnp * np.second / lines : 0.0;
+                // A final invoice's share is to the grosz: so are its np I and np II.
+                if (finalAdvance)
+                    second = grosz(second);
             }
             addTextElement(fa, QStringLiteral("tns:P_13_8"), amount(Nnp - second), false);
             addTextElement(fa, QStringLiteral("tns:P_13_9"), amount(second), false);

@@ -43,12 +43,12 @@ TEST(JpkV7Rules, EachSalesNetIsCountedOnceByWhatItIs)
           {19, 50},
           {20, 11.5}},
          13.3},
-        // EU invoice: 0 % goods K_21, services abroad K_11 and K_12
+        // EU invoice: 0 % goods K_21, services abroad K_11 (and K_12 only for a buyer
+        // identified for VAT, below)
         {0,
          8,
          {{10, 7},
           {11, 30},
-          {12, 30},
           {15, 20},
           {16, 1},
           {17, 10},
@@ -75,18 +75,23 @@ TEST(JpkV7Rules, EachSalesNetIsCountedOnceByWhatItIs)
         {7, 8, {{11, 217}, {12, 217}}, 0},
         {7, 12, {{11, 217}}, 0},
     };
-    // np II among the not-subject net: K_12 takes that part, on any invoice but an EU one
-    // (where it takes all of it) or under reverse charge.
-    JpkV7SalesColumns withEu = mixed;
-    withEu.notApplicableEu = 12;
+    // np II among the not-subject net: K_12 takes that part; on an EU invoice to a buyer
+    // identified for VAT in another EU state all of it; under reverse charge the whole net
+    // when the buyer is so identified or the invoice is an EU one.
     const struct
     {
         int typ;
         int rodzaj;
+        bool euVatBuyer;
         double k11;
         double k12;
-    } euCases[] = {{0, 0, 30, 12}, {0, 12, 30, 12}, {0, 8, 30, 30}, {7, 0, 217, 0}};
+    } euCases[] = {{0, 0, true, 30, 12},   {0, 12, false, 30, 12}, {0, 8, false, 30, 12},
+                   {0, 8, true, 30, 30},   {7, 0, false, 217, 0},  {7, 0, true, 217, 217},
+                   {7, 8, false, 217, 217}};
     for (const auto &c : euCases) {
+        JpkV7SalesColumns withEu = mixed;
+        withEu.notApplicableEu = 12;
+        withEu.euVatBuyer = c.euVatBuyer;
         const JpkV7SalesRow row = jpkV7SalesAmounts(c.typ, c.rodzaj, withEu);
         EXPECT_DOUBLE_EQ(row.k.count(11) ? row.k.at(11) : 0, c.k11) << c.typ << "/" << c.rodzaj;
         EXPECT_DOUBLE_EQ(row.k.count(12) ? row.k.at(12) : 0, c.k12) << c.typ << "/" << c.rodzaj;
@@ -251,20 +256,18 @@ TEST(DeclarationClass, ANewRecordHoldsTheDefaultsAndFlagsKnowWhetherTheyWereSet)
     EXPECT_EQ(d.getP36(), 0);
 }
 
-TEST(JpkV7Rules, NpIIIsAServiceToABuyerOfAnotherEuState)
+TEST(JpkV7Rules, NpIIIsAServiceToABuyerIdentifiedForVatInAnotherEuState)
 {
     const struct
     {
         const char *rate;
-        const char *country;
+        bool euVatBuyer;
         bool second;
     } cases[] = {
-        {"np.", "PL", false}, {"np.", "", false},    {"np.", "DE", true},   {"np.", "GR", true},
-        {"np.", "NO", false}, {"np.", "US", false},  {"np I", "DE", false}, {"np II", "PL", true},
-        {"23", "DE", false},  {" np. ", "FR", true},
+        {"np.", true, true},    {"np.", false, false}, {" np. ", true, true},
+        {"np I", true, false},  {"np II", false, true}, {"23", true, false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(isJpkNpSecondKind(QString::fromUtf8(c.rate), QString::fromUtf8(c.country)),
-                  c.second)
-            << c.rate << " / " << c.country;
+        EXPECT_EQ(isJpkNpSecondKind(QString::fromUtf8(c.rate), c.euVatBuyer), c.second)
+            << c.rate << " / " << c.euVatBuyer;
 }

@@ -3,6 +3,7 @@
 
 #include <Converter.h>
 #include <DeclarationClass.h>
+#include <JpkFa4.h>
 #include <JpkFactory.h>
 #include <JpkVat2.h>
 #include <ReleaseDeleter.h>
@@ -135,7 +136,7 @@ protected:
                  "UPDATE WYST_POZYCJE SET CODE = 'GTU_05' WHERE NR_FAKTURY = 'FV/1' AND LP = 1"});
         addSale("FP/1", 0, 0, {{"23", 200}}, 4);          // to a receipt: out of the boxes
         addSale("WEW/1", 0, 0, {{"23", 300}}, 8);         // internal document
-        addSale("UE/1", 8, 0, {{"0", 500}, {"np.", 40}}); // EU goods and services
+        addSale("UE/1", 8, 0, {{"0", 500}, {"np.", 40}}); // EU goods, services abroad
         addSale("OO/1", 0, 7, {{"23", 1000}});            // reverse charge at a 23 % line
         addSale("EXP/1", 12, 0, {{"0", 700}});            // export, as its register gives it
         addSale("FV/7", 0, 0, {{"7", 100}}, 0, QDate(2026, 3, 20));
@@ -163,7 +164,8 @@ protected:
              {{10, 30}, {13, 10}, {15, 20}, {16, 1}, {17, 50}, {18, 4}, {19, 100.40}, {20, 23.09}}},
             {"FP/1", {{19, 200}, {20, 46}}},
             {"WEW/1", {{19, 300}, {20, 69}}},
-            {"UE/1", {{11, 40}, {12, 40}, {21, 500}}},
+            // Its buyer is not identified for VAT in another EU state: no K_12.
+            {"UE/1", {{11, 40}, {21, 500}}},
             {"OO/1", {{11, 1000}}},
             {"EXP/1", {{22, 700}}},
             {"FV/7", {{17, 100}, {18, 7}}},
@@ -321,10 +323,11 @@ TEST_F(JpkV7Test, DeclarationBoxesEqualTheHandComputationAndTheFileIsValid)
 
 // A month computed by hand. Each correction carries its own document's KSeF number (one not
 // sent is OFF), never that of the invoice it corrects. Not-taxable nets: np I in K_11, np II
-// (services to a buyer of another EU state) in K_11 and K_12; a correction's by its lines
-// after minus before.
+// (services to a buyer identified for VAT in another EU state) in K_11 and K_12; a
+// correction's by its lines after minus before.
 //   FV/1 (Polish buyer): 23 % 100 | np. 40, np I 10 -> np I 50 | np II 20
-//   FV/2 (German buyer): np. 50 -> np II | np I 30
+//   FV/2 (German company with its VAT number): np. 50 -> np II | np I 30
+//   FV/3 (private person living in Germany): np. 25 -> np I
 //   KOR/1 of FV/1, after: 23 % 60 -> K_19 -40, K_20 -9.20; np I -50, np II -20
 //   KOR/2 of FV/2, after: 23 % 10 -> K_19 10, K_20 2.30; np I -30, np II -50
 TEST_F(JpkV7Test, CorrectionsCarryTheirOwnKsefNumberAndNpLinesGoToK11AndK12)
@@ -332,8 +335,11 @@ TEST_F(JpkV7Test, CorrectionsCarryTheirOwnKsefNumberAndNpLinesGoToK11AndK12)
     const QString invoiceKsef = kKsefNumber;
     const QString correctionKsef = QStringLiteral("5260250274-20260312-1A2B3C-4D5E6F-B2");
     execAll({"INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, COUNTRY_CODE) VALUES ('KDE', "
-             "'DE123456789', 'Müller GmbH', 'DE')"});
+             "'DE123456789', 'Müller GmbH', 'DE')",
+             "INSERT INTO KONTRAHENCI (IDENT, NIP, NAME, NAZWISKO, TYPE_OF_COMPANY, "
+             "COUNTRY_CODE) VALUES ('KDEP', '', 'Hans', 'Weber', 1, 'DE')"});
     addSale("FV/1", 0, 0, {{"23", 100}, {"np.", 40}, {"np I", 10}, {"np II", 20}});
+    addSale("FV/3", 0, 0, {{"np.", 25}}, 0, QDate(2026, 3, 11), QStringLiteral("KDEP"));
     addSale("FV/2", 0, 0, {{"np.", 50}, {"np I", 30}}, 0, QDate(2026, 3, 11),
             QStringLiteral("KDE"));
     addCorrection(QStringLiteral("KOR/1"), QStringLiteral("FV/1"), QDate(2026, 3, 12), 60);
@@ -353,15 +359,17 @@ TEST_F(JpkV7Test, CorrectionsCarryTheirOwnKsefNumberAndNpLinesGoToK11AndK12)
     const std::map<QString, KMap> expected{
         {"FV/1", {{11, 70}, {12, 20}, {19, 100}, {20, 23}}},
         {"FV/2", {{11, 80}, {12, 50}}},
+        {"FV/3", {{11, 25}}},
         {"KOR/1", {{11, -70}, {12, -20}, {19, -40}, {20, -9.2}}},
         {"KOR/2", {{11, -80}, {12, -50}, {19, 10}, {20, 2.3}}},
     };
     const std::map<QString, QString> marks{{"FV/1", "NrKSeF=" + invoiceKsef},
                                            {"FV/2", "OFF=1"},
+                                           {"FV/3", "OFF=1"},
                                            {"KOR/1", "NrKSeF=" + correctionKsef},
                                            {"KOR/2", "OFF=1"}};
     const QList<QDomElement> rows = elements(xml, QStringLiteral("SprzedazWiersz"));
-    ASSERT_EQ(rows.size(), 4);
+    ASSERT_EQ(rows.size(), 5);
     for (const QDomElement &row : rows) {
         const QString number = childText(row, QStringLiteral("DowodSprzedazy"));
         KMap written;
@@ -379,6 +387,41 @@ TEST_F(JpkV7Test, CorrectionsCarryTheirOwnKsefNumberAndNpLinesGoToK11AndK12)
         EXPECT_EQ(mark, marks.at(number)) << number.toStdString();
     }
     EXPECT_EQ(texts(xml, QStringLiteral("NrKSeF")), (QStringList{invoiceKsef, correctionKsef}));
+}
+
+// A customer's or supplier's tax number stored with dashes, blanks or dots goes into every
+// JPK file as its digits and letters only, as the structures' notes ask ("wyłącznie kod
+// cyfrowo-literowy"): 774-000-14-54 is 7740001454, "DE 123.456.789" DE123456789.
+TEST_F(JpkV7Test, TaxNumbersAreDigitsAndLettersOnlyInEveryFile)
+{
+    execAll({"INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, ULICA, NR_DOMU, KOD, MIEJSCOWOSC, "
+             "COUNTRY_CODE) VALUES ('KDASH', '774-000-14-54', 'Myślnik sp. z o.o.', 'Polna', "
+             "'1', '00-001', 'Warszawa', 'PL')",
+             "INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, COUNTRY_CODE) VALUES ('SDOTS', "
+             "'DE 123.456.789', 'Lieferant GmbH', 'DE')"});
+    addSale(QStringLiteral("FV/1"), 0, 0, {{"23", 100}}, 0, QDate(2026, 3, 10),
+            QStringLiteral("KDASH"));
+    addPurchase(QStringLiteral("Z/1"), "11", "", "Zakup towarów", 10, 2.3, QDate(2026, 3, 6),
+                "SDOTS");
+
+    JpkVat2M26 writer(kMarchFrom, kMarchTo, &logger, QStringLiteral("1"), true, true, true, false);
+    DeclarationClass declaration;
+    const QString path = writeFile(writer, &declaration, QStringLiteral("nip.xml"));
+    expectValid(kV7M3, path);
+    const QDomDocument v7 = readXml(path);
+    EXPECT_EQ(texts(v7, QStringLiteral("NrKontrahenta")), QStringList{"7740001454"});
+    EXPECT_EQ(texts(v7, QStringLiteral("NrDostawcy")), QStringList{"DE123456789"});
+
+    JpkFa4 fa(kMarchFrom, kMarchTo, &logger);
+    fa.writeHeader(QStringLiteral("1471"));
+    Vendor seller;
+    ASSERT_TRUE(seller.load(QStringLiteral("V1"), true));
+    ASSERT_TRUE(fa.writeSubject(seller, QString()));
+    ASSERT_TRUE(fa.generateContent(QStringLiteral("V1"))) << fa.failureText().toStdString();
+    const QString faPath = folder.filePath(QStringLiteral("jpk_fa.xml"));
+    fa.save(faPath);
+    expectValid("jpk_fa_4/Schemat_JPK_FA(4)_v1-0.xsd", faPath);
+    EXPECT_EQ(texts(readXml(faPath), QStringLiteral("P_5B")), QStringList{"7740001454"});
 }
 
 TEST_F(JpkV7Test, TheQuarterlyFileSumsTheQuarterAndListsTheMonth)

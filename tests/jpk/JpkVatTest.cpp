@@ -13,50 +13,78 @@ QString quoted(const char *text)
     return QString::fromUtf8(text).replace(QLatin1Char('\''), QStringLiteral("''"));
 }
 
-QHash<QString, double> columns(std::initializer_list<std::pair<const char *, double>> values)
-{
-    QHash<QString, double> map;
-    for (const auto &[name, value] : values)
-        map.insert(QString::fromLatin1(name), value);
-    return map;
-}
-
 } // namespace
 
+// Each net once by what it is, in the boxes the JPK_VAT(3) structure names: exempt K_10;
+// supplies outside the country K_11, of them services of art. 100 ust. 1 pkt 4 (to a buyer
+// identified for VAT in another EU state) K_12; 0 % at home K_13; 7 % with 8 % in K_17/K_18,
+// 22 % with 23 % in K_19/K_20; WDT K_21; export K_22; the supplier's domestic reverse charge
+// K_31.
 TEST(JpkVatAmounts, EachNetIsListedOnceByWhatItIs)
 {
-    const auto mixed = columns({{"KWOTA_NETTO_STAWKA_0", 100}, {"KWOTA_NETTO_STAWKA_23", 50},
-                                {"KWOTA_VAT_STAWKA_23", 11.5}, {"KWOTA_NETTO_NIEDOTYCZY", 30},
-                                {"KWOTA_NETTO_ZWOLNIENIE", 7}});
+    JpkV7SalesColumns mixed;
+    mixed.zero = 100;
+    mixed.net23 = 50;
+    mixed.vat23 = 11.5;
+    mixed.notApplicable = 30;
+    mixed.notApplicableEu = 10;
+    mixed.exempt = 7;
+    JpkV7SalesColumns others; // 7 % of 1000.00, 22 % of 500.00 and "oo" 300.00 in three rows
     const struct
     {
+        const char *name;
         int typ;
         int rodzaj;
-        JpkVatAmounts amounts; // the non-zero ones
+        bool euVatBuyer;
+        JpkVatAmounts amounts;
         double outputTax;
     } cases[] = {
-        // domestic
-        {0, 0, {{10, 7}, {13, 130}, {19, 50}, {20, 11.5}}, 11.5},
-        // EU invoice: 0 % supply in K_21, services outside the country in K_11 and K_12
-        {0, 8, {{10, 7}, {11, 30}, {12, 30}, {19, 50}, {20, 11.5}, {21, 100}}, 11.5},
-        // export
-        {0, 12, {{10, 7}, {11, 30}, {19, 50}, {20, 11.5}, {22, 100}}, 11.5},
-        // reverse charge, whatever the document type: every net, a line typed at 23 % too
-        {7, 8, {{31, 187}}, 0},
-        {7, 0, {{31, 187}}, 0},
+        {"domestic", 0, 0, false,
+         {{10, 7}, {11, 30}, {12, 10}, {13, 100}, {19, 50}, {20, 11.5}}, 11.5},
+        {"EU invoice to a company", 0, 8, true,
+         {{10, 7}, {11, 30}, {12, 30}, {19, 50}, {20, 11.5}, {21, 100}}, 11.5},
+        {"EU invoice to a private person", 0, 8, false,
+         {{10, 7}, {11, 30}, {12, 10}, {19, 50}, {20, 11.5}, {21, 100}}, 11.5},
+        {"export", 0, 12, false,
+         {{10, 7}, {11, 30}, {12, 10}, {19, 50}, {20, 11.5}, {22, 100}}, 11.5},
+        // reverse charge: every net of the row, a line typed at 23 % too
+        {"domestic reverse charge", 7, 0, false, {{31, 187}}, 0},
+        {"EU reverse-charge service", 7, 0, true, {{11, 187}, {12, 187}}, 0},
+        {"reverse charge on an EU invoice", 7, 8, false, {{11, 187}, {12, 187}}, 0},
+        {"reverse charge on an export", 7, 12, false, {{11, 187}}, 0},
     };
     for (const auto &c : cases) {
-        const JpkVatSalesRow row = jpkVatSalesAmounts(c.typ, c.rodzaj, mixed);
-        JpkVatAmounts nonZero;
-        for (const auto &[k, v] : row.amounts) {
-            if (v != 0)
-                nonZero[k] = v;
+        JpkV7SalesColumns columns = mixed;
+        columns.euVatBuyer = c.euVatBuyer;
+        const JpkVatSalesRow row = jpkVatSalesAmounts(c.typ, c.rodzaj, columns);
+        EXPECT_EQ(row.amounts, c.amounts) << c.name;
+        EXPECT_DOUBLE_EQ(row.outputTax, c.outputTax) << c.name;
+        EXPECT_FALSE(row.otherRateRefused) << c.name;
+    }
+    const struct
+    {
+        const char *name;
+        double netX, vatX, netReverseCharge;
+        JpkVatAmounts amounts;
+        double outputTax;
+        bool refused;
+    } otherRates[] = {
+        {"7 %", 1000, 70, 0, {{17, 1000}, {18, 70}}, 70, false},
+        {"22 %", 500, 110, 0, {{19, 500}, {20, 110}}, 110, false},
+        {"oo", 300, 0, 300, {{31, 300}}, 0, false},
+        {"22 % and oo", 800, 110, 300, {{19, 500}, {20, 110}, {31, 300}}, 110, false},
+        {"3 %", 100, 3, 0, {}, 0, true},
+    };
+    for (const auto &c : otherRates) {
+        others.netX = c.netX;
+        others.vatX = c.vatX;
+        others.netReverseCharge = c.netReverseCharge;
+        const JpkVatSalesRow row = jpkVatSalesAmounts(0, 0, others);
+        EXPECT_EQ(row.otherRateRefused, c.refused) << c.name;
+        if (!c.refused) {
+            EXPECT_EQ(row.amounts, c.amounts) << c.name;
+            EXPECT_DOUBLE_EQ(row.outputTax, c.outputTax) << c.name;
         }
-        EXPECT_EQ(nonZero, c.amounts) << c.typ << "/" << c.rodzaj;
-        EXPECT_DOUBLE_EQ(row.outputTax, c.outputTax) << c.typ << "/" << c.rodzaj;
-        // No K_12 above its K_11.
-        EXPECT_LE(row.amounts.count(12) ? row.amounts.at(12) : 0,
-                  row.amounts.count(11) ? row.amounts.at(11) : 0);
     }
 }
 
@@ -187,4 +215,74 @@ TEST_F(JpkVatTest, ACustomerThatIsGoneIsReportedOnceAndItsRowsAreWritten)
     EXPECT_EQ(messages.texts(), (QStringList{"Nie znaleziono rekordu", "Nie znaleziono rekordu"}));
     EXPECT_EQ(texts(xml, QStringLiteral("LiczbaWierszySprzedazy")), QStringList{"3"});
     EXPECT_EQ(texts(xml, QStringLiteral("NrKontrahenta")), (QStringList{"brak", "brak", "brak"}));
+}
+
+// A month with a row of each kind, each figure by hand: "np." at home (K_11 100.00), to a
+// German company with its VAT number (K_11 and K_12 200.00) and to a private person living
+// in Germany (K_11 50.00, no K_12); 7 % of 1 000.00 (K_17 1 000.00, K_18 70.00); 22 % of
+// 500.00 (K_19 500.00, K_20 110.00); an "oo" line (K_31 300.00); a domestic reverse-charge
+// invoice (K_31 400.00); a reverse-charge service to the German company (K_11 and K_12
+// 600.00, not K_31); 23 % of 10.00 to a customer whose NIP is stored with dashes (its number
+// digits only). Output tax 70.00 + 110.00 + 2.30 = 182.30. No row in K_13.
+TEST_F(JpkVatTest, EachKindOfSaleIsInTheBoxesTheStructureNames)
+{
+    execAll({"INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, ULICA, NR_DOMU, KOD, MIEJSCOWOSC, "
+             "COUNTRY_CODE) VALUES ('KDE', 'DE123456789', 'Müller GmbH', 'Hauptstraße', '1', "
+             "'10115', 'Berlin', 'DE')",
+             "INSERT INTO KONTRAHENCI (IDENT, NIP, NAME, NAZWISKO, TYPE_OF_COMPANY, ULICA, "
+             "NR_DOMU, KOD, MIEJSCOWOSC, COUNTRY_CODE) VALUES ('KDEP', '', 'Hans', 'Weber', 1, "
+             "'Gartenweg', '4', '80331', 'München', 'DE')",
+             "INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, COUNTRY_CODE) VALUES ('KDASH', "
+             "'774-000-14-54', 'Myślnik sp. z o.o.', 'PL')",
+             "INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, COUNTRY_CODE) VALUES ('SDASH', "
+             "'PL 526-025-02-74', 'Dostawca', 'PL')"});
+    addSale("NP/1", 0, 0, "np.", 100);
+    addSale("NP/2", 0, 0, "np.", 200, "V1", "KDE");
+    addSale("NP/3", 0, 0, "np.", 50, "V1", "KDEP");
+    addSale("S7/1", 0, 0, "7", 1000);
+    addSale("S22/1", 0, 0, "22", 500);
+    addSale("OO/1", 0, 0, "oo", 300);
+    addSale("OO/2", 0, 7, "0", 400);
+    addSale("UE/1", 0, 7, "0", 600, "V1", "KDE");
+    addSale("FV/1", 0, 0, "23", 10, "V1", "KDASH");
+    addPurchase("Z/1", "11", "", "Zakup towarów", 10, 2.3);
+    ASSERT_EQ(exec(QStringLiteral("UPDATE ZAKUPOWE SET ID_KONTRAHENTA = 'SDASH'")), QString());
+    const QDomDocument xml = readXml(write());
+
+    QStringList rows;
+    for (const QDomElement &row : elements(xml, QStringLiteral("SprzedazWiersz"))) {
+        QStringList boxes{childText(row, QStringLiteral("DowodSprzedazy"))};
+        for (QDomElement child = row.firstChildElement(); !child.isNull();
+             child = child.nextSiblingElement()) {
+            const QString name = child.tagName().section(QLatin1Char(':'), -1);
+            if (name.startsWith(QStringLiteral("K_")))
+                boxes << name + QLatin1Char('=') + child.text();
+        }
+        rows << boxes.join(u' ');
+    }
+    EXPECT_EQ(rows, (QStringList{"FV/1 K_19=10.00 K_20=2.30",
+                                 "NP/1 K_11=100.00",
+                                 "NP/2 K_11=200.00 K_12=200.00",
+                                 "NP/3 K_11=50.00",
+                                 "OO/1 K_31=300.00",
+                                 "OO/2 K_31=400.00",
+                                 "S7/1 K_17=1000.00 K_18=70.00",
+                                 "UE/1 K_11=600.00 K_12=600.00",
+                                 "S22/1 K_19=500.00 K_20=110.00"}))
+        << rows.join('\n').toStdString();
+    EXPECT_EQ(texts(xml, QStringLiteral("PodatekNalezny")), QStringList{"182.30"});
+    EXPECT_EQ(texts(xml, QStringLiteral("NrKontrahenta")).value(0), QStringLiteral("7740001454"));
+    EXPECT_EQ(texts(xml, QStringLiteral("NrDostawcy")), QStringList{"PL5260250274"});
+}
+
+// An amount at a rate no box takes is never left out silently: the file is refused naming
+// the document.
+TEST_F(JpkVatTest, ARateNoBoxTakesRefusesTheFileNamingTheDocument)
+{
+    addSale("S3/1", 0, 0, "3", 100);
+    JpkVat writer(kFrom, kTo, QStringLiteral("0"), &logger);
+    writer.writeHeader(QStringLiteral("1471"));
+    EXPECT_FALSE(writer.generateContent(QStringLiteral("V1")));
+    EXPECT_TRUE(writer.failureText().contains(QStringLiteral("S3/1")))
+        << writer.failureText().toStdString();
 }

@@ -230,7 +230,7 @@ TEST_F(EInvoiceBoxes, NotTaxableLinesGoToTheirOwnBoxes)
     ASSERT_EQ(exec(QStringLiteral("UPDATE KONTRAHENCI SET NR_DOMU = '1' WHERE IDENT = 'KDE'")),
               QString());
     ASSERT_EQ(exec(QStringLiteral(
-                  "INSERT INTO KONTRAHENCI (IDENT, NIP, IMIE, NAZWISKO, TYPE_OF_COMPANY, ULICA, "
+                  "INSERT INTO KONTRAHENCI (IDENT, NIP, NAME, NAZWISKO, TYPE_OF_COMPANY, ULICA, "
                   "NR_DOMU, KOD, MIEJSCOWOSC, COUNTRY_CODE) VALUES ('KDEP', '', 'Hans', 'Weber', "
                   "1, 'Gartenweg', '4', '80331', 'München', 'DE')")),
               QString());
@@ -271,6 +271,10 @@ TEST_F(EInvoiceBoxes, AFinalInvoiceSharesTheRemainingGrossOverTheRates)
                              {QStringLiteral("Części"), 1, 4500.00, QStringLiteral("23")}};
     storeAdvance(QStringLiteral("ZA/1"), QString(), 0, 30000.00, order);
     storeAdvance(QStringLiteral("ZA/2"), QStringLiteral("ZA/1"), 2, 0, order);
+    // As the issue tab stores a final invoice: the order's gross less the advances is left.
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY_ZAL SET WPLACONO = 0, POZOSTALO = 307635 "
+                                  "WHERE NR_FAKTURY = 'ZA/2'")),
+              QString());
     ASSERT_FALSE(HasFailure());
     expectAccepted(QStringLiteral("ZA/2"));
     writeValid(QStringLiteral("ZA/2"));

@@ -582,11 +582,14 @@ QString createAdvanceInvoiceRegisterView()
     // rate's VAT comes out of its share and its net is the difference, as the final invoice's
     // e-invoice gives them, so that its nets and VAT add up to the amount.
     const QString finalInvoice = QStringLiteral("FKT.KONCOWA = 1");
-    auto finalShare = [&scaled](int rate) {
+    auto finalShare = [&scaled](int rate) -> QString {
         return scaled(QStringLiteral("VRFV.") + brutto(rate));
     };
-    auto finalVat = [&finalShare](int rate) {
-        return QStringLiteral("CAST(") + finalShare(rate) + grossShare(rate)
+    // In double precision: a division of exact numbers would cut the VAT to the grosz
+    // instead of rounding it.
+    auto finalVat = [&finalShare](int rate) -> QString {
+        return QStringLiteral("CAST(CAST(") + finalShare(rate)
+               + QStringLiteral(" AS DOUBLE PRECISION)") + grossShare(rate)
                + QStringLiteral(" AS NUMERIC(18,2))");
     };
     auto threeWay = [&](const QString &finalFormula, const QString &grossFormula,
