@@ -6,6 +6,7 @@
 #include <TFormPurchaser.h>
 #include <TFormVendor.h>
 #include <TFormWare.h>
+#include <VendorNumeration.h>
 #include <Ware.h>
 
 #include <functional>
@@ -237,6 +238,36 @@ TEST_F(EditedElsewhere, TheGoodsWindowNeverUndoesASale)
                   QStringList{QStringLiteral("Olej|") + c.typedStock});
     }
     Ware::setStockEnabled(false);
+}
+
+// What the issuer's window itself stores while open (a numbering scheme renamed in its
+// numbering dialog, which renames it in the issuer's row too) is no change made elsewhere.
+TEST_F(EditedElsewhere, TheIssuersOwnNumberingRenameDoesNotRefuseItsSave)
+{
+    exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, FIRMA, ID_NUMERACJI, WIDOCZNY, USUNIETY) "
+                        "VALUES ('Warsztat', 'Warsztat', 'standard', 1, 0)"));
+    QString ident = QStringLiteral("Warsztat");
+    TFormVendor form(nullptr, configuration.get(), nullptr, ini.get(), ident);
+    ASSERT_TRUE(form.loadVendor(ident));
+    form.show();
+    const auto previous = setNumerationEditor(
+        [this](QWidget *, const QString &, const QString &, bool, QString &scheme) {
+            exec(QStringLiteral("UPDATE NUMERACJE SET ID_NUMERACJI = 'roczna' WHERE "
+                                "ID_NUMERACJI = 'standard'"));
+            exec(QStringLiteral("UPDATE SPRZEDAWCY SET ID_NUMERACJI = 'roczna' WHERE "
+                                "ID_NUMERACJI = 'standard'"));
+            scheme = QStringLiteral("roczna");
+            return true;
+        });
+    click(&form, "btnModyfikujNumeracje");
+    setNumerationEditor(previous);
+    EXPECT_EQ(text(&form, "cbbNumerationId"), QStringLiteral("roczna"));
+    setText(&form, "edtCompany", QStringLiteral("Warsztat Żółw"));
+    click(&form, "btnOK");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(rows(QStringLiteral("SELECT FIRMA, ID_NUMERACJI FROM SPRZEDAWCY")),
+              QStringList{QStringLiteral("Warsztat Żółw|roczna")});
 }
 
 } // namespace
