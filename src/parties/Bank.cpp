@@ -189,8 +189,7 @@ bool Bank::update()
     bool changed = false;
     std::optional<RecordRow> written;
     const QString newIdent = m_ident.trimmed();
-    const bool loadedHere
-        = m_loaded && m_loaded->text(QStringLiteral("ID_BANKU")) == m_storedIdent;
+    const bool loadedHere = m_loaded && m_loaded->text(QStringLiteral("ID_BANKU")) == m_storedIdent;
     const bool ok = PartyDatabase::inTransaction(
         QStringLiteral("Bank::update"), [&](fb::Attachment &db, fb::Transaction &tx) {
             if (newIdent != m_storedIdent && accountExists(db, tx, newIdent)) {
@@ -199,14 +198,14 @@ bool Bank::update()
             }
             // Locked, the row cannot change between the comparison and the write.
             const auto stored = PartyDatabase::selectRowForUpdate(
-                db, tx, QStringLiteral("KONTO_BANKOWE"), QStringLiteral("ID_BANKU"),
-                m_storedIdent);
+                db, tx, QStringLiteral("KONTO_BANKOWE"), QStringLiteral("ID_BANKU"), m_storedIdent);
             if (!stored) {
                 missing = true;
                 return;
             }
             const RecordRow row = accountRow(*this);
-            if (loadedHere && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
+            if (loadedHere
+                && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
                 changed = true;
                 return;
             }

@@ -234,8 +234,7 @@ bool Group::update()
     bool missing = false;
     bool changed = false;
     std::optional<RecordRow> written;
-    const bool loadedHere
-        = m_loaded && m_loaded->text(QStringLiteral("IDENT")) == m_storedIdent;
+    const bool loadedHere = m_loaded && m_loaded->text(QStringLiteral("IDENT")) == m_storedIdent;
     const bool ok
         = !taken
           && PartyDatabase::inTransaction(
@@ -268,11 +267,11 @@ bool Group::update()
                                                  + QStringLiteral(" SET ID_GRUPY = ? "
                                                                   "WHERE ID_GRUPY = ?"),
                                              {ident, m_storedIdent});
-                  written = PartyDatabase::selectRow(
-                      db, tx,
-                      QStringLiteral("SELECT IDENT, OPIS FROM ") + m_settings->groupTable
-                          + QStringLiteral(" WHERE IDENT = ?"),
-                      {ident});
+                  written = PartyDatabase::selectRow(db, tx,
+                                                     QStringLiteral("SELECT IDENT, OPIS FROM ")
+                                                         + m_settings->groupTable
+                                                         + QStringLiteral(" WHERE IDENT = ?"),
+                                                     {ident});
               });
     if (taken) {
         showNumberedMessage(60);

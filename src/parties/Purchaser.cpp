@@ -321,8 +321,7 @@ bool Purchaser::update(int historyFlag)
     bool missing = false;
     bool changed = false;
     std::optional<RecordRow> written;
-    const bool loadedHere
-        = m_loaded && m_loaded->text(QStringLiteral("IDENT")) == m_storedIdent;
+    const bool loadedHere = m_loaded && m_loaded->text(QStringLiteral("IDENT")) == m_storedIdent;
     const bool history
         = historyFlag == 1 && DbConnection::isPurchaserIdentUsed(m_storedIdent, true);
     const bool ok = PartyDatabase::inTransaction(
@@ -340,7 +339,8 @@ bool Purchaser::update(int historyFlag)
             }
             RecordRow row;
             writeRow(row);
-            if (loadedHere && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
+            if (loadedHere
+                && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
                 changed = true;
                 return;
             }

@@ -394,8 +394,7 @@ bool Vendor::update(int historyFlag)
     bool missing = false;
     bool changed = false;
     std::optional<RecordRow> written;
-    const bool loadedHere
-        = m_loaded && m_loaded->text(QStringLiteral("IDENT")) == m_storedIdent;
+    const bool loadedHere = m_loaded && m_loaded->text(QStringLiteral("IDENT")) == m_storedIdent;
     const bool history = historyFlag == 1 && DbConnection::isVendorIdentUsed(m_storedIdent, true);
     const bool ok = PartyDatabase::inTransaction(
         QStringLiteral("Vendor::update"), [&](fb::Attachment &db, fb::Transaction &tx) {
@@ -412,7 +411,8 @@ bool Vendor::update(int historyFlag)
             }
             RecordRow row;
             writeRow(row);
-            if (loadedHere && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
+            if (loadedHere
+                && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
                 changed = true;
                 return;
             }
@@ -459,10 +459,10 @@ void Vendor::refreshLoaded(const QStringList &columns)
 {
     if (!m_loaded)
         return;
-    const auto stored = PartyDatabase::readRow(
-        QStringLiteral("Vendor::refreshLoaded"),
-        QStringLiteral("SELECT * FROM SPRZEDAWCY WHERE IDENT = ?"),
-        {m_loaded->text(QStringLiteral("IDENT"))});
+    const auto stored
+        = PartyDatabase::readRow(QStringLiteral("Vendor::refreshLoaded"),
+                                 QStringLiteral("SELECT * FROM SPRZEDAWCY WHERE IDENT = ?"),
+                                 {m_loaded->text(QStringLiteral("IDENT"))});
     if (!stored)
         return;
     for (const QString &column : columns)

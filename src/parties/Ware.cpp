@@ -248,8 +248,7 @@ bool Ware::update()
     bool missing = false;
     bool changed = false;
     std::optional<RecordRow> written;
-    const bool loadedHere
-        = m_loaded && m_loaded->text(QStringLiteral("IDENT")) == m_storedIdent;
+    const bool loadedHere = m_loaded && m_loaded->text(QStringLiteral("IDENT")) == m_storedIdent;
     // The window shows the stock to four decimals: a stock read back as shown is the loaded
     // one, not a stock typed by hand.
     const bool stockTyped
@@ -284,7 +283,8 @@ bool Ware::update()
                 // count typed over a stock that moved since would be a figure nobody counted.
                 row.remove(QStringLiteral("MAGAZYN"));
             }
-            if (loadedHere && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
+            if (loadedHere
+                && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
                 changed = true;
                 return;
             }

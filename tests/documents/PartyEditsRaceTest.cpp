@@ -87,11 +87,11 @@ bool saveEdited(const Party &loaded, const QString &column, const QString &value
 
 QString storedColumns(const Record &record)
 {
-    const auto row = PartyDatabase::readRow(
-        QStringLiteral("PartyEditsRace"),
-        QStringLiteral("SELECT %1 AS A, %2 AS B FROM %3 WHERE IDENT = ?")
-            .arg(record.columnA, record.columnB, record.table),
-        {record.key});
+    const auto row
+        = PartyDatabase::readRow(QStringLiteral("PartyEditsRace"),
+                                 QStringLiteral("SELECT %1 AS A, %2 AS B FROM %3 WHERE IDENT = ?")
+                                     .arg(record.columnA, record.columnB, record.table),
+                                 {record.key});
     return row ? row->text(QStringLiteral("A")) + u'|' + row->text(QStringLiteral("B"))
                : QStringLiteral("<none>");
 }
@@ -149,10 +149,9 @@ TEST_F(PartyEditingWorkstation, DISABLED_EditsTheSamePartiesAsTheOther)
             case Kind::GoodSold: {
                 if (kind == Kind::GoodSold && !isA) {
                     race::sleepUntil(saveAt);
-                    std::unique_ptr<TestInvoice, ReleaseDeleter> invoice(
-                        makeInvoice(QStringLiteral("%1/03/2026").arg(round + 1), 0,
-                                    {{"T1", "Olej", SoldEachRound, 10, "23"}},
-                                    QStringLiteral("K2")));
+                    std::unique_ptr<TestInvoice, ReleaseDeleter> invoice(makeInvoice(
+                        QStringLiteral("%1/03/2026").arg(round + 1), 0,
+                        {{"T1", "Olej", SoldEachRound, 10, "23"}}, QStringLiteral("K2")));
                     invoice->getHeader().setIssueDate(QDate(2026, 3, 15));
                     saved = invoice->save(true);
                     break;
@@ -187,7 +186,8 @@ TEST_F(TwoWorkstationsEditingParties, EveryEditIsStoredOrRefusedAndNoSaleIsUndon
     if (HasFatalFailure())
         return;
     race::Race::Outcomes outcomes;
-    const QString side = QStringLiteral("PartyEditingWorkstation.DISABLED_EditsTheSamePartiesAsTheOther");
+    const QString side
+        = QStringLiteral("PartyEditingWorkstation.DISABLED_EditsTheSamePartiesAsTheOther");
     workstations.run(side, side, outcomes);
     if (HasFatalFailure())
         return;

@@ -62,13 +62,17 @@ std::vector<EditCase> editCases()
              auto *form = new TFormPurchaser(nullptr, configuration, nullptr, ini, ident);
              return loadedOrNull(form, form->loadPurchaser(ident));
          },
-         "btnOk", "edtCompany", QStringLiteral("Żabka Polska"),
+         "btnOk",
+         "edtCompany",
+         QStringLiteral("Żabka Polska"),
          QStringLiteral("UPDATE KONTRAHENCI SET TELEFON = '22 999' WHERE IDENT = 'Żabka'"),
          QStringLiteral("Kontrahent \"Żabka\" został w tym czasie zmieniony na innym stanowisku. "
                         "Nic nie zostało zapisane: wczytaj go ponownie i wprowadź zmiany jeszcze "
                         "raz."),
          QStringLiteral("SELECT FIRMA, TELEFON FROM KONTRAHENCI WHERE IDENT = 'Żabka'"),
-         QStringLiteral("Żabka|22 999"), QStringLiteral("Żabka Polska|22 999"), "edtPhone",
+         QStringLiteral("Żabka|22 999"),
+         QStringLiteral("Żabka Polska|22 999"),
+         "edtPhone",
          QStringLiteral("22 999")},
         {"issuer",
          {QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, FIRMA, TELEFON, ID_NUMERACJI, WIDOCZNY, "
@@ -78,14 +82,18 @@ std::vector<EditCase> editCases()
              auto *form = new TFormVendor(nullptr, configuration, nullptr, ini, ident);
              return loadedOrNull(form, form->loadVendor(ident));
          },
-         "btnOK", "edtCompany", QStringLiteral("Warsztat Żółw s.c."),
+         "btnOK",
+         "edtCompany",
+         QStringLiteral("Warsztat Żółw s.c."),
          QStringLiteral("UPDATE SPRZEDAWCY SET TELEFON = '22 999' WHERE IDENT = 'Warsztat'"),
          QStringLiteral("Wystawca \"Warsztat\" został w tym czasie zmieniony na innym stanowisku. "
                         "Nic nie zostało zapisane: wczytaj go ponownie i wprowadź zmiany jeszcze "
                         "raz."),
          QStringLiteral("SELECT FIRMA, TELEFON FROM SPRZEDAWCY WHERE IDENT = 'Warsztat'"),
-         QStringLiteral("Warsztat|22 999"), QStringLiteral("Warsztat Żółw s.c.|22 999"),
-         "edtPhone", QStringLiteral("22 999")},
+         QStringLiteral("Warsztat|22 999"),
+         QStringLiteral("Warsztat Żółw s.c.|22 999"),
+         "edtPhone",
+         QStringLiteral("22 999")},
         {"good",
          {QStringLiteral("INSERT INTO TOWARY (IDENT, NAZWA, MAGAZYN, MINIMUM, NETTO, BRUTTO, "
                          "VAT, ZESTAW, USUNIETY) VALUES ('Filtr', 'Filtr', 0, -1, 10, 12.3, '23', "
@@ -95,13 +103,17 @@ std::vector<EditCase> editCases()
              auto *form = new TFormWare(nullptr, WareDialogServices{}, 0, ident);
              return loadedOrNull(form, form->loadWare(ident));
          },
-         "btnOk", "edtName", QStringLiteral("Filtr oleju"),
+         "btnOk",
+         "edtName",
+         QStringLiteral("Filtr oleju"),
          QStringLiteral("UPDATE TOWARY SET OPIS = 'do Octavii' WHERE IDENT = 'Filtr'"),
          QStringLiteral("Towar \"Filtr\" został w tym czasie zmieniony na innym stanowisku. Nic "
                         "nie zostało zapisane: wczytaj go ponownie i wprowadź zmiany jeszcze raz."),
          QStringLiteral("SELECT NAZWA, OPIS FROM TOWARY WHERE IDENT = 'Filtr'"),
-         QStringLiteral("Filtr|do Octavii"), QStringLiteral("Filtr oleju|do Octavii"),
-         "edtDescription", QStringLiteral("do Octavii")},
+         QStringLiteral("Filtr|do Octavii"),
+         QStringLiteral("Filtr oleju|do Octavii"),
+         "edtDescription",
+         QStringLiteral("do Octavii")},
         {"bank account",
          {QStringLiteral("INSERT INTO KONTO_BANKOWE (ID_BANKU, NAZWA, NUMER) VALUES ('PKO', "
                          "'PKO BP', '11 1020')")},
@@ -112,14 +124,18 @@ std::vector<EditCase> editCases()
              form->loadAccount(account);
              return loadedOrNull(form, loaded);
          },
-         "btnOK", "edtBankName", QStringLiteral("PKO Bank Polski"),
+         "btnOK",
+         "edtBankName",
+         QStringLiteral("PKO Bank Polski"),
          QStringLiteral("UPDATE KONTO_BANKOWE SET NUMER = '22 1140' WHERE ID_BANKU = 'PKO'"),
          QStringLiteral("Konto bankowe \"PKO\" zostało w tym czasie zmienione na innym "
                         "stanowisku. Nic nie zostało zapisane: wczytaj je ponownie i wprowadź "
                         "zmiany jeszcze raz."),
          QStringLiteral("SELECT NAZWA, NUMER FROM KONTO_BANKOWE WHERE ID_BANKU = 'PKO'"),
-         QStringLiteral("PKO BP|22 1140"), QStringLiteral("PKO Bank Polski|22 1140"),
-         "edtAccountNumber", QStringLiteral("22 1140")},
+         QStringLiteral("PKO BP|22 1140"),
+         QStringLiteral("PKO Bank Polski|22 1140"),
+         "edtAccountNumber",
+         QStringLiteral("22 1140")},
         {"group",
          {QStringLiteral("INSERT INTO GRUPYK (IDENT, OPIS) VALUES ('Flota', 'firmowe')")},
          [](QString &ident, IConfiguration *, IIniFile *) -> QDialog * {
@@ -127,12 +143,16 @@ std::vector<EditCase> editCases()
              auto *form = new TFormGroupData(nullptr, 1, ident);
              return loadedOrNull(form, form->loadGroup(ident));
          },
-         "btnOk", "edtIdent", QStringLiteral("Flota firmy"),
+         "btnOk",
+         "edtIdent",
+         QStringLiteral("Flota firmy"),
          QStringLiteral("UPDATE GRUPYK SET OPIS = 'samochody firmowe' WHERE IDENT = 'Flota'"),
          QStringLiteral("Grupa \"Flota\" została w tym czasie zmieniona na innym stanowisku. Nic "
                         "nie zostało zapisane: wczytaj ją ponownie i wprowadź zmiany jeszcze raz."),
-         QStringLiteral("SELECT IDENT, OPIS FROM GRUPYK"), QStringLiteral("Flota|samochody firmowe"),
-         QStringLiteral("Flota firmy|samochody firmowe"), "edtDescription",
+         QStringLiteral("SELECT IDENT, OPIS FROM GRUPYK"),
+         QStringLiteral("Flota|samochody firmowe"),
+         QStringLiteral("Flota firmy|samochody firmowe"),
+         "edtDescription",
          QStringLiteral("samochody firmowe")},
     };
 }
