@@ -131,6 +131,7 @@ bool Bank::load(const QString &ident, bool showMessage)
     m_number = row->text(QStringLiteral("NUMER"));
     m_swift = row->text(QStringLiteral("SWIFT"));
     m_address = row->text(QStringLiteral("ADRES"));
+    m_loaded = row;
     return true;
 }
 
@@ -185,21 +186,38 @@ bool Bank::update()
 {
     bool taken = false;
     bool missing = false;
+    bool changed = false;
+    std::optional<RecordRow> written;
     const QString newIdent = m_ident.trimmed();
+    const bool loadedHere = m_loaded && m_loaded->text(QStringLiteral("ID_BANKU")) == m_storedIdent;
     const bool ok = PartyDatabase::inTransaction(
         QStringLiteral("Bank::update"), [&](fb::Attachment &db, fb::Transaction &tx) {
             if (newIdent != m_storedIdent && accountExists(db, tx, newIdent)) {
                 taken = true;
                 return;
             }
-            if (PartyDatabase::updateRow(db, tx, QStringLiteral("KONTO_BANKOWE"), accountRow(*this),
-                                         QStringLiteral("ID_BANKU"), m_storedIdent)
-                == 0) {
+            // Locked, the row cannot change between the comparison and the write.
+            const auto stored = PartyDatabase::selectRowForUpdate(
+                db, tx, QStringLiteral("KONTO_BANKOWE"), QStringLiteral("ID_BANKU"), m_storedIdent);
+            if (!stored) {
                 missing = true;
                 return;
             }
+            const RecordRow row = accountRow(*this);
+            if (loadedHere
+                && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
+                changed = true;
+                return;
+            }
+            PartyDatabase::updateRow(db, tx, QStringLiteral("KONTO_BANKOWE"), row,
+                                     QStringLiteral("ID_BANKU"), m_storedIdent);
             if (newIdent != m_storedIdent)
                 renameAccountReferences(db, tx, newIdent, m_storedIdent);
+            written = PartyDatabase::selectRow(
+                db, tx,
+                QStringLiteral("SELECT ID_BANKU, NAZWA, NUMER, SWIFT, ADRES FROM KONTO_BANKOWE "
+                               "WHERE ID_BANKU = ?"),
+                {newIdent});
         });
     if (taken) {
         showNumberedMessage(64);
@@ -209,8 +227,21 @@ bool Bank::update()
         showNumberedMessage(65);
         return false;
     }
+    if (missing) {
+        showNumberedMessage(61);
+        return false;
+    }
+    if (changed) {
+        PartyDatabase::refuseChangedMeanwhile(
+            QStringLiteral("Bank::update"),
+            PartyDatabase::changedMeanwhileText(QStringLiteral("Konto bankowe"), m_storedIdent,
+                                                PartyDatabase::Gender::Neuter));
+        return false;
+    }
+    m_loaded = written;
+    m_storedIdent = newIdent;
     refreshAccounts();
-    return !missing;
+    return true;
 }
 
 bool Bank::renameReferences()

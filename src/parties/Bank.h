@@ -1,6 +1,10 @@
 #pragma once
 
+#include "RecordRow.h"
+
 #include <QString>
+
+#include <optional>
 
 class TavComboBox;
 
@@ -38,12 +42,18 @@ public:
 
     // Positions table KONTO_BANKOWE on the account (message 61 when asked and missing).
     bool locate(const QString &ident, bool showMessage);
+    // The row read is remembered as loaded.
     bool load(const QString &ident, bool showMessage);
+    // This record is the account `loaded` showed, edited: an update replaces the stored
+    // account only while it still holds what `loaded` read (or last saved).
+    void setLoadedFrom(const Bank &loaded) { m_loaded = loaded.m_loaded; }
     // Message 41 for an empty ident; insert or update by the stored ident.
     bool save();
     // Message 64 when the ident is taken.
     bool insert();
-    // Message 64 when the new ident is taken; renames the references with the row.
+    // Message 64 when the new ident is taken, 61 when the account is gone; renames the
+    // references with the row. An account loaded (or set loaded) and changed on another
+    // workstation since is not written: the user is told so and it gives false.
     bool update();
     // The referring columns of issuers (every row) and customers follow a changed ident.
     // Runs in a transaction of its own; false (logged) when it failed.
@@ -63,4 +73,6 @@ private:
     QString m_swift;
     QString m_address;
     QString m_storedIdent;
+    // The stored row as load() read it or the last update wrote it.
+    std::optional<RecordRow> m_loaded;
 };

@@ -159,6 +159,7 @@ void Group::clear()
     m_ident.clear();
     m_description.clear();
     m_storedIdent.clear();
+    m_loaded.reset();
 }
 
 bool Group::load(const QString &ident, bool showMessage)
@@ -178,7 +179,14 @@ bool Group::load(const QString &ident, bool showMessage)
     }
     m_ident = row->text(QStringLiteral("IDENT"));
     m_description = row->text(QStringLiteral("OPIS"));
+    m_loaded = row;
     return true;
+}
+
+void Group::setLoadedFrom(const GroupI &loaded)
+{
+    if (const auto *group = dynamic_cast<const Group *>(&loaded))
+        m_loaded = group->m_loaded;
 }
 
 bool Group::save()
@@ -223,6 +231,10 @@ bool Group::update()
 {
     const QString ident = m_ident.trimmed();
     bool taken = ident == m_settings->allLabel;
+    bool missing = false;
+    bool changed = false;
+    std::optional<RecordRow> written;
+    const bool loadedHere = m_loaded && m_loaded->text(QStringLiteral("IDENT")) == m_storedIdent;
     const bool ok
         = !taken
           && PartyDatabase::inTransaction(
@@ -232,9 +244,21 @@ bool Group::update()
                       taken = true;
                       return;
                   }
+                  // Locked, the row cannot change between the comparison and the write.
+                  const auto stored = PartyDatabase::selectRowForUpdate(
+                      db, tx, m_settings->groupTable, QStringLiteral("IDENT"), m_storedIdent);
+                  if (!stored) {
+                      missing = true;
+                      return;
+                  }
                   RecordRow row;
                   row.setText(QStringLiteral("IDENT"), m_ident);
                   row.setText(QStringLiteral("OPIS"), m_description);
+                  if (loadedHere
+                      && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
+                      changed = true;
+                      return;
+                  }
                   PartyDatabase::updateRow(db, tx, m_settings->groupTable, row,
                                            QStringLiteral("IDENT"), m_storedIdent);
                   if (ident != m_storedIdent)
@@ -243,6 +267,11 @@ bool Group::update()
                                                  + QStringLiteral(" SET ID_GRUPY = ? "
                                                                   "WHERE ID_GRUPY = ?"),
                                              {ident, m_storedIdent});
+                  written = PartyDatabase::selectRow(db, tx,
+                                                     QStringLiteral("SELECT IDENT, OPIS FROM ")
+                                                         + m_settings->groupTable
+                                                         + QStringLiteral(" WHERE IDENT = ?"),
+                                                     {ident});
               });
     if (taken) {
         showNumberedMessage(60);
@@ -252,6 +281,19 @@ bool Group::update()
         showNumberedMessage(65);
         return false;
     }
+    if (missing) {
+        showNumberedMessage(59);
+        return false;
+    }
+    if (changed) {
+        PartyDatabase::refuseChangedMeanwhile(
+            QStringLiteral("Group::update"),
+            PartyDatabase::changedMeanwhileText(QStringLiteral("Grupa"), m_storedIdent,
+                                                PartyDatabase::Gender::Feminine));
+        return false;
+    }
+    m_loaded = written;
+    m_storedIdent = ident;
     refreshTables(*m_settings);
     return true;
 }

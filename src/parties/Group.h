@@ -1,10 +1,13 @@
 #pragma once
 
+#include "RecordRow.h"
+
 #include <TableIndex.h>
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class DataAccessI;
 class TavComboBox;
@@ -41,6 +44,9 @@ public:
     virtual void removeMember(const QString &memberIdent) = 0;
     virtual bool save() = 0;
     virtual bool load(const QString &ident, bool showMessage) = 0;
+    // This group is the one `loaded` showed, edited: a save replaces the stored group only
+    // while it still holds what `loaded` read (or last saved).
+    virtual void setLoadedFrom(const GroupI &loaded) = 0;
     virtual bool equals(const GroupI &other) const = 0;
     virtual QString getIdent() const = 0;
     virtual QString getDescription() const = 0;
@@ -57,8 +63,10 @@ public:
     void removeMember(const QString &memberIdent) override;
     // Message 41 (no ident), 60 (ident taken or the "all" label).
     bool save() override;
-    // Message 59 when asked and missing; the group is then cleared.
+    // Message 59 when asked and missing; the group is then cleared. The row read is
+    // remembered as loaded.
     bool load(const QString &ident, bool showMessage) override;
+    void setLoadedFrom(const GroupI &loaded) override;
     bool equals(const GroupI &other) const override;
     QString getIdent() const override { return m_ident; }
     QString getDescription() const override { return m_description; }
@@ -68,6 +76,8 @@ public:
     void clear();
     bool insert();
     // The group row and its membership rows follow a changed ident in one transaction.
+    // Message 59 when the group is gone; a group loaded (or set loaded) and changed on another
+    // workstation since is not written: the user is told so and it gives false.
     bool update();
     void renameMemberships();
     void post(DataAccessI &cursor);
@@ -77,6 +87,8 @@ private:
     QString m_ident;
     QString m_description;
     QString m_storedIdent;
+    // The stored row as load() read it or the last update wrote it.
+    std::optional<RecordRow> m_loaded;
 };
 
 std::unique_ptr<GroupI> createEmptyGroup(int kind);

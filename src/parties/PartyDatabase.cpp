@@ -3,6 +3,7 @@
 #include <Attachment.h>
 #include <FbError.h>
 #include <ILogging.h>
+#include <MessageBox.h>
 #include <Statement.h>
 #include <TFormDatabase.h>
 #include <Transaction.h>
@@ -17,6 +18,8 @@ namespace {
 
 // A save waits this long for a row another transaction holds, then fails whole.
 constexpr int kLockTimeoutSeconds = 10;
+// A locked read meets a row another workstation has just saved this often before it gives up.
+constexpr int kLockAttempts = 3;
 
 void logError(const QString &operation, const QString &message)
 {
@@ -210,6 +213,67 @@ quint64 updateRow(fb::Attachment &db, fb::Transaction &tx, const QString &table,
                        + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ")
                        + quotedName(keyColumn) + QStringLiteral(" = ?"),
                    values);
+}
+
+std::optional<RecordRow> selectRowForUpdate(fb::Attachment &db, fb::Transaction &tx,
+                                            const QString &table, const QString &keyColumn,
+                                            const QVariant &keyValue)
+{
+    const QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
+                        + quotedName(keyColumn) + QStringLiteral(" = ? WITH LOCK");
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return selectRow(db, tx, sql, {keyValue});
+        } catch (const fb::Error &e) {
+            // A read-committed lock that waited for another workstation's save fails once
+            // that save commits; read again, it sees what that save stored.
+            if (!e.isLockConflict() || attempt == kLockAttempts)
+                throw;
+        }
+    }
+}
+
+bool holdsLoadedValues(const RecordRow &stored, const RecordRow &loaded,
+                       const QStringList &columns)
+{
+    for (const QString &column : columns) {
+        if (!loaded.has(column))
+            continue;
+        const QVariant was = loaded.value(column);
+        const QVariant now = stored.value(column);
+        if (was.isNull() != now.isNull() || (!was.isNull() && was != now))
+            return false;
+    }
+    return true;
+}
+
+QString changedMeanwhileText(const QString &recordNoun, const QString &key, Gender gender)
+{
+    QString text;
+    switch (gender) {
+    case Gender::Masculine:
+        text = QStringLiteral("%1 \"%2\" został w tym czasie zmieniony na innym stanowisku. Nic "
+                              "nie zostało zapisane: wczytaj go ponownie i wprowadź zmiany "
+                              "jeszcze raz.");
+        break;
+    case Gender::Feminine:
+        text = QStringLiteral("%1 \"%2\" została w tym czasie zmieniona na innym stanowisku. Nic "
+                              "nie zostało zapisane: wczytaj ją ponownie i wprowadź zmiany "
+                              "jeszcze raz.");
+        break;
+    case Gender::Neuter:
+        text = QStringLiteral("%1 \"%2\" zostało w tym czasie zmienione na innym stanowisku. Nic "
+                              "nie zostało zapisane: wczytaj je ponownie i wprowadź zmiany "
+                              "jeszcze raz.");
+        break;
+    }
+    return text.arg(recordNoun, key);
+}
+
+void refuseChangedMeanwhile(const QString &operation, const QString &text)
+{
+    logError(operation, text);
+    showMessageBox(mtWarning, text);
 }
 
 std::optional<RecordRow> readRow(const QString &operation, const QString &sql,

@@ -56,6 +56,27 @@ void insertRow(fb::Attachment &db, fb::Transaction &tx, const QString &table, co
 quint64 updateRow(fb::Attachment &db, fb::Transaction &tx, const QString &table,
                   const RecordRow &row, const QString &keyColumn, const QVariant &keyValue);
 
+// The row of the table whose key column holds the key, every column, locked until this
+// transaction ends: another workstation's save of the row then waits for this one. A row
+// another workstation is saving at this moment is waited for and read as that save left it.
+// Nothing when there is no such row; throws fb::Error when the row stays held.
+std::optional<RecordRow> selectRowForUpdate(fb::Attachment &db, fb::Transaction &tx,
+                                            const QString &table, const QString &keyColumn,
+                                            const QVariant &keyValue);
+// Whether the stored row still holds, in each of the columns named, the value the loaded row
+// held (both as read by a SELECT of the table). A column the loaded row lacks is not compared.
+bool holdsLoadedValues(const RecordRow &stored, const RecordRow &loaded,
+                       const QStringList &columns);
+
+// The message of an edit refused because another workstation changed the record after it was
+// loaded, e.g. Kontrahent "K1" ... został w tym czasie zmieniony ...; the words agree with
+// the record's noun.
+enum class Gender { Masculine, Feminine, Neuter };
+QString changedMeanwhileText(const QString &recordNoun, const QString &key,
+                             Gender gender = Gender::Masculine);
+// Logs the refusal under the operation and shows it; nothing was written.
+void refuseChangedMeanwhile(const QString &operation, const QString &text);
+
 // Read-only conveniences over a transaction of their own; failures are logged and give
 // nothing / empty / false.
 std::optional<RecordRow> readRow(const QString &operation, const QString &sql,

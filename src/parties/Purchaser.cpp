@@ -123,6 +123,7 @@ void Purchaser::clear()
     m_showComments = false;
     m_jst = false;
     m_gv = false;
+    m_loaded.reset();
 }
 
 // ---- rows ---------------------------------------------------------------------------------
@@ -247,6 +248,7 @@ bool Purchaser::load(const QString &ident, bool showMessage)
         return false;
     }
     readRow(*row);
+    m_loaded = row;
     return true;
 }
 
@@ -317,6 +319,9 @@ bool Purchaser::update(int historyFlag)
     const QString ident = m_ident.trimmed();
     bool taken = false;
     bool missing = false;
+    bool changed = false;
+    std::optional<RecordRow> written;
+    const bool loadedHere = m_loaded && m_loaded->text(QStringLiteral("IDENT")) == m_storedIdent;
     const bool history
         = historyFlag == 1 && DbConnection::isPurchaserIdentUsed(m_storedIdent, true);
     const bool ok = PartyDatabase::inTransaction(
@@ -325,15 +330,20 @@ bool Purchaser::update(int historyFlag)
                 taken = true;
                 return;
             }
-            const auto stored = PartyDatabase::selectRow(
-                db, tx, QStringLiteral("SELECT USUNIETY FROM KONTRAHENCI WHERE IDENT = ?"),
-                {m_storedIdent});
+            // Locked, the row cannot change between the comparison and the write.
+            const auto stored = PartyDatabase::selectRowForUpdate(
+                db, tx, kTable, QStringLiteral("IDENT"), m_storedIdent);
             if (!stored) {
                 missing = true;
                 return;
             }
             RecordRow row;
             writeRow(row);
+            if (loadedHere
+                && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
+                changed = true;
+                return;
+            }
             if (history) {
                 const QString archived = PartyReferences::archiveAndInsert(
                     db, tx, kTable, row, m_storedIdent,
@@ -345,6 +355,8 @@ bool Purchaser::update(int historyFlag)
                 if (ident != m_storedIdent)
                     PartyReferences::moveCustomer(db, tx, ident, ident, m_storedIdent);
             }
+            written = PartyDatabase::selectRow(
+                db, tx, QStringLiteral("SELECT * FROM KONTRAHENCI WHERE IDENT = ?"), {ident});
         });
     if (taken) {
         showNumberedMessage(70);
@@ -358,6 +370,15 @@ bool Purchaser::update(int historyFlag)
         showNumberedMessage(65);
         return false;
     }
+    if (changed) {
+        PartyDatabase::refuseChangedMeanwhile(
+            QStringLiteral("Purchaser::update"),
+            PartyDatabase::changedMeanwhileText(QStringLiteral("Kontrahent"), m_storedIdent));
+        return false;
+    }
+    // Saved again, this record replaces what it wrote now.
+    m_loaded = written;
+    m_storedIdent = ident;
     refreshCustomerList(ident);
     return true;
 }

@@ -4,14 +4,16 @@
 #include "Bank.h"
 #include "ISmartClass.h"
 #include "IdentityCard.h"
+#include "RecordRow.h"
 
 #include <Converter.h>
 
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class DataAccessI;
-class RecordRow;
 class TavComboBox;
 class TComboBoxSmartPurchaser;
 class TListBoxTav;
@@ -65,8 +67,13 @@ public:
     // ---- storage --------------------------------------------------------------------
     // Positions table KONTRAHENCI on the row (message 112 when asked and missing).
     bool locate(const QString &ident, bool showMessage, bool caseInsensitive = false);
-    // Message 69 on a read failure; the object is cleared when nothing is loaded.
+    // Message 69 on a read failure; the object is cleared when nothing is loaded. The row
+    // read is remembered as loaded.
     bool load(const QString &ident, bool showMessage);
+    // This record is the customer `loaded` showed, edited: an update replaces the stored
+    // customer only while it still holds, in every column the update writes, what `loaded`
+    // read (or last saved).
+    void setLoadedFrom(const Purchaser &loaded) { m_loaded = loaded.m_loaded; }
     // Writes every field into the cursor's row (append or edit state) and posts it.
     void post(DataAccessI &cursor);
     // Message 41 for an empty ident; insert or update by the stored ident. False (message
@@ -74,7 +81,9 @@ public:
     bool save(int historyFlag);
     // Message 70 when the ident is taken (live, removed or history row).
     bool insert();
-    // historyFlag 1 writes a history row when documents name the stored ident.
+    // historyFlag 1 writes a history row when documents name the stored ident. A customer
+    // loaded (or set loaded) and changed on another workstation since is not written: the
+    // user is told so and it gives false; message 112 when it was deleted meanwhile.
     bool update(int historyFlag);
     // Other customers' ODBIORCA follows a changed ident (its own transaction).
     void renameReceiverReferences();
@@ -226,4 +235,6 @@ private:
     bool m_showComments = false;
     bool m_jst = false;
     bool m_gv = false;
+    // The stored row as load() read it or the last update wrote it.
+    std::optional<RecordRow> m_loaded;
 };

@@ -288,6 +288,7 @@ bool Vendor::load(const QString &ident, bool showMessage)
         return false;
     }
     readRow(*row);
+    m_loaded = row;
     m_storedIdent = stored;
     return true;
 }
@@ -391,6 +392,9 @@ bool Vendor::update(int historyFlag)
     const QString ident = m_ident.trimmed();
     bool taken = false;
     bool missing = false;
+    bool changed = false;
+    std::optional<RecordRow> written;
+    const bool loadedHere = m_loaded && m_loaded->text(QStringLiteral("IDENT")) == m_storedIdent;
     const bool history = historyFlag == 1 && DbConnection::isVendorIdentUsed(m_storedIdent, true);
     const bool ok = PartyDatabase::inTransaction(
         QStringLiteral("Vendor::update"), [&](fb::Attachment &db, fb::Transaction &tx) {
@@ -398,15 +402,20 @@ bool Vendor::update(int historyFlag)
                 taken = true;
                 return;
             }
-            const auto stored = PartyDatabase::selectRow(
-                db, tx, QStringLiteral("SELECT USUNIETY FROM SPRZEDAWCY WHERE IDENT = ?"),
-                {m_storedIdent});
+            // Locked, the row cannot change between the comparison and the write.
+            const auto stored = PartyDatabase::selectRowForUpdate(
+                db, tx, kTable, QStringLiteral("IDENT"), m_storedIdent);
             if (!stored) {
                 missing = true;
                 return;
             }
             RecordRow row;
             writeRow(row);
+            if (loadedHere
+                && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
+                changed = true;
+                return;
+            }
             if (history) {
                 const QString archived = PartyReferences::archiveAndInsert(
                     db, tx, kTable, row, m_storedIdent,
@@ -418,6 +427,8 @@ bool Vendor::update(int historyFlag)
                 if (ident != m_storedIdent)
                     PartyReferences::moveVendor(db, tx, ident, ident, m_storedIdent);
             }
+            written = PartyDatabase::selectRow(
+                db, tx, QStringLiteral("SELECT * FROM SPRZEDAWCY WHERE IDENT = ?"), {ident});
         });
     if (taken) {
         showNumberedMessage(68);
@@ -431,8 +442,31 @@ bool Vendor::update(int historyFlag)
         showNumberedMessage(65);
         return false;
     }
+    if (changed) {
+        PartyDatabase::refuseChangedMeanwhile(
+            QStringLiteral("Vendor::update"),
+            PartyDatabase::changedMeanwhileText(QStringLiteral("Wystawca"), m_storedIdent));
+        return false;
+    }
+    // Saved again, this record replaces what it wrote now.
+    m_loaded = written;
+    m_storedIdent = ident;
     refreshVendorList(ident);
     return true;
+}
+
+void Vendor::refreshLoaded(const QStringList &columns)
+{
+    if (!m_loaded)
+        return;
+    const auto stored
+        = PartyDatabase::readRow(QStringLiteral("Vendor::refreshLoaded"),
+                                 QStringLiteral("SELECT * FROM SPRZEDAWCY WHERE IDENT = ?"),
+                                 {m_loaded->text(QStringLiteral("IDENT"))});
+    if (!stored)
+        return;
+    for (const QString &column : columns)
+        m_loaded->set(column, stored->value(column));
 }
 
 bool Vendor::remove(const QStringList &idents, bool showMessage)

@@ -4,6 +4,7 @@
 #include "Bank.h"
 #include "ISmartClass.h"
 #include "IdentityCard.h"
+#include "RecordRow.h"
 
 #include <Converter.h>
 
@@ -11,10 +12,10 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 class DataAccessI;
-class RecordRow;
 class TavComboBox;
 class Purchaser;
 struct MailServiceSenderData;
@@ -59,8 +60,17 @@ public:
     // ---- storage --------------------------------------------------------------------
     bool locate(const QString &ident, bool showMessage);
     static bool locateInList(const QString &ident, bool showMessage);
-    // Message 67 on a read failure. Leaves the stored ident as it was.
+    // Message 67 on a read failure. Leaves the stored ident as it was. The row read is
+    // remembered as loaded.
     bool load(const QString &ident, bool showMessage);
+    // This record is the issuer `loaded` showed, edited: an update replaces the stored issuer
+    // only while it still holds, in every column the update writes, what `loaded` read (or
+    // last saved).
+    void setLoadedFrom(const Vendor &loaded) { m_loaded = loaded.m_loaded; }
+    // The columns named are taken as loaded from what is stored now: for a change the
+    // editing window itself stored meanwhile (a renamed numbering scheme or bank account, a
+    // picture replaced in every row of the issuer).
+    void refreshLoaded(const QStringList &columns);
     void post(DataAccessI &cursor);
     // Message 41 (no ident), 50 (no numbering scheme); insert or update by the stored ident.
     // False (message 65, nothing changed) when the database refused the save.
@@ -68,6 +78,8 @@ public:
     // Message 68 when the ident is taken. A main account prepared by assignFromPurchaser is
     // stored with the issuer, as is the numbering scheme "standard" it names.
     bool insert();
+    // An issuer loaded (or set loaded) and changed on another workstation since is not
+    // written: the user is told so and it gives false; message 112 when it was deleted.
     bool update(int historyFlag);
     // Deletes issuers no document names (purging their deleted pictures); only marks the
     // others removed (message 109).
@@ -228,6 +240,8 @@ private:
     int m_companyType = 0;
     bool m_pendingMainBank = false;
     bool m_pendingNumeration = false;
+    // The stored row as load() read it or the last update wrote it.
+    std::optional<RecordRow> m_loaded;
 };
 
 // Picture housekeeping after an issuer let go of a picture: a picture marked deleted

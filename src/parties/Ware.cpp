@@ -198,6 +198,7 @@ bool Ware::load(const QString &ident, const QString &name, bool showMessage)
         return false;
     }
     readRow(*row);
+    m_loaded = row;
     return true;
 }
 
@@ -245,13 +246,25 @@ bool Ware::update()
     const QString ident = m_ident.trimmed();
     bool taken = false;
     bool missing = false;
+    bool changed = false;
+    std::optional<RecordRow> written;
+    const bool loadedHere = m_loaded && m_loaded->text(QStringLiteral("IDENT")) == m_storedIdent;
+    // The window shows the stock to four decimals: a stock read back as shown is the loaded
+    // one, not a stock typed by hand.
+    const bool stockTyped
+        = !loadedHere || qAbs(m_stock - m_loaded->number(QStringLiteral("MAGAZYN"))) >= 0.00005;
     const bool ok = PartyDatabase::inTransaction(
         QStringLiteral("Ware::update"), [&](fb::Attachment &db, fb::Transaction &tx) {
             if (ident != m_storedIdent && findWare(db, tx, ident, QString())) {
                 taken = true;
                 return;
             }
-            const auto stored = findWare(db, tx, m_storedIdent, QString());
+            const auto found = findWare(db, tx, m_storedIdent, QString());
+            // Locked, the row cannot change between the comparison and the write.
+            const auto stored
+                = found ? PartyDatabase::selectRowForUpdate(db, tx, kTable, QStringLiteral("IDENT"),
+                                                            found->value(QStringLiteral("IDENT")))
+                        : std::nullopt;
             if (!stored) {
                 missing = true;
                 return;
@@ -263,6 +276,17 @@ bool Ware::update()
             if (!g_stockEnabled) {
                 row.remove(QStringLiteral("MAGAZYN"));
                 row.remove(QStringLiteral("MINIMUM"));
+            } else if (!stockTyped) {
+                // Sales and returns move the stock at any time: a stock left as loaded is
+                // neither written nor compared, so a sale meanwhile is kept and does not make
+                // the edit fail. A stock typed by hand is compared with the loaded one: a
+                // count typed over a stock that moved since would be a figure nobody counted.
+                row.remove(QStringLiteral("MAGAZYN"));
+            }
+            if (loadedHere
+                && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
+                changed = true;
+                return;
             }
             const QString storedIdent = stored->text(QStringLiteral("IDENT"));
             PartyDatabase::updateRow(db, tx, kTable, row, QStringLiteral("IDENT"), storedIdent);
@@ -277,6 +301,8 @@ bool Ware::update()
                     QStringLiteral("UPDATE TOWARY SET IDENT2 = ? WHERE IDENT2 = ? AND IDENT <> ?"),
                     {ident, storedIdent, ident});
             }
+            written = PartyDatabase::selectRow(
+                db, tx, QStringLiteral("SELECT * FROM TOWARY WHERE IDENT = ?"), {ident});
         });
     if (taken) {
         showNumberedMessage(93);
@@ -286,8 +312,21 @@ bool Ware::update()
         showNumberedMessage(65);
         return false;
     }
+    if (missing) {
+        showNumberedMessage(112);
+        return false;
+    }
+    if (changed) {
+        PartyDatabase::refuseChangedMeanwhile(
+            QStringLiteral("Ware::update"),
+            PartyDatabase::changedMeanwhileText(QStringLiteral("Towar"), m_storedIdent));
+        return false;
+    }
+    // Saved again, this record replaces what it wrote now.
+    m_loaded = written;
+    m_storedIdent = ident;
     refreshGoodsList(ident);
-    return !missing;
+    return true;
 }
 
 void Ware::post(DataAccessI &cursor)

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "ISmartClass.h"
+#include "RecordRow.h"
 
 #include <Converter.h>
 
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class DataAccessI;
 class QComboBox;
-class RecordRow;
 class TavComboBox;
 class TComboBoxSmart;
 class TListBoxTav;
@@ -74,13 +75,23 @@ public:
     // By ident exactly, then ident without letter case, then (when given) by name without
     // letter case; message 112 when asked and nothing matched.
     bool locate(const QString &ident, const QString &name, bool showMessage);
+    // The row read is remembered as loaded.
     bool load(const QString &ident, const QString &name, bool showMessage);
+    // This record is the ware `loaded` showed, edited: an update replaces the stored ware only
+    // while it still holds, in every column the update writes, what `loaded` read (or last
+    // saved).
+    void setLoadedFrom(const Ware &loaded) { m_loaded = loaded.m_loaded; }
     bool loadByIdent(const QString &ident, bool showMessage);
     // Message 41 (no ident); insert or update by the stored ident. While stock tracking is
     // off an update keeps the stored stock and minimum.
     bool save();
     // Message 93 when the ident exists (letter case ignored).
     bool insert();
+    // Message 112 when the ware is gone. A loaded ware writes its stock only when it differs
+    // from the loaded one (typed by hand), and then only over that same stored stock: the
+    // stock that sales and returns move is never written back. A loaded ware changed on
+    // another workstation since (its stock aside, unless typed) is not written: the user is
+    // told so and it gives false.
     bool update();
     void post(DataAccessI &cursor);
     // Deletes the wares in order (message 95 keeps a package's content); false at the first
@@ -148,4 +159,6 @@ private:
     QString m_packageContent;
     QString m_storedIdent;
     bool m_deleted = false;
+    // The stored row as load() read it or the last update wrote it.
+    std::optional<RecordRow> m_loaded;
 };

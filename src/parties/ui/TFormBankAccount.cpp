@@ -19,6 +19,7 @@ void TFormBankAccount::loadAccount(const Bank &account)
 {
     m_account = Bank(account.getIdent(), account.getName(), account.getNumber(), account.getSwift(),
                      account.getAddress(), account.getIdent());
+    m_account.setLoadedFrom(account);
     m_ui->edtID->setText(account.getIdent());
     m_ui->edtAccountNumber->setPlainText(account.getNumber());
     m_ui->edtBankName->setText(account.getName());
@@ -38,8 +39,10 @@ void TFormBankAccount::btnOKClick()
         reject();
         return;
     }
-    // A refused save (the ident is taken) keeps the form open with what was typed, so
-    // the user can choose another ident instead of typing everything again.
+    edited.setLoadedFrom(m_account);
+    // A refused save (the ident is taken, the account was changed on another workstation
+    // since it was loaded) keeps the form open with what was typed, so the user can choose
+    // another ident instead of typing everything again.
     if (!edited.save()) {
         focusControl(m_ui->edtID);
         return;

@@ -38,7 +38,9 @@ void TFormGroupData::btnOkClick()
         reject();
         return;
     }
-    // A refused save (the ident is taken) keeps the dialog open with what was typed.
+    edited->setLoadedFrom(*m_group);
+    // A refused save (the ident is taken, the group was changed on another workstation since
+    // it was loaded) keeps the dialog open with what was typed.
     if (!edited->save()) {
         focusControl(m_ui->edtIdent);
         return;

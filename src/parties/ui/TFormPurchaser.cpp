@@ -365,8 +365,10 @@ void TFormPurchaser::saveEdited(const QString &ident)
             reject();
         return;
     }
-    // A refused save (taken ident, empty ident, a write the database refused) keeps the
-    // dialog open with everything typed.
+    edited->setLoadedFrom(*m_purchaser);
+    // A refused save (taken ident, empty ident, a write the database refused, a customer
+    // changed on another workstation since it was loaded) keeps the dialog open with
+    // everything typed.
     if (!edited->save(level)) {
         focusControl(m_ui->edtIdent);
         return;

@@ -30,6 +30,13 @@ void selectItem(QComboBox *combo, const QString &text)
     combo->setCurrentIndex(combo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
 }
 
+// The issuer's picture columns, which the picture actions store in every row of the issuer.
+QStringList imageColumns()
+{
+    return {QStringLiteral("LOGO_IMG"), QStringLiteral("SIGNATURE_IMG"),
+            QStringLiteral("BACKGROUND_IMG")};
+}
+
 const char *const kSubjectCaptions[]
     = {"wiadomości podstawowej",    "potwierdzenia wpłaty", "przypomnienia",
        "wezwania do zapłaty",       "noty odsetkowej",      "karty gwarancyjnej",
@@ -394,6 +401,9 @@ void TFormVendor::btnModyfikujNumeracjeClick()
     fillNumerationCombo();
     selectItem(m_ui->cbbNumerationId, scheme);
     m_numerationChanged = true;
+    // A renamed scheme is renamed in this issuer's row as well: that is no change made
+    // elsewhere.
+    m_vendor->refreshLoaded({QStringLiteral("ID_NUMERACJI")});
 }
 
 void TFormVendor::bankChanged(TavComboBox *combo, Bank &account)
@@ -446,6 +456,9 @@ void TFormVendor::editBank(TavComboBox *combo, Bank &account)
     QString newIdent;
     if (!showEditBankAccountDialog(this, account, newIdent))
         return;
+    // A renamed account is renamed in this issuer's row as well.
+    m_vendor->refreshLoaded({QStringLiteral("ID_BANK_POD"), QStringLiteral("ID_BANK_SEC"),
+                             QStringLiteral("ID_BANK_ZAG")});
     fillBankCombos();
     selectItem(combo, newIdent);
 }
@@ -537,6 +550,7 @@ void TFormVendor::editImage(TavComboBox *combo, QLabel *picture, int type)
         return;
     selectImage(combo, picture, choice);
     Vendor::clearImageFromVendors(choice, old);
+    m_vendor->refreshLoaded(imageColumns());
 }
 
 void TFormVendor::replaceImageInAllDocuments(TavComboBox *combo, int type)
@@ -550,8 +564,10 @@ void TFormVendor::replaceImageInAllDocuments(TavComboBox *combo, int type)
         showNumberedMessage(186);
         return;
     }
-    if (askQuestion(19))
+    if (askQuestion(19)) {
         Vendor::replaceImageEverywhere(m_ui->edtIdent->text(), id, type);
+        m_vendor->refreshLoaded(imageColumns());
+    }
 }
 
 void TFormVendor::btnGusClick()
@@ -647,6 +663,7 @@ void TFormVendor::btnOKClick()
         btnAnulujClick();
         return;
     }
+    edited.setLoadedFrom(*m_vendor);
     // A refused save (taken ident, a write the database refused) keeps the dialog open
     // with everything typed.
     if (!edited.save(level)) {

@@ -213,11 +213,11 @@ void TFormWare::btnOkClick()
     }
     recalculatePrice();
     // Without stock tracking the editor has no stock values; an existing ware keeps the
-    // ones it has stored.
+    // ones it has stored. Its stock is left as loaded unless typed over: the stored stock,
+    // which sales move meanwhile, is then left as it is.
     double stock = m_ware->getIdent().isEmpty() ? 0.0 : m_ware->getStock();
     double minimum = m_ware->getIdent().isEmpty() ? -1.0 : m_ware->getMinimum();
     if (Ware::isStockEnabled()) {
-        stock = 0.0;
         minimum = -1.0;
         if (m_ui->chkStock->isChecked() && !isPackage()) {
             stock = parseAmount(m_ui->edtStock->text(), 4);
@@ -235,6 +235,9 @@ void TFormWare::btnOkClick()
         return;
     }
     Ware saved(edited);
+    saved.setLoadedFrom(*m_ware);
+    // A refused save (a taken ident, a ware changed on another workstation since it was
+    // loaded) keeps the dialog open with everything typed.
     if (!saved.save()) {
         focusControl(m_ui->edtIdent);
         return;
