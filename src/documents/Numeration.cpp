@@ -583,7 +583,7 @@ void Numeration::rewindCounters(fb::Attachment &db, fb::Transaction &tx,
         fb::Statement select(db, tx,
                              QStringLiteral("SELECT ID_NUMERACJI, FORMAT, NOWY_MIESIAC, "
                                             "WSP_UNIJNE_PODST")
-                                 + columns + QStringLiteral(" FROM NUMERACJE WITH LOCK"));
+                                 + columns + QStringLiteral(" FROM NUMERACJE"));
         auto cursor = select.openCursor();
         while (cursor->fetch()) {
             const QString id = cursor->value(0).toString().trimmed();
@@ -611,12 +611,18 @@ void Numeration::rewindCounters(fb::Attachment &db, fb::Transaction &tx,
             scheme.m_counters[size_t(counter)] = c;
             if (c == original)
                 continue;
+            // A counter another save moved on since it was read numbers a stored document
+            // beyond the freed ones: it stays.
+            const QString column = counterColumn(counter);
             fb::Statement update(db, tx,
-                                 QStringLiteral("UPDATE NUMERACJE SET ") + counterColumn(counter)
-                                     + QStringLiteral(" = ? WHERE ID_NUMERACJI = ?"));
+                                 QStringLiteral("UPDATE NUMERACJE SET ") + column
+                                     + QStringLiteral(" = ? WHERE ID_NUMERACJI = ? AND COALESCE(")
+                                     + column + QStringLiteral(", 0) = ?"));
             update.bind(0, c);
             update.bind(1, scheme.m_id);
-            update.execute();
+            update.bind(2, original);
+            if (update.execute() == 0)
+                scheme.m_counters[size_t(counter)] = original;
         }
     }
 }

@@ -409,6 +409,9 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
                          + reason;
             reportSideDocumentFailure(save.className, QStringLiteral("post"), reason);
             return Outcome::Failed;
+        } catch (const SideDocumentRefusal &e) {
+            refuse(save.className, e.text());
+            return Outcome::Refused;
         } catch (const std::exception &e) {
             reportSideDocumentFailure(save.className, QStringLiteral("post"),
                                       QString::fromUtf8(e.what()));
