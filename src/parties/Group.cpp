@@ -212,7 +212,7 @@ bool Group::insert()
         return false;
     }
     if (!ok) {
-        showNumberedMessage(65);
+        showSaveFailure(PartyDatabase::lastFailure());
         return false;
     }
     refreshTables(*m_settings);
@@ -249,7 +249,7 @@ bool Group::update()
         return false;
     }
     if (!ok) {
-        showNumberedMessage(65);
+        showSaveFailure(PartyDatabase::lastFailure());
         return false;
     }
     refreshTables(*m_settings);

@@ -428,7 +428,7 @@ bool Vendor::update(int historyFlag)
         return false;
     }
     if (!ok) {
-        showNumberedMessage(65);
+        showSaveFailure(PartyDatabase::lastFailure());
         return false;
     }
     refreshVendorList(ident);
