@@ -8,6 +8,7 @@
 #include <Numeration.h>
 #include <Purchaser.h>
 #include <QuestionCatalogue.h>
+#include <SaveFailure.h>
 #include <Statement.h>
 #include <TFormDatabase.h>
 #include <Transaction.h>
@@ -401,6 +402,13 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
             if (e.isLockConflict()) {
                 getLogging()->error(save.className + QStringLiteral("::post ") + e.message());
                 return Outcome::Retry;
+            }
+            // A full disk is not the user's data: told alone, with its folder.
+            const SaveFailure failure = saveFailureOf(e, db.databaseName());
+            if (failure.notTheInput) {
+                getLogging()->error(save.className + QStringLiteral("::post ") + e.message());
+                showSaveFailure(failure);
+                return Outcome::Failed;
             }
             QString reason = e.message();
             if (e.isTransliterationError())
