@@ -460,11 +460,9 @@ TEST_F(ArchiveDelete, ASaveInTheSameSchemeHoldsUpOnlyADeletionThatStepsItsCounte
         messages.queueAnswer(mrYes);
         child<QAbstractButton>("btnFakturyPDelete")->click();
         EXPECT_EQ(messages.texts(),
-                  QStringList{QStringLiteral("Wystąpił błąd podczas usuwania dokumentu.
-Dokument "
+                  QStringList{QStringLiteral("Wystąpił błąd podczas usuwania dokumentu.\nDokument "
                                              "3/03/2026 jest w tej chwili zmieniany na innym "
-                                             "stanowisku.
-Żaden dokument nie został usunięty.")});
+                                             "stanowisku.\nŻaden dokument nie został usunięty.")});
         saving.rollback();
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("2"));
