@@ -661,10 +661,10 @@ QString sanitizeFileName(const QString &text)
     static const QString refused = QStringLiteral("/\\:*?\"|<>'");
     QString result = trimControlCharacters(text);
     for (QChar &c : result) {
-        if (refused.contains(c))
-            c = QLatin1Char('_');
-        else if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             c = kBlank;
+        else if (refused.contains(c) || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
     }
     return result;
 }

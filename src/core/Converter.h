@@ -151,7 +151,8 @@ QString removeHashSigns(const QString &text);
 QString removeWhitespace(const QString &text);
 // Every "/" becomes "_".
 QString slashesToUnderscores(const QString &text);
-// Trimmed; characters that file systems refuse become "_", line ends blanks.
+// Trimmed; characters that file systems refuse (path and wildcard characters, control
+// characters) become "_", line ends blanks.
 QString sanitizeFileName(const QString &text);
 // A one-line part of a file name: no path characters, "." and blanks as "_".
 QString toFileNamePart(const QString &text);

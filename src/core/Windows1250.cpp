@@ -77,3 +77,19 @@ std::optional<QByteArray> encodeWindows1250(const QString &text, qsizetype *badI
         *badIndex = QString::fromUtf8(utf8.constData(), consumed).size();
     return std::nullopt;
 }
+
+QString storableTextProblem(const QString &label, const QString &text, int width)
+{
+    if (width > 0 && text.size() > width)
+        return QStringLiteral("%1 ma %2 znaków, a mieści się najwyżej %3")
+            .arg(label)
+            .arg(text.size())
+            .arg(width);
+    qsizetype bad = -1;
+    if (!encodeWindows1250(text, &bad))
+        return QStringLiteral("%1 zawiera znak \"%2\", którego baza danych nie może przechować")
+            .arg(label, bad >= 0 && bad < text.size()
+                            ? text.mid(bad, text.at(bad).isHighSurrogate() ? 2 : 1)
+                            : QString());
+    return QString();
+}

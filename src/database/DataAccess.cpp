@@ -2,6 +2,7 @@
 
 #include <TextUtilities.h>
 
+#include "SaveFailure.h"
 #include "TFormDatabase.h"
 
 #include <Converter.h>
@@ -183,6 +184,11 @@ void DataAccess::post()
 {
     try {
         require(m_dataset)->post();
+    } catch (const fb::Error &e) {
+        logError("DataAccess::post", e);
+        TFormDatabase *module = dataModule();
+        showSaveFailure(saveFailureOf(
+            e, module && module->isConnected() ? module->connection(0).databaseName() : QString()));
     } catch (const std::exception &e) {
         logError("DataAccess::post", e);
         showNumberedMessage(65);

@@ -3,6 +3,7 @@
 
 #include "DataAccess.h"
 #include "DatabaseFileCheck.h"
+#include "SaveFailure.h"
 
 #include <ExternalPrograms.h>
 #include <FbError.h>
@@ -661,8 +662,10 @@ void TFormDatabase::commitConnection(int which)
             tx.rollbackRetaining();
         } catch (const std::exception &) {
         }
-        // A lost save is never silent.
-        showNumberedMessage(65);
+        // A lost save is never silent, and says why when Firebird named a cause.
+        const auto *error = dynamic_cast<const fb::Error *>(&e);
+        showSaveFailure(error ? saveFailureOf(*error, connection(which).databaseName())
+                              : SaveFailure());
     }
 }
 

@@ -260,7 +260,11 @@ bool deletionRefreshesIssueNumber(int list)
     return list == alFaktury || list == alFakturyZal;
 }
 
-DocumentDeletionResult deleteStoredDocuments(int list, const QStringList &keys)
+namespace {
+
+// One try of deleteStoredDocuments. `again` is set when it failed on a row another workstation
+// committed while this one waited for it: a new try works over what is stored now.
+DocumentDeletionResult deleteOnce(int list, const QStringList &keys, bool *again)
 {
     DocumentDeletionResult result;
     const ListRules *rules = rulesOf(list);
@@ -401,17 +405,44 @@ DocumentDeletionResult deleteStoredDocuments(int list, const QStringList &keys)
     } catch (const fb::Error &e) {
         result.locked = e.isLockConflict();
         result.error = e.message();
+        // A row still held when the wait ran out fails the deletion.
+        *again = result.locked && !e.isLockTimeout();
     } catch (const std::exception &e) {
         result.error = QString::fromUtf8(e.what());
     }
+    // A failure after every row was read (at the numbering counters) concerns the documents
+    // being deleted.
+    const QString named = current.isEmpty() ? result.deleted.join(QStringLiteral(", ")) : current;
+    const bool several = current.isEmpty() && result.deleted.size() > 1;
     logError(QStringLiteral("list ") + QString::number(list)
-             + (current.isEmpty() ? QString() : QStringLiteral(" document ") + current)
+             + (named.isEmpty() ? QString() : QStringLiteral(" document ") + named)
              + QStringLiteral(": ") + result.error);
     result.deleted.clear();
     result.refused.clear();
     result.rewoundKinds.clear();
     if (result.locked)
-        result.error = QStringLiteral("Dokument ") + current
-                       + QStringLiteral(" jest w tej chwili zmieniany na innym stanowisku.");
+        result.error = several ? QStringLiteral("Dokumenty ") + named
+                                     + QStringLiteral(" są w tej chwili zmieniane na innym "
+                                                      "stanowisku.")
+                               : QStringLiteral("Dokument ") + named
+                                     + QStringLiteral(" jest w tej chwili zmieniany na innym "
+                                                      "stanowisku.");
+    return result;
+}
+
+} // namespace
+
+DocumentDeletionResult deleteStoredDocuments(int list, const QStringList &keys)
+{
+    // A save numbering by a scheme whose counter the deletion steps back holds that scheme's
+    // row for a moment; once it committed, the deletion starts again.
+    constexpr int kAttempts = 3;
+    DocumentDeletionResult result;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        bool again = false;
+        result = deleteOnce(list, keys, &again);
+        if (!again)
+            break;
+    }
     return result;
 }

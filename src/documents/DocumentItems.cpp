@@ -10,6 +10,7 @@
 #include <ILogging.h>
 #include <MessageCatalogue.h>
 #include <TFormDatabase.h>
+#include <SaveFailure.h>
 #include <Statement.h>
 #include <Transaction.h>
 #include <Ware.h>
@@ -224,7 +225,7 @@ bool ADocumentItems::appendToDocument(DocumentTableKind kind, const QString &num
         fb::Statement(db, tx, QStringLiteral("RELEASE SAVEPOINT APPEND_ITEMS")).execute();
     } catch (const fb::Error &e) {
         getLogging()->error(QStringLiteral("ADocumentItems::appendToDocument ") + e.message());
-        showNumberedMessage(65);
+        showSaveFailure(saveFailureOf(e, db.databaseName()));
         return false;
     }
     DataAccessI::commitDatabase(0);

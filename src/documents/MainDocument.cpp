@@ -10,11 +10,13 @@
 #include <ILogging.h>
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
+#include <PartyDatabase.h>
 #include <QuestionCatalogue.h>
 #include <Statement.h>
 #include <TFormDatabase.h>
 #include <Transaction.h>
 #include <Ware.h>
+#include <Windows1250.h>
 
 #include <QCryptographicHash>
 
@@ -500,6 +502,27 @@ bool AMainDocument::saveDocument(bool ask)
                    .arg(unreadableRate));
         return false;
     }
+    // A text the database cannot hold is refused naming its field, before anything is written.
+    QString textRefusal = storableTextProblem(
+        QStringLiteral("Pole \"Zamówienie\""), m_header.getOrderReference().trimmed(),
+        PartyDatabase::columnLength(documentTableName(m_tableKind), QStringLiteral("ZAMOWIENIE")));
+    const QString itemsTable = DataAccessI::itemsTableName(m_tableKind);
+    const int nameWidth = PartyDatabase::columnLength(itemsTable, QStringLiteral("NAZWA"));
+    const int unitWidth = PartyDatabase::columnLength(itemsTable, QStringLiteral("JM"));
+    int line = 0;
+    for (IItem *item = m_items->first(); item && textRefusal.isEmpty(); item = m_items->next()) {
+        ++line;
+        textRefusal = storableTextProblem(QStringLiteral("Nazwa w pozycji %1").arg(line),
+                                          item->getName(), nameWidth);
+        if (textRefusal.isEmpty())
+            textRefusal
+                = storableTextProblem(QStringLiteral("Jednostka miary w pozycji %1").arg(line),
+                                      item->getUnit(), unitWidth);
+    }
+    if (!textRefusal.isEmpty()) {
+        refuse(textRefusal + QStringLiteral(". Dokument nie został zapisany."));
+        return false;
+    }
 
     fb::Attachment &db = module->connection(0);
     const QString table = documentTableName(m_tableKind);
@@ -576,7 +599,7 @@ bool AMainDocument::saveDocument(bool ask)
         case Outcome::Refused:
             return false;
         case Outcome::Failed:
-            showNumberedMessage(65);
+            showSaveFailure(m_saveFailure);
             return false;
         case Outcome::Retry:
             break;
@@ -723,9 +746,11 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore)
         return Outcome::Saved;
     } catch (const fb::Error &e) {
         logError(QStringLiteral("save"), e.message());
+        m_saveFailure = saveFailureOf(e, db.databaseName());
         return e.isLockConflict() ? Outcome::Retry : Outcome::Failed;
     } catch (const std::exception &e) {
         logError(QStringLiteral("save"), QString::fromUtf8(e.what()));
+        m_saveFailure = SaveFailure();
         return Outcome::Failed;
     }
 }

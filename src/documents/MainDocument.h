@@ -6,6 +6,8 @@
 #include "IBasicReport.h"
 #include "Signature.h"
 
+#include <SaveFailure.h>
+
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
@@ -269,6 +271,8 @@ protected:
 private:
     enum class Outcome { Saved, Refused, Failed, Retry };
     Outcome saveOnce(bool existedBefore);
+    // Why the latest saveOnce failed, for the user.
+    SaveFailure m_saveFailure;
     // The next number of the issuer's scheme after the taken one that no stored document of
     // the table carries, inside the save's transaction with the scheme row locked; the scheme's
     // counter is moved up to it. Empty when the scheme cannot give one.

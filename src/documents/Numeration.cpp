@@ -8,6 +8,7 @@
 #include <QuestionCatalogue.h>
 #include <Statement.h>
 #include <TavComboBox.h>
+#include <Transaction.h>
 #include <Weakmethods.h>
 
 #include <QRegularExpression>
@@ -580,10 +581,16 @@ void Numeration::rewindCounters(fb::Attachment &db, fb::Transaction &tx,
         QString columns;
         for (int i = 0; i < CounterCount; ++i)
             columns += QStringLiteral(", ") + counterColumn(i);
-        fb::Statement select(db, tx,
+        // The counters as last committed, read without waiting for a save that holds a
+        // scheme's row: only a counter that steps back is written below, and that write waits.
+        fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+        options.readOnly = true;
+        fb::Transaction committed(db, options);
+        committed.start();
+        fb::Statement select(db, committed,
                              QStringLiteral("SELECT ID_NUMERACJI, FORMAT, NOWY_MIESIAC, "
                                             "WSP_UNIJNE_PODST")
-                                 + columns + QStringLiteral(" FROM NUMERACJE WITH LOCK"));
+                                 + columns + QStringLiteral(" FROM NUMERACJE"));
         auto cursor = select.openCursor();
         while (cursor->fetch()) {
             const QString id = cursor->value(0).toString().trimmed();
@@ -594,6 +601,8 @@ void Numeration::rewindCounters(fb::Attachment &db, fb::Transaction &tx,
                 scheme.m_counters[size_t(i)] = cursor->value(4 + i).toInt();
             schemes.push_back(scheme);
         }
+        cursor->close();
+        committed.commit();
     }
     const QDate today = currentDate();
     for (Numeration &scheme : schemes) {
@@ -611,12 +620,18 @@ void Numeration::rewindCounters(fb::Attachment &db, fb::Transaction &tx,
             scheme.m_counters[size_t(counter)] = c;
             if (c == original)
                 continue;
+            // A counter another save moved on since it was read numbers a stored document
+            // beyond the freed ones: it stays.
+            const QString column = counterColumn(counter);
             fb::Statement update(db, tx,
-                                 QStringLiteral("UPDATE NUMERACJE SET ") + counterColumn(counter)
-                                     + QStringLiteral(" = ? WHERE ID_NUMERACJI = ?"));
+                                 QStringLiteral("UPDATE NUMERACJE SET ") + column
+                                     + QStringLiteral(" = ? WHERE ID_NUMERACJI = ? AND COALESCE(")
+                                     + column + QStringLiteral(", 0) = ?"));
             update.bind(0, c);
             update.bind(1, scheme.m_id);
-            update.execute();
+            update.bind(2, original);
+            if (update.execute() == 0)
+                scheme.m_counters[size_t(counter)] = original;
         }
     }
 }

@@ -118,7 +118,10 @@ public:
     // The same inside the deleting transaction, so that the numbers it has just freed count
     // as unused and a failure later in it takes the rewind back too: every scheme's counter
     // of each kind steps back while the number below it is not used by a stored document of
-    // this year. The scheme rows stay locked until the transaction ends. Throws fb::Error.
+    // this year. Only a counter that steps back is written, and only while it still holds
+    // what was read: a scheme whose counters stay as they are is neither written nor locked,
+    // so a save numbering by it elsewhere does not hold the deletion up. A written scheme row
+    // stays locked until the transaction ends. Throws fb::Error.
     static void rewindCounters(fb::Attachment &db, fb::Transaction &tx,
                                const QList<DocumentTypes> &kinds);
     // Counts a saved document in the scheme with that id inside the save's transaction when

@@ -6,6 +6,7 @@
 #include <ConfigurableListFactory.h>
 #include <AmountInput.h>
 #include <Converter.h>
+#include <DocumentTotalsLimit.h>
 #include <Dataset.h>
 #include <DocumentItems.h>
 #include <FakturyPrintSettings.h>
@@ -190,6 +191,19 @@ public:
                                                    "1 000 000 000 000."));
             return false;
         }
+        if (isNumberSpec(m_lastEditedSpec) || m_lastEditedSpec == TIssueItemsPanel::colVat) {
+            const int past = rowPastTheTotals();
+            if (past >= 0) {
+                QIdentityProxyModel::setData(index, before, role);
+                showMessageBox(1, QStringLiteral("Liczba jest za duża: %1\nZ pozycją %2 sumy "
+                                                 "dokumentu przekroczyłyby największą kwotę, "
+                                                 "jaką baza danych może zapisać "
+                                                 "(922 337 203 685 477,58).")
+                                      .arg(value.toString())
+                                      .arg(past + 1));
+                return false;
+            }
+        }
         return true;
     }
 
@@ -207,6 +221,41 @@ public:
     }
 
 private:
+    // The first row with which the document's totals would pass what their columns hold, -1
+    // when they stay within.
+    int rowPastTheTotals() const
+    {
+        int net = -1;
+        int gross = -1;
+        int rate = -1;
+        for (int column = 0; column < columnCount(); ++column) {
+            switch (specOf(column)) {
+            case TIssueItemsPanel::colNetto:
+                net = column;
+                break;
+            case TIssueItemsPanel::colBrutto:
+                gross = column;
+                break;
+            case TIssueItemsPanel::colVat:
+                rate = column;
+                break;
+            default:
+                break;
+            }
+        }
+        if (net < 0 || gross < 0)
+            return -1;
+        DocumentTotalsLimit totals;
+        for (int row = 0; row < rowCount(); ++row) {
+            const QString rateText
+                = rate >= 0 ? index(row, rate).data(Qt::EditRole).toString() : QString();
+            if (!totals.add(rateText, index(row, net).data(Qt::EditRole).toDouble(),
+                            index(row, gross).data(Qt::EditRole).toDouble()))
+                return row;
+        }
+        return -1;
+    }
+
     bool amountsInRange(int row) const
     {
         for (int column = 0; column < columnCount(); ++column) {

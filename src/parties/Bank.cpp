@@ -175,7 +175,7 @@ bool Bank::insert()
         return false;
     }
     if (!ok) {
-        showNumberedMessage(65);
+        showSaveFailure(PartyDatabase::lastFailure());
         return false;
     }
     refreshAccounts();
@@ -224,7 +224,7 @@ bool Bank::update()
         return false;
     }
     if (!ok) {
-        showNumberedMessage(65);
+        showSaveFailure(PartyDatabase::lastFailure());
         return false;
     }
     if (missing) {

@@ -220,7 +220,7 @@ bool Group::insert()
         return false;
     }
     if (!ok) {
-        showNumberedMessage(65);
+        showSaveFailure(PartyDatabase::lastFailure());
         return false;
     }
     refreshTables(*m_settings);
@@ -278,7 +278,7 @@ bool Group::update()
         return false;
     }
     if (!ok) {
-        showNumberedMessage(65);
+        showSaveFailure(PartyDatabase::lastFailure());
         return false;
     }
     if (missing) {

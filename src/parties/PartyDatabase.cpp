@@ -7,6 +7,7 @@
 #include <Statement.h>
 #include <TFormDatabase.h>
 #include <Transaction.h>
+#include <Windows1250.h>
 
 #include <QHash>
 
@@ -41,9 +42,12 @@ fb::TransactionOptions readOptions()
     return options;
 }
 
+SaveFailure g_lastFailure;
+
 bool run(const QString &operation, const fb::TransactionOptions &options,
          const std::function<void(fb::Attachment &, fb::Transaction &)> &work)
 {
+    g_lastFailure = SaveFailure();
     fb::Attachment *db = mainConnection(operation);
     if (!db)
         return false;
@@ -56,6 +60,7 @@ bool run(const QString &operation, const fb::TransactionOptions &options,
     } catch (const fb::Error &e) {
         // Leaving the scope rolled the transaction back.
         logError(operation, e.message());
+        g_lastFailure = saveFailureOf(e, db->databaseName());
     } catch (const std::exception &e) {
         logError(operation, QString::fromUtf8(e.what()));
     }
@@ -323,6 +328,32 @@ int columnLength(const QString &table, const QString &column)
     if (length > 0)
         cache.insert(key, length);
     return length;
+}
+
+} // namespace PartyDatabase
+
+namespace PartyDatabase {
+
+QString unstorableText(const QString &table, const RecordRow &row,
+                       const QHash<QString, QString> &labels)
+{
+    for (const QString &column : row.columns()) {
+        const QVariant value = row.value(column);
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        const QString name = column.toUpper();
+        const QString label = labels.value(name, name);
+        const QString problem = storableTextProblem(QStringLiteral("Pole \"%1\"").arg(label),
+                                                    value.toString(), columnLength(table, name));
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return QString();
+}
+
+SaveFailure lastFailure()
+{
+    return g_lastFailure;
 }
 
 } // namespace PartyDatabase

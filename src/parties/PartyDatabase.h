@@ -2,6 +2,9 @@
 
 #include "RecordRow.h"
 
+#include <SaveFailure.h>
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -88,5 +91,15 @@ bool readExists(const QString &operation, const QString &sql, const QVariantList
 
 // The column of the table holds this many characters (0 when unknown).
 int columnLength(const QString &table, const QString &column);
+
+// Why a text of the row cannot be stored in its column of the table: too long, or a
+// character the database cannot hold (storableTextProblem), the field named by `labels`
+// (upper-case column -> the window's label), else by its column. Empty when every text fits.
+QString unstorableText(const QString &table, const RecordRow &row,
+                       const QHash<QString, QString> &labels);
+
+// Why the latest inTransaction that failed did: empty when Firebird named no cause (or the
+// latest one succeeded).
+SaveFailure lastFailure();
 
 } // namespace PartyDatabase

@@ -284,6 +284,29 @@ bool Purchaser::save(int historyFlag)
         showNumberedMessage(41);
         return false;
     }
+    // A text the database cannot hold is refused naming its field, before anything is written.
+    static const QHash<QString, QString> labels = {
+        {QStringLiteral("IDENT"), QStringLiteral("Identyfikator")},
+        {QStringLiteral("FIRMA"), QStringLiteral("Firma")},
+        {QStringLiteral("NAME"), QStringLiteral("Imię")},
+        {QStringLiteral("NAZWISKO"), QStringLiteral("Nazwisko")},
+        {QStringLiteral("UWAGI"), QStringLiteral("Uwagi")},
+        {QStringLiteral("ULICA"), QStringLiteral("Ulica")},
+        {QStringLiteral("NR_DOMU"), QStringLiteral("Nr domu")},
+        {QStringLiteral("NR_LOKALU"), QStringLiteral("Nr lokalu")},
+        {QStringLiteral("KOD"), QStringLiteral("Kod")},
+        {QStringLiteral("MIEJSCOWOSC"), QStringLiteral("Miejscowość")},
+        {QStringLiteral("NR_REJ"), QStringLiteral("Nr rejestracyjny")},
+        {QStringLiteral("ID_WEW"), QStringLiteral("ID wewnętrzne")},
+    };
+    RecordRow row;
+    writeRow(row);
+    const QString refusal = PartyDatabase::unstorableText(kTable, row, labels);
+    if (!refusal.isEmpty()) {
+        logError(QStringLiteral("Purchaser::save"), refusal);
+        showMessageBox(mtWarning, refusal + QStringLiteral(". Nabywca nie został zapisany."));
+        return false;
+    }
     return m_storedIdent.isEmpty() ? insert() : update(historyFlag);
 }
 
@@ -307,7 +330,7 @@ bool Purchaser::insert()
         return false;
     }
     if (!ok) {
-        showNumberedMessage(65);
+        showSaveFailure(PartyDatabase::lastFailure());
         return false;
     }
     refreshCustomerList(ident);
@@ -367,7 +390,7 @@ bool Purchaser::update(int historyFlag)
         return false;
     }
     if (!ok) {
-        showNumberedMessage(65);
+        showSaveFailure(PartyDatabase::lastFailure());
         return false;
     }
     if (changed) {

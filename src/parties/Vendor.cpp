@@ -439,7 +439,7 @@ bool Vendor::update(int historyFlag)
         return false;
     }
     if (!ok) {
-        showNumberedMessage(65);
+        showSaveFailure(PartyDatabase::lastFailure());
         return false;
     }
     if (changed) {

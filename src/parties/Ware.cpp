@@ -213,6 +213,23 @@ bool Ware::save()
         showNumberedMessage(41);
         return false;
     }
+    // A text the database cannot hold is refused naming its field, before anything is written.
+    static const QHash<QString, QString> labels = {
+        {QStringLiteral("IDENT"), QStringLiteral("Identyfikator")},
+        {QStringLiteral("NAZWA"), QStringLiteral("Nazwa towaru lub usługi")},
+        {QStringLiteral("PKWIU"), QStringLiteral("PKWiU")},
+        {QStringLiteral("KLASA"), QStringLiteral("Klasa lub jakość")},
+        {QStringLiteral("JM"), QStringLiteral("Miara")},
+        {QStringLiteral("OPIS"), QStringLiteral("Opis")},
+    };
+    RecordRow row;
+    writeRow(row);
+    const QString refusal = PartyDatabase::unstorableText(kTable, row, labels);
+    if (!refusal.isEmpty()) {
+        logError(QStringLiteral("Ware::save"), refusal);
+        showMessageBox(mtWarning, refusal + QStringLiteral(". Towar nie został zapisany."));
+        return false;
+    }
     return m_storedIdent.isEmpty() ? insert() : update();
 }
 
@@ -234,7 +251,7 @@ bool Ware::insert()
         return false;
     }
     if (!ok) {
-        showNumberedMessage(65);
+        showSaveFailure(PartyDatabase::lastFailure());
         return false;
     }
     refreshGoodsList(m_ident.trimmed());
@@ -309,7 +326,7 @@ bool Ware::update()
         return false;
     }
     if (!ok) {
-        showNumberedMessage(65);
+        showSaveFailure(PartyDatabase::lastFailure());
         return false;
     }
     if (missing) {

@@ -72,7 +72,7 @@ bool locateDocumentParties(const AMainDocument &document)
 
 QString printoutFileName(const QString &prefix, const QString &number, const QString &company)
 {
-    QString name = prefix + QString(number).replace(u'/', u'_') + u'_' + toFileNamePart(company);
+    QString name = prefix + sanitizeFileName(number) + u'_' + toFileNamePart(company);
     return name.left(100);
 }
 

@@ -46,8 +46,8 @@ std::pair<bool, QString> prepareDocumentPrintout(AMainDocument &document,
 // the tables on those rows; message 112 for a row that is missing, nothing for an empty ident.
 bool locateDocumentParties(const AMainDocument &document);
 
-// The file name of a printout: prefix, the number with "/" as "_", "_" and the purchaser's
-// company as a file-name part, cut to 100 characters.
+// The file name of a printout: prefix, the number with every character a file system refuses
+// as "_", "_" and the purchaser's company as a file-name part, cut to 100 characters.
 QString printoutFileName(const QString &prefix, const QString &number, const QString &company);
 
 // The rows of a work table of the data module handed to the report as a dataset.

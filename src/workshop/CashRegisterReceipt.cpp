@@ -189,7 +189,7 @@ bool CashRegisterReceipt::post()
         // holds the invoice, so a deletion of the invoice and this voucher exclude each other.
         // A voucher for an invoice deleted meanwhile is not stored.
         if (!documentNumber.isEmpty() && !recomputeVoucherPayments(db, tx, documentNumber))
-            throw std::runtime_error(namedDocumentDeletedText(documentNumber).toStdString());
+            throw SideDocumentRefusal(namedDocumentDeletedText(documentNumber));
         // The voucher replaced may have paid another document: that one is paid less now.
         const QString before = previous.value(QStringLiteral("FAKTURA")).toString().trimmed();
         if (!before.isEmpty() && before != documentNumber)

@@ -245,7 +245,7 @@ bool CorrectingNote::post()
     save.afterWrite = [&](fb::Attachment &db, fb::Transaction &tx, const QVariantMap &) {
         if (!invoice.isEmpty()
             && !lockStoredDocument(db, tx, invoiceTable, QStringLiteral("NR_FAKTURY"), invoice))
-            throw std::runtime_error(namedDocumentDeletedText(invoice).toStdString());
+            throw SideDocumentRefusal(namedDocumentDeletedText(invoice));
     };
     save.loaded = m_loadedRow;
     QString saved;

@@ -1,5 +1,6 @@
 #include "ElektrykImport.h"
 
+#include <DocumentTotalsLimit.h>
 #include <PartyDatabase.h>
 
 #include <Converter.h>
@@ -122,22 +123,6 @@ std::optional<double> numberOf(const QString &text)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-// Why a text cannot go into a column of the width; empty when it can.
-QString textProblem(const QString &label, const QString &text, int width)
-{
-    if (text.size() > width)
-        return QStringLiteral("%1 ma %2 znaków, a mieści się najwyżej %3")
-            .arg(label)
-            .arg(text.size())
-            .arg(width);
-    qsizetype bad = -1;
-    if (!encodeWindows1250(text, &bad))
-        return QStringLiteral("%1 zawiera znak \"%2\", którego baza danych nie może przechować")
-            .arg(label,
-                 bad >= 0 ? text.mid(bad, text.at(bad).isHighSurrogate() ? 2 : 1) : QString());
-    return QString();
-}
-
 QString findByNip(const QString &table, const QString &nipPrefix)
 {
     if (nipPrefix.isEmpty())
@@ -235,10 +220,11 @@ ElektrykReadResult parseElektrykOrder(const QByteArray &bytes, const QStringList
     order.buyerNip = header(1);
     order.orderNumber = header(2);
     const QString orderProblem
-        = textProblem(QStringLiteral("Numer zamówienia"), order.orderNumber, kOrderWidth);
+        = storableTextProblem(QStringLiteral("Numer zamówienia"), order.orderNumber, kOrderWidth);
     if (!orderProblem.isEmpty())
         return refused(3, orderProblem);
 
+    DocumentTotalsLimit totals;
     for (int i = 3; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         if (line.isEmpty())
@@ -260,8 +246,8 @@ ElektrykReadResult parseElektrykOrder(const QByteArray &bytes, const QStringList
         item.unit = fields.at(2);
         item.vatRate = fields.at(4);
         for (const QString &problem :
-             {textProblem(QStringLiteral("Nazwa"), item.name, kNameWidth),
-              textProblem(QStringLiteral("Jednostka miary"), item.unit, kUnitWidth)})
+             {storableTextProblem(QStringLiteral("Nazwa"), item.name, kNameWidth),
+              storableTextProblem(QStringLiteral("Jednostka miary"), item.unit, kUnitWidth)})
             if (!problem.isEmpty())
                 return refused(number, problem);
         const std::optional<double> quantity = numberOf(fields.at(1));
@@ -279,6 +265,13 @@ ElektrykReadResult parseElektrykOrder(const QByteArray &bytes, const QStringList
         const QString tooLarge = amountProblem(fields, *quantity, *price, item.vatRate);
         if (!tooLarge.isEmpty())
             return refused(number, tooLarge);
+        // Lines each within the grid's limit may still add up past what the document's total
+        // columns hold: nothing of such a file is taken.
+        const double net = *quantity * *price;
+        if (!totals.add(item.vatRate, net, net * (1.0 + vatRateValue(item.vatRate) / 100.0)))
+            return refused(number, QStringLiteral("z tą pozycją sumy dokumentu przekroczyłyby "
+                                                  "największą kwotę, jaką baza danych może "
+                                                  "zapisać (922 337 203 685 477,58)"));
         item.quantity = *quantity;
         item.netUnitPrice = *price;
         if (order.items.size() >= kMaxItems)

@@ -195,7 +195,9 @@ std::pair<bool, QString> PaymentDemand::prepare(int outputMode, int)
     report->setStringVariable(QStringLiteral("dData"), formatDateDots(currentDate()));
     report->setStringVariable(QStringLiteral("sMiejsce"), m_place);
     report->setBoolVariable(QStringLiteral("bOstateczne"), m_final);
-    report->setStringVariable(QStringLiteral("sKwota"), m_totalText);
+    // The total is written as the rows are, thousands apart.
+    report->setStringVariable(QStringLiteral("sKwota"),
+                              formatNumber(parseAmount(m_totalText, 2), 2));
     report->setStringVariable(QStringLiteral("sSlownie"),
                               amountTextInWords(m_totalText, m_currencyText, 0));
     report->setStringVariable(QStringLiteral("VarCurrency"), m_currencyText);

@@ -8,6 +8,7 @@
 #include <Numeration.h>
 #include <Purchaser.h>
 #include <QuestionCatalogue.h>
+#include <SaveFailure.h>
 #include <Statement.h>
 #include <TFormDatabase.h>
 #include <Transaction.h>
@@ -402,6 +403,13 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
                 getLogging()->error(save.className + QStringLiteral("::post ") + e.message());
                 return Outcome::Retry;
             }
+            // A full disk is not the user's data: told alone, with its folder.
+            const SaveFailure failure = saveFailureOf(e, db.databaseName());
+            if (failure.notTheInput) {
+                getLogging()->error(save.className + QStringLiteral("::post ") + e.message());
+                showSaveFailure(failure);
+                return Outcome::Failed;
+            }
             QString reason = e.message();
             if (e.isTransliterationError())
                 reason = QStringLiteral("Tekst zawiera znak, którego baza danych nie może "
@@ -409,6 +417,9 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
                          + reason;
             reportSideDocumentFailure(save.className, QStringLiteral("post"), reason);
             return Outcome::Failed;
+        } catch (const SideDocumentRefusal &e) {
+            refuse(save.className, e.text());
+            return Outcome::Refused;
         } catch (const std::exception &e) {
             reportSideDocumentFailure(save.className, QStringLiteral("post"),
                                       QString::fromUtf8(e.what()));

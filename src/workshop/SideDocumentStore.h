@@ -10,11 +10,27 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace fb {
 class Attachment;
 class Transaction;
 } // namespace fb
+
+// Thrown from a save's afterWrite when what the document names is no longer there to be
+// written with it: nothing of the save is kept, and the user is told this text alone.
+class SideDocumentRefusal : public std::runtime_error
+{
+public:
+    explicit SideDocumentRefusal(const QString &text)
+        : std::runtime_error(text.toStdString())
+        , m_text(text)
+    {}
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
 
 // A text of the row with the width of its column, checked before anything is written.
 struct SideDocumentText

@@ -423,6 +423,10 @@ TEST(Converter, TextHelpers)
 TEST(Converter, FileNameTexts)
 {
     EXPECT_EQ(sanitizeFileName(u(" a/b\\c:d*e?f\"g|h<i>j'k\r\nl ")), u("a_b_c_d_e_f_g_h_i_j_k  l"));
+    EXPECT_EQ(sanitizeFileName(u("a\tb\x01"
+                                 "c\x7f"
+                                 "d")),
+              u("a_b_c_d"));
     EXPECT_EQ(toFileNamePart(u(" FV 1/2026.pdf ")), u("FV_12026_pdf"));
     EXPECT_EQ(toFileNamePart(u("a\nb.")), u("a_b"));
     EXPECT_EQ(toFileNamePart(u("Kowalski: \"Auto\" <x>")), u("Kowalski_Auto_x"));

@@ -17,7 +17,9 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
+#include <chrono>
 #include <ostream>
+#include <thread>
 
 // Readable values in failure messages.
 static void PrintTo(const QString &text, std::ostream *out)
@@ -403,6 +405,91 @@ TEST_F(ArchiveDelete, ARowLockedByAnotherWorkstationStopsTheWholeAction)
     holding.rollback();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("2"));
 }
+
+// Another workstation saving a document numbered by the same scheme holds the scheme's row
+// until its save commits. A deletion that steps no counter back does not wait for it; one that
+// steps a counter back waits, starts again once that save committed and goes ahead; one held up
+// past the wait names its document.
+TEST_F(ArchiveDelete, ASaveInTheSameSchemeHoldsUpOnlyADeletionThatStepsItsCounterBack)
+{
+    seed({QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = 4")});
+    for (const char *number : {"1/03/2026", "2/03/2026", "3/03/2026"})
+        invoice(QString::fromLatin1(number));
+    if (HasFatalFailure())
+        return;
+    fb::Attachment other;
+    fb::ConnectionParams params;
+    params.path = module->connection(0).databaseName();
+    other.attach(params);
+    // The other workstation's save: the next number counted and its invoice written, not yet
+    // committed.
+    auto startSave = [&](fb::Transaction &saving) {
+        saving.start();
+        fb::Statement(other, saving,
+                      QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = AKTUALNY_NUMER + 1"))
+            .execute();
+        fb::Statement(other, saving,
+                      QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, "
+                                     "ID_KONTRAHENTA, DATA_WYST, RODZAJ, WALUTA, BRUTTO) VALUES "
+                                     "('4/03/2026', 'V1', 'K1', '2026-03-02', 0, 'zł', 123)"))
+            .execute();
+    };
+
+    // 2 leaves 3 in use: no counter steps back, nothing waits.
+    {
+        fb::Transaction saving(other);
+        startSave(saving);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(window->deleteArchiveDocuments(alFaktury, {QStringLiteral("2/03/2026")}))
+            << messages.texts().join(u'|').toStdString();
+        EXPECT_LT(timer.elapsed(), 2000);
+        saving.rollback();
+    }
+    EXPECT_EQ(keys(QStringLiteral("SELECT NR_FAKTURY FROM FAKTURY ORDER BY 1")),
+              (QStringList{QStringLiteral("1/03/2026"), QStringLiteral("3/03/2026")}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE")), QStringLiteral("4"));
+
+    // 3 would step the counter back while the save holds it past the wait: refused, naming 3.
+    {
+        fb::Transaction saving(other);
+        startSave(saving);
+        showPage(0);
+        selectKeys({"3/03/2026"});
+        messages.clear();
+        messages.queueAnswer(mrYes);
+        child<QAbstractButton>("btnFakturyPDelete")->click();
+        EXPECT_EQ(messages.texts(),
+                  QStringList{QStringLiteral("Wystąpił błąd podczas usuwania dokumentu.\nDokument "
+                                             "3/03/2026 jest w tej chwili zmieniany na innym "
+                                             "stanowisku.\nŻaden dokument nie został usunięty.")});
+        saving.rollback();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("2"));
+
+    // The save commits while the deletion waits: the deletion starts again and goes ahead; the
+    // counter stays on the saved invoice.
+    {
+            fb::Transaction saving(other);
+            startSave(saving);
+            std::thread committing([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                saving.commit();
+            });
+            messages.clear();
+            QElapsedTimer timer;
+            timer.start();
+            const bool deleted
+                = window->deleteArchiveDocuments(alFaktury, {QStringLiteral("3/03/2026")});
+            const qint64 waited = timer.elapsed();
+            committing.join();
+            EXPECT_TRUE(deleted) << messages.texts().join(u'|').toStdString();
+            EXPECT_LT(waited, 3000);
+    }
+    EXPECT_EQ(keys(QStringLiteral("SELECT NR_FAKTURY FROM FAKTURY ORDER BY 1")),
+              (QStringList{QStringLiteral("1/03/2026"), QStringLiteral("4/03/2026")}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE")), QStringLiteral("5"));
+    }
 
 // Deleting the newest invoices steps the counter back while the number below is unused;
 // the issue tab then proposes the freed number, unless the user typed one.

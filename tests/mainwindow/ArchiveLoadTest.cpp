@@ -661,3 +661,38 @@ TEST_F(ArchiveLoad, AKsefPatternChainGoesOnToItsFinalInvoice)
     EXPECT_EQ(tab->getChosenAdvanceNumber(), QStringLiteral("Z/1/2026"));
     EXPECT_DOUBLE_EQ(tab->documentItems()->getPaid(), 1030.01);
 }
+
+// A text the database cannot hold, typed on the issue tab: "Zapisz" refuses it naming the field
+// and the character, nothing is stored, and once it is corrected the document is saved.
+TEST_F(ArchiveLoad, TheIssueTabRefusesATextTheDatabaseCannotHoldNamingIt)
+{
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    tab->selectIssueVendor(QStringLiteral("V1"));
+    tab->selectIssuePurchaser(QStringLiteral("K1"));
+    addItem(QStringLiteral("Wymiana oleju"), QStringLiteral("1"), QStringLiteral("100"),
+            QStringLiteral("23"));
+    auto *order = child<QLineEdit>("edtOrder");
+    ASSERT_TRUE(order->isVisible() && order->isEnabled());
+    order->setFocus();
+    order->clear();
+    QTest::keyClicks(order, QStringLiteral("ZL/7 🚗"));
+    messages.clear();
+    QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Pole \"Zamówienie\" zawiera znak \"🚗\", którego baza "
+                                         "danych nie może przechować. Dokument nie został "
+                                         "zapisany.")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("0"));
+
+    order->clear();
+    QTest::keyClicks(order, QStringLiteral("ZL/7"));
+    addItem(QStringLiteral("Pióro wycieraczki Ωmega"), QStringLiteral("1"), QStringLiteral("10"),
+            QStringLiteral("23"));
+    messages.clear();
+    QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Nazwa w pozycji 2 zawiera znak \"Ω\", którego baza "
+                                         "danych nie może przechować. Dokument nie został "
+                                         "zapisany.")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("0"));
+}

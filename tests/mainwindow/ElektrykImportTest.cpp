@@ -11,6 +11,7 @@
 #include <Item.h>
 #include <ItemsTableModel.h>
 #include <TBitBtnTav.h>
+#include <TDBGridTav.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -234,6 +235,48 @@ TEST_F(ElektrykImport, FiguresTheItemGridRefusesAreRefusedWithTheirLine)
     EXPECT_TRUE(messages.messages().isEmpty()) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(items(), QStringList{QStringLiteral("1|A|1,000|szt.|800000000000,00|23|"
                                                   "800000000000,00")});
+}
+
+// Lines each under the grid's limit whose sum would pass what the document's total columns
+// hold: the line that would pass it is named and nothing of the file is imported; one line
+// fewer is imported whole.
+TEST_F(ElektrykImport, LinesAddingUpPastTheTotalColumnsAreRefusedWithTheLine)
+{
+    // 999 999 999 999 a line: 922 lines make 921 999 999 999 078, the 923rd passes
+    // 922 337 203 685 477,58.
+    const auto order = [](int lines) {
+        QByteArray bytes("1234563218\n5260250274\nZ/9\n");
+        for (int i = 1; i <= lines; ++i)
+            bytes += "A#1#szt.#999999999999#0\n";
+        return bytes;
+    };
+    const QString path = write(QStringLiteral("suma.txt"), order(923));
+    import(path);
+    ASSERT_EQ(messages.messages().size(), 1);
+    const QString told = messages.messages().first().text;
+    EXPECT_TRUE(told.contains(QStringLiteral("wiersz 926"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("sumy dokumentu"))) << told.toStdString();
+    EXPECT_TRUE(items().isEmpty());
+
+    messages.clear();
+    import(write(QStringLiteral("suma.txt"), order(922) + "B#1#szt.#1#0\n"));
+    EXPECT_TRUE(messages.messages().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(items().size(), 923);
+
+    // The item grid refuses a price that takes the totals past the columns the same way, and
+    // the row keeps its figures.
+    TDBGridTav *grid = tab->itemsPanel()->grid();
+    ASSERT_TRUE(grid->isVisible());
+    QAbstractItemModel *model = grid->model();
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    const QModelIndex price = model->index(922, grid->fieldColumn(QStringLiteral("NETTO_JEDN")));
+    EXPECT_FALSE(model->setData(price, QStringLiteral("999999999999"), Qt::EditRole));
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("pozycją 923")))
+        << messages.texts().first().toStdString();
+    EXPECT_EQ(price.data(Qt::EditRole).toDouble(), 1.0);
+    EXPECT_TRUE(model->setData(price, QStringLiteral("2"), Qt::EditRole));
 }
 
 // NIPs match by their beginning among visible parties, the first by ident; no match is

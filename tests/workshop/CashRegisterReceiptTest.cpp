@@ -3,6 +3,7 @@
 #include <Attachment.h>
 #include <CashRegisterReceipt.h>
 #include <Purchaser.h>
+#include <StoredDocumentRules.h>
 #include <Statement.h>
 #include <Transaction.h>
 #include <Vendor.h>
@@ -168,10 +169,9 @@ TEST_F(CashVoucher, AVoucherOfADeletedInvoiceOrOfAnAmountTooLargeIsRefused)
     auto forDeleted = voucher(QStringLiteral("1/03/2026/KP"), QStringLiteral("FV 11/2026"), 50);
     exec(QStringLiteral("DELETE FROM FAKTURY WHERE NR_FAKTURY = 'FV 11/2026'"));
     EXPECT_FALSE(forDeleted->post());
-    ASSERT_FALSE(messages.texts().isEmpty());
-    EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("\"FV 11/2026\" został w tym "
-                                                                "czasie usunięty")))
-        << messages.texts().last().toStdString();
+    // The cause alone: the user's data is not to blame.
+    EXPECT_EQ(messages.texts(),
+              QStringList{namedDocumentDeletedText(QStringLiteral("FV 11/2026"))});
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("0"));
     EXPECT_EQ(kpCounter(), QStringLiteral("1"));
 
@@ -364,6 +364,26 @@ TEST_F(CashVoucher, TitlesAndFileNames)
     const QString name = voucher(QStringLiteral("1/03/2026/KP"), QString(), 1)->fileName();
     EXPECT_EQ(name.size(), 100);
     EXPECT_TRUE(name.startsWith(QStringLiteral("Kasa_1_03_2026_KP_FFF")));
+}
+
+// A number may hold any character a user types; the file name holds none that a file system
+// refuses, each replaced by "_".
+TEST_F(CashVoucher, FileNamesReplaceEveryCharacterAFileSystemRefuses)
+{
+    const struct
+    {
+        const char16_t *number;
+        const char *name;
+    } cases[] = {{u"1/03/2026", "Kasa_1_03_2026_Nowak_S_A"},
+                 {u"KP\\7", "Kasa_KP_7_Nowak_S_A"},
+                 {u"KP*?<>|:\"1", "Kasa_KP_______1_Nowak_S_A"},
+                 {u"KP\t2\x01x", "Kasa_KP_2_x_Nowak_S_A"},
+                 {u"KP 3", "Kasa_KP 3_Nowak_S_A"}};
+    for (const auto &c : cases) {
+        const QString number = QString::fromUtf16(c.number);
+        EXPECT_EQ(voucher(number, QString(), 1)->fileName(), QString::fromUtf8(c.name))
+            << number.toStdString();
+    }
 }
 
 TEST_F(CashVoucher, PrintsTwiceOnOnePage)

@@ -196,7 +196,10 @@ TEST_F(PaymentDemands, ADemandForThreeInvoicesPrintsEachRow)
     const QString file = print(*letter, QStringLiteral("PaymentDemand_three"));
     EXPECT_EQ(printed(rtFrxDemand, "Memo6"), QStringLiteral("Ostateczne przypomnienie o płatności"));
     EXPECT_EQ(printed(rtFrxDemand, "edtKwota"), QStringLiteral("<not printed>"));
+    // The total is written as its rows are.
+    EXPECT_EQ(printed(rtFrxDemand, "MemoTotal"), QStringLiteral("1 500,00 zł"));
     const QString text = pdfText(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("1 000,00 zł"))) << text.toStdString();
     for (const char *number : {"FV 1/2026", "FV 2/2026", "FV 3/2026"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(number))) << number;
 }

@@ -5,6 +5,8 @@
 #include <TFormCorrectingNote.h>
 #include <Vendor.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -130,6 +132,40 @@ TEST_F(CorrectingNoteEditor, TypingStopsAtTheLimitOfEachText)
         QTest::keyClicks(text, QStringLiteral("cc"));
         EXPECT_EQ(text->toPlainText(), QString(249, u'b') + u'\n');
     }
+}
+
+// A paste is cut at the limit as typing is, into an empty text and after what is there.
+TEST_F(CorrectingNoteEditor, APasteStopsAtTheLimitOfEachText)
+{
+    CorrectingNote note(&settings, vendor.get(), purchaser.get(), QString(),
+                        QStringLiteral("FV 1/2026"), QString(), QString(), QDate(2026, 3, 15),
+                        QDate(2026, 3, 1), 0);
+    TFormCorrectingNote form(nullptr, &note, &settings);
+    form.show();
+    const struct
+    {
+        int before;
+        int pasted;
+        int kept;
+    } cases[] = {{0, 400, 250}, {0, 250, 250}, {100, 400, 250}, {240, 5, 245}, {250, 1, 250}};
+    for (const char *name : {"mTextBefore", "mTextAfter"}) {
+        QPlainTextEdit *text = memo(form, name);
+        ASSERT_TRUE(text->isVisible() && text->isEnabled());
+        for (const auto &c : cases) {
+            SCOPED_TRACE(
+                QStringLiteral("%1: %2 + %3").arg(name).arg(c.before).arg(c.pasted).toStdString());
+            text->clear();
+            QTest::keyClicks(text, QString(c.before, u'a'));
+            QGuiApplication::clipboard()->setText(QString(c.pasted, u'p'));
+            QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(text->toPlainText(),
+                      QString(c.before, u'a') + QString(c.kept - c.before, u'p'));
+        }
+    }
+    memo(form, "mTextAfter")->setPlainText(QStringLiteral("Nowak S.A."));
+    form.btnSaveClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(scalar("SELECT CHAR_LENGTH(TRESCPRZED) FROM FAKTURY_NOTY"), QStringLiteral("250"));
 }
 
 } // namespace

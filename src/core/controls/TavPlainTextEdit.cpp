@@ -27,7 +27,9 @@ void TavPlainTextEdit::cutOverflow(int position, int, int charsAdded)
     if (overflow <= 0)
         return;
     m_cutting = true;
-    const int end = position + charsAdded;
+    // A paste into an empty document reports its final paragraph end as added as well, one
+    // past the text's end.
+    const int end = qMin(position + charsAdded, length);
     QTextCursor cursor(document());
     cursor.setPosition(qMax(position, end - overflow));
     cursor.setPosition(end, QTextCursor::KeepAnchor);

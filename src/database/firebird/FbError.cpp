@@ -6,6 +6,8 @@
 #include <iberror.h>
 #include <ibase.h>
 
+#include <cerrno>
+
 namespace fb {
 
 Error::Error(const QString &message)
@@ -29,11 +31,22 @@ Error::Error(const Firebird::IStatus *status)
     char state[FB_SQLSTATE_SIZE] = {};
     fb_sqlstate(state, vector);
     m_sqlState = QString::fromLatin1(state);
-    // The vector is a list of (kind, value) pairs, cstrings take three slots.
+    // The vector is a list of (kind, value) pairs, cstrings take three slots. An
+    // input/output failure is followed by two strings: the operation and the file.
+    int ioStrings = -1;
     for (const ISC_STATUS *p = vector; *p != isc_arg_end;) {
         const ISC_STATUS kind = *p++;
-        if (kind == isc_arg_gds)
+        if (kind == isc_arg_gds) {
             m_gdsCodes.append(static_cast<qint64>(*p));
+            ioStrings = *p == isc_io_error ? 0 : -1;
+        } else if (kind == isc_arg_unix) {
+            m_osErrors.append(static_cast<qint64>(*p));
+        } else if ((kind == isc_arg_string || kind == isc_arg_cstring) && ioStrings >= 0) {
+            const char *text = kind == isc_arg_cstring ? reinterpret_cast<const char *>(p[1])
+                                                       : reinterpret_cast<const char *>(*p);
+            if (++ioStrings == 2 && text)
+                m_ioFile = QString::fromLocal8Bit(text);
+        }
         p += kind == isc_arg_cstring ? 2 : 1;
     }
 }
@@ -47,6 +60,19 @@ bool Error::isLockConflict() const
 {
     return hasGdsCode(isc_lock_conflict) || hasGdsCode(isc_update_conflict)
            || hasGdsCode(isc_deadlock);
+}
+
+bool Error::isLockTimeout() const
+{
+    return hasGdsCode(isc_lock_timeout);
+}
+
+bool Error::isDiskFull() const
+{
+    // A server reached over the network may pass the system's error as its text alone.
+    return m_osErrors.contains(ENOSPC) || m_osErrors.contains(EDQUOT)
+           || m_message.contains(QLatin1String("No space left on device"))
+           || m_message.contains(QLatin1String("Disk quota exceeded"));
 }
 
 bool Error::isUniqueViolation() const

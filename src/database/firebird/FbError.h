@@ -37,12 +37,22 @@ public:
     bool isLockConflict() const;
     // A unique or primary key already holds the value.
     bool isUniqueViolation() const;
+    // The wait for a row another transaction holds ran out (that transaction still holds it).
+    bool isLockTimeout() const;
+    // The disk (or the user's quota on it) had no room for what the server had to write.
+    bool isDiskFull() const;
+    // The file an input/output failure named (the database or a temporary file of the
+    // server), empty when there was none.
+    QString ioFile() const { return m_ioFile; }
 
 private:
     QString m_message;
     int m_sqlCode = 0;
     QList<qint64> m_gdsCodes;
     QString m_sqlState;
+    // The operating system's error numbers the status carried.
+    QList<qint64> m_osErrors;
+    QString m_ioFile;
 };
 
 } // namespace fb

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace fb {
+class Error;
+}
+
+// Why a write failed, told to the user in words. `cause` is empty when Firebird's answer names
+// nothing the user can act on. A cause that is not the user's input (no room on the disk) is
+// told alone, without the catalogue's advice to check the data entered.
+struct SaveFailure
+{
+    QString cause;
+    bool notTheInput = false;
+};
+
+// The cause of a failed write: the disk full (naming the folder of the file the server could
+// not write, else of the database `databasePath`), a character the database cannot hold, a
+// text longer than its column, a row held by another workstation.
+SaveFailure saveFailureOf(const fb::Error &e, const QString &databasePath);
+
+// Shows a failed save: catalogue message `number` followed by the cause, or the cause alone
+// when it is not the user's input. Without a cause, the message alone.
+void showSaveFailure(const SaveFailure &failure, int number = 65);
