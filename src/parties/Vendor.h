@@ -21,6 +21,10 @@ struct MailServiceSenderData;
 namespace Envelope {
 struct Sender;
 }
+namespace fb {
+class Attachment;
+class Transaction;
+}
 
 // The seven mail templates of an issuer: 1 basic message, 2 payment confirmation,
 // 3 payment reminder, 4 demand for payment, 5 interest note, 6 warranty card, 7 KSeF notice.
@@ -69,6 +73,9 @@ public:
     // stored with the issuer, as is the numbering scheme "standard" it names.
     bool insert();
     bool update(int historyFlag);
+    // The numbering scheme the issuer names is created with its save, in the default format
+    // "#N/#MM/#YYYY", unless a scheme of that name exists by then: a fresh database has none.
+    void createNumerationWithSave() { m_pendingNumeration = true; }
     // Deletes issuers no document names (purging their deleted pictures); only marks the
     // others removed (message 109).
     static bool remove(const QStringList &idents, bool showMessage);
@@ -185,6 +192,8 @@ public:
     void readRow(const RecordRow &row);
 
 private:
+    void createPendingNumeration(fb::Attachment &db, fb::Transaction &tx) const;
+
     Bank m_mainBank;
     Bank m_secondBank;
     Bank m_foreignBank;
