@@ -913,12 +913,15 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
             return;
         handled << dialog;
         if (auto *vendor = qobject_cast<TFormVendor *>(dialog)) {
-            // A fresh database has no numbering scheme: one is made from the issuer's editor.
+            // A fresh database has no numbering scheme: the default one is offered, ready to
+            // pick, and no scheme must be invented first.
             answered << QStringLiteral("issuer");
             confirm(vendor, [vendor, field] {
                 expectFitsTheScreen(vendor);
                 keepScreenshot(vendor, QStringLiteral("TFormVendor"));
-                userClick(field(vendor, "btnModyfikujNumeracje"));
+                EXPECT_EQ(qobject_cast<QComboBox *>(field(vendor, "cbbNumerationId"))
+                              ->currentText(),
+                          QStringLiteral("standard"));
                 userType(field(vendor, "edtIdent"), QStringLiteral("Warsztat"));
                 userType(field(vendor, "edtCompany"), QStringLiteral("Auto-Serwis Zażółć"));
                 userType(field(vendor, "edtNip"), QStringLiteral("1234563218"));
@@ -1005,7 +1008,12 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
 
     EXPECT_EQ(run(), ExitNormal);
 
-    EXPECT_EQ(answered.join(u','), QStringLiteral("issuer,numbering,pattern,customer,file"));
+    EXPECT_EQ(answered.join(u','), QStringLiteral("issuer,customer,file"));
+    EXPECT_EQ(onDatabase(workingDatabasePath(),
+                         QStringLiteral("SELECT LIST(ID_NUMERACJI || '|' || FORMAT) FROM "
+                                        "NUMERACJE"))
+                  .toString(),
+              QStringLiteral("standard|#N/#MM/#YYYY"));
     EXPECT_EQ(fileDialogTitle, QStringLiteral("Zachowaj jako"));
     EXPECT_EQ(QDir(fileDialogFolder).absolutePath(), QDir(dataFolder()).absolutePath());
     EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join('|').toStdString();

@@ -824,6 +824,11 @@ TEST_F(ArchiveLoad, FollowUpCommandsStartCleanWhateverCameBefore)
     commands[3].run();
     commands[0].run();
     const QString advanceNumber = numberShown();
+    const QString shots = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (!shots.isEmpty() && QDir().mkpath(shots)) {
+        QApplication::processEvents();
+        window->grab().save(shots + QStringLiteral("/next-advance-after-duplicate.png"));
+    }
     messages.clear();
     QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY_ZAL")), QStringLiteral("2"))

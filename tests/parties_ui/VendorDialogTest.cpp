@@ -59,6 +59,7 @@ TEST_F(VendorDialog, AFirstIssuerIsOfferedTheDefaultSchemeAndStoresIt)
     {
         TFormVendor form(nullptr, configuration.get(), nullptr, ini.get(), ident);
         form.show();
+        screenshot(&form, QStringLiteral("TFormVendor-first-issuer"));
         auto *schemes = child<QComboBox>(&form, "cbbNumerationId");
         EXPECT_EQ(schemes->count(), 1);
         EXPECT_EQ(schemes->currentText(), QStringLiteral("standard"));
