@@ -764,11 +764,17 @@ TEST_F(ArchiveLoad, FollowUpCommandsStartCleanWhateverCameBefore)
         {"Wystaw jako nowy",
          [&] {
              selectInvoices({"1/03/2026"});
-             whenModalShown("TFormNewDocument", [](QWidget *dialog) {
-                 dialog->findChild<TRadioGroupTav *>(QStringLiteral("rgOptions"))->setItemIndex(0);
-                 dialog->findChild<TBitBtnTav *>(QStringLiteral("btnOK"))->click();
-             });
+             bool answered = false;
+             whenModalShown(
+                 "TFormNewDocument",
+                 [](QWidget *dialog) {
+                     dialog->findChild<TRadioGroupTav *>(QStringLiteral("rgOptions"))
+                         ->setItemIndex(0);
+                     dialog->findChild<TBitBtnTav *>(QStringLiteral("btnOK"))->click();
+                 },
+                 &answered);
              click("btnWystawNowa");
+             EXPECT_TRUE(answered);
          },
          0, false, 0, 0, invoiceItems},
         {"Wystaw fakturę z WZ",

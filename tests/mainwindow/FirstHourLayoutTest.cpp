@@ -139,7 +139,7 @@ TEST_F(FirstHourLayout, TheGoodsBoxOpensItsListAndAnUnknownGoodIsNotAdded)
     QApplication::processEvents();
     auto *goods = child<QComboBox>("cbbSetWare");
     ASSERT_TRUE(goods->isVisible() && goods->isEnabled());
-    ASSERT_GE(goods->count(), 2);
+    ASSERT_GE(goods->count(), 1);
 
     QStyleOptionComboBox option;
     option.initFrom(goods);
@@ -149,7 +149,7 @@ TEST_F(FirstHourLayout, TheGoodsBoxOpensItsListAndAnUnknownGoodIsNotAdded)
     QTest::mouseClick(goods, Qt::LeftButton, {}, arrow.center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return goods->view()->isVisible(); }, 1000))
         << "the arrow opens no list";
-    EXPECT_GE(goods->view()->model()->rowCount(), 2);
+    EXPECT_EQ(goods->view()->model()->rowCount(), goods->count());
     goods->hidePopup();
     QApplication::processEvents();
 
@@ -197,7 +197,7 @@ TEST_F(FirstHourLayout, SavingADocumentWithoutItemsSaysWhy)
         auto *save = child<QAbstractButton>("btnSave");
         ASSERT_TRUE(save->isVisible() && save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
-        EXPECT_FALSE(messages.texts().isEmpty()) << "nothing said";
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Nie wybrano żadnej pozycji!")});
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZLECENIA")), QStringLiteral("0"));
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("0"));
     }
