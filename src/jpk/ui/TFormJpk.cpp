@@ -425,14 +425,6 @@ void TFormJpk::btnGenerateClick()
         from = QDateTime(first, QTime(0, 0));
         to = QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59, 999));
     }
-    // Where the file goes is asked first: no file is generated that no one wants, and the
-    // word that it was written comes after it was, naming where.
-    const QString fileName = saveChooser()(this, m_saveFolder, m_saveFileName,
-                                           QStringLiteral("Plik JPK (*.xml)"));
-    if (fileName.isEmpty()) {
-        m_saveFileName.clear();
-        return;
-    }
     std::unique_ptr<IJpkDocument> writer = newJpkDocument(
         choice->variant, from, to, m_ui->edtPurpose->currentText().left(1), m_logger, bfk);
     // 7.-13.
@@ -445,6 +437,23 @@ void TFormJpk::btnGenerateClick()
             // 10.
             if (!writer->writeSubject(vendor, email)) {
                 showNumberedMessage(74);
+                m_saveFileName.clear();
+                return;
+            }
+            // A quarterly declaration that names no quarter is refused before anything is
+            // asked of the user.
+            if (auto *v7 = dynamic_cast<JpkVat2 *>(writer.get());
+                v7 && writer->hasDeclaration() && !v7->declarationRefusal().isEmpty()) {
+                showMessageBox(mtInformation, v7->declarationRefusal());
+                m_saveFileName.clear();
+                return;
+            }
+            // Where the file goes is asked before the declaration and the writing: nothing is
+            // generated that no one wants, and the word that it was written comes after it
+            // was, naming where.
+            const QString fileName = saveChooser()(this, m_saveFolder, m_saveFileName,
+                                                   QStringLiteral("Plik JPK (*.xml)"));
+            if (fileName.isEmpty()) {
                 m_saveFileName.clear();
                 return;
             }
