@@ -4,8 +4,17 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
+# Each step says what it does as it starts: the first configure and build take minutes
+# and must not look like a hang.
+say() { echo "run.sh: $*" >&2; }
+say "checking the Debian packages the program needs (installs the missing ones)..."
 bash "$root/scripts/deps.sh"
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+if [ -f "$build/build.ninja" ]; then
+    say "checking the build configuration in $build..."
+else
+    say "configuring the build in $build (the first time takes about half a minute)..."
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 # The program brings its databases with it; the helper programs are built when the tree
 # has them.
@@ -16,7 +25,10 @@ for helper in ksef_client_cli qr_code_payments; do
         targets+=("$helper")
     fi
 done
+say "building ${targets[*]} (the first build compiles everything and takes a while;" \
+    "later ones only what changed)..."
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+say "starting the program..."
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     if ! command -v xvfb-run >/dev/null; then

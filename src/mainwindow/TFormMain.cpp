@@ -293,6 +293,9 @@ void TFormMain::init(IConfiguration *configuration, IPostCodes *postCodes, ISett
     // correction base belong to the issue tab.
     m_issueTab->init(configuration, postCodes, settings, logging, mailService, iniFile,
                      printSettings);
+    // A kind's notice chosen by the stored settings opens with the other start-up notices,
+    // over the finished window.
+    m_issueTab->holdKindNotices();
 
     m_sorting = createSorting(iniFile);
 
@@ -574,6 +577,9 @@ void TFormMain::showStartupNotices()
     } catch (const std::exception &e) {
         logStepError(m_logging, "TFormMain::showStartupNotices", e);
     }
+    // Last of them: the notice of the kind the stored settings chose.
+    if (m_issueTab)
+        m_issueTab->releaseKindNotices();
 }
 
 void TFormMain::showStartupNoticesNow()

@@ -797,6 +797,35 @@ void TFormMain::applyArchivePageVisibility(int page)
     applySideDocumentButtonVisibility(page);
 }
 
+namespace {
+
+// The row drawn selected is the row the page's commands act on: once a page is shown, its
+// grid's current row and its selection agree. With nothing selected the current row (or the
+// first) is selected; a selection without the current row moves the current row into it.
+void alignSelectionWithCurrentRow(TDBGridTav *grid)
+{
+    QAbstractItemModel *model = grid ? grid->model() : nullptr;
+    QItemSelectionModel *selection = grid ? grid->selectionModel() : nullptr;
+    if (!model || !selection || model->rowCount() == 0)
+        return;
+    const QList<int> selected = grid->selectedRowNumbers();
+    const QModelIndex current = grid->currentIndex();
+    if (selected.isEmpty()) {
+        const int row = current.isValid() ? current.row() : 0;
+        selection->setCurrentIndex(model->index(row, qMax(0, current.column())),
+                                   QItemSelectionModel::ClearAndSelect
+                                       | QItemSelectionModel::Rows);
+        return;
+    }
+    if (!current.isValid() || !selected.contains(current.row()))
+        selection->setCurrentIndex(model->index(*std::min_element(selected.begin(),
+                                                                  selected.end()),
+                                                0),
+                                   QItemSelectionModel::NoUpdate);
+}
+
+} // namespace
+
 void TFormMain::ZakladkiArchiwumChange()
 {
     const int page = m_ui->ZakladkiArchiwum->currentIndex();
@@ -814,6 +843,7 @@ void TFormMain::ZakladkiArchiwumChange()
     applyArchiveFollowUpVisibility(page);
     applyArchiveCorrectionVisibility(page);
     checkFiltruj0Click();
+    alignSelectionWithCurrentRow(m_activeArchiveGrid);
     applyKsefArchiveButtons(page);
     focusControl(m_activeArchiveGrid);
 }

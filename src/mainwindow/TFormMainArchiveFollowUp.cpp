@@ -366,6 +366,9 @@ void TFormMain::issueNextAdvance(TDBGridTav *grid, int kind, int advanceType)
         showNumberedMessage(85);
         return;
     }
+    // Whatever the tab held (a duplicate, a document loaded or being corrected), the advance
+    // starts as a new document: never under the earlier document's number or marks.
+    m_issueTab->btnNewClick();
     // The switch follows the kind; its own handler switches the edited advance's kind.
     const bool pattern = kind == 6;
     if (m_issueTab->isKsefPatternTicked() != pattern)
@@ -375,10 +378,14 @@ void TFormMain::issueNextAdvance(TDBGridTav *grid, int kind, int advanceType)
     m_issueTab->setChosenAdvanceNumber(number);
     m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
     m_issueTab->selectAdvanceKind(kind, advanceType);
+    // The tab shows the advance's own controls.
+    m_issueTab->adaptToDocumentType();
     m_issueTab->loadAdvanceInvoiceIntoIssueTab(number, pattern);
     m_issueTab->confirmItemRow();
     if (!m_issueTab->isIssueDateLocked())
         m_issueTab->setIssueDates(currentDate());
+    // A number of the advances' series for the issuer and date the advance now has.
+    m_issueTab->refreshDocumentNumber(false);
     m_issueTab->updatePaidInAndKsefPattern();
     if (pattern && advanceType == 2)
         showAnnouncement(this, 21, m_iniFile);

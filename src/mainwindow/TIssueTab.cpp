@@ -469,6 +469,10 @@ void TIssueTab::btnNewClick()
         if (ADocumentItems *baseItems = correctionBaseItems())
             baseItems->reset();
     }
+    // A new document corrects nothing: no variant or corrected document of an earlier
+    // correction stays behind.
+    types().correctionSubtype = 0;
+    m_correctionBase = nullptr;
     DataAccessI::reopenTable(18);
     cbbCurrencyExit();
     m_ui->edtPackageWeight->clear();

@@ -33,6 +33,7 @@ class IssuePipeline;
 class Numeration;
 class Vendor;
 class QComboBox;
+class QTimer;
 class QVBoxLayout;
 
 namespace Ui {
@@ -170,6 +171,12 @@ public:
     void updatePaidInAndKsefPattern() override;
     int getJpkFlags() const;
     void setDocumentLanguage(int language);
+    // A kind's one-time notice waits while held (during start-up, until the main window is
+    // finished) and until the choice settles: stepping through the kinds with the arrow keys
+    // opens no notice for the kinds passed, only for the one the choice rests on. Releasing
+    // shows the notice of the kind chosen meanwhile at once.
+    void holdKindNotices() { m_kindNoticesHeld = true; }
+    void releaseKindNotices();
     void setChosenAdvanceNumber(const QString &number) { m_chosenAdvanceNumber = number; }
     QString getChosenAdvanceNumber() const { return m_chosenAdvanceNumber; }
     // The earlier-advance chooser; none until it is built: then no advance is chosen.
@@ -421,6 +428,9 @@ private:
     void runConfigurableListDialog(int kind, QComboBox *combo);
     // Shows the one-time notice of a kind when it has one.
     void showKindNotice(int code);
+    // The notice of the kind just chosen, once the choice has settled.
+    void scheduleKindNotice(int code);
+    void showPendingKindNotice();
     // Puts the rate table into the currency list and the caption of the NBP table.
     void refillCurrencyList();
     void setTextTableField(const QString &field, const QString &value);
@@ -474,6 +484,10 @@ private:
     SavedIssueTabState m_savedState;
     // The kind code before the last kind choice, for its notice.
     int m_lastTypeCode = 0;
+    // The kind whose notice waits (0: none), and the pause after which it shows.
+    int m_pendingKindNotice = 0;
+    bool m_kindNoticesHeld = false;
+    QTimer *m_kindNoticeTimer = nullptr;
     // The subtype before the last VAT-scheme choice, for the reverse-charge rates.
     int m_lastSubtype = 0;
 };

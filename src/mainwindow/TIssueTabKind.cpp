@@ -18,9 +18,12 @@
 #include <MessageCatalogue.h>
 #include <Weakmethods.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -89,6 +92,9 @@ int kindNoticeNumber(int code)
 
 constexpr int FinalAdvancePaymentNotAllowed = 21;
 
+// How long a kind must stay chosen before its notice opens.
+constexpr int kKindNoticeDelayMs = 600;
+
 } // namespace
 
 void TIssueTab::fillDocumentTypeLists()
@@ -116,8 +122,50 @@ void TIssueTab::fillDocumentTypeLists()
 
 void TIssueTab::showKindNotice(int code)
 {
+    // Over the window the tab is in, as the other notices are.
     if (const int notice = kindNoticeNumber(code))
-        showAnnouncement(this, notice, m_iniFile);
+        showAnnouncement(window(), notice, m_iniFile);
+}
+
+void TIssueTab::scheduleKindNotice(int code)
+{
+    m_pendingKindNotice = kindNoticeNumber(code) != 0 ? code : 0;
+    if (m_kindNoticeTimer)
+        m_kindNoticeTimer->stop();
+    if (m_pendingKindNotice == 0 || m_kindNoticesHeld)
+        return;
+    if (!m_kindNoticeTimer) {
+        m_kindNoticeTimer = new QTimer(this);
+        m_kindNoticeTimer->setSingleShot(true);
+        m_kindNoticeTimer->setInterval(kKindNoticeDelayMs);
+        connect(m_kindNoticeTimer, &QTimer::timeout, this, &TIssueTab::showPendingKindNotice);
+    }
+    // Each further step through the list starts the pause again.
+    m_kindNoticeTimer->start();
+}
+
+void TIssueTab::showPendingKindNotice()
+{
+    if (m_kindNoticesHeld || m_pendingKindNotice == 0)
+        return;
+    // An open list or another window's modal loop: the choice has not settled yet.
+    if (m_ui->cbbDocumentType->DroppedDown() || QApplication::activeModalWidget()) {
+        if (m_kindNoticeTimer)
+            m_kindNoticeTimer->start();
+        return;
+    }
+    const int code = std::exchange(m_pendingKindNotice, 0);
+    // The choice moved on to a kind without a notice, or the tab is no longer in front.
+    if (DocumentTypes::typeFromName(m_ui->cbbDocumentType->currentText()) != code
+        || !isIssueTabShown())
+        return;
+    showKindNotice(code);
+}
+
+void TIssueTab::releaseKindNotices()
+{
+    m_kindNoticesHeld = false;
+    showPendingKindNotice();
 }
 
 void TIssueTab::cbbDocumentTypeExit()
@@ -128,7 +176,7 @@ void TIssueTab::cbbDocumentTypeExit()
     if (m_pipeline)
         m_pipeline->applyRrKindRule();
     if (isIssueTabShown() && t.type != old)
-        showKindNotice(t.type);
+        scheduleKindNotice(t.type);
     m_ui->itemsPanel->setPreviousAdvancesTotal(0);
     if ((t.type == 6 || t.type == 34) && t.correctionKind == 0 && isIssueTabShown())
         chooseEarlierAdvances();

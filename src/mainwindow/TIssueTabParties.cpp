@@ -8,12 +8,14 @@
 #include <Converter.h>
 #include <DataAccess.h>
 #include <DocumentItems.h>
+#include <FormUtilities.h>
 #include <MainDocument.h>
 #include <FakturyPrintSettings.h>
 #include <Group.h>
 #include <IConfiguration.h>
 #include <ILogging.h>
 #include <IdentifierChecks.h>
+#include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <Numeration.h>
 #include <QuestionCatalogue.h>
@@ -299,6 +301,11 @@ void TIssueTab::changeWystawNabywca(bool force)
         m_ui->cbbRegistration->setCurrentIndex(m_ui->cbbRegistration->findText(
             p.getRegistrationNumber(), Qt::MatchExactly | Qt::MatchCaseSensitive));
         confirmItemRow();
+    } else {
+        // The same customer chosen again (after a new document emptied the field) is not
+        // applied anew, but its cars are read again: one added meanwhile on the vehicles tab
+        // is offered at once.
+        refillRegistrations();
     }
 
     // Step 3: the number of a goods-issue note depends on the customer.
@@ -469,8 +476,20 @@ void TIssueTab::btnAddWareClick()
         return;
     }
     const QString ident = m_ui->cbbSetWare->currentText();
-    if (ident.isEmpty())
+    if (ident.trimmed().isEmpty()) {
+        showNumberedMessage(45);
+        focusControl(m_ui->cbbSetWare);
         return;
+    }
+    // A text that names no good would add an empty line.
+    if (!Ware().loadByIdent(ident, false)) {
+        showMessageBox(mtInformation,
+                       QStringLiteral("Nie znaleziono towaru \"%1\". Wybierz towar z listy "
+                                      "albo wyszukaj go przyciskiem \"Szukaj\".")
+                           .arg(ident.trimmed()));
+        focusControl(m_ui->cbbSetWare);
+        return;
+    }
     m_items->addWare(ident);
     confirmItemRow();
 }

@@ -338,16 +338,7 @@ bool Vendor::insert()
                 taken = true;
                 return;
             }
-            if (m_pendingNumeration
-                && !PartyDatabase::exists(db, tx,
-                                          QStringLiteral("SELECT 1 FROM NUMERACJE WHERE "
-                                                         "ID_NUMERACJI = ?"),
-                                          {m_numerationId}))
-                PartyDatabase::execute(
-                    db, tx,
-                    QStringLiteral("INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT) "
-                                   "VALUES (?, ?)"),
-                    {m_numerationId, QStringLiteral("#N/#MM/#YYYY")});
+            createPendingNumeration(db, tx);
             if (m_pendingMainBank) {
                 if (PartyDatabase::exists(db, tx,
                                           QStringLiteral("SELECT 1 FROM KONTO_BANKOWE WHERE "
@@ -387,6 +378,19 @@ bool Vendor::insert()
     return true;
 }
 
+void Vendor::createPendingNumeration(fb::Attachment &db, fb::Transaction &tx) const
+{
+    if (!m_pendingNumeration
+        || PartyDatabase::exists(db, tx,
+                                 QStringLiteral("SELECT 1 FROM NUMERACJE WHERE ID_NUMERACJI = ?"),
+                                 {m_numerationId}))
+        return;
+    PartyDatabase::execute(db, tx,
+                           QStringLiteral("INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT) "
+                                          "VALUES (?, ?)"),
+                           {m_numerationId, QStringLiteral("#N/#MM/#YYYY")});
+}
+
 bool Vendor::update(int historyFlag)
 {
     const QString ident = m_ident.trimmed();
@@ -409,6 +413,7 @@ bool Vendor::update(int historyFlag)
                 missing = true;
                 return;
             }
+            createPendingNumeration(db, tx);
             RecordRow row;
             writeRow(row);
             if (loadedHere

@@ -22,6 +22,10 @@ struct MailServiceSenderData;
 namespace Envelope {
 struct Sender;
 }
+namespace fb {
+class Attachment;
+class Transaction;
+}
 
 // The seven mail templates of an issuer: 1 basic message, 2 payment confirmation,
 // 3 payment reminder, 4 demand for payment, 5 interest note, 6 warranty card, 7 KSeF notice.
@@ -81,6 +85,9 @@ public:
     // An issuer loaded (or set loaded) and changed on another workstation since is not
     // written: the user is told so and it gives false; message 112 when it was deleted.
     bool update(int historyFlag);
+    // The numbering scheme the issuer names is created with its save, in the default format
+    // "#N/#MM/#YYYY", unless a scheme of that name exists by then: a fresh database has none.
+    void createNumerationWithSave() { m_pendingNumeration = true; }
     // Deletes issuers no document names (purging their deleted pictures); only marks the
     // others removed (message 109).
     static bool remove(const QStringList &idents, bool showMessage);
@@ -197,6 +204,8 @@ public:
     void readRow(const RecordRow &row);
 
 private:
+    void createPendingNumeration(fb::Attachment &db, fb::Transaction &tx) const;
+
     Bank m_mainBank;
     Bank m_secondBank;
     Bank m_foreignBank;

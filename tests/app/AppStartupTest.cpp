@@ -9,6 +9,7 @@
 #include <IConfiguration.h>
 #include <IMutex.h>
 #include <IniFile.h>
+#include <InformationWindows.h>
 #include <MessageCatalogue.h>
 #include <Password.h>
 #include <StartupError.h>
@@ -217,6 +218,8 @@ public:
                 || dialog->objectName() == QLatin1String("FormAnnouncement")) {
                 m_notices << dialog->objectName();
                 m_noticePlaces << noticePlace(dialog);
+                const auto *text = dialog->findChild<QLabel *>(QStringLiteral("lblStatement"));
+                m_noticeTexts << (text ? text->text() : QString());
                 dialog->reject();
                 return;
             }
@@ -232,6 +235,8 @@ public:
     QStringList notices() const { return m_notices; }
     // Where each notice opened: "over the main window", or what stood in its way.
     QStringList noticePlaces() const { return m_noticePlaces; }
+    // What each announcement said.
+    QStringList noticeTexts() const { return m_noticeTexts; }
 
 private:
     static QString noticePlace(QDialog *dialog)
@@ -250,6 +255,7 @@ private:
     QStringList m_seen;
     QStringList m_notices;
     QStringList m_noticePlaces;
+    QStringList m_noticeTexts;
     Handler m_handler = [](QDialog *dialog) {
         dialog->reject();
     };
@@ -355,6 +361,25 @@ TEST_F(AppStartup, FirstStartCopiesTheDatabasesAndOpensTheIssueTab)
     // Shutdown wrote the settings store before releasing it, and nothing is left running.
     EXPECT_EQ(getApp(), nullptr);
     EXPECT_EQ(mainForm(), nullptr);
+}
+
+// The notice of the kind the last session ended on (here the advance invoice) waits with the
+// other start-up notices until the main window is finished, and opens after them, over it.
+TEST_F(AppStartup, TheLastKindsNoticeOpensWithTheOtherNoticesOverTheFinishedWindow)
+{
+    shipDatabases();
+    auto configuration = createConfiguration(kWorkshop, kVersion, programPath());
+    {
+        auto ini = createIniFile(configuration->getIniPath(), nullptr);
+        ini->setString(QStringLiteral("Main"), QStringLiteral("CB_Rodzaj"),
+                       QStringLiteral("faktura zaliczkowa"));
+    }
+
+    EXPECT_EQ(run(), ExitNormal);
+
+    EXPECT_EQ(m_modals.noticeTexts(), (QStringList{announcementText(7), announcementText(1)}));
+    EXPECT_EQ(m_modals.noticePlaces(), (QStringList{QStringLiteral("over the main window"),
+                                                    QStringLiteral("over the main window")}));
 }
 
 TEST_F(AppStartup, AnExistingWorkingDatabaseIsNeverReplaced)
@@ -888,12 +913,15 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
             return;
         handled << dialog;
         if (auto *vendor = qobject_cast<TFormVendor *>(dialog)) {
-            // A fresh database has no numbering scheme: one is made from the issuer's editor.
+            // A fresh database has no numbering scheme: the default one is offered, ready to
+            // pick, and no scheme must be invented first.
             answered << QStringLiteral("issuer");
             confirm(vendor, [vendor, field] {
                 expectFitsTheScreen(vendor);
                 keepScreenshot(vendor, QStringLiteral("TFormVendor"));
-                userClick(field(vendor, "btnModyfikujNumeracje"));
+                EXPECT_EQ(qobject_cast<QComboBox *>(field(vendor, "cbbNumerationId"))
+                              ->currentText(),
+                          QStringLiteral("standard"));
                 userType(field(vendor, "edtIdent"), QStringLiteral("Warsztat"));
                 userType(field(vendor, "edtCompany"), QStringLiteral("Auto-Serwis Zażółć"));
                 userType(field(vendor, "edtNip"), QStringLiteral("1234563218"));
@@ -980,7 +1008,12 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
 
     EXPECT_EQ(run(), ExitNormal);
 
-    EXPECT_EQ(answered.join(u','), QStringLiteral("issuer,numbering,pattern,customer,file"));
+    EXPECT_EQ(answered.join(u','), QStringLiteral("issuer,customer,file"));
+    EXPECT_EQ(onDatabase(workingDatabasePath(),
+                         QStringLiteral("SELECT LIST(ID_NUMERACJI || '|' || FORMAT) FROM "
+                                        "NUMERACJE"))
+                  .toString(),
+              QStringLiteral("standard|#N/#MM/#YYYY"));
     EXPECT_EQ(fileDialogTitle, QStringLiteral("Zachowaj jako"));
     EXPECT_EQ(QDir(fileDialogFolder).absolutePath(), QDir(dataFolder()).absolutePath());
     EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join('|').toStdString();

@@ -46,6 +46,9 @@ protected:
             filters << filter;
             return saveAs;
         });
+        // A returning user: the office was chosen before.
+        ini->setString(QStringLiteral("JPK"), QStringLiteral("cbbTaxOffices"),
+                       QStringLiteral("URZĄD SKARBOWY W BOLESŁAWCU"));
         open();
     }
     void TearDown() override
@@ -93,6 +96,12 @@ protected:
                  "INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
                  "NETTO_JEDN, KWOTAVAT, BRUTTO, CODE, BRUTTO_JEDN, PKWIU) VALUES ('FV/1', 1, "
                  "'Wymiana oleju', 1, '23', 'szt', 100, 100, 23, 123, '', 0, '')"});
+    }
+    // What the user is told once the file is written.
+    static QString savedText(const QString &path)
+    {
+        return QStringLiteral("Plik został wygenerowany poprawnie!\nZapisano go w pliku:\n")
+               + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     }
     void generate()
     {
@@ -152,13 +161,48 @@ TEST_F(TFormJpkTest, TheOfficeChosenLastTimeComesBackAndTheCodeFiltersTheOffices
     EXPECT_EQ(child<QLineEdit>("edtTaxOfficeCode")->text(), QStringLiteral("1471"));
 }
 
+// The first time, no office is chosen for the user (the list's first is nobody's office): the
+// generator asks for one, and the one chosen is there the next time.
+TEST_F(TFormJpkTest, TheTaxOfficeIsAskedForTheFirstTimeAndRemembered)
+{
+    ini->removeValue(QStringLiteral("JPK"), QStringLiteral("cbbTaxOffices"));
+    open();
+    auto *offices = child<QComboBox>("cbbTaxOffices");
+    EXPECT_EQ(offices->currentText(), QString());
+    EXPECT_EQ(child<QLineEdit>("edtTaxOfficeCode")->text(), QString());
+    addInvoice();
+    choose("cbbStructure", kFa);
+    saveAs = folder.filePath(QStringLiteral("urzad.xml"));
+    generate();
+    EXPECT_EQ(messages.texts(),
+              QStringList{"Wybierz urząd skarbowy, do którego składasz plik JPK. Program "
+                          "zapamięta go na następne razy."});
+    EXPECT_TRUE(proposed.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(saveAs));
+
+    // Picked from the list as a user picks it.
+    const int office = offices->findText(QStringLiteral("PIERWSZY MAZOWIECKI URZĄD SKARBOWY W "
+                                                        "WARSZAWIE"));
+    ASSERT_GE(office, 0);
+    offices->setCurrentIndex(office);
+    Q_EMIT offices->activated(office);
+    EXPECT_EQ(child<QLineEdit>("edtTaxOfficeCode")->text(), QStringLiteral("1471"));
+    generate();
+    EXPECT_EQ(messages.texts(), QStringList{savedText(saveAs)});
+    EXPECT_EQ(texts(readXml(saveAs), QStringLiteral("KodUrzedu")), QStringList{"1471"});
+    form->close();
+    open();
+    EXPECT_EQ(child<QComboBox>("cbbTaxOffices")->currentText(),
+              QStringLiteral("PIERWSZY MAZOWIECKI URZĄD SKARBOWY W WARSZAWIE"));
+}
+
 TEST_F(TFormJpkTest, JpkFaOfAMonthIsSavedValidWhereTheUserChooses)
 {
     addInvoice();
     choose("cbbStructure", kFa);
     saveAs = folder.filePath(QStringLiteral("luty.xml"));
     generate();
-    EXPECT_EQ(messages.texts(), QStringList{"Plik został wygenerowany poprawnie!"});
+    EXPECT_EQ(messages.texts(), QStringList{savedText(saveAs)});
     EXPECT_EQ(proposed, QStringList{QDir(configuration->getDataFolder())
                                         .filePath(QStringLiteral("jpk_fa_15_03_2026.xml"))});
     EXPECT_EQ(filters, QStringList{"Plik JPK (*.xml)"});
@@ -254,15 +298,17 @@ TEST_F(TFormJpkTest, ACancelledOrFailedSaveLeavesNoFile)
     const QStringList before = QDir(configuration->getDataFolder()).entryList(QDir::Files);
     saveAs.clear();
     generate();
-    EXPECT_EQ(messages.texts(), QStringList{"Plik został wygenerowany poprawnie!"});
+    // The save dialog comes first: cancelled, nothing is generated and nothing claimed.
+    EXPECT_EQ(proposed.size(), 1);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(QDir(configuration->getDataFolder()).entryList(QDir::Files), before);
 
     saveAs = folder.filePath(QStringLiteral("missing/jpk.xml"));
     generate();
-    ASSERT_EQ(messages.texts().size(), 2);
-    EXPECT_TRUE(messages.texts().at(1).startsWith(
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().at(0).startsWith(
         QStringLiteral("Generowanie pliku zakończone niepowodzeniem!\n")));
-    EXPECT_TRUE(messages.texts().at(1).contains(saveAs)) << messages.texts().at(1).toStdString();
+    EXPECT_TRUE(messages.texts().at(0).contains(saveAs)) << messages.texts().at(0).toStdString();
     EXPECT_FALSE(QFileInfo::exists(saveAs));
     EXPECT_EQ(QDir(configuration->getDataFolder()).entryList(QDir::Files), before);
     EXPECT_FALSE(logger.errors.isEmpty());
@@ -284,7 +330,7 @@ TEST_F(TFormJpkTest, AProgressWindowStandsOverTheWritingAndIsGoneBeforeTheResult
     generate();
     EXPECT_EQ(shown, QStringList{"Trwa generowanie pliku JPK..."});
     EXPECT_TRUE(form->findChildren<TProgressBarForm *>().isEmpty());
-    EXPECT_EQ(messages.texts(), QStringList{"Plik został wygenerowany poprawnie!"});
+    EXPECT_EQ(messages.texts(), QStringList{savedText(saveAs)});
     EXPECT_TRUE(QFileInfo::exists(saveAs));
 
     // A failed writing closes it as well.
@@ -379,7 +425,7 @@ TEST_F(TFormJpkTest, JpkV7mOfAMonthGoesThroughTheEditorToAValidFile)
     generate();
     EXPECT_EQ(shownOnOpen, (QStringList{"23", "9", "14"}));
     EXPECT_EQ(messages.texts(),
-              (QStringList{"Prosze o zaakceptowanie pouczenia.", "Plik został wygenerowany poprawnie!"}));
+              (QStringList{"Prosze o zaakceptowanie pouczenia.", savedText(saveAs)}));
     EXPECT_EQ(proposed, QStringList{QDir(configuration->getDataFolder())
                                         .filePath(QStringLiteral("jpk_vat7m_15_03_2026.xml"))});
     XsdValidator validator(QStringLiteral("jpk_v7m_3/Schemat_JPK_V7M(3)_v1-0E.xsd"));
@@ -403,11 +449,13 @@ TEST_F(TFormJpkTest, ACancelledEditorOrAQuarterlyDeclarationOutsideAQuarterEndWr
     });
     generate();
     EXPECT_EQ(messages.texts(), QStringList{"Generowanie pliku zakończone niepowodzeniem!"});
-    EXPECT_TRUE(proposed.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(saveAs));
 
-    // "Korekta deklaraji i ewidencji" of a V7K for February names no quarter.
+    // "Korekta deklaraji i ewidencji" of a V7K for February names no quarter: refused before
+    // the save dialog.
     choose("cbbStructure", "JPK-V7K");
     child<QComboBox>("edtJpkV7Purpose")->setCurrentIndex(3);
+    proposed.clear();
     generate();
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("kwartału")));
@@ -417,7 +465,7 @@ TEST_F(TFormJpkTest, ACancelledEditorOrAQuarterlyDeclarationOutsideAQuarterEndWr
     // A first filing of February has no declaration: the register alone, without the editor.
     child<QComboBox>("edtJpkV7Purpose")->setCurrentIndex(0);
     generate();
-    EXPECT_EQ(messages.texts(), QStringList{"Plik został wygenerowany poprawnie!"});
+    EXPECT_EQ(messages.texts(), QStringList{savedText(saveAs)});
     XsdValidator validator(QStringLiteral("jpk_v7k_3/Schemat_JPK_V7K(3)_v1-0E.xsd"));
     EXPECT_TRUE(validator.validateFile(saveAs)) << validator.errorText().toStdString();
     EXPECT_TRUE(texts(readXml(saveAs), QStringLiteral("Deklaracja")).isEmpty());

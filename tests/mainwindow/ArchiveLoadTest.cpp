@@ -54,6 +54,32 @@ const char *const kStoredInvoice = "SELECT * FROM FAKTURY WHERE NR_FAKTURY = '1/
 const char *const kStoredItems
     = "SELECT * FROM WYST_POZYCJE WHERE NR_FAKTURY = '1/03/2026' ORDER BY LP";
 
+// A KSeF-pattern advance invoice "Z/1/2026" of V1 for K1, gross-based, with two items.
+const char *const kPatternAdvance[] = {
+    "INSERT INTO FAKTURY_ZAL (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_PL, "
+    "DATA_SP, NR_POD, KONCOWA, BRUTTO, WPLACONO, POZOSTALO, WALUTA, KURS, FORMA_PL, "
+    "TERMIN_PL, LICZOD) VALUES ('Z/1/2026', 'V1', 'K1', '2026-03-01', '2026-03-08', "
+    "'2026-03-01', '', 0, 1330.01, 300, 1030.01, 'zł', 1, 'przelew', '7 dni', 'brutto')",
+    "INSERT INTO WYST_POZYCJE_ZAL (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN, "
+    "KWOTAVAT, BRUTTO) VALUES ('Z/1/2026', 1, 'Montaż', 10, '23', 'szt.', 1000, 100, 230, "
+    "1230)",
+    "INSERT INTO WYST_POZYCJE_ZAL (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN, "
+    "KWOTAVAT, BRUTTO) VALUES ('Z/1/2026', 2, 'Uszczelka', 3, '23', 'szt.', 81.31, 27.10, "
+    "18.70, 100.01)"};
+
+// A service order "ZL/7/2026" of V1 for K1 with 50 paid and two items.
+const char *const kServiceOrder[] = {
+    "INSERT INTO ZLECENIA (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_PL, "
+    "DATA_SP, TERMIN_PL, FORMA_PL, WPLACONO, TYTUL, UWAGI) VALUES ('ZL/7/2026', 'V1', "
+    "'K1', '2026-03-02', '2026-03-09', '2026-03-02', '7 dni', 'przelew', 50, "
+    "'Zlecenie naprawy', 'Auto po kolizji')",
+    "INSERT INTO POZYCJE_ZLECENIA (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
+    "NETTO_JEDN, KWOTAVAT, BRUTTO, RABATPR) VALUES ('ZL/7/2026', 1, 'Lakierowanie', 2, "
+    "'23', 'szt.', 400, 200, 92, 492, 0)",
+    "INSERT INTO POZYCJE_ZLECENIA (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
+    "NETTO_JEDN, KWOTAVAT, BRUTTO, RABATPR) VALUES ('ZL/7/2026', 2, 'Zderzak', 1, '23', "
+    "'szt.', 300, 300, 69, 369, 0)"};
+
 // An invoice issued on the tab, then brought back from the documents tab with "Popraw".
 class ArchiveLoad : public MainWindowTest
 {
@@ -365,17 +391,7 @@ TEST_F(ArchiveLoad, TwoNotesBecomeOneInvoiceAndGoAfterItsSave)
 // items and a number of the invoices' series; its items can also join the edited document.
 TEST_F(ArchiveLoad, AnOrderBecomesAnInvoiceAndLendsItsItems)
 {
-    for (const char *sql :
-         {"INSERT INTO ZLECENIA (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_PL, "
-          "DATA_SP, TERMIN_PL, FORMA_PL, WPLACONO, TYTUL, UWAGI) VALUES ('ZL/7/2026', 'V1', "
-          "'K1', '2026-03-02', '2026-03-09', '2026-03-02', '7 dni', 'przelew', 50, "
-          "'Zlecenie naprawy', 'Auto po kolizji')",
-          "INSERT INTO POZYCJE_ZLECENIA (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
-          "NETTO_JEDN, KWOTAVAT, BRUTTO, RABATPR) VALUES ('ZL/7/2026', 1, 'Lakierowanie', 2, "
-          "'23', 'szt.', 400, 200, 92, 492, 0)",
-          "INSERT INTO POZYCJE_ZLECENIA (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
-          "NETTO_JEDN, KWOTAVAT, BRUTTO, RABATPR) VALUES ('ZL/7/2026', 2, 'Zderzak', 1, '23', "
-          "'szt.', 300, 300, 69, 369, 0)"})
+    for (const char *sql : kServiceOrder)
         ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
     selectInvoices({"ZL/7/2026"}, 1);
     auto *button = child<QAbstractButton>("btnWystawNowa");
@@ -597,17 +613,7 @@ TEST_F(ArchiveLoad, ScreenshotsForReview)
 // rest or nothing as paid, and the sum of the chain's earlier advances.
 TEST_F(ArchiveLoad, AKsefPatternChainGoesOnToItsFinalInvoice)
 {
-    for (const char *sql :
-         {"INSERT INTO FAKTURY_ZAL (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_PL, "
-          "DATA_SP, NR_POD, KONCOWA, BRUTTO, WPLACONO, POZOSTALO, WALUTA, KURS, FORMA_PL, "
-          "TERMIN_PL, LICZOD) VALUES ('Z/1/2026', 'V1', 'K1', '2026-03-01', '2026-03-08', "
-          "'2026-03-01', '', 0, 1330.01, 300, 1030.01, 'zł', 1, 'przelew', '7 dni', 'brutto')",
-          "INSERT INTO WYST_POZYCJE_ZAL (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN, "
-          "KWOTAVAT, BRUTTO) VALUES ('Z/1/2026', 1, 'Montaż', 10, '23', 'szt.', 1000, 100, 230, "
-          "1230)",
-          "INSERT INTO WYST_POZYCJE_ZAL (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN, "
-          "KWOTAVAT, BRUTTO) VALUES ('Z/1/2026', 2, 'Uszczelka', 3, '23', 'szt.', 81.31, 27.10, "
-          "18.70, 100.01)"})
+    for (const char *sql : kPatternAdvance)
         ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
     selectInvoices({"Z/1/2026"}, 7);
     ASSERT_TRUE(child<QWidget>("btnLastAdvance")->isVisible());
@@ -695,4 +701,190 @@ TEST_F(ArchiveLoad, TheIssueTabRefusesATextTheDatabaseCannotHoldNamingIt)
                                          "danych nie może przechować. Dokument nie został "
                                          "zapisany.")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("0"));
+}
+
+namespace {
+
+// The order in which every command follows every other command (and itself) once: a de Bruijn
+// sequence of pairs over `count` commands, count * count + 1 steps long.
+QList<int> everyPairOnce(int count)
+{
+    QList<int> sequence;
+    QList<int> a(2 * count, 0);
+    std::function<void(int, int)> walk = [&](int t, int p) {
+        if (t > 2) {
+            if (2 % p == 0)
+                for (int i = 1; i <= p; ++i)
+                    sequence << a[i];
+            return;
+        }
+        a[t] = a[t - p];
+        walk(t + 1, p);
+        for (int j = a[t - p] + 1; j < count; ++j) {
+            a[t] = j;
+            walk(t + 1, t);
+        }
+    };
+    walk(1, 1);
+    sequence << sequence.first();
+    return sequence;
+}
+
+} // namespace
+
+// Every follow-up command of the documents tab starts from a clean issue tab, whatever the
+// command before it left there: each command runs after each other command, and the tab then
+// holds that command's document alone (its kind, items, number and marks, nothing of the one
+// before). The duplicate of an invoice followed by the next advance saves as a new advance.
+TEST_F(ArchiveLoad, FollowUpCommandsStartCleanWhateverCameBefore)
+{
+    issueInvoice();
+    note(QStringLiteral("WZ/1/2026"), QStringLiteral("K1"), {{"Olej", 2}});
+    for (const char *sql : kPatternAdvance)
+        ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+    for (const char *sql : kServiceOrder)
+        ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+    if (HasFatalFailure())
+        return;
+    window->resize(1024, 768);
+
+    const auto click = [this](const char *name) {
+        auto *button = child<QAbstractButton>(name);
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    struct Command
+    {
+        const char *name;
+        std::function<void()> run;
+        int kind;
+        bool stored;
+        int correction;
+        int advanceKind;
+        QStringList items;
+    };
+    const QStringList invoiceItems{"Wymiana oleju|1", "Filtr powietrza|2"};
+    const QStringList advanceItems{"Montaż|10", "Uszczelka|3"};
+    const Command commands[] = {
+        {"Kolejna zaliczka",
+         [&] {
+             selectInvoices({"Z/1/2026"}, 7);
+             click("btnNextAdvance");
+         },
+         6, false, 0, 1, advanceItems},
+        {"Faktura końcowa",
+         [&] {
+             selectInvoices({"Z/1/2026"}, 7);
+             click("btnLastAdvance");
+         },
+         6, false, 0, 2, advanceItems},
+        {"Faktura korygująca",
+         [&] {
+             selectInvoices({"1/03/2026"});
+             click("btnFakturaKorygujaca");
+             auto *menu = child<QMenu>("MenuCorrectionType");
+             QAction *values = menu->findChild<QAction *>(QStringLiteral("items"));
+             ASSERT_NE(values, nullptr);
+             menu->hide();
+             messages.queueAnswer(mrNo);
+             values->trigger();
+         },
+         0, false, 1, 0, invoiceItems},
+        {"Duplikat",
+         [&] {
+             selectInvoices({"1/03/2026"});
+             click("btnDuplicate");
+         },
+         0, true, 0, 0, invoiceItems},
+        {"Wystaw jako nowy",
+         [&] {
+             selectInvoices({"1/03/2026"});
+             // "Wczytaj do zakładki 'Wystaw'" is chosen in the dialog as soon as it stands.
+             bool answered = false;
+             QTimer answer;
+             QObject::connect(&answer, &QTimer::timeout, [&] {
+                 for (QWidget *top : QApplication::topLevelWidgets()) {
+                     if (!top->isVisible()
+                         || qstrcmp(top->metaObject()->className(), "TFormNewDocument") != 0)
+                         continue;
+                     answer.stop();
+                     answered = true;
+                     top->findChild<TRadioGroupTav *>(QStringLiteral("rgOptions"))
+                         ->setItemIndex(0);
+                     top->findChild<TBitBtnTav *>(QStringLiteral("btnOK"))->click();
+                     return;
+                 }
+             });
+             answer.start(10);
+             click("btnWystawNowa");
+             answer.stop();
+             EXPECT_TRUE(answered);
+         },
+         0, false, 0, 0, invoiceItems},
+        {"Wystaw fakturę z WZ",
+         [&] {
+             selectInvoices({"WZ/1/2026"}, 2);
+             click("btnWystawFakture");
+         },
+         0, false, 0, 0, {"Olej|2"}},
+        {"Wczytaj jako fakturę",
+         [&] {
+             selectInvoices({"ZL/7/2026"}, 1);
+             click("btnWystawNowa");
+         },
+         0, false, 0, 0, {"Lakierowanie|2", "Zderzak|1"}},
+    };
+    const QStringList sources{"1/03/2026", "Z/1/2026", "WZ/1/2026", "ZL/7/2026"};
+    const QList<int> order = everyPairOnce(int(std::size(commands)));
+    ASSERT_EQ(order.size(), int(std::size(commands) * std::size(commands)) + 1);
+    QString before = QStringLiteral("(start)");
+    for (int index : order) {
+        const Command &c = commands[index];
+        SCOPED_TRACE(before.toStdString() + " -> " + c.name);
+        messages.clear();
+        c.run();
+        if (HasFatalFailure())
+            return;
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
+        const DocumentTypes &types = tab->documentItems()->getDocumentTypes();
+        EXPECT_EQ(types.type, c.kind);
+        EXPECT_EQ(types.correctionKind, c.correction);
+        EXPECT_EQ(types.advanceKind, c.advanceKind);
+        EXPECT_EQ(types.duplicate, c.stored ? 1 : 0);
+        EXPECT_EQ(child<QAbstractButton>("chkDuplicate")->isChecked(), c.stored);
+        EXPECT_EQ(tab->isDocumentStored(), c.stored);
+        EXPECT_EQ(tab->loadedDocumentNumber(), c.stored ? QStringLiteral("1/03/2026") : QString());
+        EXPECT_EQ(itemsShown(), c.items);
+        // The panel of the kind: the advance's own list, the correction's page.
+        EXPECT_EQ(child<QWidget>("cbbSetAdvanceType")->isVisible(), c.kind == 6);
+        EXPECT_EQ(tab->isCorrectionPageVisible(), c.correction != 0);
+        EXPECT_EQ(tab->loadedWzNumbers(),
+                  index == 5 ? QStringList{"WZ/1/2026"} : QStringList());
+        // A new document never shows the number of a stored one.
+        if (c.stored)
+            EXPECT_EQ(numberShown(), QStringLiteral("1/03/2026"));
+        else
+            EXPECT_FALSE(numberShown().isEmpty() || sources.contains(numberShown()))
+                << numberShown().toStdString();
+        before = QString::fromUtf8(c.name);
+    }
+
+    // The reported case: the next advance after a duplicate is saved as a new advance.
+    commands[3].run();
+    commands[0].run();
+    const QString advanceNumber = numberShown();
+    const QString shots = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (!shots.isEmpty() && QDir().mkpath(shots)) {
+        QApplication::processEvents();
+        window->grab().save(shots + QStringLiteral("/next-advance-after-duplicate.png"));
+    }
+    messages.clear();
+    QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY_ZAL")), QStringLiteral("2"))
+        << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY_ZAL WHERE NR_FAKTURY = '%1'")
+                         .arg(advanceNumber)),
+              QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("1"));
 }

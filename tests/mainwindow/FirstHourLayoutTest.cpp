@@ -1,18 +1,56 @@
 #include "MainWindowFixture.h"
 
+#include <InformationWindows.h>
+#include <IssueItemsPanel.h>
+#include <TDBGridTav.h>
 #include <TIssueTab.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using FirstHourLayout = MainWindowTest;
+
+// Notes every modal window as it opens (its class and, for a notice, its text) and closes it,
+// as a reader who has read it would.
+class ModalLog
+{
+public:
+    ModalLog()
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            QString text;
+            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("lblStatement")))
+                text = label->text();
+            m_seen << QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char(':')
+                          + text;
+            dialog->reject();
+        });
+        m_poll.start(10);
+    }
+    QStringList seen() const { return m_seen; }
+
+private:
+    QTimer m_poll;
+    QStringList m_seen;
+};
 
 } // namespace
 
@@ -52,4 +90,115 @@ TEST_F(FirstHourLayout, TheOutputButtonsAreInViewAndTheSummaryTabsShowOnce)
     }
     EXPECT_EQ(summaryTabs, 1);
     EXPECT_TRUE(child<QWidget>("edtBrutto")->isVisible());
+}
+
+// Stepping through the document kinds with the arrow keys opens no notice for the kinds passed
+// (each would take the focus and eat the next key): only the kind the choice rests on shows
+// its notice, once, after a short pause.
+TEST_F(FirstHourLayout, AKindNoticeWaitsUntilTheArrowKeysStop)
+{
+    window->resize(1024, 768);
+    window->showStartupNotices();
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    auto *kinds = child<QComboBox>("cbbDocumentType");
+    kinds->setCurrentIndex(kinds->findText(QStringLiteral("faktura")));
+    ASSERT_EQ(kinds->currentText(), QStringLiteral("faktura"));
+    QApplication::setActiveWindow(window.get());
+    kinds->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(kinds->isVisible() && kinds->isEnabled());
+
+    ModalLog modals;
+    // Four steps down the list: kinds with and without a notice are passed; the fourth one on
+    // (code 3) has a notice of its own.
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(kinds, Qt::Key_Down);
+        QApplication::processEvents();
+        EXPECT_TRUE(modals.seen().isEmpty()) << step << ": " << modals.seen().join(u'|').toStdString();
+    }
+    const QString landed = kinds->currentText();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !modals.seen().isEmpty(); }, 3000)) << landed.toStdString();
+    QTest::qWait(800);
+    ASSERT_EQ(modals.seen().size(), 1) << modals.seen().join(u'|').toStdString();
+    EXPECT_EQ(modals.seen().first(),
+              QStringLiteral("TFormAnnouncement:") + announcementText(15))
+        << landed.toStdString();
+    // The keys reached the list: the choice is the fourth kind on.
+    EXPECT_EQ(kinds->currentIndex(), 4);
+}
+
+// The goods box of the issue tab opens its list by its arrow and by Alt+Down, as every list
+// does; "Dodaj" with a text that names no good says so and adds no empty line.
+TEST_F(FirstHourLayout, TheGoodsBoxOpensItsListAndAnUnknownGoodIsNotAdded)
+{
+    window->resize(1024, 768);
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    TIssueTab *tab = window->issueTab();
+    tab->resetIssueParties();
+    QApplication::setActiveWindow(window.get());
+    QApplication::processEvents();
+    auto *goods = child<QComboBox>("cbbSetWare");
+    ASSERT_TRUE(goods->isVisible() && goods->isEnabled());
+    ASSERT_GE(goods->count(), 1);
+
+    QStyleOptionComboBox option;
+    option.initFrom(goods);
+    option.editable = goods->isEditable();
+    const QRect arrow = goods->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxArrow, goods);
+    QTest::mouseClick(goods, Qt::LeftButton, {}, arrow.center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return goods->view()->isVisible(); }, 1000))
+        << "the arrow opens no list";
+    EXPECT_EQ(goods->view()->model()->rowCount(), goods->count());
+    goods->hidePopup();
+    QApplication::processEvents();
+
+    goods->setFocus();
+    QTest::keyClick(goods, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return goods->view()->isVisible(); }, 1000))
+        << "Alt+Down opens no list";
+    goods->hidePopup();
+    QApplication::processEvents();
+
+    const int rowsBefore = tab->itemsPanel()->grid()->model()->rowCount();
+    messages.clear();
+    goods->setEditText(QStringLiteral("Opona zimowa"));
+    QTest::mouseClick(child<QAbstractButton>("btnAddWare"), Qt::LeftButton);
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Nie znaleziono towaru \"Opona zimowa\". Wybierz towar z "
+                                         "listy albo wyszukaj go przyciskiem \"Szukaj\".")});
+    EXPECT_EQ(tab->itemsPanel()->grid()->model()->rowCount(), rowsBefore);
+
+    // A good that exists is added.
+    messages.clear();
+    goods->setEditText(QStringLiteral("T1"));
+    QTest::mouseClick(child<QAbstractButton>("btnAddWare"), Qt::LeftButton);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(tab->itemsPanel()->grid()->model()->rowCount(), rowsBefore + 1);
+}
+
+// "Zapisz" of a service order or a receipt without items stores nothing and says why.
+TEST_F(FirstHourLayout, SavingADocumentWithoutItemsSaysWhy)
+{
+    for (const char *key : {"NewInvoiceOrder", "NewInvoiceReceipt"})
+        ini->setBool(QStringLiteral("Komunikaty"), QString::fromLatin1(key), false);
+    window->resize(1024, 768);
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    TIssueTab *tab = window->issueTab();
+    for (const char *kind : {"zlecenie", "paragon"}) {
+        SCOPED_TRACE(kind);
+        tab->btnNewClick();
+        tab->resetIssueParties();
+        tab->selectIssueVendor(QStringLiteral("V1"));
+        tab->selectDocumentType(QString::fromUtf8(kind));
+        tab->selectIssuePurchaser(QStringLiteral("K1"));
+        ASSERT_EQ(tab->itemsPanel()->grid()->model()->rowCount(), 0);
+        messages.clear();
+        auto *save = child<QAbstractButton>("btnSave");
+        ASSERT_TRUE(save->isVisible() && save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Nie wybrano żadnej pozycji!")});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZLECENIA")), QStringLiteral("0"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("0"));
+    }
 }

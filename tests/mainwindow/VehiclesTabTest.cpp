@@ -291,6 +291,30 @@ TEST_F(VehiclesTab, TheIssueTabOffersTheCustomersCars)
     EXPECT_EQ(registration->itemTexts(), (QStringList{"", "WA 12345", "WA 2"}));
 }
 
+// A new service order for the customer of the document before: "Nowy" empties the customer,
+// a car is added on the vehicles tab, and the same customer chosen again offers it at once.
+TEST_F(VehiclesTab, ANewOrdersCarListOffersACarAddedMeanwhile)
+{
+    ini->setBool(QStringLiteral("Komunikaty"), QStringLiteral("NewInvoiceOrder"), false);
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    TIssueTab *tab = window->issueTab();
+    tab->resetIssueParties();
+    tab->selectIssueVendor(QStringLiteral("V1"));
+    tab->selectDocumentType(QStringLiteral("zlecenie"));
+    tab->selectIssuePurchaser(QStringLiteral("K1"));
+    click("btnNew");
+
+    enterVehicles();
+    addVehicle(QStringLiteral("WA 3"), QStringLiteral("K1"), QStringLiteral("Opel"));
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM SAMOCHODY"), QStringLiteral("1"));
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    tab->selectDocumentType(QStringLiteral("zlecenie"));
+    tab->selectIssuePurchaser(QStringLiteral("K1"));
+    auto *registration = child<TComboBoxTav>("cbbRegistration");
+    EXPECT_TRUE(registration->isVisible() && registration->isEnabled());
+    EXPECT_EQ(registration->itemTexts(), (QStringList{"", "WA 3"}));
+}
+
 // First, previous, next and last move the vehicle grid, also past the rows read so far, and
 // the order history follows the car they reach.
 TEST_F(VehiclesTab, TheStepButtonsMoveTheGridAndTheOrdersFollow)

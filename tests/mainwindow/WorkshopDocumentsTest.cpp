@@ -388,6 +388,30 @@ TEST_F(CorrectingNotes, PoprawOpensTheSelectedNoteInItsEditor)
     EXPECT_FALSE(tab->isDocumentStored());
 }
 
+// The notes page shown for the first time: the row drawn selected is the grid's current row
+// and its selection, so "Popraw dokument" opens that note without a further click.
+TEST_F(CorrectingNotes, PoprawActsOnTheRowDrawnSelectedWhenThePageIsFirstShown)
+{
+    showArchivePage(9);
+    TDBGridTav *grid = window->activeArchiveGrid();
+    ASSERT_TRUE(usable(grid));
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    QList<int> drawn;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        if (grid->selectionModel()->isSelected(grid->model()->index(row, 0)))
+            drawn << row;
+    EXPECT_EQ(drawn, QList<int>{0});
+    EXPECT_EQ(grid->selectedRowNumbers(), QList<int>{0});
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+
+    bool answered = false;
+    whenModalShown("TFormCorrectingNote", [](QWidget *) {}, &answered);
+    messages.clear();
+    click("btnWczytajFakture");
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
 // The payment demand window sends its letter by e-mail through the program's mail service.
 class DemandMail : public WorkshopWindow
 {

@@ -3,7 +3,10 @@
 #include <TFormBankAccount.h>
 #include <TFormVendor.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -37,14 +40,25 @@ TEST_F(VendorAccounts, AnAccountAddedInTheEditorBecomesTheIssuersMainAccount)
     QString ident;
     {
         TFormVendor form(nullptr, configuration.get(), nullptr, ini.get(), ident);
+        form.show();
         bool seen = false;
         answerBankDialog(QStringLiteral("ING główne"), &seen);
-        form.btnAddBankClick();
+        auto *add = child<QAbstractButton>(&form, "btnAddBank");
+        auto *pages = add->parentWidget();
+        while (pages && !qobject_cast<QTabWidget *>(pages))
+            pages = pages->parentWidget();
+        if (auto *tabs = qobject_cast<QTabWidget *>(pages))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(add))
+                    tabs->setCurrentIndex(i);
+        ASSERT_TRUE(add->isVisible() && add->isEnabled());
+        QTest::mouseClick(add, Qt::LeftButton);
         ASSERT_TRUE(seen);
-        auto *main = child<QComboBox>(&form, "cbbMainBank");
-        const int index = main->findText(QStringLiteral("ING główne"));
-        ASSERT_GE(index, 0) << "the new account is not offered";
-        main->setCurrentIndex(index);
+        // "+" stands by the first account: what it adds becomes the issuer's default account
+        // without a further pick, and the other lists offer it too.
+        EXPECT_EQ(text(&form, "cbbMainBank"), QStringLiteral("ING główne"));
+        EXPECT_GE(child<QComboBox>(&form, "cbbSecondaryBank")->findText(QStringLiteral("ING główne")),
+                  0);
         setText(&form, "edtIdent", QStringLiteral("Warsztat"));
         setText(&form, "edtCompany", QStringLiteral("Warsztat s.c."));
         setText(&form, "edtNip", QStringLiteral("5260001246"));

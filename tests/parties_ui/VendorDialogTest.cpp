@@ -49,6 +49,45 @@ TEST_F(VendorDialog, NewIssuerStartsWithTheStandardSchemeAndTemplatesAndIsStored
     EXPECT_EQ(edit.result(), QDialog::Rejected) << "nothing changed, nothing saved";
 }
 
+// On a database without any numbering scheme (a first start) the new issuer is offered the
+// scheme the program numbers with by default, and saving it stores the scheme with it, in the
+// default format, in the same save.
+TEST_F(VendorDialog, AFirstIssuerIsOfferedTheDefaultSchemeAndStoresIt)
+{
+    exec(QStringLiteral("DELETE FROM NUMERACJE"));
+    QString ident;
+    {
+        TFormVendor form(nullptr, configuration.get(), nullptr, ini.get(), ident);
+        form.show();
+        screenshot(&form, QStringLiteral("TFormVendor-first-issuer"));
+        auto *schemes = child<QComboBox>(&form, "cbbNumerationId");
+        EXPECT_EQ(schemes->count(), 1);
+        EXPECT_EQ(schemes->currentText(), QStringLiteral("standard"));
+        setText(&form, "edtIdent", QStringLiteral("Pierwszy"));
+        setText(&form, "edtCompany", QStringLiteral("Pierwszy warsztat"));
+        setText(&form, "edtNip", QStringLiteral("5260001246"));
+        click(&form, "btnOK");
+        EXPECT_EQ(form.result(), QDialog::Accepted)
+            << messages.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(messages.texts().contains(messageText(50)));
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_NUMERACJI, FORMAT FROM NUMERACJE")),
+              QStringList{QStringLiteral("standard|#N/#MM/#YYYY")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_NUMERACJI FROM SPRZEDAWCY WHERE IDENT = "
+                                    "'Pierwszy'")),
+              QStringLiteral("standard"));
+
+    // Once a scheme exists, a second issuer picks from the stored ones: nothing more is made.
+    QString second;
+    TFormVendor form(nullptr, configuration.get(), nullptr, ini.get(), second);
+    form.show();
+    setText(&form, "edtIdent", QStringLiteral("Drugi"));
+    setText(&form, "edtCompany", QStringLiteral("Drugi warsztat"));
+    click(&form, "btnOK");
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NUMERACJE")), QStringLiteral("1"));
+}
+
 TEST_F(VendorDialog, RefusedSaveKeepsTheDialogOpen)
 {
     exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, FIRMA, ID_NUMERACJI, WIDOCZNY, USUNIETY) "

@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
 
@@ -149,6 +150,12 @@ TFormJpk::TFormJpk(QWidget *owner, ILogging *logger, IIniFile *ini, IPostCodes *
     m_taxOffices->fillComboBox(m_ui->cbbTaxOffices, QString());
     if (m_ini)
         loadControlStates(this, m_ini, kSection);
+    // The office is the user's to name: the first of the list is nobody's choice. Until one
+    // was chosen and kept, none is shown.
+    if (!m_ini || m_ini->getString(kSection, m_ui->cbbTaxOffices->objectName(), QString())
+                      .trimmed()
+                      .isEmpty())
+        m_ui->cbbTaxOffices->setCurrentIndex(-1);
     cbbTaxOfficesChange();
     // 6.-7. the years and the previous month
     const QDate today = currentDate();
@@ -318,6 +325,11 @@ void TFormJpk::cbbTaxOfficesChange()
 {
     if (!m_taxOffices)
         return;
+    if (m_ui->cbbTaxOffices->currentIndex() < 0) {
+        const QSignalBlocker blocker(m_ui->edtTaxOfficeCode);
+        m_ui->edtTaxOfficeCode->clear();
+        return;
+    }
     m_ui->edtTaxOfficeCode->setText(m_taxOffices->findCodeByName(m_ui->cbbTaxOffices->currentText()));
     m_taxOffices->fillComboBox(m_ui->cbbTaxOffices, QString());
 }
@@ -327,7 +339,11 @@ void TFormJpk::edtTaxOfficeCodeChange()
     if (!m_taxOffices)
         return;
     const QString filter = m_ui->edtTaxOfficeCode->text();
+    const bool noneChosen = m_ui->cbbTaxOffices->currentIndex() < 0;
     m_taxOffices->fillComboBox(m_ui->cbbTaxOffices, filter);
+    // Without a code typed, no office is chosen for the user.
+    if (filter.isEmpty() && noneChosen)
+        m_ui->cbbTaxOffices->setCurrentIndex(-1);
     // No office's code begins with the typed digits: neither list nor choice remains.
     if (!filter.isEmpty() && m_ui->cbbTaxOffices->count() == 0)
         m_ui->cbbTaxOffices->setCurrentIndex(-1);
@@ -370,6 +386,14 @@ void TFormJpk::btnGenerateClick()
                      + QStringLiteral(".xml");
     // 5.
     const bool bfk = m_ui->chkBfkForOff->isChecked();
+    if (m_ui->cbbTaxOffices->currentText().isEmpty() && m_ui->edtTaxOfficeCode->text().isEmpty()) {
+        showMessageBox(mtInformation,
+                       QStringLiteral("Wybierz urząd skarbowy, do którego składasz plik JPK. "
+                                      "Program zapamięta go na następne razy."));
+        focusControl(m_ui->cbbTaxOffices);
+        m_saveFileName.clear();
+        return;
+    }
     // A code that names no office would be refused by the tax authority.
     const QString officeCode = m_taxOffices->findCodeByName(m_ui->cbbTaxOffices->currentText());
     if (!isKnownTaxOfficeCode(officeCode)) {
@@ -416,6 +440,23 @@ void TFormJpk::btnGenerateClick()
                 m_saveFileName.clear();
                 return;
             }
+            // A quarterly declaration that names no quarter is refused before anything is
+            // asked of the user.
+            if (auto *v7 = dynamic_cast<JpkVat2 *>(writer.get());
+                v7 && writer->hasDeclaration() && !v7->declarationRefusal().isEmpty()) {
+                showMessageBox(mtInformation, v7->declarationRefusal());
+                m_saveFileName.clear();
+                return;
+            }
+            // Where the file goes is asked before the declaration and the writing: nothing is
+            // generated that no one wants, and the word that it was written comes after it
+            // was, naming where.
+            const QString fileName = saveChooser()(this, m_saveFolder, m_saveFileName,
+                                                   QStringLiteral("Plik JPK (*.xml)"));
+            if (fileName.isEmpty()) {
+                m_saveFileName.clear();
+                return;
+            }
             // 11. the declaration, checked and completed by the user
             if (writer->hasDeclaration() && !generateDeclaration(*writer, vendor.getIdent(), from)) {
                 m_saveFileName.clear();
@@ -434,17 +475,20 @@ void TFormJpk::btnGenerateClick()
                 reportFailure(m_logger, QStringLiteral("btnGenerateClick"),
                               document ? document->failureText() : QString());
             } else {
-                showNumberedMessage(72);
-                const QString fileName = saveChooser()(this, m_saveFolder, m_saveFileName,
-                                                       QStringLiteral("Plik JPK (*.xml)"));
-                if (!fileName.isEmpty()) {
-                    try {
-                        writer->save(fileName);
-                    } catch (const std::exception &e) {
-                        reportFailure(m_logger, QStringLiteral("btnGenerateClick"),
-                                      QString::fromStdString(e.what()));
-                    }
+                bool saved = false;
+                try {
+                    writer->save(fileName);
+                    saved = true;
+                } catch (const std::exception &e) {
+                    reportFailure(m_logger, QStringLiteral("btnGenerateClick"),
+                                  QString::fromStdString(e.what()));
                 }
+                if (saved)
+                    showMessageBox(mtInformation,
+                                   getMessageInformation(72, QString()).second
+                                       + QStringLiteral("\nZapisano go w pliku:\n")
+                                       + QDir::toNativeSeparators(
+                                           QFileInfo(fileName).absoluteFilePath()));
             }
         }
     }

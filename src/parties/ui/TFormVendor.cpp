@@ -197,6 +197,11 @@ void TFormVendor::fillNumerationCombo()
     m_ui->cbbNumerationId->FillFromDatabase(
         QStringLiteral("SELECT ID_NUMERACJI FROM NUMERACJE ORDER BY ID_NUMERACJI"),
         QStringLiteral("ID_NUMERACJI"));
+    // A fresh database holds no scheme yet: the one the program numbers with by default is
+    // ready to pick, and is created with the issuer.
+    m_defaultNumerationOffered = combo->count() == 0;
+    if (m_defaultNumerationOffered)
+        combo->addItem(QStringLiteral("standard"));
     selectItem(combo, kept);
     if (combo->currentText().isEmpty()) {
         const int standard = combo->findText(QStringLiteral("standard"),
@@ -443,8 +448,14 @@ void TFormVendor::fillBankCombos()
 void TFormVendor::btnAddBankClick()
 {
     QString ident;
-    if (showNewBankAccountDialog(this, ident))
-        fillBankCombos();
+    if (!showNewBankAccountDialog(this, ident))
+        return;
+    fillBankCombos();
+    // "+" stands by the first account: the account added there becomes the issuer's default.
+    if (!ident.isEmpty()) {
+        selectItem(m_ui->cbbMainBank, ident);
+        cbbMainBankChange();
+    }
 }
 
 void TFormVendor::editBank(TavComboBox *combo, Bank &account)
@@ -658,6 +669,9 @@ void TFormVendor::btnOKClick()
                   m_ui->checkPodpis->isChecked(), m_ui->checkTlo->isChecked(),
                   m_ui->chkForeignBank->isChecked(), m_ui->chkTwoAccounts->isChecked(),
                   m_ui->chkIncludeVatPLPrefix->isChecked(), m_ui->cbpTypeOfCompany->currentIndex());
+    if (m_defaultNumerationOffered
+        && m_ui->cbbNumerationId->currentText() == QStringLiteral("standard"))
+        edited.createNumerationWithSave();
     const int level = m_vendor->differs(edited);
     if (level == 0) {
         btnAnulujClick();

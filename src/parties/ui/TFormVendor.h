@@ -83,6 +83,9 @@ private:
     Bank m_secondBank;
     Bank m_foreignBank;
     bool m_numerationChanged = false;
+    // A database without any numbering scheme is offered the default one, stored with the
+    // issuer when it is still chosen.
+    bool m_defaultNumerationOffered = false;
 };
 
 // Each shows the editor modally and returns true when it closed with OK.
