@@ -1,5 +1,6 @@
 #include "DocumentDeletion.h"
 
+#include "CorrectionChainRules.h"
 #include "FilterPreferences.h"
 #include "Numeration.h"
 #include "StoredDocumentRules.h"
@@ -343,6 +344,15 @@ DocumentDeletionResult deleteStoredDocuments(int list, const QStringList &keys)
             if (refusal != 0) {
                 result.refused.push_back({number, refusal});
                 continue;
+            }
+            // The state a later correction of the invoice starts from would be lost.
+            if (list == alFakturyKoryg) {
+                const QString later = laterValueCorrection(db, tx, number);
+                if (!later.isEmpty()) {
+                    result.refused.push_back(
+                        {number, 0, laterCorrectionDeletionText(number, later)});
+                    continue;
+                }
             }
             QString paidInvoice;
             if (list == alKP) {
