@@ -221,7 +221,9 @@ QString ACorrectionDocument::lockNamedDocument(fb::Attachment &db, fb::Transacti
 QString ACorrectionDocument::checkCorrectionChain(fb::Attachment &db, fb::Transaction &tx)
 {
     const DocumentTypes &types = m_items->getDocumentTypes();
-    if (types.correctionKind != 1 || !m_corrected)
+    // A correction of a correction has that one's lines as its state before.
+    if (types.correctionKind != 1 || !m_corrected
+        || dynamic_cast<const ACorrectionDocument *>(m_corrected))
         return QString();
     const CorrectionChainPosition position = correctionChainPosition(
         db, tx, m_correctedNumber, m_number, m_header.getIssueDate());
@@ -344,7 +346,8 @@ bool ACorrectionDocument::load(const QString &number, bool showMessage)
     m_recipientId = corrected->getRecipientId();
     m_recipientIdent = corrected->getRecipientIdent();
     // A later correction of an invoice starts from the state the earlier ones left.
-    if (m_items->getDocumentTypes().correctionKind == 1) {
+    if (m_items->getDocumentTypes().correctionKind == 1
+        && !dynamic_cast<const ACorrectionDocument *>(corrected)) {
         const QString previous = previousValueCorrection(own);
         if (!previous.isEmpty())
             loadCorrectionState(corrected->getItems(), previous);
