@@ -171,9 +171,8 @@ void EInvoice::writeInvoiceRows(EInvoiceElement *fa, const QList<EInvoiceItem> &
         }
         addTextElement(row, QStringLiteral("tns:GTU"), ksefGtuCode(item.gtu), false);
         if (foreign) {
-            // Both states of a correction's line are at the corrected invoice's rate, at
-            // which the change of the tax base is converted.
-            const double rowRate = (correction || negative) ? secondExchangeRate : exchangeRate;
+            const double rowRate
+                = (correction ? item.before : negative) ? secondExchangeRate : exchangeRate;
             row->setChildValue(QStringLiteral("tns:KursWaluty"), formatFixedDot(rowRate, 4));
         }
         if (correction && item.before)

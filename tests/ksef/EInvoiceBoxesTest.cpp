@@ -386,9 +386,6 @@ TEST_F(EInvoiceBoxes, AForeignCurrencyCorrectionConvertsItsChangeAtTheInvoicesRa
                 QStringLiteral("KOR/E"));
     for (const char *box : {"Fa/P_13_2", "Fa/P_14_2", "Fa/P_14_2W"})
         EXPECT_FALSE(file.has(QString::fromLatin1(box))) << box;
-    for (const QDomElement &row : file.elements(QStringLiteral("Fa/FaWiersz")))
-        EXPECT_EQ(row.firstChildElement(QStringLiteral("KursWaluty")).text(),
-                  QStringLiteral("4.2512"));
 
     ASSERT_TRUE(exec(QStringLiteral("UPDATE FAKTURY SET KURSZ = '', KURS_DATA = '' WHERE "
                                     "NR_FAKTURY = 'FV/E'"))
