@@ -1,5 +1,6 @@
 #include "CorrectionDocument.h"
 
+#include "CorrectionChainRules.h"
 #include "LegacyAdvanceInvoice.h"
 #include "PrintoutNames.h"
 #include "StoredDocumentRules.h"
@@ -12,6 +13,8 @@
 #include <MessageCatalogue.h>
 #include <Purchaser.h>
 #include <Ware.h>
+
+#include <cmath>
 
 namespace {
 
@@ -210,9 +213,45 @@ QString ACorrectionDocument::lockNamedDocument(fb::Attachment &db, fb::Transacti
     const QString table = documentTableName(corrected->getTableKind());
     if (table.isEmpty())
         return QString();
-    if (lockStoredDocument(db, tx, table, corrected->getKeyColumn(), number))
+    if (!lockStoredDocument(db, tx, table, corrected->getKeyColumn(), number))
+        return namedDocumentDeletedText(number);
+    return checkCorrectionChain(db, tx);
+}
+
+QString ACorrectionDocument::checkCorrectionChain(fb::Attachment &db, fb::Transaction &tx)
+{
+    const DocumentTypes &types = m_items->getDocumentTypes();
+    // A correction of a correction has that one's lines as its state before.
+    if (types.correctionKind != 1 || !m_corrected
+        || dynamic_cast<const ACorrectionDocument *>(m_corrected))
         return QString();
-    return namedDocumentDeletedText(number);
+    const CorrectionChainPosition position = correctionChainPosition(
+        db, tx, m_correctedNumber, m_number, m_header.getIssueDate());
+    // A later value correction started from the state this one would change.
+    if (types.correctionSubtype != 1 && !position.later.isEmpty())
+        return laterCorrectionSaveText(m_number, position.later);
+    // The previous link is held, so that it cannot be deleted under this save.
+    if (!position.previous.isEmpty()
+        && !lockStoredDocument(db, tx, QStringLiteral("FAKTURY_KORYG"),
+                               QStringLiteral("NR_F_KORYG"), position.previous))
+        return stateBeforeChangedText(m_number, QString());
+    // The state before the correction was read when it was prepared: another workstation may
+    // have stored a correction of the same invoice since. The lines as stored are compared,
+    // not the totals by rate, which round differently.
+    const StateTotals stored
+        = storedStateTotals(db, tx, m_correctedNumber, position.previous);
+    StateTotals shown;
+    ADocumentItems *before = m_corrected->getItems();
+    for (IItem *item = before->first(); item; item = before->next()) {
+        shown.net += item->getNetAmount();
+        shown.vat += item->getVatAmount();
+        shown.gross += item->getGrossAmount();
+    }
+    const auto differs = [](double a, double b) { return std::fabs(a - b) > 0.005; };
+    if (differs(stored.net, shown.net) || differs(stored.vat, shown.vat)
+        || differs(stored.gross, shown.gross))
+        return stateBeforeChangedText(m_number, position.previous);
+    return QString();
 }
 
 void ACorrectionDocument::writeKindColumns(DocumentRow &row, const DocumentRow &)
@@ -306,6 +345,13 @@ bool ACorrectionDocument::load(const QString &number, bool showMessage)
     m_ownsCorrected = true;
     m_recipientId = corrected->getRecipientId();
     m_recipientIdent = corrected->getRecipientIdent();
+    // A later correction of an invoice starts from the state the earlier ones left.
+    if (m_items->getDocumentTypes().correctionKind == 1
+        && !dynamic_cast<const ACorrectionDocument *>(corrected)) {
+        const QString previous = previousValueCorrection(own);
+        if (!previous.isEmpty())
+            loadCorrectionState(corrected->getItems(), previous);
+    }
     return true;
 }
 

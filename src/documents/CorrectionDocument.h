@@ -87,6 +87,11 @@ protected:
 
 private:
     void releaseOwnedCorrected();
+    // A correction of a sales invoice joins the chain of its invoice's corrections: no later
+    // value correction may build on what it changes, and the state before it was prepared
+    // from must still be the one the chain gives. The refusal text, empty when it may be
+    // saved.
+    QString checkCorrectionChain(fb::Attachment &db, fb::Transaction &tx);
 
     IMainDocument *m_corrected = nullptr;
     bool m_ownsCorrected = false;

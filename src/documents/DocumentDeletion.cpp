@@ -1,5 +1,6 @@
 #include "DocumentDeletion.h"
 
+#include "CorrectionChainRules.h"
 #include "FilterPreferences.h"
 #include "Numeration.h"
 #include "StoredDocumentRules.h"
@@ -347,6 +348,15 @@ DocumentDeletionResult deleteOnce(int list, const QStringList &keys, bool *again
             if (refusal != 0) {
                 result.refused.push_back({number, refusal});
                 continue;
+            }
+            // The state a later correction of the invoice starts from would be lost.
+            if (list == alFakturyKoryg) {
+                const QString later = laterValueCorrection(db, tx, number);
+                if (!later.isEmpty()) {
+                    result.refused.push_back(
+                        {number, 0, laterCorrectionDeletionText(number, later)});
+                    continue;
+                }
             }
             QString paidInvoice;
             if (list == alKP) {

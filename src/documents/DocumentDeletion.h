@@ -14,6 +14,9 @@ struct DeletionRefusal
 {
     QString number;
     int message = 0;
+    // The refusal's own text where no catalogue message says why (a later correction of the
+    // same invoice builds on this one); empty otherwise.
+    QString text;
     bool operator==(const DeletionRefusal &) const = default;
 };
 

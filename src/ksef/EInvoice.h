@@ -75,8 +75,10 @@ public:
     void writeIdentification(EInvoiceElement *parent, const Purchaser &party, int role);
     // role as for writeContact: the seller's address is required, the others' optional.
     void writeAddress(EInvoiceElement *parent, const Address &address, int role);
-    // False when the user closed the question about an issue date other than today.
-    bool writeIssueDate(EInvoiceElement *fa, const QDate &issueDate, bool correction);
+    // The stored issue date, or today when it is today or the user chooses today; false when
+    // the user closed the question about an issue date other than today. Corrections are
+    // asked as invoices are.
+    bool writeIssueDate(EInvoiceElement *fa, const QDate &issueDate);
     void writeFooter(Vendor vendor, const QString &footerText);
     void writeAdditionalDescription(EInvoiceElement *fa, const QString &key,
                                     const QString &value);

@@ -214,7 +214,7 @@ int EInvoice::writeBody(const QString &number)
         facts.currencyCode = QStringLiteral("PLN");
     fa->setChildValue(QStringLiteral("KodWaluty"), facts.currencyCode);
     const QDate issueDate = columnDate(*header, QStringLiteral("DATA_WYST"));
-    if (!writeIssueDate(fa, issueDate, facts.correction))
+    if (!writeIssueDate(fa, issueDate))
         return 1;
     addTextElement(fa, QStringLiteral("tns:P_1M"),
                    leftText(header->getString(QStringLiteral("MIEJSCE_WYST")).trimmed(), 256),
@@ -279,11 +279,18 @@ int EInvoice::writeBody(const QString &number)
         writeCorrectionData(fa, *header, facts);
 
     const bool foreign = facts.currencyCode != QLatin1String("PLN");
-    if (foreign)
-        writeAdditionalDescription(fa, QStringLiteral("Numer tabeli"),
-                                   header->getString(QStringLiteral("KURSZ"))
-                                       + QStringLiteral(", ")
-                                       + header->getString(QStringLiteral("KURS_DATA")));
+    if (foreign) {
+        // A correction's amounts in PLN are at the corrected invoice's rate, so its table is
+        // the one named; without a stored table number there is nothing to name.
+        const QString suffix
+            = facts.kind == QLatin1String("KOR") ? QStringLiteral("2") : QString();
+        const QString table = header->getString(QStringLiteral("KURSZ") + suffix).trimmed();
+        const QString date = header->getString(QStringLiteral("KURS_DATA") + suffix).trimmed();
+        if (!table.isEmpty())
+            writeAdditionalDescription(fa, QStringLiteral("Numer tabeli"),
+                                       date.isEmpty() ? table
+                                                      : table + QStringLiteral(", ") + date);
+    }
     writeAdditionalDescription(fa, QStringLiteral("Uwagi"),
                                header->getString(QStringLiteral("UWAGI")));
     writeAdditionalDescription(fa, QStringLiteral("Zlecenie"),

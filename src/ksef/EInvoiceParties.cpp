@@ -146,10 +146,10 @@ void EInvoice::writeAddress(EInvoiceElement *parent, const Address &address, int
     element->setChildValue(QStringLiteral("tns:AdresL1"), line);
 }
 
-bool EInvoice::writeIssueDate(EInvoiceElement *fa, const QDate &issueDate, bool correction)
+bool EInvoice::writeIssueDate(EInvoiceElement *fa, const QDate &issueDate)
 {
     const QDate today = currentDate();
-    if (issueDate == today || correction) {
+    if (issueDate == today) {
         fa->setChildValue(QStringLiteral("tns:P_1"), formatDateIso(today));
         return true;
     }

@@ -8,6 +8,7 @@
 #include "TIssueTab.h"
 #include "ui_TFormMain.h"
 
+#include <CorrectionChainRules.h>
 #include <DataAccess.h>
 #include <Dataset.h>
 #include <DocumentFactory.h>
@@ -174,6 +175,16 @@ bool TFormMain::prepareCorrection(int source, int type)
         return false;
     }
     m_issueTab->turnIntoCorrection(m_correctionBase.get(), number, source, type);
+    // A later correction of a sales invoice starts from the state the corrections already
+    // stored for it left: the newest one's lines are the state before and the lines to edit.
+    if (source == 1) {
+        const QString previous = latestValueCorrection(number);
+        if (!previous.isEmpty()) {
+            loadCorrectionState(m_correctionBase->getItems(), previous);
+            loadCorrectionState(m_issueTab->documentItems(), previous);
+            m_issueTab->refreshAfterItemChange();
+        }
+    }
     return true;
 }
 
@@ -246,6 +257,12 @@ bool TFormMain::loadStoredCorrection(int page, const DocumentRow &row)
     if (!base || !base->readStoredRow(corrected, original)) {
         showNumberedMessage(56);
         return false;
+    }
+    // The state before a later correction of a sales invoice is the earlier one's state after.
+    if (kind == 1 && page != 12) {
+        const QString previous = previousValueCorrection(row.text(QStringLiteral("NR_F_KORYG")));
+        if (!previous.isEmpty())
+            loadCorrectionState(m_correctionBase->getItems(), previous);
     }
     m_issueTab->loadCorrectionColumns(page, kind, row, original);
     return true;

@@ -197,7 +197,9 @@ bool TFormMain::deleteArchiveDocuments(int list, const QStringList &keys)
         return false;
     }
     for (const DeletionRefusal &refusal : result.refused) {
-        if (refusal.message == 0)
+        if (!refusal.text.isEmpty())
+            showMessageBox(mtInformation, refusal.text);
+        else if (refusal.message == 0)
             showMessageBox(mtInformation, ksefDeletionRefusalText(refusal.number));
         else
             showNumberedMessage(refusal.message, refusal.number);

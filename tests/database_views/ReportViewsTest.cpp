@@ -450,12 +450,14 @@ TEST_F(ReportViews, CorrectionLineWithoutNetUnitPriceDerivesItFromTheGross)
         const char *rate;
         double netUnit;
     };
+    // Each corrects an invoice of its own: corrections of one invoice would build on one
+    // another.
     const Case cases[] = {{"K/23", "23", 100.0}, {"K/ZW", "zw.", 123.0}, {"K/EMPTY", "", 123.0}};
     for (const Case &c : cases) {
         const QString number = QString::fromLatin1(c.correction);
         db.run(QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, DATA_WYST, "
-                              "RODZAJ_KOR, LICZOD, KURS) VALUES (?, 'F/1', ?, 'F', 'netto', 1)"),
-               {number, kDay});
+                              "RODZAJ_KOR, LICZOD, KURS) VALUES (?, ?, ?, 'F', 'netto', 1)"),
+               {number, QString(QStringLiteral("F/") + number), kDay});
         db.run(QStringLiteral("INSERT INTO WYST_POZYCJE_KORYG (NR_F_KORYG, LP, NAZWA, JM, ILOSC, "
                               "NETTO_JEDN, NETTO, VAT, KWOTAVAT, BRUTTO, CODE, BRUTTO_JEDN, PKWIU) "
                               "VALUES (?, 1, 'x', 'szt', 1, 0, 100, ?, 23, 123, '', 123, '')"),
@@ -713,6 +715,148 @@ TEST(ReportViewCycle, CreatingOverExistingViewsFails)
     ASSERT_EQ(db.userViews().size(), 45);
     EXPECT_FALSE(createViews(db));
     EXPECT_EQ(db.userViews().size(), 45);
+}
+
+} // namespace
+
+namespace {
+
+// Corrections whose rows the earlier texts computed otherwise (a chain, a foreign currency):
+// checked against figures computed by hand, not against the earlier views.
+class CorrectionChainViews : public ::testing::Test
+{
+protected:
+    void addCorrection(const QString &number, const QString &invoice, double netto, double vat,
+                       double brutto, double kurs)
+    {
+        db.run(QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, DATA_WYST, "
+                              "DATA_SP, NETTO, WARTOSCVAT, BRUTTO, LICZOD, KURS, WALUTA, "
+                              "RODZAJ_KOR, ID_KONTRAHENTA2, SUB_TYPE_OF_CORRECTION) VALUES (?, ?, "
+                              "?, ?, ?, ?, ?, 'netto', ?, ?, 'F', '', 2)"),
+               {number, invoice, kDay, kDay, netto, vat, brutto, kurs,
+                kurs == 1.0 ? QStringLiteral("PLN") : QStringLiteral("EUR")});
+    }
+    double amount(const char *view, const char *column, const QString &number)
+    {
+        const QVariant v = db.value(QStringLiteral("SELECT ") + QString::fromLatin1(column)
+                                        + QStringLiteral(" FROM ") + QString::fromLatin1(view)
+                                        + QStringLiteral(" WHERE NR_FAKTURY = ?"),
+                                    {number});
+        EXPECT_FALSE(v.isNull()) << view << "." << column << " of " << number.toStdString();
+        return v.toDouble();
+    }
+
+    ViewsDatabase db{ViewsDatabase::TemplateCopy()};
+};
+
+struct ExpectedAmount
+{
+    const char *number;
+    const char *view;
+    const char *column;
+    double value;
+};
+
+// Invoice 3 x 10,15 at 23 % (30,45 / 7,00 / 37,45); K/1 sets 9,15 (27,45 / 6,31 / 33,76), K/2
+// sets 8,15 (24,45 / 5,62 / 30,07) on the same day. Each changes the state before it by
+// -3,00 / -0,69 / -3,69: the second starts from the first one's state, not from the invoice.
+TEST_F(CorrectionChainViews, ASecondCorrectionChangesTheStateTheFirstLeft)
+{
+    addInvoice(db, QStringLiteral("F/C"), 30.45, 7.00, 37.45, QStringLiteral("netto"), 1.0);
+    addItem(db, QStringLiteral("WYST_POZYCJE"), QStringLiteral("F/C"), 1, QStringLiteral("23"),
+            30.45, 7.00, 37.45, QString(), 3);
+    addCorrection(QStringLiteral("K/1"), QStringLiteral("F/C"), -3.00, -0.69, -3.69, 1.0);
+    addItem(db, QStringLiteral("WYST_POZYCJE_KORYG"), QStringLiteral("K/1"), 1,
+            QStringLiteral("23"), 27.45, 6.31, 33.76, QString(), 3);
+    addCorrection(QStringLiteral("K/2"), QStringLiteral("F/C"), -3.00, -0.69, -3.69, 1.0);
+    addItem(db, QStringLiteral("WYST_POZYCJE_KORYG"), QStringLiteral("K/2"), 1,
+            QStringLiteral("23"), 24.45, 5.62, 30.07, QString(), 3);
+
+    const ExpectedAmount expected[] = {
+        {"K/1", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_NETTO_STAWKA_23", -3.00},
+        {"K/1", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_VAT_STAWKA_23", -0.69},
+        {"K/1", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_BRUTTO", -3.69},
+        {"K/2", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_NETTO_STAWKA_23", -3.00},
+        {"K/2", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_VAT_STAWKA_23", -0.69},
+        {"K/2", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_VAT", -0.69},
+        {"K/2", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_BRUTTO", -3.69},
+        {"K/2", "V_REJESTR_FKTR_KOR_SUMN_JPK", "KWOTA_NETTO_STAWKA_23", -3.00},
+        // What JPK_V7 reads (K_19, K_20) and JPK_FA and FA(3) read (P_13_1, P_14_1, P_15).
+        {"K/2", "V_REJESTR_FAKTUR_ALL_SUMAN", "KWOTA_NETTO_STAWKA_23", -3.00},
+        {"K/2", "V_REJESTR_FAKTUR_ALL_SUMAN", "KWOTA_VAT_STAWKA_23", -0.69},
+        {"K/2", "V_JPK_FA", "KWOTA_NETTO_STAWKA_23", -3.00},
+        {"K/2", "V_JPK_FA", "KWOTA_VAT_STAWKA_23", -0.69},
+        {"K/2", "V_JPK_FA", "KWOTA_BRUTTO", -3.69},
+        {"K/2", "V_E_INVOICES", "KWOTA_NETTO_STAWKA_23", -3.00},
+        {"K/2", "V_E_INVOICES", "KWOTA_VAT_STAWKA_23", -0.69},
+    };
+    for (const ExpectedAmount &e : expected) {
+        EXPECT_NEAR(amount(e.view, e.column, QString::fromLatin1(e.number)), e.value, 1e-9)
+            << e.number << " " << e.view << "." << e.column;
+    }
+
+    // JPK_FA: the state before negated is the first correction's lines; the rows add up to
+    // the change.
+    const auto positions = db.rows(QStringLiteral(
+        "SELECT NET, GROSS FROM V_JPK_FA_POSITIONS WHERE NR_FAKTURY = 'K/2' ORDER BY NET"));
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_NEAR(positions[0][0].toDouble(), -27.45, 1e-9);
+    EXPECT_NEAR(positions[0][1].toDouble(), -33.76, 1e-9);
+    EXPECT_NEAR(positions[1][0].toDouble(), 24.45, 1e-9);
+    // FA(3): StanPrzed is the first correction's line, the first correction's the invoice's.
+    const auto before = [&](const char *number) {
+        return db.value(QStringLiteral("SELECT NET FROM V_E_INVOICES_ITEMS WHERE NR_FAKTURY = ? "
+                                       "AND PREVIOUS_STATE = '1'"),
+                        {QString::fromLatin1(number)})
+            .toDouble();
+    };
+    EXPECT_NEAR(before("K/1"), 30.45, 1e-9);
+    EXPECT_NEAR(before("K/2"), 27.45, 1e-9);
+    EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM V_E_INVOICES_ITEMS WHERE "
+                                      "NR_FAKTURY = 'K/2'"))
+                  .toInt(),
+              2);
+}
+
+// EUR invoice at 4,2512: 100 net at 23 % (23 VAT) and 50 net at 8 % (4 VAT). The correction,
+// on a day of 4,3000, lowers the 23 % line to 97 net (22,31 VAT): -3,00 / -0,69 / -3,69 EUR.
+// In PLN at the invoice's rate: net -3,00 x 4,2512 = -12,7536 -> -12,75; VAT -0,69 x 4,2512
+// = -2,933 -> -2,93; gross -3,69 x 4,2512 = -15,687 -> -15,69. The 8 % rate did not change.
+TEST_F(CorrectionChainViews, AForeignCurrencyChangeIsConvertedAtTheInvoicesRate)
+{
+    addInvoice(db, QStringLiteral("F/E"), 150, 27, 177, QStringLiteral("netto"), 4.2512);
+    addItem(db, QStringLiteral("WYST_POZYCJE"), QStringLiteral("F/E"), 1, QStringLiteral("23"),
+            100, 23, 123);
+    addItem(db, QStringLiteral("WYST_POZYCJE"), QStringLiteral("F/E"), 2, QStringLiteral("8"), 50,
+            4, 54);
+    addCorrection(QStringLiteral("K/E"), QStringLiteral("F/E"), -3.00, -0.69, -3.69, 4.30);
+    addItem(db, QStringLiteral("WYST_POZYCJE_KORYG"), QStringLiteral("K/E"), 1,
+            QStringLiteral("23"), 97, 22.31, 119.31);
+    addItem(db, QStringLiteral("WYST_POZYCJE_KORYG"), QStringLiteral("K/E"), 2,
+            QStringLiteral("8"), 50, 4, 54);
+
+    const ExpectedAmount expected[] = {
+        {"K/E", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_NETTO_STAWKA_23", -12.75},
+        {"K/E", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_VAT_STAWKA_23", -2.93},
+        {"K/E", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_NETTO_STAWKA_8", 0},
+        {"K/E", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_VAT_STAWKA_8", 0},
+        {"K/E", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_VAT", -2.93},
+        {"K/E", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_BRUTTO", -15.69},
+        {"K/E", "V_REJESTR_FAKTUR_ALL_SUMAN", "KWOTA_VAT_STAWKA_23", -2.93},
+        {"K/E", "V_REJESTR_FAKTUR_ALL_SUMAN", "KWOTA_VAT_STAWKA_8", 0},
+        {"K/E", "V_REJESTR_FKTR_KOR_SUMN_JPK", "KWOTA_NETTO_STAWKA_23", -3.00},
+        {"K/E", "V_REJESTR_FKTR_KOR_SUMN_JPK", "KWOTA_VAT_STAWKA_23", -0.69},
+        {"K/E", "V_REJESTR_FKTR_KOR_SUMN_JPK", "KWOTA_NETTO_STAWKA_8", 0},
+        // FA(3): P_13_1 / P_14_1 in EUR, P_14_1W in PLN, nothing at 8 %.
+        {"K/E", "V_E_INVOICES", "KWOTA_NETTO_STAWKA_23", -3.00},
+        {"K/E", "V_E_INVOICES", "KWOTA_VAT_STAWKA_23_C", -2.93},
+        {"K/E", "V_E_INVOICES", "KWOTA_VAT_STAWKA_8_C", 0},
+        {"K/E", "V_JPK_FA", "KWOTA_VAT_STAWKA_23_C", -2.93},
+    };
+    for (const ExpectedAmount &e : expected) {
+        EXPECT_NEAR(amount(e.view, e.column, QString::fromLatin1(e.number)), e.value, 1e-9)
+            << e.number << " " << e.view << "." << e.column;
+    }
 }
 
 } // namespace

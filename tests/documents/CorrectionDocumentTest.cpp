@@ -1,6 +1,9 @@
 #include "DocumentsDbFixture.h"
 #include "FamilyDocuments.h"
 
+#include <CorrectionChainRules.h>
+#include <DocumentDeletion.h>
+#include <FilterPreferences.h>
 #include <LegacyAdvanceInvoice.h>
 #include <MessageCatalogue.h>
 
@@ -313,6 +316,124 @@ TEST_F(CorrectionStore, AdvanceCorrectionSummaryCountsWhatTheChainPaid)
         EXPECT_NEAR(summary.value, c.value, 1e-9);
     }
     EXPECT_TRUE(messages.messages().isEmpty());
+}
+
+// A second correction of an invoice starts from the state the first one left. Invoice 3 x
+// 10,15 at 23 %: net 30,45, VAT 7,00 (7,0035), gross 37,45. The first correction sets 9,15:
+// 27,45 / 6,31 (6,3135) / 33,76, a change of -3,00 / -0,69 / -3,69. The second sets 8,15:
+// 24,45 / 5,62 (5,6235) / 30,07, again -3,00 / -0,69 / -3,69 from 27,45, not -6,00 from the
+// invoice.
+TEST_F(CorrectionStore, ASecondCorrectionStartsFromTheStateTheFirstLeft)
+{
+    const QString invoiceNumber = QStringLiteral("1/03/2026");
+    {
+        InvoicePtr invoice(makeInvoice(invoiceNumber, 0, {{"", "Olej", 3, 10.15, "23"}}));
+        invoice->getHeader().setIssueDate(QDate(2026, 3, 2));
+        ASSERT_TRUE(invoice->save(false)) << messages.texts().join(u'\n').toStdString();
+    }
+    // Each correction is prepared as the documents tab prepares it: the invoice read from the
+    // database, then the state the stored corrections left.
+    const auto prepared = [&] {
+        InvoicePtr invoice(new TestInvoice(false, nullptr));
+        EXPECT_TRUE(invoice->load(invoiceNumber, true));
+        const QString previous = latestValueCorrection(invoiceNumber);
+        if (!previous.isEmpty())
+            loadCorrectionState(invoice->getItems(), previous);
+        return invoice;
+    };
+    const auto stored = [&](const char *number) {
+        return scalar(QStringLiteral("SELECT NETTO || '|' || WARTOSCVAT || '|' || BRUTTO FROM "
+                                     "FAKTURY_KORYG WHERE NR_F_KORYG = '")
+                      + QString::fromLatin1(number) + QStringLiteral("'"));
+    };
+
+    InvoicePtr first = prepared();
+    EXPECT_NEAR(first->getItems()->getNetTotal(false), 30.45, 1e-9);
+    {
+        CorrectionPtr correction(makeCorrection(QStringLiteral("KOR/1/03/2026"), first.get(), 1,
+                                                {{"", "Olej", 3, 9.15, "23"}}));
+        ASSERT_TRUE(correction->save(false)) << messages.texts().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(stored("KOR/1/03/2026"), QStringLiteral("-3.0000|-0.6900|-3.6900"));
+
+    InvoicePtr second = prepared();
+    EXPECT_EQ(latestValueCorrection(invoiceNumber), QStringLiteral("KOR/1/03/2026"));
+    struct Case
+    {
+        const char *what;
+        double net, vat, gross;
+    };
+    {
+        CorrectionPtr correction(makeCorrection(QStringLiteral("KOR/2/03/2026"), second.get(), 1,
+                                                {{"", "Olej", 3, 8.15, "23"}}));
+        for (const Case &c : {Case{"before", 27.45, 6.31, 33.76}}) {
+            ADocumentItems *before = correction->getCorrectedDocument()->getItems();
+            EXPECT_NEAR(before->getNetTotal(false), c.net, 1e-9) << c.what;
+            EXPECT_NEAR(before->getVatTotal(false), c.vat, 1e-9) << c.what;
+            EXPECT_NEAR(before->getGrossTotal(false), c.gross, 1e-9) << c.what;
+        }
+        EXPECT_NEAR(correction->getNetTotal(false), -3.00, 1e-9);
+        EXPECT_NEAR(correction->getVatTotal(false), -0.69, 1e-9);
+        EXPECT_NEAR(correction->getGrossTotal(false), -3.69, 1e-9);
+        ASSERT_TRUE(correction->save(false)) << messages.texts().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(stored("KOR/2/03/2026"), QStringLiteral("-3.0000|-0.6900|-3.6900"));
+
+    // Read back, each correction stands on its own state before; the first is unchanged.
+    const Case loaded[] = {{"KOR/1/03/2026", 30.45, 7.00, 37.45},
+                           {"KOR/2/03/2026", 27.45, 6.31, 33.76}};
+    for (const Case &c : loaded) {
+        CorrectionPtr correction(new TestSalesCorrection(false, nullptr));
+        ASSERT_TRUE(correction->load(QString::fromLatin1(c.what), true)) << c.what;
+        ADocumentItems *before = correction->getCorrectedDocument()->getItems();
+        EXPECT_NEAR(before->getNetTotal(false), c.net, 1e-9) << c.what;
+        EXPECT_NEAR(before->getVatTotal(false), c.vat, 1e-9) << c.what;
+        EXPECT_NEAR(before->getGrossTotal(false), c.gross, 1e-9) << c.what;
+        EXPECT_NEAR(correction->getGrossTotal(false), -3.69, 1e-9) << c.what;
+    }
+    EXPECT_EQ(previousValueCorrection(QStringLiteral("KOR/2/03/2026")),
+              QStringLiteral("KOR/1/03/2026"));
+    EXPECT_EQ(previousValueCorrection(QStringLiteral("KOR/1/03/2026")), QString());
+
+    // A correction prepared from the invoice alone, before the others were stored, would
+    // restate from 10,15: it is refused, naming the state it must start from.
+    messages.clear();
+    {
+        InvoicePtr stale(new TestInvoice(false, nullptr));
+        ASSERT_TRUE(stale->load(invoiceNumber, true));
+        CorrectionPtr correction(makeCorrection(QStringLiteral("KOR/3/03/2026"), stale.get(), 1,
+                                                {{"", "Olej", 3, 7.15, "23"}}));
+        EXPECT_FALSE(correction->save(false));
+        EXPECT_TRUE(messages.texts().join(u'\n').contains(QStringLiteral("KOR/2/03/2026")))
+            << messages.texts().join(u'\n').toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY_KORYG")),
+                  QStringLiteral("2"));
+    }
+    // The first correction cannot be changed under the second either.
+    messages.clear();
+    {
+        CorrectionPtr correction(new TestSalesCorrection(false, nullptr));
+        ASSERT_TRUE(correction->load(QStringLiteral("KOR/1/03/2026"), true));
+        EXPECT_FALSE(correction->save(false));
+        EXPECT_TRUE(messages.texts().join(u'\n').contains(QStringLiteral("KOR/2/03/2026")))
+            << messages.texts().join(u'\n').toStdString();
+    }
+
+    // Deleting the first while the second builds on it is refused, naming the second; the
+    // second goes first, then the first.
+    DocumentDeletionResult result
+        = deleteStoredDocuments(alFakturyKoryg, {QStringLiteral("KOR/1/03/2026")});
+    ASSERT_TRUE(result.committed) << result.error.toStdString();
+    EXPECT_TRUE(result.deleted.isEmpty());
+    ASSERT_EQ(result.refused.size(), 1);
+    EXPECT_EQ(result.refused.first().text,
+              laterCorrectionDeletionText(QStringLiteral("KOR/1/03/2026"),
+                                          QStringLiteral("KOR/2/03/2026")));
+    EXPECT_TRUE(result.refused.first().text.contains(QStringLiteral("KOR/2/03/2026")));
+    result = deleteStoredDocuments(alFakturyKoryg, {QStringLiteral("KOR/2/03/2026")});
+    EXPECT_EQ(result.deleted, QStringList{QStringLiteral("KOR/2/03/2026")});
+    result = deleteStoredDocuments(alFakturyKoryg, {QStringLiteral("KOR/1/03/2026")});
+    EXPECT_EQ(result.deleted, QStringList{QStringLiteral("KOR/1/03/2026")});
 }
 
 } // namespace

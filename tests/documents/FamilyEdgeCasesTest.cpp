@@ -74,10 +74,11 @@ TEST_F(CorrectionChain, ACorrectionOfACorrectionIsAfterMinusTheFirstCorrectionsS
 
 TEST_F(CorrectionChain, CorrectionsNamingEachOtherDoNotLoadForever)
 {
-    InvoicePtr invoice(
-        makeInvoice(QStringLiteral("1/03/2026"), 0, {{"T1", "Olej", 3, 1000, "23"}}));
-    ASSERT_TRUE(invoice->save(false));
+    // Each corrects an invoice of its own, so that each is the first of its invoice.
     for (const char *number : {"KOR/1", "KOR/2", "KOR/3"}) {
+        InvoicePtr invoice(makeInvoice(QStringLiteral("F") + QString::fromUtf8(number), 0,
+                                       {{"T1", "Olej", 3, 1000, "23"}}));
+        ASSERT_TRUE(invoice->save(false));
         CorrectionPtr correction(makeCorrection(QString::fromUtf8(number), invoice.get(), 1,
                                                 {{"T1", "Olej", 2, 1000, "23"}}));
         ASSERT_TRUE(correction->save(false)) << number;

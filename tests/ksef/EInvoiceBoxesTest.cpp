@@ -3,10 +3,13 @@
 
 #include "EInvoiceFixture.h"
 
+#include <CorrectionChainRules.h>
 #include <KsefInvoiceValidator.h>
+#include <MessageBox.h>
 
 #include <QStringList>
 
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -382,4 +385,113 @@ TEST_F(EInvoiceBoxes, LongNamesGoOutWholeOrAreRefused)
                                                  "przyjmuje nazwy do 512 znaków.")});
         }
     }
+}
+
+// Invoice 3 x 10,15 at 23 %; KOR/1 sets 9,15, KOR/2 then 8,15. KOR/2 starts from KOR/1's state:
+// StanPrzed 9,15 / 27,45 and the change 24,45 - 27,45 = -3,00 net, 5,62 - 6,31 = -0,69 VAT,
+// -3,69 gross (the invoice itself would give -6,00 / -1,38 / -7,38).
+TEST_F(EInvoiceBoxes, ASecondCorrectionStartsFromTheFirstOnesState)
+{
+    const EItem oil{QStringLiteral("Olej"), 3, 10.15, QStringLiteral("23")};
+    auto invoice = storeInvoice({QStringLiteral("FV/C"), {oil}});
+    storeCorrection(QStringLiteral("KOR/1"), invoice.get(), 1, {{oil.name, 3, 9.15}});
+    // Prepared as the documents tab prepares it: the state the stored corrections left.
+    ASSERT_EQ(latestValueCorrection(QStringLiteral("FV/C")), QStringLiteral("KOR/1"));
+    loadCorrectionState(invoice->getItems(), QStringLiteral("KOR/1"));
+    storeCorrection(QStringLiteral("KOR/2"), invoice.get(), 1, {{oil.name, 3, 8.15}});
+
+    struct Case
+    {
+        const char *number;
+        Boxes boxes;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"KOR/1",
+         {{"Fa/P_13_1", "-3.00"}, {"Fa/P_14_1", "-0.69"}, {"Fa/P_15", "-3.69"}},
+         {"Olej|1|3|10.15|30.45", "Olej|-|3|9.15|27.45"}},
+        {"KOR/2",
+         {{"Fa/P_13_1", "-3.00"}, {"Fa/P_14_1", "-0.69"}, {"Fa/P_15", "-3.69"}},
+         {"Olej|1|3|9.15|27.45", "Olej|-|3|8.15|24.45"}},
+    };
+    for (const Case &c : cases) {
+        const QString number = QString::fromLatin1(c.number);
+        SCOPED_TRACE(c.number);
+        writeValid(number);
+        expectBoxes(c.boxes, number);
+        EXPECT_EQ(shown(invoiceRows(file, "Fa/FaWiersz", kRowFields)), shown(c.rows));
+        expectAccepted(number);
+    }
+}
+
+// EUR invoice at 4,2512 with a 23 % line (100 net) and an 8 % line (50 net); the correction,
+// at its own day's 4,3000, lowers the 23 % line to 97 net: -3,00 net and -0,69 VAT in EUR.
+// P_14_1W is -0,69 x 4,2512 = -2,933 -> -2,93 at the invoice's rate; the 8 % rate did not
+// change and has no boxes. The table named is the invoice's; without one, none is named.
+TEST_F(EInvoiceBoxes, AForeignCurrencyCorrectionConvertsItsChangeAtTheInvoicesRate)
+{
+    EInvoiceSpec spec;
+    spec.number = QStringLiteral("FV/E");
+    spec.currency = QStringLiteral("EUR");
+    spec.rate = 4.2512;
+    spec.lines = {{QStringLiteral("Naprawa"), 1, 100, QStringLiteral("23")},
+                  {QStringLiteral("Przegląd"), 1, 50, QStringLiteral("8")}};
+    auto invoice = storeInvoice(spec);
+    storeCorrection(QStringLiteral("KOR/E"), invoice.get(), 1,
+                    {{QStringLiteral("Naprawa"), 1, 97, QStringLiteral("23")},
+                     {QStringLiteral("Przegląd"), 1, 50, QStringLiteral("8")}},
+                    QStringLiteral("Rabat"), QString(), QString(), 2, 4.30);
+    writeValid(QStringLiteral("KOR/E"));
+    expectBoxes({{"Fa/KodWaluty", "EUR"},
+                 {"Fa/P_13_1", "-3.00"},
+                 {"Fa/P_14_1", "-0.69"},
+                 {"Fa/P_14_1W", "-2.93"},
+                 {"Fa/P_15", "-3.69"},
+                 {"Fa/DodatkowyOpis/Klucz", "Numer tabeli"},
+                 {"Fa/DodatkowyOpis/Wartosc", "050/A/NBP/2026, 2026-03-13"}},
+                QStringLiteral("KOR/E"));
+    for (const char *box : {"Fa/P_13_2", "Fa/P_14_2", "Fa/P_14_2W"})
+        EXPECT_FALSE(file.has(QString::fromLatin1(box))) << box;
+
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE FAKTURY SET KURSZ = '', KURS_DATA = '' WHERE "
+                                    "NR_FAKTURY = 'FV/E'"))
+                    .isEmpty());
+    writeValid(QStringLiteral("KOR/E"));
+    for (const QDomElement &note : file.elements(QStringLiteral("Fa/DodatkowyOpis")))
+        EXPECT_NE(note.firstChildElement(QStringLiteral("Klucz")).text(),
+                  QStringLiteral("Numer tabeli"))
+            << note.firstChildElement(QStringLiteral("Wartosc")).text().toStdString();
+}
+
+// A correction's FA(3) issue date is its stored one; another day than today is asked about
+// as for an invoice (question 20): the stored date, today, or a stop.
+TEST_F(EInvoiceBoxes, ACorrectionIssuedOnAnotherDayAsksAsAnInvoiceDoes)
+{
+    auto invoice = storeInvoice({QStringLiteral("FV/D"), {kOil}});
+    storeCorrection(QStringLiteral("KOR/D"), invoice.get(), 1, {{kOil.name, 1, 100.00}});
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE FAKTURY_KORYG SET DATA_WYST = '2026-03-14' WHERE "
+                                    "NR_F_KORYG = 'KOR/D'"))
+                    .isEmpty());
+    const std::tuple<int, int, const char *> cases[] = {
+        {mrNo, 0, "2026-03-14"}, {mrYes, 0, "2026-03-15"}, {mrCancel, 1, nullptr}};
+    for (const auto &[answer, result, date] : cases) {
+        messages.clear();
+        messages.queueAnswer(answer);
+        EXPECT_EQ(write(QStringLiteral("KOR/D")), result) << answer;
+        ASSERT_EQ(messages.questions().size(), 1);
+        EXPECT_TRUE(messages.questions().first().text.startsWith(
+            QStringLiteral("Wystawiono fakturę z datą inną niż dzisiejsza.")));
+        if (date) {
+            EXPECT_TRUE(validator.validateFile(savedPath)) << validator.errorText().toStdString();
+            EXPECT_EQ(file.value(QStringLiteral("Fa/P_1")), QString::fromLatin1(date));
+        }
+    }
+    // Issued today: no question.
+    messages.clear();
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE FAKTURY_KORYG SET DATA_WYST = '2026-03-15' WHERE "
+                                    "NR_F_KORYG = 'KOR/D'"))
+                    .isEmpty());
+    writeValid(QStringLiteral("KOR/D"));
+    EXPECT_TRUE(messages.questions().isEmpty());
+    EXPECT_EQ(file.value(QStringLiteral("Fa/P_1")), QStringLiteral("2026-03-15"));
 }

@@ -3,6 +3,8 @@
 #include <TestDocuments.h>
 
 #include <BillCorrection.h>
+#include <CorrectionChainRules.h>
+#include <DocumentFactory.h>
 #include <FakturyPrintSettings.h>
 #include <InvoiceCorrection.h>
 #include <InvoiceEUCorrection.h>
@@ -239,6 +241,52 @@ TEST_F(CorrectionPrintout, ACorrectionOfACorrectionStartsFromTheFirstOnesState)
     EXPECT_EQ(printed("MemoSummaryGross"), QStringLiteral("123,00"));
     EXPECT_EQ(printed("LabelSummaryValue"), QStringLiteral("Do doplaty:"));
     EXPECT_EQ(text("sOldNumer"), QStringLiteral("K/1/2026"));
+}
+
+// Stored and read back as the program reads it, a second correction of an invoice prints the
+// state the first left as "Przed korektą". Invoice 3 x 10,15 at 23 % (30,45 / 7,00 / 37,45);
+// the first correction sets 9,15 (27,45 / 6,31 / 33,76), the second 8,15 (24,45 / 5,62 /
+// 30,07): the second prints 27,45 before and -3,69 as its result.
+TEST_F(CorrectionPrintout, AStoredSecondCorrectionPrintsTheFirstOnesStateAsBefore)
+{
+    installDocumentFactory(&settings);
+    auto original = invoice(QStringLiteral("F/10/2026"), 0, 0, {{"T1", "Olej", 3, 10.15, "23"}});
+    ASSERT_TRUE(original->save(false));
+    const auto store = [&](const QString &number, double price) {
+        std::unique_ptr<IMainDocument, ReleaseDeleter> base(
+            createMainDocumentForNumber(&settings, QStringLiteral("F/10/2026")));
+        ASSERT_TRUE(base->load(QStringLiteral("F/10/2026"), true));
+        const QString previous = latestValueCorrection(QStringLiteral("F/10/2026"));
+        if (!previous.isEmpty())
+            loadCorrectionState(base->getItems(), previous);
+        DocumentItems *list = items(0, {{"T1", "Olej", 3, price, "23"}});
+        list->getDocumentTypes().correctionKind = 1;
+        list->getDocumentTypes().correctionSubtype = 2;
+        auto document = std::make_unique<InvoiceCorrection>(
+            &settings, number, list, header(), Signature(), base.get(),
+            QStringLiteral("Rabat"), QString(), nullptr);
+        list->release();
+        ASSERT_TRUE(document->save(false));
+    };
+    store(QStringLiteral("K/1/2026"), 9.15);
+    store(QStringLiteral("K/2/2026"), 8.15);
+
+    DocumentTypes kind(0);
+    kind.correctionKind = 1;
+    std::unique_ptr<IMainDocument, ReleaseDeleter> loaded(createMainDocument(&settings, kind));
+    ASSERT_TRUE(loaded->load(QStringLiteral("K/2/2026"), true));
+    print(*loaded, rtFrxInvoiceCorrection, QStringLiteral("Korekta_druga"));
+    const struct
+    {
+        const char *memo;
+        const char *text;
+    } expected[] = {{"MemoCorrectedNet", "27,45"},   {"MemoCorrectedVat", "6,31"},
+                    {"MemoCorrectedGross", "33,76"}, {"MemoCurrentNet", "24,45"},
+                    {"MemoCurrentVat", "5,62"},      {"MemoCurrentGross", "30,07"},
+                    {"MemoSummaryGross", "-3,69"},   {"LabelSummaryValue", "Do zwrotu:"}};
+    for (const auto &e : expected)
+        EXPECT_EQ(printed(e.memo), QString::fromUtf8(e.text)) << e.memo;
+    installDocumentFactory(nullptr);
 }
 
 // Which bands and columns print for each kind of correction and VAT scheme.

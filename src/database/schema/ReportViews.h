@@ -28,6 +28,9 @@ namespace ViewSql {
 void addRegisterAmountColumns(QStringList &lines, bool convert);
 // Columns 20 to 37 of one branch of the sales correction register.
 void addCorrectionRegisterColumns(QStringList &lines, bool convert);
+// The same columns for the corrections of sales invoices: the change from the state the
+// previous correction left (the invoice's for the first), converted at the invoice's rate.
+void addChainedCorrectionRegisterColumns(QStringList &lines, bool convert);
 // The sixteen REJ and FKT columns that open every branch of the JPK and e-invoice views.
 void addJpkRegisterColumns(QStringList &lines);
 // WP.LP, WP.NAZWA, WP.JM, WP.ILOSC.

@@ -1,5 +1,6 @@
 #include "ReportViews.h"
 
+#include "CorrectionChain.h"
 #include "ViewBuilders.h"
 
 // The views read by the JPK_FA writer and the FA(3) e-invoice writer.
@@ -157,6 +158,18 @@ QString documentRowsProcedure(const QString &procedure, const QString &view,
     return joined(l);
 }
 
+// The FROM clause of the lines of the state before a sales invoice's correction FK that is not
+// its first: the lines of the previous correction PK (previous names it for FK), with the
+// corrected invoice F for its type.
+QString previousCorrectionLines(const QString &previous)
+{
+    return QStringLiteral(" FROM WYST_POZYCJE_KORYG WP JOIN FAKTURY_KORYG PK ON PK.NR_F_KORYG = "
+                          "WP.NR_F_KORYG JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = PK.NR_FAKTURY "
+                          "AND FK.RODZAJ_KOR = 'F' AND PK.NR_F_KORYG = ")
+           + previous
+           + QStringLiteral(" LEFT JOIN FAKTURY F ON FK.NR_FAKTURY = F.NR_FAKTURY");
+}
+
 } // namespace
 
 namespace ViewSql {
@@ -293,8 +306,9 @@ QString createJpkFaPositionsView()
         const char *number;
         bool negate;
         const char *header; // the header whose LICZOD decides the gross unit price
-        const char *source;
+        QString source;
     };
+    const QString previous = CorrectionChain::previousCorrectionNumber(QStringLiteral("FK"));
     // A correction branch keeps only rows whose correction header exists (its WHERE tests
     // the header): inner joins give the same rows and let the engine start from one
     // document's key instead of reading every item line.
@@ -303,8 +317,11 @@ QString createJpkFaPositionsView()
          " FROM WYST_POZYCJE WP LEFT JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"},
         {" WP.NR_FAKTURY,", false, nullptr, " FROM WYST_POZYCJE_EXPO WP"},
         {" FK.NR_F_KORYG,", true, "FK",
-         " FROM WYST_POZYCJE WP JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"
-         " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'F'"},
+         QStringLiteral(" FROM WYST_POZYCJE WP JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"
+                        " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE "
+                        "FK.RODZAJ_KOR = 'F' AND ")
+             + previous + QStringLiteral(" IS NULL")},
+        {" FK.NR_F_KORYG,", true, "PK", previousCorrectionLines(previous)},
         {" WP.NR_F_KORYG,", false, "FK",
          " FROM WYST_POZYCJE_KORYG WP JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
          " LEFT JOIN FAKTURY F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'F'"},
@@ -365,7 +382,7 @@ QString createJpkFaPositionsView()
         }
         l << QStringLiteral(" WP.BRUTTO") + sign + QStringLiteral(",");
         l << (b.header ? QStringLiteral(" F.ITYP") : QStringLiteral(" '12'"));
-        l << QString::fromLatin1(b.source);
+        l << b.source;
     }
     return joined(l);
 }
@@ -532,8 +549,10 @@ QString createEInvoiceItemsView()
         bool derivedNetUnit;
         const char *header;
         const char *previousState;
-        const char *source;
+        QString source;
     };
+    const QString previous = CorrectionChain::previousCorrectionNumber(QStringLiteral("FK"));
+    const QString previousLines = previousCorrectionLines(previous);
     // A correction branch keeps only rows whose correction header exists (its WHERE tests
     // the header): inner joins give the same rows and let the engine start from one
     // document's key instead of reading every item line.
@@ -541,8 +560,11 @@ QString createEInvoiceItemsView()
         {" WP.NR_FAKTURY,", false, "F", " '0'",
          " FROM WYST_POZYCJE WP LEFT JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"},
         {" FK.NR_F_KORYG,", false, "FK", " '1'",
-         " FROM WYST_POZYCJE WP JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"
-         " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'F'"},
+         QStringLiteral(" FROM WYST_POZYCJE WP JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"
+                        " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE "
+                        "FK.RODZAJ_KOR = 'F' AND ")
+             + previous + QStringLiteral(" IS NULL")},
+        {" FK.NR_F_KORYG,", true, "PK", " '1'", previousLines},
         {" WP.NR_F_KORYG,", true, "FK", " '0'",
          " FROM WYST_POZYCJE_KORYG WP JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
          " LEFT JOIN FAKTURY F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'F'"},
@@ -592,7 +614,7 @@ QString createEInvoiceItemsView()
         l << QStringLiteral(" WP.BRUTTO,") << QStringLiteral(" F.ITYP,")
           << QStringLiteral(" WP.PKWIU,") << QStringLiteral(" WP.CODE,")
           << QString::fromLatin1(b.previousState);
-        l << QString::fromLatin1(b.source);
+        l << b.source;
     }
     return joined(l);
 }

@@ -1,5 +1,6 @@
 #include "ReportViews.h"
 
+#include "CorrectionChain.h"
 #include "ViewBuilders.h"
 
 #include <vector>
@@ -746,6 +747,94 @@ void addCorrectionRegisterColumns(QStringList &lines, bool convert)
                  + QStringLiteral(" - INV_ITEMS.KWOTA_VAT_STAWKA_X");
 }
 
+void addChainedCorrectionRegisterColumns(QStringList &lines, bool convert)
+{
+    // Every amount is the change in the document currency, state after less state before,
+    // converted with convert at the corrected invoice's rate (INV.KURS): a change of the tax
+    // base is converted at the rate used for the invoice, whatever rate the day of the
+    // correction has.
+    auto c = [convert](const QString &formula) -> QString {
+        if (convert)
+            return QStringLiteral(" CAST((") + formula
+                   + QStringLiteral(") * INV.KURS AS NUMERIC(18,2)) ");
+        return QStringLiteral(" ") + formula + QStringLiteral(" ");
+    };
+    // The amounts by rate keep the column type the registers always gave them: the result
+    // of a sum, not of a cast.
+    auto sum = [&c](const QString &formula) -> QString {
+        return c(formula) + QStringLiteral("+ 0");
+    };
+    // The state before: the corrected invoice's register row in its currency (INV_ITEMS)
+    // for the first correction, else the lines of the previous correction (sums PS, basis of
+    // its header PK).
+    auto before = [](const QString &first, const QString &chained) -> QString {
+        return QStringLiteral("(CASE WHEN PK.NR_F_KORYG IS NULL THEN ") + first
+               + QStringLiteral(" ELSE ") + chained + QStringLiteral(" END)");
+    };
+    const QString prevBrutto = QStringLiteral("PK.LICZOD = 'brutto'");
+    // A previous correction without lines left nothing.
+    auto ps = [](const QString &column) -> QString {
+        return QStringLiteral("COALESCE(PS.") + column + QStringLiteral(", 0)");
+    };
+    auto basis = [](const QString &condition, const QString &gross,
+                    const QString &net) -> QString {
+        return QStringLiteral("(CASE WHEN ") + condition + QStringLiteral(" THEN ") + gross
+               + QStringLiteral(" ELSE ") + net + QStringLiteral(" END)");
+    };
+
+    lines << QStringLiteral(" INV_ITEMS.ID_SPRZEDAWCY,") << QStringLiteral(" FKT.DATA_WYST,")
+          << QStringLiteral(" FKT.DATA_WYST,") << QStringLiteral(" INV_ITEMS.IDENT_KONTRAHENTA,")
+          << QStringLiteral(" INV_ITEMS.IDENT_KONTRAHENTA_DANE,");
+
+    // The header of a correction holds the change itself; the first one's is read against the
+    // invoice's header and register row, as it always was.
+    const QString firstGross
+        = basis(kBrutto, QStringLiteral("FKT.BRUTTO + INV.BRUTTO - INV_ITEMS.KWOTA_BRUTTO"),
+                QStringLiteral("FKT.NETTO + INV.NETTO + FKT.WARTOSCVAT + INV.WARTOSCVAT - "
+                               "INV_ITEMS.KWOTA_BRUTTO"));
+    const QString chainedGross = basis(kBrutto, QStringLiteral("FKT.BRUTTO"),
+                                       QStringLiteral("FKT.NETTO + FKT.WARTOSCVAT"));
+    lines << c(decimalAmount(before(firstGross, chainedGross))) + QStringLiteral(",");
+    lines << c(decimalAmount(before(
+                 QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT - INV_ITEMS.KWOTA_VAT"),
+                 QStringLiteral("FKT.WARTOSCVAT"))))
+                 + QStringLiteral(",");
+    for (int rate : kRates) {
+        const QString after = basis(kBrutto,
+                                    QStringLiteral("VRFV.") + brutto(rate) + QStringLiteral(" - ")
+                                        + decimalAmount(QStringLiteral("VRFV.") + brutto(rate)
+                                                        + grossShare(rate)),
+                                    QStringLiteral("VRFV.") + netto(rate));
+        const QString previous
+            = basis(prevBrutto,
+                    ps(brutto(rate)) + QStringLiteral(" - ")
+                        + decimalAmount(ps(brutto(rate)) + grossShare(rate)),
+                    ps(netto(rate)));
+        lines << sum(after + QStringLiteral(" - ")
+                   + before(QStringLiteral("INV_ITEMS.") + netto(rate), previous))
+                     + QStringLiteral(",");
+    }
+    for (const QString &column : plainNetColumns()) {
+        lines << sum(QStringLiteral("VRFV.") + column + QStringLiteral(" - ")
+                   + before(QStringLiteral("INV_ITEMS.") + column, ps(column)))
+                     + QStringLiteral(",");
+    }
+    for (int rate : kRates) {
+        const QString after
+            = basis(kBrutto, decimalAmount(QStringLiteral("VRFV.") + brutto(rate) + grossShare(rate)),
+                    decimalAmount(QStringLiteral("VRFV.") + netto(rate) + netShare(rate)));
+        const QString previous
+            = basis(prevBrutto, decimalAmount(ps(brutto(rate)) + grossShare(rate)),
+                    decimalAmount(ps(netto(rate)) + netShare(rate)));
+        lines << sum(after + QStringLiteral(" - ")
+                   + before(QStringLiteral("INV_ITEMS.") + vat(rate), previous))
+                     + QStringLiteral(",");
+    }
+    lines << sum(QStringLiteral("VRFV.KWOTA_VAT_STAWKA_X - ")
+               + before(QStringLiteral("INV_ITEMS.KWOTA_VAT_STAWKA_X"),
+                        ps(QStringLiteral("KWOTA_VAT_STAWKA_X"))));
+}
+
 QString createCorrectionRegisterView(const QString &viewName, bool convert)
 {
     struct Branch
@@ -757,13 +846,17 @@ QString createCorrectionRegisterView(const QString &viewName, bool convert)
         const char *rodzaj;
         const char *typ;
         bool convert;
+        // The corrections of a sales invoice build on one another and convert their change
+        // at the invoice's rate.
+        bool chained = false;
     };
     const QString suffix = convert ? QString() : QStringLiteral("_JPK");
     // The corrected document of a FAKTURY_ZAL advance is always read converted: its
     // register row exists in PLN only.
     const Branch branches[] = {
-        {"FAKTURY", QStringLiteral("V_REJESTR_FAKTUR_VAT_SUMAN") + suffix,
-         " WHERE FKT.RODZAJ_KOR = 'F'", " FKT.NUMER_KSEF,", " INV.RODZAJ,", " INV.ITYP,", convert},
+        {"FAKTURY", QStringLiteral("V_REJESTR_FAKTUR_VAT_SUMAN_JPK"),
+         " WHERE FKT.RODZAJ_KOR = 'F'", " FKT.NUMER_KSEF,", " INV.RODZAJ,", " INV.ITYP,", convert,
+         true},
         {"INVOICE_ADVANCE", QStringLiteral("V_REG_ADVANCE") + suffix,
          " WHERE FKT.RODZAJ_KOR = 'ZAL'", " FKT.NUMER_KSEF,", " 34,", " 0,", convert},
         {"FAKTURY_ZAL", QStringLiteral("V_REJESTR_FAKTUR_ZAL_SUMAN_DOC"),
@@ -785,7 +878,10 @@ QString createCorrectionRegisterView(const QString &viewName, bool convert)
           << QString::fromLatin1(branch.rodzaj) << QString::fromLatin1(branch.typ)
           << QStringLiteral(" '0',") << QStringLiteral(" INV.JPK_FLAG,");
         addGtuColumns(l);
-        addCorrectionRegisterColumns(l, branch.convert);
+        if (branch.chained)
+            addChainedCorrectionRegisterColumns(l, branch.convert);
+        else
+            addCorrectionRegisterColumns(l, branch.convert);
         const QStringList period = words("DATA_WYST");
         readPeriodFromSums(l, branchStart, period);
         // Every branch filters on the correction kind of the header: lines without one have
@@ -797,6 +893,12 @@ QString createCorrectionRegisterView(const QString &viewName, bool convert)
                  + QStringLiteral(" INV ON INV.NR_FAKTURY = FKT.NR_FAKTURY");
         l << QStringLiteral(" LEFT JOIN ") + branch.invoiceItems
                  + QStringLiteral(" INV_ITEMS ON INV.NR_FAKTURY = INV_ITEMS.NR_FAKTURY");
+        if (branch.chained) {
+            l << QStringLiteral(" LEFT JOIN FAKTURY_KORYG PK ON PK.NR_F_KORYG = ")
+                     + CorrectionChain::previousCorrectionNumber(QStringLiteral("FKT"));
+            l << QStringLiteral(" LEFT JOIN V_REJESTR_FKTR_KORYGUJACYCH_S PS ON PS.NR_FAKTURY = "
+                                "PK.NR_F_KORYG");
+        }
         l << QString::fromLatin1(branch.filter);
     }
     l << QStringLiteral(";");

@@ -1,0 +1,182 @@
+#include "CorrectionChainRules.h"
+
+#include "DocumentItems.h"
+
+#include <CorrectionChain.h>
+#include <DataAccess.h>
+#include <Statement.h>
+#include <Transaction.h>
+
+namespace {
+
+// The other value corrections of the invoice of the candidate O (a derived table of the
+// invoice, the number and the issue date of a correction), as K.
+QString otherValueCorrections()
+{
+    return QStringLiteral(" FROM (SELECT CAST(? AS VARCHAR(25)) AS INV, CAST(? AS VARCHAR(25)) "
+                          "AS NR, CAST(? AS DATE) AS D FROM RDB$DATABASE) O JOIN FAKTURY_KORYG K "
+                          "ON K.NR_FAKTURY = O.INV AND K.RODZAJ_KOR = 'F' AND TRIM(K.NR_F_KORYG) "
+                          "<> TRIM(O.NR) AND ")
+           + CorrectionChain::valueCorrectionCondition(QStringLiteral("K"));
+}
+
+const QString kNewestFirst = QStringLiteral(" ORDER BY K.DATA_WYST DESC, "
+                                            "CHAR_LENGTH(TRIM(K.NR_F_KORYG)) DESC, "
+                                            "TRIM(K.NR_F_KORYG) DESC");
+const QString kOldestFirst = QStringLiteral(" ORDER BY K.DATA_WYST, CHAR_LENGTH(TRIM(K.NR_F_KORYG)), "
+                                            "TRIM(K.NR_F_KORYG)");
+
+QString firstText(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
+                  const QVariantList &values)
+{
+    fb::Statement select(db, tx, sql);
+    for (int i = 0; i < values.size(); ++i)
+        select.bind(i, values.at(i));
+    auto cursor = select.openCursor();
+    QString text;
+    if (cursor->fetch()) {
+        const QVariant value = cursor->value(0);
+        text = value.isNull() ? QString() : value.toString().trimmed();
+        cursor->close();
+    }
+    return text;
+}
+
+} // namespace
+
+QString latestValueCorrection(const QString &invoiceNumber)
+{
+    DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
+        58,
+        QStringLiteral("SELECT FIRST 1 K.NR_F_KORYG FROM FAKTURY_KORYG K WHERE K.NR_FAKTURY = "
+                       ":NR AND K.RODZAJ_KOR = 'F' AND ")
+            + CorrectionChain::valueCorrectionCondition(QStringLiteral("K")) + kNewestFirst,
+        false, {{QStringLiteral("NR"), invoiceNumber.trimmed()}});
+    if (!cursor || cursor->eof())
+        return QString();
+    return cursor->getString(QStringLiteral("NR_F_KORYG")).trimmed();
+}
+
+QString previousValueCorrection(const QString &correctionNumber)
+{
+    DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
+        58,
+        QStringLiteral("SELECT ") + CorrectionChain::previousCorrectionNumber(QStringLiteral("C"))
+            + QStringLiteral(" AS PREVIOUS FROM FAKTURY_KORYG C WHERE C.NR_F_KORYG = :NR AND "
+                             "C.RODZAJ_KOR = 'F'"),
+        false, {{QStringLiteral("NR"), correctionNumber.trimmed()}});
+    if (!cursor || cursor->eof())
+        return QString();
+    return cursor->getString(QStringLiteral("PREVIOUS"), false).trimmed();
+}
+
+bool loadCorrectionState(ADocumentItems *items, const QString &correctionNumber)
+{
+    if (!items)
+        return false;
+    // Correction lines hold their discount already applied and no issue marks: they are read
+    // as a correction's lines, whatever list takes them.
+    DocumentTypes &types = items->getDocumentTypes();
+    const int kind = types.correctionKind;
+    if (kind == 0)
+        types.correctionKind = 1;
+    items->loadFromSql(QStringLiteral("SELECT * FROM WYST_POZYCJE_KORYG WHERE NR_F_KORYG = :NR "
+                                      "ORDER BY LP"),
+                       true, {{QStringLiteral("NR"), correctionNumber.trimmed()}});
+    types.correctionKind = kind;
+    return true;
+}
+
+CorrectionChainPosition correctionChainPosition(fb::Attachment &db, fb::Transaction &tx,
+                                                const QString &invoiceNumber,
+                                                const QString &correctionNumber,
+                                                const QDate &issueDate)
+{
+    const QVariantList values{invoiceNumber.trimmed(), correctionNumber.trimmed(), issueDate};
+    CorrectionChainPosition position;
+    position.previous = firstText(
+        db, tx,
+        QStringLiteral("SELECT FIRST 1 K.NR_F_KORYG") + otherValueCorrections()
+            + QStringLiteral(" WHERE ")
+            + CorrectionChain::earlierCondition(QStringLiteral("K.DATA_WYST"),
+                                                QStringLiteral("K.NR_F_KORYG"),
+                                                QStringLiteral("O.D"), QStringLiteral("O.NR"))
+            + kNewestFirst,
+        values);
+    position.later = firstText(
+        db, tx,
+        QStringLiteral("SELECT FIRST 1 K.NR_F_KORYG") + otherValueCorrections()
+            + QStringLiteral(" WHERE NOT ")
+            + CorrectionChain::earlierCondition(QStringLiteral("K.DATA_WYST"),
+                                                QStringLiteral("K.NR_F_KORYG"),
+                                                QStringLiteral("O.D"), QStringLiteral("O.NR"))
+            + kOldestFirst,
+        values);
+    return position;
+}
+
+StateTotals storedStateTotals(fb::Attachment &db, fb::Transaction &tx,
+                              const QString &invoiceNumber, const QString &previous)
+{
+    const bool first = previous.trimmed().isEmpty();
+    fb::Statement select(db, tx,
+                         first ? QStringLiteral("SELECT SUM(NETTO), SUM(KWOTAVAT), SUM(BRUTTO) "
+                                                "FROM WYST_POZYCJE WHERE NR_FAKTURY = ?")
+                               : QStringLiteral("SELECT SUM(NETTO), SUM(KWOTAVAT), SUM(BRUTTO) "
+                                                "FROM WYST_POZYCJE_KORYG WHERE NR_F_KORYG = ?"));
+    select.bind(0, first ? invoiceNumber.trimmed() : previous.trimmed());
+    auto cursor = select.openCursor();
+    StateTotals totals;
+    if (cursor->fetch()) {
+        totals.net = cursor->value(0).toDouble();
+        totals.vat = cursor->value(1).toDouble();
+        totals.gross = cursor->value(2).toDouble();
+        cursor->close();
+    }
+    return totals;
+}
+
+QString laterValueCorrection(fb::Attachment &db, fb::Transaction &tx,
+                             const QString &correctionNumber)
+{
+    // Only a value correction is a link others build on.
+    const QString sql
+        = QStringLiteral("SELECT FIRST 1 K.NR_F_KORYG FROM FAKTURY_KORYG C JOIN FAKTURY_KORYG K "
+                         "ON K.NR_FAKTURY = C.NR_FAKTURY AND K.RODZAJ_KOR = C.RODZAJ_KOR AND "
+                         "TRIM(K.NR_F_KORYG) <> TRIM(C.NR_F_KORYG) AND ")
+          + CorrectionChain::valueCorrectionCondition(QStringLiteral("K"))
+          + QStringLiteral(" WHERE C.NR_F_KORYG = ? AND C.RODZAJ_KOR = 'F' AND ")
+          + CorrectionChain::valueCorrectionCondition(QStringLiteral("C"))
+          + QStringLiteral(" AND NOT ")
+          + CorrectionChain::earlierCondition(QStringLiteral("K.DATA_WYST"),
+                                              QStringLiteral("K.NR_F_KORYG"),
+                                              QStringLiteral("C.DATA_WYST"),
+                                              QStringLiteral("C.NR_F_KORYG"))
+          + kOldestFirst;
+    return firstText(db, tx, sql, {correctionNumber.trimmed()});
+}
+
+QString laterCorrectionDeletionText(const QString &number, const QString &later)
+{
+    return QStringLiteral("Brak możliwości usunięcia korekty %1, ponieważ późniejsza korekta %2 "
+                          "tej samej faktury wychodzi od stanu, który ta korekta ustaliła.")
+        .arg(number.trimmed(), later.trimmed());
+}
+
+QString laterCorrectionSaveText(const QString &number, const QString &later)
+{
+    return QStringLiteral("Dokument \"%1\" nie został zapisany: późniejsza korekta %2 tej samej "
+                          "faktury wychodzi od stanu, który ta korekta by zmieniła.")
+        .arg(number.trimmed(), later.trimmed());
+}
+
+QString stateBeforeChangedText(const QString &number, const QString &previous)
+{
+    const QString state = previous.trimmed().isEmpty()
+                              ? QStringLiteral("stan samej faktury")
+                              : QStringLiteral("stan po korekcie %1").arg(previous.trimmed());
+    return QStringLiteral("Dokument \"%1\" nie został zapisany: stanem przed korektą jest teraz "
+                          "%2, a nie stan, od którego korekta wyszła. Przygotuj korektę "
+                          "ponownie.")
+        .arg(number.trimmed(), state);
+}

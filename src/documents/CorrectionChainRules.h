@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace fb {
+class Attachment;
+class Transaction;
+} // namespace fb
+
+class ADocumentItems;
+
+// The value corrections of a sales invoice build on one another: the state before a
+// correction is the state after the newest earlier value correction of the invoice (its
+// stored lines), the invoice's own lines only for the first. The order is the one the views
+// use (CorrectionChain). Only corrections of FAKTURY documents (RODZAJ_KOR 'F') chain.
+
+// The newest value correction stored for the invoice, empty when there is none; read through
+// the data module.
+QString latestValueCorrection(const QString &invoiceNumber);
+
+// The correction whose state after is the state before the stored correction, empty for the
+// first of its invoice (or for a correction that is not stored).
+QString previousValueCorrection(const QString &correctionNumber);
+
+// Replaces the lines of items by the stored lines of the correction, its state after.
+// False when they cannot be read.
+bool loadCorrectionState(ADocumentItems *items, const QString &correctionNumber);
+
+// Where a correction about to be saved stands in its invoice's chain, read in the caller's
+// transaction. previous: the newest other value correction earlier than it (empty for the
+// first); later: the first other value correction after it, which builds on a state this
+// one would change (empty when none).
+struct CorrectionChainPosition
+{
+    QString previous;
+    QString later;
+};
+CorrectionChainPosition correctionChainPosition(fb::Attachment &db, fb::Transaction &tx,
+                                                const QString &invoiceNumber,
+                                                const QString &correctionNumber,
+                                                const QDate &issueDate);
+
+// The net, VAT and gross of a state in the caller's transaction: the lines of the correction
+// previous, or of the invoice when previous is empty.
+struct StateTotals
+{
+    double net = 0.0;
+    double vat = 0.0;
+    double gross = 0.0;
+};
+StateTotals storedStateTotals(fb::Attachment &db, fb::Transaction &tx,
+                              const QString &invoiceNumber, const QString &previous);
+
+// The first value correction of the same invoice that builds on the stored correction, in
+// the caller's transaction; empty when none (or when it is no value correction of an invoice).
+QString laterValueCorrection(fb::Attachment &db, fb::Transaction &tx,
+                             const QString &correctionNumber);
+
+// The refusal texts, each naming the documents.
+QString laterCorrectionDeletionText(const QString &number, const QString &later);
+QString laterCorrectionSaveText(const QString &number, const QString &later);
+QString stateBeforeChangedText(const QString &number, const QString &previous);
