@@ -9,6 +9,7 @@
 #include <Translation.h>
 
 #include <QChar>
+#include <QRegularExpression>
 
 #include <array>
 #include <climits>
@@ -375,6 +376,58 @@ bool tryParseAmount(const QString &text, int n, double *value)
     if (value)
         *value = static_cast<double>(roundTenThousandths(*units, std::min(textDecimals(n), 4)))
                  / 10000.0;
+    return true;
+}
+
+bool readAmountInGrosze(const QString &text, qint64 *grosze, QString *reason)
+{
+    // Fourteen digits before the decimal comma, as the NUMERIC(18,4) amount columns hold.
+    constexpr int wholeDigits = 14;
+    constexpr qint64 largestGrosze = 9999999999999999;
+    const QString trimmed = text.trimmed();
+    const auto refuse = [&](const QString &why) {
+        if (reason)
+            *reason = why.arg(trimmed);
+        return false;
+    };
+    const QString notANumber = QStringLiteral("Kwota \"%1\" nie jest liczbą.");
+    const QString tooLong
+        = QStringLiteral("Kwota \"%1\" ma więcej niż 14 cyfr przed przecinkiem; zapisać można "
+                         "kwoty do 99 999 999 999 999,99.");
+    // Digits with blanks or points between thousands, one decimal comma or point, a sign.
+    static const QRegularExpression shape(
+        QStringLiteral("^([-+]?)\\s*(\\d[\\d \\x{00A0}]*)?(?:[,.](\\d*))?$"));
+    QString t = trimmed;
+    // With a comma present the points group thousands; a point alone is the decimal point.
+    if (t.contains(u',') && t.contains(u'.')) {
+        if (t.lastIndexOf(u'.') > t.indexOf(u','))
+            return refuse(notANumber);
+        t.remove(u'.');
+    }
+    const QRegularExpressionMatch match = shape.match(t);
+    if (t.isEmpty() || !match.hasMatch() || t.count(u',') + t.count(u'.') > 1
+        || !t.contains(QRegularExpression(QStringLiteral("\\d"))))
+        return refuse(notANumber);
+    QString whole = match.captured(2);
+    whole.remove(u' ');
+    whole.remove(QChar(0x00A0));
+    const QString fraction = match.captured(3);
+    while (whole.size() > 1 && whole.startsWith(u'0'))
+        whole.remove(0, 1);
+    if (whole.size() > wholeDigits)
+        return refuse(tooLong);
+    qint64 value = whole.isEmpty() ? 0 : whole.toLongLong();
+    for (int i = 0; i < 2; ++i)
+        value = value * 10 + (i < fraction.size() ? fraction.at(i).digitValue() : 0);
+    // Whole grosze are kept: a third decimal of 5 or more rounds up.
+    if (fraction.size() > 2 && fraction.at(2).digitValue() >= 5)
+        ++value;
+    if (value > largestGrosze)
+        return refuse(tooLong);
+    if (value == 0 && trimmed.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        return refuse(QStringLiteral("Kwota \"%1\" jest mniejsza niż pół grosza: w pełnych "
+                                     "groszach wynosi 0,00."));
+    *grosze = match.captured(1) == QLatin1String("-") ? -value : value;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "AInvoiceDocument.h"
 
+#include "StoredDocumentRules.h"
+
 #include <DataAccess.h>
 #include <MessageCatalogue.h>
 
@@ -39,9 +41,10 @@ int AInvoiceDocument::stockDirection() const
 void AInvoiceDocument::writeKindColumns(DocumentRow &row, const DocumentRow &stored)
 {
     const DocumentTypes &types = m_items->getDocumentTypes();
-    if (types.proForma != 1)
-        row.set(QStringLiteral("WPLACONO_KP"),
-                std::min(stored.number(QStringLiteral("WPLACONO_KP")), m_items->getLeftToPay()));
+    // The vouchers' part is set by afterRowWritten from the vouchers themselves; a new row
+    // starts from nothing paid by them.
+    if (types.proForma != 1 && !stored.has(QStringLiteral("WPLACONO_KP")))
+        row.set(QStringLiteral("WPLACONO_KP"), 0.0);
     row.set(QStringLiteral("RODZAJ"), types.type);
     int kindValue = types.subtype;
     if (types.type == 7) {
@@ -60,6 +63,23 @@ void AInvoiceDocument::writeKindColumns(DocumentRow &row, const DocumentRow &sto
     }
     row.set(QStringLiteral("ITYP"), kindValue);
     row.set(QStringLiteral("JEZYK"), types.language);
+}
+
+void AInvoiceDocument::afterRowWritten(fb::Attachment &db, fb::Transaction &tx,
+                                       const DocumentRow &stored)
+{
+    if (m_tableKind != 0)
+        return;
+    // The part the vouchers pay follows the amount left this save wrote; a paid mark they had
+    // set before it goes when they no longer cover that amount. A new row has no mark of
+    // theirs to take back.
+    VoucherPaidState before;
+    if (stored.has(QStringLiteral("ZAPLACONA"))) {
+        const QVariant mark = stored.value(QStringLiteral("ZAPLACONA"));
+        before = {stored.number(QStringLiteral("WPLACONO_KP")),
+                  stored.number(QStringLiteral("POZOSTALO")), !mark.isNull() && mark.toInt() == 0};
+    }
+    recomputeVoucherPayments(db, tx, m_number, false, before);
 }
 
 void AInvoiceDocument::readKindColumns(const DocumentRow &row)

@@ -31,6 +31,8 @@ protected:
     void setDefaults();
     void writeKindColumns(DocumentRow &row, const DocumentRow &stored) override;
     void readKindColumns(const DocumentRow &row) override;
+    void afterRowWritten(fb::Attachment &db, fb::Transaction &tx,
+                         const DocumentRow &stored) override;
     int stockDirection() const override;
 
 private:

@@ -242,6 +242,23 @@ bool containsKind(const QList<DocumentTypes> &kinds, const DocumentTypes &kind)
     return false;
 }
 
+// Holds the invoice a voucher pays before the voucher itself is locked: a save of the invoice
+// and a voucher's save take the invoice first too, so none of them waits for another in a
+// circle.
+void lockPaidInvoice(fb::Attachment &db, fb::Transaction &tx, const QString &voucher)
+{
+    fb::Statement select(db, tx, QStringLiteral("SELECT FAKTURA FROM KP WHERE ID = ?"));
+    select.bind(0, voucher);
+    auto cursor = select.openCursor();
+    QString invoice;
+    if (cursor->fetch() && !cursor->isNull(0))
+        invoice = cursor->value(0).toString().trimmed();
+    cursor->close();
+    if (!invoice.isEmpty())
+        lockStoredDocument(db, tx, QStringLiteral("FAKTURY"), QStringLiteral("NR_FAKTURY"),
+                           invoice);
+}
+
 void logError(const QString &text)
 {
     if (ILogging *log = getLogging())
@@ -331,6 +348,8 @@ DocumentDeletionResult deleteOnce(int list, const QStringList &keys, bool *again
                 continue;
             seen.insert(number);
             current = number;
+            if (list == alKP)
+                lockPaidInvoice(db, tx, number);
             read.bind(0, number);
             auto cursor = read.openCursor();
             if (!cursor->fetch())
@@ -388,7 +407,8 @@ DocumentDeletionResult deleteOnce(int list, const QStringList &keys, bool *again
             }
             removeHeader.bind(0, number);
             removeHeader.execute();
-            // The invoice is paid by the vouchers that remain, never more than it has left.
+            // The invoice is paid by the vouchers that remain, never more than it has left, and
+            // a paid mark the vouchers set goes when those that remain do not cover it.
             if (list == alKP && !paidInvoice.isEmpty())
                 recomputeVoucherPayments(db, tx, paidInvoice);
             result.deleted << number;

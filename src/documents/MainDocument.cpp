@@ -737,6 +737,7 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore)
             throw;
         }
         saveItems(db, tx);
+        afterRowWritten(db, tx, stored);
         // The row as stored now is what the next save of this document starts from.
         DocumentRow saved;
         readRow(db, tx, table, m_keyColumn, m_number, saved);

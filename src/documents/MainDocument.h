@@ -235,6 +235,9 @@ protected:
     // save's transaction, before anything is written; a refusal text naming that document
     // when it is no longer stored, empty when the save may go on. Nothing by default.
     virtual QString lockNamedDocument(fb::Attachment &, fb::Transaction &) { return QString(); }
+    // What follows the written row inside the save's transaction, after the items: `stored`
+    // is the row as it was before this save (empty for a new document). Nothing by default.
+    virtual void afterRowWritten(fb::Attachment &, fb::Transaction &, const DocumentRow &) {}
 
     // The save and load pattern over the header table of the kind.
     bool saveDocument(bool ask);

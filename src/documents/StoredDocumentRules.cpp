@@ -5,6 +5,8 @@
 #include <Statement.h>
 #include <Transaction.h>
 
+#include <algorithm>
+
 bool isKnownToKsef(const QString &status, const QString &ksefNumber)
 {
     if (!ksefNumber.trimmed().isEmpty())
@@ -36,15 +38,77 @@ bool lockStoredDocument(fb::Attachment &db, fb::Transaction &tx, const QString &
     return found;
 }
 
-bool recomputeVoucherPayments(fb::Attachment &db, fb::Transaction &tx, const QString &invoice)
+namespace {
+
+// Amounts are NUMERIC(18,4): anything closer than half the last place is the same amount.
+constexpr double AmountTolerance = 0.00005;
+
+} // namespace
+
+bool vouchersCover(double paidByVouchers, double left)
 {
+    return paidByVouchers + AmountTolerance >= left;
+}
+
+bool paidByVouchers(const VoucherPaidState &state)
+{
+    return state.paid && state.paidByVouchers > AmountTolerance
+           && vouchersCover(state.paidByVouchers, state.left);
+}
+
+bool recomputeVoucherPayments(fb::Attachment &db, fb::Transaction &tx, const QString &invoice,
+                              bool markWhenCovered, const std::optional<VoucherPaidState> &before,
+                              bool *paidNow)
+{
+    // The row is held first, so the vouchers summed below are the ones its change sees.
+    VoucherPaidState now;
+    {
+        fb::Statement lock(
+            db, tx,
+            QStringLiteral("SELECT COALESCE(WPLACONO_KP, 0), COALESCE(POZOSTALO, 0), "
+                           "ZAPLACONA FROM FAKTURY WHERE NR_FAKTURY = ? WITH LOCK"));
+        lock.bind(0, invoice);
+        auto cursor = lock.openCursor();
+        if (!cursor->fetch()) {
+            cursor->close();
+            return false;
+        }
+        now.paidByVouchers = cursor->value(0).toDouble();
+        now.left = cursor->value(1).toDouble();
+        now.paid = !cursor->isNull(2) && cursor->value(2).toInt() == 0;
+        cursor->close();
+    }
+    double sum = 0;
+    {
+        fb::Statement select(db, tx,
+                             QStringLiteral("SELECT COALESCE(SUM(KWOTA), 0) FROM KP WHERE "
+                                            "FAKTURA = ?"));
+        select.bind(0, invoice);
+        auto cursor = select.openCursor();
+        if (cursor->fetch())
+            sum = cursor->value(0).toDouble();
+        cursor->close();
+    }
+    const VoucherPaidState judged = before ? *before : now;
+    const bool covered = vouchersCover(std::min(sum, now.left), now.left);
+    // NULL leaves the mark as it is.
+    QVariant newMark;
+    if (now.paid && paidByVouchers(judged) && !covered)
+        newMark = 1;
+    else if (markWhenCovered && covered)
+        newMark = 0;
     fb::Statement update(db, tx,
                          QStringLiteral("UPDATE FAKTURY SET WPLACONO_KP = MINVALUE(COALESCE(("
                                         "SELECT SUM(KWOTA) FROM KP WHERE FAKTURA = ?), 0), "
-                                        "COALESCE(POZOSTALO, 0)) WHERE NR_FAKTURY = ?"));
+                                        "COALESCE(POZOSTALO, 0)), ZAPLACONA = COALESCE(?, "
+                                        "ZAPLACONA) WHERE NR_FAKTURY = ?"));
     update.bind(0, invoice);
-    update.bind(1, invoice);
-    return update.execute() > 0;
+    update.bind(1, newMark);
+    update.bind(2, invoice);
+    update.execute();
+    if (paidNow)
+        *paidNow = newMark.isNull() ? now.paid : newMark.toInt() == 0;
+    return true;
 }
 
 QString ksefKnownReplaceText(const QString &number, const QString &status)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace fb {
 class Attachment;
 class Transaction;
@@ -27,9 +29,34 @@ bool isKnownToKsef(const DocumentRow &row);
 bool lockStoredDocument(fb::Attachment &db, fb::Transaction &tx, const QString &table,
                         const QString &keyColumn, const QString &number);
 
-// Sets WPLACONO_KP of the invoice to the smaller of its vouchers' sum and its POZOSTALO, in
-// the caller's transaction; false when the invoice is not stored.
-bool recomputeVoucherPayments(fb::Attachment &db, fb::Transaction &tx, const QString &invoice);
+// The paid state of a FAKTURY row as far as its vouchers go.
+struct VoucherPaidState
+{
+    double paidByVouchers = 0; // WPLACONO_KP
+    double left = 0;           // POZOSTALO
+    bool paid = false;         // ZAPLACONA 0
+};
+
+// Whether the vouchers pay the amount left: the part they pay is at least what is left. A
+// document with nothing left is covered.
+bool vouchersCover(double paidByVouchers, double left);
+
+// Whether the paid mark of the state is the vouchers' doing. FAKTURY keeps one mark, whoever
+// set it, so a mark is taken as the vouchers' when they paid part of the document and that
+// part covered the amount left; a mark on a document the vouchers did not cover was set by
+// hand.
+bool paidByVouchers(const VoucherPaidState &state);
+
+// After a change of the invoice or of its vouchers, in the caller's transaction: the invoice's
+// row is locked, WPLACONO_KP becomes the smaller of its vouchers' sum and its POZOSTALO, and a
+// paid mark the vouchers had set (judged on `before`, or on the row as it stands when none is
+// given) is taken back once they no longer cover the amount left; with markWhenCovered the
+// document is marked paid when they do. `paidNow` (when given) receives whether the row is
+// marked paid afterwards. False when the invoice is not stored.
+bool recomputeVoucherPayments(fb::Attachment &db, fb::Transaction &tx, const QString &invoice,
+                              bool markWhenCovered = false,
+                              const std::optional<VoucherPaidState> &before = std::nullopt,
+                              bool *paidNow = nullptr);
 
 // The texts of the refusals, each naming the document.
 QString ksefKnownReplaceText(const QString &number, const QString &status);

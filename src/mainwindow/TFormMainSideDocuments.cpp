@@ -124,7 +124,8 @@ void TFormMain::btnKasaClick()
     if (number.isEmpty())
         return;
     m_printSettings->setCopies(1);
-    if (showCashVoucherForDocument(this, number) && markDocumentPaid(number))
+    // The voucher's save marks the document paid when its vouchers cover what is left.
+    if (showCashVoucherForDocument(this, number))
         m_ui->checkZaplacona0->setChecked(true);
     btnFakturyPRefreshClick();
     m_ui->ZakladkiArchiwum->setTabVisible(kKpPage, DataAccessI::exists(

@@ -184,11 +184,35 @@ bool CashRegisterReceipt::post()
                     {QStringLiteral("DATA"), m_date}};
     save.texts = {{QStringLiteral("Numer dokumentu"), documentNumber, NumberWidth},
                   {QStringLiteral("Miejsce wystawienia KP"), m_place, PlaceWidth}};
+    save.lockFirst = [&](fb::Attachment &db, fb::Transaction &tx) {
+        // The documents paid are held before the voucher's row, as a save of the document and
+        // a deletion of vouchers hold them: none of these writes then waits for another in a
+        // circle.
+        QStringList documents;
+        if (!documentNumber.isEmpty())
+            documents << documentNumber;
+        fb::Statement paidBefore(db, tx, QStringLiteral("SELECT FAKTURA FROM KP WHERE ID = ?"));
+        paidBefore.bind(0, m_number.trimmed());
+        auto cursor = paidBefore.openCursor();
+        if (cursor->fetch() && !cursor->isNull(0)) {
+            const QString before = cursor->value(0).toString().trimmed();
+            if (!before.isEmpty() && !documents.contains(before))
+                documents << before;
+        }
+        cursor->close();
+        documents.sort();
+        for (const QString &document : std::as_const(documents))
+            lockStoredDocument(db, tx, QStringLiteral("FAKTURY"), QStringLiteral("NR_FAKTURY"),
+                               document);
+    };
+    m_documentPaid = false;
     save.afterWrite = [&](fb::Attachment &db, fb::Transaction &tx, const QVariantMap &previous) {
-        // The paid amount is recomputed from the vouchers inside this transaction; its update
-        // holds the invoice, so a deletion of the invoice and this voucher exclude each other.
-        // A voucher for an invoice deleted meanwhile is not stored.
-        if (!documentNumber.isEmpty() && !recomputeVoucherPayments(db, tx, documentNumber))
+        // The paid amount and mark are recomputed from the vouchers inside this transaction;
+        // it holds the invoice, so a deletion of the invoice and this voucher exclude each
+        // other. A voucher for an invoice deleted meanwhile is not stored.
+        if (!documentNumber.isEmpty()
+            && !recomputeVoucherPayments(db, tx, documentNumber, true, std::nullopt,
+                                         &m_documentPaid))
             throw SideDocumentRefusal(namedDocumentDeletedText(documentNumber));
         // The voucher replaced may have paid another document: that one is paid less now.
         const QString before = previous.value(QStringLiteral("FAKTURA")).toString().trimmed();

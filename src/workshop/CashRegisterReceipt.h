@@ -36,12 +36,16 @@ public:
     bool load(const QString &number, bool showMessage);
     // Stores the voucher in one transaction with the KP counter of a new voucher and the paid
     // amount of the document (and of the document a replaced voucher paid before), each the
-    // smaller of its vouchers' sum and its amount left. False when nothing was stored: a
+    // smaller of its vouchers' sum and its amount left. The document is marked paid when its
+    // vouchers now cover the amount left; a paid mark its vouchers had set is taken back when
+    // they no longer do. False when nothing was stored: a
     // missing party (112), question 8 answered No, a number another issuer's voucher holds,
     // an amount the KWOTA column cannot hold, the document deleted meanwhile (65 naming it),
     // or a refusal of the database (65 and the reason).
     bool post();
     std::pair<bool, QString> prepare(int outputMode, int pdfKind) override;
+    // Whether the document paid is marked paid after the last post.
+    bool isDocumentPaid() const { return m_documentPaid; }
 
     // "Faktura FV 1/2026 z 15-03-2026", "Rachunek …", or the free title of kind 20.
     QString getTitle() const;
@@ -76,4 +80,5 @@ private:
     QString m_title;
     double m_amount = 0;
     qint32 m_documentKind = 0;
+    bool m_documentPaid = false;
 };

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 namespace Classnotes {
 
@@ -118,34 +119,139 @@ std::optional<std::array<QString, 7>> loadWeek(const QDate &sunday)
     return notes;
 }
 
-QString mergeNotes(const QString &loaded, const QString &mine, const QString &theirs)
+namespace {
+
+// The lines of a note; an empty note has none.
+QStringList linesOf(const QString &text)
 {
-    // Lines are counted, not just found: a line typed twice is kept twice.
-    QHash<QString, int> present;
-    for (const QString &line : loaded.split(u'\n'))
-        ++present[line];
-    QHash<QString, int> ours;
-    for (const QString &line : mine.split(u'\n'))
-        ++ours[line];
-    // A line of this text that was not loaded stands for one the other added alike.
-    for (auto it = ours.begin(); it != ours.end(); ++it)
-        it.value() = std::max(0, it.value() - present.value(it.key()));
-    QStringList added;
-    for (const QString &line : theirs.split(u'\n')) {
-        if (present.value(line) > 0) {
-            --present[line];
-            continue;
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+// For each line of `from`, the index of the same line in `to` when it is one of a longest
+// run of lines both hold in the same order, else -1 (the line went or was changed).
+QList<qsizetype> commonLines(const QStringList &from, const QStringList &to)
+{
+    QList<qsizetype> match(from.size(), -1);
+    // The lines both start and end with need no table.
+    qsizetype head = 0;
+    while (head < from.size() && head < to.size() && from.at(head) == to.at(head)) {
+        match[head] = head;
+        ++head;
+    }
+    qsizetype fromEnd = from.size();
+    qsizetype toEnd = to.size();
+    while (fromEnd > head && toEnd > head && from.at(fromEnd - 1) == to.at(toEnd - 1)) {
+        --fromEnd;
+        --toEnd;
+        match[fromEnd] = toEnd;
+    }
+    const qsizetype n = fromEnd - head;
+    const qsizetype m = toEnd - head;
+    // longest[i][j]: the longest common run of from[head + i ..] and to[head + j ..].
+    std::vector<int> longest(size_t((n + 1) * (m + 1)), 0);
+    const auto at = [&](qsizetype i, qsizetype j) -> int & {
+        return longest[size_t(i * (m + 1) + j)];
+    };
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        for (qsizetype j = m - 1; j >= 0; --j)
+            at(i, j) = from.at(head + i) == to.at(head + j) ? at(i + 1, j + 1) + 1
+                                                            : std::max(at(i + 1, j), at(i, j + 1));
+    }
+    for (qsizetype i = 0, j = 0; i < n && j < m;) {
+        if (from.at(head + i) == to.at(head + j)) {
+            match[head + i] = head + j;
+            ++i;
+            ++j;
+        } else if (at(i + 1, j) >= at(i, j + 1)) {
+            ++i;
+        } else {
+            ++j;
         }
+    }
+    return match;
+}
+
+// A stretch that both workstations changed, each its own way: this one's lines, then what
+// the other wrote there that this one does not hold. A line of the other that is one of this
+// one's, or a loaded line this one changed or deleted, adds nothing, and neither does an empty
+// one; each is counted, so a line written twice is kept twice. A loaded line the other
+// extended (wrote more after it) is extended the same way here, on this one's line that
+// starts alike, instead of being repeated with the other's text.
+QStringList settleBoth(const QStringList &base, const QStringList &mine, const QStringList &theirs)
+{
+    QStringList merged = mine;
+    QHash<QString, int> ours;
+    for (const QString &line : mine)
+        ++ours[line];
+    QHash<QString, int> loaded;
+    for (const QString &line : base)
+        ++loaded[line];
+    for (const QString &line : theirs) {
         if (ours.value(line) > 0) {
             --ours[line];
             continue;
         }
-        if (!line.trimmed().isEmpty())
-            added << line;
+        if (loaded.value(line) > 0) {
+            --loaded[line];
+            continue;
+        }
+        if (line.trimmed().isEmpty())
+            continue;
+        QString start;
+        for (const QString &b : base) {
+            if (!b.trimmed().isEmpty() && b.size() > start.size() && line.startsWith(b))
+                start = b;
+        }
+        const auto alike = std::find_if(merged.begin(), merged.end(), [&](const QString &m) {
+            return !start.isEmpty() && m.startsWith(start);
+        });
+        if (alike == merged.end())
+            merged << line;
+        else if (line.startsWith(*alike))
+            *alike = line;
+        else if (!alike->startsWith(line))
+            *alike += line.mid(start.size());
     }
-    if (added.isEmpty())
-        return mine;
-    return mine.isEmpty() ? added.join(u'\n') : mine + u'\n' + added.join(u'\n');
+    return merged;
+}
+
+} // namespace
+
+QString mergeNotes(const QString &loaded, const QString &mine, const QString &theirs)
+{
+    const QStringList base = linesOf(loaded);
+    const QStringList ours = linesOf(mine);
+    const QStringList other = linesOf(theirs);
+    const QList<qsizetype> toOurs = commonLines(base, ours);
+    const QList<qsizetype> toOther = commonLines(base, other);
+    QStringList merged;
+    // Loaded lines both still hold split the notes into stretches; each stretch takes the
+    // side that changed it, or both sides' changes when both did.
+    qsizetype b0 = 0;
+    qsizetype o0 = 0;
+    qsizetype t0 = 0;
+    for (qsizetype i = 0; i <= base.size(); ++i) {
+        const bool end = i == base.size();
+        if (!end && (toOurs.at(i) < 0 || toOther.at(i) < 0))
+            continue;
+        const qsizetype o1 = end ? ours.size() : toOurs.at(i);
+        const qsizetype t1 = end ? other.size() : toOther.at(i);
+        const QStringList was = base.mid(b0, i - b0);
+        const QStringList here = ours.mid(o0, o1 - o0);
+        const QStringList there = other.mid(t0, t1 - t0);
+        if (here == was || here == there)
+            merged << there;
+        else if (there == was)
+            merged << here;
+        else
+            merged << settleBoth(was, here, there);
+        if (!end)
+            merged << base.at(i);
+        b0 = i + 1;
+        o0 = o1 + 1;
+        t0 = t1 + 1;
+    }
+    return merged.join(u'\n');
 }
 
 namespace {

@@ -36,15 +36,19 @@ std::optional<std::array<QString, 7>> loadWeek(const QDate &sunday);
 
 // Writes one day's note of the week and nothing else, so another workstation's note of
 // another day of the same week stays. `loaded` is the note as this window read it: when
-// another workstation changed the day meanwhile, the lines it added are kept below this
-// text, and `stored` (when given) receives what the day now holds. A text over 4000
-// characters (the merged one included) or with a character the database cannot hold is
-// refused with the reason; false (logged) when refused.
+// another workstation changed the day meanwhile, its changes are merged in (mergeNotes),
+// and `stored` (when given) receives what the day now holds. A text over 4000 characters
+// (the merged one included) or with a character the database cannot hold is refused with
+// the reason; false (logged) when refused.
 bool saveDay(const QDate &sunday, int day, const QString &loaded, const QString &text,
              QString *stored = nullptr, QString *reason = nullptr);
 
-// The note of a day that two workstations edited from the same `loaded` text: this one's
-// text, then each line the other added that this one does not hold yet, in its order.
+// The note of a day that two workstations edited from the same `loaded` text, merged line by
+// line: what only one of them changed (lines added, changed or deleted) is taken from it;
+// where both changed the same lines, this one's lines come first, then the other's lines
+// this one does not hold, and text both appended to the same loaded line is appended once
+// each ("x" edited into "x A" here and "x B" there gives "x A B"), so shared text is never
+// repeated.
 QString mergeNotes(const QString &loaded, const QString &mine, const QString &theirs);
 
 } // namespace Classnotes

@@ -2,6 +2,7 @@
 
 #include "SideDocumentStore.h"
 
+#include <AmountInput.h>
 #include <Attachment.h>
 #include <Converter.h>
 #include <DataAccess.h>
@@ -13,8 +14,6 @@
 #include <Transaction.h>
 #include <Weakmethods.h>
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace {
@@ -24,7 +23,6 @@ const QString kClassName = QStringLiteral("LedgerRecord");
 // KWOTA is Numeric(18,4): fourteen digits before the decimal comma.
 constexpr double kLargestAmount = 99999999999999.99;
 constexpr qint64 kLargestGrosze = 9999999999999999;
-constexpr int kWholeDigits = 14;
 
 // Grosze of an amount held as a double: rounded half up to the grosz first.
 qint64 groszeOf(double amount)
@@ -237,49 +235,10 @@ bool LedgerRecord::removeEntries(const QStringList &numbers)
 
 bool LedgerRecord::readAmount(const QString &text, qint64 *grosze, QString *reason)
 {
-    const QString trimmed = text.trimmed();
-    const auto refuse = [&](const QString &why) {
-        if (reason)
-            *reason = why.arg(trimmed) + QStringLiteral(" Wpis nie został zapisany.");
-        return false;
-    };
-    const QString notANumber = QStringLiteral("Kwota \"%1\" nie jest liczbą.");
-    const QString tooLong
-        = QStringLiteral("Kwota \"%1\" ma więcej niż 14 cyfr przed przecinkiem; księga mieści "
-                         "kwoty do 99 999 999 999 999,99.");
-    // Digits with blanks or points between thousands, one decimal comma or point, a sign.
-    static const QRegularExpression shape(
-        QStringLiteral("^([-+]?)\\s*(\\d[\\d \\x{00A0}]*)?(?:[,.](\\d*))?$"));
-    QString t = trimmed;
-    // With a comma present the points group thousands; a point alone is the decimal point.
-    if (t.contains(u',') && t.contains(u'.')) {
-        if (t.lastIndexOf(u'.') > t.indexOf(u','))
-            return refuse(notANumber);
-        t.remove(u'.');
-    }
-    const QRegularExpressionMatch match = shape.match(t);
-    if (t.isEmpty() || !match.hasMatch() || t.count(u',') + t.count(u'.') > 1
-        || !t.contains(QRegularExpression(QStringLiteral("\\d"))))
-        return refuse(notANumber);
-    QString whole = match.captured(2);
-    whole.remove(u' ');
-    whole.remove(QChar(0x00A0));
-    const QString fraction = match.captured(3);
-    while (whole.size() > 1 && whole.startsWith(u'0'))
-        whole.remove(0, 1);
-    if (whole.size() > kWholeDigits)
-        return refuse(tooLong);
-    qint64 value = whole.isEmpty() ? 0 : whole.toLongLong();
-    for (int i = 0; i < 2; ++i)
-        value = value * 10 + (i < fraction.size() ? fraction.at(i).digitValue() : 0);
-    // The ledger keeps grosze: a third decimal of 5 or more rounds up.
-    if (fraction.size() > 2 && fraction.at(2).digitValue() >= 5)
-        ++value;
-    if (value > kLargestGrosze)
-        return refuse(tooLong);
-    if (value == 0 && trimmed.contains(QRegularExpression(QStringLiteral("[1-9]"))))
-        return refuse(QStringLiteral("Kwota \"%1\" jest mniejsza niż pół grosza: w groszach, "
-                                     "które księga zapisuje, wynosi 0,00."));
-    *grosze = match.captured(1) == QLatin1String("-") ? -value : value;
-    return true;
+    QString why;
+    if (readAmountInGrosze(text, grosze, &why))
+        return true;
+    if (reason)
+        *reason = why + QStringLiteral(" Wpis nie został zapisany.");
+    return false;
 }

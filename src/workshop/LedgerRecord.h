@@ -63,9 +63,7 @@ public:
     static bool removeEntries(const QStringList &numbers);
 
     // Reads an amount typed into the editor ("1 234,50", "1.234,50", "-50") exactly, in
-    // grosze, the third decimal rounding half up. False with the reason when the text is no
-    // number, has more than 14 digits before the comma, or is a non-zero amount that comes to
-    // 0,00.
+    // grosze, as readAmountInGrosze does; its reason then says the entry was not saved.
     static bool readAmount(const QString &text, qint64 *grosze, QString *reason);
     // An amount in grosze as the editor shows it: two decimals after a comma, no thousands
     // separator ("-1234,50").

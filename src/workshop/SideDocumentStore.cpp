@@ -302,6 +302,8 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
         try {
             fb::Transaction tx(db, writeOptions());
             tx.start();
+            if (save.lockFirst)
+                save.lockFirst(db, tx);
             stored = number;
             bool exists = false;
             QVariantMap previous = readRow(db, tx, save.table, save.keyColumn, stored, &exists,

@@ -63,6 +63,10 @@ struct SideDocumentSave
     QList<QPair<QString, QVariant>> columns;
     // Texts whose columns are narrower than what may be typed.
     QList<SideDocumentText> texts;
+    // Runs first inside the transaction, before the row is read: the rows the save must hold
+    // before it touches its own (the document a voucher pays), so that every write of them
+    // takes the rows in the same order.
+    std::function<void(fb::Attachment &, fb::Transaction &)> lockFirst;
     // Runs inside the transaction after the row is written; previous holds the row's former
     // column values when it replaced one (by column name in upper case), else nothing.
     std::function<void(fb::Attachment &, fb::Transaction &, const QVariantMap &previous)>

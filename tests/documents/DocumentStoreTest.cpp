@@ -188,18 +188,25 @@ TEST_F(DocumentStore, StoredNumberIsRewrittenOnlyAfterYesWithoutStockOrCount)
     EXPECT_TRUE(messages.questions().isEmpty());
 }
 
-TEST_F(DocumentStore, RewriteKeepsCashPaymentsBelowWhatIsLeft)
+// Each save recomputes the part the vouchers pay from the vouchers themselves, never more
+// than is left: a rewrite that lowers the amount left and one that raises it again.
+TEST_F(DocumentStore, EachSaveRecomputesCashPaymentsFromTheVouchers)
 {
     DocumentPtr invoice(makeInvoice(QStringLiteral("1/03/2026"), 0, {{"", "A", 1, 1000, "23"}}));
     invoice->getItems()->setLeftToPay(1230);
     ASSERT_TRUE(invoice->save(false));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(WPLACONO_KP AS INTEGER) FROM FAKTURY")),
-              QStringLiteral("0"));
-    ASSERT_TRUE(exec(QStringLiteral("UPDATE FAKTURY SET WPLACONO_KP = 300")).isEmpty());
-    invoice->getItems()->setLeftToPay(200);
-    ASSERT_TRUE(invoice->save(false));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(WPLACONO_KP AS INTEGER) FROM FAKTURY")),
-              QStringLiteral("200"));
+    const QString paid = QStringLiteral(
+        "SELECT CAST(CAST(WPLACONO_KP AS NUMERIC(18,2)) AS VARCHAR(30)) FROM FAKTURY");
+    EXPECT_EQ(scalar(paid), QStringLiteral("0.00"));
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO KP (ID, FAKTURA, KWOTA, DATA) VALUES "
+                                    "('1/KP', '1/03/2026', 300, '2026-03-15')"))
+                    .isEmpty());
+    for (const auto &[left, expected] : {std::pair{200.0, "200.00"}, std::pair{1230.0, "300.00"},
+                                         std::pair{61.5, "61.50"}, std::pair{1230.0, "300.00"}}) {
+        invoice->getItems()->setLeftToPay(left);
+        ASSERT_TRUE(invoice->save(false)) << messages.texts().join(u'\n').toStdString();
+        EXPECT_EQ(scalar(paid), QString::fromLatin1(expected)) << left;
+    }
 }
 
 struct FailureStep

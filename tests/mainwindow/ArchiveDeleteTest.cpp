@@ -323,6 +323,61 @@ TEST_F(ArchiveDelete, VouchersLowerThePaidAmountOfTheirInvoice)
     EXPECT_EQ(keys(QStringLiteral("SELECT ID FROM KP")), QStringList{"4/KP/2026"});
 }
 
+// A voucher deleted on the "Wpłaty KP" page takes its payment off the invoice, and with it
+// the paid mark when the vouchers had set it: the debt is back among the unpaid documents. A
+// mark the vouchers did not cover was set by hand and stays.
+TEST_F(ArchiveDelete, ADeletedVoucherTakesBackThePaidMarkItGave)
+{
+    struct Case
+    {
+        const char *name;
+        double left;
+        QList<double> vouchers; // the first is deleted
+        bool paid;
+        const char *paidByVouchers; // WPLACONO_KP afterwards
+        const char *mark;           // ZAPLACONA afterwards
+    };
+    const Case cases[] = {
+        {"the one voucher that paid it", 500, {500}, true, "0.00", "1"},
+        {"the rest no longer covers", 123, {23, 100}, true, "100.00", "1"},
+        {"the rest still covers", 100, {50, 100}, true, "100.00", "0"},
+        {"paid by hand, a part by voucher", 500, {100}, true, "0.00", "0"},
+        {"unpaid stays unpaid", 500, {500}, false, "0.00", "1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        seed({QStringLiteral("DELETE FROM KP"), QStringLiteral("DELETE FROM WYST_POZYCJE"),
+              QStringLiteral("DELETE FROM FAKTURY")});
+        double sum = 0;
+        for (double amount : c.vouchers)
+            sum += amount;
+        invoice(QStringLiteral("1/03/2026"), QStringLiteral(", POZOSTALO, WPLACONO_KP"),
+                QStringLiteral(", %1, %2").arg(c.left).arg(std::min(sum, c.left)));
+        seed({QStringLiteral("UPDATE FAKTURY SET ZAPLACONA = %1").arg(c.paid ? 0 : 1)});
+        for (qsizetype i = 0; i < c.vouchers.size(); ++i)
+            seed({QStringLiteral("INSERT INTO KP (ID, FAKTURA, KWOTA, DATA) VALUES ('%1/KP/2026', "
+                                 "'1/03/2026', %2, '2026-03-06')")
+                      .arg(i + 1)
+                      .arg(c.vouchers.at(i))});
+        if (HasFatalFailure())
+            return;
+        showPage(10);
+        selectKeys({QStringLiteral("1/KP/2026")});
+        auto *button = child<QAbstractButton>("btnFakturyPDelete");
+        ASSERT_TRUE(button->isVisible() && button->isEnabled());
+        messages.clear();
+        messages.queueAnswer(mrYes);
+        button->click();
+        EXPECT_EQ(messages.texts(), QStringList()) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KP WHERE ID = '1/KP/2026'")),
+                  QStringLiteral("0"));
+        EXPECT_EQ(keys(QStringLiteral("SELECT CAST(CAST(WPLACONO_KP AS NUMERIC(18,2)) AS "
+                                      "VARCHAR(30)), ZAPLACONA FROM FAKTURY")),
+                  QStringList{QStringLiteral("%1|%2").arg(QString::fromLatin1(c.paidByVouchers),
+                                                          QString::fromLatin1(c.mark))});
+    }
+}
+
 // A failure at any step of a deletion leaves every table as it was, and the user is told.
 TEST_F(ArchiveDelete, AFailureAtAnyStepLeavesEveryTableAsBefore)
 {

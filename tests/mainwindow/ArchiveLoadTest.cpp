@@ -308,6 +308,82 @@ TEST_F(ArchiveLoad, ZapiszAfterPoprawNeverRecreatesOrOverwritesWhatAnotherWorkst
     }
 }
 
+// "Popraw", a new quantity, "Zapisz": the part the vouchers pay is recomputed from the
+// vouchers for the new amount left, and a paid mark they had set goes once they no longer
+// cover it; a mark set by hand stays.
+TEST_F(ArchiveLoad, ZapiszRecomputesWhatTheVouchersPayAndTakesBackTheirPaidMark)
+{
+    struct Case
+    {
+        const char *name;
+        QList<double> vouchers;
+        bool paid;                  // ZAPLACONA 0 before the first "Popraw"
+        QStringList quantities;     // one "Popraw" / "Zapisz" each; 1 is 123,00 gross
+        const char *paidByVouchers; // WPLACONO_KP afterwards
+        const char *mark;           // ZAPLACONA afterwards
+    };
+    const Case cases[] = {
+        {"raised to 369 with 100 + 100", {100, 100}, false, {"3"}, "200.00", "1"},
+        {"lowered to 61,50, raised back", {100}, false, {"0,5", "1"}, "100.00", "1"},
+        {"paid by the vouchers, raised", {100, 23}, true, {"3"}, "123.00", "1"},
+        {"paid by the vouchers, lowered", {123}, true, {"0,5"}, "61.50", "0"},
+        {"paid by hand, raised", {50}, true, {"3"}, "50.00", "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *sql : {"DELETE FROM KP", "DELETE FROM WYST_POZYCJE", "DELETE FROM FAKTURY",
+                                "UPDATE NUMERACJE SET AKTUALNY_NUMER = 1"})
+            ASSERT_EQ(exec(QString::fromLatin1(sql)), QString());
+        tab->btnNewClick();
+        tab->resetIssueParties();
+        tab->selectIssueVendor(QStringLiteral("V1"));
+        tab->selectIssuePurchaser(QStringLiteral("K1"));
+        addItem(QStringLiteral("Wymiana oleju"), QStringLiteral("1"), QStringLiteral("100"),
+                QStringLiteral("23"));
+        QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+        ASSERT_EQ(scalar(QStringLiteral("SELECT POZOSTALO FROM FAKTURY WHERE NR_FAKTURY = "
+                                        "'1/03/2026'")),
+                  QStringLiteral("123"))
+            << messages.texts().join(u'|').toStdString();
+        double sum = 0;
+        for (qsizetype i = 0; i < c.vouchers.size(); ++i) {
+            sum += c.vouchers.at(i);
+            ASSERT_EQ(exec(QStringLiteral("INSERT INTO KP (ID, FAKTURA, KWOTA, DATA) VALUES "
+                                          "('%1/KP', '1/03/2026', %2, '2026-03-15')")
+                               .arg(i + 1)
+                               .arg(c.vouchers.at(i))),
+                      QString());
+        }
+        // As the vouchers' saves left it.
+        ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET WPLACONO_KP = %1, ZAPLACONA = %2")
+                           .arg(std::min(sum, 123.0))
+                           .arg(c.paid ? 0 : 1)),
+                  QString());
+        for (const QString &quantity : c.quantities) {
+            SCOPED_TRACE(quantity.toStdString());
+            selectInvoices({"1/03/2026"});
+            QAbstractButton *popraw = child<QAbstractButton>("btnWczytajFakture");
+            ASSERT_TRUE(popraw->isVisible() && popraw->isEnabled());
+            QTest::mouseClick(popraw, Qt::LeftButton);
+            ASSERT_TRUE(tab->isDocumentStored());
+            QAbstractItemModel *model = panel->grid()->model();
+            ASSERT_EQ(model->rowCount(), 1);
+            ASSERT_TRUE(
+                model->setData(model->index(0, panel->grid()->fieldColumn(QStringLiteral("ILOSC"))),
+                               quantity, Qt::EditRole));
+            messages.clear();
+            QAbstractButton *save = child<QAbstractButton>("btnSave");
+            ASSERT_TRUE(save->isVisible() && save->isEnabled());
+            QTest::mouseClick(save, Qt::LeftButton);
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        }
+        EXPECT_EQ(rows(QStringLiteral("SELECT CAST(CAST(WPLACONO_KP AS NUMERIC(18,2)) AS "
+                                      "VARCHAR(30)), ZAPLACONA FROM FAKTURY")),
+                  QStringList{QStringLiteral("%1|%2").arg(QString::fromLatin1(c.paidByVouchers),
+                                                          QString::fromLatin1(c.mark))});
+    }
+}
+
 // What "Popraw" refuses: a document KSeF knows (200), whatever the integration switch says;
 // two rows (85); a row that is gone meanwhile (56), after which the tab holds a new document.
 TEST_F(ArchiveLoad, PoprawRefusesKsefDocumentsSeveralRowsAndMissingRows)

@@ -245,7 +245,7 @@ TEST_F(PlannerTest, TwoWorkstationsEditingOneDayKeepBothTheirLines)
     EXPECT_EQ(notesOf(d(2026, 12, 20)).first().section(u'|', 0, 0), both);
 }
 
-TEST(PlannerMerge, TheOtherWorkstationsNewLinesGoBelowThisOnesText)
+TEST(PlannerMerge, EachWorkstationsChangeIsKeptAndEveryLineOnce)
 {
     const struct
     {
@@ -258,14 +258,28 @@ TEST(PlannerMerge, TheOtherWorkstationsNewLinesGoBelowThisOnesText)
         {"x", "x\nA", "x\nB", "x\nA\nB"},
         // The same line added on both is kept once.
         {"x", "x\nA", "x\nA", "x\nA"},
-        // A line this one deleted stays deleted; one the other deleted stays here.
+        // A line deleted on one side and left alone on the other is deleted.
         {"x\ny", "y", "x\ny\nB", "y\nB"},
-        {"x\ny", "x\ny\nA", "y", "x\ny\nA"},
+        {"x\ny", "x\ny\nA", "y", "y\nA"},
         // A line typed twice there counts twice.
         {"x", "x", "x\nB\nB", "x\nB\nB"},
-        // Empty lines of the other add nothing.
+        // Empty lines of the other add nothing where both wrote.
         {"x", "x\nA", "x\n\n", "x\nA"},
         {"x", "", "x\nB", "B"},
+        // Both appended to the same loaded line: the shared text stays once.
+        {"Wymiana oleju", "Wymiana oleju WA 1", "Wymiana oleju GD 3", "Wymiana oleju WA 1 GD 3"},
+        {"x\ny", "x A\ny", "x B\ny", "x A B\ny"},
+        // One appended to a line, the other added a line after it.
+        {"x", "x\nA", "x B", "x B\nA"},
+        // One side's text appended holds the other's: nothing doubles.
+        {"x", "x A B", "x A", "x A B"},
+        {"x", "x A", "x A B", "x A B"},
+        // Different lines changed on each side: both changes, in place.
+        {"x\ny\nz", "x 1\ny\nz", "x\ny\nz 2", "x 1\ny\nz 2"},
+        // The same line changed two ways that share no start: both kept.
+        {"10:00 Kowalski", "11:00 Kowalski", "12:00 Kowalski", "11:00 Kowalski\n12:00 Kowalski"},
+        // One changed a line the other deleted: the change is kept.
+        {"x\ny", "x\ny B", "x", "x\ny B"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Classnotes::mergeNotes(QString::fromUtf8(c.loaded), QString::fromUtf8(c.mine),
@@ -273,6 +287,26 @@ TEST(PlannerMerge, TheOtherWorkstationsNewLinesGoBelowThisOnesText)
                   QString::fromUtf8(c.merged))
             << c.loaded << " / " << c.mine << " / " << c.theirs;
     }
+}
+
+// Two workstations append to the last line of the same day, round after round, each saving
+// over what the other saved first: every appended text is there once and the loaded text is
+// never repeated.
+TEST(PlannerMerge, RoundsOfAppendsToTheSameLineNeverRepeatTheSharedText)
+{
+    QString stored = QStringLiteral("Przegląd");
+    QStringList appended;
+    for (int round = 0; round < 4; ++round) {
+        const QString loaded = stored;
+        const QString first = QStringLiteral(" A%1").arg(round);
+        const QString second = QStringLiteral(" B%1").arg(round);
+        // The first saves over the loaded text; the second finds it changed and merges.
+        stored = loaded + first;
+        stored = Classnotes::mergeNotes(loaded, loaded + second, stored);
+        appended << second << first;
+    }
+    EXPECT_EQ(stored, QStringLiteral("Przegląd") + appended.join(QString()));
+    EXPECT_EQ(stored.count(QStringLiteral("Przegląd")), 1);
 }
 
 // Another workstation adds the week's Sunday row at the same moment: this one waits for it,

@@ -127,25 +127,37 @@ TEST_F(KasaForm, TheSecondTabHidesSaving)
     EXPECT_EQ(form->findChild<QPushButton *>(QStringLiteral("btnZamknij"))->x(), 91);
 }
 
-// What the cashier types into "Klient wpłaca" is what is stored, or nothing: letters are
-// not dropped on leaving the field, and a voucher of nothing is refused.
-TEST_F(KasaForm, ATypedPaymentThatIsNoAmountOrZeroIsNotStored)
+// What the cashier types into "Klient wpłaca" is what is stored, in whole grosze, or nothing:
+// letters are not dropped on leaving the field, a third decimal rounds as the ledger rounds
+// it, and a voucher of nothing or of less than half a grosz is refused.
+TEST_F(KasaForm, ATypedPaymentIsStoredInWholeGroszeOrRefusedWithItsReason)
 {
     const struct
     {
         const char *typed;
         const char *message; // a part of the one message shown; empty: stored
+        const char *stored;  // KWOTA stored
     } cases[] = {
-        {"abc", "\"abc\" nie jest kwotą"},
-        {"12zl", "\"12zl\" nie jest kwotą"},
-        {"1O0", "\"1O0\" nie jest kwotą"},
-        {"0", "kwota wpłaty musi być większa od zera"},
-        {"", "kwota wpłaty musi być większa od zera"},
-        {"0,00", "kwota wpłaty musi być większa od zera"},
-        {"100", ""},
+        {"abc", "Kwota \"abc\" nie jest liczbą", ""},
+        {"12zl", "Kwota \"12zl\" nie jest liczbą", ""},
+        {"1O0", "Kwota \"1O0\" nie jest liczbą", ""},
+        {"-5", "Kwota \"-5\" jest ujemna", ""},
+        {"123456789012345", "więcej niż 14 cyfr przed przecinkiem", ""},
+        {"0,004", "Kwota \"0,004\" jest mniejsza niż pół grosza", ""},
+        {"0", "kwota wpłaty musi być większa od zera", ""},
+        {"", "kwota wpłaty musi być większa od zera", ""},
+        {"0,00", "kwota wpłaty musi być większa od zera", ""},
+        {"100", "", "100.00"},
+        {"12,345", "", "12.35"},
+        {"12,3449", "", "12.34"},
+        {"0,005", "", "0.01"},
+        {"1 234,5", "", "1234.50"},
+        {"1.234,56", "", "1234.56"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
+        exec(QStringLiteral("DELETE FROM KP"));
+        exec(QStringLiteral("UPDATE NUMERACJE SET NR_KP = 1"));
         auto form = open();
         QApplication::setActiveWindow(form.get());
         QLineEdit *paid = edit(*form, "edtWplata0");
@@ -170,8 +182,45 @@ TEST_F(KasaForm, ATypedPaymentThatIsNoAmountOrZeroIsNotStored)
             EXPECT_EQ(counter(), QStringLiteral("1"));
         } else {
             EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
-            EXPECT_EQ(scalar("SELECT KWOTA FROM KP WHERE ID = '1/03/2026/KP'").toDouble(), 100.0);
+            EXPECT_EQ(scalar("SELECT CAST(CAST(KWOTA AS NUMERIC(18,2)) AS VARCHAR(30)) FROM KP "
+                             "WHERE ID = '1/03/2026/KP'"),
+                      QString::fromLatin1(c.stored));
         }
+    }
+}
+
+// The voucher's save marks the document paid when the stored vouchers cover what is left,
+// whatever the window was shown when it opened: another workstation's voucher counts too.
+TEST_F(KasaForm, TheStoredVouchersDecideWhetherTheDocumentIsPaid)
+{
+    const struct
+    {
+        const char *name;
+        const char *otherVoucher; // stored meanwhile on another workstation; empty: none
+        const char *typed;
+        QDialog::DialogCode result;
+        const char *mark;
+    } cases[] = {
+        {"a part", "", "40", QDialog::Rejected, "1"},
+        {"all of it", "", "100", QDialog::Accepted, "0"},
+        {"the rest, the other paid first", "60", "40", QDialog::Accepted, "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM KP"));
+        exec(QStringLiteral("UPDATE FAKTURY SET ZAPLACONA = 1, WPLACONO_KP = 0"));
+        auto form = open();
+        if (*c.otherVoucher) {
+            ASSERT_TRUE(exec(QStringLiteral("INSERT INTO KP (ID, FAKTURA, KWOTA, DATA) VALUES "
+                                            "('B/KP', 'FV 1/2026', %1, '2026-03-15')")
+                                 .arg(QString::fromLatin1(c.otherVoucher)))
+                            .isEmpty());
+        }
+        edit(*form, "edtWplata0")->setText(QString::fromLatin1(c.typed));
+        form->btnZapiszClick();
+        EXPECT_EQ(form->result(), c.result);
+        EXPECT_EQ(scalar("SELECT ZAPLACONA FROM FAKTURY WHERE NR_FAKTURY = 'FV 1/2026'"),
+                  QString::fromLatin1(c.mark));
     }
 }
 

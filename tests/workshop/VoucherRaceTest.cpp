@@ -3,9 +3,12 @@
 #include "TestDocuments.h"
 
 #include <CashRegisterReceipt.h>
+#include <DocumentDeletion.h>
+#include <FilterPreferences.h>
 #include <Purchaser.h>
 #include <ReleaseDeleter.h>
 #include <Vendor.h>
+#include <StoredDocumentRules.h>
 #include <WorkstationRace.h>
 
 #include <iostream>
@@ -14,6 +17,11 @@
 // after round: either the voucher is stored and the invoice stays (the deletion refused), or
 // the invoice is gone and the voucher refused with a message naming it; never a voucher of a
 // deleted invoice.
+//
+// One workstation rewrites an invoice ("Popraw", a new amount left, "Zapisz") while another
+// stores or deletes one of its vouchers: the part the vouchers pay is always the smaller of
+// their sum and the amount left, the paid mark always says whether they cover it, and the
+// rewrite is either stored or refused as changed meanwhile.
 
 namespace {
 
@@ -22,6 +30,32 @@ using InvoicePtr = std::unique_ptr<TestInvoice, ReleaseDeleter>;
 using invoicerace::roundInvoice;
 using invoicerace::RoundMs;
 using invoicerace::Rounds;
+
+// The paid-amount race: its first rounds store a voucher, the others delete one, while the
+// other workstation rewrites the round's invoice.
+constexpr int PaidRounds = 12;
+constexpr int VoucherStoredRounds = PaidRounds / 2;
+
+// The round's invoice: 123,00 gross and left. A round that stores a voucher starts from a
+// voucher of 100 (unpaid) and adds one of 23; a round that deletes one starts from vouchers
+// of 100 and 23 that paid it (marked paid) and deletes the 23.
+QString paidInvoice(int round)
+{
+    return QStringLiteral("%1/05/2026").arg(round + 1);
+}
+QString addedVoucher(int round)
+{
+    return QStringLiteral("%1/B/KP").arg(round + 1);
+}
+QString deletedVoucher(int round)
+{
+    return QStringLiteral("%1/D/KP").arg(round + 1);
+}
+// What the rewrite leaves to pay: more than the vouchers cover, or less.
+double rewrittenLeft(int round)
+{
+    return round % 2 ? 61.5 : 369;
+}
 
 class VoucherStation : public DocumentsDbTest
 {
@@ -58,6 +92,57 @@ TEST_F(VoucherStation, DISABLED_StoresAVoucher)
         else
             station.report(round, messages.texts().isEmpty() ? QStringLiteral("SILENT")
                                                              : QStringLiteral("TOLD"));
+    }
+}
+
+TEST_F(VoucherStation, DISABLED_RewritesTheRoundsInvoice)
+{
+    if (!joinRace(station))
+        GTEST_SKIP() << "started by a race only";
+    for (int round = 0; round < PaidRounds; ++round) {
+        // "Popraw" a little before the other workstation acts, "Zapisz" around it.
+        station.waitForTick(round, -station.roundMs() / 3);
+        InvoicePtr invoice(makeInvoice(QString(), 0, {}));
+        if (!invoice->load(paidInvoice(round), false)) {
+            station.report(round, QStringLiteral("UNLOADED"));
+            continue;
+        }
+        invoice->getItems()->setLeftToPay(rewrittenLeft(round));
+        station.waitForTick(round, station.shift(round));
+        messages.clear();
+        const bool saved = invoice->save(false);
+        station.report(round, saved ? QStringLiteral("SAVED")
+                                    : QStringLiteral("REFUSED ")
+                                          + messages.texts().join(u' ').replace(u'\n', u' '));
+    }
+}
+
+TEST_F(VoucherStation, DISABLED_StoresOrDeletesAVoucherOfTheRoundsInvoice)
+{
+    if (!joinRace(station))
+        GTEST_SKIP() << "started by a race only";
+    SmartRef<Vendor> vendor = SmartRef<Vendor>::adopt(new Vendor);
+    SmartRef<Purchaser> purchaser = SmartRef<Purchaser>::adopt(new Purchaser);
+    ASSERT_TRUE(vendor->load(QStringLiteral("V1"), false));
+    ASSERT_TRUE(purchaser->load(QStringLiteral("K1"), false));
+    for (int round = 0; round < PaidRounds; ++round) {
+        station.waitForTick(round);
+        messages.clear();
+        if (round < VoucherStoredRounds) {
+            CashRegisterReceipt voucher(addedVoucher(round), paidInvoice(round), vendor.get(),
+                                        purchaser.get(), QDate(2026, 3, 15), QDate(2026, 3, 15),
+                                        QStringLiteral("Łódź"), QStringLiteral("zł"), 23, 0);
+            station.report(round, voucher.post()
+                                      ? QStringLiteral("SAVED")
+                                      : QStringLiteral("REFUSED ")
+                                            + messages.texts().join(u' ').replace(u'\n', u' '));
+        } else {
+            const DocumentDeletionResult result
+                = deleteStoredDocuments(alKP, {deletedVoucher(round)});
+            station.report(round, result.deleted.contains(deletedVoucher(round))
+                                      ? QStringLiteral("DELETED")
+                                      : QStringLiteral("FAILED ") + result.error);
+        }
     }
 }
 
@@ -124,6 +209,90 @@ TEST_F(VoucherRace, AVoucherAndTheDeletionOfItsInvoiceExcludeEachOther)
     // A race that one side always won exercised one order only.
     EXPECT_GT(firstWon, 0);
     EXPECT_GT(secondWon, 0);
+}
+
+class PaidAmountRace : public DocumentsDbTest
+{
+protected:
+    race::Race paidRace{PaidRounds, RoundMs};
+};
+
+TEST_F(PaidAmountRace, ARewriteOfTheInvoiceAndItsVouchersKeepThePaidAmountAndMark)
+{
+    for (int round = 0; round < PaidRounds; ++round) {
+        InvoicePtr invoice(makeInvoice(paidInvoice(round), 0, {{"", "Usługa", 1, 100, "23"}}));
+        invoice->getItems()->setLeftToPay(123);
+        ASSERT_TRUE(invoice->save(true)) << messages.texts().join(u'\n').toStdString();
+        const bool deleting = round >= VoucherStoredRounds;
+        QStringList statements{
+            QStringLiteral("INSERT INTO KP (ID, FAKTURA, KWOTA, DATA) VALUES ('%1/A/KP', '%2', "
+                           "100, '2026-03-15')")
+                .arg(round + 1)
+                .arg(paidInvoice(round))};
+        if (deleting)
+            statements << QStringLiteral("INSERT INTO KP (ID, FAKTURA, KWOTA, DATA) VALUES ('%1', "
+                                         "'%2', 23, '2026-03-15')")
+                              .arg(deletedVoucher(round), paidInvoice(round));
+        statements << QStringLiteral("UPDATE FAKTURY SET WPLACONO_KP = %1, ZAPLACONA = %2 WHERE "
+                                     "NR_FAKTURY = '%3'")
+                          .arg(deleting ? 123 : 100)
+                          .arg(deleting ? 0 : 1)
+                          .arg(paidInvoice(round));
+        for (const QString &sql : statements)
+            ASSERT_EQ(exec(sql), QString()) << sql.toStdString();
+    }
+    moveToServer(paidRace);
+    if (HasFatalFailure())
+        return;
+    race::Race::Outcomes outcomes;
+    paidRace.run(
+        QStringLiteral("VoucherStation.DISABLED_RewritesTheRoundsInvoice"),
+        QStringLiteral("VoucherStation.DISABLED_StoresOrDeletesAVoucherOfTheRoundsInvoice"),
+        outcomes);
+    if (HasFatalFailure())
+        return;
+    int rewritten = 0;
+    int refused = 0;
+    for (int round = 0; round < PaidRounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString number = paidInvoice(round);
+        const QString a = outcomes[QStringLiteral("A")].value(round);
+        const QString b = outcomes[QStringLiteral("B")].value(round);
+        std::cout << "round " << round << ": " << a.toStdString() << " / " << b.toStdString()
+                  << std::endl;
+        // The voucher's side always goes through; the rewrite is stored, or refused because
+        // the voucher changed the paid mark it had loaded.
+        EXPECT_EQ(b, round < VoucherStoredRounds ? QStringLiteral("SAVED")
+                                                 : QStringLiteral("DELETED"));
+        EXPECT_TRUE(a == QStringLiteral("SAVED")
+                    || a == QStringLiteral("REFUSED ") + changedMeanwhileText(number))
+            << a.toStdString();
+        rewritten += a == QStringLiteral("SAVED");
+        refused += a != QStringLiteral("SAVED");
+        const QStringList row
+            = readOnServer(paidRace.login(),
+                           QStringLiteral("SELECT CAST(WPLACONO_KP AS NUMERIC(18,2)) || '|' || "
+                                          "CAST(COALESCE((SELECT SUM(KWOTA) FROM KP WHERE FAKTURA "
+                                          "= F.NR_FAKTURY), 0) AS NUMERIC(18,2)) || '|' || "
+                                          "CAST(POZOSTALO AS NUMERIC(18,2)) || '|' || ZAPLACONA "
+                                          "FROM FAKTURY F WHERE NR_FAKTURY = ?"),
+                           {number})
+                  .split(u'|');
+        ASSERT_EQ(row.size(), 4);
+        const double paidByVouchers = row.at(0).toDouble();
+        const double sum = row.at(1).toDouble();
+        const double left = row.at(2).toDouble();
+        EXPECT_EQ(sum, b == QStringLiteral("SAVED") ? 123.0 : 100.0);
+        EXPECT_EQ(left, a == QStringLiteral("SAVED") ? rewrittenLeft(round) : 123.0);
+        EXPECT_EQ(paidByVouchers, std::min(sum, left));
+        // No mark here was set by hand: the invoice is marked paid exactly when the vouchers
+        // cover what is left.
+        EXPECT_EQ(row.at(3), sum >= left ? QStringLiteral("0") : QStringLiteral("1"))
+            << "paid by vouchers " << row.join(u' ').toStdString();
+    }
+    // A race that one side always won exercised one order only.
+    EXPECT_GT(rewritten, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace

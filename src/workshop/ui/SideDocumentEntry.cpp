@@ -13,12 +13,7 @@
 #include <Purchaser.h>
 #include <TableIndex.h>
 #include <Vendor.h>
-#include <VehicleDatabase.h>
 #include <Weakmethods.h>
-
-#include <Attachment.h>
-#include <Statement.h>
-#include <Transaction.h>
 
 bool showCashVoucherForDocument(QWidget *owner, const QString &documentNumber)
 {
@@ -55,23 +50,6 @@ bool showCashVoucherForDocument(QWidget *owner, const QString &documentNumber)
                    formatFixed(remainingAfterVouchers(invoice), 2),
                    invoice.unpaid == 0 || invoice.remaining == 0);
     return form.exec() == QDialog::Accepted;
-}
-
-bool markDocumentPaid(const QString &documentNumber)
-{
-    QString reason;
-    const bool ok = VehicleDatabase::write(
-        QStringLiteral("markDocumentPaid"),
-        [&](fb::Attachment &db, fb::Transaction &tx) {
-            fb::Statement update(
-                db, tx, QStringLiteral("UPDATE FAKTURY SET ZAPLACONA = 0 WHERE NR_FAKTURY = ?"));
-            update.bind(0, documentNumber);
-            update.execute();
-        },
-        &reason);
-    if (!ok)
-        VehicleDatabase::showWriteFailure(65, reason);
-    return ok;
 }
 
 void showPaymentDemandForDocuments(QWidget *owner, FakturyPrintSettings *printSettings,

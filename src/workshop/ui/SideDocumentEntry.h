@@ -14,13 +14,9 @@ class QWidget;
 
 // "Kasa / KP" for the document of the number in FAKTURY: loads its issuer and customer (the
 // form opens only when both load) and shows the cash-in voucher form. True when the form
-// ended with OK, that is when a voucher was stored and nothing is left to pay: the tab then
-// marks the document paid.
+// ended with OK, that is when a voucher was stored and the document is marked paid (the
+// voucher's save marks it when the vouchers cover what is left).
 bool showCashVoucherForDocument(QWidget *owner, const QString &documentNumber);
-
-// Marks the document of the number paid (ZAPLACONA 0) in one transaction; a refused write
-// is logged and told with message 65 and its cause, and gives false.
-bool markDocumentPaid(const QString &documentNumber);
 
 // "Windykacja" for the selected invoices of the basic list or, with advanceList, of the
 // advance-invoice list, in the list's order; message 85 when none is selected.

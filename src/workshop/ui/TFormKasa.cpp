@@ -1,6 +1,7 @@
 #include "TFormKasa.h"
 #include "ui_TFormKasa.h"
 
+#include <AmountInput.h>
 #include <CashRegisterReceipt.h>
 #include <Converter.h>
 #include <FormUtilities.h>
@@ -13,34 +14,6 @@
 #include <TFormReports.h>
 #include <Vendor.h>
 #include <Weakmethods.h>
-
-#include <QRegularExpression>
-
-namespace {
-
-// A typed amount: digits, blanks between thousands, one decimal comma or point; the points
-// of "1.234,50" group thousands. Nothing for anything else.
-std::optional<double> amountOfText(const QString &text)
-{
-    QString t = text.trimmed();
-    t.remove(u' ');
-    t.remove(QChar(0x00A0));
-    if (t.isEmpty())
-        return 0.0;
-    static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9.,]+$"));
-    if (!shape.match(t).hasMatch())
-        return std::nullopt;
-    if (t.contains(u','))
-        t.remove(u'.');
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
 
 TFormKasa::TFormKasa(QWidget *owner, int documentKind, Vendor *vendor, Purchaser *purchaser,
                      const QString &place, const QDate &issueDate, const QString &documentNumber,
@@ -125,17 +98,25 @@ void TFormKasa::PageControl1Change()
 
 bool TFormKasa::readAmount(const QString &text, const QString &label, double &amount)
 {
-    const std::optional<double> value = amountOfText(text);
-    if (!value || *value < 0 || *value >= 1e14) {
-        const QString cause = QStringLiteral("Pole \"%1\": \"%2\" nie jest kwotą (liczba "
-                                             "nieujemna, najwyżej 14 cyfr przed przecinkiem).")
-                                  .arg(label, text);
+    // An empty field is no payment yet (a voucher of nothing is refused when saved).
+    if (text.trimmed().isEmpty()) {
+        amount = 0;
+        return true;
+    }
+    // A voucher holds whole grosze, read exactly as the ledger reads its amounts.
+    qint64 grosze = 0;
+    QString reason;
+    if (readAmountInGrosze(text, &grosze, &reason) && grosze < 0)
+        reason = QStringLiteral("Kwota \"%1\" jest ujemna; wpłata musi być kwotą dodatnią.")
+                     .arg(text.trimmed());
+    if (!reason.isEmpty()) {
+        const QString cause = QStringLiteral("Pole \"%1\": %2").arg(label, reason);
         if (ILogging *log = getLogging())
             log->error(QStringLiteral("TFormKasa::readAmount ") + cause);
         showMessageBox(mtWarning, cause);
         return false;
     }
-    amount = *value;
+    amount = double(grosze) / 100.0;
     return true;
 }
 
@@ -267,8 +248,11 @@ bool TFormKasa::saveAndOutput(int mode)
         return false;
     if (mode >= 0)
         receipt->prepare(mode, pkSingle);
+    const bool paid = receipt->isDocumentPaid();
     receipt.reset();
-    if (parseAmount(m_ui->edtPaidLeft->text(), 2) == 0)
+    // The stored vouchers decide, not this window's figures: another workstation may have
+    // taken or deleted a payment since the window opened.
+    if (paid)
         accept();
     else
         reject();

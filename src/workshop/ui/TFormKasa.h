@@ -16,8 +16,8 @@ class TFormKasa;
 
 // "Kasa": takes cash from a customer against a cash-in voucher. The first tab pays the
 // document the documents tab selected and stores the voucher; the second prints an unrelated
-// payment and never stores it. Ends with OK only when a voucher was stored and nothing is
-// left to pay.
+// payment and never stores it. Ends with OK only when a voucher was stored and the document
+// is marked paid after it.
 class TFormKasa : public QDialog
 {
     Q_OBJECT
@@ -48,8 +48,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // The amount typed in the field, or nothing (message given) when it is no number or
-    // negative.
+    // The amount typed in the field in whole grosze (a third decimal rounds half up), or
+    // nothing (message given) when it is no number, negative, over 14 digits before the
+    // comma or under half a grosz; an empty field is 0.
     bool readAmount(const QString &text, const QString &label, double &amount);
     // What the user typed into the amount field: leaving it rewrites the text as an amount
     // and would drop letters unseen, so the typed text is read instead while it stands.
