@@ -389,6 +389,9 @@ void TFormMain::loadTabCaptions()
     captions.insert(Ustawienia, translateText(QStringLiteral("Ustawienia")));
     for (int page = 0; page < m_ui->ZakladkaMain->count(); ++page)
         m_ui->ZakladkaMain->setTabVisible(page, captions.contains(page));
+    // A documents page whose tab is shortened to fit the bar is named whole by its tooltip.
+    for (int page = 0; page < m_ui->ZakladkiArchiwum->count(); ++page)
+        m_ui->ZakladkiArchiwum->setTabToolTip(page, m_ui->ZakladkiArchiwum->tabText(page));
 }
 
 void TFormMain::loadColumns()
