@@ -14,6 +14,7 @@
 #include <ReleaseDeleter.h>
 #include <DocumentTypes.h>
 #include <Field.h>
+#include <FormUtilities.h>
 #include <InformationWindows.h>
 #include <MainDocument.h>
 #include <MessageCatalogue.h>

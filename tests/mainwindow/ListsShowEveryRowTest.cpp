@@ -269,19 +269,19 @@ protected:
             ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
         ini->setBool(QStringLiteral("Komunikaty"), QStringLiteral("PaidCheckKsefInfo"), false);
     }
-
-    // Number, paid, left and kind, as one text per row.
-    struct Expected
-    {
-        const char *number;
-        const char *paid;
-        const char *left;
-        const char *kind;
-        const char *leftInCsv;
-    };
 };
 
-const PaidShownAsPaid::Expected kPaidRows[] = {
+// A row as the list and its CSV file show it.
+struct ShownPaid
+{
+    const char *number;
+    const char *paid;
+    const char *left;
+    const char *kind;
+    const char *leftInCsv;
+};
+
+const ShownPaid kPaidRows[] = {
     {"1/03/2026/PAR", "tak", "0,00", "paragon", "0"},
     {"2/03/2026", "tak", "0,00", "faktura", "0"},
     {"3/03/2026", "nie", "150,00", "faktura", "150"},
