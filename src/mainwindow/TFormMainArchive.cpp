@@ -289,12 +289,10 @@ void TFormMain::buildArchiveTab()
     panelLayout->addStretch();
     tabLayout->insertWidget(0, panel);
 
-    // The thirteen page tabs are wider than a small screen. Scrolled tabs lose their way when
-    // pages without rows are hidden (the bar scrolls as if the hidden tabs were there, and its
-    // arrows go dead), so the tabs share the bar's width instead, a long caption shortened in
-    // its middle and whole in its tooltip.
-    m_ui->ZakladkiArchiwum->setUsesScrollButtons(false);
-    m_ui->ZakladkiArchiwum->setElideMode(Qt::ElideMiddle);
+    // The thirteen page tabs are wider than a small screen: they keep their whole captions and
+    // the bar scrolls them with its arrows (see showArchivePagesWithRows for its last tab).
+    m_ui->ZakladkiArchiwum->setUsesScrollButtons(true);
+    m_ui->ZakladkiArchiwum->setElideMode(Qt::ElideNone);
 
     // One grid per page, ending with the untitled note column.
     for (int page = 0; page < kArchivePageCount; ++page) {

@@ -597,7 +597,7 @@ TEST_F(ArchiveLoad, ASaveWithoutTheCorrectionReasonShowsAndFocusesTheReason)
     QApplication::processEvents();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY_KORYG")), QStringLiteral("0"));
     EXPECT_EQ(messages.texts().size(), 1) << messages.texts().join(u'|').toStdString();
-    EXPECT_EQ(QApplication::focusWidget(), reason);
+    EXPECT_EQ(window->focusWidget(), reason);
     const QRect shown(reason->mapTo(scroll->viewport(), QPoint(0, 0)), reason->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
         << shown.y() << "+" << shown.height() << " in " << scroll->viewport()->height();

@@ -729,8 +729,20 @@ protected:
                                                                Qt::FindDirectChildrenOnly);
     }
 
-    // Every shown page, each chosen in turn by a click on its tab, from the first to the last
-    // and back, every other tab staying whole on the bar.
+    // The part of the bar where tabs show: the bar less its scroll arrows.
+    static bool onBar(QTabBar *bar, const QRect &tab)
+    {
+        if (!bar->rect().contains(tab) || tab.width() < 20)
+            return false;
+        for (QToolButton *arrow : bar->findChildren<QToolButton *>())
+            if (arrow->isVisible() && arrow->geometry().intersects(tab))
+                return false;
+        return true;
+    }
+
+    // Every shown page, each chosen in turn by a click on its tab with its whole caption, the
+    // bar's arrows clicked first while the tab is out of sight; from the first to the last page
+    // and back.
     void clickEveryShownTab(const QList<int> &shown)
     {
         QTabBar *bar = pageBar();
@@ -739,14 +751,22 @@ protected:
         for (auto it = shown.crbegin(); it != shown.crend(); ++it)
             order << *it;
         for (int page : order) {
-            SCOPED_TRACE(bar->tabToolTip(page).toStdString());
-            for (int other : shown) {
-                const QRect rect = bar->tabRect(other);
-                EXPECT_TRUE(bar->rect().contains(rect) && rect.width() > 20)
-                    << other << " at " << rect.x() << "+" << rect.width() << " of "
-                    << bar->width();
+            SCOPED_TRACE(bar->tabText(page).toStdString());
+            for (int click = 0; click < 30 && !onBar(bar, bar->tabRect(page)); ++click) {
+                const bool right = bar->tabRect(page).center().x() > bar->width() / 2;
+                QToolButton *arrow = nullptr;
+                for (QToolButton *b : bar->findChildren<QToolButton *>())
+                    if (b->isVisible() && b->arrowType() == (right ? Qt::RightArrow : Qt::LeftArrow))
+                        arrow = b;
+                ASSERT_NE(arrow, nullptr) << "no arrow to the " << (right ? "right" : "left");
+                ASSERT_TRUE(arrow->isEnabled()) << "a dead arrow to the " << (right ? "right" : "left");
+                QTest::mouseClick(arrow, Qt::LeftButton);
+                QApplication::processEvents();
             }
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+            const QRect rect = bar->tabRect(page);
+            ASSERT_TRUE(onBar(bar, rect)) << rect.x() << "+" << rect.width() << " of " << bar->width();
+            EXPECT_GE(rect.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(page)));
+            QTest::mouseClick(bar, Qt::LeftButton, {}, rect.center());
             QApplication::processEvents();
             EXPECT_EQ(window->ZakladkiArchiwum()->currentIndex(), page);
             TDBGridTav *grid = window->activeArchiveGrid();
@@ -791,8 +811,9 @@ protected:
 } // namespace
 
 // With every page holding rows, and with the last pages empty (their tabs hidden, as in a
-// workshop that issues no foreign invoices), each page's tab stays on the bar and chooses its
-// page by a click, and Ctrl+Tab and Ctrl+PgDn go through every shown page in turn.
+// workshop that issues no foreign invoices), each page's tab is reached on the bar, by its
+// arrows where needed, and chooses its page by a click; Ctrl+Tab and Ctrl+PgDn go through
+// every shown page in turn.
 TEST_F(DocumentsPageTabs, EachPageIsChosenByItsTabAndByTheKeyboard)
 {
     if (!here())
@@ -802,10 +823,6 @@ TEST_F(DocumentsPageTabs, EachPageIsChosenByItsTabAndByTheKeyboard)
     ASSERT_EQ(shown.size(), window->ZakladkiArchiwum()->count());
     keepScreenshot(window.get(), QStringLiteral("documents-all-pages"));
     clickEveryShownTab(shown);
-    // A page's whole name is its tab's tooltip, however short the tab.
-    for (int page : shown) {
-        EXPECT_FALSE(pageBar()->tabToolTip(page).isEmpty()) << page;
-    }
     const QList<int> afterFirst = shown.mid(1);
     EXPECT_EQ(keyboardRound(Qt::Key_Tab), afterFirst);
     EXPECT_EQ(keyboardRound(Qt::Key_PageDown), afterFirst);
@@ -816,7 +833,9 @@ TEST_F(DocumentsPageTabs, EachPageIsChosenByItsTabAndByTheKeyboard)
     QApplication::processEvents();
     enterDocuments();
     shown = shownPages();
-    ASSERT_EQ(shown.size(), window->ZakladkiArchiwum()->count() - 3);
+    // The last page's tab stays, its list empty: the bar's scrolling needs its end in place.
+    ASSERT_EQ(shown.size(), window->ZakladkiArchiwum()->count() - 2);
+    EXPECT_TRUE(shown.contains(window->ZakladkiArchiwum()->count() - 1));
     keepScreenshot(window.get(), QStringLiteral("documents-ten-pages"));
     clickEveryShownTab(shown);
     EXPECT_EQ(keyboardRound(Qt::Key_Tab), shown.mid(1));
@@ -843,8 +862,7 @@ TEST_F(DocumentsPageTabs, DropDownMenusOpenByTheirButtons)
                 menu->close();
         });
         QTest::mouseClick(button, Qt::LeftButton);
-        QTest::qWaitFor([&] { return menu != nullptr; }, 1000);
-        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu != nullptr; }, 1000));
         const QRect pressed(button->mapToGlobal(QPoint(0, 0)), button->size());
         const QRect opened = menu->geometry();
         // Under the button, or above it where the screen ends, starting at its left edge.
