@@ -154,8 +154,9 @@ QVariant ArchiveListModel::data(const QModelIndex &index, int role) const
                 }
                 return shown;
             case Qt::DecorationRole:
-                return image && !shown.toString().isEmpty() ? QVariant::fromValue(m_commentImageIcon)
-                                                            : QVariant();
+                return image && !shown.toString().isEmpty()
+                           ? QVariant::fromValue(m_commentImageIcon)
+                           : QVariant();
             case Qt::ToolTipRole:
                 return image && !shown.toString().isEmpty()
                            ? QVariant(QStringLiteral("Uwagi w postaci obrazu"))

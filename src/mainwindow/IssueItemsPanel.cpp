@@ -456,8 +456,7 @@ void TIssueItemsPanel::setupGrid()
         for (int spec = 0; spec < columnCount; ++spec) {
             const int column = m_ui->DBGrid_Pozycje->fieldColumn(
                 QString::fromLatin1(columnSpecs[size_t(spec)].field));
-            shown.emplace_back(column < 0 ? columnCount + spec : header->visualIndex(column),
-                               spec);
+            shown.emplace_back(column < 0 ? columnCount + spec : header->visualIndex(column), spec);
         }
         std::sort(shown.begin(), shown.end());
         for (int i = 0; i < columnCount; ++i)

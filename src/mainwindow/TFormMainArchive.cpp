@@ -318,9 +318,8 @@ void TFormMain::buildArchiveTab()
             auto *inCurrency = named(menu->addAction(QStringLiteral("w walucie")), "btnCurrencies");
             connect(pln, &QAction::triggered, this, &TFormMain::btnPLNClick);
             connect(inCurrency, &QAction::triggered, this, &TFormMain::btnCurrenciesClick);
-            connect(btnZestawienie, &QAbstractButton::clicked, this, [btnZestawienie, menu] {
-                popupUnder(menu, btnZestawienie);
-            });
+            connect(btnZestawienie, &QAbstractButton::clicked, this,
+                    [btnZestawienie, menu] { popupUnder(menu, btnZestawienie); });
             auto *btnRejestr = named(new TBitBtnTav(sheet), "btnRejestr");
             btnRejestr->setText(QStringLiteral("Rejestr sprzedaży"));
             m_ui->layoutPaid0->addWidget(btnRejestr);

@@ -190,10 +190,10 @@ protected:
         QStyleOptionFrame option;
         option.initFrom(m_edit);
         option.rect = m_edit->rect();
-        option.lineWidth = m_edit->hasFrame()
-                               ? m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
-                                                              &option, m_edit)
-                               : 0;
+        option.lineWidth
+            = m_edit->hasFrame()
+                  ? m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_edit)
+                  : 0;
         option.midLineWidth = 0;
         option.state |= QStyle::State_Sunken;
         if (m_edit->isReadOnly())
@@ -205,9 +205,8 @@ protected:
             return false;
         QPainter painter(m_edit);
         m_edit->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, m_edit);
-        painter.setPen(m_edit->palette().color(m_edit->isEnabled() ? QPalette::Active
-                                                                   : QPalette::Disabled,
-                                               QPalette::Text));
+        painter.setPen(m_edit->palette().color(
+            m_edit->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
         painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
                          m_edit->fontMetrics().elidedText(text, Qt::ElideMiddle, room.width()));
         return true;

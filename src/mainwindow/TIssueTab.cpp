@@ -130,8 +130,8 @@ TIssueTab::TIssueTab(QWidget *parent)
                             .width();
         m_ui->cbbIssue->setMinimumWidth(box);
         const QMargins margins = m_ui->layoutKind->contentsMargins();
-        m_ui->gbDocumentType->setMaximumWidth(std::max(
-            m_ui->gbDocumentType->maximumWidth(), box + margins.left() + margins.right() + 8));
+        m_ui->gbDocumentType->setMaximumWidth(std::max(m_ui->gbDocumentType->maximumWidth(),
+                                                       box + margins.left() + margins.right() + 8));
     }
     m_ui->cbbTaxEvent->lineEdit()->setMaxLength(50);
     m_ui->cbbSetVendor->setMaxVisibleItems(14);

@@ -804,8 +804,8 @@ TEST_F(IssueTabTest, ScreenshotsForReview)
         EXPECT_TRUE(
             window->grab().save(shots + QLatin1Char('/') + QString::fromLatin1(shot.file)));
         // The whole tab, also the part below the window that is scrolled to.
-        EXPECT_TRUE(tab()->grab().save(shots + QStringLiteral("/whole-")
-                                       + QString::fromLatin1(shot.file)));
+        EXPECT_TRUE(
+            tab()->grab().save(shots + QStringLiteral("/whole-") + QString::fromLatin1(shot.file)));
     }
 }
 

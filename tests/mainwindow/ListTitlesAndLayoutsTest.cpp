@@ -261,7 +261,8 @@ TEST_F(ListTitlesAndLayouts, TheLedgerAndEventsListsKeepTheUsersColumnsAcrossReq
 TEST_F(ListTitlesAndLayouts, AColumnDraggedByItsTitleKeepsItsPlaceAcrossRefreshAndRestart)
 {
     for (TDBGridTav *grid : window->findChildren<TDBGridTav *>()) {
-        EXPECT_TRUE(grid->horizontalHeader()->sectionsMovable()) << grid->objectName().toStdString();
+        EXPECT_TRUE(grid->horizontalHeader()->sectionsMovable())
+            << grid->objectName().toStdString();
     }
     window->resize(1024, 768);
     window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
@@ -289,11 +290,14 @@ TEST_F(ListTitlesAndLayouts, AColumnDraggedByItsTitleKeepsItsPlaceAcrossRefreshA
     const auto kept = [&](const char *after) {
         SCOPED_TRACE(after);
         TDBGridTav *list = child<TDBGridTav>("dbgrdFaktury0");
-        EXPECT_EQ(list->horizontalHeader()->visualIndex(list->fieldColumn(QStringLiteral("BRUTTO"))), 1);
+        EXPECT_EQ(
+            list->horizontalHeader()->visualIndex(list->fieldColumn(QStringLiteral("BRUTTO"))), 1);
         EXPECT_EQ(list->horizontalHeader()->visualIndex(
                       list->fieldColumn(QStringLiteral("ID_SPRZEDAWCY"))),
                   2);
-        EXPECT_EQ(list->horizontalHeader()->visualIndex(list->fieldColumn(QStringLiteral("NR_FAKTURY"))), 0);
+        EXPECT_EQ(
+            list->horizontalHeader()->visualIndex(list->fieldColumn(QStringLiteral("NR_FAKTURY"))),
+            0);
     };
     QTest::mouseClick(child<QAbstractButton>("btnFakturyPRefresh"), Qt::LeftButton);
     kept("refresh");
@@ -304,7 +308,8 @@ TEST_F(ListTitlesAndLayouts, AColumnDraggedByItsTitleKeepsItsPlaceAcrossRefreshA
     // The CSV file follows the order on screen.
     const QString file = folder.filePath(QStringLiteral("kolejnosc.csv"));
     ASSERT_TRUE(child<TDBGridTav>("dbgrdFaktury0")->ExportToCSVVisibleColumns(file));
-    EXPECT_TRUE(QString::fromUtf8(TempDataFolder::readFile(file)).startsWith(QStringLiteral("Numer;Brutto;Sprzedawca;")));
+    EXPECT_TRUE(QString::fromUtf8(TempDataFolder::readFile(file))
+                    .startsWith(QStringLiteral("Numer;Brutto;Sprzedawca;")));
 }
 
 // Each documents list starts with its number, shown whole however long the numbering scheme
@@ -318,12 +323,18 @@ TEST_F(ListTitlesAndLayouts, EveryDocumentListStartsWithItsWholeNumber)
         const char *grid;
         const char *number;
     } lists[] = {
-        {"dbgrdFaktury0", "NR_FAKTURY"},       {"dbgrdArchiwum20", "NR_FAKTURY"},
-        {"dbgrdFakturyZbiorcze", "NR_FAKTURY"}, {"dbgrdFaktury1", "NR_FAKTURY"},
-        {"dbgrdFaktury7", "NR_FAKTURY"},       {"dbgrdFaktury4", "NR_F_KORYG"},
-        {"dbgrdInvoiceAdvance", "NR_FAKTURY"}, {"dbgrdFaktury3", "NR_FAKTURY"},
-        {"dbgrdFaktury2", "NR_FAKTURY"},       {"dbgrdArchiwumNoty", "NR_NOTY"},
-        {"dbgrdDizadav6", "ID"},               {"dbgrdFakturyZagraniczne", "NR_FAKTURY"},
+        {"dbgrdFaktury0", "NR_FAKTURY"},
+        {"dbgrdArchiwum20", "NR_FAKTURY"},
+        {"dbgrdFakturyZbiorcze", "NR_FAKTURY"},
+        {"dbgrdFaktury1", "NR_FAKTURY"},
+        {"dbgrdFaktury7", "NR_FAKTURY"},
+        {"dbgrdFaktury4", "NR_F_KORYG"},
+        {"dbgrdInvoiceAdvance", "NR_FAKTURY"},
+        {"dbgrdFaktury3", "NR_FAKTURY"},
+        {"dbgrdFaktury2", "NR_FAKTURY"},
+        {"dbgrdArchiwumNoty", "NR_NOTY"},
+        {"dbgrdDizadav6", "ID"},
+        {"dbgrdFakturyZagraniczne", "NR_FAKTURY"},
         {"dbgrdKorygujaceRR", "NR_F_KORYG"},
     };
     for (const auto &list : lists) {

@@ -322,7 +322,8 @@ TEST_F(PaidShownAsPaid, TheListAndItsCsvShowPaidLeftAndKindInWords)
         EXPECT_EQ(left.at(r), QString::fromUtf8(row.left));
         EXPECT_EQ(kinds.at(r), QString::fromUtf8(row.kind));
         // The row clicked, the label above the list says the same amount.
-        const QModelIndex cell = grid->model()->index(r, grid->fieldColumn(QStringLiteral("NR_FAKTURY")));
+        const QModelIndex cell
+            = grid->model()->index(r, grid->fieldColumn(QStringLiteral("NR_FAKTURY")));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
         ASSERT_EQ(grid->currentIndex().row(), r);
         ASSERT_TRUE(label->isVisible());

@@ -343,7 +343,8 @@ SmallestScreen onTheSmallestScreen(const QWidget *window)
     environment.insert(QStringLiteral("GARVANTO_TOUR_CHILD"), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + name});
     EXPECT_TRUE(child.waitForFinished(600000));
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
@@ -726,7 +727,7 @@ protected:
     QTabBar *pageBar() const
     {
         return window->ZakladkiArchiwum()->findChild<QTabBar *>(QString(),
-                                                               Qt::FindDirectChildrenOnly);
+                                                                Qt::FindDirectChildrenOnly);
     }
 
     // The part of the bar where tabs show: the bar less its scroll arrows.
@@ -756,15 +757,18 @@ protected:
                 const bool right = bar->tabRect(page).center().x() > bar->width() / 2;
                 QToolButton *arrow = nullptr;
                 for (QToolButton *b : bar->findChildren<QToolButton *>())
-                    if (b->isVisible() && b->arrowType() == (right ? Qt::RightArrow : Qt::LeftArrow))
+                    if (b->isVisible()
+                        && b->arrowType() == (right ? Qt::RightArrow : Qt::LeftArrow))
                         arrow = b;
                 ASSERT_NE(arrow, nullptr) << "no arrow to the " << (right ? "right" : "left");
-                ASSERT_TRUE(arrow->isEnabled()) << "a dead arrow to the " << (right ? "right" : "left");
+                ASSERT_TRUE(arrow->isEnabled())
+                    << "a dead arrow to the " << (right ? "right" : "left");
                 QTest::mouseClick(arrow, Qt::LeftButton);
                 QApplication::processEvents();
             }
             const QRect rect = bar->tabRect(page);
-            ASSERT_TRUE(onBar(bar, rect)) << rect.x() << "+" << rect.width() << " of " << bar->width();
+            ASSERT_TRUE(onBar(bar, rect))
+                << rect.x() << "+" << rect.width() << " of " << bar->width();
             EXPECT_GE(rect.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(page)));
             QTest::mouseClick(bar, Qt::LeftButton, {}, rect.center());
             QApplication::processEvents();

@@ -36,7 +36,8 @@ void popupUnder(QMenu *menu, QWidget *button)
     // QMenu keeps itself on the screen; where it has no room below, it goes above the button.
     const QRect screen = button->screen()->availableGeometry();
     const int height = menu->sizeHint().height();
-    if (below.y() + height > screen.bottom() && button->mapToGlobal(QPoint(0, 0)).y() - height >= screen.top())
+    if (below.y() + height > screen.bottom()
+        && button->mapToGlobal(QPoint(0, 0)).y() - height >= screen.top())
         menu->popup(button->mapToGlobal(QPoint(0, -height)));
     else
         menu->popup(below);
