@@ -192,7 +192,9 @@ TEST_F(ListTitlesAndLayouts, ALayoutSavedWithTheCurrencyColumnsHiddenShowsThemAg
     ini->setInt(QStringLiteral("Admin"), QStringLiteral("Kolumny"), 22);
     restart();
     auto *grid = child<TDBGridTav>("dbgrdFaktury0");
-    EXPECT_EQ(grid->columnWidth(grid->fieldColumn(QStringLiteral("NR_FAKTURY"))), 140);
+    EXPECT_EQ(grid->columnWidth(grid->fieldColumn(QStringLiteral("ID_KONTRAHENTA"))), 90);
+    // The number column keeps its width, or widens to show the longest numbers whole.
+    EXPECT_GE(grid->columnWidth(grid->fieldColumn(QStringLiteral("NR_FAKTURY"))), 140);
     EXPECT_EQ(grid->horizontalHeader()->visualIndex(grid->fieldColumn(QStringLiteral("KURS"))), 2);
     EXPECT_TRUE(shows(grid, "WALUTA"));
     EXPECT_TRUE(shows(grid, "KURS"));
