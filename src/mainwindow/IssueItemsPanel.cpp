@@ -35,8 +35,12 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -453,6 +457,7 @@ void TIssueItemsPanel::setupGrid()
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->horizontalHeader()->setSectionsClickable(true);
     m_columnWidths = {35, 260, 70, 80, 55, 85, 85, 50, 80, 85, 85, 110, 55, 85, 55, 120, 150};
+    std::iota(m_columnOrder.begin(), m_columnOrder.end(), 0);
     applyColumnLayout();
     // The item list re-reads the table around its bulk changes, which resets the model: the
     // columns, the current cell and the scroll position are put back each time.
@@ -491,6 +496,21 @@ void TIssueItemsPanel::setupGrid()
                                          + QString::fromUtf8(e.what()));
                 }
             });
+    // A column the user dragged elsewhere stays there when the list is read again.
+    connect(grid->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+        if (m_applyingLayout)
+            return;
+        QHeaderView *header = m_ui->DBGrid_Pozycje->horizontalHeader();
+        std::vector<std::pair<int, int>> shown;
+        for (int spec = 0; spec < columnCount; ++spec) {
+            const int column = m_ui->DBGrid_Pozycje->fieldColumn(
+                QString::fromLatin1(columnSpecs[size_t(spec)].field));
+            shown.emplace_back(column < 0 ? columnCount + spec : header->visualIndex(column), spec);
+        }
+        std::sort(shown.begin(), shown.end());
+        for (int i = 0; i < columnCount; ++i)
+            m_columnOrder[size_t(i)] = shown[size_t(i)].second;
+    });
     connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int logical, int, int size) {
                 if (m_applyingLayout)
@@ -530,12 +550,14 @@ void TIssueItemsPanel::applyColumnLayout()
             shown = m_columnMenu->actions().at(spec)->isChecked();
         grid->setColumnHidden(column, !shown);
     }
-    for (int spec = 0; spec < columnCount; ++spec) {
+    int visual = 0;
+    for (int spec : m_columnOrder) {
         const int column = grid->fieldColumn(QString::fromLatin1(columnSpecs[size_t(spec)].field));
         if (column < 0)
             continue;
-        if (header->visualIndex(column) != spec)
-            header->moveSection(header->visualIndex(column), spec);
+        if (header->visualIndex(column) != visual)
+            header->moveSection(header->visualIndex(column), visual);
+        ++visual;
         if (header->sectionSize(column) != m_columnWidths[size_t(spec)])
             header->resizeSection(column, m_columnWidths[size_t(spec)]);
     }

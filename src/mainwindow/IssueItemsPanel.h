@@ -196,6 +196,8 @@ private:
     QStringList m_units;
     double m_previousPaymentsAmount = 0.0;
     std::array<int, columnCount> m_columnWidths{};
+    // The columns in the order the user sees them: designed, or as the user dragged them.
+    std::array<int, columnCount> m_columnOrder{};
     bool m_applyingLayout = false;
     int m_savedRow = -1;
     int m_savedColumn = -1;

@@ -822,11 +822,16 @@ void TFormMain::ZakladkaMainChange()
 void TFormMain::showArchivePagesWithRows()
 {
     const bool navigating = std::exchange(m_navigating, true);
+    // The tab bar scrolls on a small screen, and its scrolling goes wrong when its last tab is
+    // hidden: it takes the hidden tab's empty place for the bar's end, so its arrows go dead
+    // and the tabs right of the chosen one drop out of reach. The last page's tab therefore
+    // stays, over an empty list when there is nothing to show.
+    const int lastPage = int(std::size(kArchivePageTables)) - 1;
     for (int page = 1; page < int(std::size(kArchivePageTables)); ++page) {
         const QString table = QString::fromLatin1(kArchivePageTables[page]);
         const bool rows = tableExists(table)
                           && DataAccessI::exists(QStringLiteral("SELECT FIRST 1 1 FROM ") + table);
-        m_ui->ZakladkiArchiwum->setTabVisible(page, rows);
+        m_ui->ZakladkiArchiwum->setTabVisible(page, rows || page == lastPage);
     }
     m_navigating = navigating;
 }

@@ -59,6 +59,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPolygon>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTimer>
@@ -136,6 +137,9 @@ const char *const kPeriods[] = {"Inne",
                                 "Wszystkie"};
 constexpr int kDefaultPeriod = 5;
 
+// A number as long as the numbering schemes make them: day, month, year, issuer and kind.
+const QString kLongestDocumentNumber = QStringLiteral("01/12/2026/MF/PAR");
+
 QIcon makeNoteIcon()
 {
     QPixmap pixmap(12, 12);
@@ -147,6 +151,22 @@ QIcon makeNoteIcon()
     painter.drawLine(3, 4, 8, 4);
     painter.drawLine(3, 6, 8, 6);
     painter.drawLine(3, 8, 6, 8);
+    return QIcon(pixmap);
+}
+
+// A small framed picture: the document's comment is printed as an image.
+QIcon makeCommentImageIcon()
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(0x3a, 0x58, 0xb7));
+    painter.setBrush(QColor(0xdd, 0xee, 0xff));
+    painter.drawRect(0, 1, 11, 9);
+    painter.setBrush(QColor(0x3a, 0x8a, 0x3a));
+    painter.drawPolygon(QPolygon({QPoint(1, 9), QPoint(5, 4), QPoint(8, 9)}));
+    painter.setBrush(QColor(0xff, 0xc0, 0x20));
+    painter.drawEllipse(QPoint(8, 4), 1, 1);
     return QIcon(pixmap);
 }
 
@@ -269,6 +289,11 @@ void TFormMain::buildArchiveTab()
     panelLayout->addStretch();
     tabLayout->insertWidget(0, panel);
 
+    // The thirteen page tabs are wider than a small screen: they keep their whole captions and
+    // the bar scrolls them with its arrows (see showArchivePagesWithRows for its last tab).
+    m_ui->ZakladkiArchiwum->setUsesScrollButtons(true);
+    m_ui->ZakladkiArchiwum->setElideMode(Qt::ElideNone);
+
     // One grid per page, ending with the untitled note column.
     for (int page = 0; page < kArchivePageCount; ++page) {
         QWidget *sheet = m_ui->ZakladkiArchiwum->widget(page);
@@ -293,10 +318,8 @@ void TFormMain::buildArchiveTab()
             auto *inCurrency = named(menu->addAction(QStringLiteral("w walucie")), "btnCurrencies");
             connect(pln, &QAction::triggered, this, &TFormMain::btnPLNClick);
             connect(inCurrency, &QAction::triggered, this, &TFormMain::btnCurrenciesClick);
-            connect(btnZestawienie, &QAbstractButton::clicked, this, [this, menu] {
-                const QPoint at(m_ui->tabArchiwum0->mapTo(this, QPoint(0, 0)).x() + 104, 80);
-                menu->popup(mapToGlobal(at));
-            });
+            connect(btnZestawienie, &QAbstractButton::clicked, this,
+                    [btnZestawienie, menu] { popupUnder(menu, btnZestawienie); });
             auto *btnRejestr = named(new TBitBtnTav(sheet), "btnRejestr");
             btnRejestr->setText(QStringLiteral("Rejestr sprzedaży"));
             m_ui->layoutPaid0->addWidget(btnRejestr);
@@ -500,6 +523,14 @@ void widenToTitles(TDBGridTav *grid)
     }
 }
 
+// The columns of document numbers show the longest number the numbering schemes make whole,
+// also after a layout saved while they were narrower.
+void fitDocumentNumbers(TDBGridTav *grid)
+{
+    for (const char *field : {"NR_FAKTURY", "NR_F_KORYG", "NR_NOTY", "ID", "FAKTURA"})
+        grid->fitColumnToText(QString::fromLatin1(field), kLongestDocumentNumber);
+}
+
 } // namespace
 
 TDBGridTav *TFormMain::archiveGrid(int page) const
@@ -515,6 +546,7 @@ void TFormMain::bindArchiveGrids()
     if (!module || !m_archiveModels.isEmpty())
         return;
     const QIcon noteIcon = makeNoteIcon();
+    const QIcon commentImageIcon = makeCommentImageIcon();
     for (int page = 0; page < kArchivePageCount; ++page) {
         Dataset *query = module->component(QString::fromLatin1(kArchivePages[page].query));
         TDBGridTav *grid = archiveGrid(page);
@@ -528,6 +560,7 @@ void TFormMain::bindArchiveGrids()
                                  QString::fromUtf8(column.title));
         model->setLogging(m_logging);
         model->setNoteIcon(noteIcon);
+        model->setCommentImageIcon(commentImageIcon);
         model->setColouringSwitch([this] {
             // The settings tab's "koloruj dokumenty w archiwum" when the window has it.
             if (auto *box = findChild<QAbstractButton *>(QStringLiteral("checkKolorujFaktury")))
@@ -554,7 +587,12 @@ void TFormMain::bindArchiveGrids()
         const int column = model->noteColumn();
         grid->horizontalHeader()->resizeSection(column, 18);
         widenToTitles(grid);
+        // Every list starts with its document's number, whatever place the table gives it.
+        const int key = grid->fieldColumn(QString::fromLatin1(kArchivePages[page].keyColumn));
+        if (key >= 0)
+            grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(key), 0);
         loadColumnLayout(grid);
+        fitDocumentNumbers(grid);
     }
     if (Dataset *items = module->component(QStringLiteral("wystawionePozycje"))) {
         auto *grid = findChild<TDBGridTav *>(QStringLiteral("dbgrdWystawionePozycje"));

@@ -15,6 +15,7 @@
 #include <ReleaseDeleter.h>
 #include <DocumentTypes.h>
 #include <Field.h>
+#include <FormUtilities.h>
 #include <InformationWindows.h>
 #include <MainDocument.h>
 #include <MessageCatalogue.h>
@@ -130,10 +131,8 @@ void TFormMain::showCorrectionTypeMenu(int source)
     // The source waits here, not in a hidden menu item, until a type is chosen.
     m_pendingCorrectionSource = source;
     auto *menu = findChild<QMenu *>(QStringLiteral("MenuCorrectionType"));
-    const int height = (source == 1 || source == 3) ? 162 : 81;
-    const QWidget *panel = m_ui->ZakladkiArchiwum;
-    const QPoint at(panel->mapTo(this, QPoint(0, 0)).x() + 104, height);
-    menu->popup(mapToGlobal(at));
+    // The menu opens by the button that asked for it, wherever the row of buttons put it.
+    popupUnder(menu, findChild<QWidget *>(QStringLiteral("btnFakturaKorygujaca")));
 }
 
 void TFormMain::formalDataClick()

@@ -99,6 +99,10 @@ public:
             if (found != m_titles.end())
                 return found->second;
         }
+        // The narrow note column has no title on screen; its tooltip (and a CSV header) names it.
+        if (orientation == Qt::Horizontal && role == Qt::ToolTipRole
+            && fieldOf(section) == QLatin1String("NOTATKA"))
+            return QStringLiteral("Notatka");
         return QIdentityProxyModel::headerData(section, orientation, role);
     }
 

@@ -42,6 +42,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QGridLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -49,6 +50,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -164,6 +167,55 @@ private:
     bool m_sideBySide = true;
 };
 
+// A folder box too narrow for its path shows the path's beginning and end with "…" between
+// them while the user is not typing in it; the whole path is its tooltip. The text itself,
+// which the settings keep, is never shortened.
+class ElidedPathDisplay : public QObject
+{
+public:
+    explicit ElidedPathDisplay(QLineEdit *edit)
+        : QObject(edit)
+        , m_edit(edit)
+    {
+        edit->installEventFilter(this);
+        edit->setToolTip(edit->text());
+        connect(edit, &QLineEdit::textChanged, edit, &QWidget::setToolTip);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_edit || event->type() != QEvent::Paint || m_edit->hasFocus())
+            return false;
+        QStyleOptionFrame option;
+        option.initFrom(m_edit);
+        option.rect = m_edit->rect();
+        option.lineWidth
+            = m_edit->hasFrame()
+                  ? m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_edit)
+                  : 0;
+        option.midLineWidth = 0;
+        option.state |= QStyle::State_Sunken;
+        if (m_edit->isReadOnly())
+            option.state |= QStyle::State_ReadOnly;
+        QRect room = m_edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, m_edit);
+        room = room.marginsRemoved(m_edit->textMargins()).adjusted(2, 0, -2, 0);
+        const QString text = m_edit->text();
+        if (m_edit->fontMetrics().horizontalAdvance(text) <= room.width())
+            return false;
+        QPainter painter(m_edit);
+        m_edit->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, m_edit);
+        painter.setPen(m_edit->palette().color(
+            m_edit->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                         m_edit->fontMetrics().elidedText(text, Qt::ElideMiddle, room.width()));
+        return true;
+    }
+
+private:
+    QLineEdit *m_edit;
+};
+
 } // namespace
 
 void TFormMain::setupSettingsTab()
@@ -232,6 +284,10 @@ void TFormMain::setupSettingsTab()
     connect(ui->checkWhiteList, &TCheckBoxTav::OnClick, this, &TFormMain::checkWhiteListClick);
     connect(ui->chkAutoPDF, &TCheckBoxTav::OnClick, this, &TFormMain::chkAutoPDFClick);
     connect(ui->edtPDFPath, &QLineEdit::textChanged, this, &TFormMain::edtPDFPathChange);
+    for (QLineEdit *folder :
+         {static_cast<QLineEdit *>(ui->edtPDFPath), static_cast<QLineEdit *>(ui->edtArchiwizacja),
+          static_cast<QLineEdit *>(ui->edtManualDbArchivizationPath)})
+        new ElidedPathDisplay(folder);
     connect(ui->btnPathPdf, &QAbstractButton::clicked, this, &TFormMain::btnPathPdfClick);
     connect(ui->rgWydrukNaPapierze, &TRadioGroupTav::OnClick, this,
             &TFormMain::rgWydrukNaPapierzeClick);

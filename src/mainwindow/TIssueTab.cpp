@@ -25,9 +25,16 @@
 #include <Dataset.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -108,6 +115,24 @@ TIssueTab::TIssueTab(QWidget *parent)
     m_ui->cbbSetPaymentDate->setCurrentText(QStringLiteral("Zgodnie z umową"));
     m_ui->cbbSellerSignature->lineEdit()->setMaxLength(50);
     m_ui->cbbIssue->lineEdit()->setMaxLength(50);
+    // The goods issue's subtypes are shown whole: the kind's panel widens for the longest.
+    {
+        QFontMetrics metrics(m_ui->cbbIssue->font());
+        int widest = 0;
+        for (int i = 0; i < m_ui->cbbIssue->count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(m_ui->cbbIssue->itemText(i)));
+        QStyleOptionComboBox option;
+        option.initFrom(m_ui->cbbIssue);
+        option.editable = true;
+        const int box = m_ui->cbbIssue->style()
+                            ->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                               QSize(widest + 8, metrics.height()), m_ui->cbbIssue)
+                            .width();
+        m_ui->cbbIssue->setMinimumWidth(box);
+        const QMargins margins = m_ui->layoutKind->contentsMargins();
+        m_ui->gbDocumentType->setMaximumWidth(std::max(m_ui->gbDocumentType->maximumWidth(),
+                                                       box + margins.left() + margins.right() + 8));
+    }
     m_ui->cbbTaxEvent->lineEdit()->setMaxLength(50);
     m_ui->cbbSetVendor->setMaxVisibleItems(14);
     m_ui->cbbSetPurchaserGroup->addItem(kAllPurchasersLabel);

@@ -143,9 +143,13 @@ std::unique_ptr<ReportComponent> buildList(const ListSpec &spec)
         model.bands.push_back(band);
     }
     {
+        // The column titles head the rows: under the report's title on the first page, at the
+        // top of every later page. A page header would print them above the title.
         ReportBand band;
-        band.kind = ReportBandKind::PageHeader;
-        band.name = QStringLiteral("PageHeader1");
+        band.kind = ReportBandKind::DataHeader;
+        band.name = QStringLiteral("ColumnHeader1");
+        band.masterBand = pn::MasterDataItems;
+        band.reprintOnNewPage = true;
         band.height = 30;
         for (size_t i = 0; i < spec.columns.size(); ++i) {
             ReportObject o = memo(QStringLiteral("lbl") + QString::fromLatin1(spec.columns[i].name),

@@ -40,6 +40,8 @@
 
 #include <ostream>
 #include <QTest>
+#include <QScrollBar>
+#include <QScrollArea>
 
 // Readable values in failure messages.
 static void PrintTo(const QString &text, std::ostream *out)
@@ -657,6 +659,40 @@ TEST_F(ArchiveLoad, AZeroedValueCorrectionIsIssuedAndLoadedAgain)
     EXPECT_EQ(child<QLineEdit>("edtReasonOfCorrection")->text(), QStringLiteral("zwrot"));
     EXPECT_TRUE(tab->isDocumentStored());
     EXPECT_NE(window->correctionBase(), nullptr);
+}
+
+// A correction saved without its required reason stops on the reason: at 1024 x 768 the issue
+// tab scrolls, and the reason box is brought into sight and has the focus.
+TEST_F(ArchiveLoad, ASaveWithoutTheCorrectionReasonShowsAndFocusesTheReason)
+{
+    window->resize(1024, 768);
+    issueInvoice();
+    if (HasFatalFailure())
+        return;
+    selectInvoices({"1/03/2026"});
+    window->showCorrectionTypeMenu(1);
+    auto *menu = child<QMenu>("MenuCorrectionType");
+    menu->hide();
+    messages.queueAnswer(mrNo);
+    menu->findChild<QAction *>(QStringLiteral("items"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
+    auto *scroll = child<QScrollArea>("scrollIssueTab");
+    auto *reason = child<QLineEdit>("edtReasonOfCorrection");
+    ASSERT_TRUE(reason->isVisible());
+    ASSERT_TRUE(reason->text().isEmpty());
+    // The user stands at the bottom of the tab, by the save button.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    messages.clear();
+    QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY_KORYG")), QStringLiteral("0"));
+    EXPECT_EQ(messages.texts().size(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(window->focusWidget(), reason);
+    const QRect shown(reason->mapTo(scroll->viewport(), QPoint(0, 0)), reason->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+        << shown.y() << "+" << shown.height() << " in " << scroll->viewport()->height();
 }
 
 // The documents tab with its commands on the invoice, goods-issue and corrections pages, and

@@ -783,7 +783,7 @@ TEST_F(IssueTabTest, ScreenshotsForReview)
     if (shots.isEmpty())
         GTEST_SKIP() << "GARVANTO_SCREENSHOT_DIR not set";
     QDir().mkpath(shots);
-    window->resize(1280, 900);
+    window->resize(1024, 768);
     tab()->selectIssueVendor(QStringLiteral("V1"));
     tab()->selectIssuePurchaser(QStringLiteral("K1"));
     struct Shot
@@ -794,7 +794,8 @@ TEST_F(IssueTabTest, ScreenshotsForReview)
     };
     for (const Shot &shot :
          {Shot{"issue-vat-invoice.png", 0, 0}, Shot{"issue-correction.png", 0, 2},
-          Shot{"issue-eu-invoice.png", 8, 0}}) {
+          Shot{"issue-eu-invoice.png", 8, 0}, Shot{"issue-receipt.png", 7, 0},
+          Shot{"issue-goods-issue.png", 16, 0}}) {
         types().type = shot.type;
         types().correctionKind = shot.correctionKind;
         types().correctionSubtype = shot.correctionKind;
@@ -802,6 +803,9 @@ TEST_F(IssueTabTest, ScreenshotsForReview)
         QApplication::processEvents();
         EXPECT_TRUE(
             window->grab().save(shots + QLatin1Char('/') + QString::fromLatin1(shot.file)));
+        // The whole tab, also the part below the window that is scrolled to.
+        EXPECT_TRUE(
+            tab()->grab().save(shots + QStringLiteral("/whole-") + QString::fromLatin1(shot.file)));
     }
 }
 

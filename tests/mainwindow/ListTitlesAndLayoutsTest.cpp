@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QApplication>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -191,7 +192,9 @@ TEST_F(ListTitlesAndLayouts, ALayoutSavedWithTheCurrencyColumnsHiddenShowsThemAg
     ini->setInt(QStringLiteral("Admin"), QStringLiteral("Kolumny"), 22);
     restart();
     auto *grid = child<TDBGridTav>("dbgrdFaktury0");
-    EXPECT_EQ(grid->columnWidth(grid->fieldColumn(QStringLiteral("NR_FAKTURY"))), 140);
+    EXPECT_EQ(grid->columnWidth(grid->fieldColumn(QStringLiteral("ID_KONTRAHENTA"))), 90);
+    // The number column keeps its width, or widens to show the longest numbers whole.
+    EXPECT_GE(grid->columnWidth(grid->fieldColumn(QStringLiteral("NR_FAKTURY"))), 140);
     EXPECT_EQ(grid->horizontalHeader()->visualIndex(grid->fieldColumn(QStringLiteral("KURS"))), 2);
     EXPECT_TRUE(shows(grid, "WALUTA"));
     EXPECT_TRUE(shows(grid, "KURS"));
@@ -251,6 +254,101 @@ TEST_F(ListTitlesAndLayouts, TheLedgerAndEventsListsKeepTheUsersColumnsAcrossReq
             EXPECT_NE(ledger->model()->headerData(column, Qt::Horizontal).toString(),
                       ledger->fieldName(column));
         }
+    }
+}
+
+// Every list of the window lets its columns be dragged; a column dragged in the documents list
+// by its title stays where it was put when the list is read again and after the program is
+// closed and started again (the older layout files still load: the test above).
+TEST_F(ListTitlesAndLayouts, AColumnDraggedByItsTitleKeepsItsPlaceAcrossRefreshAndRestart)
+{
+    for (TDBGridTav *grid : window->findChildren<TDBGridTav *>()) {
+        EXPECT_TRUE(grid->horizontalHeader()->sectionsMovable())
+            << grid->objectName().toStdString();
+    }
+    window->resize(1024, 768);
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+    QApplication::processEvents();
+    auto *grid = child<TDBGridTav>("dbgrdFaktury0");
+    QHeaderView *header = grid->horizontalHeader();
+    ASSERT_TRUE(header->isVisible());
+    const int gross = grid->fieldColumn(QStringLiteral("BRUTTO"));
+    const int seller = grid->fieldColumn(QStringLiteral("ID_SPRZEDAWCY"));
+    ASSERT_EQ(header->visualIndex(seller), 1);
+    ASSERT_GT(header->visualIndex(gross), 2);
+    // "Brutto" dragged by its title onto the left half of "Sprzedawca".
+    QWidget *titles = header->viewport();
+    const int y = header->height() / 2;
+    const QPoint from(header->sectionViewportPosition(gross) + header->sectionSize(gross) / 2, y);
+    const QPoint to(header->sectionViewportPosition(seller) + 3, y);
+    ASSERT_TRUE(titles->rect().contains(from));
+    QTest::mousePress(titles, Qt::LeftButton, {}, from);
+    QTest::mouseMove(titles, from - QPoint(QApplication::startDragDistance() + 2, 0));
+    QTest::mouseMove(titles, to);
+    QTest::mouseRelease(titles, Qt::LeftButton, {}, to);
+    ASSERT_EQ(header->visualIndex(gross), 1);
+    ASSERT_EQ(header->visualIndex(seller), 2);
+
+    const auto kept = [&](const char *after) {
+        SCOPED_TRACE(after);
+        TDBGridTav *list = child<TDBGridTav>("dbgrdFaktury0");
+        EXPECT_EQ(
+            list->horizontalHeader()->visualIndex(list->fieldColumn(QStringLiteral("BRUTTO"))), 1);
+        EXPECT_EQ(list->horizontalHeader()->visualIndex(
+                      list->fieldColumn(QStringLiteral("ID_SPRZEDAWCY"))),
+                  2);
+        EXPECT_EQ(
+            list->horizontalHeader()->visualIndex(list->fieldColumn(QStringLiteral("NR_FAKTURY"))),
+            0);
+    };
+    QTest::mouseClick(child<QAbstractButton>("btnFakturyPRefresh"), Qt::LeftButton);
+    kept("refresh");
+    restart();
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+    QApplication::processEvents();
+    kept("restart");
+    // The CSV file follows the order on screen.
+    const QString file = folder.filePath(QStringLiteral("kolejnosc.csv"));
+    ASSERT_TRUE(child<TDBGridTav>("dbgrdFaktury0")->ExportToCSVVisibleColumns(file));
+    EXPECT_TRUE(QString::fromUtf8(TempDataFolder::readFile(file))
+                    .startsWith(QStringLiteral("Numer;Brutto;Sprzedawca;")));
+}
+
+// Each documents list starts with its number, shown whole however long the numbering scheme
+// makes it, the advance list too; so does the accounting-note archive.
+TEST_F(ListTitlesAndLayouts, EveryDocumentListStartsWithItsWholeNumber)
+{
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+    QApplication::processEvents();
+    const struct
+    {
+        const char *grid;
+        const char *number;
+    } lists[] = {
+        {"dbgrdFaktury0", "NR_FAKTURY"},
+        {"dbgrdArchiwum20", "NR_FAKTURY"},
+        {"dbgrdFakturyZbiorcze", "NR_FAKTURY"},
+        {"dbgrdFaktury1", "NR_FAKTURY"},
+        {"dbgrdFaktury7", "NR_FAKTURY"},
+        {"dbgrdFaktury4", "NR_F_KORYG"},
+        {"dbgrdInvoiceAdvance", "NR_FAKTURY"},
+        {"dbgrdFaktury3", "NR_FAKTURY"},
+        {"dbgrdFaktury2", "NR_FAKTURY"},
+        {"dbgrdArchiwumNoty", "NR_NOTY"},
+        {"dbgrdDizadav6", "ID"},
+        {"dbgrdFakturyZagraniczne", "NR_FAKTURY"},
+        {"dbgrdKorygujaceRR", "NR_F_KORYG"},
+    };
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.grid);
+        auto *grid = child<TDBGridTav>(list.grid);
+        const int number = grid->fieldColumn(QString::fromLatin1(list.number));
+        ASSERT_GE(number, 0);
+        EXPECT_EQ(grid->horizontalHeader()->visualIndex(number), 0);
+        QFont bold = grid->font();
+        bold.setBold(true);
+        EXPECT_GT(grid->columnWidth(number),
+                  QFontMetrics(bold).horizontalAdvance(QStringLiteral("01/12/2026/MF/PAR")) + 4);
     }
 }
 

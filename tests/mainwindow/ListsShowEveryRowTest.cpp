@@ -6,13 +6,20 @@
 #include <TEditTav.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -219,5 +226,144 @@ TEST_F(ListsShowEveryRow, EachSearchBoxEmptiedListsEveryRowAgain)
         ASSERT_TRUE(child<QLineEdit>(c.box)->text().isEmpty());
         QTest::qWait(200);
         EXPECT_EQ(shown(grid, c.field, int(before.size())), before);
+    }
+}
+
+namespace {
+
+// Documents whose stored codes the basic list shows in words: the paid flag holds 0 for a
+// paid document, the amount left is stored as it stood when the document was issued, and cash
+// vouchers (KP) are kept beside it.
+class PaidShownAsPaid : public MainWindowTest
+{
+protected:
+    void beforeInitAfterLogin() override
+    {
+        for (const char *sql : {
+                 // A paid receipt: nothing is left, though 123 was left when it was issued.
+                 "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+                 "DATA_PL, ZAPLACONA, RODZAJ, WALUTA, BRUTTO, WPLACONO, POZOSTALO, WPLACONO_KP) "
+                 "VALUES ('1/03/2026/PAR', 'V1', 'K1', '2026-03-02', '2026-03-02', 0, 7, 'zł', "
+                 "123, 0, 123, 0)",
+                 // Paid in full by a voucher.
+                 "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+                 "DATA_PL, ZAPLACONA, RODZAJ, WALUTA, BRUTTO, WPLACONO, POZOSTALO, WPLACONO_KP) "
+                 "VALUES ('2/03/2026', 'V1', 'K1', '2026-03-03', '2026-03-10', 0, 0, 'zł', 123, "
+                 "0, 123, 123)",
+                 // Unpaid: 200 left at issue, 50 brought by a voucher since.
+                 "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+                 "DATA_PL, ZAPLACONA, RODZAJ, WALUTA, BRUTTO, WPLACONO, POZOSTALO, WPLACONO_KP) "
+                 "VALUES ('3/03/2026', 'V1', 'K2', '2026-03-04', '2026-03-20', 1, 0, 'zł', 250, "
+                 "50, 200, 50)",
+                 // Unpaid EU invoice, 20 of its 100 paid at issue, no voucher.
+                 "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+                 "DATA_PL, ZAPLACONA, RODZAJ, WALUTA, BRUTTO, WPLACONO, POZOSTALO, WPLACONO_KP) "
+                 "VALUES ('4/03/2026', 'V1', 'K1', '2026-03-05', '2026-03-20', 1, 8, 'zł', 100, "
+                 "20, 80, 0)",
+                 // Unpaid, vouchers beyond what was left: nothing is left, never below zero.
+                 "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+                 "DATA_PL, ZAPLACONA, RODZAJ, WALUTA, BRUTTO, WPLACONO, POZOSTALO, WPLACONO_KP) "
+                 "VALUES ('5/03/2026', 'V1', 'K1', '2026-03-06', '2026-03-20', 1, 0, 'zł', 100, "
+                 "0, 100, 130)",
+             })
+            ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+        ini->setBool(QStringLiteral("Komunikaty"), QStringLiteral("PaidCheckKsefInfo"), false);
+    }
+};
+
+// A row as the list and its CSV file show it.
+struct ShownPaid
+{
+    const char *number;
+    const char *paid;
+    const char *left;
+    const char *kind;
+    const char *leftInCsv;
+};
+
+const ShownPaid kPaidRows[] = {
+    {"1/03/2026/PAR", "tak", "0,00", "paragon", "0"},
+    {"2/03/2026", "tak", "0,00", "faktura", "0"},
+    {"3/03/2026", "nie", "150,00", "faktura", "150"},
+    {"4/03/2026", "nie", "80,00", "faktura unijna", "80"},
+    {"5/03/2026", "nie", "0,00", "faktura", "0"},
+};
+
+} // namespace
+
+// "Zapłacona" reads as a person means it, "Pozostało" is what the label above the list says is
+// left after payments and vouchers, and "Rodzaj" names the kind: in the grid at 1024 x 768, row
+// by row as the user clicks it, and in the CSV file written from the list's button.
+TEST_F(PaidShownAsPaid, TheListAndItsCsvShowPaidLeftAndKindInWords)
+{
+    window->resize(1024, 768);
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+    QCoreApplication::processEvents();
+    TDBGridTav *grid = window->activeArchiveGrid();
+    ASSERT_EQ(grid->objectName(), QStringLiteral("dbgrdFaktury0"));
+    const int rowCount = int(std::size(kPaidRows));
+    // A column beyond the grid's right edge is scrolled to, as a person scrolls to it.
+    const auto column = [&](const char *field) {
+        grid->scrollTo(grid->model()->index(0, grid->fieldColumn(QString::fromLatin1(field))));
+        QCoreApplication::processEvents();
+        return shownRows(grid, field, rowCount);
+    };
+    const QStringList paid = column("ZAPLACONA");
+    const QStringList left = column("POZOSTALO");
+    const QStringList kinds = column("RODZAJ");
+    const QStringList numbers = column("NR_FAKTURY");
+    ASSERT_EQ(numbers.size(), rowCount);
+    auto *label = child<QLabel>("lblKpRemaining");
+    for (const auto &row : kPaidRows) {
+        SCOPED_TRACE(row.number);
+        const int r = int(numbers.indexOf(QString::fromUtf8(row.number)));
+        ASSERT_GE(r, 0);
+        EXPECT_EQ(paid.at(r), QString::fromUtf8(row.paid));
+        EXPECT_EQ(left.at(r), QString::fromUtf8(row.left));
+        EXPECT_EQ(kinds.at(r), QString::fromUtf8(row.kind));
+        // The row clicked, the label above the list says the same amount.
+        const QModelIndex cell
+            = grid->model()->index(r, grid->fieldColumn(QStringLiteral("NR_FAKTURY")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        ASSERT_EQ(grid->currentIndex().row(), r);
+        ASSERT_TRUE(label->isVisible());
+        EXPECT_EQ(label->text(), QString::fromUtf8(row.left));
+    }
+
+    const QString file = folder.filePath(QStringLiteral("dokumenty.csv"));
+    QTimer::singleShot(5000, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    QTimer::singleShot(0, [file] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    auto *csvButton = child<QAbstractButton>("sbtnExportToCsv");
+    ASSERT_TRUE(csvButton->isVisible() && csvButton->isEnabled());
+    QTest::mouseClick(csvButton, Qt::LeftButton);
+    const QStringList lines = QString::fromUtf8(TempDataFolder::readFile(file))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), rowCount + 1);
+    const QStringList header = lines.first().split(u';');
+    const qsizetype number = header.indexOf(QStringLiteral("Numer"));
+    const qsizetype paidAt = header.indexOf(QStringLiteral("Zapłacona"));
+    const qsizetype leftAt = header.indexOf(QStringLiteral("Pozostało"));
+    const qsizetype kindAt = header.indexOf(QStringLiteral("Rodzaj"));
+    ASSERT_TRUE(number >= 0 && paidAt >= 0 && leftAt >= 0 && kindAt >= 0)
+        << lines.first().toStdString();
+    for (const auto &row : kPaidRows) {
+        SCOPED_TRACE(row.number);
+        const auto line = std::find_if(lines.begin() + 1, lines.end(), [&](const QString &l) {
+            return l.split(u';').at(number) == QString::fromUtf8(row.number);
+        });
+        ASSERT_NE(line, lines.end());
+        const QStringList fields = line->split(u';');
+        ASSERT_EQ(fields.size(), header.size()) << line->toStdString();
+        EXPECT_EQ(fields.at(paidAt), QString::fromUtf8(row.paid));
+        EXPECT_EQ(fields.at(leftAt), QString::fromUtf8(row.leftInCsv));
+        EXPECT_EQ(fields.at(kindAt), QString::fromUtf8(row.kind));
     }
 }

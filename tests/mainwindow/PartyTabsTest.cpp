@@ -431,6 +431,24 @@ TEST_F(PartyTabsTest, ListPrintoutsArePreviewedFromTheirTabs)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
+namespace {
+
+// The fields of one CSV line: separators inside quotes do not count.
+int csvFieldCount(const QString &line)
+{
+    int fields = 0;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u';' && !quoted)
+            ++fields;
+    }
+    return fields;
+}
+
+} // namespace
+
 // Each tab exports its grid's visible columns from its CSV button, offers the export and the
 // note editor in its grid's menu, and keeps a note typed in the editor.
 TEST_F(PartyTabsTest, CsvExportAndNotesOfEachTab)
@@ -484,9 +502,17 @@ TEST_F(PartyTabsTest, CsvExportAndNotesOfEachTab)
         QTest::mouseClick(child<QAbstractButton>(c.csvButton), Qt::LeftButton);
         QFile written(file);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << file.toStdString();
-        const QString header = QString::fromUtf8(written.readLine());
+        const QStringList lines = QString::fromUtf8(written.readAll())
+                                      .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_GT(lines.size(), 1);
+        const QString header = lines.first();
         EXPECT_TRUE(header.startsWith(QStringLiteral("Identyfikator;"))) << header.toStdString();
-        EXPECT_GT(written.readAll().count('\n'), 0);
+        // The untitled note column is named in the header, and every row has the header's
+        // fields.
+        EXPECT_TRUE(header.endsWith(QStringLiteral(";Notatka;"))) << header.toStdString();
+        for (const QString &line : lines) {
+            EXPECT_EQ(csvFieldCount(line), csvFieldCount(header)) << line.toStdString();
+        }
         EXPECT_EQ(messages.texts(),
                   QStringList{QStringLiteral("Dane zostały zapisane do pliku:\n") + file});
 

@@ -36,6 +36,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -303,6 +304,54 @@ QStringList layoutFaults(QWidget *window)
     return faults;
 }
 
+// Where a test that needs the smallest screen runs.
+enum class SmallestScreen { Here, RanInChild, Unavailable };
+
+// A screen at least 1024 x 768 runs the test here. On a smaller one under the offscreen
+// platform the test runs again, alone, in a child whose screen is 1024 x 768, and its result is
+// this test's; under another platform it cannot run.
+SmallestScreen onTheSmallestScreen(const QWidget *window)
+{
+    const QRect screen = window->screen()->availableGeometry();
+    if (screen.width() >= kScreen.width() && screen.height() >= kScreen.height())
+        return SmallestScreen::Here;
+    if (qEnvironmentVariableIsSet("GARVANTO_TOUR_CHILD")) {
+        ADD_FAILURE() << "the child's screen is " << screen.width() << "x" << screen.height();
+        return SmallestScreen::RanInChild;
+    }
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        return SmallestScreen::Unavailable;
+    QTemporaryDir config;
+    EXPECT_TRUE(config.isValid());
+    const QString file = config.filePath(QStringLiteral("screen.json"));
+    QFile json(file);
+    EXPECT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(QStringLiteral("{\"screens\": [{\"name\": \"small\", \"x\": 0, \"y\": 0, "
+                              "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                              "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                   .arg(kScreen.width())
+                   .arg(kScreen.height())
+                   .toUtf8());
+    json.close();
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString name = QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.')
+                         + QString::fromUtf8(test->name());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       QStringLiteral("offscreen:configfile=") + file);
+    environment.insert(QStringLiteral("GARVANTO_TOUR_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + name});
+    EXPECT_TRUE(child.waitForFinished(600000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    return SmallestScreen::RanInChild;
+}
+
 // Set GARVANTO_SCREENSHOT_DIR to keep a picture of every window and tab the tour meets.
 void keepScreenshot(QWidget *widget, const QString &name)
 {
@@ -562,41 +611,15 @@ protected:
 // gives a smaller one.
 TEST_F(WindowTour, EveryTabAndTheWindowsItOpensAreWholeOnASmallScreen)
 {
-    const QRect screen = window->screen()->availableGeometry();
-    const bool smallerScreen
-        = screen.width() < kScreen.width() || screen.height() < kScreen.height();
-    if (smallerScreen && !qEnvironmentVariableIsSet("GARVANTO_TOUR_CHILD")) {
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            GTEST_SKIP() << "the screen is not " << kScreen.width() << "x" << kScreen.height();
-        QTemporaryDir config;
-        ASSERT_TRUE(config.isValid());
-        const QString file = config.filePath(QStringLiteral("screen.json"));
-        QFile json(file);
-        ASSERT_TRUE(json.open(QIODevice::WriteOnly));
-        json.write(QStringLiteral("{\"screens\": [{\"name\": \"small\", \"x\": 0, \"y\": 0, "
-                                  "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
-                                  "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
-                       .arg(kScreen.width())
-                       .arg(kScreen.height())
-                       .toUtf8());
-        json.close();
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                           QStringLiteral("offscreen:configfile=") + file);
-        environment.insert(QStringLiteral("GARVANTO_TOUR_CHILD"), QStringLiteral("1"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=WindowTour.*")});
-        ASSERT_TRUE(child.waitForFinished(600000));
-        const QString output = QString::fromUtf8(child.readAll());
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    switch (onTheSmallestScreen(window.get())) {
+    case SmallestScreen::Unavailable:
+        GTEST_SKIP() << "the screen is not " << kScreen.width() << "x" << kScreen.height();
+    case SmallestScreen::RanInChild:
         return;
+    case SmallestScreen::Here:
+        break;
     }
     // A larger screen (a person's, under a window manager) is toured the same way.
-    ASSERT_FALSE(smallerScreen) << screen.width() << "x" << screen.height();
 
     window->showMaximized();
     QApplication::processEvents();
@@ -667,4 +690,189 @@ TEST_F(WindowTour, EveryTabAndTheWindowsItOpensAreWholeOnASmallScreen)
     if (!qEnvironmentVariableIsEmpty("GARVANTO_TOUR_LIST"))
         for (const QString &opened : opened_)
             std::cout << "opened: " << opened.toStdString() << std::endl;
+}
+
+namespace {
+
+// The documents tab's row of page tabs as the user sees it at 1024 x 768.
+class DocumentsPageTabs : public WindowTour
+{
+protected:
+    void SetUp() override
+    {
+        WindowTour::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_where = onTheSmallestScreen(window.get());
+        if (m_where == SmallestScreen::Unavailable)
+            GTEST_SKIP() << "the screen is not " << kScreen.width() << "x" << kScreen.height();
+        if (m_where != SmallestScreen::Here)
+            return;
+        window->resize(kScreen);
+        QApplication::processEvents();
+        ASSERT_EQ(window->size(), kScreen);
+    }
+
+    // The user's choice of the documents tab, which shows the pages holding rows.
+    void enterDocuments()
+    {
+        QTabBar *mainBar = window->ZakladkaMain()->findChild<QTabBar *>();
+        ASSERT_NE(mainBar, nullptr);
+        const int tab = TFormMain::Archiwum;
+        QTest::mouseClick(mainBar, Qt::LeftButton, {}, mainBar->tabRect(tab).center());
+        QApplication::processEvents();
+        ASSERT_EQ(window->ZakladkaMain()->currentIndex(), tab);
+    }
+
+    QTabBar *pageBar() const
+    {
+        return window->ZakladkiArchiwum()->findChild<QTabBar *>(QString(),
+                                                                Qt::FindDirectChildrenOnly);
+    }
+
+    // The part of the bar where tabs show: the bar less its scroll arrows.
+    static bool onBar(QTabBar *bar, const QRect &tab)
+    {
+        if (!bar->rect().contains(tab) || tab.width() < 20)
+            return false;
+        for (QToolButton *arrow : bar->findChildren<QToolButton *>())
+            if (arrow->isVisible() && arrow->geometry().intersects(tab))
+                return false;
+        return true;
+    }
+
+    // Every shown page, each chosen in turn by a click on its tab with its whole caption, the
+    // bar's arrows clicked first while the tab is out of sight; from the first to the last page
+    // and back.
+    void clickEveryShownTab(const QList<int> &shown)
+    {
+        QTabBar *bar = pageBar();
+        ASSERT_NE(bar, nullptr);
+        QList<int> order = shown;
+        for (auto it = shown.crbegin(); it != shown.crend(); ++it)
+            order << *it;
+        for (int page : order) {
+            SCOPED_TRACE(bar->tabText(page).toStdString());
+            for (int click = 0; click < 30 && !onBar(bar, bar->tabRect(page)); ++click) {
+                const bool right = bar->tabRect(page).center().x() > bar->width() / 2;
+                QToolButton *arrow = nullptr;
+                for (QToolButton *b : bar->findChildren<QToolButton *>())
+                    if (b->isVisible()
+                        && b->arrowType() == (right ? Qt::RightArrow : Qt::LeftArrow))
+                        arrow = b;
+                ASSERT_NE(arrow, nullptr) << "no arrow to the " << (right ? "right" : "left");
+                ASSERT_TRUE(arrow->isEnabled())
+                    << "a dead arrow to the " << (right ? "right" : "left");
+                QTest::mouseClick(arrow, Qt::LeftButton);
+                QApplication::processEvents();
+            }
+            const QRect rect = bar->tabRect(page);
+            ASSERT_TRUE(onBar(bar, rect))
+                << rect.x() << "+" << rect.width() << " of " << bar->width();
+            EXPECT_GE(rect.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(page)));
+            QTest::mouseClick(bar, Qt::LeftButton, {}, rect.center());
+            QApplication::processEvents();
+            EXPECT_EQ(window->ZakladkiArchiwum()->currentIndex(), page);
+            TDBGridTav *grid = window->activeArchiveGrid();
+            EXPECT_TRUE(grid && grid->isVisible());
+        }
+    }
+
+    // The pages the keyboard visits from the first one, one key press each, until it is back.
+    QList<int> keyboardRound(Qt::Key key)
+    {
+        window->ZakladkiArchiwum()->setCurrentIndex(0);
+        TDBGridTav *grid = window->activeArchiveGrid();
+        grid->setFocus();
+        QList<int> visited;
+        for (int press = 0; press < 20; ++press) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : grid, key, Qt::ControlModifier);
+            QApplication::processEvents();
+            const int page = window->ZakladkiArchiwum()->currentIndex();
+            if (page == 0)
+                break;
+            visited << page;
+        }
+        return visited;
+    }
+
+    // False when the test ran in a child on the smallest screen.
+    bool here() const { return m_where == SmallestScreen::Here; }
+
+    QList<int> shownPages() const
+    {
+        QList<int> shown;
+        for (int page = 0; page < window->ZakladkiArchiwum()->count(); ++page)
+            if (window->ZakladkiArchiwum()->isTabVisible(page))
+                shown << page;
+        return shown;
+    }
+
+    SmallestScreen m_where = SmallestScreen::Here;
+};
+
+} // namespace
+
+// With every page holding rows, and with the last pages empty (their tabs hidden, as in a
+// workshop that issues no foreign invoices), each page's tab is reached on the bar, by its
+// arrows where needed, and chooses its page by a click; Ctrl+Tab and Ctrl+PgDn go through
+// every shown page in turn.
+TEST_F(DocumentsPageTabs, EachPageIsChosenByItsTabAndByTheKeyboard)
+{
+    if (!here())
+        return;
+    enterDocuments();
+    QList<int> shown = shownPages();
+    ASSERT_EQ(shown.size(), window->ZakladkiArchiwum()->count());
+    keepScreenshot(window.get(), QStringLiteral("documents-all-pages"));
+    clickEveryShownTab(shown);
+    const QList<int> afterFirst = shown.mid(1);
+    EXPECT_EQ(keyboardRound(Qt::Key_Tab), afterFirst);
+    EXPECT_EQ(keyboardRound(Qt::Key_PageDown), afterFirst);
+
+    for (const char *table : {"KP", "FAKTURY_ZAGR", "FAKTURY_KORYG_RR"})
+        ASSERT_EQ(exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)), QString());
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    QApplication::processEvents();
+    enterDocuments();
+    shown = shownPages();
+    // The last page's tab stays, its list empty: the bar's scrolling needs its end in place.
+    ASSERT_EQ(shown.size(), window->ZakladkiArchiwum()->count() - 2);
+    EXPECT_TRUE(shown.contains(window->ZakladkiArchiwum()->count() - 1));
+    keepScreenshot(window.get(), QStringLiteral("documents-ten-pages"));
+    clickEveryShownTab(shown);
+    EXPECT_EQ(keyboardRound(Qt::Key_Tab), shown.mid(1));
+    EXPECT_EQ(keyboardRound(Qt::Key_PageDown), shown.mid(1));
+}
+
+// The documents tab's drop-down menus open by the button pressed.
+TEST_F(DocumentsPageTabs, DropDownMenusOpenByTheirButtons)
+{
+    if (!here())
+        return;
+    enterDocuments();
+    window->ZakladkiArchiwum()->setCurrentIndex(0);
+    QApplication::processEvents();
+    window->activeArchiveGrid()->selectRow(0);
+    for (const char *name : {"btnZestawienieFaktur", "btnFakturaKorygujaca"}) {
+        SCOPED_TRACE(name);
+        auto *button = child<QAbstractButton>(name);
+        ASSERT_TRUE(button->isVisible() && button->isEnabled());
+        QMenu *menu = nullptr;
+        QTimer::singleShot(0, [&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (menu)
+                menu->close();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu != nullptr; }, 1000));
+        const QRect pressed(button->mapToGlobal(QPoint(0, 0)), button->size());
+        const QRect opened = menu->geometry();
+        // Under the button, or above it where the screen ends, starting at its left edge.
+        EXPECT_EQ(opened.left(), pressed.left());
+        EXPECT_TRUE(opened.top() == pressed.bottom() + 1 || opened.bottom() + 1 == pressed.top())
+            << opened.top() << " " << opened.bottom() << " against " << pressed.top() << "-"
+            << pressed.bottom();
+    }
 }

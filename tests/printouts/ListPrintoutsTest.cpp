@@ -160,3 +160,41 @@ TEST_F(ListPrintoutsTest, PartyListsPrintAddressesAndGroupsAsGiven)
 }
 
 } // namespace
+
+// The debtors list prints its column titles under its title, and again at the top of each
+// further page the rows go on to.
+TEST_F(ListPrintoutsTest, TheDebtorsListHeadsItsColumnsUnderItsTitleOnEveryPage)
+{
+    for (int n = 1; n <= 70; ++n) {
+        ASSERT_EQ(exec(QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, FIRMA, WIDOCZNY, USUNIETY) "
+                                      "VALUES ('D%1', 'Dłużnik %1', 1, 0)")
+                           .arg(n, 2, 10, QLatin1Char('0'))),
+                  QString());
+        ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, "
+                                      "ID_KONTRAHENTA, DATA_WYST, DATA_PL, RODZAJ, BRUTTO, "
+                                      "WPLACONO, WPLACONO_KP, ZAPLACONA, KURS, WALUTA) VALUES "
+                                      "('%1/D/2026', 'V1', 'D%2', '2026-03-02', '2026-03-09', 0, "
+                                      "100, 0, 0, 1, 1, 'zł')")
+                           .arg(n)
+                           .arg(n, 2, 10, QLatin1Char('0'))),
+                  QString());
+    }
+    DebtorsList list;
+    list.prepare(omPreview, pkSingle);
+    ASSERT_EQ(previews, 1);
+    ASSERT_GE(pages.pageCount(), 2);
+    const PlacedItem *title = pages.firstNamed(QStringLiteral("MemoTitle"), 0);
+    ASSERT_NE(title, nullptr);
+    for (int page = 0; page < pages.pageCount(); ++page) {
+        SCOPED_TRACE(page);
+        const PlacedItem *heading = pages.firstNamed(QStringLiteral("lblIDENT"), page);
+        const PlacedItem *row = pages.firstNamed(QStringLiteral("edtIDENT"), page);
+        ASSERT_NE(heading, nullptr);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(heading->plainText, QStringLiteral("Identyfikator"));
+        EXPECT_LE(heading->rect.bottom(), row->rect.top() + 0.01);
+        if (page == 0) {
+            EXPECT_LE(title->rect.bottom(), heading->rect.top() + 0.01);
+        }
+    }
+}

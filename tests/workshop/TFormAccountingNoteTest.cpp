@@ -129,6 +129,11 @@ TEST_F(AccountingNoteEditor, TheArchiveDeletesAndRewindsInOneStep)
     while (grid->model()->canFetchMore(QModelIndex()))
         grid->model()->fetchMore(QModelIndex());
     ASSERT_EQ(grid->model()->rowCount(), 2);
+    // A number as long as the numbering schemes make them is shown whole, even when selected.
+    QFont bold = grid->font();
+    bold.setBold(true);
+    EXPECT_GT(grid->columnWidth(grid->fieldColumn(QStringLiteral("NR_NK"))),
+              QFontMetrics(bold).horizontalAdvance(QStringLiteral("01/12/2026/MF/PAR")) + 4);
     grid->First();
     EXPECT_EQ(grid->currentFieldText(QStringLiteral("NR_NK")).trimmed(),
               QStringLiteral("2/03/2026"));

@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QMainWindow>
 #include <QPalette>
+#include <QScrollArea>
 #include <QWidget>
 
 void closeOwnerForm(QWidget *control)
@@ -81,6 +82,13 @@ void focusIfPossible(QWidget *control)
     if (!control->isVisible() || !control->isEnabled())
         return;
     control->setFocus(Qt::OtherFocusReason);
+    // A control asked for (a required field a save stopped on) is also brought into sight
+    // in every scrolled panel that holds it, the innermost first.
+    for (QWidget *p = control->parentWidget(); p; p = p->parentWidget()) {
+        auto *scroll = qobject_cast<QScrollArea *>(p);
+        if (scroll && scroll->widget() && scroll->widget()->isAncestorOf(control))
+            scroll->ensureWidgetVisible(control);
+    }
 }
 
 void focusParentControl(QWidget *control)

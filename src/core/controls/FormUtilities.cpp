@@ -13,12 +13,34 @@
 #include <MessageCatalogue.h>
 #include <Weakmethods.h>
 
+#include <QCursor>
 #include <QDateEdit>
+#include <QMenu>
+#include <QScreen>
 #include <QFrame>
 
 void focusControl(QWidget *control)
 {
     focusIfPossible(control);
+}
+
+void popupUnder(QMenu *menu, QWidget *button)
+{
+    if (!menu)
+        return;
+    if (!button || !button->isVisible()) {
+        menu->popup(QCursor::pos());
+        return;
+    }
+    const QPoint below = button->mapToGlobal(QPoint(0, button->height()));
+    // QMenu keeps itself on the screen; where it has no room below, it goes above the button.
+    const QRect screen = button->screen()->availableGeometry();
+    const int height = menu->sizeHint().height();
+    if (below.y() + height > screen.bottom()
+        && button->mapToGlobal(QPoint(0, 0)).y() - height >= screen.top())
+        menu->popup(button->mapToGlobal(QPoint(0, -height)));
+    else
+        menu->popup(below);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QDateEdit;
+class QMenu;
 class QWidget;
 class TComboBoxSmart;
 class TComboBoxTav;
@@ -13,6 +14,10 @@ class TMemoTav;
 
 // Gives the control the focus when it can take it.
 void focusControl(QWidget *control);
+
+// Opens the drop-down menu under the button that was pressed (above it, or moved sideways,
+// where the screen ends); at the mouse pointer when there is no such button on screen.
+void popupUnder(QMenu *menu, QWidget *button);
 
 // True when the control is invisible or holds a text other than blanks;
 // otherwise shows catalogue message `messageNumber`, focuses the control and

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QStyle>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStyledItemDelegate>
@@ -35,6 +36,9 @@ public:
         : QHeaderView(Qt::Horizontal, parent)
     {
         setSectionsClickable(true);
+        // Every list lets its columns be put in the user's order by dragging their titles;
+        // the layout files keep that order.
+        setSectionsMovable(true);
     }
     int boldSection = -1;
 
@@ -184,6 +188,20 @@ void TDBGridTav::titleClicked(int column)
     horizontalHeader()->viewport()->update();
 }
 
+void TDBGridTav::fitColumnToText(const QString &fieldName, const QString &sample)
+{
+    const int column = model() ? fieldColumn(fieldName) : -1;
+    if (column < 0)
+        return;
+    // The text in the bold of a selected row, with the cell's margins on both sides.
+    QFont bold = font();
+    bold.setBold(true);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int needed = QFontMetrics(bold).horizontalAdvance(sample) + 2 * margin + 6;
+    if (columnWidth(column) < needed)
+        setColumnWidth(column, needed);
+}
+
 int TDBGridTav::boldTitleColumn() const
 {
     return static_cast<TavGridHeader *>(horizontalHeader())->boldSection;
@@ -249,14 +267,21 @@ bool TDBGridTav::ExportToCSVVisibleColumns(const QString &fileName)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // The header and every line carry the same columns: those shown and bound to a field,
+    // in the order the user sees them.
     QList<int> columns;
-    for (int visual = 0; visual < horizontalHeader()->count(); ++visual)
-        columns << horizontalHeader()->logicalIndex(visual);
+    for (int visual = 0; visual < horizontalHeader()->count(); ++visual) {
+        const int column = horizontalHeader()->logicalIndex(visual);
+        if (!isColumnHidden(column) && !fieldName(column).isEmpty())
+            columns << column;
+    }
     QString header;
     for (int column : std::as_const(columns)) {
-        const QString caption = model()->headerData(column, Qt::Horizontal).toString();
-        if (!isColumnHidden(column) && !caption.isEmpty())
-            header += csvField(caption) + QLatin1Char(';');
+        // A column without a title on screen (a narrow note column) is named by its tooltip.
+        QString caption = model()->headerData(column, Qt::Horizontal).toString().trimmed();
+        if (caption.isEmpty())
+            caption = model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString();
+        header += csvField(caption) + QLatin1Char(';');
     }
     QByteArray out = header.toUtf8() + "\r\n";
     while (model()->canFetchMore(QModelIndex()))
@@ -264,9 +289,12 @@ bool TDBGridTav::ExportToCSVVisibleColumns(const QString &fileName)
     for (int row = 0; row < model()->rowCount(); ++row) {
         QString line;
         for (int column : std::as_const(columns)) {
-            if (isColumnHidden(column) || fieldName(column).isEmpty())
-                continue;
-            line += csvText(model()->index(row, column).data(Qt::EditRole)) + QLatin1Char(';');
+            const QModelIndex index = model()->index(row, column);
+            // A value the list shows in words (a flag, a code) goes to the file in those words.
+            QVariant value = index.data(ModelRoles::ShownValueRole);
+            if (!value.isValid())
+                value = index.data(Qt::EditRole);
+            line += csvText(value) + QLatin1Char(';');
         }
         out += line.toUtf8() + "\r\n";
     }
@@ -558,6 +586,14 @@ void TDBGridTav::keyPressEvent(QKeyEvent *event)
         event->accept();
         selectOnly(currentIndex().row());
         Q_EMIT editRequested();
+        return;
+    }
+    // Ctrl+Tab and Ctrl+PgDn (with Shift, Ctrl+PgUp) turn the pages of the tab control around
+    // the grid, as everywhere else in the window; the grid does not move its cell on them.
+    if (event->modifiers().testFlag(Qt::ControlModifier)
+        && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageDown
+            || key == Qt::Key_PageUp)) {
+        event->ignore();
         return;
     }
     QTableView::keyPressEvent(event);

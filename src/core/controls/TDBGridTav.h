@@ -51,10 +51,11 @@ public:
     bool IsClickedOnSpecificColumn(const QString &caption, int x, int y) const;
     // Asks for a file name and writes the visible columns of every row as CSV.
     void ExportToCSVVisibleColumns();
-    // Writes the CSV file: a header of the visible titled columns, then one line
-    // per row of the visible columns bound to a field, every value followed by
-    // ";", line breaks inside values turned into blanks, lines ended by CR LF.
-    // False when the file could not be written.
+    // Writes the CSV file: a header, then one line per row, both of the visible columns
+    // bound to a field in display order (an untitled column is named by its header
+    // tooltip), every value followed by ";" (the value shown in words where the model
+    // gives one, ModelRoles::ShownValueRole), lines ended by CR LF. False when the file
+    // could not be written.
     bool ExportToCSVVisibleColumns(const QString &fileName);
     // Stores the column layout (field, title, width, visibility, in display order) and
     // restores it; a missing or unreadable file leaves the columns as designed.
@@ -66,6 +67,9 @@ public:
     void applyColumnLayout(const QJsonArray &layout);
     // The layout a file holds; empty when the file is missing or not a layout.
     static QJsonArray readColumnLayout(const QString &path);
+    // Widens the field's column, when narrower, to show the sample text whole (a list's
+    // longest document number); nothing when the list has no such field.
+    void fitColumnToText(const QString &fieldName, const QString &sample);
     // The column whose title was clicked last is shown bold; -1 for none.
     int boldTitleColumn() const;
 

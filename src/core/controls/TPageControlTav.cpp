@@ -4,6 +4,7 @@
 #include <Translation.h>
 
 #include <QEvent>
+#include <QKeyEvent>
 
 TPageControlTav::TPageControlTav(QWidget *parent)
     : QTabWidget(parent)
@@ -45,4 +46,41 @@ bool TPageControlTav::event(QEvent *event)
     if (event->type() == QEvent::Polish)
         Loaded();
     return QTabWidget::event(event);
+}
+
+void TPageControlTav::keyPressEvent(QKeyEvent *event)
+{
+    int step = 0;
+    if (event->modifiers().testFlag(Qt::ControlModifier)) {
+        const bool back = event->modifiers().testFlag(Qt::ShiftModifier);
+        switch (event->key()) {
+        case Qt::Key_Tab:
+            step = back ? -1 : 1;
+            break;
+        case Qt::Key_Backtab:
+            step = -1;
+            break;
+        case Qt::Key_PageDown:
+            step = 1;
+            break;
+        case Qt::Key_PageUp:
+            step = -1;
+            break;
+        default:
+            break;
+        }
+    }
+    if (step == 0 || count() < 2) {
+        QTabWidget::keyPressEvent(event);
+        return;
+    }
+    int page = currentIndex();
+    for (int pass = 1; pass < count(); ++pass) {
+        page = (page + step + count()) % count();
+        if (isTabVisible(page) && isTabEnabled(page)) {
+            setCurrentIndex(page);
+            break;
+        }
+    }
+    event->accept();
 }

@@ -25,6 +25,9 @@ public:
 protected:
     void translateDesignTexts() override;
     bool event(QEvent *event) override;
+    // Ctrl+Tab and Ctrl+PgDn go to the next page whose tab is shown and enabled, Ctrl+Shift+Tab
+    // and Ctrl+PgUp to the previous one, round the end; hidden pages are passed over.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool m_iniSupport = false;

@@ -133,6 +133,8 @@ void TFormAccountingNoteArchive::FormShow()
         }
         m_ui->dbgridNoty->setColumnHidden(c, !shown);
     }
+    // A note's number as long as the numbering schemes make them is shown whole.
+    m_ui->dbgridNoty->fitColumnToText(QStringLiteral("NR_NK"), QStringLiteral("01/12/2026/MF/PAR"));
     m_ui->dbgridNoty->Refresh();
 }
 
