@@ -631,12 +631,16 @@ bool moveStock(fb::Attachment &db, fb::Transaction &tx, const std::vector<StockI
                int direction)
 {
     bool belowZero = false;
-    fb::Statement byIdent(
-        db, tx, QStringLiteral("SELECT IDENT, MAGAZYN, MINIMUM FROM TOWARY WHERE IDENT = ?"));
-    fb::Statement update(db, tx, QStringLiteral("UPDATE TOWARY SET MAGAZYN = ? WHERE IDENT = ?"));
+    fb::Statement byIdent(db, tx,
+                          QStringLiteral("SELECT IDENT, MINIMUM FROM TOWARY WHERE IDENT = ?"));
+    // The stock moves by the quantity against the stored value, not to a value computed from
+    // an earlier read: two documents saved at once on two workstations then both move it.
+    fb::Statement move(db, tx,
+                       QStringLiteral("UPDATE TOWARY SET MAGAZYN = COALESCE(MAGAZYN, 0) + ? WHERE IDENT = ?"));
+    fb::Statement clamp(
+        db, tx, QStringLiteral("UPDATE TOWARY SET MAGAZYN = 0 WHERE IDENT = ? AND MAGAZYN < 0"));
     for (const StockItem &item : items) {
         QString ident;
-        double stock = 0.0;
         double minimum = -1.0;
         bool found = false;
         if (!item.ident.isEmpty()) {
@@ -645,8 +649,7 @@ bool moveStock(fb::Attachment &db, fb::Transaction &tx, const std::vector<StockI
             if (cursor->fetch()) {
                 found = true;
                 ident = cursor->value(0).toString();
-                stock = cursor->value(1).toDouble();
-                minimum = cursor->isNull(2) ? 0.0 : cursor->value(2).toDouble();
+                minimum = cursor->isNull(1) ? 0.0 : cursor->value(1).toDouble();
                 cursor->close();
             }
         }
@@ -655,21 +658,20 @@ bool moveStock(fb::Attachment &db, fb::Transaction &tx, const std::vector<StockI
             if (!row)
                 continue;
             ident = row->text(QStringLiteral("IDENT"));
-            stock = row->number(QStringLiteral("MAGAZYN"));
             minimum = row->number(QStringLiteral("MINIMUM"));
         }
         if (minimum == -1.0)
             continue;
+        double change = 0.0;
         if (direction == 0)
-            stock += item.quantity;
+            change = item.quantity;
         else if (direction == 1)
-            stock -= item.quantity;
-        if (stock < 0.0) {
+            change = -item.quantity;
+        move.bind(0, change).bind(1, ident);
+        move.execute();
+        clamp.bind(0, ident);
+        if (clamp.execute() > 0)
             belowZero = true;
-            stock = 0.0;
-        }
-        update.bind(0, stock).bind(1, ident);
-        update.execute();
     }
     return belowZero;
 }
