@@ -206,13 +206,13 @@ TEST(Grid, CsvExportOfVisibleColumns)
     const QString path = folder.filePath(QStringLiteral("eksport.csv"));
     ASSERT_TRUE(customers.grid.ExportToCSVVisibleColumns(path));
     EXPECT_EQ(TempDataFolder::readFile(path),
-              QStringLiteral("Nazwa;NIP;\r\nKowalski;\"527;000\";\"a\r\nb\nc\";\r\nNowak;111;;\r\n"
+              QStringLiteral("Nazwa;NIP;;\r\nKowalski;\"527;000\";\"a\r\nb\nc\";\r\nNowak;111;;\r\n"
                              "Zieliński;222;x;\r\n")
                   .toUtf8());
 
     customers.grid.setColumnHidden(1, true);
     ASSERT_TRUE(customers.grid.ExportToCSVVisibleColumns(path));
-    EXPECT_TRUE(TempDataFolder::readFile(path).startsWith("Nazwa;\r\nKowalski;\"a\r\nb\nc\";\r\n"));
+    EXPECT_TRUE(TempDataFolder::readFile(path).startsWith("Nazwa;;\r\nKowalski;\"a\r\nb\nc\";\r\n"));
     EXPECT_FALSE(
         customers.grid.ExportToCSVVisibleColumns(folder.filePath(QStringLiteral("brak/x.csv"))));
 }

@@ -279,7 +279,7 @@ TEST_F(DataAccessTest, TextsWithQuotesPercentAndBackslashAreStoredAndFoundExactl
               2);
 }
 
-TEST_F(DataAccessTest, TextTheDatabaseCannotHoldIsRefusedWithTheSaveMessage)
+TEST_F(DataAccessTest, TextTheDatabaseCannotHoldIsRefusedWithTheSaveMessageAndItsCause)
 {
     auto table = DataAccessI::openTableAccess(Kontrahenci, false);
     table->append();
@@ -287,7 +287,11 @@ TEST_F(DataAccessTest, TextTheDatabaseCannotHoldIsRefusedWithTheSaveMessage)
     table->post();
     EXPECT_TRUE(table->isEditing());
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_EQ(messages.texts().first(), getMessageInformation(65, QString()).second);
+    // The save message, then why: the character the database cannot hold.
+    EXPECT_TRUE(messages.texts().first().startsWith(getMessageInformation(65, QString()).second
+                                                    + QStringLiteral("\n\n")))
+        << messages.texts().first().toStdString();
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("nie może przechować")));
     ASSERT_EQ(logger.errors.size(), 1);
     EXPECT_TRUE(logger.errors.first().startsWith(QStringLiteral("DataAccess::post ")));
     module->getTable(Kontrahenci)->cancel();

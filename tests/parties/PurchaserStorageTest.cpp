@@ -126,9 +126,9 @@ TEST_F(PurchaserStorageTest, FailedSaveLeavesEveryTableAsBefore)
     Purchaser edited = makePurchaser(
         {.ident = "K2", .company = QString::fromUtf8("会社"), .phone = "5", .storedIdent = "K"});
     EXPECT_FALSE(edited.save(1));
-    EXPECT_TRUE(messages.texts().contains(
-        "Wystąpił błąd podczas zapisywania.\nProszę sprawdzić wprowadzone dane i spróbować "
-        "ponownie."));
+    EXPECT_TRUE(messages.texts().contains("Pole \"Firma\" zawiera znak \"会\", którego baza danych "
+                                          "nie może przechować. Nabywca nie został zapisany."))
+        << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(rows("SELECT IDENT, TELEFON, WIDOCZNY FROM KONTRAHENCI ORDER BY 1"), before);
     EXPECT_EQ(rows("SELECT * FROM FAKTURY ORDER BY NR_FAKTURY"), documents);
     EXPECT_EQ(rows("SELECT ID_KONTRAHENTA FROM GRUPY_KONTR"), QStringList{"K"});
@@ -180,8 +180,8 @@ TEST_F(PurchaserStorageTest, RefusedSaves)
         {"rename onto another",
          makePurchaser({.ident = "A", .storedIdent = "H2026-01-01 10:00:00"}), taken},
         {"too long", makePurchaser({.ident = QString(101, QLatin1Char('y'))}),
-         "Wystąpił błąd podczas zapisywania.\nProszę sprawdzić wprowadzone dane i spróbować "
-         "ponownie."},
+         "Pole \"Identyfikator\" ma 101 znaków, a mieści się najwyżej 100. Nabywca nie został "
+         "zapisany."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
