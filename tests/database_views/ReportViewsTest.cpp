@@ -398,7 +398,6 @@ TEST_F(ReportViews, AdvanceInvoiceCountsItsPaidShare)
     EXPECT_NEAR(amount("V_REJESTR_FAKTUR_ZAL_SUMAN_DOC", "KWOTA_NETTO_STAWKA_23", z1), 100.0, 1e-9);
 }
 
-TEST_F(ReportViews, FinalAdvanceInvoiceCarriesOnlyWhatTheEarlierAdvancesDidNot)
 TEST_F(ReportViews, FinalAdvanceInvoiceSharesWhatIsLeftOverItsRatesByGross)
 {
     // Net-based, 1000.00 at 23 per cent and 500.00 at 8 per cent (gross 1770.00), of which
@@ -433,6 +432,7 @@ TEST_F(ReportViews, FinalAdvanceInvoiceSharesWhatIsLeftOverItsRatesByGross)
     EXPECT_EQ(db.value(QStringLiteral("SELECT KONCOWA FROM V_REJESTR_FAKTUR_ZAL_DANE")).toInt(), 1);
 }
 
+TEST_F(ReportViews, FinalAdvanceInvoiceCarriesOnlyWhatTheEarlierAdvancesDidNot)
 {
     struct Advance
     {
