@@ -74,7 +74,8 @@ std::vector<ExpectedView> expectedViews()
     return {
         {"V_REJESTR_FAKTUR_ZAL_DANE",
          split("NR_FAKTURY NUMER_KSEF ID_SPRZEDAWCY DATA_WYST DATA_SPRZEDAZY IDENT_KONTRAHENTA "
-               "IDENT_KONTRAHENTA_DANE JPK_FLAG WPLACONO NETTO BRUTTO WARTOSCVAT LICZOD KURS")},
+               "IDENT_KONTRAHENTA_DANE JPK_FLAG WPLACONO NETTO BRUTTO WARTOSCVAT LICZOD KURS "
+               "KONCOWA")},
         {"V_REJESTR_FAKTUR_VATN", rateSplit},
         {"V_REJESTR_FAKTUR_VAT_S", rateSplit},
         {"V_REJESTR_FAKTUR_VAT_SUMAN", reg},
@@ -395,6 +396,40 @@ TEST_F(ReportViews, AdvanceInvoiceCountsItsPaidShare)
     // The document view keeps the full split and the paid gross.
     EXPECT_NEAR(amount("V_REJESTR_FAKTUR_ZAL_SUMAN_DOC", "KWOTA_BRUTTO", z1), 61.5, 1e-9);
     EXPECT_NEAR(amount("V_REJESTR_FAKTUR_ZAL_SUMAN_DOC", "KWOTA_NETTO_STAWKA_23", z1), 100.0, 1e-9);
+}
+
+TEST_F(ReportViews, FinalAdvanceInvoiceSharesWhatIsLeftOverItsRatesByGross)
+{
+    // Net-based, 1000.00 at 23 per cent and 500.00 at 8 per cent (gross 1770.00), of which
+    // 770.00 is left for the final invoice.
+    db.run(QStringLiteral("INSERT INTO FAKTURY_ZAL (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                          "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, LICZOD, "
+                          "KURS, WALUTA, WPLACONO, POZOSTALO, RODZAJ, KONCOWA, JPK_FLAG) VALUES "
+                          "('Z/2', 'S1', 'K1', '', ?, ?, 1500, 270, 1770, 'netto', 1, 'PLN', 0, "
+                          "770, 6, 1, 0)"),
+           {kDay, kDay});
+    addItem(db, QStringLiteral("WYST_POZYCJE_ZAL"), QStringLiteral("Z/2"), 1, QStringLiteral("23"),
+            1000.0, 230.0, 1230.0);
+    addItem(db, QStringLiteral("WYST_POZYCJE_ZAL"), QStringLiteral("Z/2"), 2, QStringLiteral("8"),
+            500.0, 40.0, 540.0);
+
+    // Gross shares 1230 * 770 / 1770 = 535.08 and 540 * 770 / 1770 = 234.92; VAT out of
+    // each share 535.08 * 23 / 123 = 100.06 and 234.92 * 8 / 108 = 17.40, the nets the rest:
+    // together exactly the 770.00 left.
+    const struct
+    {
+        const char *column;
+        double expected;
+    } cases[] = {
+        {"KWOTA_BRUTTO", 770.0},           {"KWOTA_VAT", 117.46},
+        {"KWOTA_NETTO_STAWKA_23", 435.02}, {"KWOTA_VAT_STAWKA_23", 100.06},
+        {"KWOTA_NETTO_STAWKA_8", 217.52},  {"KWOTA_VAT_STAWKA_8", 17.40},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(amount("V_REJESTR_FAKTUR_ZAL_SUMAN", c.column, QStringLiteral("Z/2")),
+                    c.expected, 1e-9)
+            << c.column;
+    EXPECT_EQ(db.value(QStringLiteral("SELECT KONCOWA FROM V_REJESTR_FAKTUR_ZAL_DANE")).toInt(), 1);
 }
 
 TEST_F(ReportViews, FinalAdvanceInvoiceCarriesOnlyWhatTheEarlierAdvancesDidNot)

@@ -97,7 +97,39 @@ QStringList columnTypes(ViewsDatabase &db, const QString &relation)
     return types;
 }
 
+// Columns this build's views give after all the columns of their earlier texts: a final
+// advance invoice's register reads whether its document is final.
+QStringList columnsAddedSinceTheEarlierTexts(const QString &viewName)
+{
+    if (viewName == QLatin1String("V_REJESTR_FAKTUR_ZAL_DANE"))
+        return {QStringLiteral("KONCOWA")};
+    return {};
+}
+
+// The columns of relation, in order.
+QStringList columnNames(ViewsDatabase &db, const QString &relation)
+{
+    QStringList names;
+    for (const QString &type : columnTypes(db, relation))
+        names << type.section(QLatin1Char(' '), 0, 0);
+    return names;
+}
+
 } // namespace
+
+QString rowsKeptByTheEarlierTexts(const QString &viewName)
+{
+    // The earlier texts took a final advance invoice's VAT from its header and its nets from
+    // its lines, which did not add up to the amount it carries; now that amount is shared
+    // over the rates by gross (checked against hand-computed figures by its own test).
+    static const QStringList changed{QStringLiteral("V_REJESTR_FAKTUR_ZAL_SUMAN"),
+                                     QStringLiteral("V_REJESTR_FAKTUR_ALL_SUMAN"),
+                                     QStringLiteral("V_JPK_FA"), QStringLiteral("V_E_INVOICES")};
+    if (!changed.contains(viewName))
+        return QString();
+    return QStringLiteral("NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY_ZAL "
+                          "WHERE KONCOWA = 1)");
+}
 
 // Compares every view of names with its twin under prefix. With earlierTexts, a twin that
 // cannot be read for a conversion error is passed over.
@@ -107,13 +139,35 @@ static void expectSameRows(ViewsDatabase &db, const QStringList &names, QChar pr
     for (const QString &name : names) {
         const std::string view = name.toStdString();
         const QString twin = renamed(name, prefix);
-        EXPECT_EQ(columnTypes(db, name).join(QStringLiteral(", ")).toStdString(),
+        QStringList types = columnTypes(db, name);
+        QString currentRelation = name;
+        QString twinRelation = twin;
+        if (earlierTexts) {
+            // Columns added since are compared by their own tests; the others stay as they
+            // were, in their order, with the added ones after them.
+            const QStringList added = columnsAddedSinceTheEarlierTexts(name);
+            const QStringList columns = columnNames(db, name);
+            if (!added.isEmpty()) {
+                EXPECT_EQ(columns.mid(columns.size() - added.size()), added) << view;
+                types = types.mid(0, types.size() - added.size());
+                currentRelation
+                    = QStringLiteral("(SELECT ")
+                      + columns.mid(0, columns.size() - added.size()).join(QStringLiteral(", "))
+                      + QStringLiteral(" FROM ") + name + QStringLiteral(") T");
+            }
+            const QString kept = rowsKeptByTheEarlierTexts(name);
+            if (!kept.isEmpty()) {
+                currentRelation += QStringLiteral(" WHERE ") + kept;
+                twinRelation += QStringLiteral(" WHERE ") + kept;
+            }
+        }
+        EXPECT_EQ(types.join(QStringLiteral(", ")).toStdString(),
                   columnTypes(db, twin).join(QStringLiteral(", ")).toStdString())
             << view;
-        const QStringList current = sortedRows(db, name);
+        const QStringList current = sortedRows(db, currentRelation);
         QStringList reference;
         try {
-            reference = sortedRows(db, twin);
+            reference = sortedRows(db, twinRelation);
         } catch (const fb::Error &e) {
             // The earlier text of the item views failed the whole read on a rate text that
             // is not a number; the current one reads it (checked by its own test).

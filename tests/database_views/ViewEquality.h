@@ -15,8 +15,13 @@ void createReferenceViews(ViewsDatabase &db);
 
 // Compares every view with its reference: the same column types in the same order, and the
 // same rows (all of them, sorted, repeated rows counted). A difference is a test failure
-// naming the view and the first rows that differ.
+// naming the view and the first rows that differ. Columns a view has gained since are left
+// out, as are the rows rowsKeptByTheEarlierTexts leaves out.
 void expectSameAsReferenceViews(ViewsDatabase &db);
+
+// The condition that leaves out of a view the rows its earlier text gave wrong on purpose
+// (a final advance invoice's tax figures), empty where every row is compared.
+QString rowsKeptByTheEarlierTexts(const QString &viewName);
 
 // This build's views from the given texts beside the views of the database, each under its
 // name with "V_" turned into prefix followed by "_", reading the others of the same set.

@@ -280,8 +280,10 @@ TEST_P(ViewEquality, EveryViewGivesTheRowsOfTheEarlierTexts)
         {"V_JPK_FA_POSITIONS", "NR_FAKTURY = ?", {QStringLiteral("ZA/3/3")}},
     };
     for (const Selection &s : selections) {
-        const QString where = QStringLiteral(" WHERE ") + QString::fromLatin1(s.where);
         const QString view = QString::fromLatin1(s.view);
+        const QString kept = rowsKeptByTheEarlierTexts(view);
+        const QString where = QStringLiteral(" WHERE ") + QString::fromLatin1(s.where)
+                              + (kept.isEmpty() ? QString() : QStringLiteral(" AND ") + kept);
         auto read = [&](const QString &relation) {
             QStringList rows;
             for (const QVariantList &row :
