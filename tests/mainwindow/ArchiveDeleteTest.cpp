@@ -506,11 +506,13 @@ TEST_F(ArchiveDelete, ASaveInTheSameSchemeHoldsUpOnlyADeletionThatStepsItsCounte
     EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE")), QStringLiteral("4"));
 
     // 3 would step the counter back while the save holds it past the wait: refused, naming 3.
+    // The list is shown before the other save begins: a read of the list waits for its
+    // uncommitted invoice like every read of the window's own transaction.
     {
-        fb::Transaction saving(other);
-        startSave(saving);
         showPage(0);
         selectKeys({"3/03/2026"});
+        fb::Transaction saving(other);
+        startSave(saving);
         messages.clear();
         messages.queueAnswer(mrYes);
         child<QAbstractButton>("btnFakturyPDelete")->click();
