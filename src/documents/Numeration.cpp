@@ -608,30 +608,48 @@ void Numeration::rewindCounters(fb::Attachment &db, fb::Transaction &tx,
     for (Numeration &scheme : schemes) {
         for (const DocumentTypes &kind : kinds) {
             const int counter = scheme.counterOfKind(kind);
-            const int original = scheme.m_counters[size_t(counter)];
-            int c = original;
-            while (c > 1) {
-                scheme.m_counters[size_t(counter)] = c - 1;
-                if (isNumberUsed(db, tx, kind, scheme.formatNumber(kind, today, QString()),
-                                 scheme.m_commonEu))
-                    break;
-                --c;
-            }
-            scheme.m_counters[size_t(counter)] = c;
-            if (c == original)
-                continue;
-            // A counter another save moved on since it was read numbers a stored document
-            // beyond the freed ones: it stays.
             const QString column = counterColumn(counter);
-            fb::Statement update(db, tx,
-                                 QStringLiteral("UPDATE NUMERACJE SET ") + column
-                                     + QStringLiteral(" = ? WHERE ID_NUMERACJI = ? AND COALESCE(")
-                                     + column + QStringLiteral(", 0) = ?"));
-            update.bind(0, c);
-            update.bind(1, scheme.m_id);
-            update.bind(2, original);
-            if (update.execute() == 0)
+            int original = scheme.m_counters[size_t(counter)];
+            // A save that committed between the reading and the write moved the counter on:
+            // the counter is read again as it now stands and stepped back from there, so a
+            // document that save numbered keeps its number and the freed ones below it are
+            // still given back. Each turn follows one more committed save; a scheme saved
+            // into without a pause is left as it stands rather than held up.
+            constexpr int kTurns = 5;
+            for (int turn = 0; turn < kTurns; ++turn) {
+                int c = original;
+                while (c > 1) {
+                    scheme.m_counters[size_t(counter)] = c - 1;
+                    if (isNumberUsed(db, tx, kind, scheme.formatNumber(kind, today, QString()),
+                                     scheme.m_commonEu))
+                        break;
+                    --c;
+                }
+                scheme.m_counters[size_t(counter)] = c;
+                if (c == original)
+                    break;
+                fb::Statement update(db, tx,
+                                     QStringLiteral("UPDATE NUMERACJE SET ") + column
+                                         + QStringLiteral(" = ? WHERE ID_NUMERACJI = ? AND "
+                                                          "COALESCE(")
+                                         + column + QStringLiteral(", 0) = ?"));
+                update.bind(0, c);
+                update.bind(1, scheme.m_id);
+                update.bind(2, original);
+                if (update.execute() > 0)
+                    break;
+                fb::Statement select(db, tx,
+                                     QStringLiteral("SELECT COALESCE(") + column
+                                         + QStringLiteral(", 0) FROM NUMERACJE WHERE "
+                                                          "ID_NUMERACJI = ?"));
+                select.bind(0, scheme.m_id);
+                auto cursor = select.openCursor();
+                if (!cursor->fetch())
+                    break; // the scheme was removed meanwhile
+                original = cursor->value(0).toInt();
+                cursor->close();
                 scheme.m_counters[size_t(counter)] = original;
+            }
         }
     }
 }

@@ -506,11 +506,13 @@ TEST_F(ArchiveDelete, ASaveInTheSameSchemeHoldsUpOnlyADeletionThatStepsItsCounte
     EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE")), QStringLiteral("4"));
 
     // 3 would step the counter back while the save holds it past the wait: refused, naming 3.
+    // The list is shown before the other save begins: a read of the list waits for its
+    // uncommitted invoice like every read of the window's own transaction.
     {
-        fb::Transaction saving(other);
-        startSave(saving);
         showPage(0);
         selectKeys({"3/03/2026"});
+        fb::Transaction saving(other);
+        startSave(saving);
         messages.clear();
         messages.queueAnswer(mrYes);
         child<QAbstractButton>("btnFakturyPDelete")->click();
@@ -525,26 +527,26 @@ TEST_F(ArchiveDelete, ASaveInTheSameSchemeHoldsUpOnlyADeletionThatStepsItsCounte
     // The save commits while the deletion waits: the deletion starts again and goes ahead; the
     // counter stays on the saved invoice.
     {
-            fb::Transaction saving(other);
-            startSave(saving);
-            std::thread committing([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                saving.commit();
-            });
-            messages.clear();
-            QElapsedTimer timer;
-            timer.start();
-            const bool deleted
-                = window->deleteArchiveDocuments(alFaktury, {QStringLiteral("3/03/2026")});
-            const qint64 waited = timer.elapsed();
-            committing.join();
-            EXPECT_TRUE(deleted) << messages.texts().join(u'|').toStdString();
-            EXPECT_LT(waited, 3000);
+        fb::Transaction saving(other);
+        startSave(saving);
+        std::thread committing([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            saving.commit();
+        });
+        messages.clear();
+        QElapsedTimer timer;
+        timer.start();
+        const bool deleted
+            = window->deleteArchiveDocuments(alFaktury, {QStringLiteral("3/03/2026")});
+        const qint64 waited = timer.elapsed();
+        committing.join();
+        EXPECT_TRUE(deleted) << messages.texts().join(u'|').toStdString();
+        EXPECT_LT(waited, 3000);
     }
     EXPECT_EQ(keys(QStringLiteral("SELECT NR_FAKTURY FROM FAKTURY ORDER BY 1")),
               (QStringList{QStringLiteral("1/03/2026"), QStringLiteral("4/03/2026")}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE")), QStringLiteral("5"));
-    }
+}
 
 // Deleting the newest invoices steps the counter back while the number below is unused;
 // the issue tab then proposes the freed number, unless the user typed one.

@@ -706,9 +706,10 @@ INSTANTIATE_TEST_SUITE_P(
         KsefBusyCase{"BeyondTheRepeats", 4, "20", 2,
                      {kAccepted, kAccepted, QStringLiteral("Nie wysłano|0|1")},
                      QStringLiteral("e-Faktura_KSeF_3_03_2026.xml (HTTP 429")},
-        // Blocked for two minutes: the batch stops at once, nothing is stored as failed and
-        // the user is told when to try again (the window's clock stands at 10:00:00).
-        KsefBusyCase{"ForTwoMinutes", 1, "120", 0, {"|0|0", "|0|0", "|0|0"},
+        // Blocked for two minutes: the batch stops at once, nothing is stored as failed (each
+        // keeps the "never sent" the status check before the sending gave it, no claim's hash)
+        // and the user is told when to try again (the window's clock stands at 10:00:00).
+        KsefBusyCase{"ForTwoMinutes", 1, "120", 0, {kNotSent, kNotSent, kNotSent},
                      QStringLiteral("Wysyłanie przerwano; faktury (3) nie zostały wysłane. "
                                     "Spróbuj ponownie po 10:02:00.")}),
     [](const auto &param) { return std::string(param.param.name); });
