@@ -793,7 +793,13 @@ TEST_F(ArchiveLoad, TheIssueTabRefusesATextTheDatabaseCannotHoldNamingIt)
     ASSERT_TRUE(order->isVisible() && order->isEnabled());
     order->setFocus();
     order->clear();
-    QTest::keyClicks(order, QStringLiteral("ZL/7 🚗"));
+    // Qt's key-click helper takes Latin-1 only (anything else aborts the run): a character
+    // beyond it goes as a key event that carries its text, the whole surrogate pair at once, as
+    // an input method or the emoji picker gives it.
+    QTest::keyClicks(order, QStringLiteral("ZL/7 "));
+    QTest::sendKeyEvent(QTest::Click, order, Qt::Key_unknown, QStringLiteral("🚗"),
+                        Qt::NoModifier);
+    ASSERT_EQ(order->text(), QStringLiteral("ZL/7 🚗"));
     messages.clear();
     QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
     EXPECT_EQ(messages.texts(),
