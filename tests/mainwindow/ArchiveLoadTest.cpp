@@ -919,23 +919,15 @@ TEST_F(ArchiveLoad, FollowUpCommandsStartCleanWhateverCameBefore)
              selectInvoices({"1/03/2026"});
              // "Wczytaj do zakładki 'Wystaw'" is chosen in the dialog as soon as it stands.
              bool answered = false;
-             QTimer answer;
-             QObject::connect(&answer, &QTimer::timeout, [&] {
-                 for (QWidget *top : QApplication::topLevelWidgets()) {
-                     if (!top->isVisible()
-                         || qstrcmp(top->metaObject()->className(), "TFormNewDocument") != 0)
-                         continue;
-                     answer.stop();
-                     answered = true;
-                     top->findChild<TRadioGroupTav *>(QStringLiteral("rgOptions"))
+             whenModalShown(
+                 "TFormNewDocument",
+                 [](QWidget *dialog) {
+                     dialog->findChild<TRadioGroupTav *>(QStringLiteral("rgOptions"))
                          ->setItemIndex(0);
-                     top->findChild<TBitBtnTav *>(QStringLiteral("btnOK"))->click();
-                     return;
-                 }
-             });
-             answer.start(10);
+                     dialog->findChild<TBitBtnTav *>(QStringLiteral("btnOK"))->click();
+                 },
+                 &answered);
              click("btnWystawNowa");
-             answer.stop();
              EXPECT_TRUE(answered);
          },
          0, false, 0, 0, invoiceItems},
