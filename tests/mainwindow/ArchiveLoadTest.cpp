@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabBar>
+#include <QPointer>
 #include <QTimer>
 #include <QTabWidget>
 
@@ -793,7 +794,13 @@ TEST_F(ArchiveLoad, TheIssueTabRefusesATextTheDatabaseCannotHoldNamingIt)
     ASSERT_TRUE(order->isVisible() && order->isEnabled());
     order->setFocus();
     order->clear();
-    QTest::keyClicks(order, QStringLiteral("ZL/7 🚗"));
+    // Qt's key-click helper takes Latin-1 only (anything else aborts the run): a character
+    // beyond it goes as a key event that carries its text, the whole surrogate pair at once, as
+    // an input method or the emoji picker gives it.
+    QTest::keyClicks(order, QStringLiteral("ZL/7 "));
+    QTest::sendKeyEvent(QTest::Click, order, Qt::Key_unknown, QStringLiteral("🚗"),
+                        Qt::NoModifier);
+    ASSERT_EQ(order->text(), QStringLiteral("ZL/7 🚗"));
     messages.clear();
     QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
     EXPECT_EQ(messages.texts(),
@@ -816,6 +823,44 @@ TEST_F(ArchiveLoad, TheIssueTabRefusesATextTheDatabaseCannotHoldNamingIt)
 }
 
 namespace {
+
+// Answers the first window of the class from its show: the answer is posted to the dialog's own
+// modal loop, which delivers posted events whatever its timers do (a polling timer was seen to
+// miss the "Wystaw jako nowy" dialog under load).
+class AnswerWhenShown : public QObject
+{
+public:
+    AnswerWhenShown(const char *className, std::function<void(QWidget *)> action)
+        : m_class(className)
+        , m_action(std::move(action))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~AnswerWhenShown() override { qApp->removeEventFilter(this); }
+    bool answered() const { return m_answered; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !m_answered && watched->isWidgetType()
+            && qstrcmp(watched->metaObject()->className(), m_class) == 0) {
+            m_answered = true;
+            QPointer<QWidget> dialog(static_cast<QWidget *>(watched));
+            QMetaObject::invokeMethod(
+                this, [dialog, action = m_action] {
+                    if (dialog && dialog->isVisible())
+                        action(dialog);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    const char *m_class;
+    std::function<void(QWidget *)> m_action;
+    bool m_answered = false;
+};
 
 // The order in which every command follows every other command (and itself) once: a de Bruijn
 // sequence of pairs over `count` commands, count * count + 1 steps long.
@@ -912,25 +957,12 @@ TEST_F(ArchiveLoad, FollowUpCommandsStartCleanWhateverCameBefore)
          [&] {
              selectInvoices({"1/03/2026"});
              // "Wczytaj do zakładki 'Wystaw'" is chosen in the dialog as soon as it stands.
-             bool answered = false;
-             QTimer answer;
-             QObject::connect(&answer, &QTimer::timeout, [&] {
-                 for (QWidget *top : QApplication::topLevelWidgets()) {
-                     if (!top->isVisible()
-                         || qstrcmp(top->metaObject()->className(), "TFormNewDocument") != 0)
-                         continue;
-                     answer.stop();
-                     answered = true;
-                     top->findChild<TRadioGroupTav *>(QStringLiteral("rgOptions"))
-                         ->setItemIndex(0);
-                     top->findChild<TBitBtnTav *>(QStringLiteral("btnOK"))->click();
-                     return;
-                 }
+             AnswerWhenShown answer("TFormNewDocument", [](QWidget *dialog) {
+                 dialog->findChild<TRadioGroupTav *>(QStringLiteral("rgOptions"))->setItemIndex(0);
+                 dialog->findChild<TBitBtnTav *>(QStringLiteral("btnOK"))->click();
              });
-             answer.start(10);
              click("btnWystawNowa");
-             answer.stop();
-             EXPECT_TRUE(answered);
+             EXPECT_TRUE(answer.answered());
          },
          0, false, 0, 0, invoiceItems},
         {"Wystaw fakturę z WZ",

@@ -182,6 +182,11 @@ TEST_F(FirstHourLayout, SavingADocumentWithoutItemsSaysWhy)
 {
     for (const char *key : {"NewInvoiceOrder", "NewInvoiceReceipt"})
         ini->setBool(QStringLiteral("Komunikaty"), QString::fromLatin1(key), false);
+    // The issuer and the customers are shown in the tab's lists, as a user who set them up sees
+    // them.
+    for (const char *sql : {"UPDATE SPRZEDAWCY SET WIDOCZNY = 1, USUNIETY = 0 WHERE IDENT = 'V1'",
+                            "UPDATE KONTRAHENCI SET WIDOCZNY = 1, USUNIETY = 0"})
+        ASSERT_EQ(exec(QString::fromLatin1(sql)), QString()) << sql;
     window->resize(1024, 768);
     window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
     TIssueTab *tab = window->issueTab();
