@@ -1133,9 +1133,13 @@ void TFormMain::btnCheckWhiteListClick()
         showNumberedMessage(5);
         return;
     }
-    const QString status = runWhiteListCheck(this, m_iniFile, nip);
+    bool cancelled = false;
+    QString failure;
+    const QString status = runWhiteListCheck(this, m_iniFile, nip, &cancelled, &failure);
+    if (cancelled)
+        return;
     if (status.isEmpty()) {
-        showNumberedMessage(201);
+        showWhiteListFailure(failure);
         return;
     }
     showMessageBox(mtInformation, QStringLiteral("Status VAT kontrahenta ") + ident

@@ -56,13 +56,24 @@ QString WhiteListChecker::getVatStatus()
 {
     // The service takes the ten digits only; anything else would be refused by it anyway,
     // after spending one of the day's limited requests.
+    m_failure.clear();
     const QString digits = lookupNipDigits(m_nip);
-    if (digits.isEmpty())
+    if (digits.isEmpty()) {
+        m_failure = QStringLiteral("Niepoprawny NIP: ") + m_nip;
         return QString();
+    }
     const QByteArray body = request(digits);
-    if (body.isEmpty())
+    if (body.isEmpty()) {
+        if (m_failure.isEmpty())
+            m_failure = QStringLiteral("Serwis ") + m_baseAddress
+                        + QStringLiteral(" zwrócił pustą odpowiedź.");
         return QString();
-    return parseStatus(body);
+    }
+    const QString status = parseStatus(body);
+    if (status.isEmpty())
+        m_failure = QStringLiteral("Serwis ") + m_baseAddress
+                    + QStringLiteral(" zwrócił odpowiedź bez statusu VAT.");
+    return status;
 }
 
 QByteArray WhiteListChecker::request(const QString &digits)
@@ -76,8 +87,17 @@ QByteArray WhiteListChecker::request(const QString &digits)
     request.totalTimeoutMs = m_totalTimeoutMs;
     request.maxBodyBytes = m_maxAnswerBytes;
     const HttpResponse response = HttpTransport::perform(request);
-    if (!response.completed || response.statusCode != 200)
+    if (!response.completed) {
+        m_failure = QStringLiteral("Brak połączenia z serwisem ") + m_baseAddress
+                    + QStringLiteral(": ") + response.errorText;
         return QByteArray();
+    }
+    if (response.statusCode != 200) {
+        m_failure = QStringLiteral("Serwis ") + m_baseAddress
+                    + QStringLiteral(" odpowiedział kodem HTTP ")
+                    + QString::number(response.statusCode) + QLatin1Char('.');
+        return QByteArray();
+    }
     return response.body;
 }
 

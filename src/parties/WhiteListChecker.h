@@ -28,6 +28,9 @@ public:
     // rejestrze VAT" when the register knows no subject of that number, empty on any
     // failure (and without any request for a NIP that lookupNipDigits refuses).
     QString getVatStatus();
+    // Why the last getVatStatus returned nothing (the transport's error, the HTTP status or an
+    // unreadable answer), for the user and the log; empty after a status was read.
+    QString failureReason() const { return m_failure; }
 
     // Time-outs (milliseconds) and the largest answer taken.
     void setLimits(int connectTimeoutMs, int totalTimeoutMs, qint64 maxAnswerBytes);
@@ -43,6 +46,7 @@ private:
     IIniFile *m_iniFile;
     QString m_nip;
     QString m_baseAddress;
+    QString m_failure;
     int m_connectTimeoutMs = 10000;
     int m_totalTimeoutMs = 30000;
     qint64 m_maxAnswerBytes = 1024 * 1024;

@@ -100,6 +100,38 @@ TEST_F(WhiteListFixture, StatusIsReadFromEachKindOfAnswer)
     }
 }
 
+// A failed check tells the user why: the status code, the missing status or the connection.
+TEST_F(WhiteListFixture, AFailedCheckSaysWhy)
+{
+    const std::vector<std::tuple<const char *, int, std::string, QString>> cases = {
+        {"server error", 500, whiteListFixture("active.json"), "kodem HTTP 500"},
+        {"no statusVat", 200, whiteListFixture("no-status.json"), "bez statusu VAT"},
+        {"captive portal", 200, "<html></html>", "bez statusu VAT"},
+    };
+    for (const auto &[name, status, body, reason] : cases) {
+        server.reply("GET", "/api/search/nip/.*", status, body, "application/json");
+        WhiteListChecker checker(&ini, "5261040828");
+        checker.setLimits(2000, 1500, 1024 * 1024);
+        EXPECT_EQ(checker.getVatStatus(), "") << name;
+        EXPECT_TRUE(checker.failureReason().contains(reason)) << name << " "
+                                                              << qPrintable(checker.failureReason());
+    }
+    server.reply("GET", "/api/search/nip/.*", 200, whiteListFixture("active.json"),
+                 "application/json");
+    WhiteListChecker answered(&ini, "5261040828");
+    EXPECT_EQ(answered.getVatStatus(), "Czynny");
+    EXPECT_EQ(answered.failureReason(), "");
+
+    // Nothing listens on the address: the connection's failure is named.
+    ini.setString("Main", "whiteListAddress", "http://127.0.0.1:1/");
+    WhiteListChecker unreachable(&ini, "5261040828");
+    unreachable.setLimits(1000, 1000, 1024);
+    EXPECT_EQ(unreachable.getVatStatus(), "");
+    EXPECT_TRUE(unreachable.failureReason().startsWith("Brak połączenia z serwisem http://127.0.0.1:1/: "))
+        << qPrintable(unreachable.failureReason());
+    EXPECT_GT(unreachable.failureReason().size(), 50);
+}
+
 TEST_F(WhiteListFixture, SendsTheDigitsOnlyWithTodaysDate)
 {
     server.reply("GET", "/api/search/nip/.*", 200, whiteListFixture("active.json"),

@@ -284,9 +284,13 @@ void TFormPurchaser::checkWhiteList()
     const QString nip = m_ui->edtNip->text().trimmed();
     if (!WhiteListChecker(m_ini, nip).isEnabled())
         return;
-    const QString status = runWhiteListCheck(this, m_ini, nip);
+    bool cancelled = false;
+    QString failure;
+    const QString status = runWhiteListCheck(this, m_ini, nip, &cancelled, &failure);
+    if (cancelled)
+        return;
     if (status.isEmpty())
-        showNumberedMessage(201);
+        showWhiteListFailure(failure);
     else
         showMessageBox(mtInformation, QStringLiteral("Status VAT kontrahenta na Białej Liście MF: ")
                                           + status.toUpper());
