@@ -5,6 +5,7 @@
 #include <ILogging.h>
 #include <MessageCatalogue.h>
 #include <NamedSql.h>
+#include <NumerationCounters.h>
 #include <QuestionCatalogue.h>
 #include <Statement.h>
 #include <TavComboBox.h>
@@ -13,6 +14,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -156,7 +158,9 @@ bool Numeration::load(const QString &id)
     m_storedId = m_id;
     m_format = cursor->getString(QStringLiteral("FORMAT"));
     for (int i = 0; i < CounterCount; ++i)
-        m_counters[size_t(i)] = cursor->getInt(counterColumn(i));
+        // A counter holds the next number to give; one never set (a scheme stored without its
+        // counters) gives 1, as the increments below count it.
+        m_counters[size_t(i)] = std::max(1, cursor->getInt(counterColumn(i)));
     m_monthlyReset = cursor->getInt(QStringLiteral("NOWY_MIESIAC")) > 0;
     m_commonEu = cursor->getInt(QStringLiteral("WSP_UNIJNE_PODST")) > 0;
     return true;
@@ -544,7 +548,7 @@ void Numeration::countIssuedDocument(const DocumentTypes &kind)
     // workstation is kept.
     if (DataAccessI::useDynamic(QStringLiteral("UPDATE NUMERACJE SET ") + column
                                     + QStringLiteral(" = COALESCE(") + column
-                                    + QStringLiteral(", 0) + 1 WHERE ID_NUMERACJI = :ID"),
+                                    + QStringLiteral(", 1) + 1 WHERE ID_NUMERACJI = :ID"),
                                 false, true, {{QStringLiteral("ID"), m_id}})) {
         DataAccessI::commitDatabase(0);
         ++m_counters[size_t(counterOfKind(kind))];
@@ -566,7 +570,7 @@ bool Numeration::countIssuedInTransaction(fb::Attachment &db, fb::Transaction &t
     fb::Statement update(db, tx,
                          QStringLiteral("UPDATE NUMERACJE SET ") + column
                              + QStringLiteral(" = COALESCE(") + column
-                             + QStringLiteral(", 0) + 1 WHERE ID_NUMERACJI = ?"));
+                             + QStringLiteral(", 1) + 1 WHERE ID_NUMERACJI = ?"));
     update.bind(0, m_id);
     return update.execute() > 0;
 }
@@ -799,13 +803,8 @@ void resetCountersOnNewPeriod(const QDate &previousRun)
     if (issuedSince(QDate(today.year(), today.month(), 1)))
         return;
     const bool newYear = !issuedSince(QDate(today.year(), 1, 1));
-    static const char *const columns[]
-        = {"AKTUALNY_NUMER", "NRFAKTURYEXPO", "NRFAKTURYZAL",    "NRFAKTURYPR",  "NRFAKTURYKOR",
-           "NRNOTYKOR",      "NR_RRFUN",      "NRFAKTURYWEW",    "NRZLECENIA",   "NR_ZAK",
-           "NR_NK",          "NR_KP",         "NR_PKPIR",        "NR_ZBIORCZEJ", "NRPARAGONU",
-           "NR_ZAGRANICZNA", "NR_UNIJNA",     "NR_KORYGUJACE_RR"};
-    for (const char *column : columns)
-        DataAccessI::useDynamic(resetCounterSql(QString::fromLatin1(column), newYear), false, true);
+    for (const QString &column : numerationCounterColumns())
+        DataAccessI::useDynamic(resetCounterSql(column, newYear), false, true);
     DataAccessI::commitDatabase(0);
 }
 
@@ -839,7 +838,7 @@ bool Numeration::countIssuedAlwaysInTransaction(fb::Attachment &db, fb::Transact
     fb::Statement update(db, tx,
                          QStringLiteral("UPDATE NUMERACJE SET ") + column
                              + QStringLiteral(" = COALESCE(") + column
-                             + QStringLiteral(", 0) + 1 WHERE ID_NUMERACJI = ?"));
+                             + QStringLiteral(", 1) + 1 WHERE ID_NUMERACJI = ?"));
     update.bind(0, schemeId);
     return update.execute() > 0;
 }

@@ -10,6 +10,7 @@
 #include <ILogging.h>
 #include <IdentifierChecks.h>
 #include <MessageCatalogue.h>
+#include <NumerationCounters.h>
 #include <TextUtilities.h>
 
 #include <Attachment.h>
@@ -385,9 +386,7 @@ void Vendor::createPendingNumeration(fb::Attachment &db, fb::Transaction &tx) co
                                  QStringLiteral("SELECT 1 FROM NUMERACJE WHERE ID_NUMERACJI = ?"),
                                  {m_numerationId}))
         return;
-    PartyDatabase::execute(db, tx,
-                           QStringLiteral("INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT) "
-                                          "VALUES (?, ?)"),
+    PartyDatabase::execute(db, tx, freshNumerationInsertSql(),
                            {m_numerationId, QStringLiteral("#N/#MM/#YYYY")});
 }
 

@@ -340,6 +340,19 @@ TEST_F(NumerationDb, CountingKeepsCountsMadeElsewhere)
     EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE")), QStringLiteral("6"));
 }
 
+// A scheme stored without its counters (as an older release created a first issuer's) gives
+// number 1 first, and 2 after it, never 0.
+TEST_F(NumerationDb, ACounterNeverSetStartsAtOne)
+{
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = NULL")).isEmpty());
+    Numeration scheme;
+    ASSERT_TRUE(scheme.load(QStringLiteral("standard")));
+    EXPECT_EQ(scheme.formatNumber(kind(0), QDate(2026, 3, 5), QString()),
+              QStringLiteral("1/03/2026"));
+    scheme.countIssuedIfCurrentPeriod(kind(0), QDate(2026, 3, 5));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE")), QStringLiteral("2"));
+}
+
 TEST_F(NumerationDb, RewindGivesFreedNumbersAtTheEndAgain)
 {
     for (int i = 1; i <= 10; ++i)

@@ -149,8 +149,10 @@ TEST_F(VendorStorageTest, CopyOfCustomerStoresItsAccountOnlyWithTheIssuer)
               QStringList{"X_2|standard|bank1_X_2"});
     EXPECT_EQ(rows("SELECT ID_BANKU, NAZWA, NUMER FROM KONTO_BANKOWE"),
               QStringList{"bank1_X_2|PKO|12 3456"});
-    EXPECT_EQ(rows("SELECT ID_NUMERACJI, FORMAT FROM NUMERACJE"),
-              QStringList{"standard|#N/#MM/#YYYY"});
+    // Every counter starts at 1: the first document of each series is number 1, not 0.
+    EXPECT_EQ(rows("SELECT ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NRPARAGONU, NRZLECENIA, "
+                   "NR_KP, NR_KORYGUJACE_RR, NOWY_MIESIAC, WSP_UNIJNE_PODST FROM NUMERACJE"),
+              QStringList{"standard|#N/#MM/#YYYY|1|1|1|1|1|0|0"});
 
     Purchaser plain = makePurchaser({.ident = "Y"});
     Vendor withoutBank;
