@@ -299,6 +299,33 @@ TEST(SmartCombo, FiltersByTheTypedTextAndRestoresOnLeaving)
     EXPECT_EQ(combo->currentText(), QStringLiteral("ś"));
 }
 
+// The list opens for typed text only, and closes when nothing matches: an open list takes the
+// next click, so the button pressed after typing a name that matches nothing did nothing.
+TEST(SmartCombo, TheListOpensForTextAndClosesWhenNothingMatches)
+{
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *combo = new TComboBoxSmart(&dialog);
+    combo->setEditable(true);
+    combo->setSmart(true);
+    layout->addWidget(combo);
+    combo->addItems({QStringLiteral("FILTR"), QStringLiteral("WYMOL")});
+    combo->setEditText(QStringLiteral("nieznany"));
+    ASSERT_TRUE(showActive(&dialog));
+    combo->setFocus();
+
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QApplication::sendEvent(combo, &selectAll);
+    EXPECT_FALSE(combo->DroppedDown()) << "Ctrl+A opened the list";
+
+    combo->showPopup();
+    ASSERT_TRUE(combo->DroppedDown());
+    combo->setEditText(QStringLiteral("xyz"));
+    combo->FilterItems();
+    EXPECT_EQ(combo->count(), 0);
+    EXPECT_FALSE(combo->DroppedDown()) << "an empty list stayed open";
+}
+
 TEST(SmartCombo, CustomerSelectorOffersTaxNumbersWhenNoIdentMatches)
 {
     // Read in the list's order, not the tax numbers'; two customers share one tax number.

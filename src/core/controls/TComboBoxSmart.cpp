@@ -69,6 +69,9 @@ void TComboBoxSmart::FilterItems()
             matching << entry;
     }
     replaceItems(matching);
+    // An open list with nothing left in it would only swallow the click meant elsewhere.
+    if (matching.isEmpty() && DroppedDown())
+        hidePopup();
 }
 
 void TComboBoxSmart::DoEnter()
@@ -119,9 +122,10 @@ void TComboBoxSmart::keyPressEvent(QKeyEvent *event)
         return;
     watchUserEdits();
     QComboBox::keyPressEvent(event);
+    // Only typed text opens the list: a shortcut such as Ctrl+A carries a control character,
+    // and a list opened by it would stay open, empty after the filter, and take the next click.
     const QString typed = event->text();
-    if (m_smart && !typed.isEmpty() && typed != QLatin1String("\r")
-        && typed != QLatin1String("\x1b") && !DroppedDown() && count() > 0) {
+    if (m_smart && !typed.isEmpty() && typed.at(0).isPrint() && !DroppedDown() && count() > 0) {
         showPopup();
     }
 }
