@@ -306,6 +306,7 @@ void TIssueTab::connectHandlers()
     connect(ui->btnDeliveryMonth, &QToolButton::clicked, this, &TIssueTab::btnDeliveryMonthClick);
     // The Insert key in the ware field adds the ware, as the button does.
     ui->cbbSetWare->installEventFilter(this);
+    ui->itemsPanel->installEventFilter(this);
 
     // Kind and variants.
     connect(ui->cbbDocumentType, &TavComboBox::OnExit, this, &TIssueTab::cbbDocumentTypeExit);
@@ -610,7 +611,17 @@ bool TIssueTab::checkRequiredField(IssueField field, int messageNumber)
         text = combo->currentText();
     if (!text.trimmed().isEmpty())
         return true;
-    showNumberedMessage(messageNumber);
+    // The catalogue's "record not chosen" does not say which: the box is named after it.
+    const char *missing = field == IssueField::Vendor      ? "Sprzedawca"
+                          : field == IssueField::Purchaser ? "Nabywca / NIP"
+                                                           : nullptr;
+    const Information message = getMessageInformation(messageNumber, QString());
+    if (messageNumber == 111 && missing)
+        showMessageBox(message.first, message.second + QStringLiteral(" Wybierz: \u201E")
+                                          + QString::fromUtf8(missing)
+                                          + QStringLiteral("\u201D."));
+    else
+        showMessageBox(message.first, message.second);
     focusField(field);
     return false;
 }

@@ -107,6 +107,11 @@ public:
     // dates go under the parties and the currency column under the pages, so that on a small
     // screen nothing is pressed over its neighbour or must be scrolled sideways.
     void fitToWidth(int width);
+    // The item grid reaches down to the bottom of the view it scrolls in, whatever the kind's
+    // header takes: the first screen ends with the grid, not with the edge of the panel below.
+    void fitItemsToView();
+    // The same once the layout has settled: the header moves in several steps.
+    void scheduleFitItemsToView();
     // The main window's page control whose page this tab is; null when shown alone.
     IssuePipeline *pipeline() const { return m_pipeline.get(); }
     TIssueItemsPanel *itemsPanel() const;
@@ -342,6 +347,7 @@ Q_SIGNALS:
     void storedDocumentsChanged();
 
 private:
+    bool m_fitItemsScheduled = false;
     // Holds the parties' box, and the dates' box under it when the width is short.
     QVBoxLayout *m_topLeftColumn = nullptr;
     // The workshop product offers the chosen customer's vehicles in "Pojazd".

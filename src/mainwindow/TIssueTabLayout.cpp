@@ -2,7 +2,12 @@
 
 #include "ui_TIssueTab.h"
 
+#include <TDBGridTav.h>
+
 #include <QBoxLayout>
+#include <QTimer>
+
+#include <algorithm>
 
 void TIssueTab::fitToWidth(int width)
 {
@@ -40,4 +45,31 @@ void TIssueTab::fitToWidth(int width)
     const int bottomNeeded = m_ui->PageControl2->minimumSizeHint().width()
                              + m_ui->layoutRightColumn->minimumSize().width() + bottom->spacing();
     bottom->setDirection(bottomNeeded > room ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+void TIssueTab::scheduleFitItemsToView()
+{
+    if (m_fitItemsScheduled)
+        return;
+    m_fitItemsScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitItemsScheduled = false;
+        fitItemsToView();
+    });
+}
+
+void TIssueTab::fitItemsToView()
+{
+    QWidget *view = parentWidget();
+    TDBGridTav *grid = m_ui->itemsPanel->grid();
+    if (!view || !grid || !grid->isVisible())
+        return;
+    // The least height the grid is given in any view, as laid out in the form.
+    constexpr int LeastHeight = 160;
+    constexpr int Gap = 4;
+    const int top = grid->mapTo(this, QPoint(0, 0)).y();
+    const int wanted = std::max(LeastHeight, view->height() - top - Gap);
+    // Fixed: a height the layout could still stretch would run past the view again.
+    if (grid->minimumHeight() != wanted || grid->maximumHeight() != wanted)
+        grid->setFixedHeight(wanted);
 }

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +91,35 @@ TEST_F(FirstHourLayout, TheOutputButtonsAreInViewAndTheSummaryTabsShowOnce)
     }
     EXPECT_EQ(summaryTabs, 1);
     EXPECT_TRUE(child<QWidget>("edtBrutto")->isVisible());
+}
+
+// The first screen of the issue tab ends with the item grid for every kind, whatever its
+// header takes: no edge of the totals panel below shows under the grid like an empty box, and
+// the grid's own bottom (its scroll bar) is not cut.
+TEST_F(FirstHourLayout, TheItemGridEndsAtTheBottomOfTheViewForEveryKind)
+{
+    for (const char *key : {"NewInvoiceOrder", "NewInvoiceReceipt"})
+        ini->setBool(QStringLiteral("Komunikaty"), QString::fromLatin1(key), false);
+    window->showNormal();
+    window->resize(1024, 768);
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    QApplication::processEvents();
+    auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("scrollIssueTab"));
+    ASSERT_NE(scroll, nullptr);
+    TIssueTab *tab = window->issueTab();
+    for (const char *kind : {"paragon", "zlecenie", "faktura", "paragon"}) {
+        SCOPED_TRACE(kind);
+        tab->selectDocumentType(QString::fromUtf8(kind));
+        QTest::qWait(20);
+        scroll->verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        QWidget *grid = tab->itemsPanel()->grid();
+        const int viewBottom = scroll->viewport()->height();
+        const int gridTop = grid->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+        const int gridBottom = gridTop + grid->height();
+        EXPECT_LE(gridBottom, viewBottom) << "the grid runs past the view";
+        EXPECT_GE(gridBottom, viewBottom - 8) << "something shows under the grid";
+    }
 }
 
 // Stepping through the document kinds with the arrow keys opens no notice for the kinds passed
@@ -196,11 +226,19 @@ TEST_F(FirstHourLayout, SavingADocumentWithoutItemsSaysWhy)
         tab->resetIssueParties();
         tab->selectIssueVendor(QStringLiteral("V1"));
         tab->selectDocumentType(QString::fromUtf8(kind));
+        auto *save = child<QAbstractButton>("btnSave");
+        ASSERT_TRUE(save->isVisible() && save->isEnabled());
+        if (QLatin1String(kind) == QLatin1String("zlecenie")) {
+            // No customer yet: the message names the box to fill.
+            messages.clear();
+            QTest::mouseClick(save, Qt::LeftButton);
+            EXPECT_EQ(messages.texts(),
+                      QStringList{QStringLiteral(
+                          "Rekord nie został wybrany. Wybierz: \u201ENabywca / NIP\u201D.")});
+        }
         tab->selectIssuePurchaser(QStringLiteral("K1"));
         ASSERT_EQ(tab->itemsPanel()->grid()->model()->rowCount(), 0);
         messages.clear();
-        auto *save = child<QAbstractButton>("btnSave");
-        ASSERT_TRUE(save->isVisible() && save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
         EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Nie wybrano żadnej pozycji!")});
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZLECENIA")), QStringLiteral("0"));
