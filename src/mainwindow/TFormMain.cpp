@@ -781,10 +781,12 @@ void TFormMain::ZakladkaMainChange()
             recordVisit(page * 10 + m_ui->ZakladkiArchiwum->currentIndex());
         switch (page) {
         case Archiwum:
-            showAnnouncement(this, 3, m_iniFile);
             showArchivePagesWithRows();
             fillArchivePartyCombos();
             ZakladkiArchiwumChange();
+            // The notice on the list's order is read over the finished tab, not over one
+            // still showing every page and every page's buttons.
+            showAnnouncement(this, 3, m_iniFile);
             // Pending KSeF documents are asked about behind the painted tab.
             refreshKsefStatuses();
             break;

@@ -122,6 +122,44 @@ TEST_F(FirstHourLayout, TheItemGridEndsAtTheBottomOfTheViewForEveryKind)
     }
 }
 
+// The notice on the list's order opens over the finished documents tab: the pages without
+// rows and the buttons of other pages (the advance list's "Windykacja") are already hidden.
+TEST_F(FirstHourLayout, TheListOrderNoticeOpensOverTheFinishedDocumentsTab)
+{
+    ini->setBool(QStringLiteral("Komunikaty"), QStringLiteral("InvoicdeOrderInfo"), true);
+    window->resize(1024, 768);
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    QApplication::processEvents();
+    QStringList seenBehind;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QStringList state;
+        const auto *pages = window->ZakladkiArchiwum();
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->isTabVisible(i))
+                state << pages->tabText(i);
+        for (const char *name : {"btnWezwanie", "btnWezwanieZaliczkowe"})
+            if (child<QWidget>(name)->isVisibleTo(window.get()))
+                state << QString::fromLatin1(name);
+        seenBehind << state.join(u'|');
+        dialog->reject();
+    });
+    poll.start(10);
+    QTabBar *mainBar = window->ZakladkaMain()->findChild<QTabBar *>();
+    QTest::mouseClick(mainBar, Qt::LeftButton, {},
+                      mainBar->tabRect(TFormMain::Archiwum).center());
+    QTest::qWait(50);
+    ASSERT_EQ(seenBehind.size(), 1);
+    const QStringList behind = seenBehind.first().split(u'|');
+    EXPECT_TRUE(behind.contains(QStringLiteral("btnWezwanie"))) << seenBehind.first().toStdString();
+    EXPECT_FALSE(behind.contains(QStringLiteral("btnWezwanieZaliczkowe")))
+        << seenBehind.first().toStdString();
+    EXPECT_FALSE(behind.contains(QStringLiteral("Zaliczkowe"))) << seenBehind.first().toStdString();
+}
+
 // Stepping through the document kinds with the arrow keys opens no notice for the kinds passed
 // (each would take the focus and eat the next key): only the kind the choice rests on shows
 // its notice, once, after a short pause.
