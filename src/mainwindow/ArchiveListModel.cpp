@@ -118,6 +118,11 @@ QVariant ArchiveListModel::shownValue(const QModelIndex &index) const
                               left.toDouble(),
                               optionalValue(row, QStringLiteral("WPLACONO_KP")).toDouble());
     }
+    // Paid by vouchers is money, though stored as a plain decimal: shown in grosze.
+    if (field == QLatin1String("WPLACONO_KP")) {
+        const QVariant paid = optionalValue(row, field);
+        return paid.isNull() ? QVariant() : QVariant(paid.toDouble());
+    }
     if (field == QLatin1String("RODZAJ")) {
         const QVariant code = optionalValue(row, field);
         return code.isNull() ? QString() : documentKindName(code.toInt());
@@ -149,6 +154,8 @@ QVariant ArchiveListModel::data(const QModelIndex &index, int role) const
                 if (image)
                     return QString();
                 if (shown.typeId() == QMetaType::Double) {
+                    if (field == QLatin1String("WPLACONO_KP"))
+                        return Field::displayTextOf(FieldType::Bcd, QStringLiteral("0.00"), shown);
                     const Field *f = dataset()->findField(field);
                     return Field::displayTextOf(f->type(), f->displayFormat(), shown);
                 }

@@ -279,14 +279,15 @@ struct ShownPaid
     const char *left;
     const char *kind;
     const char *leftInCsv;
+    const char *byVouchers; // "Wpłacono KP", money in grosze like every amount
 };
 
 const ShownPaid kPaidRows[] = {
-    {"1/03/2026/PAR", "tak", "0,00", "paragon", "0"},
-    {"2/03/2026", "tak", "0,00", "faktura", "0"},
-    {"3/03/2026", "nie", "150,00", "faktura", "150"},
-    {"4/03/2026", "nie", "80,00", "faktura unijna", "80"},
-    {"5/03/2026", "nie", "0,00", "faktura", "0"},
+    {"1/03/2026/PAR", "tak", "0,00", "paragon", "0", "0,00"},
+    {"2/03/2026", "tak", "0,00", "faktura", "0", "123,00"},
+    {"3/03/2026", "nie", "150,00", "faktura", "150", "50,00"},
+    {"4/03/2026", "nie", "80,00", "faktura unijna", "80", "0,00"},
+    {"5/03/2026", "nie", "0,00", "faktura", "0", "130,00"},
 };
 
 } // namespace
@@ -311,6 +312,7 @@ TEST_F(PaidShownAsPaid, TheListAndItsCsvShowPaidLeftAndKindInWords)
     const QStringList paid = column("ZAPLACONA");
     const QStringList left = column("POZOSTALO");
     const QStringList kinds = column("RODZAJ");
+    const QStringList vouchers = column("WPLACONO_KP");
     const QStringList numbers = column("NR_FAKTURY");
     ASSERT_EQ(numbers.size(), rowCount);
     auto *label = child<QLabel>("lblKpRemaining");
@@ -321,6 +323,7 @@ TEST_F(PaidShownAsPaid, TheListAndItsCsvShowPaidLeftAndKindInWords)
         EXPECT_EQ(paid.at(r), QString::fromUtf8(row.paid));
         EXPECT_EQ(left.at(r), QString::fromUtf8(row.left));
         EXPECT_EQ(kinds.at(r), QString::fromUtf8(row.kind));
+        EXPECT_EQ(vouchers.at(r), QString::fromUtf8(row.byVouchers));
         // The row clicked, the label above the list says the same amount.
         const QModelIndex cell
             = grid->model()->index(r, grid->fieldColumn(QStringLiteral("NR_FAKTURY")));
