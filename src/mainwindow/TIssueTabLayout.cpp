@@ -5,6 +5,7 @@
 #include <TDBGridTav.h>
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -70,6 +71,12 @@ void TIssueTab::fitItemsToView()
     const int top = grid->mapTo(this, QPoint(0, 0)).y();
     const int wanted = std::max(LeastHeight, view->height() - top - Gap);
     // Fixed: a height the layout could still stretch would run past the view again.
-    if (grid->minimumHeight() != wanted || grid->maximumHeight() != wanted)
-        grid->setFixedHeight(wanted);
+    if (grid->minimumHeight() == wanted && grid->maximumHeight() == wanted)
+        return;
+    grid->setFixedHeight(wanted);
+    // The new height travels up through the panel, the tab and the scroll area one layout
+    // request at a time; settled here, nothing is ever drawn with the grid over the buttons
+    // below it.
+    for (int level = 0; level < 4; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }

@@ -126,6 +126,32 @@ TEST(ListCombo, LeavingMendsTheTextToAnItem)
     }
 }
 
+// Opening the list of an empty box is choosing in it, not leaving it: the box neither warns
+// nor picks its first item for the user (a tax office once came out chosen that way).
+TEST(ListCombo, OpeningTheListOfAnEmptyBoxIsNotLeavingIt)
+{
+    MessageRecorder messages;
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *combo = new TListComboBoxTav(&dialog);
+    combo->setEditable(true);
+    auto *other = new TEditTav(&dialog);
+    layout->addWidget(other);
+    layout->addWidget(combo);
+    combo->addItems({QStringLiteral("URZĄD SKARBOWY W BOLESŁAWCU"), QStringLiteral("Drugi")});
+    combo->setCurrentIndex(-1);
+    ASSERT_TRUE(showActive(&dialog));
+    combo->setFocus();
+    ASSERT_TRUE(combo->hasFocus());
+    // The list takes the focus as it opens.
+    combo->showPopup();
+    combo->view()->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(combo->currentIndex(), -1);
+    combo->hidePopup();
+}
+
 namespace {
 
 // The database as the controls see it: fixed rows, and the statements asked.

@@ -419,7 +419,12 @@ TEST_F(TFormJpkTest, JpkV7mOfAMonthGoesThroughTheEditorToAValidFile)
         editor->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
         EXPECT_TRUE(editor->isVisible());
         EXPECT_EQ(editor->findChild<QTabWidget *>(QStringLiteral("pcPages"))->currentIndex(), 2);
-        editor->findChild<QCheckBox *>(QStringLiteral("chP_poucz"))->setChecked(true);
+        // The box to tick, at the end of the long page, is scrolled to and focused.
+        auto *confirm = editor->findChild<QCheckBox *>(QStringLiteral("chP_poucz"));
+        QApplication::processEvents();
+        EXPECT_EQ(editor->focusWidget(), confirm);
+        EXPECT_EQ(confirm->visibleRegion().boundingRect(), confirm->rect());
+        confirm->setChecked(true);
         editor->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
     });
     generate();

@@ -4,6 +4,7 @@
 #include "TavComboItems.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -190,6 +191,13 @@ void TavComboBox::focusInEvent(QFocusEvent *event)
 void TavComboBox::focusOutEvent(QFocusEvent *event)
 {
     QComboBox::focusOutEvent(event);
+    // Opening the list can hand the focus to the list itself, with a reason that is not the
+    // popup's (when the box was given the focus while its window was not active): that is
+    // still the user choosing in this box, not leaving it.
+    const QWidget *next = QApplication::focusWidget();
+    if (next && view() && (next == view() || view()->isAncestorOf(next)
+                           || next->window() == view()->window()))
+        return;
     if (m_focus.leaving(event))
         DoExit();
 }

@@ -7,7 +7,9 @@
 #include <MessageCatalogue.h>
 
 #include <QButtonGroup>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 
 TFormDeclaration::TFormDeclaration(QWidget *owner, bool older, DeclarationClass &record)
     : QDialog(owner)
@@ -111,12 +113,17 @@ void TFormDeclaration::btnOkClick()
     case DeclarationEditor::Result::NeedsConfirmation:
         showNumberedMessage(172);
         m_ui->pcPages->setCurrentIndex(2);
+        // The box sits at the end of a long page: shown and focused, not left to be found.
+        m_ui->sa_tsPage3->ensureWidgetVisible(m_ui->chP_poucz);
+        m_ui->chP_poucz->setFocus();
         return;
     case DeclarationEditor::Result::InvalidBox:
         showMessageBox(mtInformation, DeclarationEditor::invalidBoxText(invalid));
         m_ui->pcPages->setCurrentIndex(invalid >= 60 ? 2 : 1);
-        if (QLineEdit *edit = box(invalid))
+        if (QLineEdit *edit = box(invalid)) {
+            (invalid >= 60 ? m_ui->sa_tsPage3 : m_ui->sa_tsPage2)->ensureWidgetVisible(edit);
             edit->setFocus();
+        }
         return;
     case DeclarationEditor::Result::Accepted:
         accept();
