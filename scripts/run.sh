@@ -10,6 +10,11 @@ say() { echo "run.sh: $*" >&2; }
 say "checking the Debian packages the program needs (installs the missing ones)..."
 bash "$root/scripts/deps.sh"
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+# As in build.sh: paths inside the tree are hashed relative to it, so a build made by
+# build.sh or in another clone is found in the compiler cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
 if [ -f "$build/build.ninja" ]; then
     say "checking the build configuration in $build..."
 else
