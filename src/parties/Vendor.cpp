@@ -14,6 +14,8 @@
 #include <TextUtilities.h>
 
 #include <Attachment.h>
+#include <FbError.h>
+#include <Statement.h>
 #include <Transaction.h>
 
 #include <QRegularExpression>
@@ -386,8 +388,20 @@ void Vendor::createPendingNumeration(fb::Attachment &db, fb::Transaction &tx) co
                                  QStringLiteral("SELECT 1 FROM NUMERACJE WHERE ID_NUMERACJI = ?"),
                                  {m_numerationId}))
         return;
-    PartyDatabase::execute(db, tx, freshNumerationInsertSql(),
-                           {m_numerationId, QStringLiteral("#N/#MM/#YYYY")});
+    // Another workstation may store the same scheme for its own first issuer at this moment:
+    // its row then stands (the insert waits for it and is refused as a duplicate), and this
+    // issuer is saved with it instead of failing.
+    fb::Statement(db, tx, QStringLiteral("SAVEPOINT FRESH_SCHEME")).execute();
+    try {
+        PartyDatabase::execute(db, tx, freshNumerationInsertSql(),
+                               {m_numerationId, QStringLiteral("#N/#MM/#YYYY")});
+    } catch (const fb::Error &e) {
+        if (!e.isUniqueViolation())
+            throw;
+        fb::Statement(db, tx, QStringLiteral("ROLLBACK TO SAVEPOINT FRESH_SCHEME")).execute();
+        return;
+    }
+    fb::Statement(db, tx, QStringLiteral("RELEASE SAVEPOINT FRESH_SCHEME")).execute();
 }
 
 bool Vendor::update(int historyFlag)
