@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -113,6 +114,13 @@ TEST_F(ListTitlesAndLayouts, EveryDocumentListShowsReadableTitlesAndExportsThem)
     EXPECT_TRUE(lines[0].contains(QStringLiteral(";Waluta;Kurs;"))) << lines[0].toStdString();
     EXPECT_FALSE(lines[0].contains(QStringLiteral("NR_FAKTURY")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral(";EUR;4,25;"))) << lines[1].toStdString();
+
+    // A file that cannot be written says why, and leaves nothing behind.
+    QString failure;
+    const QString nowhere = folder.filePath(QStringLiteral("brak/eksport.csv"));
+    EXPECT_FALSE(grid->ExportToCSVVisibleColumns(nowhere, &failure));
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 
 TEST_F(ListTitlesAndLayouts, WithKsefOffCurrencyAndRateShowAndTheKsefColumnsFollowTheSwitch)

@@ -2,14 +2,17 @@
 
 #include "Customcontrolslogic.h"
 
+#include <ILogging.h>
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <QuestionCatalogue.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +20,7 @@
 #include <QStyle>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -244,7 +248,11 @@ void TDBGridTav::ExportToCSVVisibleColumns()
 {
     if (!model())
         return;
-    QFileDialog dialog(this, QStringLiteral("Zapisz dane do pliku CSV"), QString(),
+    // The user's documents, not wherever the program happened to be started from.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QFileDialog dialog(this, QStringLiteral("Zapisz dane do pliku CSV"), folder,
                        QStringLiteral("Pliki CSV (*.csv)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
@@ -253,20 +261,29 @@ void TDBGridTav::ExportToCSVVisibleColumns()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString fileName = dialog.selectedFiles().first();
-    if (ExportToCSVVisibleColumns(fileName))
+    QString failure;
+    if (ExportToCSVVisibleColumns(fileName, &failure)) {
         showMessageBox(mtInformation,
                        QStringLiteral("Dane zostały zapisane do pliku:\n") + fileName);
-    else
-        showNumberedMessage(73, QString());
+        return;
+    }
+    getLogging()->error(QStringLiteral("TDBGridTav::ExportToCSVVisibleColumns ") + fileName
+                        + QStringLiteral(": ") + failure);
+    showMessageBox(mtInformation, getMessageInformation(73, QString()).second
+                                      + QStringLiteral("\n") + fileName
+                                      + QStringLiteral(": ") + failure);
 }
 
-bool TDBGridTav::ExportToCSVVisibleColumns(const QString &fileName)
+bool TDBGridTav::ExportToCSVVisibleColumns(const QString &fileName, QString *failure)
 {
     if (!model())
         return false;
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (failure)
+            *failure = file.errorString();
         return false;
+    }
     // The header and every line carry the same columns: those shown and bound to a field,
     // in the order the user sees them.
     QList<int> columns;
@@ -298,8 +315,12 @@ bool TDBGridTav::ExportToCSVVisibleColumns(const QString &fileName)
         }
         out += line.toUtf8() + "\r\n";
     }
-    file.write(out);
-    return file.commit();
+    if (file.write(out) != out.size() || !file.commit()) {
+        if (failure)
+            *failure = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 QString TDBGridTav::fieldName(int column) const

@@ -55,8 +55,8 @@ public:
     // bound to a field in display order (an untitled column is named by its header
     // tooltip), every value followed by ";" (the value shown in words where the model
     // gives one, ModelRoles::ShownValueRole), lines ended by CR LF. False when the file
-    // could not be written.
-    bool ExportToCSVVisibleColumns(const QString &fileName);
+    // could not be written; failure then holds the system's reason.
+    bool ExportToCSVVisibleColumns(const QString &fileName, QString *failure = nullptr);
     // Stores the column layout (field, title, width, visibility, in display order) and
     // restores it; a missing or unreadable file leaves the columns as designed.
     bool SaveColumnsToFile(const QString &path) const;
