@@ -846,6 +846,25 @@ TEST_F(DocumentsPageTabs, EachPageIsChosenByItsTabAndByTheKeyboard)
     EXPECT_EQ(keyboardRound(Qt::Key_PageDown), shown.mid(1));
 }
 
+// The row of page tabs stays in one place whichever page is shown (pages without the filter
+// keep its room): the tab the user saw is still under the pointer after the page changes.
+TEST_F(DocumentsPageTabs, ThePageTabsStayInPlaceOnEveryPage)
+{
+    if (!here())
+        return;
+    enterDocuments();
+    QTabBar *bar = pageBar();
+    ASSERT_NE(bar, nullptr);
+    QSet<int> tops;
+    for (int page : shownPages()) {
+        SCOPED_TRACE(bar->tabText(page).toStdString());
+        window->ZakladkiArchiwum()->setCurrentIndex(page);
+        QApplication::processEvents();
+        tops.insert(bar->mapTo(window.get(), QPoint(0, 0)).y());
+    }
+    EXPECT_EQ(tops.size(), 1) << "the tab row moved between pages";
+}
+
 // The documents tab's drop-down menus open by the button pressed.
 TEST_F(DocumentsPageTabs, DropDownMenusOpenByTheirButtons)
 {
