@@ -823,7 +823,8 @@ void TFormMain::applyArchivePageVisibility(int page)
     // the next tab is where the user saw it, whichever page is shown.
     for (const char *name : {"gbFiltruj0", "gbSearchInvoices", "checkNiezaplacone0",
                              "checkTerminMinal0", "checkPrzelewowe0", "checkDataSprzedazy0",
-                             "cbbSprzedawca0", "cbbNabywca0", "lblSprzedawca0", "lblNabywca0"}) {
+                             "cbbSprzedawca0", "cbbNabywca0", "lblSprzedawca0", "lblNabywca0",
+                             "rbPurchaser", "rbItem", "checkAdvanceInvoiceLast"}) {
         if (auto *w = findChild<QWidget *>(QString::fromLatin1(name))) {
             QSizePolicy policy = w->sizePolicy();
             if (!policy.retainSizeWhenHidden()) {

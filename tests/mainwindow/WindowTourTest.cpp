@@ -855,14 +855,19 @@ TEST_F(DocumentsPageTabs, ThePageTabsStayInPlaceOnEveryPage)
     enterDocuments();
     QTabBar *bar = pageBar();
     ASSERT_NE(bar, nullptr);
-    QSet<int> tops;
+    QMap<int, QStringList> tops;
     for (int page : shownPages()) {
         SCOPED_TRACE(bar->tabText(page).toStdString());
         window->ZakladkiArchiwum()->setCurrentIndex(page);
-        QApplication::processEvents();
-        tops.insert(bar->mapTo(window.get(), QPoint(0, 0)).y());
+        // The layout settles over a few turns of the event loop, as on the screen.
+        QTest::qWait(50);
+        tops[bar->mapTo(window.get(), QPoint(0, 0)).y()] << bar->tabText(page);
     }
-    EXPECT_EQ(tops.size(), 1) << "the tab row moved between pages";
+    QStringList where;
+    for (auto it = tops.cbegin(); it != tops.cend(); ++it)
+        where << QString::number(it.key()) + QStringLiteral(": ") + it.value().join(u',');
+    EXPECT_EQ(tops.size(), 1) << "the tab row moved between pages: "
+                              << where.join(QStringLiteral("; ")).toStdString();
 }
 
 // The documents tab's drop-down menus open by the button pressed.
