@@ -360,12 +360,12 @@ DocumentDeletionResult deleteOnce(int list, const QStringList &keys, bool *again
             cursor->close();
             if (ksefColumns
                 && isKnownToKsef(trimmed(values.at(values.size() - 2)), trimmed(values.last()))) {
-                result.refused.push_back({number, 0});
+                result.refused.push_back({number, 0, QString()});
                 continue;
             }
             const int refusal = refusalOf(db, tx, *rules, number);
             if (refusal != 0) {
-                result.refused.push_back({number, refusal});
+                result.refused.push_back({number, refusal, QString()});
                 continue;
             }
             // The state a later correction of the invoice starts from would be lost.
