@@ -45,6 +45,25 @@ int jpkV7OtherRatePair(double net, double vat)
     return candidates[best].pair;
 }
 
+bool addOtherRateToPairs(double net, double vat, double &net8, double &vat8, double &net23,
+                         double &vat23)
+{
+    switch (jpkV7OtherRatePair(net, vat)) {
+    case 8:
+        net8 += net;
+        vat8 += vat;
+        return true;
+    case 23:
+        net23 += net;
+        vat23 += vat;
+        return true;
+    case 0:
+        return true;
+    default:
+        return false;
+    }
+}
+
 JpkV7SalesRow jpkV7SalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &c)
 {
     JpkV7SalesRow row;
@@ -70,21 +89,8 @@ JpkV7SalesRow jpkV7SalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &c)
     else
         add(13, c.zero);
     double net8 = c.net8, vat8 = c.vat8, net23 = c.net23, vat23 = c.vat23;
-    switch (jpkV7OtherRatePair(c.netX, c.vatX)) {
-    case 8:
-        net8 += c.netX;
-        vat8 += c.vatX;
-        break;
-    case 23:
-        net23 += c.netX;
-        vat23 += c.vatX;
-        break;
-    case 0:
-        break;
-    default:
+    if (!addOtherRateToPairs(c.netX, c.vatX, net8, vat8, net23, vat23))
         row.otherRateRefused = true;
-        break;
-    }
     // A pair is written whole when either of its amounts is not zero.
     auto pair = [&row](int k, double net, double vat) {
         net = grosz(net);

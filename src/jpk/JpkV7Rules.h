@@ -44,6 +44,11 @@ struct JpkV7SalesRow
 // is not the register's, several rates mixed).
 int jpkV7OtherRatePair(double net, double vat);
 
+// Adds an other-rate net and VAT to the 8 % or the 23 % boxes, as jpkV7OtherRatePair names
+// them; false, adding nothing, when no pair takes them.
+bool addOtherRateToPairs(double net, double vat, double &net8, double &vat8, double &net23,
+                         double &vat23);
+
 // A sales row by its class: reverse charge (`typ` 7) carries no Polish tax, its whole net in
 // K_11 (an EU invoice, `rodzaj` 8, or a buyer identified for VAT in another EU state also
 // K_12); otherwise exempt K_10, 0 % of an EU invoice K_21, of an export (`rodzaj` 12) K_22, of

@@ -68,21 +68,8 @@ JpkVatSalesRow jpkVatSalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &
     // domestic reverse charge without tax of ours.
     double net8 = c.net8, vat8 = c.vat8, net23 = c.net23, vat23 = c.vat23;
     const double otherNet = c.netX - c.netReverseCharge;
-    switch (jpkV7OtherRatePair(otherNet, c.vatX)) {
-    case 8:
-        net8 += otherNet;
-        vat8 += c.vatX;
-        break;
-    case 23:
-        net23 += otherNet;
-        vat23 += c.vatX;
-        break;
-    case 0:
-        break;
-    default:
+    if (!addOtherRateToPairs(otherNet, c.vatX, net8, vat8, net23, vat23))
         row.otherRateRefused = true;
-        break;
-    }
     add(15, c.net5);
     add(16, c.vat5);
     add(17, net8);

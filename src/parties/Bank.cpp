@@ -184,29 +184,27 @@ bool Bank::insert()
 
 bool Bank::update()
 {
-    bool taken = false;
-    bool missing = false;
-    bool changed = false;
+    PartyDatabase::EditOutcome outcome;
     std::optional<RecordRow> written;
     const QString newIdent = m_ident.trimmed();
     const bool loadedHere = m_loaded && m_loaded->text(QStringLiteral("ID_BANKU")) == m_storedIdent;
-    const bool ok = PartyDatabase::inTransaction(
+    outcome.ok = PartyDatabase::inTransaction(
         QStringLiteral("Bank::update"), [&](fb::Attachment &db, fb::Transaction &tx) {
             if (newIdent != m_storedIdent && accountExists(db, tx, newIdent)) {
-                taken = true;
+                outcome.taken = true;
                 return;
             }
             // Locked, the row cannot change between the comparison and the write.
             const auto stored = PartyDatabase::selectRowForUpdate(
                 db, tx, QStringLiteral("KONTO_BANKOWE"), QStringLiteral("ID_BANKU"), m_storedIdent);
             if (!stored) {
-                missing = true;
+                outcome.missing = true;
                 return;
             }
             const RecordRow row = accountRow(*this);
             if (loadedHere
                 && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
-                changed = true;
+                outcome.changed = true;
                 return;
             }
             PartyDatabase::updateRow(db, tx, QStringLiteral("KONTO_BANKOWE"), row,
@@ -219,25 +217,11 @@ bool Bank::update()
                                "WHERE ID_BANKU = ?"),
                 {newIdent});
         });
-    if (taken) {
-        showNumberedMessage(64);
-        return false;
-    }
-    if (!ok) {
-        showSaveFailure(PartyDatabase::lastFailure());
-        return false;
-    }
-    if (missing) {
-        showNumberedMessage(61);
-        return false;
-    }
-    if (changed) {
-        PartyDatabase::refuseChangedMeanwhile(
-            QStringLiteral("Bank::update"),
+    if (!PartyDatabase::reportEdit(
+            QStringLiteral("Bank::update"), outcome, 64, 61,
             PartyDatabase::changedMeanwhileText(QStringLiteral("Konto bankowe"), m_storedIdent,
-                                                PartyDatabase::Gender::Neuter));
+                                                PartyDatabase::Gender::Neuter)))
         return false;
-    }
     m_loaded = written;
     m_storedIdent = newIdent;
     refreshAccounts();

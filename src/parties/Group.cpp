@@ -230,25 +230,24 @@ bool Group::insert()
 bool Group::update()
 {
     const QString ident = m_ident.trimmed();
-    bool taken = ident == m_settings->allLabel;
-    bool missing = false;
-    bool changed = false;
+    PartyDatabase::EditOutcome outcome;
+    outcome.taken = ident == m_settings->allLabel;
     std::optional<RecordRow> written;
     const bool loadedHere = m_loaded && m_loaded->text(QStringLiteral("IDENT")) == m_storedIdent;
-    const bool ok
-        = !taken
+    outcome.ok
+        = !outcome.taken
           && PartyDatabase::inTransaction(
               QStringLiteral("Group::update"), [&](fb::Attachment &db, fb::Transaction &tx) {
                   if (ident != m_storedIdent
                       && groupRowExists(db, tx, m_settings->groupTable, ident)) {
-                      taken = true;
+                      outcome.taken = true;
                       return;
                   }
                   // Locked, the row cannot change between the comparison and the write.
                   const auto stored = PartyDatabase::selectRowForUpdate(
                       db, tx, m_settings->groupTable, QStringLiteral("IDENT"), m_storedIdent);
                   if (!stored) {
-                      missing = true;
+                      outcome.missing = true;
                       return;
                   }
                   RecordRow row;
@@ -256,7 +255,7 @@ bool Group::update()
                   row.setText(QStringLiteral("OPIS"), m_description);
                   if (loadedHere
                       && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
-                      changed = true;
+                      outcome.changed = true;
                       return;
                   }
                   PartyDatabase::updateRow(db, tx, m_settings->groupTable, row,
@@ -273,25 +272,11 @@ bool Group::update()
                                                          + QStringLiteral(" WHERE IDENT = ?"),
                                                      {ident});
               });
-    if (taken) {
-        showNumberedMessage(60);
-        return false;
-    }
-    if (!ok) {
-        showSaveFailure(PartyDatabase::lastFailure());
-        return false;
-    }
-    if (missing) {
-        showNumberedMessage(59);
-        return false;
-    }
-    if (changed) {
-        PartyDatabase::refuseChangedMeanwhile(
-            QStringLiteral("Group::update"),
+    if (!PartyDatabase::reportEdit(
+            QStringLiteral("Group::update"), outcome, 60, 59,
             PartyDatabase::changedMeanwhileText(QStringLiteral("Grupa"), m_storedIdent,
-                                                PartyDatabase::Gender::Feminine));
+                                                PartyDatabase::Gender::Feminine)))
         return false;
-    }
     m_loaded = written;
     m_storedIdent = ident;
     refreshTables(*m_settings);

@@ -4,6 +4,7 @@
 #include <FbError.h>
 #include <ILogging.h>
 #include <MessageBox.h>
+#include <MessageCatalogue.h>
 #include <Statement.h>
 #include <TFormDatabase.h>
 #include <Transaction.h>
@@ -279,6 +280,28 @@ void refuseChangedMeanwhile(const QString &operation, const QString &text)
 {
     logError(operation, text);
     showMessageBox(mtWarning, text);
+}
+
+bool reportEdit(const QString &operation, const EditOutcome &outcome, int takenMessage,
+                int missingMessage, const QString &changedText)
+{
+    if (outcome.taken) {
+        showNumberedMessage(takenMessage);
+        return false;
+    }
+    if (outcome.missing) {
+        showNumberedMessage(missingMessage);
+        return false;
+    }
+    if (!outcome.ok) {
+        showSaveFailure(lastFailure());
+        return false;
+    }
+    if (outcome.changed) {
+        refuseChangedMeanwhile(operation, changedText);
+        return false;
+    }
+    return true;
 }
 
 std::optional<RecordRow> readRow(const QString &operation, const QString &sql,

@@ -80,6 +80,20 @@ QString changedMeanwhileText(const QString &recordNoun, const QString &key,
 // Logs the refusal under the operation and shows it; nothing was written.
 void refuseChangedMeanwhile(const QString &operation, const QString &text);
 
+// What the transaction saving an edited record found. reportEdit tells the user the first of
+// them that holds, in this order: the new identifier taken by another record (takenMessage),
+// the record gone meanwhile (missingMessage), the write failed (its cause), the record changed
+// meanwhile (changedText, logged under the operation). True when none did.
+struct EditOutcome
+{
+    bool ok = false;
+    bool taken = false;
+    bool missing = false;
+    bool changed = false;
+};
+bool reportEdit(const QString &operation, const EditOutcome &outcome, int takenMessage,
+                int missingMessage, const QString &changedText);
+
 // Read-only conveniences over a transaction of their own; failures are logged and give
 // nothing / empty / false.
 std::optional<RecordRow> readRow(const QString &operation, const QString &sql,

@@ -340,31 +340,29 @@ bool Purchaser::insert()
 bool Purchaser::update(int historyFlag)
 {
     const QString ident = m_ident.trimmed();
-    bool taken = false;
-    bool missing = false;
-    bool changed = false;
+    PartyDatabase::EditOutcome outcome;
     std::optional<RecordRow> written;
     const bool loadedHere = m_loaded && m_loaded->text(QStringLiteral("IDENT")) == m_storedIdent;
     const bool history
         = historyFlag == 1 && DbConnection::isPurchaserIdentUsed(m_storedIdent, true);
-    const bool ok = PartyDatabase::inTransaction(
+    outcome.ok = PartyDatabase::inTransaction(
         QStringLiteral("Purchaser::update"), [&](fb::Attachment &db, fb::Transaction &tx) {
             if (ident != m_storedIdent && customerExists(db, tx, ident)) {
-                taken = true;
+                outcome.taken = true;
                 return;
             }
             // Locked, the row cannot change between the comparison and the write.
             const auto stored = PartyDatabase::selectRowForUpdate(
                 db, tx, kTable, QStringLiteral("IDENT"), m_storedIdent);
             if (!stored) {
-                missing = true;
+                outcome.missing = true;
                 return;
             }
             RecordRow row;
             writeRow(row);
             if (loadedHere
                 && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
-                changed = true;
+                outcome.changed = true;
                 return;
             }
             if (history) {
@@ -381,24 +379,10 @@ bool Purchaser::update(int historyFlag)
             written = PartyDatabase::selectRow(
                 db, tx, QStringLiteral("SELECT * FROM KONTRAHENCI WHERE IDENT = ?"), {ident});
         });
-    if (taken) {
-        showNumberedMessage(70);
+    if (!PartyDatabase::reportEdit(
+            QStringLiteral("Purchaser::update"), outcome, 70, 112,
+            PartyDatabase::changedMeanwhileText(QStringLiteral("Kontrahent"), m_storedIdent)))
         return false;
-    }
-    if (missing) {
-        showNumberedMessage(112);
-        return false;
-    }
-    if (!ok) {
-        showSaveFailure(PartyDatabase::lastFailure());
-        return false;
-    }
-    if (changed) {
-        PartyDatabase::refuseChangedMeanwhile(
-            QStringLiteral("Purchaser::update"),
-            PartyDatabase::changedMeanwhileText(QStringLiteral("Kontrahent"), m_storedIdent));
-        return false;
-    }
     // Saved again, this record replaces what it wrote now.
     m_loaded = written;
     m_storedIdent = ident;

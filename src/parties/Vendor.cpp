@@ -407,23 +407,21 @@ void Vendor::createPendingNumeration(fb::Attachment &db, fb::Transaction &tx) co
 bool Vendor::update(int historyFlag)
 {
     const QString ident = m_ident.trimmed();
-    bool taken = false;
-    bool missing = false;
-    bool changed = false;
+    PartyDatabase::EditOutcome outcome;
     std::optional<RecordRow> written;
     const bool loadedHere = m_loaded && m_loaded->text(QStringLiteral("IDENT")) == m_storedIdent;
     const bool history = historyFlag == 1 && DbConnection::isVendorIdentUsed(m_storedIdent, true);
-    const bool ok = PartyDatabase::inTransaction(
+    outcome.ok = PartyDatabase::inTransaction(
         QStringLiteral("Vendor::update"), [&](fb::Attachment &db, fb::Transaction &tx) {
             if (ident != m_storedIdent && vendorExists(db, tx, ident)) {
-                taken = true;
+                outcome.taken = true;
                 return;
             }
             // Locked, the row cannot change between the comparison and the write.
             const auto stored = PartyDatabase::selectRowForUpdate(
                 db, tx, kTable, QStringLiteral("IDENT"), m_storedIdent);
             if (!stored) {
-                missing = true;
+                outcome.missing = true;
                 return;
             }
             createPendingNumeration(db, tx);
@@ -431,7 +429,7 @@ bool Vendor::update(int historyFlag)
             writeRow(row);
             if (loadedHere
                 && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
-                changed = true;
+                outcome.changed = true;
                 return;
             }
             if (history) {
@@ -448,24 +446,10 @@ bool Vendor::update(int historyFlag)
             written = PartyDatabase::selectRow(
                 db, tx, QStringLiteral("SELECT * FROM SPRZEDAWCY WHERE IDENT = ?"), {ident});
         });
-    if (taken) {
-        showNumberedMessage(68);
+    if (!PartyDatabase::reportEdit(
+            QStringLiteral("Vendor::update"), outcome, 68, 112,
+            PartyDatabase::changedMeanwhileText(QStringLiteral("Wystawca"), m_storedIdent)))
         return false;
-    }
-    if (missing) {
-        showNumberedMessage(112);
-        return false;
-    }
-    if (!ok) {
-        showSaveFailure(PartyDatabase::lastFailure());
-        return false;
-    }
-    if (changed) {
-        PartyDatabase::refuseChangedMeanwhile(
-            QStringLiteral("Vendor::update"),
-            PartyDatabase::changedMeanwhileText(QStringLiteral("Wystawca"), m_storedIdent));
-        return false;
-    }
     // Saved again, this record replaces what it wrote now.
     m_loaded = written;
     m_storedIdent = ident;

@@ -261,19 +261,17 @@ bool Ware::insert()
 bool Ware::update()
 {
     const QString ident = m_ident.trimmed();
-    bool taken = false;
-    bool missing = false;
-    bool changed = false;
+    PartyDatabase::EditOutcome outcome;
     std::optional<RecordRow> written;
     const bool loadedHere = m_loaded && m_loaded->text(QStringLiteral("IDENT")) == m_storedIdent;
     // The window shows the stock to four decimals: a stock read back as shown is the loaded
     // one, not a stock typed by hand.
     const bool stockTyped
         = !loadedHere || qAbs(m_stock - m_loaded->number(QStringLiteral("MAGAZYN"))) >= 0.00005;
-    const bool ok = PartyDatabase::inTransaction(
+    outcome.ok = PartyDatabase::inTransaction(
         QStringLiteral("Ware::update"), [&](fb::Attachment &db, fb::Transaction &tx) {
             if (ident != m_storedIdent && findWare(db, tx, ident, QString())) {
-                taken = true;
+                outcome.taken = true;
                 return;
             }
             const auto found = findWare(db, tx, m_storedIdent, QString());
@@ -283,7 +281,7 @@ bool Ware::update()
                                                             found->value(QStringLiteral("IDENT")))
                         : std::nullopt;
             if (!stored) {
-                missing = true;
+                outcome.missing = true;
                 return;
             }
             RecordRow row;
@@ -302,7 +300,7 @@ bool Ware::update()
             }
             if (loadedHere
                 && !PartyDatabase::holdsLoadedValues(*stored, *m_loaded, row.columns())) {
-                changed = true;
+                outcome.changed = true;
                 return;
             }
             const QString storedIdent = stored->text(QStringLiteral("IDENT"));
@@ -321,24 +319,10 @@ bool Ware::update()
             written = PartyDatabase::selectRow(
                 db, tx, QStringLiteral("SELECT * FROM TOWARY WHERE IDENT = ?"), {ident});
         });
-    if (taken) {
-        showNumberedMessage(93);
+    if (!PartyDatabase::reportEdit(
+            QStringLiteral("Ware::update"), outcome, 93, 112,
+            PartyDatabase::changedMeanwhileText(QStringLiteral("Towar"), m_storedIdent)))
         return false;
-    }
-    if (!ok) {
-        showSaveFailure(PartyDatabase::lastFailure());
-        return false;
-    }
-    if (missing) {
-        showNumberedMessage(112);
-        return false;
-    }
-    if (changed) {
-        PartyDatabase::refuseChangedMeanwhile(
-            QStringLiteral("Ware::update"),
-            PartyDatabase::changedMeanwhileText(QStringLiteral("Towar"), m_storedIdent));
-        return false;
-    }
     // Saved again, this record replaces what it wrote now.
     m_loaded = written;
     m_storedIdent = ident;

@@ -195,8 +195,7 @@ void TavComboBox::focusOutEvent(QFocusEvent *event)
     // popup's (when the box was given the focus while its window was not active): that is
     // still the user choosing in this box, not leaving it.
     const QWidget *next = QApplication::focusWidget();
-    if (next && view() && (next == view() || view()->isAncestorOf(next)
-                           || next->window() == view()->window()))
+    if (next && view() && next->window() == view()->window())
         return;
     if (m_focus.leaving(event))
         DoExit();
