@@ -424,7 +424,6 @@ bool Vendor::update(int historyFlag)
                 outcome.missing = true;
                 return;
             }
-            createPendingNumeration(db, tx);
             RecordRow row;
             writeRow(row);
             if (loadedHere
@@ -432,6 +431,8 @@ bool Vendor::update(int historyFlag)
                 outcome.changed = true;
                 return;
             }
+            // Only an edit that is stored brings its new numbering scheme with it.
+            createPendingNumeration(db, tx);
             if (history) {
                 const QString archived = PartyReferences::archiveAndInsert(
                     db, tx, kTable, row, m_storedIdent,

@@ -88,6 +88,27 @@ TEST_F(VendorStorageTest, RefusedSaves)
     }
 }
 
+// An edit refused because another workstation changed the issuer meanwhile stores nothing,
+// not even the new numbering scheme it would have brought.
+TEST_F(VendorStorageTest, AnEditRefusedAsChangedMeanwhileStoresNoNewScheme)
+{
+    ASSERT_TRUE(makeVendor({.ident = "ABC", .phone = "111"}).save(0));
+    Vendor loaded;
+    ASSERT_TRUE(loaded.load("ABC", true));
+    exec("UPDATE SPRZEDAWCY SET TELEFON = '999' WHERE IDENT = 'ABC'");
+    Vendor edited
+        = makeVendor({.ident = "ABC", .phone = "222", .storedIdent = "ABC", .numeration = "nowa"});
+    edited.setLoadedFrom(loaded);
+    edited.createNumerationWithSave();
+    MessageRecorder recorder;
+    EXPECT_FALSE(edited.save(0));
+    ASSERT_EQ(recorder.texts().size(), 1);
+    EXPECT_TRUE(recorder.texts().first().contains("został w tym czasie zmieniony"))
+        << recorder.texts().first().toStdString();
+    EXPECT_EQ(rows("SELECT TELEFON FROM SPRZEDAWCY WHERE IDENT = 'ABC'"), QStringList{"999"});
+    EXPECT_EQ(count("NUMERACJE", "ID_NUMERACJI = 'nowa'"), 0);
+}
+
 TEST_F(VendorStorageTest, RemovalHidesUsedIssuersAndPurgesPicturesOfDeletedOnes)
 {
     ImageHandler logo("logo", "", QImage(4, 4, QImage::Format_RGB32), 1);
