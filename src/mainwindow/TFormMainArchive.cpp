@@ -465,6 +465,19 @@ void TFormMain::buildArchiveTab()
 
     buildSideDocumentButtons(buttons, buttonsLayout);
 
+    // A page without the filter keeps its room: the page tabs below stay where they are, so
+    // the next tab is where the user saw it, whichever page is shown.
+    for (const char *name : {"gbFiltruj0", "gbSearchInvoices", "checkNiezaplacone0",
+                             "checkTerminMinal0", "checkPrzelewowe0", "checkDataSprzedazy0",
+                             "cbbSprzedawca0", "cbbNabywca0", "lblSprzedawca0", "lblNabywca0",
+                             "rbPurchaser", "rbItem", "checkAdvanceInvoiceLast"}) {
+        if (auto *w = findChild<QWidget *>(QString::fromLatin1(name))) {
+            QSizePolicy policy = w->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            w->setSizePolicy(policy);
+        }
+    }
+
     // The panel's handlers; filling the panel by code raises none of them.
     connect(checkFiltruj, &QAbstractButton::clicked, this, &TFormMain::checkFiltruj0Click);
     connect(cbbOkres, &QComboBox::currentIndexChanged, this, [this] {
@@ -819,20 +832,6 @@ void TFormMain::applyArchivePageVisibility(int page)
         if (auto *w = findChild<QWidget *>(QString::fromLatin1(name)))
             w->setVisible(visible);
     };
-    // A page without the filter keeps its room: the page tabs below stay where they are, so
-    // the next tab is where the user saw it, whichever page is shown.
-    for (const char *name : {"gbFiltruj0", "gbSearchInvoices", "checkNiezaplacone0",
-                             "checkTerminMinal0", "checkPrzelewowe0", "checkDataSprzedazy0",
-                             "cbbSprzedawca0", "cbbNabywca0", "lblSprzedawca0", "lblNabywca0",
-                             "rbPurchaser", "rbItem", "checkAdvanceInvoiceLast"}) {
-        if (auto *w = findChild<QWidget *>(QString::fromLatin1(name))) {
-            QSizePolicy policy = w->sizePolicy();
-            if (!policy.retainSizeWhenHidden()) {
-                policy.setRetainSizeWhenHidden(true);
-                w->setSizePolicy(policy);
-            }
-        }
-    }
     show("checkAdvanceInvoiceLast", extras.finalOnly);
     show("gbFiltruj0", extras.filterAndSearch);
     show("gbSearchInvoices", extras.filterAndSearch);
