@@ -7,6 +7,7 @@
 #include <Statement.h>
 #include <TFormDatabase.h>
 #include <Transaction.h>
+#include <TestPaths.h>
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -29,6 +29,7 @@
 #include <TableIndex.h>
 #include <Transaction.h>
 #include <Weakmethods.h>
+#include <TestPaths.h>
 
 #include <QApplication>
 #include <QFile>

@@ -21,6 +21,7 @@
 #include <TDBGridTav.h>
 #include <TFormDatabase.h>
 #include <Transaction.h>
+#include <TestPaths.h>
 
 #include <QApplication>
 #include <QFile>

@@ -31,6 +31,7 @@
 #include <TRadioGroupTav.h>
 #include <TBitBtnTav.h>
 #include <Transaction.h>
+#include <TestPaths.h>
 
 #include <QApplication>
 #include <QComboBox>

@@ -17,6 +17,7 @@
 #include <Statement.h>
 #include <TFormDatabase.h>
 #include <Transaction.h>
+#include <TestPaths.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -19,6 +19,7 @@
 #include <Statement.h>
 #include <TFormDatabase.h>
 #include <Transaction.h>
+#include <TestPaths.h>
 
 #include <QApplication>
 #include <QFile>

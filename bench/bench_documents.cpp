@@ -25,6 +25,7 @@
 #include <TFormDatabase.h>
 #include <Transaction.h>
 #include <Ware.h>
+#include <TestPaths.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

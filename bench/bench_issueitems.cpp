@@ -16,6 +16,7 @@
 #include <StartupError.h>
 #include <TDBGridTav.h>
 #include <TFormDatabase.h>
+#include <TestPaths.h>
 
 #include <QApplication>
 

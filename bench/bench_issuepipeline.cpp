@@ -28,6 +28,7 @@
 #include <TFormReports.h>
 #include <Transaction.h>
 #include <Ware.h>
+#include <TestPaths.h>
 
 #include <QApplication>
 #include <QDir>

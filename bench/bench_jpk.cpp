@@ -4,6 +4,8 @@
 // the writers make, measured in the same run. The year's run reports the process's peak
 // memory.
 
+#include <TestPaths.h>
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>

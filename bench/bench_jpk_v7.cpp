@@ -21,6 +21,7 @@
 #include <TFormDatabase.h>
 #include <Vendor.h>
 #include <Weakmethods.h>
+#include <TestPaths.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -32,6 +32,7 @@
 #include <TFormDatabase.h>
 #include <Transaction.h>
 #include <Weakmethods.h>
+#include <TestPaths.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

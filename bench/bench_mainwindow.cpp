@@ -28,6 +28,7 @@
 #include <TFormDatabase.h>
 #include <TFormMain.h>
 #include <TFormReports.h>
+#include <TestPaths.h>
 
 #include <QApplication>
 #include <QDir>

@@ -21,6 +21,7 @@
 #include <Transaction.h>
 #include <Vendor.h>
 #include <Ware.h>
+#include <TestPaths.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

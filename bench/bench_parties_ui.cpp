@@ -21,6 +21,7 @@
 #include <TFormVendor.h>
 #include <TFormWare.h>
 #include <Transaction.h>
+#include <TestPaths.h>
 
 #include <QApplication>
 #include <QDir>

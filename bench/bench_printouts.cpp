@@ -24,6 +24,7 @@
 #include <ReportComponent.h>
 #include <ReportDataset.h>
 #include <TFormReports.h>
+#include <TestPaths.h>
 
 #include <QApplication>
 

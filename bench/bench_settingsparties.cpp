@@ -27,6 +27,7 @@
 #include <TFormEnvelope.h>
 #include <TFormMain.h>
 #include <TableIndex.h>
+#include <TestPaths.h>
 
 #include <QApplication>
 #include <QTabWidget>

@@ -26,6 +26,7 @@
 #include <Transaction.h>
 #include <Vendor.h>
 #include <Weakmethods.h>
+#include <TestPaths.h>
 
 #include <QApplication>
 #include <QFile>

@@ -22,6 +22,7 @@
 #include <Statement.h>
 #include <ViewCreation.h>
 #include <Transaction.h>
+#include <TestPaths.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
