@@ -528,29 +528,36 @@ bool AMainDocument::saveDocument(bool ask)
     const QString table = documentTableName(m_tableKind);
     DocumentRow stored;
     bool existed = false;
-    bool vendorFound = false;
-    bool purchaserFound = false;
+    QString correction;
+    std::vector<NamedParty> parties = namedParties();
     try {
         fb::Transaction tx(db, readOptions());
         tx.start();
-        firstValue(db, tx, QStringLiteral("SELECT IDENT FROM SPRZEDAWCY WHERE IDENT = ?"),
-                   m_vendorIdent, &vendorFound);
-        firstValue(db, tx, QStringLiteral("SELECT IDENT FROM KONTRAHENCI WHERE IDENT = ?"),
-                   m_purchaserIdent, &purchaserFound);
+        for (NamedParty &party : parties) {
+            bool found = false;
+            firstValue(db, tx,
+                       QStringLiteral("SELECT IDENT FROM ") + party.table
+                           + QStringLiteral(" WHERE IDENT = ?"),
+                       party.ident, &found);
+            // An optional party that is not a record (a receipt's "all customers") stays so;
+            // one that is must still be there when the save writes.
+            party.required = party.required || found;
+            party.foundBefore = found;
+        }
         existed = readRow(db, tx, table, m_keyColumn, m_number, stored);
+        if (existed)
+            correction = storedCorrectionOf(db, tx, table, m_number);
         tx.commit();
     } catch (const fb::Error &e) {
         logError(QStringLiteral("save"), e.message());
         showNumberedMessage(65);
         return false;
     }
-    if (!vendorFound) {
-        showNumberedMessage(112);
-        return false;
-    }
-    if (!purchaserFound && types.type != 7) {
-        showNumberedMessage(112);
-        return false;
+    for (const NamedParty &party : parties) {
+        if (party.required && !party.foundBefore) {
+            refusePartyGone(party);
+            return false;
+        }
     }
     // A proposal of the scheme that another workstation stored meanwhile is not the user's
     // choice: the save numbers the document anew instead of replacing the stored one.
@@ -566,6 +573,12 @@ bool AMainDocument::saveDocument(bool ask)
     // A document KSeF knows is only corrected: never replaced, so question 8 is not asked.
     if (existed && isKnownToKsef(stored)) {
         refuse(ksefKnownReplaceText(m_number, stored.text(QStringLiteral("STATUS_KSEF"))));
+        return false;
+    }
+    // Nor is a document a stored correction names: the correction's figures are the difference
+    // to this document's lines, so writing them anew would change a correction already issued.
+    if (existed && !correction.isEmpty()) {
+        refuse(correctedResaveText(m_number, correction));
         return false;
     }
     if (existed && stored.has(QStringLiteral("RODZAJ"))
@@ -593,7 +606,7 @@ bool AMainDocument::saveDocument(bool ask)
     }
 
     for (int attempt = 0; attempt < SaveAttempts; ++attempt) {
-        switch (saveOnce(existed)) {
+        switch (saveOnce(existed, parties)) {
         case Outcome::Saved:
             return true;
         case Outcome::Refused:
@@ -611,7 +624,62 @@ bool AMainDocument::saveDocument(bool ask)
     return false;
 }
 
-AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore)
+std::vector<AMainDocument::NamedParty> AMainDocument::namedParties() const
+{
+    const QString vendors = QStringLiteral("SPRZEDAWCY");
+    const QString customers = QStringLiteral("KONTRAHENCI");
+    // A receipt needs no customer, and a recipient is optional.
+    std::vector<NamedParty> parties{{vendors, m_vendorIdent.trimmed(), true, true, false},
+                                    {customers, m_purchaserIdent.trimmed(), false,
+                                     m_items->getDocumentTypes().type != 7, false}};
+    if (switchRecipient && !m_recipientIdent.trimmed().isEmpty())
+        parties.push_back({customers, m_recipientIdent.trimmed(), false, false, false});
+    return parties;
+}
+
+bool AMainDocument::lockParty(fb::Attachment &db, fb::Transaction &tx, const NamedParty &party)
+{
+    bool found = false;
+    firstValue(db, tx,
+               QStringLiteral("SELECT IDENT FROM ") + party.table
+                   + QStringLiteral(" WHERE IDENT = ? WITH LOCK"),
+               party.ident, &found);
+    return found;
+}
+
+bool AMainDocument::namesParty(const DocumentRow &stored, const NamedParty &party)
+{
+    const QStringList columns = party.issuer ? QStringList{QStringLiteral("ID_SPRZEDAWCY")}
+                                             : QStringList{QStringLiteral("ID_KONTRAHENTA"),
+                                                           QStringLiteral("ID_ODBIORCY")};
+    for (const QString &column : columns) {
+        // A deletion looks for the record in tables that have both columns of the pair.
+        const QString copy = column + QLatin1Char('2');
+        if (!stored.has(column) || !stored.has(copy))
+            continue;
+        if (stored.text(column).trimmed() == party.ident
+            || stored.text(copy).trimmed() == party.ident)
+            return true;
+    }
+    return false;
+}
+
+void AMainDocument::refusePartyGone(const NamedParty &party)
+{
+    const Information missing = getMessageInformation(112, QString());
+    const QString text
+        = missing.second
+          + (party.issuer ? QStringLiteral(": wystawcy \"%1\" nie ma w bazie danych")
+                          : QStringLiteral(": kontrahenta \"%1\" nie ma w bazie danych"))
+                .arg(party.ident)
+          + QStringLiteral(" (mógł zostać usunięty na innym stanowisku). Dokument nie został "
+                           "zapisany.");
+    logError(QStringLiteral("save"), text);
+    showMessageBox(missing.first, text);
+}
+
+AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
+                                               const std::vector<NamedParty> &parties)
 {
     fb::Attachment &db = dataModule()->connection(0);
     const QString table = documentTableName(m_tableKind);
@@ -643,6 +711,19 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore)
             refuse(ksefKnownReplaceText(m_number, stored.text(QStringLiteral("STATUS_KSEF"))));
             return Outcome::Refused;
         }
+        // A document a stored correction names keeps the lines the correction's figures are
+        // the difference to. The look follows the lock on the row, and a correction's save
+        // locks this row as well (the document it names): either that save committed before
+        // the lock was granted, and this read-committed transaction sees the correction now
+        // (a snapshot one would not: it sees only what was committed when it started), or it
+        // waits for this save and then finds the state it started from changed.
+        if (exists && !renumber) {
+            const QString correction = storedCorrectionOf(db, tx, table, m_number);
+            if (!correction.isEmpty()) {
+                refuse(correctedResaveText(m_number, correction));
+                return Outcome::Refused;
+            }
+        }
         if (loadedSave && !m_loadedVersion.isEmpty() && rowVersion(stored) != m_loadedVersion) {
             refuse(changedMeanwhileText(m_number));
             return Outcome::Refused;
@@ -650,6 +731,20 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore)
         if (exists && !existedBefore && !renumber) {
             refuse(takenText.arg(m_number));
             return Outcome::Refused;
+        }
+        // A record this save is about to name is held until it commits. A deletion of the
+        // record locks the same row before it looks for documents naming it, so either it
+        // waits for this save and then sees the document (and only hides the record), or it
+        // went first and this save finds the record gone. Looking alone would not do: neither
+        // transaction sees the other's uncommitted rows. A record the stored row names already
+        // is not held: a deletion sees that committed row.
+        for (const NamedParty &party : parties) {
+            if (party.ident.isEmpty() || (exists && !renumber && namesParty(stored, party)))
+                continue;
+            if (!lockParty(db, tx, party) && party.required) {
+                refusePartyGone(party);
+                return Outcome::Refused;
+            }
         }
         if (!exists || renumber) {
             bool found = false;

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 namespace fb {
 class Attachment;
@@ -273,7 +274,24 @@ protected:
 
 private:
     enum class Outcome { Saved, Refused, Failed, Retry };
-    Outcome saveOnce(bool existedBefore);
+    // An issuer or customer record the saved row names: `required` when the save is refused
+    // without it (message 112); `foundBefore` whether the save's first look found it.
+    struct NamedParty
+    {
+        QString table;
+        QString ident;
+        bool issuer = false;
+        bool required = false;
+        bool foundBefore = false;
+    };
+    std::vector<NamedParty> namedParties() const;
+    // Holds the party's record until the save's transaction ends; false when it is not stored.
+    static bool lockParty(fb::Attachment &db, fb::Transaction &tx, const NamedParty &party);
+    // Whether the stored row names the party already, as itself or through its copy.
+    static bool namesParty(const DocumentRow &stored, const NamedParty &party);
+    // Message 112, naming the record that is gone.
+    static void refusePartyGone(const NamedParty &party);
+    Outcome saveOnce(bool existedBefore, const std::vector<NamedParty> &parties);
     // Why the latest saveOnce failed, for the user.
     SaveFailure m_saveFailure;
     // The next number of the issuer's scheme after the taken one that no stored document of

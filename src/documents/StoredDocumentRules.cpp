@@ -38,6 +38,30 @@ bool lockStoredDocument(fb::Attachment &db, fb::Transaction &tx, const QString &
     return found;
 }
 
+QString storedCorrectionOf(fb::Attachment &db, fb::Transaction &tx, const QString &table,
+                           const QString &number)
+{
+    QString corrections;
+    if (table == QLatin1String("FAKTURY") || table == QLatin1String("FAKTURY_ZAL")
+        || table == QLatin1String("INVOICE_ADVANCE"))
+        corrections = QStringLiteral("FAKTURY_KORYG");
+    else if (table == QLatin1String("ZAKUPOWE"))
+        corrections = QStringLiteral("FAKTURY_KORYG_RR");
+    else
+        return QString();
+    fb::Statement select(db, tx,
+                         QStringLiteral("SELECT FIRST 1 NR_F_KORYG FROM ") + corrections
+                             + QStringLiteral(" WHERE NR_FAKTURY = ? ORDER BY DATA_WYST, "
+                                              "NR_F_KORYG"));
+    select.bind(0, number.trimmed());
+    auto cursor = select.openCursor();
+    QString correction;
+    if (cursor->fetch())
+        correction = cursor->value(0).toString().trimmed();
+    cursor->close();
+    return correction;
+}
+
 namespace {
 
 // Amounts are NUMERIC(18,4): anything closer than half the last place is the same amount.
@@ -133,6 +157,15 @@ QString changedMeanwhileText(const QString &number)
     return QStringLiteral("Dokument \"%1\" został w tym czasie zmieniony na innym stanowisku. "
                           "Dokument nie został zapisany; wczytaj go ponownie i wprowadź zmiany.")
         .arg(number.trimmed());
+}
+
+QString correctedResaveText(const QString &number, const QString &correction)
+{
+    return QStringLiteral("Dokument \"%1\" został skorygowany korektą \"%2\". Skorygowanego "
+                          "dokumentu nie można zapisać ponownie, bo zmieniłyby się kwoty "
+                          "korekty; zmianę wprowadź kolejną korektą. Dokument nie został "
+                          "zapisany.")
+        .arg(number.trimmed(), correction.trimmed());
 }
 
 QString namedDocumentDeletedText(const QString &number)

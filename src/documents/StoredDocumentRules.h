@@ -29,6 +29,13 @@ bool isKnownToKsef(const DocumentRow &row);
 bool lockStoredDocument(fb::Attachment &db, fb::Transaction &tx, const QString &table,
                         const QString &keyColumn, const QString &number);
 
+// The first stored correction that names the document (a sales correction an invoice, an
+// advance invoice or a final invoice; an RR correction a purchase invoice), read in the
+// caller's transaction; empty when none does or when corrections never name documents of the
+// table. The tables are those whose deletion a correction refuses.
+QString storedCorrectionOf(fb::Attachment &db, fb::Transaction &tx, const QString &table,
+                           const QString &number);
+
 // The paid state of a FAKTURY row as far as its vouchers go.
 struct VoucherPaidState
 {
@@ -64,3 +71,5 @@ QString deletedMeanwhileText(const QString &number);
 QString changedMeanwhileText(const QString &number);
 // A document another one names was deleted before that one could be stored.
 QString namedDocumentDeletedText(const QString &number);
+// A document that a stored correction names is not saved again.
+QString correctedResaveText(const QString &number, const QString &correction);

@@ -414,30 +414,44 @@ bool Purchaser::isReceiverOfOthers(const QString &ident)
 
 bool Purchaser::remove(const QStringList &idents, bool showMessage)
 {
+    enum class Removal { Missing, Hidden, Deleted, AskReceiver };
     for (const QString &ident : idents) {
-        if (!PartyDatabase::readExists(QStringLiteral("Purchaser::remove"),
-                                       QStringLiteral("SELECT 1 FROM KONTRAHENCI WHERE IDENT = ?"),
-                                       {ident})) {
-            showNumberedMessage(38);
-            return false;
-        }
-        bool ok = false;
-        if (DbConnection::isPurchaserIdentUsed(ident, false)) {
-            if (showMessage)
-                showNumberedMessage(109);
-            ok = PartyDatabase::inTransaction(
-                QStringLiteral("Purchaser::remove"), [&](fb::Attachment &db, fb::Transaction &tx) {
-                    PartyDatabase::execute(
-                        db, tx,
-                        QStringLiteral("UPDATE KONTRAHENCI SET USUNIETY = 1 WHERE IDENT = ?"),
-                        {ident});
-                });
-        } else {
-            const bool receiver = isReceiverOfOthers(ident);
-            if (receiver && !askQuestion(5))
+        // Question 5 is asked while no row is held; the transaction decides again on what it
+        // holds, and comes back for the question when it meets a receiver it was not asked for.
+        bool receiverAgreed = false;
+        if (!DbConnection::isPurchaserIdentUsed(ident, false) && isReceiverOfOthers(ident)) {
+            if (!askQuestion(5))
                 continue;
+            receiverAgreed = true;
+        }
+        Removal removal = Removal::Missing;
+        bool ok = false;
+        for (;;) {
             ok = PartyDatabase::inTransaction(
                 QStringLiteral("Purchaser::remove"), [&](fb::Attachment &db, fb::Transaction &tx) {
+                    // The record is held before documents are looked for: a save naming it
+                    // holds it too until it commits, so every document naming it is seen
+                    // here, and no save can name it once this one decided.
+                    if (!PartyDatabase::selectRowForUpdate(db, tx, kTable, QStringLiteral("IDENT"),
+                                                           ident)) {
+                        removal = Removal::Missing;
+                        return;
+                    }
+                    if (DbConnection::isPurchaserIdentUsed(db, tx, ident)) {
+                        PartyDatabase::execute(
+                            db, tx,
+                            QStringLiteral("UPDATE KONTRAHENCI SET USUNIETY = 1 WHERE IDENT = ?"),
+                            {ident});
+                        removal = Removal::Hidden;
+                        return;
+                    }
+                    const bool receiver = PartyDatabase::exists(
+                        db, tx, QStringLiteral("SELECT 1 FROM KONTRAHENCI WHERE ODBIORCA = ?"),
+                        {ident});
+                    if (receiver && !receiverAgreed) {
+                        removal = Removal::AskReceiver;
+                        return;
+                    }
                     if (receiver)
                         PartyDatabase::execute(
                             db, tx,
@@ -449,12 +463,26 @@ bool Purchaser::remove(const QStringList &idents, bool showMessage)
                         {ident});
                     PartyDatabase::execute(
                         db, tx, QStringLiteral("DELETE FROM KONTRAHENCI WHERE IDENT = ?"), {ident});
+                    removal = Removal::Deleted;
                 });
+            if (!ok || removal != Removal::AskReceiver)
+                break;
+            if (!askQuestion(5))
+                break;
+            receiverAgreed = true;
         }
+        if (ok && removal == Removal::AskReceiver)
+            continue;
         if (!ok) {
+            showSaveFailure(PartyDatabase::lastFailure(), 38);
+            return false;
+        }
+        if (removal == Removal::Missing) {
             showNumberedMessage(38);
             return false;
         }
+        if (removal == Removal::Hidden && showMessage)
+            showNumberedMessage(109);
     }
     try {
         DataAccessI::reopenQuery(TableIndexes::Kontrahenci);

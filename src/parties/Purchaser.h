@@ -88,6 +88,10 @@ public:
     // Other customers' ODBIORCA follows a changed ident (its own transaction).
     void renameReceiverReferences();
     // Deletes customers no document names; only marks the others removed (message 109).
+    // Each customer in one transaction that holds its row while it looks for documents, so a
+    // document saved meanwhile on another workstation is either seen (the customer is only
+    // marked) or refused as naming a record that is gone. Message 38 (with the cause) when a
+    // customer is no longer stored or the transaction fails: then it gives false.
     static bool remove(const QStringList &idents, bool showMessage);
     static bool isReceiverOfOthers(const QString &ident);
 

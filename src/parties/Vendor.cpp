@@ -475,38 +475,36 @@ void Vendor::refreshLoaded(const QStringList &columns)
 bool Vendor::remove(const QStringList &idents, bool showMessage)
 {
     for (const QString &ident : idents) {
-        const auto row = PartyDatabase::readRow(
-            QStringLiteral("Vendor::remove"),
-            QStringLiteral("SELECT LOGO_IMG, SIGNATURE_IMG, BACKGROUND_IMG FROM SPRZEDAWCY WHERE "
-                           "IDENT = ?"),
-            {ident});
-        if (!row)
-            return false;
-        bool ok = false;
-        if (DbConnection::isVendorIdentUsed(ident, false)) {
-            if (showMessage)
-                showNumberedMessage(109);
-            ok = PartyDatabase::inTransaction(
-                QStringLiteral("Vendor::remove"), [&](fb::Attachment &db, fb::Transaction &tx) {
-                    PartyDatabase::execute(
-                        db, tx,
-                        QStringLiteral("UPDATE SPRZEDAWCY SET USUNIETY = 1 WHERE IDENT = ?"),
-                        {ident});
-                });
-            if (!ok) {
-                showNumberedMessage(38);
-                return false;
-            }
-            continue;
-        }
-        ok = PartyDatabase::inTransaction(
+        std::optional<RecordRow> row;
+        bool hidden = false;
+        const bool ok = PartyDatabase::inTransaction(
             QStringLiteral("Vendor::remove"), [&](fb::Attachment &db, fb::Transaction &tx) {
+                // The record is held before documents are looked for: a save naming it holds
+                // it too until it commits, so every document naming it is seen here, and no
+                // save can name it once this one decided.
+                row = PartyDatabase::selectRowForUpdate(db, tx, QStringLiteral("SPRZEDAWCY"),
+                                                        QStringLiteral("IDENT"), ident);
+                if (!row)
+                    return;
+                hidden = DbConnection::isVendorIdentUsed(db, tx, ident);
                 PartyDatabase::execute(
-                    db, tx, QStringLiteral("DELETE FROM SPRZEDAWCY WHERE IDENT = ?"), {ident});
+                    db, tx,
+                    hidden ? QStringLiteral("UPDATE SPRZEDAWCY SET USUNIETY = 1 WHERE IDENT = ?")
+                           : QStringLiteral("DELETE FROM SPRZEDAWCY WHERE IDENT = ?"),
+                    {ident});
             });
         if (!ok) {
+            showSaveFailure(PartyDatabase::lastFailure(), 38);
+            return false;
+        }
+        if (!row) {
             showNumberedMessage(38);
             return false;
+        }
+        if (hidden) {
+            if (showMessage)
+                showNumberedMessage(109);
+            continue;
         }
         purgeImagesIfDeleted(row->integer(QStringLiteral("LOGO_IMG")),
                              row->integer(QStringLiteral("SIGNATURE_IMG")),

@@ -89,7 +89,8 @@ public:
     // "#N/#MM/#YYYY", unless a scheme of that name exists by then: a fresh database has none.
     void createNumerationWithSave() { m_pendingNumeration = true; }
     // Deletes issuers no document names (purging their deleted pictures); only marks the
-    // others removed (message 109).
+    // others removed (message 109). Each issuer in one transaction that holds its row while
+    // it looks for documents, as Purchaser::remove does.
     static bool remove(const QStringList &idents, bool showMessage);
     static void setNumerationId(const QString &ident, const QString &numerationId);
 
