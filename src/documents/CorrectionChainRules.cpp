@@ -1,5 +1,6 @@
 #include "CorrectionChainRules.h"
 
+#include "CorrectionDocument.h"
 #include "DocumentItems.h"
 
 #include <CorrectionChain.h>
@@ -9,15 +10,28 @@
 
 namespace {
 
-// The other value corrections of the invoice of the candidate O (a derived table of the
-// invoice, the number and the issue date of a correction), as K.
+// RODZAJ_KOR of the kinds that chain.
+const QString kChainingKinds = QStringLiteral("('F', 'ZAL_KSEF', 'ZAL')");
+
+// The other value corrections of the same kind of the document of the candidate O (a derived
+// table of the document, the number, the issue date and RODZAJ_KOR of a correction), as K.
 QString otherValueCorrections()
 {
     return QStringLiteral(" FROM (SELECT CAST(? AS VARCHAR(25)) AS INV, CAST(? AS VARCHAR(25)) "
-                          "AS NR, CAST(? AS DATE) AS D FROM RDB$DATABASE) O JOIN FAKTURY_KORYG K "
-                          "ON K.NR_FAKTURY = O.INV AND K.RODZAJ_KOR = 'F' AND TRIM(K.NR_F_KORYG) "
-                          "<> TRIM(O.NR) AND ")
+                          "AS NR, CAST(? AS DATE) AS D, CAST(? AS VARCHAR(10)) AS KIND FROM "
+                          "RDB$DATABASE) O JOIN FAKTURY_KORYG K ON K.NR_FAKTURY = O.INV AND "
+                          "K.RODZAJ_KOR = O.KIND AND TRIM(K.NR_F_KORYG) <> TRIM(O.NR) AND ")
            + CorrectionChain::valueCorrectionCondition(QStringLiteral("K"));
+}
+
+// The item table of the document a correction of the kind corrects.
+QString correctedItemsTable(int correctionKind)
+{
+    if (correctionKind == 2)
+        return QStringLiteral("WYST_POZYCJE_ZAL");
+    if (correctionKind == 4)
+        return QStringLiteral("INVOICE_ADVANCE_ITEMS");
+    return QStringLiteral("WYST_POZYCJE");
 }
 
 const QString kNewestFirst = QStringLiteral(" ORDER BY K.DATA_WYST DESC, "
@@ -44,14 +58,23 @@ QString firstText(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
 
 } // namespace
 
-QString latestValueCorrection(const QString &invoiceNumber)
+bool correctionKindChains(int correctionKind)
 {
+    return correctionKind == 1 || correctionKind == 2 || correctionKind == 4;
+}
+
+QString latestValueCorrection(const QString &invoiceNumber, int correctionKind)
+{
+    if (!correctionKindChains(correctionKind))
+        return QString();
     DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
         58,
         QStringLiteral("SELECT FIRST 1 K.NR_F_KORYG FROM FAKTURY_KORYG K WHERE K.NR_FAKTURY = "
-                       ":NR AND K.RODZAJ_KOR = 'F' AND ")
+                       ":NR AND K.RODZAJ_KOR = :KIND AND ")
             + CorrectionChain::valueCorrectionCondition(QStringLiteral("K")) + kNewestFirst,
-        false, {{QStringLiteral("NR"), invoiceNumber.trimmed()}});
+        false,
+        {{QStringLiteral("NR"), invoiceNumber.trimmed()},
+         {QStringLiteral("KIND"), ACorrectionDocument::correctionKindText(correctionKind)}});
     if (!cursor || cursor->eof())
         return QString();
     return cursor->getString(QStringLiteral("NR_F_KORYG")).trimmed();
@@ -63,7 +86,8 @@ QString previousValueCorrection(const QString &correctionNumber)
         58,
         QStringLiteral("SELECT ") + CorrectionChain::previousCorrectionNumber(QStringLiteral("C"))
             + QStringLiteral(" AS PREVIOUS FROM FAKTURY_KORYG C WHERE C.NR_F_KORYG = :NR AND "
-                             "C.RODZAJ_KOR = 'F'"),
+                             "C.RODZAJ_KOR IN ")
+            + kChainingKinds,
         false, {{QStringLiteral("NR"), correctionNumber.trimmed()}});
     if (!cursor || cursor->eof())
         return QString();
@@ -88,11 +112,12 @@ bool loadCorrectionState(ADocumentItems *items, const QString &correctionNumber)
 }
 
 CorrectionChainPosition correctionChainPosition(fb::Attachment &db, fb::Transaction &tx,
-                                                const QString &invoiceNumber,
+                                                int correctionKind, const QString &invoiceNumber,
                                                 const QString &correctionNumber,
                                                 const QDate &issueDate)
 {
-    const QVariantList values{invoiceNumber.trimmed(), correctionNumber.trimmed(), issueDate};
+    const QVariantList values{invoiceNumber.trimmed(), correctionNumber.trimmed(), issueDate,
+                              ACorrectionDocument::correctionKindText(correctionKind)};
     CorrectionChainPosition position;
     position.previous = firstText(
         db, tx,
@@ -115,13 +140,15 @@ CorrectionChainPosition correctionChainPosition(fb::Attachment &db, fb::Transact
     return position;
 }
 
-StateTotals storedStateTotals(fb::Attachment &db, fb::Transaction &tx,
+StateTotals storedStateTotals(fb::Attachment &db, fb::Transaction &tx, int correctionKind,
                               const QString &invoiceNumber, const QString &previous)
 {
     const bool first = previous.trimmed().isEmpty();
     fb::Statement select(db, tx,
                          first ? QStringLiteral("SELECT SUM(NETTO), SUM(KWOTAVAT), SUM(BRUTTO) "
-                                                "FROM WYST_POZYCJE WHERE NR_FAKTURY = ?")
+                                                "FROM ")
+                                     + correctedItemsTable(correctionKind)
+                                     + QStringLiteral(" WHERE NR_FAKTURY = ?")
                                : QStringLiteral("SELECT SUM(NETTO), SUM(KWOTAVAT), SUM(BRUTTO) "
                                                 "FROM WYST_POZYCJE_KORYG WHERE NR_F_KORYG = ?"));
     select.bind(0, first ? invoiceNumber.trimmed() : previous.trimmed());
@@ -145,13 +172,12 @@ QString laterValueCorrection(fb::Attachment &db, fb::Transaction &tx,
                          "ON K.NR_FAKTURY = C.NR_FAKTURY AND K.RODZAJ_KOR = C.RODZAJ_KOR AND "
                          "TRIM(K.NR_F_KORYG) <> TRIM(C.NR_F_KORYG) AND ")
           + CorrectionChain::valueCorrectionCondition(QStringLiteral("K"))
-          + QStringLiteral(" WHERE C.NR_F_KORYG = ? AND C.RODZAJ_KOR = 'F' AND ")
-          + CorrectionChain::valueCorrectionCondition(QStringLiteral("C"))
+          + QStringLiteral(" WHERE C.NR_F_KORYG = ? AND C.RODZAJ_KOR IN ") + kChainingKinds
+          + QStringLiteral(" AND ") + CorrectionChain::valueCorrectionCondition(QStringLiteral("C"))
           + QStringLiteral(" AND NOT ")
-          + CorrectionChain::earlierCondition(QStringLiteral("K.DATA_WYST"),
-                                              QStringLiteral("K.NR_F_KORYG"),
-                                              QStringLiteral("C.DATA_WYST"),
-                                              QStringLiteral("C.NR_F_KORYG"))
+          + CorrectionChain::earlierCondition(
+              QStringLiteral("K.DATA_WYST"), QStringLiteral("K.NR_F_KORYG"),
+              QStringLiteral("C.DATA_WYST"), QStringLiteral("C.NR_F_KORYG"))
           + kOldestFirst;
     return firstText(db, tx, sql, {correctionNumber.trimmed()});
 }

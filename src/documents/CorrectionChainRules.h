@@ -10,14 +10,19 @@ class Transaction;
 
 class ADocumentItems;
 
-// The value corrections of a sales invoice build on one another: the state before a
-// correction is the state after the newest earlier value correction of the invoice (its
-// stored lines), the invoice's own lines only for the first. The order is the one the views
-// use (CorrectionChain). Only corrections of FAKTURY documents (RODZAJ_KOR 'F') chain.
+// The value corrections of a sales document build on one another: the state before a
+// correction is the state after the newest earlier value correction of the same document and
+// kind (its stored lines), the document's own lines only for the first. The order is the one
+// the views use (CorrectionChain). Corrections of an invoice of FAKTURY (correction kind 1,
+// RODZAJ_KOR 'F'), of an advance or final invoice of FAKTURY_ZAL (2, 'ZAL_KSEF') and of one of
+// INVOICE_ADVANCE (4, 'ZAL') chain; those of purchase documents do not.
 
-// The newest value correction stored for the invoice, empty when there is none; read through
-// the data module.
-QString latestValueCorrection(const QString &invoiceNumber);
+// Whether corrections of the correction kind build on one another.
+bool correctionKindChains(int correctionKind);
+
+// The newest value correction of the kind stored for the document, empty when there is none;
+// read through the data module.
+QString latestValueCorrection(const QString &invoiceNumber, int correctionKind = 1);
 
 // The correction whose state after is the state before the stored correction, empty for the
 // first of its invoice (or for a correction that is not stored).
@@ -37,23 +42,24 @@ struct CorrectionChainPosition
     QString later;
 };
 CorrectionChainPosition correctionChainPosition(fb::Attachment &db, fb::Transaction &tx,
-                                                const QString &invoiceNumber,
+                                                int correctionKind, const QString &invoiceNumber,
                                                 const QString &correctionNumber,
                                                 const QDate &issueDate);
 
 // The net, VAT and gross of a state in the caller's transaction: the lines of the correction
-// previous, or of the invoice when previous is empty.
+// previous, or of the corrected document of the kind when previous is empty.
 struct StateTotals
 {
     double net = 0.0;
     double vat = 0.0;
     double gross = 0.0;
 };
-StateTotals storedStateTotals(fb::Attachment &db, fb::Transaction &tx,
+StateTotals storedStateTotals(fb::Attachment &db, fb::Transaction &tx, int correctionKind,
                               const QString &invoiceNumber, const QString &previous);
 
-// The first value correction of the same invoice that builds on the stored correction, in
-// the caller's transaction; empty when none (or when it is no value correction of an invoice).
+// The first value correction of the same document that builds on the stored correction, in
+// the caller's transaction; empty when none (or when it is no value correction of a kind that
+// chains).
 QString laterValueCorrection(fb::Attachment &db, fb::Transaction &tx,
                              const QString &correctionNumber);
 

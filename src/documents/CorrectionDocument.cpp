@@ -222,11 +222,11 @@ QString ACorrectionDocument::checkCorrectionChain(fb::Attachment &db, fb::Transa
 {
     const DocumentTypes &types = m_items->getDocumentTypes();
     // A correction of a correction has that one's lines as its state before.
-    if (types.correctionKind != 1 || !m_corrected
+    if (!correctionKindChains(types.correctionKind) || !m_corrected
         || dynamic_cast<const ACorrectionDocument *>(m_corrected))
         return QString();
     const CorrectionChainPosition position = correctionChainPosition(
-        db, tx, m_correctedNumber, m_number, m_header.getIssueDate());
+        db, tx, types.correctionKind, m_correctedNumber, m_number, m_header.getIssueDate());
     // A later value correction started from the state this one would change.
     if (types.correctionSubtype != 1 && !position.later.isEmpty())
         return laterCorrectionSaveText(m_number, position.later);
@@ -239,7 +239,7 @@ QString ACorrectionDocument::checkCorrectionChain(fb::Attachment &db, fb::Transa
     // have stored a correction of the same invoice since. The lines as stored are compared,
     // not the totals by rate, which round differently.
     const StateTotals stored
-        = storedStateTotals(db, tx, m_correctedNumber, position.previous);
+        = storedStateTotals(db, tx, types.correctionKind, m_correctedNumber, position.previous);
     StateTotals shown;
     ADocumentItems *before = m_corrected->getItems();
     for (IItem *item = before->first(); item; item = before->next()) {
@@ -345,8 +345,9 @@ bool ACorrectionDocument::load(const QString &number, bool showMessage)
     m_ownsCorrected = true;
     m_recipientId = corrected->getRecipientId();
     m_recipientIdent = corrected->getRecipientIdent();
-    // A later correction of an invoice starts from the state the earlier ones left.
-    if (m_items->getDocumentTypes().correctionKind == 1
+    // A later correction of an invoice, a final or an advance invoice starts from the state
+    // the earlier ones left.
+    if (correctionKindChains(m_items->getDocumentTypes().correctionKind)
         && !dynamic_cast<const ACorrectionDocument *>(corrected)) {
         const QString previous = previousValueCorrection(own);
         if (!previous.isEmpty())

@@ -7,6 +7,7 @@
 #include <Vendor.h>
 
 #include <Converter.h>
+#include <CorrectionChain.h>
 #include <DataAccess.h>
 #include <IdentifierChecks.h>
 #include <ILogging.h>
@@ -112,37 +113,23 @@ QMap<QString, TaxValues> advanceByRate(const QList<EInvoiceItem> &lines, double 
     return shares;
 }
 
-// The remaining amount of a final invoice shared out over the rates of its order: each rate
-// takes its part of the order's gross (the last rate the rest, so the parts add up to the
-// amount to the grosz); the VAT comes out of the part and the net is the difference, so that
-// each rate's net and VAT add up to its part. totals: computeTaxTotals of the order's lines;
-// the keys of the result are theirs ("23", "8", "5", "0", "np", "zw").
-QMap<QString, TaxValues> remainingByRate(const QMap<QString, TaxValues> &totals, double remaining)
+// What the earlier value corrections of a final invoice changed its gross by: the gross of the
+// newest earlier one's lines less the invoice's own; 0 for the first correction. Read on its
+// own query: the header's stays open.
+double earlierCorrectionsChange(const QString &correctionNumber)
 {
-    const QString order[] = {QStringLiteral("23"), QStringLiteral("8"), QStringLiteral("5"),
-                             QStringLiteral("0"),  QStringLiteral("np"), QStringLiteral("zw")};
-    const double total = totals.value(QStringLiteral("total")).gross;
-    QStringList codes;
-    for (const QString &code : order) {
-        if (totals.value(code).gross != 0.0)
-            codes << code;
-    }
-    QMap<QString, TaxValues> shares;
-    double given = 0.0;
-    for (qsizetype i = 0; i < codes.size(); ++i) {
-        const QString &code = codes.at(i);
-        TaxValues share;
-        share.gross = i == codes.size() - 1
-                          ? grosz(remaining - given)
-                          : grosz(remaining * totals.value(code).gross / total);
-        given += share.gross;
-        bool percent = false;
-        const double rate = code.toDouble(&percent);
-        share.vat = percent ? grosz(share.gross * rate / (100.0 + rate)) : 0.0;
-        share.net = grosz(share.gross - share.vat);
-        shares.insert(code, share);
-    }
-    return shares;
+    DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
+        59,
+        QStringLiteral("SELECT (SELECT SUM(P.BRUTTO) FROM WYST_POZYCJE_KORYG P WHERE "
+                       "P.NR_F_KORYG = ")
+            + CorrectionChain::previousCorrectionNumber(QStringLiteral("C"))
+            + QStringLiteral(") - (SELECT SUM(Z.BRUTTO) FROM WYST_POZYCJE_ZAL Z WHERE "
+                             "Z.NR_FAKTURY = C.NR_FAKTURY) AS CHANGE FROM FAKTURY_KORYG C WHERE "
+                             "C.NR_F_KORYG = :NR"),
+        true, {{QStringLiteral("NR"), correctionNumber.trimmed()}});
+    if (!cursor || cursor->eof())
+        return 0.0;
+    return grosz(cursor->getDouble(QStringLiteral("CHANGE")));
 }
 
 } // namespace
@@ -258,6 +245,11 @@ int EInvoice::writeBody(const QString &number)
                 = advance->getDouble(facts.correctedFinal ? QStringLiteral("POZOSTALO")
                                                           : QStringLiteral("WPLACONO"));
         }
+        advance.reset();
+        // A later correction of a final invoice starts from what the earlier ones left: the
+        // amount before it is the remaining amount changed by the earlier corrections' lines.
+        if (facts.correctedFinal)
+            facts.amountBeforeCorrection += earlierCorrectionsChange(facts.number);
     }
     if (facts.kind == QLatin1String("ROZ")) {
         DataAccessI::Ptr order = DataAccessI::openQueryAccess(
@@ -419,26 +411,6 @@ void EInvoice::writeAmounts(EInvoiceElement *fa, DataAccessI &header, const Body
         return x;
     };
 
-    if (finalAdvance && R != 0.0) {
-        const QMap<QString, TaxValues> totals = computeTaxTotals(facts.items, facts.countryCode);
-        const double itemsGross = totals.value(QStringLiteral("total")).gross;
-        if (itemsGross == 0.0) {
-            logError(QStringLiteral("Wartość pozycji 0: kwoty dokumentu ") + facts.number
-                     + QStringLiteral(" zapisano bez przeliczenia"));
-        } else {
-            const QMap<QString, TaxValues> shares = remainingByRate(totals, R);
-            N23 = shares.value(QStringLiteral("23")).net;
-            V23 = shares.value(QStringLiteral("23")).vat;
-            N8 = shares.value(QStringLiteral("8")).net;
-            V8 = shares.value(QStringLiteral("8")).vat;
-            N5 = shares.value(QStringLiteral("5")).net;
-            V5 = shares.value(QStringLiteral("5")).vat;
-            N0 = shares.value(QStringLiteral("0")).net;
-            Nnp = shares.value(QStringLiteral("np")).net;
-            Nzw = shares.value(QStringLiteral("zw")).net;
-        }
-    }
-
     if (facts.scheme == 7 && !facts.margin) {
         // Reverse charge: the buyer accounts for the tax, so every line is "oo" and the
         // whole net, which is also the amount due, goes to P_13_10.
@@ -484,7 +456,7 @@ void EInvoice::writeAmounts(EInvoiceElement *fa, DataAccessI &header, const Body
             if (advance && N0 != 0.0)
                 N0 = rebase(N0);
             addTextElement(fa, zeroRateElement(facts.countryCode), amount(N0), false);
-            // A final invoice's exempt net is already its share of the remaining amount.
+            // A final invoice's nets are already the order's less its advances'.
             addTextElement(fa, QStringLiteral("tns:P_13_7"), amount(Nzw), false);
             if (advance && Nnp != 0.0)
                 Nnp = rebase(Nnp);

@@ -174,10 +174,11 @@ bool TFormMain::prepareCorrection(int source, int type)
         return false;
     }
     m_issueTab->turnIntoCorrection(m_correctionBase.get(), number, source, type);
-    // A later correction of a sales invoice starts from the state the corrections already
-    // stored for it left: the newest one's lines are the state before and the lines to edit.
-    if (source == 1) {
-        const QString previous = latestValueCorrection(number);
+    // A later correction of a sales invoice (a final or an advance invoice too) starts from the
+    // state the corrections already stored for it left: the newest one's lines are the state
+    // before and the lines to edit.
+    if (correctionKindChains(source)) {
+        const QString previous = latestValueCorrection(number, source);
         if (!previous.isEmpty()) {
             loadCorrectionState(m_correctionBase->getItems(), previous);
             loadCorrectionState(m_issueTab->documentItems(), previous);
@@ -257,8 +258,9 @@ bool TFormMain::loadStoredCorrection(int page, const DocumentRow &row)
         showNumberedMessage(56);
         return false;
     }
-    // The state before a later correction of a sales invoice is the earlier one's state after.
-    if (kind == 1 && page != 12) {
+    // The state before a later correction of a sales invoice, a final or an advance invoice is
+    // the earlier one's state after.
+    if (correctionKindChains(kind) && page != 12) {
         const QString previous = previousValueCorrection(row.text(QStringLiteral("NR_F_KORYG")));
         if (!previous.isEmpty())
             loadCorrectionState(m_correctionBase->getItems(), previous);

@@ -6,6 +6,7 @@
 #include "TFormReports.h"
 
 #include <Converter.h>
+#include <DataAccess.h>
 #include <Dictionary.h>
 #include <LegacyAdvanceInvoice.h>
 #include <LegacyRrInvoice.h>
@@ -50,6 +51,27 @@ void setItemLabels(Report &report, ADocumentItems &items, const FakturyPrintSett
     report.setVisible(pn::lblPodsBrutto, labels.grossSummary);
 }
 
+// What a stored final invoice settles, net and VAT, as its register row gives it: per rate the
+// order's net and VAT less those of the chain's advances, so the printout shows the figures
+// the registers and the e-invoice declare. view: V_REG_ADVANCE_KSEF in the document's currency,
+// V_REJESTR_FAKTUR_ZAL_SUMAN in PLN. False when the row cannot be read.
+bool settledByRegister(const QString &view, const QString &number, double &net, double &vat)
+{
+    DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
+        59,
+        QStringLiteral("SELECT KWOTA_NETTO_STAWKA_23 + KWOTA_NETTO_STAWKA_8 + "
+                       "KWOTA_NETTO_STAWKA_5 + KWOTA_NETTO_STAWKA_0 + KWOTA_NETTO_ZWOLNIENIE + "
+                       "KWOTA_NETTO_NIEDOTYCZY + KWOTA_NETTO_STAWKA_X AS N, KWOTA_VAT_STAWKA_23 + "
+                       "KWOTA_VAT_STAWKA_8 + KWOTA_VAT_STAWKA_5 + KWOTA_VAT_STAWKA_X AS V FROM ")
+            + view + QStringLiteral(" WHERE NR_FAKTURY = :NR"),
+        true, {{QStringLiteral("NR"), number.trimmed()}});
+    if (!cursor || cursor->eof())
+        return false;
+    net = roundHalfUp(cursor->getDouble(QStringLiteral("N")), 2);
+    vat = roundHalfUp(cursor->getDouble(QStringLiteral("V")), 2);
+    return true;
+}
+
 } // namespace
 
 void installLegacyPrintouts()
@@ -76,9 +98,19 @@ std::pair<bool, QString> printInvoiceAdvanceLegacy(InvoiceAdvanceLegacy &documen
         setItemLabels(report, items, settings);
 
         const CurrencyF &currency = items.getCurrency();
+        double net = advance.getNet(false);
+        double vat = advance.getVat(false);
+        double netPln = advance.getNet(true);
+        double vatPln = advance.getVat(true);
+        const QString number = document.getNumber().trimmed();
+        if (items.getDocumentTypes().advanceKind == 2 && !number.isEmpty()
+            && document.loadedNumber() == number) {
+            settledByRegister(QStringLiteral("V_REG_ADVANCE_KSEF"), number, net, vat);
+            settledByRegister(QStringLiteral("V_REJESTR_FAKTUR_ZAL_SUMAN"), number, netPln, vatPln);
+        }
         report.setMemoText(pn::MemoCourseAdvance, currency.getRateLine(), true);
-        report.setMemoText(pn::MemoCourseAdvanceNet, formatNumber(advance.getNet(true), 2), true);
-        report.setMemoText(pn::MemoCourseAdvanceVat, formatNumber(advance.getVat(true), 2), true);
+        report.setMemoText(pn::MemoCourseAdvanceNet, formatNumber(netPln, 2), true);
+        report.setMemoText(pn::MemoCourseAdvanceVat, formatNumber(vatPln, 2), true);
         report.setMemoText(pn::MemoCourseAdvanceGross, formatNumber(advance.getGross(true), 2),
                            true);
         report.setMemoText(pn::MemoPaidLeft,
@@ -98,8 +130,8 @@ std::pair<bool, QString> printInvoiceAdvanceLegacy(InvoiceAdvanceLegacy &documen
         report.setStringVariable(pn::sForma, header.getPaymentForm(0));
         report.setIntVariable(pn::iTypFaktury, items.getDocumentTypes().subtype);
 
-        report.setDoubleVariable(pn::sZALNetto, advance.getNet(false));
-        report.setDoubleVariable(pn::sZALVAT, advance.getVat(false));
+        report.setDoubleVariable(pn::sZALNetto, net);
+        report.setDoubleVariable(pn::sZALVAT, vat);
         report.setDoubleVariable(pn::sZALBrutto, advance.getGross(false));
         const double paid = items.getPaid() + advance.getAmount();
         report.setDoubleVariable(pn::sZALKwota, paid);

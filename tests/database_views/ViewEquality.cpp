@@ -120,15 +120,27 @@ QStringList columnNames(ViewsDatabase &db, const QString &relation)
 QString rowsKeptByTheEarlierTexts(const QString &viewName)
 {
     // The earlier texts took a final advance invoice's VAT from its header and its nets from
-    // its lines, which did not add up to the amount it carries; now that amount is shared
-    // over the rates by gross (checked against hand-computed figures by its own test).
+    // its lines, which did not add up to the amount it carries; an advance of FAKTURY_ZAL
+    // scaled each amount by the share paid, which did not add up to the advance either, and
+    // the corrections of advance and final invoices neither built on one another nor gave an
+    // advance's own change. Now an advance shares what was paid over its rates by gross, a
+    // final invoice carries its order less its advances and those corrections chain (each
+    // checked against hand-computed figures by its own test).
     static const QStringList changed{QStringLiteral("V_REJESTR_FAKTUR_ZAL_SUMAN"),
+                                     QStringLiteral("V_REG_ADVANCE_KSEF"),
+                                     QStringLiteral("V_REG_ADVANCE_FINAL"),
+                                     QStringLiteral("V_REG_ADVANCE_FINAL_JPK"),
+                                     QStringLiteral("V_REJESTR_FKTR_KOR_SUMN"),
+                                     QStringLiteral("V_REJESTR_FKTR_KOR_SUMN_JPK"),
                                      QStringLiteral("V_REJESTR_FAKTUR_ALL_SUMAN"),
-                                     QStringLiteral("V_JPK_FA"), QStringLiteral("V_E_INVOICES")};
+                                     QStringLiteral("V_JPK_FA"),
+                                     QStringLiteral("V_E_INVOICES")};
     if (!changed.contains(viewName))
         return QString();
-    return QStringLiteral("NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY_ZAL "
-                          "WHERE KONCOWA = 1)");
+    return QStringLiteral("NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY_ZAL) AND NR_FAKTURY "
+                          "NOT IN (SELECT NR_FAKTURY FROM INVOICE_ADVANCE WHERE KONCOWA = 1) AND "
+                          "NR_FAKTURY NOT IN (SELECT NR_F_KORYG FROM FAKTURY_KORYG WHERE "
+                          "RODZAJ_KOR IN ('ZAL', 'ZAL_KSEF'))");
 }
 
 // Compares every view of names with its twin under prefix. With earlierTexts, a twin that

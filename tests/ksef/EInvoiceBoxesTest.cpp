@@ -259,16 +259,18 @@ TEST_F(EInvoiceBoxes, NotTaxableLinesGoToTheirOwnBoxes)
     }
 }
 
-// The final invoice of an order of 307 500.00 net at 8 % (gross 332 100.00) and 4 500.00 net
-// at 23 % (gross 5 535.00), 337 635.00 in all, after an advance of 30 000.00: 307 635.00 is
-// left. Computed by hand from the order's gross, the VAT out of each share:
-//   8 %:  332 100.00 × 307 635 / 337 635 = 302 591.80, VAT × 8 / 108 = 22 414.21,
-//         net 280 177.59
-//   23 %: the rest 307 635.00 − 302 591.80 = 5 043.20, VAT × 23 / 123 = 943.04,
-//         net 4 100.16
+// The final invoice of an order of 307 500.00 net at 8 % (VAT 24 600.00, gross 332 100.00)
+// and 4 500.00 net at 23 % (VAT 1 035.00, gross 5 535.00), 337 635.00 in all, after an
+// advance of 30 000.00: 307 635.00 is left (the ministry's example 14). The advance shares
+// out by the order's gross, the last rate taking the rest, VAT out of each share:
+//   23 %: 30 000 × 5 535 / 337 635 = 491.80, VAT × 23 / 123 = 91.96, net 399.84
+//   8 %:  30 000 − 491.80 = 29 508.20, VAT × 8 / 108 = 2 185.79, net 27 322.41
+// The final invoice is the order less the advance (art. 106f ust. 3):
+//   8 %:  net 307 500 − 27 322.41 = 280 177.59, VAT 24 600.00 − 2 185.79 = 22 414.21
+//   23 %: net 4 500 − 399.84 = 4 100.16,        VAT 1 035.00 − 91.96 = 943.04
 // 280 177.59 + 22 414.21 + 4 100.16 + 943.04 = 307 635.00, P_15. The order is priced from
 // net: its rows go out net. The sales register the JPK files read holds the same figures.
-TEST_F(EInvoiceBoxes, AFinalInvoiceSharesTheRemainingGrossOverTheRates)
+TEST_F(EInvoiceBoxes, AFinalInvoiceCarriesItsOrderLessItsAdvancesRateByRate)
 {
     const QList<EItem> order{{QStringLiteral("Remont silnika"), 1, 307500.00, QStringLiteral("8")},
                              {QStringLiteral("Części"), 1, 4500.00, QStringLiteral("23")}};

@@ -412,7 +412,10 @@ TEST_F(EInvoiceTest, ZeroRateLeavesAmountsUnscaled)
                               2);
     };
     EXPECT_EQ(file.value(QStringLiteral("Fa/P_15")), stored("KWOTA_BRUTTO"));
-    EXPECT_EQ(file.value(QStringLiteral("Fa/P_13_1")), stored("KWOTA_NETTO_STAWKA_23"));
+    // The change, state after less state before, converted at the rate 0 is 0.00 in every box
+    // the register holds: the rate has no pair of boxes to write.
+    EXPECT_EQ(stored("KWOTA_NETTO_STAWKA_23"), QStringLiteral("0.00"));
+    EXPECT_FALSE(file.has(QStringLiteral("Fa/P_13_1")));
     ASSERT_EQ(logger.errors.size(), 1) << logger.errors.join(u'\n').toStdString();
     EXPECT_TRUE(logger.errors.first().startsWith(QStringLiteral("EInvoice::writeAmounts ")));
 }

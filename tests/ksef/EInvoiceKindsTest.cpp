@@ -153,10 +153,16 @@ Expected finalAdvance(EInvoiceTest &t, bool withKsefNumbers)
                          + QStringLiteral("' WHERE NR_FAKTURY = 'ZAL/2'")),
                   QString());
     }
-    auto last = t.storeAdvance(QStringLiteral("ZAL/3"), QStringLiteral("ZAL/2"), 2, 0, lines);
+    t.storeAdvance(QStringLiteral("ZAL/3"), QStringLiteral("ZAL/2"), 2, 0, lines);
+    // As the issue tab stores a final invoice: 1230 − 2 × 300 = 630 left. Each advance of 300
+    // carries VAT 300 × 23 / 123 = 56.10 and net 243.90; the final invoice the order less
+    // both: net 1000 − 487.80 = 512.20, VAT 230 − 112.20 = 117.80 (the VAT out of 630).
+    EXPECT_EQ(t.exec(QStringLiteral("UPDATE FAKTURY_ZAL SET WPLACONO = 0, POZOSTALO = 630 "
+                                    "WHERE NR_FAKTURY = 'ZAL/3'")),
+              QString());
     Expected e;
     e.number = QStringLiteral("ZAL/3");
-    const double remaining = last->getItems()->getLeftToPay();
+    const double remaining = 630.00;
     VatRate share(QStringLiteral("23"));
     share.addGross(remaining);
     e.rates = {share};

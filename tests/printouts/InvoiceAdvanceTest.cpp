@@ -410,3 +410,36 @@ TEST_F(InvoiceAdvanceTest, AChainOfTwentyIsWalkedWhole)
 }
 
 } // namespace
+
+// Advance for 1 × 189.90 net at 23 % (VAT 189.90 × 23 % = 43.68, gross 233.58), final invoice
+// for 2 × 189.90 (order 379.80 / 87.35 / 467.15). The final invoice prints what is left as the
+// order less the advance, 189.90 / 43.67 / 233.57 (art. 106f ust. 3), and its register row,
+// which the JPK files read, carries the same: 43.68 + 43.67 = 87.35, the order's tax.
+TEST_F(InvoiceAdvanceTest, AFinalInvoicePrintsAndRegistersItsOrderLessItsAdvance)
+{
+    auto first = makeAdvance(QStringLiteral("Z/1"), QString(), 0,
+                             {{"T1", "Opona", 1, 189.90, "23"}}, QDate(2026, 3, 1));
+    ASSERT_TRUE(first->save(false));
+    auto last = makeAdvance(QStringLiteral("Z/2"), QStringLiteral("Z/1"), 2,
+                            {{"T1", "Opona", 2, 189.90, "23"}}, QDate(2026, 3, 20));
+    ASSERT_TRUE(last->save(false));
+    printToPdf(*last, QStringLiteral("Zaliczkowa_koncowa_grosz"));
+    EXPECT_EQ(printed("MemoFooterRozliczenie"), QStringLiteral("Pozostało"));
+    EXPECT_EQ(printed("MemoFinalNet"), QStringLiteral("189,90"));
+    EXPECT_EQ(printed("MemoFinalVat"), QStringLiteral("43,67"));
+    EXPECT_EQ(printed("MemoFinalGross"), QStringLiteral("233,57"));
+    const char *registers[]
+        = {"V_REG_ADVANCE_FINAL", "V_REG_ADVANCE_FINAL_JPK", "V_REJESTR_FAKTUR_ALL_SUMAN"};
+    for (const char *view : registers) {
+        SCOPED_TRACE(view);
+        const auto row = [&](const char *number) {
+            return scalar(QStringLiteral("SELECT CAST(KWOTA_NETTO_STAWKA_23 AS NUMERIC(18,2)) || "
+                                         "'|' || CAST(KWOTA_VAT_STAWKA_23 AS NUMERIC(18,2)) || "
+                                         "'|' || CAST(KWOTA_BRUTTO AS NUMERIC(18,2)) FROM %1 "
+                                         "WHERE NR_FAKTURY = '%2'")
+                              .arg(QString::fromLatin1(view), QString::fromLatin1(number)));
+        };
+        EXPECT_EQ(row("Z/1"), QStringLiteral("189.90|43.68|233.58"));
+        EXPECT_EQ(row("Z/2"), QStringLiteral("189.90|43.67|233.57"));
+    }
+}

@@ -14,9 +14,12 @@
 #include <DocumentItems.h>
 #include <LegacyAdvanceInvoice.h>
 #include <LegacyRrInvoice.h>
+#include <ReleaseDeleter.h>
 
 #include <QFile>
 #include <QProcess>
+
+#include <memory>
 
 namespace {
 
@@ -384,3 +387,32 @@ TEST_F(RrPrintout, LegacyOpenAdvancesLeaveOutFinalAndContinuedOnes)
 }
 
 } // namespace
+
+// Advance ZF/1 of 233.58 on 2 × 189.90 at 23 % (379.80 / 87.35 / 467.15): VAT 233.58 × 23 / 123
+// = 43.68, net 189.90. The stored final invoice ZF/2, 233.57 left, prints what it settles as
+// the order less the advance: net 379.80 − 189.90 = 189.90, VAT 87.35 − 43.68 = 43.67 (the
+// share of 233.57 alone would print 189.89 / 43.68).
+TEST_F(RrPrintout, AStoredFinalAdvanceInvoicePrintsItsOrderLessItsAdvance)
+{
+    const auto stored = [](const QString &number, const QString &previous, int kind, double paid) {
+        DocumentItems *items = rrItems(6, {{"T1", "Opona", 2, 189.90, "23"}});
+        items->getDocumentTypes().advanceKind = kind;
+        items->setPaid(paid);
+        items->setLeftToPay(kind == 2 ? 233.57 : 467.15 - paid);
+        auto *advance = new advanceDocumentItems(items, paid);
+        items->release();
+        auto *document = new InvoiceAdvanceLegacy(false, number, advance, QStringLiteral("V1"),
+                                                  QStringLiteral("K1"), Signature(), rrHeader(),
+                                                  QString(), previous);
+        advance->release();
+        EXPECT_TRUE(document->save(false));
+        return std::unique_ptr<InvoiceAdvanceLegacy, ReleaseDeleter>(document);
+    };
+    stored(QStringLiteral("ZF/1"), QString(), 0, 233.58);
+    auto final = stored(QStringLiteral("ZF/2"), QStringLiteral("ZF/1"), 2, 0);
+    ASSERT_FALSE(HasFailure());
+    print(*final, rtFakturaZ, QStringLiteral("Zaliczkowa_koncowa_grosz"));
+    EXPECT_DOUBLE_EQ(variable("sZALNetto").toDouble(), 189.90);
+    EXPECT_DOUBLE_EQ(variable("sZALVAT").toDouble(), 43.67);
+    EXPECT_DOUBLE_EQ(variable("sZALBrutto").toDouble(), 233.57);
+}

@@ -161,13 +161,15 @@ QString documentRowsProcedure(const QString &procedure, const QString &view,
 // The FROM clause of the lines of the state before a sales invoice's correction FK that is not
 // its first: the lines of the previous correction PK (previous names it for FK), with the
 // corrected invoice F for its type.
-QString previousCorrectionLines(const QString &previous)
+QString previousCorrectionLines(const QString &previous, const char *kind = "F",
+                                const char *correctedTable = "FAKTURY")
 {
     return QStringLiteral(" FROM WYST_POZYCJE_KORYG WP JOIN FAKTURY_KORYG PK ON PK.NR_F_KORYG = "
                           "WP.NR_F_KORYG JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = PK.NR_FAKTURY "
-                          "AND FK.RODZAJ_KOR = 'F' AND PK.NR_F_KORYG = ")
-           + previous
-           + QStringLiteral(" LEFT JOIN FAKTURY F ON FK.NR_FAKTURY = F.NR_FAKTURY");
+                          "AND FK.RODZAJ_KOR = '")
+           + QString::fromLatin1(kind) + QStringLiteral("' AND PK.NR_F_KORYG = ") + previous
+           + QStringLiteral(" LEFT JOIN ") + QString::fromLatin1(correctedTable)
+           + QStringLiteral(" F ON FK.NR_FAKTURY = F.NR_FAKTURY");
 }
 
 } // namespace
@@ -331,9 +333,13 @@ QString createJpkFaPositionsView()
          " RIGHT JOIN INVOICE_ADVANCE FK ON FK.NR_GLOWNY = F.NR_GLOWNY"
          " WHERE FK.KONCOWA = 1 AND F.KONCOWA = 0"},
         {" FK.NR_F_KORYG,", true, "FK",
-         " FROM INVOICE_ADVANCE_ITEMS WP JOIN INVOICE_ADVANCE F ON F.NR_FAKTURY = "
-         "WP.NR_FAKTURY"
-         " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'ZAL'"},
+         QStringLiteral(" FROM INVOICE_ADVANCE_ITEMS WP JOIN INVOICE_ADVANCE F ON F.NR_FAKTURY = "
+                        "WP.NR_FAKTURY"
+                        " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE "
+                        "FK.RODZAJ_KOR = 'ZAL' AND ")
+             + previous + QStringLiteral(" IS NULL")},
+        {" FK.NR_F_KORYG,", true, "PK",
+         previousCorrectionLines(previous, "ZAL", "INVOICE_ADVANCE")},
         {" WP.NR_F_KORYG,", false, "FK",
          " FROM WYST_POZYCJE_KORYG WP JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
          " LEFT JOIN INVOICE_ADVANCE F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
@@ -342,9 +348,13 @@ QString createJpkFaPositionsView()
          " FROM WYST_POZYCJE_ZAL WP RIGHT JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = WP.NR_FAKTURY"
          " WHERE F.KONCOWA = 1"},
         {" FK.NR_F_KORYG,", true, "FK",
-         " FROM WYST_POZYCJE_ZAL WP JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = WP.NR_FAKTURY"
-         " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
-         "'ZAL_KSEF'"},
+         QStringLiteral(" FROM WYST_POZYCJE_ZAL WP JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = "
+                        "WP.NR_FAKTURY"
+                        " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE "
+                        "FK.RODZAJ_KOR = 'ZAL_KSEF' AND ")
+             + previous + QStringLiteral(" IS NULL")},
+        {" FK.NR_F_KORYG,", true, "PK",
+         previousCorrectionLines(previous, "ZAL_KSEF", "FAKTURY_ZAL")},
         {" WP.NR_F_KORYG,", false, "FK",
          " FROM WYST_POZYCJE_KORYG WP JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
          " LEFT JOIN FAKTURY_ZAL F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
@@ -571,9 +581,13 @@ QString createEInvoiceItemsView()
         {" F.NR_FAKTURY,", false, "F", " '0'",
          " FROM WYST_POZYCJE_ZAL WP RIGHT JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = WP.NR_FAKTURY"},
         {" FK.NR_F_KORYG,", false, "FK", " '1'",
-         " FROM WYST_POZYCJE_ZAL WP JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = WP.NR_FAKTURY"
-         " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
-         "'ZAL_KSEF'"},
+         QStringLiteral(" FROM WYST_POZYCJE_ZAL WP JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = "
+                        "WP.NR_FAKTURY"
+                        " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE "
+                        "FK.RODZAJ_KOR = 'ZAL_KSEF' AND ")
+             + previous + QStringLiteral(" IS NULL")},
+        {" FK.NR_F_KORYG,", true, "PK", " '1'",
+         previousCorrectionLines(previous, "ZAL_KSEF", "FAKTURY_ZAL")},
         {" WP.NR_F_KORYG,", true, "FK", " '0'",
          " FROM WYST_POZYCJE_KORYG WP JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
          " LEFT JOIN FAKTURY_ZAL F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "

@@ -64,22 +64,6 @@ const QStringList &plainNetColumns()
 // when the client talks UTF8, and every read of that column then fails with a truncation.
 const QString kNoSplitPayment = QStringLiteral(" CAST('0' AS CHAR(1)),");
 
-// A FAKTURY_ZAL document with gross 0 has no paid share: the share is taken as 0 instead
-// of dividing by zero, which would make every read of the register fail.
-const QString kPaidRate
-    = QStringLiteral("(CASE WHEN FKT.BRUTTO = 0 THEN 0 ELSE CAST (FKT.WPLACONO/FKT.BRUTTO*FKT.KURS "
-                     "as double precision) END)");
-const QString kPaidShare = QStringLiteral("(CASE WHEN FKT.BRUTTO = 0 THEN 0 ELSE CAST "
-                                          "(FKT.WPLACONO/FKT.BRUTTO as double precision) END)");
-
-// amount * WPLACONO / BRUTTO computed in double precision, 0 for a gross of 0.
-QString paidPart(const QString &amount)
-{
-    return QStringLiteral("CASE WHEN FKT.BRUTTO = 0 THEN 0 ELSE CAST(CAST(") + amount
-           + QStringLiteral(
-               " as double precision) * FKT.WPLACONO / FKT.BRUTTO AS NUMERIC(18,2)) END");
-}
-
 // One column of the rate split of an item line: its value when the condition holds.
 struct RateSplitCase
 {
@@ -249,6 +233,278 @@ void readPeriodFromSums(QStringList &lines, int from, const QStringList &periodC
     }
 }
 
+// ---- the state of a document as its register gives it, for the corrections' changes ----
+
+// The per-rate amounts of one state of a document, in its currency: SQL expressions.
+struct StateAmounts
+{
+    QString net[3];   // 23, 8, 5 per cent
+    QString vat[3];   // 23, 8, 5 per cent
+    QString plain[4]; // the plainNetColumns
+    QString vatX;
+};
+
+// A VAT worked out of an amount in double precision and rounded to the grosz: a division of
+// exact numbers would cut it instead of rounding it.
+QString roundedShare(const QString &amount, const QString &factor)
+{
+    return QStringLiteral("CAST(CAST(") + amount + QStringLiteral(" AS DOUBLE PRECISION)") + factor
+           + QStringLiteral(" AS NUMERIC(18,2))");
+}
+
+// A state kept as item lines: the rate sums of alias, priced from gross when grossBasis holds,
+// each rate's VAT out of its total as the registers compute it. Missing sums (a state without
+// lines) read as 0.
+StateAmounts linesState(const QString &alias, const QString &grossBasis)
+{
+    auto col = [&alias](const QString &column) -> QString {
+        return QStringLiteral("COALESCE(") + alias + QLatin1Char('.') + column
+               + QStringLiteral(", 0)");
+    };
+    StateAmounts state;
+    for (int i = 0; i < 3; ++i) {
+        const int rate = kRates[i];
+        const QString grossVat = decimalAmount(col(brutto(rate)) + grossShare(rate));
+        const QString netVat = decimalAmount(col(netto(rate)) + netShare(rate));
+        state.vat[i] = QStringLiteral("(CASE WHEN ") + grossBasis + QStringLiteral(" THEN ")
+                       + grossVat + QStringLiteral(" ELSE ") + netVat + QStringLiteral(" END)");
+        state.net[i] = QStringLiteral("(CASE WHEN ") + grossBasis + QStringLiteral(" THEN ")
+                       + col(brutto(rate)) + QStringLiteral(" - ") + grossVat
+                       + QStringLiteral(" ELSE ") + col(netto(rate)) + QStringLiteral(" END)");
+    }
+    for (int i = 0; i < 4; ++i)
+        state.plain[i] = col(plainNetColumns().at(i));
+    state.vatX = col(QStringLiteral("KWOTA_VAT_STAWKA_X"));
+    return state;
+}
+
+// The codes of an advance's order in the order in which the e-invoice shares the advance out
+// (the other rates first): its share columns and the rate sums that make the code's gross. The
+// last code present takes what the others leave.
+struct ShareCode
+{
+    const char *share;
+    const char *gross;
+};
+const ShareCode kShareCodes[] = {
+    {"SX", "S.KWOTA_NETTO_STAWKA_X + S.KWOTA_VAT_STAWKA_X"},
+    {"S0", "S.KWOTA_NETTO_STAWKA_0"},
+    {"S23", "S.KWOTA_BRUTTO_STAWKA_23"},
+    {"S5", "S.KWOTA_BRUTTO_STAWKA_5"},
+    {"S8", "S.KWOTA_BRUTTO_STAWKA_8"},
+    {"SNP", "S.KWOTA_NETTO_NIEDOTYCZY"},
+    {"SZW", "S.KWOTA_NETTO_ZWOLNIENIE"},
+};
+
+// The advance paid on an order of FAKTURY_ZAL shared out over the order's rates by gross, as
+// the e-invoice of a correction of an advance invoice gives it: one row per state (a
+// FAKTURY_ZAL document by its number, a correction of one by its number) with the share of
+// each code. Only the documents themselves when withCorrections is false (a view created
+// before the corrections' rate sums).
+QString advanceSharesSource(bool withCorrections = true)
+{
+    QStringList gross;
+    for (const ShareCode &code : kShareCodes)
+        gross << QString::fromLatin1(code.gross) + QStringLiteral(" AS G")
+                     + QString::fromLatin1(code.share);
+    const QString grossColumns = gross.join(QStringLiteral(", "));
+    const QString total = QStringLiteral(
+        "S.KWOTA_BRUTTO_STAWKA_23 + S.KWOTA_BRUTTO_STAWKA_8 + S.KWOTA_BRUTTO_STAWKA_5 + "
+        "S.KWOTA_NETTO_STAWKA_0 + S.KWOTA_NETTO_ZWOLNIENIE + S.KWOTA_NETTO_NIEDOTYCZY + "
+        "S.KWOTA_NETTO_STAWKA_X + S.KWOTA_VAT_STAWKA_X AS T");
+    auto part = [](const char *share) -> QString {
+        return QStringLiteral("(CASE WHEN X.T = 0 THEN 0 ELSE CAST(CAST(X.W AS DOUBLE PRECISION) * "
+                              "X.G")
+               + QString::fromLatin1(share) + QStringLiteral(" / X.T AS NUMERIC(18,2)) END)");
+    };
+    QStringList shares;
+    const int count = int(std::size(kShareCodes));
+    for (int i = 0; i < count; ++i) {
+        QStringList later;
+        for (int j = i + 1; j < count; ++j)
+            later << QStringLiteral("X.G") + QString::fromLatin1(kShareCodes[j].share)
+                         + QStringLiteral(" = 0");
+        QStringList others;
+        for (int j = 0; j < count; ++j) {
+            if (j != i)
+                others << part(kShareCodes[j].share);
+        }
+        const QString last
+            = QStringLiteral("X.G") + QString::fromLatin1(kShareCodes[i].share)
+              + QStringLiteral(" <> 0")
+              + (later.isEmpty() ? QString()
+                                 : QStringLiteral(" AND ") + later.join(QStringLiteral(" AND ")));
+        shares << QStringLiteral("CASE WHEN ") + last + QStringLiteral(" THEN X.W - ")
+                      + others.join(QStringLiteral(" - ")) + QStringLiteral(" ELSE ")
+                      + part(kShareCodes[i].share) + QStringLiteral(" END AS ")
+                      + QString::fromLatin1(kShareCodes[i].share);
+    }
+    QString states = QStringLiteral("SELECT Z.NR_FAKTURY AS NR, Z.WPLACONO AS W, ") + grossColumns
+                     + QStringLiteral(", ") + total
+                     + QStringLiteral(" FROM FAKTURY_ZAL Z JOIN V_REJESTR_FAKTUR_ZAL_S S ON "
+                                      "S.NR_FAKTURY = Z.NR_FAKTURY");
+    if (withCorrections) {
+        states += QStringLiteral(" UNION ALL SELECT K.NR_F_KORYG, Z.WPLACONO, ") + grossColumns
+                  + QStringLiteral(", ") + total
+                  + QStringLiteral(" FROM FAKTURY_KORYG K JOIN FAKTURY_ZAL Z ON Z.NR_FAKTURY = "
+                                   "K.NR_FAKTURY JOIN V_REJESTR_FKTR_KORYGUJACYCH_S S ON "
+                                   "S.NR_FAKTURY = K.NR_F_KORYG WHERE K.RODZAJ_KOR = 'ZAL_KSEF'");
+    }
+    return QStringLiteral("(SELECT X.NR, ") + shares.join(QStringLiteral(", "))
+           + QStringLiteral(" FROM (") + states + QStringLiteral(") X)");
+}
+
+// A state of an advance that is not final: the shares of alias (advanceSharesSource), each
+// rate's VAT out of its share and its net the rest.
+StateAmounts sharesState(const QString &alias)
+{
+    auto col = [&alias](const char *share) -> QString {
+        return QStringLiteral("COALESCE(") + alias + QLatin1Char('.') + QString::fromLatin1(share)
+               + QStringLiteral(", 0)");
+    };
+    StateAmounts state;
+    const char *rateShares[] = {"S23", "S8", "S5"};
+    for (int i = 0; i < 3; ++i) {
+        const QString vatPart = roundedShare(col(rateShares[i]), grossShare(kRates[i]));
+        state.vat[i] = vatPart;
+        state.net[i] = QStringLiteral("(") + col(rateShares[i]) + QStringLiteral(" - ") + vatPart
+                       + QStringLiteral(")");
+    }
+    state.plain[0] = col("S0");
+    state.plain[1] = col("SZW");
+    state.plain[2] = col("SNP");
+    state.plain[3] = col("SX");
+    state.vatX = QStringLiteral("0");
+    return state;
+}
+
+// One state or the other, by the condition.
+StateAmounts chooseState(const QString &condition, const StateAmounts &yes, const StateAmounts &no)
+{
+    auto pick = [&condition](const QString &a, const QString &b) -> QString {
+        return QStringLiteral("(CASE WHEN ") + condition + QStringLiteral(" THEN ") + a
+               + QStringLiteral(" ELSE ") + b + QStringLiteral(" END)");
+    };
+    StateAmounts state;
+    for (int i = 0; i < 3; ++i) {
+        state.net[i] = pick(yes.net[i], no.net[i]);
+        state.vat[i] = pick(yes.vat[i], no.vat[i]);
+    }
+    for (int i = 0; i < 4; ++i)
+        state.plain[i] = pick(yes.plain[i], no.plain[i]);
+    state.vatX = pick(yes.vatX, no.vatX);
+    return state;
+}
+
+QString caseWhen(const QString &condition, const QString &yes, const QString &no)
+{
+    return QStringLiteral("CASE WHEN ") + condition + QStringLiteral(" THEN ") + yes
+           + QStringLiteral(" ELSE ") + no + QStringLiteral(" END");
+}
+
+// The per-rate amounts of a FAKTURY_ZAL row of a register: nets of 23, 8 and 5 per cent, the
+// plainNetColumns, VAT of 23, 8 and 5 per cent.
+struct AdvanceRowAmounts
+{
+    QString net[3];
+    QString plain[4];
+    QString vat[3];
+};
+
+// The amounts of an advance (not final) of FAKTURY_ZAL: the advance paid shared out over its
+// order's rates by gross (advanceSharesSource, joined as alias), each rate's VAT out of its
+// share, converted at rate when one is given; the same split as the e-invoice of a correction
+// of it, adding up to the advance.
+AdvanceRowAmounts paidShareAmounts(const QString &alias, const QString &rate)
+{
+    auto conv = [&rate](const QString &formula) -> QString {
+        if (rate.isEmpty())
+            return QStringLiteral("CAST((") + formula + QStringLiteral(") AS NUMERIC(18,2))");
+        return QStringLiteral("CAST((") + formula + QStringLiteral(") * ") + rate
+               + QStringLiteral(" AS NUMERIC(18,2))");
+    };
+    auto col = [&alias](const char *share) -> QString {
+        return QStringLiteral("COALESCE(") + alias + QLatin1Char('.') + QString::fromLatin1(share)
+               + QStringLiteral(", 0)");
+    };
+    AdvanceRowAmounts amounts;
+    const char *rateShares[] = {"S23", "S8", "S5"};
+    for (int i = 0; i < 3; ++i) {
+        const QString vatPart = roundedShare(col(rateShares[i]), grossShare(kRates[i]));
+        amounts.vat[i] = conv(vatPart);
+        amounts.net[i] = conv(col(rateShares[i]) + QStringLiteral(" - ") + vatPart);
+    }
+    const char *plainShares[] = {"S0", "SZW", "SNP", "SX"};
+    for (int i = 0; i < 4; ++i)
+        amounts.plain[i] = conv(col(plainShares[i]));
+    return amounts;
+}
+
+// The shares of the row's own document as SHO, and the sums of the amounts of the advances
+// (not final) of each chain, by the chain's first number, as ADVZ joined to the row's own
+// FAKTURY_ZAL header FZ when that is a final invoice.
+QString advanceSharesJoins(bool convert)
+{
+    const QString shares = advanceSharesSource(false);
+    const AdvanceRowAmounts paid
+        = paidShareAmounts(QStringLiteral("SH"), convert ? QStringLiteral("A.KURS") : QString());
+    QStringList sums;
+    int column = 0;
+    auto add = [&](const QString &formula) {
+        sums << QStringLiteral("SUM(") + formula + QStringLiteral(") AS A")
+                    + QString::number(column++);
+    };
+    for (const QString &f : paid.net)
+        add(f);
+    for (const QString &f : paid.plain)
+        add(f);
+    for (const QString &f : paid.vat)
+        add(f);
+    return QStringLiteral(" LEFT JOIN ") + shares
+           + QStringLiteral(" SHO ON SHO.NR = VRFV.NR_FAKTURY")
+           + QStringLiteral(" LEFT JOIN FAKTURY_ZAL FZ ON FZ.NR_FAKTURY = VRFV.NR_FAKTURY"
+                            " LEFT JOIN (SELECT A.NR_GLOWNY AS NR, ")
+           + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM FAKTURY_ZAL A JOIN ") + shares
+           + QStringLiteral(" SH ON SH.NR = A.NR_FAKTURY WHERE A.KONCOWA = 0 GROUP BY "
+                            "A.NR_GLOWNY) ADVZ ON ADVZ.NR = FZ.NR_GLOWNY AND FZ.KONCOWA = 1");
+}
+
+// A final invoice of FAKTURY_ZAL: per rate, its order's net and VAT (the lines' rate sums, the
+// VAT out of each rate's total, converted at its rate when convert) less the sums of the same
+// amounts of the chain's advances (ADVZ, advanceSharesJoins), so that advances and final
+// invoice together declare the order's tax.
+AdvanceRowAmounts finalAdvanceAmounts(bool convert)
+{
+    auto c = [convert](const QString &formula) -> QString {
+        return convert ? QStringLiteral("CAST((") + formula
+                             + QStringLiteral(") * FKT.KURS AS NUMERIC(18,2))")
+                       : QStringLiteral("CAST((") + formula + QStringLiteral(") AS NUMERIC(18,2))");
+    };
+    int column = 0;
+    auto less = [&column](const QString &order) -> QString {
+        return QStringLiteral("(") + order + QStringLiteral(" - COALESCE(ADVZ.A")
+               + QString::number(column++) + QStringLiteral(", 0))");
+    };
+    AdvanceRowAmounts final;
+    QString vat[3];
+    for (int i = 0; i < 3; ++i) {
+        const int rate = kRates[i];
+        vat[i] = caseWhen(kBrutto,
+                          QStringLiteral("CAST(VRFV.") + brutto(rate) + grossShare(rate)
+                              + QStringLiteral(" AS NUMERIC(18,2))"),
+                          QStringLiteral("CAST(VRFV.") + netto(rate) + netShare(rate)
+                              + QStringLiteral(" AS NUMERIC(18,2))"));
+        final.net[i] = less(c(caseWhen(
+            kBrutto, QStringLiteral("VRFV.") + brutto(rate) + QStringLiteral(" - ") + vat[i],
+            QStringLiteral("VRFV.") + netto(rate))));
+    }
+    for (int i = 0; i < 4; ++i)
+        final.plain[i] = less(c(QStringLiteral("VRFV.") + plainNetColumns().at(i)));
+    for (int i = 0; i < 3; ++i)
+        final.vat[i] = less(c(vat[i]));
+    return final;
+}
+
 QStringList words(const char *text)
 {
     return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -399,37 +655,55 @@ QString createFinalAdvanceRegisterView(const QString &viewName, bool convert)
     branchStart = int(l.size());
     l << QStringLiteral(" SELECT");
     head(l);
-    // The final invoice carries only what the earlier advances of its chain did not.
+    // The final invoice carries only what the earlier advances of its chain did not: per rate
+    // the order's net and VAT less the sums of the advances' net and VAT (ADVT: each advance's
+    // VAT as its own row gives it), so that the advances and the final invoice together
+    // declare the order's tax.
     auto diff = [](const QString &column) -> QString {
         return QStringLiteral("VRFV.") + column + QStringLiteral(" - ADV.") + column;
     };
+    QString finalVat[3];
+    for (int i = 0; i < 3; ++i) {
+        const int rate = kRates[i];
+        finalVat[i]
+            = QStringLiteral("(")
+              + caseWhen(kBrutto,
+                         decimalAmount(QStringLiteral("VRFV.") + brutto(rate) + grossShare(rate)),
+                         decimalAmount(QStringLiteral("VRFV.") + netto(rate) + netShare(rate)))
+              + QStringLiteral(" - COALESCE(ADVT.V") + num(rate) + QStringLiteral(", 0))");
+    }
     addCaseWhen(l, kBrutto, c(QStringLiteral("FKT.BRUTTO - ADV.BRUTTO")),
                 c(QStringLiteral("FKT.NETTO - ADV.NETTO")) + QStringLiteral("+")
                     + c(QStringLiteral("FKT.WARTOSCVAT - ADV.WARTOSCVAT")),
                 true);
     l << c(QStringLiteral("FKT.WARTOSCVAT - ADV.WARTOSCVAT")) + QStringLiteral(",");
-    for (int rate : kRates) {
-        addCaseWhen(l, kBrutto,
-                    c(diff(brutto(rate)) + QStringLiteral(" - ")
-                      + decimalAmount(QStringLiteral("(") + diff(brutto(rate)) + QStringLiteral(")")
-                                      + grossShare(rate))),
-                    c(diff(netto(rate))), true);
+    for (int i = 0; i < 3; ++i) {
+        addCaseWhen(l, kBrutto, c(diff(brutto(kRates[i])) + QStringLiteral(" - ") + finalVat[i]),
+                    c(diff(netto(kRates[i]))), true);
     }
     for (const QString &column : plainNetColumns())
         l << c(diff(column)) + QStringLiteral(",");
-    for (int rate : kRates) {
-        addCaseWhen(l, kBrutto,
-                    c(decimalAmount(QStringLiteral("(") + diff(brutto(rate)) + QStringLiteral(")")
-                                    + grossShare(rate))),
-                    c(decimalAmount(QStringLiteral("(") + diff(netto(rate)) + QStringLiteral(")")
-                                    + netShare(rate))),
-                    true);
-    }
+    for (int i = 0; i < 3; ++i)
+        l << c(finalVat[i]) + QStringLiteral(",");
     l << c(diff(QStringLiteral("KWOTA_VAT_STAWKA_X")));
     readPeriodFromSums(l, branchStart, period);
     l << QStringLiteral(" FROM");
     l << documentSumsSource(sums);
     l << QStringLiteral(" LEFT JOIN V_REG_ADVANCES_SUM ADV ON ADV.NR_FAKTURY = FKT.NR_GLOWNY");
+    QStringList advanceVat;
+    for (int rate : kRates) {
+        advanceVat << QStringLiteral("SUM(")
+                          + caseWhen(
+                              QStringLiteral("IA.LICZOD = 'brutto'"),
+                              decimalAmount(QStringLiteral("S.") + brutto(rate) + grossShare(rate)),
+                              decimalAmount(QStringLiteral("S.") + netto(rate) + netShare(rate)))
+                          + QStringLiteral(") AS V") + num(rate);
+    }
+    l << QStringLiteral(" LEFT JOIN (SELECT IA.NR_GLOWNY AS NR, ")
+             + advanceVat.join(QStringLiteral(", "))
+             + QStringLiteral(" FROM INVOICE_ADVANCE IA JOIN V_REG_ADVANCE_ITEMS_SUM S ON "
+                              "S.NR_FAKTURY = IA.NR_FAKTURY WHERE IA.KONCOWA = 0 GROUP BY "
+                              "IA.NR_GLOWNY) ADVT ON ADVT.NR = FKT.NR_GLOWNY");
     l << QStringLiteral(" WHERE FKT.KONCOWA = 1");
     l << QStringLiteral(";");
     return joined(l);
@@ -571,122 +845,60 @@ QString createAdvanceInvoiceDocumentView()
     return joined(l);
 }
 
-QString createAdvanceInvoiceRegisterView()
+// The register row of a FAKTURY_ZAL document: an advance carries the advance paid shared out
+// over its order's rates by gross, a final invoice its order less the chain's advances. In PLN
+// at the document's rate when convert.
+static QString advanceRegisterView(const QString &viewName, bool convert)
 {
-    const QString &q = kPaidRate;
-    auto scaled = [&q](const QString &amount) -> QString {
-        return QStringLiteral("CAST(") + amount + QStringLiteral(" * ") + q
-               + QStringLiteral(" AS NUMERIC(18,2))");
-    };
-    QStringList l;
-    // A final invoice shares the amount left to pay out over the rates by their gross: each
-    // rate's VAT comes out of its share and its net is the difference, as the final invoice's
-    // e-invoice gives them, so that its nets and VAT add up to the amount.
+    const AdvanceRowAmounts paid
+        = paidShareAmounts(QStringLiteral("SHO"), convert ? QStringLiteral("FKT.KURS") : QString());
+    const AdvanceRowAmounts final = finalAdvanceAmounts(convert);
     const QString finalInvoice = QStringLiteral("FKT.KONCOWA = 1");
-    auto finalShare = [&scaled](int rate) -> QString {
-        return scaled(QStringLiteral("VRFV.") + brutto(rate));
-    };
-    // In double precision: a division of exact numbers would cut the VAT to the grosz
-    // instead of rounding it.
-    auto finalVat = [&finalShare](int rate) -> QString {
-        return QStringLiteral("CAST(CAST(") + finalShare(rate)
-               + QStringLiteral(" AS DOUBLE PRECISION)") + grossShare(rate)
-               + QStringLiteral(" AS NUMERIC(18,2))");
-    };
-    auto threeWay = [&](const QString &finalFormula, const QString &grossFormula,
-                        const QString &netFormula) {
-        l << QStringLiteral(" CASE WHEN ") + finalInvoice;
-        l << QStringLiteral("  THEN ") + finalFormula;
-        l << QStringLiteral("  WHEN ") + kBrutto;
-        l << QStringLiteral("  THEN ") + grossFormula;
-        l << QStringLiteral("  ELSE ") + netFormula;
-        l << QStringLiteral(" END,");
-    };
-    l << createViewLine(QStringLiteral("V_REJESTR_FAKTUR_ZAL_SUMAN"), ViewColumns::registerRow());
+    QStringList columns = ViewColumns::registerRow();
+    if (!convert)
+        columns.removeAt(1); // no NUMER_KSEF
+    QStringList l;
+    l << createViewLine(viewName, columns);
     l << QStringLiteral(" AS");
     l << QStringLiteral(" SELECT");
-    l << QStringLiteral(" VRFV.NR_FAKTURY,") << QStringLiteral(" FKT.NUMER_KSEF,")
-      << QStringLiteral(" 6,") << QStringLiteral(" 0,") << kNoSplitPayment
+    l << QStringLiteral(" VRFV.NR_FAKTURY,");
+    if (convert)
+        l << QStringLiteral(" FKT.NUMER_KSEF,");
+    l << QStringLiteral(" 6,") << QStringLiteral(" 0,") << kNoSplitPayment
       << QStringLiteral(" FKT.JPK_FLAG,");
     addGtuColumns(l);
     l << QStringLiteral(" FKT.ID_SPRZEDAWCY,") << QStringLiteral(" FKT.DATA_WYST,")
       << QStringLiteral(" FKT.DATA_SPRZEDAZY,") << QStringLiteral(" FKT.IDENT_KONTRAHENTA,")
       << QStringLiteral(" FKT.IDENT_KONTRAHENTA_DANE,");
-    addCaseWhen(l, kBrutto + QStringLiteral(" OR ") + finalInvoice,
-                QStringLiteral("CAST(FKT.WPLACONO * FKT.KURS AS NUMERIC(18,2))"),
-                scaled(QStringLiteral("FKT.NETTO")) + QStringLiteral(" + ")
-                    + scaled(QStringLiteral("FKT.WARTOSCVAT")),
-                true);
-    QStringList finalVats;
-    for (int rate : kRates)
-        finalVats << finalVat(rate);
-    addCaseWhen(l, finalInvoice, finalVats.join(QStringLiteral(" + ")),
-                scaled(QStringLiteral("FKT.WARTOSCVAT")), true);
-    for (int rate : kRates) {
-        threeWay(QStringLiteral("(") + finalShare(rate) + QStringLiteral(" - ") + finalVat(rate)
-                     + QStringLiteral(")"),
-                 scaled(QStringLiteral("(") + brutto(rate) + QStringLiteral(" - CAST(")
-                        + brutto(rate) + grossShare(rate) + QStringLiteral(" AS NUMERIC(18,2)))")),
-                 scaled(QStringLiteral("VRFV.") + netto(rate)));
-    }
-    for (const QString &column : plainNetColumns())
-        l << QStringLiteral(" ") + scaled(QStringLiteral("VRFV.") + column) + QStringLiteral(",");
-    for (int rate : kRates) {
-        threeWay(finalVat(rate),
-                 scaled(QStringLiteral("CAST(") + brutto(rate) + grossShare(rate)
-                        + QStringLiteral(" AS NUMERIC(18,2))")),
-                 scaled(QStringLiteral("CAST(VRFV.") + netto(rate) + netShare(rate)
-                        + QStringLiteral(" AS NUMERIC(18,2))")));
-    }
+    // The amount received, or left on a final invoice (V_REJESTR_FAKTUR_ZAL_DANE).
+    l << (convert ? QStringLiteral(" CAST(FKT.WPLACONO * FKT.KURS AS NUMERIC(18,2)),")
+                  : QStringLiteral(" CAST(FKT.WPLACONO AS NUMERIC(18,2)),"));
+    addCaseWhen(
+        l, finalInvoice,
+        final.vat[0] + QStringLiteral(" + ") + final.vat[1] + QStringLiteral(" + ") + final.vat[2],
+        paid.vat[0] + QStringLiteral(" + ") + paid.vat[1] + QStringLiteral(" + ") + paid.vat[2],
+        true);
+    for (int i = 0; i < 3; ++i)
+        addCaseWhen(l, finalInvoice, final.net[i], paid.net[i], true);
+    for (int i = 0; i < 4; ++i)
+        addCaseWhen(l, finalInvoice, final.plain[i], paid.plain[i], true);
+    for (int i = 0; i < 3; ++i)
+        addCaseWhen(l, finalInvoice, final.vat[i], paid.vat[i], true);
     l << QStringLiteral(" CAST(VRFV.KWOTA_VAT_STAWKA_X AS NUMERIC(18,2))");
     l << QStringLiteral(" FROM V_REJESTR_FAKTUR_ZAL_S VRFV LEFT JOIN V_REJESTR_FAKTUR_ZAL_DANE FKT "
                         "ON FKT.NR_FAKTURY = VRFV.NR_FAKTURY");
+    l << advanceSharesJoins(convert);
     return joined(l);
+}
+
+QString createAdvanceInvoiceRegisterView()
+{
+    return advanceRegisterView(QStringLiteral("V_REJESTR_FAKTUR_ZAL_SUMAN"), true);
 }
 
 QString createAdvanceKsefRegisterView()
 {
-    const QString &p = kPaidShare;
-    auto scaled = [&p](const QString &amount) -> QString {
-        return QStringLiteral("CAST(") + amount + QStringLiteral(" * ") + p
-               + QStringLiteral(" AS NUMERIC(18,2))");
-    };
-    QStringList columns = ViewColumns::registerRow();
-    columns.removeAt(1); // no NUMER_KSEF
-    QStringList l;
-    l << createViewLine(QStringLiteral("V_REG_ADVANCE_KSEF"), columns);
-    l << QStringLiteral(" AS");
-    l << QStringLiteral(" SELECT");
-    l << QStringLiteral(" VRFV.NR_FAKTURY,") << QStringLiteral(" 6,") << QStringLiteral(" 0,")
-      << kNoSplitPayment << QStringLiteral(" FKT.JPK_FLAG,");
-    addGtuColumns(l);
-    l << QStringLiteral(" FKT.ID_SPRZEDAWCY,") << QStringLiteral(" FKT.DATA_WYST,")
-      << QStringLiteral(" FKT.DATA_SPRZEDAZY,") << QStringLiteral(" FKT.IDENT_KONTRAHENTA,")
-      << QStringLiteral(" FKT.IDENT_KONTRAHENTA_DANE,");
-    addCaseWhen(l, kBrutto, QStringLiteral("CAST(FKT.WPLACONO AS NUMERIC(18,2))"),
-                paidPart(QStringLiteral("FKT.NETTO + FKT.WARTOSCVAT")), true);
-    l << QStringLiteral(" ") + scaled(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
-    for (int rate : kRates) {
-        addCaseWhen(l, kBrutto,
-                    scaled(QStringLiteral("(") + brutto(rate) + QStringLiteral(" - CAST(")
-                           + brutto(rate) + grossShare(rate)
-                           + QStringLiteral(" AS NUMERIC(18,2)))")),
-                    paidPart(QStringLiteral("VRFV.") + netto(rate)), true);
-    }
-    for (const QString &column : plainNetColumns())
-        l << QStringLiteral(" ") + paidPart(QStringLiteral("VRFV.") + column) + QStringLiteral(",");
-    for (int rate : kRates) {
-        addCaseWhen(l, kBrutto,
-                    scaled(QStringLiteral("CAST(") + brutto(rate) + grossShare(rate)
-                           + QStringLiteral(" AS NUMERIC(18,2))")),
-                    scaled(QStringLiteral("CAST(VRFV.") + netto(rate) + netShare(rate)
-                           + QStringLiteral(" AS NUMERIC(18,2))")),
-                    true);
-    }
-    l << QStringLiteral(" CAST(VRFV.KWOTA_VAT_STAWKA_X AS NUMERIC(18,2))");
-    l << QStringLiteral(" FROM V_REJESTR_FAKTUR_ZAL_S VRFV LEFT JOIN V_REJESTR_FAKTUR_ZAL_DANE FKT "
-                        "ON FKT.NR_FAKTURY = VRFV.NR_FAKTURY");
-    return joined(l);
+    return advanceRegisterView(QStringLiteral("V_REG_ADVANCE_KSEF"), false);
 }
 
 void addCorrectionRegisterColumns(QStringList &lines, bool convert)
@@ -835,8 +1047,63 @@ void addChainedCorrectionRegisterColumns(QStringList &lines, bool convert)
                         ps(QStringLiteral("KWOTA_VAT_STAWKA_X"))));
 }
 
+// The register columns of a correction from its party's header (alias) and the change from the
+// state before to the state after.
+static void addStateChangeColumns(QStringList &lines, bool convert, const QString &partyAlias,
+                                  const StateAmounts &after, const StateAmounts &before)
+{
+    // Converted at the rate of the correction's own header, as the e-invoice converts back.
+    auto c = [convert](const QString &formula) -> QString {
+        if (convert)
+            return QStringLiteral(" CAST((") + formula
+                   + QStringLiteral(") * FKT.KURS AS NUMERIC(18,2)) ");
+        return QStringLiteral(" ") + formula + QStringLiteral(" ");
+    };
+    auto sum = [&c](const QString &formula) -> QString {
+        return c(formula) + QStringLiteral("+ 0");
+    };
+    const QString p = partyAlias + QLatin1Char('.');
+    lines << QStringLiteral(" ") + p + QStringLiteral("ID_SPRZEDAWCY,")
+          << QStringLiteral(" FKT.DATA_WYST,") << QStringLiteral(" FKT.DATA_WYST,")
+          << QStringLiteral(" ") + p + QStringLiteral("ID_KONTRAHENTA,");
+    addCaseWhen(lines, p + QStringLiteral("ID_KONTRAHENTA2 <> ''"),
+                p + QStringLiteral("ID_KONTRAHENTA2"), p + QStringLiteral("ID_KONTRAHENTA"), true);
+
+    // Each column is the state after less the state before; the totals are the sums of the
+    // columns, so that the row adds up.
+    QStringList net;
+    QStringList vat;
+    QStringList vatChanges;
+    for (int i = 0; i < 3; ++i) {
+        net << QStringLiteral("(") + after.net[i] + QStringLiteral(" - ") + before.net[i]
+                   + QStringLiteral(")");
+        vat << QStringLiteral("(") + after.vat[i] + QStringLiteral(" - ") + before.vat[i]
+                   + QStringLiteral(")");
+    }
+    QStringList plain;
+    for (int i = 0; i < 4; ++i)
+        plain << QStringLiteral("(") + after.plain[i] + QStringLiteral(" - ") + before.plain[i]
+                     + QStringLiteral(")");
+    const QString vatX = QStringLiteral("(") + after.vatX + QStringLiteral(" - ") + before.vatX
+                         + QStringLiteral(")");
+    const QString vatTotal = vat.join(QStringLiteral(" + ")) + QStringLiteral(" + ") + vatX;
+    lines << c(decimalAmount(net.join(QStringLiteral(" + ")) + QStringLiteral(" + ")
+                             + plain.join(QStringLiteral(" + ")) + QStringLiteral(" + ")
+                             + vatTotal))
+                 + QStringLiteral(",");
+    lines << c(decimalAmount(vatTotal)) + QStringLiteral(",");
+    for (const QString &change : net)
+        lines << sum(change) + QStringLiteral(",");
+    for (const QString &change : plain)
+        lines << sum(change) + QStringLiteral(",");
+    for (const QString &change : vat)
+        lines << sum(change) + QStringLiteral(",");
+    lines << sum(vatX);
+}
+
 QString createCorrectionRegisterView(const QString &viewName, bool convert)
 {
+    enum class Chain { None, Invoice, Lines };
     struct Branch
     {
         const char *invoiceTable;
@@ -846,22 +1113,25 @@ QString createCorrectionRegisterView(const QString &viewName, bool convert)
         const char *rodzaj;
         const char *typ;
         bool convert;
-        // The corrections of a sales invoice build on one another and convert their change
-        // at the invoice's rate.
-        bool chained = false;
+        // The corrections of an invoice build on one another and convert their change at the
+        // invoice's rate; those of an advance or final invoice build on one another from the
+        // rate sums (invoiceItems) of the corrected document's lines.
+        Chain chain = Chain::None;
+        bool advanceShares = false;
     };
     const QString suffix = convert ? QString() : QStringLiteral("_JPK");
     // The corrected document of a FAKTURY_ZAL advance is always read converted: its
     // register row exists in PLN only.
     const Branch branches[] = {
-        {"FAKTURY", QStringLiteral("V_REJESTR_FAKTUR_VAT_SUMAN_JPK"),
-         " WHERE FKT.RODZAJ_KOR = 'F'", " FKT.NUMER_KSEF,", " INV.RODZAJ,", " INV.ITYP,", convert,
-         true},
-        {"INVOICE_ADVANCE", QStringLiteral("V_REG_ADVANCE") + suffix,
-         " WHERE FKT.RODZAJ_KOR = 'ZAL'", " FKT.NUMER_KSEF,", " 34,", " 0,", convert},
+        {"FAKTURY", QStringLiteral("V_REJESTR_FAKTUR_VAT_SUMAN_JPK"), " WHERE FKT.RODZAJ_KOR = 'F'",
+         " FKT.NUMER_KSEF,", " INV.RODZAJ,", " INV.ITYP,", convert, Chain::Invoice},
+        {"INVOICE_ADVANCE", QStringLiteral("V_REG_ADVANCE_ITEMS_SUM"),
+         " WHERE FKT.RODZAJ_KOR = 'ZAL'", " FKT.NUMER_KSEF,", " 34,", " 0,", convert, Chain::Lines},
         {"FAKTURY_ZAL", QStringLiteral("V_REJESTR_FAKTUR_ZAL_SUMAN_DOC"),
-         " WHERE FKT.RODZAJ_KOR = 'T' OR FKT.RODZAJ_KOR = 'ZAL_KSEF'", " FKT.NUMER_KSEF,", " 6,",
-         " 0,", true},
+         " WHERE FKT.RODZAJ_KOR = 'T'", " FKT.NUMER_KSEF,", " 6,", " 0,", true},
+        {"FAKTURY_ZAL", QStringLiteral("V_REJESTR_FAKTUR_ZAL_S"),
+         " WHERE FKT.RODZAJ_KOR = 'ZAL_KSEF'", " FKT.NUMER_KSEF,", " 6,", " 0,", true, Chain::Lines,
+         true},
     };
 
     QStringList l;
@@ -878,10 +1148,30 @@ QString createCorrectionRegisterView(const QString &viewName, bool convert)
           << QString::fromLatin1(branch.rodzaj) << QString::fromLatin1(branch.typ)
           << QStringLiteral(" '0',") << QStringLiteral(" INV.JPK_FLAG,");
         addGtuColumns(l);
-        if (branch.chained)
+        if (branch.chain == Chain::Invoice) {
             addChainedCorrectionRegisterColumns(l, branch.convert);
-        else
+        } else if (branch.chain == Chain::Lines) {
+            // The state before is the corrected document's lines for the first correction,
+            // else the previous correction's; an advance that is not final changes by what
+            // its advance shares out over the rates, a final invoice by its lines.
+            const StateAmounts linesBefore = chooseState(
+                QStringLiteral("PK.NR_F_KORYG IS NULL"),
+                linesState(QStringLiteral("INV_ITEMS"), QStringLiteral("INV.LICZOD = 'brutto'")),
+                linesState(QStringLiteral("PS"), QStringLiteral("PK.LICZOD = 'brutto'")));
+            const StateAmounts linesAfter = linesState(QStringLiteral("VRFV"), kBrutto);
+            if (branch.advanceShares) {
+                const QString final = QStringLiteral("INV.KONCOWA = 1");
+                addStateChangeColumns(
+                    l, branch.convert, QStringLiteral("INV"),
+                    chooseState(final, linesAfter, sharesState(QStringLiteral("SHA"))),
+                    chooseState(final, linesBefore, sharesState(QStringLiteral("SHB"))));
+            } else {
+                addStateChangeColumns(l, branch.convert, QStringLiteral("INV"), linesAfter,
+                                      linesBefore);
+            }
+        } else {
             addCorrectionRegisterColumns(l, branch.convert);
+        }
         const QStringList period = words("DATA_WYST");
         readPeriodFromSums(l, branchStart, period);
         // Every branch filters on the correction kind of the header: lines without one have
@@ -893,11 +1183,18 @@ QString createCorrectionRegisterView(const QString &viewName, bool convert)
                  + QStringLiteral(" INV ON INV.NR_FAKTURY = FKT.NR_FAKTURY");
         l << QStringLiteral(" LEFT JOIN ") + branch.invoiceItems
                  + QStringLiteral(" INV_ITEMS ON INV.NR_FAKTURY = INV_ITEMS.NR_FAKTURY");
-        if (branch.chained) {
+        if (branch.chain != Chain::None) {
             l << QStringLiteral(" LEFT JOIN FAKTURY_KORYG PK ON PK.NR_F_KORYG = ")
                      + CorrectionChain::previousCorrectionNumber(QStringLiteral("FKT"));
             l << QStringLiteral(" LEFT JOIN V_REJESTR_FKTR_KORYGUJACYCH_S PS ON PS.NR_FAKTURY = "
                                 "PK.NR_F_KORYG");
+        }
+        if (branch.advanceShares) {
+            const QString shares = advanceSharesSource();
+            l << QStringLiteral(" LEFT JOIN ") + shares
+                     + QStringLiteral(" SHA ON SHA.NR = VRFV.NR_FAKTURY");
+            l << QStringLiteral(" LEFT JOIN ") + shares
+                     + QStringLiteral(" SHB ON SHB.NR = COALESCE(PK.NR_F_KORYG, FKT.NR_FAKTURY)");
         }
         l << QString::fromLatin1(branch.filter);
     }

@@ -1,0 +1,193 @@
+// Advance chains of FAKTURY_ZAL in FA(3) and in the register the JPK files read: a final
+// invoice carries its order less its advances, and the corrections of a final or an advance
+// invoice build on one another. Every figure is computed by hand; every file is checked
+// against the schema.
+
+#include "EInvoiceFixture.h"
+
+#include <CorrectionChainRules.h>
+
+#include <QStringList>
+
+namespace {
+
+// The register columns a test compares, as one text.
+const QString kRegisterColumns = QStringLiteral(
+    "CAST(KWOTA_BRUTTO AS NUMERIC(18,2)) || '|' || CAST(KWOTA_VAT AS NUMERIC(18,2)) || '|' || "
+    "CAST(KWOTA_NETTO_STAWKA_23 AS NUMERIC(18,2)) || '|' || "
+    "CAST(KWOTA_VAT_STAWKA_23 AS NUMERIC(18,2)) || '|' || "
+    "CAST(KWOTA_NETTO_STAWKA_8 AS NUMERIC(18,2)) || '|' || "
+    "CAST(KWOTA_VAT_STAWKA_8 AS NUMERIC(18,2))");
+
+// Naprawa 1000.00 net at 23 % (VAT 230.00, gross 1230.00), Części 500.00 at 8 % (VAT 40.00,
+// gross 540.00): 1770.00 in all.
+const QList<EItem> kOrder{{QStringLiteral("Naprawa"), 1, 1000.00},
+                          {QStringLiteral("Części"), 1, 500.00, QStringLiteral("8")}};
+
+QList<EItem> orderWithRepair(double net)
+{
+    return {{QStringLiteral("Naprawa"), 1, net}, kOrder.at(1)};
+}
+
+struct Expected
+{
+    const char *number;
+    const char *p13_1;
+    const char *p14_1;
+    const char *p13_2; // "<missing>" when the rate has no boxes
+    const char *p14_2;
+    const char *p15;
+    const char *p15zk;     // "<missing>" on a document that corrects nothing
+    const char *register_; // gross|VAT|net 23|VAT 23|net 8|VAT 8
+};
+
+class EInvoiceAdvanceChain : public EInvoiceTest
+{
+protected:
+    // The chain's first advance and its final invoice, stored as the issue tab stores a final
+    // invoice: nothing paid on it, the order's gross less the advances left.
+    std::unique_ptr<TestAdvanceLegacy, ReleaseDeleter>
+    storeChain(const QString &first, const QString &final, double advance,
+               const QList<EItem> &order, double left)
+    {
+        storeAdvance(first, QString(), 0, advance, order);
+        auto last = storeAdvance(final, first, 2, 0, order);
+        EXPECT_EQ(exec(QStringLiteral("UPDATE FAKTURY_ZAL SET WPLACONO = 0, POZOSTALO = %1 "
+                                      "WHERE NR_FAKTURY = '%2'")
+                           .arg(QString::number(left, 'f', 2), final)),
+                  QString());
+        return last;
+    }
+
+    // A later correction prepared as the documents tab prepares it: from the state the
+    // stored corrections of the document left.
+    void storeNextCorrection(const QString &number, IMainDocument *corrected,
+                             const QList<EItem> &after)
+    {
+        const QString latest = latestValueCorrection(corrected->getNumber(), 2);
+        ASSERT_FALSE(latest.isEmpty());
+        loadCorrectionState(corrected->getItems(), latest);
+        storeCorrection(number, corrected, 2, after);
+    }
+
+    void expectDocument(const Expected &e)
+    {
+        const QString number = QString::fromLatin1(e.number);
+        SCOPED_TRACE(e.number);
+        writeValid(number);
+        EXPECT_EQ(file.value(QStringLiteral("Fa/P_13_1")), QString::fromLatin1(e.p13_1));
+        EXPECT_EQ(file.value(QStringLiteral("Fa/P_14_1")), QString::fromLatin1(e.p14_1));
+        EXPECT_EQ(file.value(QStringLiteral("Fa/P_13_2")), QString::fromLatin1(e.p13_2));
+        EXPECT_EQ(file.value(QStringLiteral("Fa/P_14_2")), QString::fromLatin1(e.p14_2));
+        EXPECT_EQ(file.value(QStringLiteral("Fa/P_15")), QString::fromLatin1(e.p15));
+        EXPECT_EQ(file.value(QStringLiteral("Fa/P_15ZK")), QString::fromLatin1(e.p15zk));
+        // The register every JPK file reads.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT ") + kRegisterColumns
+                         + QStringLiteral(" FROM V_REJESTR_FAKTUR_ALL_SUMAN WHERE NR_FAKTURY = '")
+                         + number + QStringLiteral("'")),
+                  QString::fromLatin1(e.register_));
+    }
+
+    // The change a correction stored in its header: net|VAT|gross.
+    QString storedTotals(const char *number)
+    {
+        return scalar(QStringLiteral("SELECT CAST(NETTO AS NUMERIC(18,2)) || '|' || "
+                                     "CAST(WARTOSCVAT AS NUMERIC(18,2)) || '|' || "
+                                     "CAST(BRUTTO AS NUMERIC(18,2)) FROM FAKTURY_KORYG WHERE "
+                                     "NR_F_KORYG = '")
+                      + QString::fromLatin1(number) + QStringLiteral("'"));
+    }
+};
+
+} // namespace
+
+// Advance ZR/1 of 500.00 on the order: shared out by the order's gross, the last rate taking
+// the rest, VAT out of each share (the split of the FA(3) correction of an advance):
+//   23 %: 500 × 1230 / 1770 = 347.46, VAT 347.46 × 23 / 123 = 64.97, net 282.49
+//   8 %:  500 − 347.46     = 152.54, VAT 152.54 × 8 / 108  = 11.30, net 141.24
+// Final invoice ZR/2, 1770 − 500 = 1270.00 left: the order less the advance (art. 106f
+// ust. 3):
+//   23 %: net 1000 − 282.49 = 717.51, VAT 230 − 64.97 = 165.03
+//   8 %:  net 500 − 141.24 = 358.76,  VAT 40 − 11.30 = 28.70; together 1270.00 = P_15.
+// KZ/1 raises the repair to 1100: +100.00 net, +23.00 VAT, +123.00, before it 1270.00 left.
+// KZ/2, prepared afterwards, sets it to 1200: its state before is KZ/1's (1100, 1270 + 123 =
+// 1393.00 left), so again +100.00 / +23.00 / +123.00, not +200.00 / +46.00 / +246.00.
+TEST_F(EInvoiceAdvanceChain, ASecondCorrectionOfAFinalInvoiceStartsFromTheFirstOnesState)
+{
+    auto final = storeChain(QStringLiteral("ZR/1"), QStringLiteral("ZR/2"), 500, kOrder, 1270);
+    storeCorrection(QStringLiteral("KZ/1"), final.get(), 2, orderWithRepair(1100));
+    storeNextCorrection(QStringLiteral("KZ/2"), final.get(), orderWithRepair(1200));
+    ASSERT_FALSE(HasFailure());
+
+    const Expected cases[] = {
+        {"ZR/1", "282.49", "64.97", "141.24", "11.30", "500.00", "<missing>",
+         "500.00|76.27|282.49|64.97|141.24|11.30"},
+        {"ZR/2", "717.51", "165.03", "358.76", "28.70", "1270.00", "<missing>",
+         "1270.00|193.73|717.51|165.03|358.76|28.70"},
+        {"KZ/1", "100.00", "23.00", "<missing>", "<missing>", "123.00", "1270.00",
+         "123.00|23.00|100.00|23.00|0.00|0.00"},
+        {"KZ/2", "100.00", "23.00", "<missing>", "<missing>", "123.00", "1393.00",
+         "123.00|23.00|100.00|23.00|0.00|0.00"},
+    };
+    for (const Expected &e : cases)
+        expectDocument(e);
+    EXPECT_EQ(file.value(QStringLiteral("Fa/RodzajFaktury")), QStringLiteral("KOR_ROZ"));
+    // The rows of KZ/2: the repair as KZ/1 left it, then as it is now.
+    QStringList repair;
+    for (const QDomElement &row : file.elements(QStringLiteral("Fa/FaWiersz"))) {
+        if (row.firstChildElement(QStringLiteral("P_7")).text() == QLatin1String("Naprawa"))
+            repair << row.firstChildElement(QStringLiteral("StanPrzed")).text() + u'|'
+                          + row.firstChildElement(QStringLiteral("P_11")).text();
+    }
+    EXPECT_EQ(repair, (QStringList{QStringLiteral("1|1100.00"), QStringLiteral("|1200.00")}));
+    EXPECT_EQ(storedTotals("KZ/1"), QStringLiteral("100.00|23.00|123.00"));
+    EXPECT_EQ(storedTotals("KZ/2"), QStringLiteral("100.00|23.00|123.00"));
+}
+
+// Advance ZB/1 of 500.00 on the order (split as above: 282.49 / 64.97 and 141.24 / 11.30).
+// KB/1 lowers the repair to 900: the order is 1107 + 540 = 1647, and the same 500 shares
+//   23 %: 500 × 1107 / 1647 = 336.07, VAT 62.84, net 273.23
+//   8 %:  163.93, VAT 163.93 × 8 / 108 = 12.14, net 151.79
+// change −9.26 / −2.13 at 23 %, +10.55 / +0.84 at 8 %, 0.00 in all (not −100.00 / −23.00).
+// KB/2 then lowers it to 800 and starts from KB/1: the order is 984 + 540 = 1524,
+//   23 %: 500 × 984 / 1524 = 322.83, VAT 60.37, net 262.46
+//   8 %:  177.17, VAT 13.12, net 164.05
+// change −10.77 / −2.47 at 23 %, +12.26 / +0.98 at 8 %. The advance received stays 500.00.
+TEST_F(EInvoiceAdvanceChain, ACorrectionOfAnAdvanceDeclaresTheChangeItsFileShows)
+{
+    auto advance = storeAdvance(QStringLiteral("ZB/1"), QString(), 0, 500, kOrder);
+    storeCorrection(QStringLiteral("KB/1"), advance.get(), 2, orderWithRepair(900));
+    storeNextCorrection(QStringLiteral("KB/2"), advance.get(), orderWithRepair(800));
+    ASSERT_FALSE(HasFailure());
+
+    const Expected cases[] = {
+        {"KB/1", "-9.26", "-2.13", "10.55", "0.84", "0.00", "500.00",
+         "0.00|-1.29|-9.26|-2.13|10.55|0.84"},
+        {"KB/2", "-10.77", "-2.47", "12.26", "0.98", "0.00", "500.00",
+         "0.00|-1.49|-10.77|-2.47|12.26|0.98"},
+    };
+    for (const Expected &e : cases) {
+        expectDocument(e);
+        EXPECT_EQ(file.value(QStringLiteral("Fa/RodzajFaktury")), QStringLiteral("KOR_ZAL"));
+    }
+}
+
+// Advance for 2 × 189.90 at 23 % (379.80 net, 87.35 VAT, 467.15 gross) paid 233.58: VAT
+// 233.58 × 23 / 123 = 43.68, net 189.90. The final invoice, 233.57 left, carries the order
+// less the advance: net 379.80 − 189.90 = 189.90, VAT 87.35 − 43.68 = 43.67 (the share of the
+// remaining gross would give 43.68 and declare 87.36 on a sale taxed 87.35).
+TEST_F(EInvoiceAdvanceChain, AFinalInvoiceCarriesItsOrderLessItsAdvance)
+{
+    storeChain(QStringLiteral("ZF/1"), QStringLiteral("ZF/2"), 233.58,
+               {{QStringLiteral("Opona"), 2, 189.90}}, 233.57);
+    ASSERT_FALSE(HasFailure());
+    const Expected cases[] = {
+        {"ZF/1", "189.90", "43.68", "<missing>", "<missing>", "233.58", "<missing>",
+         "233.58|43.68|189.90|43.68|0.00|0.00"},
+        {"ZF/2", "189.90", "43.67", "<missing>", "<missing>", "233.57", "<missing>",
+         "233.57|43.67|189.90|43.67|0.00|0.00"},
+    };
+    for (const Expected &e : cases)
+        expectDocument(e);
+    EXPECT_EQ(file.value(QStringLiteral("Fa/RodzajFaktury")), QStringLiteral("ROZ"));
+}
