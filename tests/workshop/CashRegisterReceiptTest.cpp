@@ -208,7 +208,9 @@ TEST_F(CashVoucher, AFailureAtAnyStepLeavesEveryTableAsBefore)
         ASSERT_FALSE(messages.texts().isEmpty());
         EXPECT_TRUE(messages.texts().last().startsWith(
             QStringLiteral("Wystąpił błąd podczas zapisywania.")));
-        EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("injected failure")))
+        EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("dzienniku programu")))
+            << messages.texts().last().toStdString();
+        EXPECT_FALSE(messages.texts().last().contains(QStringLiteral("injected failure")))
             << messages.texts().last().toStdString();
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("0"));
         EXPECT_EQ(kpCounter(), QStringLiteral("1"));

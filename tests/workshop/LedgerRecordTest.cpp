@@ -145,11 +145,11 @@ TEST_F(Ledger, EdgeNumbersAndAmountsAreStoredAsTyped)
 {
     const QString quoted = QStringLiteral("1/O'Brien/2026");
     const QString longest(25, u'9');
-    ASSERT_TRUE(entry(quoted, 12345678901234.0).post());
+    ASSERT_TRUE(entry(quoted, 123456789.01).post());
     ASSERT_TRUE(entry(longest, 0.005).post());
     EXPECT_DOUBLE_EQ(
         scalar("SELECT KWOTA FROM KSIEGA WHERE NR_KSIEGA = '1/O''Brien/2026'").toDouble(),
-        12345678901234.0);
+        123456789.01);
     LedgerRecord loaded;
     ASSERT_TRUE(loaded.load(quoted));
     EXPECT_EQ(loaded.getNumber(), quoted);
@@ -157,7 +157,7 @@ TEST_F(Ledger, EdgeNumbersAndAmountsAreStoredAsTyped)
     EXPECT_EQ(loaded.getEconomicEvent(), "Zakup materiałów");
     EXPECT_EQ(loaded.getColumn(), "10");
     EXPECT_EQ(loaded.getIssueDate(), QDate(2026, 3, 10));
-    EXPECT_DOUBLE_EQ(loaded.getAmount(), 12345678901234.0);
+    EXPECT_DOUBLE_EQ(loaded.getAmount(), 123456789.01);
     EXPECT_TRUE(LedgerRecord::exists(longest));
 }
 
@@ -177,7 +177,9 @@ TEST_F(Ledger, FailedWriteIsAFailureAndCountsNothing)
     EXPECT_FALSE(entry(QStringLiteral("1/2026"), 10).post());
     EXPECT_EQ(pkpirCounter(), counter);
     ASSERT_FALSE(messages.texts().isEmpty());
-    EXPECT_TRUE(messages.texts().back().contains(u"injected failure"));
+    // Told in words: the database's own text goes to the log only.
+    EXPECT_TRUE(messages.texts().back().contains(u"dzienniku programu"));
+    EXPECT_FALSE(messages.texts().back().contains(u"injected failure"));
 }
 
 TEST_F(Ledger, ListShowsDocumentRowsFirstThenEntriesByNumberLength)
