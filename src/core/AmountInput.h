@@ -3,6 +3,42 @@
 #include <QString>
 #include <QtGlobal>
 
+// Amounts (and quantities and prices) pass as doubles between the screen, the figures and the
+// NUMERIC(18,4) and NUMERIC(18,2) columns, so the program takes only those a double carries
+// exactly: below 10^9 in magnitude. Below 2^30 doubles lie at most 2^-23 apart, so a value is
+// held with an error of at most 2^-24 (0,00000006):
+// - every amount with up to four decimals comes back from its double through roundHalfUp, whose
+//   first step (the value times 10 000, an integer below 2^53) lands on the right
+//   ten-thousandth even after a product of quantity, price and rate;
+// - a NUMERIC value read back (an integer below 2^53 over a power of ten) is the double nearest
+//   its decimal, and a double bound to such a column is stored as the decimal it stands for;
+// - a document's totals, running sums over up to 32 767 lines, gather at most
+//   2 x 32 767 x 2^-24 < 0,004 and so still round to the grosz their lines add up to.
+// Far below the columns' own limit (922 337 203 685 477,5807): from 2^46 (70 368 744 177 664)
+// on, a double no longer even tells neighbouring grosze apart.
+constexpr double kAmountLimit = 1e9;
+// The largest amount taken, in grosze: 999 999 999,99.
+constexpr qint64 kLargestAmountGrosze = 99999999999;
+
+// The largest amount as the refusals write it: "999 999 999,99".
+QString largestAmountText();
+// Whether the program takes and stores the amount: finite and below kAmountLimit in magnitude.
+bool isStorableAmount(double amount);
+// Why an amount is refused as too large, naming the field and what was typed:
+// Pole "Klient wpłaca": kwota "1 000 000 000" jest za duża; zapisać można kwoty do
+// 999 999 999,99.
+QString amountTooLargeText(const QString &field, const QString &text);
+
+enum class TypedAmount {
+    Read,
+    NotANumber,
+    // A number, but as large as kAmountLimit or larger (however many digits it has).
+    TooLarge
+};
+// tryParseAmount that tells a number too large to be taken from a text that is no number;
+// *value is set only when the text is read.
+TypedAmount readTypedAmount(const QString &text, int n, double *value);
+
 // Reads an amount or quantity a user typed, the program's way whatever the system's language:
 // a comma or a point before the decimals, points before a comma and blanks (the no-break ones
 // too) between thousands, rounded half away from zero to n decimals (0 to 4). False, and
@@ -13,6 +49,6 @@ bool tryParseAmount(const QString &text, int n, double *value);
 // Reads a typed money amount exactly, in whole grosze: digits with blanks or points between
 // thousands, one decimal comma or point, a sign; a third decimal of 5 or more rounds half up
 // and the further ones are dropped ("12,345" is 12,35). False with the reason, naming the
-// text, when it is no number, has more than 14 digits before the comma, or is a non-zero
-// amount under half a grosz ("0,004").
+// text, when it is no number, is too large (isStorableAmount), or is a non-zero amount under
+// half a grosz ("0,004").
 bool readAmountInGrosze(const QString &text, qint64 *grosze, QString *reason);

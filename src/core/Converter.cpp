@@ -379,11 +379,47 @@ bool tryParseAmount(const QString &text, int n, double *value)
     return true;
 }
 
+QString largestAmountText()
+{
+    return formatNumber(double(kLargestAmountGrosze) / 100.0, 2);
+}
+
+bool isStorableAmount(double amount)
+{
+    return std::isfinite(amount) && std::fabs(amount) < kAmountLimit;
+}
+
+QString amountTooLargeText(const QString &field, const QString &text)
+{
+    return QStringLiteral("Pole \"%1\": kwota \"%2\" jest za duża; zapisać można kwoty do %3.")
+        .arg(field, text.trimmed(), largestAmountText());
+}
+
+TypedAmount readTypedAmount(const QString &text, int n, double *value)
+{
+    const auto digits = splitAmountText(text);
+    if (!digits)
+        return TypedAmount::NotANumber;
+    QString whole = digits->whole;
+    while (whole.size() > 1 && whole.at(0) == QLatin1Char('0'))
+        whole.remove(0, 1);
+    // Told apart before it is read: such a number does not even fit the count below.
+    if (whole.size() > kMaxWholeDigits)
+        return TypedAmount::TooLarge;
+    double read = 0.0;
+    if (!tryParseAmount(text, n, &read))
+        return TypedAmount::NotANumber;
+    if (!isStorableAmount(read))
+        return TypedAmount::TooLarge;
+    if (value)
+        *value = read;
+    return TypedAmount::Read;
+}
+
 bool readAmountInGrosze(const QString &text, qint64 *grosze, QString *reason)
 {
-    // Fourteen digits before the decimal comma, as the NUMERIC(18,4) amount columns hold.
-    constexpr int wholeDigits = 14;
-    constexpr qint64 largestGrosze = 9999999999999999;
+    // Whole digits beyond the limit's are too large whatever follows them.
+    constexpr int wholeDigits = 9;
     const QString trimmed = text.trimmed();
     const auto refuse = [&](const QString &why) {
         if (reason)
@@ -391,9 +427,8 @@ bool readAmountInGrosze(const QString &text, qint64 *grosze, QString *reason)
         return false;
     };
     const QString notANumber = QStringLiteral("Kwota \"%1\" nie jest liczbą.");
-    const QString tooLong
-        = QStringLiteral("Kwota \"%1\" ma więcej niż 14 cyfr przed przecinkiem; zapisać można "
-                         "kwoty do 99 999 999 999 999,99.");
+    const QString tooLarge = QStringLiteral("Kwota \"%1\" jest za duża; zapisać można kwoty do ")
+                             + largestAmountText() + QLatin1Char('.');
     // Digits with blanks or points between thousands, one decimal comma or point, a sign.
     static const QRegularExpression shape(
         QStringLiteral("^([-+]?)\\s*(\\d[\\d \\x{00A0}]*)?(?:[,.](\\d*))?$"));
@@ -415,15 +450,15 @@ bool readAmountInGrosze(const QString &text, qint64 *grosze, QString *reason)
     while (whole.size() > 1 && whole.startsWith(u'0'))
         whole.remove(0, 1);
     if (whole.size() > wholeDigits)
-        return refuse(tooLong);
+        return refuse(tooLarge);
     qint64 value = whole.isEmpty() ? 0 : whole.toLongLong();
     for (int i = 0; i < 2; ++i)
         value = value * 10 + (i < fraction.size() ? fraction.at(i).digitValue() : 0);
     // Whole grosze are kept: a third decimal of 5 or more rounds up.
     if (fraction.size() > 2 && fraction.at(2).digitValue() >= 5)
         ++value;
-    if (value > largestGrosze)
-        return refuse(tooLong);
+    if (value > kLargestAmountGrosze)
+        return refuse(tooLarge);
     if (value == 0 && trimmed.contains(QRegularExpression(QStringLiteral("[1-9]"))))
         return refuse(QStringLiteral("Kwota \"%1\" jest mniejsza niż pół grosza: w pełnych "
                                      "groszach wynosi 0,00."));

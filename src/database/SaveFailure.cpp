@@ -1,5 +1,6 @@
 #include "SaveFailure.h"
 
+#include <AmountInput.h>
 #include <FbError.h>
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
@@ -21,7 +22,8 @@ QString folderOf(const QString &path)
 
 } // namespace
 
-SaveFailure saveFailureOf(const fb::Error &e, const QString &databasePath)
+SaveFailure saveFailureOf(const fb::Error &e, const QString &databasePath,
+                          const QString &amountField)
 {
     if (e.isDiskFull()) {
         const QString file = e.ioFile().isEmpty() ? databasePath : e.ioFile();
@@ -34,11 +36,37 @@ SaveFailure saveFailureOf(const fb::Error &e, const QString &databasePath)
         return {QStringLiteral("Tekst zawiera znak, którego baza danych nie może przechować "
                                "(np. emotikonę)."),
                 false};
-    if (e.message().contains(QLatin1String("truncation"), Qt::CaseInsensitive))
+    // Checked before the texts: Firebird's first line names a string truncation for both.
+    if (e.isNumericOverflow()) {
+        const QString limit = QStringLiteral("zapisać można kwoty do %1.").arg(largestAmountText());
+        return {amountField.isEmpty()
+                    ? QStringLiteral("Kwota jest za duża, by baza danych mogła ją zapisać; ")
+                          + limit
+                    : QStringLiteral("Pole \"%1\": kwota jest za duża, by baza danych mogła ją "
+                                     "zapisać; ")
+                              .arg(amountField)
+                          + limit,
+                false};
+    }
+    if (e.isStringTruncation())
         return {QStringLiteral("Tekst jest dłuższy, niż pozwala pole."), false};
     if (e.isLockConflict())
         return {QStringLiteral("Ten rekord jest właśnie zmieniany na innym stanowisku."), true};
+    if (e.isConnectionLost())
+        return {QStringLiteral("Połączenie z bazą danych zostało przerwane. Nic nie zostało "
+                               "zapisane; sprawdź połączenie z serwerem i zapisz jeszcze raz."),
+                true};
     return {};
+}
+
+QString databaseFailureCause(const fb::Error &e, const QString &databasePath,
+                             const QString &amountField)
+{
+    const SaveFailure failure = saveFailureOf(e, databasePath, amountField);
+    if (!failure.cause.isEmpty())
+        return failure.cause;
+    return QStringLiteral("Baza danych nie przyjęła zapisu; jej odpowiedź jest zapisana w "
+                          "dzienniku programu.");
 }
 
 void showSaveFailure(const SaveFailure &failure, int number)

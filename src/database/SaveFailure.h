@@ -17,8 +17,16 @@ struct SaveFailure
 
 // The cause of a failed write: the disk full (naming the folder of the file the server could
 // not write, else of the database `databasePath`), a character the database cannot hold, a
-// text longer than its column, a row held by another workstation.
-SaveFailure saveFailureOf(const fb::Error &e, const QString &databasePath);
+// text longer than its column, an amount too large for its column (naming `amountField` when
+// given), a row held by another workstation, the connection lost.
+SaveFailure saveFailureOf(const fb::Error &e, const QString &databasePath,
+                          const QString &amountField = QString());
+
+// The cause of saveFailureOf, or, where Firebird named nothing the user can act on, that the
+// database refused the write and the program's log holds its reason: never Firebird's own
+// English text.
+QString databaseFailureCause(const fb::Error &e, const QString &databasePath,
+                             const QString &amountField = QString());
 
 // Shows a failed save: catalogue message `number` followed by the cause, or the cause alone
 // when it is not the user's input. Without a cause, the message alone.

@@ -3,14 +3,9 @@
 #include <QHash>
 #include <QString>
 
-// The amount columns of documents (NUMERIC(18,4)) hold amounts up to 922 337 203 685 477,58
-// in magnitude; the totals of a document by rate and in all are stored there as well as each
-// line's amounts.
-constexpr double kLargestStoredAmount = 922337203685477.0;
-
 // The totals of a document's lines as they are added one by one: a line is taken only while
 // every total it goes into (net and gross of its rate, net and gross of the document) stays
-// within what the columns hold.
+// an amount the program stores exactly (isStorableAmount), as each line's amounts must.
 class DocumentTotalsLimit
 {
 public:

@@ -1,9 +1,11 @@
 #include "MainDocument.h"
 
+#include "DocumentTotalsLimit.h"
 #include "Numeration.h"
 #include "StoredDocumentRules.h"
 #include "TableColumns.h"
 
+#include <AmountInput.h>
 #include <Converter.h>
 #include <DataAccess.h>
 #include <FbError.h>
@@ -19,6 +21,9 @@
 #include <Windows1250.h>
 
 #include <QCryptographicHash>
+
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -467,6 +472,40 @@ void AMainDocument::loadItems()
                          true, {{QStringLiteral("NR"), m_number}});
 }
 
+QString AMainDocument::unstorableAmount()
+{
+    DocumentTotalsLimit totals;
+    int line = 0;
+    for (IItem *item = m_items->first(); item; item = m_items->next()) {
+        ++line;
+        const std::pair<const char *, double> figures[]
+            = {{"Ilość/Zakres", item->getQuantity()},
+               {"Netto jedn.", item->getNetUnitPrice()},
+               {"Netto", item->getNetAmount()},
+               {"Kwota VAT", item->getVatAmount()},
+               {"Brutto jedn.", item->getGrossUnitPrice()},
+               {"Brutto", item->getGrossAmount()}};
+        for (const auto &[label, value] : figures)
+            if (!isStorableAmount(value))
+                return amountTooLargeText(
+                    QStringLiteral("%1 w pozycji %2").arg(QString::fromUtf8(label)).arg(line),
+                    std::isfinite(value) ? formatNumber(value, 4) : QString::number(value));
+        if (!totals.add(item->getVatRate(), item->getNetAmount(), item->getGrossAmount()))
+            return QStringLiteral("Z pozycją %1 sumy dokumentu przekroczyłyby największą kwotę, "
+                                  "jaką program zapisuje (%2).")
+                .arg(line)
+                .arg(largestAmountText());
+    }
+    const std::pair<const char *, double> payments[]
+        = {{"Zapłacono", m_items->getPaid()}, {"Pozostało do zapłaty", m_items->getLeftToPay()}};
+    for (const auto &[label, value] : payments)
+        if (!isStorableAmount(value))
+            return amountTooLargeText(QString::fromUtf8(label), std::isfinite(value)
+                                                                    ? formatNumber(value, 2)
+                                                                    : QString::number(value));
+    return QString();
+}
+
 bool AMainDocument::saveDocument(bool ask)
 {
     TFormDatabase *module = dataModule();
@@ -521,6 +560,12 @@ bool AMainDocument::saveDocument(bool ask)
     }
     if (!textRefusal.isEmpty()) {
         refuse(textRefusal + QStringLiteral(". Dokument nie został zapisany."));
+        return false;
+    }
+    // Only amounts a double carries to the grosz are stored, named before anything is written.
+    const QString amountRefusal = unstorableAmount();
+    if (!amountRefusal.isEmpty()) {
+        refuse(amountRefusal + QStringLiteral(" Dokument nie został zapisany."));
         return false;
     }
 

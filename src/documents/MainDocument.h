@@ -242,6 +242,9 @@ protected:
 
     // The save and load pattern over the header table of the kind.
     bool saveDocument(bool ask);
+    // Why an amount of the document cannot be stored (a line's figure, the totals, the paid and
+    // left amounts beyond isStorableAmount), naming it; empty when every amount can.
+    QString unstorableAmount();
     bool loadDocument(const QString &number, bool showMessage);
 
     DocumentHeader m_header;

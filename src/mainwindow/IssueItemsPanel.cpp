@@ -76,10 +76,6 @@ const QStringList paidFormsPayingAll{
     QStringLiteral("zapłacono gotówką"), QStringLiteral("zapłacono przelewem"),
     QStringLiteral("kartą płatniczą"), QStringLiteral("kartą kredytową")};
 
-// The largest amount of an item row: the document's totals of many rows stay within what the
-// amount columns store (NUMERIC(18,4)) and what a double holds to the grosz.
-constexpr double maxItemAmount = 1e12;
-
 int specOfField(const QString &field)
 {
     for (int i = 0; i < int(columnSpecs.size()); ++i) {
@@ -173,26 +169,31 @@ public:
         if (isNumberSpec(m_lastEditedSpec) && value.typeId() == QMetaType::QString) {
             const QString text = value.toString();
             double number = 0.0;
-            if (text.trimmed().isEmpty()) {
-                typed = QStringLiteral("0");
-            } else if (tryParseAmount(text, 4, &number)) {
-                typed = formatFixed(number, 4);
-            } else {
+            const TypedAmount reading
+                = text.trimmed().isEmpty() ? TypedAmount::Read : readTypedAmount(text, 4, &number);
+            if (reading == TypedAmount::TooLarge) {
+                showMessageBox(1, QStringLiteral("Liczba jest za duża: %1\nKwoty pozycji muszą "
+                                                 "być mniejsze niż %2.")
+                                      .arg(text.trimmed(), formatNumber(kAmountLimit, 0)));
+                return false;
+            }
+            if (reading == TypedAmount::NotANumber) {
                 showMessageBox(1, QStringLiteral("\"%1\" nie jest liczbą. Wpisz liczbę cyframi, "
                                                  "z przecinkiem przed częścią ułamkową, np. "
                                                  "25,50.")
                                       .arg(text));
                 return false;
             }
+            typed = text.trimmed().isEmpty() ? QStringLiteral("0") : formatFixed(number, 4);
         }
         const QVariant before = index.data(Qt::EditRole);
         if (!QIdentityProxyModel::setData(index, typed, role))
             return false;
         if (!amountsInRange(index.row())) {
             QIdentityProxyModel::setData(index, before, role);
-            showMessageBox(1, QStringLiteral("Liczba jest za duża: ") + value.toString()
-                                  + QStringLiteral("\nKwoty pozycji muszą być mniejsze niż "
-                                                   "1 000 000 000 000."));
+            showMessageBox(1, QStringLiteral("Liczba jest za duża: %1\nKwoty pozycji muszą być "
+                                             "mniejsze niż %2.")
+                                  .arg(value.toString().trimmed(), formatNumber(kAmountLimit, 0)));
             return false;
         }
         if (isNumberSpec(m_lastEditedSpec) || m_lastEditedSpec == TIssueItemsPanel::colVat) {
@@ -201,10 +202,10 @@ public:
                 QIdentityProxyModel::setData(index, before, role);
                 showMessageBox(1, QStringLiteral("Liczba jest za duża: %1\nZ pozycją %2 sumy "
                                                  "dokumentu przekroczyłyby największą kwotę, "
-                                                 "jaką baza danych może zapisać "
-                                                 "(922 337 203 685 477,58).")
-                                      .arg(value.toString())
-                                      .arg(past + 1));
+                                                 "jaką program zapisuje (%3).")
+                                      .arg(value.toString().trimmed())
+                                      .arg(past + 1)
+                                      .arg(largestAmountText()));
                 return false;
             }
         }
@@ -268,8 +269,7 @@ private:
                 && spec != TIssueItemsPanel::colNetto && spec != TIssueItemsPanel::colKwotaVat
                 && spec != TIssueItemsPanel::colBruttoJedn && spec != TIssueItemsPanel::colBrutto)
                 continue;
-            const double amount = index(row, column).data(Qt::EditRole).toDouble();
-            if (!std::isfinite(amount) || std::abs(amount) >= maxItemAmount)
+            if (!isStorableAmount(index(row, column).data(Qt::EditRole).toDouble()))
                 return false;
         }
         return true;

@@ -3,12 +3,16 @@
 #include "PartyDatabase.h"
 
 #include <DataAccess.h>
+#include <ILogging.h>
+#include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <QuestionCatalogue.h>
 #include <TavComboBox.h>
 
 #include <Attachment.h>
 #include <Transaction.h>
+
+#include <QHash>
 
 namespace {
 
@@ -135,15 +139,6 @@ bool Bank::load(const QString &ident, bool showMessage)
     return true;
 }
 
-bool Bank::save()
-{
-    if (m_ident.trimmed().isEmpty()) {
-        showNumberedMessage(41);
-        return false;
-    }
-    return m_storedIdent.isEmpty() ? insert() : update();
-}
-
 namespace {
 
 RecordRow accountRow(const Bank &bank)
@@ -158,6 +153,32 @@ RecordRow accountRow(const Bank &bank)
 }
 
 } // namespace
+
+bool Bank::save()
+{
+    if (m_ident.trimmed().isEmpty()) {
+        showNumberedMessage(41);
+        return false;
+    }
+    // A text the database cannot hold is refused naming its field, before anything is written.
+    static const QHash<QString, QString> labels = {
+        {QStringLiteral("ID_BANKU"), QStringLiteral("Identyfikator")},
+        {QStringLiteral("NAZWA"), QStringLiteral("Nazwa banku")},
+        {QStringLiteral("NUMER"), QStringLiteral("Numer rachunku bankowego")},
+        {QStringLiteral("SWIFT"), QStringLiteral("SWIFT")},
+        {QStringLiteral("ADRES"), QStringLiteral("Opis rachunku")},
+    };
+    const QString refusal
+        = PartyDatabase::unstorableText(QStringLiteral("KONTO_BANKOWE"), accountRow(*this), labels);
+    if (!refusal.isEmpty()) {
+        if (ILogging *log = getLogging())
+            log->error(QStringLiteral("Bank::save ") + refusal);
+        showMessageBox(mtWarning,
+                       refusal + QStringLiteral(". Konto bankowe nie zostało zapisane."));
+        return false;
+    }
+    return m_storedIdent.isEmpty() ? insert() : update();
+}
 
 bool Bank::insert()
 {
@@ -220,6 +241,8 @@ bool Bank::update()
     if (!PartyDatabase::reportEdit(
             QStringLiteral("Bank::update"), outcome, 64, 61,
             PartyDatabase::changedMeanwhileText(QStringLiteral("Konto bankowe"), m_storedIdent,
+                                                PartyDatabase::Gender::Neuter),
+            PartyDatabase::deletedMeanwhileText(QStringLiteral("Konto bankowe"), m_storedIdent,
                                                 PartyDatabase::Gender::Neuter)))
         return false;
     m_loaded = written;

@@ -6,12 +6,16 @@
 #include "Ware.h"
 
 #include <DataAccess.h>
+#include <ILogging.h>
+#include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <QuestionCatalogue.h>
 #include <TavComboBox.h>
 
 #include <Attachment.h>
 #include <Transaction.h>
+
+#include <QHash>
 
 namespace {
 
@@ -195,6 +199,21 @@ bool Group::save()
         showNumberedMessage(41);
         return false;
     }
+    // A text the database cannot hold is refused naming its field, before anything is written.
+    static const QHash<QString, QString> labels = {
+        {QStringLiteral("IDENT"), QStringLiteral("Identyfikator")},
+        {QStringLiteral("OPIS"), QStringLiteral("Opis")},
+    };
+    RecordRow row;
+    row.setText(QStringLiteral("IDENT"), m_ident);
+    row.setText(QStringLiteral("OPIS"), m_description);
+    const QString refusal = PartyDatabase::unstorableText(m_settings->groupTable, row, labels);
+    if (!refusal.isEmpty()) {
+        if (ILogging *log = getLogging())
+            log->error(QStringLiteral("Group::save ") + refusal);
+        showMessageBox(mtWarning, refusal + QStringLiteral(". Grupa nie została zapisana."));
+        return false;
+    }
     return m_storedIdent.isEmpty() ? insert() : update();
 }
 
@@ -275,6 +294,8 @@ bool Group::update()
     if (!PartyDatabase::reportEdit(
             QStringLiteral("Group::update"), outcome, 60, 59,
             PartyDatabase::changedMeanwhileText(QStringLiteral("Grupa"), m_storedIdent,
+                                                PartyDatabase::Gender::Feminine),
+            PartyDatabase::deletedMeanwhileText(QStringLiteral("Grupa"), m_storedIdent,
                                                 PartyDatabase::Gender::Feminine)))
         return false;
     m_loaded = written;

@@ -282,15 +282,42 @@ void refuseChangedMeanwhile(const QString &operation, const QString &text)
     showMessageBox(mtWarning, text);
 }
 
+QString deletedMeanwhileText(const QString &recordNoun, const QString &key, Gender gender)
+{
+    QString text;
+    switch (gender) {
+    case Gender::Masculine:
+        text = QStringLiteral("%1 \"%2\" został w tym czasie usunięty na innym stanowisku. Nic "
+                              "nie zostało zapisane.");
+        break;
+    case Gender::Feminine:
+        text = QStringLiteral("%1 \"%2\" została w tym czasie usunięta na innym stanowisku. "
+                              "Nic nie zostało zapisane.");
+        break;
+    case Gender::Neuter:
+        text = QStringLiteral("%1 \"%2\" zostało w tym czasie usunięte na innym stanowisku. "
+                              "Nic nie zostało zapisane.");
+        break;
+    }
+    return text.arg(recordNoun, key);
+}
+
 bool reportEdit(const QString &operation, const EditOutcome &outcome, int takenMessage,
-                int missingMessage, const QString &changedText)
+                int missingMessage, const QString &changedText, const QString &deletedText)
 {
     if (outcome.taken) {
         showNumberedMessage(takenMessage);
         return false;
     }
     if (outcome.missing) {
-        showNumberedMessage(missingMessage);
+        if (deletedText.isEmpty()) {
+            showNumberedMessage(missingMessage);
+            return false;
+        }
+        logError(operation, deletedText);
+        const Information information = getMessageInformation(missingMessage, QString());
+        showMessageBox(information.first,
+                       information.second + QStringLiteral("\n\n") + deletedText);
         return false;
     }
     if (!outcome.ok) {

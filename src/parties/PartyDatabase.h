@@ -79,11 +79,16 @@ QString changedMeanwhileText(const QString &recordNoun, const QString &key,
                              Gender gender = Gender::Masculine);
 // Logs the refusal under the operation and shows it; nothing was written.
 void refuseChangedMeanwhile(const QString &operation, const QString &text);
+// The message of an edit refused because another workstation deleted the record after it was
+// loaded, e.g. Kontrahent "K1" został w tym czasie usunięty na innym stanowisku ...
+QString deletedMeanwhileText(const QString &recordNoun, const QString &key,
+                             Gender gender = Gender::Masculine);
 
 // What the transaction saving an edited record found. reportEdit tells the user the first of
 // them that holds, in this order: the new identifier taken by another record (takenMessage),
-// the record gone meanwhile (missingMessage), the write failed (its cause), the record changed
-// meanwhile (changedText, logged under the operation). True when none did.
+// the record gone meanwhile (missingMessage, followed by deletedText when given, logged under
+// the operation), the write failed (its cause), the record changed meanwhile (changedText,
+// logged under the operation). True when none did.
 struct EditOutcome
 {
     bool ok = false;
@@ -92,7 +97,8 @@ struct EditOutcome
     bool changed = false;
 };
 bool reportEdit(const QString &operation, const EditOutcome &outcome, int takenMessage,
-                int missingMessage, const QString &changedText);
+                int missingMessage, const QString &changedText,
+                const QString &deletedText = QString());
 
 // Read-only conveniences over a transaction of their own; failures are logged and give
 // nothing / empty / false.

@@ -381,7 +381,8 @@ bool Purchaser::update(int historyFlag)
         });
     if (!PartyDatabase::reportEdit(
             QStringLiteral("Purchaser::update"), outcome, 70, 112,
-            PartyDatabase::changedMeanwhileText(QStringLiteral("Kontrahent"), m_storedIdent)))
+            PartyDatabase::changedMeanwhileText(QStringLiteral("Kontrahent"), m_storedIdent),
+            PartyDatabase::deletedMeanwhileText(QStringLiteral("Kontrahent"), m_storedIdent)))
         return false;
     // Saved again, this record replaces what it wrote now.
     m_loaded = written;

@@ -9,6 +9,7 @@
 #include <DbConnection.h>
 #include <ILogging.h>
 #include <IdentifierChecks.h>
+#include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <NumerationCounters.h>
 #include <TextUtilities.h>
@@ -18,6 +19,7 @@
 #include <Statement.h>
 #include <Transaction.h>
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <stdexcept>
@@ -327,6 +329,58 @@ bool Vendor::save(int historyFlag)
         showNumberedMessage(50);
         return false;
     }
+    // A text the database cannot hold is refused naming its field, before anything is written.
+    static const QHash<QString, QString> labels = {
+        {QStringLiteral("IDENT"), QStringLiteral("Identyfikator")},
+        {QStringLiteral("ID_NUMERACJI"), QStringLiteral("ID Numeracji")},
+        {QStringLiteral("NIP"), QStringLiteral("NIP")},
+        {QStringLiteral("FIRMA"), QStringLiteral("Firma")},
+        {QStringLiteral("NAME"), QStringLiteral("Imię")},
+        {QStringLiteral("NAZWISKO"), QStringLiteral("Nazwisko")},
+        {QStringLiteral("NAZWISKO2"), QStringLiteral("Firma")},
+        {QStringLiteral("NAZWISKO3"), QStringLiteral("Firma")},
+        {QStringLiteral("NAZWISKO4"), QStringLiteral("Firma")},
+        {QStringLiteral("TELEFON"), QStringLiteral("Telefon")},
+        {QStringLiteral("FAKS"), QStringLiteral("Faks")},
+        {QStringLiteral("EMAIL"), QStringLiteral("Adres e-mail - firmowy (widoczny na wydruku)")},
+        {QStringLiteral("EMAIL2"), QStringLiteral("Adres e-mail - kontaktowy (wysyłanie maili)")},
+        {QStringLiteral("REGON"), QStringLiteral("REGON")},
+        {QStringLiteral("BDO"), QStringLiteral("BDO")},
+        {QStringLiteral("WWW"), QStringLiteral("Adres www")},
+        {QStringLiteral("DOMYSLNY_DOKUMENT"), QStringLiteral("Domyślny rodzaj dokumentu")},
+        {QStringLiteral("SERWER"), QStringLiteral("Serwer poczty wychodzącej")},
+        {QStringLiteral("MNADAWCA"), QStringLiteral("Nadawca")},
+        {QStringLiteral("ULICA"), QStringLiteral("Ulica")},
+        {QStringLiteral("NR_DOMU"), QStringLiteral("Nr domu")},
+        {QStringLiteral("NR_LOKALU"), QStringLiteral("Nr lokalu")},
+        {QStringLiteral("KOD"), QStringLiteral("Kod")},
+        {QStringLiteral("MIEJSCOWOSC"), QStringLiteral("Miejscowość")},
+        {QStringLiteral("KRAJ"), QStringLiteral("Kraj")},
+        {QStringLiteral("COUNTRY_CODE"), QStringLiteral("Kod kraju")},
+        {QStringLiteral("GMINA"), QStringLiteral("Gmina")},
+        {QStringLiteral("POWIAT"), QStringLiteral("Powiat")},
+        {QStringLiteral("WOJEWODZTWO"), QStringLiteral("Województwo")},
+        {QStringLiteral("SALTERNATYWNAMIEJSCOWOSC"),
+         QStringLiteral("Alternatywne miejsce wystawienia")},
+        {QStringLiteral("NR_DOWODU"), QStringLiteral("Nr dowodu")},
+        {QStringLiteral("DOWOD_WYDAWCA"), QStringLiteral("Organ wydajacy dowód")},
+    };
+    static const QHash<QString, QString> mailLabels = [] {
+        QHash<QString, QString> all = labels;
+        for (int i = 1; i <= 7; ++i) {
+            all.insert(QStringLiteral("MTEMAT%1").arg(i), QStringLiteral("Temat"));
+            all.insert(QStringLiteral("MTRESC%1").arg(i), QStringLiteral("Treść"));
+        }
+        return all;
+    }();
+    RecordRow row;
+    writeRow(row);
+    const QString refusal = PartyDatabase::unstorableText(kTable, row, mailLabels);
+    if (!refusal.isEmpty()) {
+        logError(QStringLiteral("Vendor::save"), refusal);
+        showMessageBox(mtWarning, refusal + QStringLiteral(". Wystawca nie został zapisany."));
+        return false;
+    }
     return m_storedIdent.isEmpty() ? insert() : update(historyFlag);
 }
 
@@ -368,7 +422,10 @@ bool Vendor::insert()
         return false;
     }
     if (!ok) {
-        showNumberedMessage(accountTaken ? 64 : 65);
+        if (accountTaken)
+            showNumberedMessage(64);
+        else
+            showSaveFailure(PartyDatabase::lastFailure());
         return false;
     }
     m_pendingMainBank = false;
@@ -449,7 +506,8 @@ bool Vendor::update(int historyFlag)
         });
     if (!PartyDatabase::reportEdit(
             QStringLiteral("Vendor::update"), outcome, 68, 112,
-            PartyDatabase::changedMeanwhileText(QStringLiteral("Wystawca"), m_storedIdent)))
+            PartyDatabase::changedMeanwhileText(QStringLiteral("Wystawca"), m_storedIdent),
+            PartyDatabase::deletedMeanwhileText(QStringLiteral("Wystawca"), m_storedIdent)))
         return false;
     // Saved again, this record replaces what it wrote now.
     m_loaded = written;

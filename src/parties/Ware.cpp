@@ -321,7 +321,8 @@ bool Ware::update()
         });
     if (!PartyDatabase::reportEdit(
             QStringLiteral("Ware::update"), outcome, 93, 112,
-            PartyDatabase::changedMeanwhileText(QStringLiteral("Towar"), m_storedIdent)))
+            PartyDatabase::changedMeanwhileText(QStringLiteral("Towar"), m_storedIdent),
+            PartyDatabase::deletedMeanwhileText(QStringLiteral("Towar"), m_storedIdent)))
         return false;
     // Saved again, this record replaces what it wrote now.
     m_loaded = written;

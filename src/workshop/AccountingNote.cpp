@@ -3,11 +3,14 @@
 #include "SideDocumentPrintout.h"
 #include "SideDocumentStore.h"
 
+#include <AmountInput.h>
 #include <Bank.h>
 #include <Converter.h>
 #include <DataAccess.h>
 #include <DocumentPrintout.h>
 #include <FakturyPrintSettings.h>
+#include <ILogging.h>
+#include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <Purchaser.h>
 #include <Report.h>
@@ -18,6 +21,7 @@
 #include <Weakmethods.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -150,6 +154,16 @@ bool AccountingNote::load(const QString &number)
 
 bool AccountingNote::post()
 {
+    // Only an amount a double carries to the grosz is stored, named before anything is written.
+    for (const auto &[label, amount] : {std::pair{QStringLiteral("Uznaje"), m_credited},
+                                        std::pair{QStringLiteral("Obciąża"), m_charged}}) {
+        if (!isStorableAmount(amount)) {
+            const QString cause = amountTooLargeText(label, QString::number(amount, 'f', 2));
+            getLogging()->error(QStringLiteral("AccountingNote::post ") + cause);
+            showMessageBox(mtWarning, cause + QStringLiteral(" Nota nie została zapisana."));
+            return false;
+        }
+    }
     SideDocumentSave save;
     save.className = QStringLiteral("AccountingNote");
     save.table = QStringLiteral("NOTYKSG");
@@ -170,6 +184,7 @@ bool AccountingNote::post()
                     {QStringLiteral("OBCIAZA"), QVariant::fromValue(scaledAmount(m_charged))},
                     {QStringLiteral("TRESC"), m_content.trimmed()}};
     save.texts = {{QStringLiteral("Treść noty"), m_content, ContentWidth}};
+    save.amountLabel = QStringLiteral("Uznaje / Obciąża");
     save.loaded = m_loadedRow;
     QString saved;
     QVariantMap row;

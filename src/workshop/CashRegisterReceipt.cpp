@@ -3,11 +3,14 @@
 #include "SideDocumentPrintout.h"
 #include "SideDocumentStore.h"
 
+#include <AmountInput.h>
 #include <Converter.h>
 #include <DataAccess.h>
 #include <Dictionary.h>
 #include <DocumentPrintout.h>
 #include <FbError.h>
+#include <ILogging.h>
+#include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <Purchaser.h>
 #include <Report.h>
@@ -20,7 +23,6 @@
 #include <Weakmethods.h>
 
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -29,26 +31,11 @@ namespace {
 constexpr int NumberWidth = 30;
 constexpr int PlaceWidth = 50;
 
-// The largest amount NUMERIC(18,4) holds: 2^63 - 1 ten-thousandths.
-constexpr qint64 LargestScaledAmount = std::numeric_limits<qint64>::max();
-
-// An amount as NUMERIC(18,4) holds it, from its decimal text (rounded to four places), so the
-// stored value is exactly the one printed; nothing when it does not fit the column.
-std::optional<fb::ScaledInt> scaledAmount(double amount)
+// The whole grosze of an amount the program stores (isStorableAmount), as KP.KWOTA holds them:
+// written as the exact decimal, never as the double's nearest NUMERIC(18,4).
+fb::ScaledInt storedAmount(double amount)
 {
-    if (!std::isfinite(amount))
-        return std::nullopt;
-    const QString text = QString::number(std::fabs(amount), 'f', 4);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    const QString digits = text.left(point) + text.mid(point + 1);
-    qint64 value = 0;
-    for (const QChar c : digits) {
-        const int digit = c.digitValue();
-        if (digit < 0 || value > (LargestScaledAmount - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return fb::ScaledInt{amount < 0 ? -value : value, -4};
+    return fb::ScaledInt{std::llround(roundHalfUp(amount, 2) * 100.0) * 100, -4};
 }
 
 } // namespace
@@ -154,13 +141,12 @@ bool CashRegisterReceipt::load(const QString &number, bool showMessage)
 bool CashRegisterReceipt::post()
 {
     const QString documentNumber = m_documentNumber.trimmed();
-    const std::optional<fb::ScaledInt> amount = scaledAmount(m_amount);
-    if (!amount) {
-        reportSideDocumentFailure(
-            QStringLiteral("CashRegisterReceipt"), QStringLiteral("post"),
-            QStringLiteral("Kwota %1 jest większa, niż baza danych może zapisać (najwyżej "
-                           "922 337 203 685 477,58).")
-                .arg(formatFixed(m_amount, 2)));
+    if (!isStorableAmount(m_amount)) {
+        const QString cause = amountTooLargeText(
+            QStringLiteral("Klient wpłaca"),
+            std::isfinite(m_amount) ? formatNumber(m_amount, 2) : QString::number(m_amount));
+        getLogging()->error(QStringLiteral("CashRegisterReceipt::post ") + cause);
+        showMessageBox(mtWarning, cause + QStringLiteral(" Wpłata nie została zapisana."));
         return false;
     }
     SideDocumentSave save;
@@ -179,11 +165,12 @@ bool CashRegisterReceipt::post()
                                    "F.NR_FAKTURY = K.FAKTURA WHERE K.ID = ?");
     save.columns = {{QStringLiteral("ID"), m_number.trimmed()},
                     {QStringLiteral("FAKTURA"), documentNumber},
-                    {QStringLiteral("KWOTA"), QVariant::fromValue(*amount)},
+                    {QStringLiteral("KWOTA"), QVariant::fromValue(storedAmount(m_amount))},
                     {QStringLiteral("MIEJSCE"), m_place.trimmed()},
                     {QStringLiteral("DATA"), m_date}};
     save.texts = {{QStringLiteral("Numer dokumentu"), documentNumber, NumberWidth},
                   {QStringLiteral("Miejsce wystawienia KP"), m_place, PlaceWidth}};
+    save.amountLabel = QStringLiteral("Klient wpłaca");
     save.lockFirst = [&](fb::Attachment &db, fb::Transaction &tx) {
         // The documents paid are held before the voucher's row, as a save of the document and
         // a deletion of vouchers hold them: none of these writes then waits for another in a

@@ -13,6 +13,7 @@
 #include <TableIndex.h>
 #include <TavComboBox.h>
 #include <Transaction.h>
+#include <Windows1250.h>
 
 namespace {
 
@@ -81,6 +82,13 @@ bool appendEconomicEvent(const QString &typed)
                         .arg(economicEventWidth));
         return false;
     }
+    // A character the database cannot hold is named before anything is written.
+    const QString problem
+        = storableTextProblem(QStringLiteral("Zdarzenie gospodarcze \"%1\"").arg(text), text, 0);
+    if (!problem.isEmpty()) {
+        refuseEvent(problem + QStringLiteral(". Zdarzenie nie zostało zapisane."));
+        return false;
+    }
     TFormDatabase *module = dataModule();
     if (!module || !module->isConnected()) {
         reportSideDocumentFailure(QStringLiteral("appendEconomicEvent"), QStringLiteral("post"),
@@ -118,12 +126,7 @@ bool appendEconomicEvent(const QString &typed)
         }
         tx.commit();
     } catch (const fb::Error &e) {
-        QString reason = e.message();
-        if (e.isTransliterationError())
-            reason = QStringLiteral("Tekst zawiera znak, którego baza danych nie może zapisać.\n")
-                     + reason;
-        reportSideDocumentFailure(QStringLiteral("appendEconomicEvent"), QStringLiteral("post"),
-                                  reason);
+        reportSideDocumentFailure(QStringLiteral("appendEconomicEvent"), QStringLiteral("post"), e);
         return false;
     }
     refreshEconomicEvents();
@@ -157,7 +160,7 @@ bool deleteEconomicEvent()
         tx.commit();
     } catch (const fb::Error &e) {
         reportSideDocumentFailure(QStringLiteral("deleteEconomicEvent"), QStringLiteral("remove"),
-                                  e.message());
+                                  e);
         return false;
     }
     refreshEconomicEvents();

@@ -3,6 +3,7 @@
 #include <DocumentTotalsLimit.h>
 #include <PartyDatabase.h>
 
+#include <AmountInput.h>
 #include <Converter.h>
 #include <Windows1250.h>
 #include <IIniFile.h>
@@ -31,28 +32,31 @@ constexpr int kUnitWidth = 10;
 constexpr int kOrderWidth = 100;
 // Line numbers of the issue tab are 16-bit.
 constexpr int kMaxItems = 32767;
-// The item grid's limit: a quantity, a price and every amount of a line stay below a
-// trillion, so the document's totals fit the amount columns (NUMERIC(18,4)) to the grosz.
-constexpr double kLargestItemAmount = 1e12;
-const QString kLimitText = QStringLiteral("kwoty pozycji muszą być mniejsze niż "
-                                          "1 000 000 000 000");
+// The item grid's limit: a quantity, a price and every amount of a line are amounts the
+// program stores exactly (isStorableAmount), and so are the document's totals.
+QString limitText()
+{
+    return QStringLiteral("kwoty pozycji muszą być mniejsze niż %1")
+        .arg(formatNumber(kAmountLimit, 0));
+}
 
 // Why a line's figures are beyond what the item grid takes; empty when they are not.
 QString amountProblem(const QStringList &fields, double quantity, double price,
                       const QString &rate)
 {
-    if (!(std::abs(quantity) < kLargestItemAmount))
-        return QStringLiteral("ilość \"%1\" jest za duża: %2").arg(fields.at(1), kLimitText);
-    if (!(std::abs(price) < kLargestItemAmount))
-        return QStringLiteral("cena netto \"%1\" jest za duża: %2").arg(fields.at(3), kLimitText);
-    const double net = quantity * price;
-    if (!(std::abs(net) < kLargestItemAmount))
+    if (!isStorableAmount(quantity))
+        return QStringLiteral("ilość \"%1\" jest za duża: %2").arg(fields.at(1), limitText());
+    if (!isStorableAmount(price))
+        return QStringLiteral("cena netto \"%1\" jest za duża: %2").arg(fields.at(3), limitText());
+    // Rounded to the grosz as the item grid rounds the line.
+    const double net = roundHalfUp(quantity * price, 2);
+    if (!isStorableAmount(net))
         return QStringLiteral("wartość netto pozycji (%1 × %2) jest za duża: %3")
-            .arg(fields.at(1), fields.at(3), kLimitText);
-    const double gross = net * (1.0 + vatRateValue(rate) / 100.0);
-    if (!(std::abs(gross) < kLargestItemAmount))
+            .arg(fields.at(1), fields.at(3), limitText());
+    const double gross = net + roundHalfUp(net * vatRateValue(rate) / 100.0, 2);
+    if (!isStorableAmount(gross))
         return QStringLiteral("wartość brutto pozycji (%1 × %2 ze stawką %3%) jest za duża: %4")
-            .arg(fields.at(1), fields.at(3), rate, kLimitText);
+            .arg(fields.at(1), fields.at(3), rate, limitText());
     return QString();
 }
 
@@ -267,11 +271,12 @@ ElektrykReadResult parseElektrykOrder(const QByteArray &bytes, const QStringList
             return refused(number, tooLarge);
         // Lines each within the grid's limit may still add up past what the document's total
         // columns hold: nothing of such a file is taken.
-        const double net = *quantity * *price;
-        if (!totals.add(item.vatRate, net, net * (1.0 + vatRateValue(item.vatRate) / 100.0)))
+        const double net = roundHalfUp(*quantity * *price, 2);
+        if (!totals.add(item.vatRate, net,
+                        net + roundHalfUp(net * vatRateValue(item.vatRate) / 100.0, 2)))
             return refused(number, QStringLiteral("z tą pozycją sumy dokumentu przekroczyłyby "
-                                                  "największą kwotę, jaką baza danych może "
-                                                  "zapisać (922 337 203 685 477,58)"));
+                                                  "największą kwotę, jaką program zapisuje (%1)")
+                                       .arg(largestAmountText()));
         item.quantity = *quantity;
         item.netUnitPrice = *price;
         if (order.items.size() >= kMaxItems)

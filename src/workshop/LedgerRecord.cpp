@@ -8,6 +8,7 @@
 #include <DataAccess.h>
 #include <FbError.h>
 #include <ILogging.h>
+#include <MessageBox.h>
 #include <Statement.h>
 #include <TFormDatabase.h>
 #include <TableIndex.h>
@@ -19,10 +20,6 @@
 namespace {
 
 const QString kClassName = QStringLiteral("LedgerRecord");
-
-// KWOTA is Numeric(18,4): fourteen digits before the decimal comma.
-constexpr double kLargestAmount = 99999999999999.99;
-constexpr qint64 kLargestGrosze = 9999999999999999;
 
 // Grosze of an amount held as a double: rounded half up to the grosz first.
 qint64 groszeOf(double amount)
@@ -101,20 +98,23 @@ bool LedgerRecord::post()
                     {QStringLiteral("DATA_WYST"), m_issueDate},
                     {QStringLiteral("ZDARZENIE"), m_economicEvent.trimmed()},
                     {QStringLiteral("KOL"), m_column.trimmed()}};
-    const bool inRange = m_grosze ? std::abs(*m_grosze) <= kLargestGrosze
-                                  : std::isfinite(m_amount) && std::abs(m_amount) <= kLargestAmount;
+    const bool inRange
+        = m_grosze ? std::abs(*m_grosze) <= kLargestAmountGrosze : isStorableAmount(m_amount);
     if (!inRange) {
-        reportSideDocumentFailure(kClassName, QStringLiteral("post"),
-                                  QStringLiteral("Kwota jest za duża dla księgi."));
+        const QString cause = amountTooLargeText(
+            QStringLiteral("Kwota"), m_grosze ? groszeText(*m_grosze) : formatFixed(m_amount, 2));
+        getLogging()->error(kClassName + QStringLiteral("::post ") + cause);
+        showMessageBox(mtWarning, cause + QStringLiteral(" Wpis nie został zapisany."));
         return false;
     }
-    // Bound as the exact decimal: 99 999 999 999 999,99 as a double would be stored as ...,98.
+    // Bound as the exact decimal, never as the double's nearest NUMERIC(18,4).
     const qint64 grosze = m_grosze ? *m_grosze : groszeOf(m_amount);
     for (auto &column : save.columns)
         if (column.first == QLatin1String("KWOTA"))
             column.second = QVariant::fromValue(fb::ScaledInt{grosze * 100, -4});
     save.loaded = m_loadedRow;
     save.recordName = QStringLiteral("Wpis");
+    save.amountLabel = QStringLiteral("Kwota");
     QString saved;
     QVariantMap row;
     const SideDocumentSaveResult result = saveSideDocument(save, true, &saved, &row);
@@ -227,7 +227,7 @@ bool LedgerRecord::removeEntries(const QStringList &numbers)
         }
         tx.commit();
     } catch (const fb::Error &e) {
-        reportSideDocumentFailure(kClassName, QStringLiteral("remove"), e.message());
+        reportSideDocumentFailure(kClassName, QStringLiteral("remove"), e);
         return false;
     }
     return true;

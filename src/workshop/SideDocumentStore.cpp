@@ -14,6 +14,7 @@
 #include <Transaction.h>
 #include <Vendor.h>
 #include <Weakmethods.h>
+#include <Windows1250.h>
 
 #include <QStringList>
 
@@ -155,6 +156,33 @@ void reportSideDocumentFailure(const QString &className, const QString &operatio
                                 + reason);
 }
 
+void reportSideDocumentFailure(const QString &className, const QString &operation,
+                               const fb::Error &e, const QString &amountField)
+{
+    getLogging()->error(className + QStringLiteral("::") + operation + QLatin1Char(' ')
+                        + e.message());
+    TFormDatabase *module = dataModule();
+    const QString path
+        = module && module->isConnected() ? module->connection(0).databaseName() : QString();
+    const SaveFailure failure = saveFailureOf(e, path, amountField);
+    if (failure.notTheInput && !failure.cause.isEmpty()) {
+        showSaveFailure(failure);
+        return;
+    }
+    showMessageBox(mtError, getMessageInformation(65, QString()).second + QLatin1Char('\n')
+                                + databaseFailureCause(e, path, amountField));
+}
+
+void reportSideDocumentFailure(const QString &className, const QString &operation,
+                               const std::exception &e)
+{
+    getLogging()->error(className + QStringLiteral("::") + operation + QLatin1Char(' ')
+                        + QString::fromUtf8(e.what()));
+    showMessageBox(mtError, getMessageInformation(65, QString()).second + QLatin1Char('\n')
+                                + QStringLiteral("Zapis przerwał błąd programu; jego opis jest "
+                                                 "zapisany w dzienniku programu."));
+}
+
 bool sideDocumentPartiesStored(const QString &vendorIdent, const QString &purchaserIdent)
 {
     if (vendorIdent.trimmed().isEmpty() || purchaserIdent.trimmed().isEmpty())
@@ -224,6 +252,14 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
                        .arg(text.width));
             return SideDocumentSaveResult::Refused;
         }
+        // A character the database cannot hold is named before anything is written.
+        const QString problem = storableTextProblem(QStringLiteral("Pole \"%1\"").arg(text.label),
+                                                    text.text.trimmed(), 0);
+        if (!problem.isEmpty()) {
+            refuse(save.className,
+                   problem + QStringLiteral(". %1 nie został zapisany.").arg(save.recordName));
+            return SideDocumentSaveResult::Refused;
+        }
     }
 
     fb::Attachment &db = module->connection(0);
@@ -258,7 +294,7 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
                        schemeId, &schemeFound);
         tx.commit();
     } catch (const fb::Error &e) {
-        reportSideDocumentFailure(save.className, QStringLiteral("post"), e.message());
+        reportSideDocumentFailure(save.className, QStringLiteral("post"), e);
         return SideDocumentSaveResult::Failed;
     }
     if (!vendorFound || !purchaserFound) {
@@ -406,25 +442,13 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
                 return Outcome::Retry;
             }
             // A full disk is not the user's data: told alone, with its folder.
-            const SaveFailure failure = saveFailureOf(e, db.databaseName());
-            if (failure.notTheInput) {
-                getLogging()->error(save.className + QStringLiteral("::post ") + e.message());
-                showSaveFailure(failure);
-                return Outcome::Failed;
-            }
-            QString reason = e.message();
-            if (e.isTransliterationError())
-                reason = QStringLiteral("Tekst zawiera znak, którego baza danych nie może "
-                                        "zapisać.\n")
-                         + reason;
-            reportSideDocumentFailure(save.className, QStringLiteral("post"), reason);
+            reportSideDocumentFailure(save.className, QStringLiteral("post"), e, save.amountLabel);
             return Outcome::Failed;
         } catch (const SideDocumentRefusal &e) {
             refuse(save.className, e.text());
             return Outcome::Refused;
         } catch (const std::exception &e) {
-            reportSideDocumentFailure(save.className, QStringLiteral("post"),
-                                      QString::fromUtf8(e.what()));
+            reportSideDocumentFailure(save.className, QStringLiteral("post"), e);
             return Outcome::Failed;
         }
     };
@@ -540,7 +564,7 @@ bool deleteSideDocuments(const QString &className, const DocumentTypes &kind,
         tx.commit();
         return true;
     } catch (const fb::Error &e) {
-        reportSideDocumentFailure(className, QStringLiteral("remove"), e.message());
+        reportSideDocumentFailure(className, QStringLiteral("remove"), e);
         return false;
     }
 }

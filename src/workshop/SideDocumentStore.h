@@ -14,6 +14,7 @@
 
 namespace fb {
 class Attachment;
+class Error;
 class Transaction;
 } // namespace fb
 
@@ -88,6 +89,8 @@ struct SideDocumentSave
     std::optional<QVariantMap> loaded;
     // What the record is called in those refusals ("Dokument", "Wpis").
     QString recordName = QStringLiteral("Dokument");
+    // The field of the amount written, named when the database finds the amount too large.
+    QString amountLabel;
 };
 
 enum class SideDocumentSaveResult {
@@ -138,3 +141,13 @@ bool deleteSideDocuments(const QString &className, const DocumentTypes &kind,
 // Message 65 followed by the reason, after the log line "className::operation reason".
 void reportSideDocumentFailure(const QString &className, const QString &operation,
                                const QString &reason);
+// The database's refusal: its own text goes to the log line "className::operation message";
+// the user sees message 65 followed by the cause in words (databaseFailureCause, the amount's
+// field named by amountField), or the cause alone when it is not the data entered (a full
+// disk, a row another workstation holds, the connection lost).
+void reportSideDocumentFailure(const QString &className, const QString &operation,
+                               const fb::Error &e, const QString &amountField = QString());
+// The same for a failure of the program's own database layer: message 65 with a cause in
+// words; its text goes only to the log.
+void reportSideDocumentFailure(const QString &className, const QString &operation,
+                               const std::exception &e);

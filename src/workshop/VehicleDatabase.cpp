@@ -33,7 +33,9 @@ QString reasonOf(const fb::Error &e)
                               "(np. emotikonę).");
     if (e.isLockConflict())
         return QStringLiteral("Ten rekord jest właśnie zmieniany na innym stanowisku.");
-    if (e.message().contains(QLatin1String("truncation"), Qt::CaseInsensitive))
+    if (e.isNumericOverflow())
+        return QStringLiteral("Liczba jest za duża, by baza danych mogła ją zapisać.");
+    if (e.isStringTruncation())
         return QStringLiteral("Tekst jest dłuższy, niż pozwala pole.");
     if (e.message().contains(QLatin1String("NOT NULL"), Qt::CaseInsensitive)
         || e.message().contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive))

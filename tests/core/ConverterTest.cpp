@@ -258,6 +258,84 @@ TEST(Converter, TryParseAmountRefusesWhatItCannotRead)
     }
 }
 
+// Amounts are taken up to 999 999 999,99: each reads back to the grosz (and a four-decimal
+// price to its ten-thousandth) through its double; anything larger, however many digits it
+// has, is told as too large, not as "no number".
+TEST(Converter, AmountsAtTheLimitAreReadExactlyAndLargerOnesToldAsTooLarge)
+{
+    const struct
+    {
+        const char *text;
+        TypedAmount reading;
+        const char *shown; // formatFixed(value, 4) of what was read
+    } cases[] = {
+        {"999 999 999,99", TypedAmount::Read, "999999999,9900"},
+        {"-999 999 999,99", TypedAmount::Read, "-999999999,9900"},
+        {"999999999,9999", TypedAmount::Read, "999999999,9999"},
+        {"987 654 321,0123", TypedAmount::Read, "987654321,0123"},
+        {"999999999,99995", TypedAmount::TooLarge, ""},
+        {"1 000 000 000", TypedAmount::TooLarge, ""},
+        {"-1 000 000 000", TypedAmount::TooLarge, ""},
+        {"9 999 999 999 999,99", TypedAmount::TooLarge, ""},
+        {"12345678901234567890", TypedAmount::TooLarge, ""},
+        {"1234567890123456789012345678901234567890", TypedAmount::TooLarge, ""},
+        {"12a", TypedAmount::NotANumber, ""},
+        {"", TypedAmount::NotANumber, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = -7.0;
+        EXPECT_EQ(readTypedAmount(QString::fromUtf8(c.text), 4, &value), c.reading);
+        if (c.reading == TypedAmount::Read)
+            EXPECT_EQ(formatFixed(value, 4), QString::fromUtf8(c.shown));
+        else
+            EXPECT_EQ(value, -7.0);
+    }
+
+    const struct
+    {
+        const char *text;
+        qint64 grosze; // -1: refused as too large
+    } money[] = {
+        {"999 999 999,99", 99999999999}, {"999999999,994", 99999999999}, {"999999999,995", -1},
+        {"1 000 000 000,00", -1},        {"9 999 999 999 999,99", -1},   {"123456789012345", -1},
+    };
+    for (const auto &m : money) {
+        SCOPED_TRACE(m.text);
+        qint64 grosze = 0;
+        QString reason;
+        EXPECT_EQ(readAmountInGrosze(QString::fromUtf8(m.text), &grosze, &reason), m.grosze >= 0);
+        if (m.grosze >= 0) {
+            EXPECT_EQ(grosze, m.grosze);
+        } else {
+            EXPECT_TRUE(reason.contains(QStringLiteral("jest za duża"))) << reason.toStdString();
+            EXPECT_TRUE(reason.contains(QStringLiteral("999 999 999,99"))) << reason.toStdString();
+        }
+    }
+    EXPECT_TRUE(isStorableAmount(999999999.99));
+    EXPECT_FALSE(isStorableAmount(1e9));
+    EXPECT_FALSE(isStorableAmount(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(amountTooLargeText(QStringLiteral("Klient wpłaca"), QStringLiteral(" 1e9 ")),
+              QStringLiteral("Pole \"Klient wpłaca\": kwota \"1e9\" jest za duża; zapisać można "
+                             "kwoty do 999 999 999,99."));
+}
+
+// Within the limit, a document's totals added line by line as doubles still round to the grosz
+// their lines add up to, even over the 32 767 lines a document can hold.
+TEST(Converter, SumsOfLinesWithinTheLimitRoundToTheirExactGrosze)
+{
+    qint64 exact = 0;
+    double sum = 0.0;
+    for (qint64 i = 1; i <= 32767; ++i) {
+        // 30 000,00 to 30 509,99 zł, odd grosze: 32 767 lines stay under 10^9.
+        const qint64 grosze = 3000000 + (i * 7919) % 51000;
+        exact += grosze;
+        sum += double(grosze) / 100.0;
+        ASSERT_EQ(std::llround(roundHalfUp(sum, 2) * 100.0), exact) << "after line " << i;
+    }
+    ASSERT_LT(exact, 100000000000);
+}
+
 TEST(Converter, ParseAndDivideAmountTexts)
 {
     EXPECT_EQ(parseAmount(QStringLiteral("12.5"), 2), 12.5);

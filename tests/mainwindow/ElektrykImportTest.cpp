@@ -13,6 +13,7 @@
 #include <TBitBtnTav.h>
 #include <TDBGridTav.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -205,10 +206,12 @@ TEST_F(ElektrykImport, FiguresTheItemGridRefusesAreRefusedWithTheirLine)
         const char *line;
         const char *reason;
     } cases[] = {
-        {"quantity 10^20", "Żarówka#100000000000000000000#szt.#2#23", "ilość \"100000000000000000000\" jest za duża"},
-        {"price of 15 digits", "Żarówka#1#szt.#999999999999999#23", "cena netto \"999999999999999\" jest za duża"},
-        {"net of the line", "Żarówka#2000000#szt.#500000,01#8", "wartość netto pozycji"},
-        {"gross of the line", "Żarówka#1#szt.#900000000000#23", "wartość brutto pozycji"},
+        {"quantity 10^20", "Żarówka#100000000000000000000#szt.#2#23",
+         "ilość \"100000000000000000000\" jest za duża"},
+        {"price of 10 digits", "Żarówka#1#szt.#1000000000#23",
+         "cena netto \"1000000000\" jest za duża"},
+        {"net of the line", "Żarówka#2000#szt.#500000,01#8", "wartość netto pozycji"},
+        {"gross of the line", "Żarówka#1#szt.#900000000#23", "wartość brutto pozycji"},
     };
     for (const auto &c : cases) {
         for (const bool windows : {false, true}) {
@@ -230,53 +233,66 @@ TEST_F(ElektrykImport, FiguresTheItemGridRefusesAreRefusedWithTheirLine)
     }
     // Just under the limit the line is imported and the document can be saved.
     messages.clear();
-    import(write(QStringLiteral("duże.txt"),
-                 "1234563218\n5260250274\nZ/9\nA#1#szt.#800000000000#23\n"));
+    import(
+        write(QStringLiteral("duże.txt"), "1234563218\n5260250274\nZ/9\nA#1#szt.#800000000#23\n"));
     EXPECT_TRUE(messages.messages().isEmpty()) << messages.texts().join(u'|').toStdString();
-    EXPECT_EQ(items(), QStringList{QStringLiteral("1|A|1,000|szt.|800000000000,00|23|"
-                                                  "800000000000,00")});
+    EXPECT_EQ(items(), QStringList{QStringLiteral("1|A|1,000|szt.|800000000,00|23|"
+                                                  "800000000,00")});
 }
 
-// Lines each under the grid's limit whose sum would pass what the document's total columns
-// hold: the line that would pass it is named and nothing of the file is imported; one line
-// fewer is imported whole.
-TEST_F(ElektrykImport, LinesAddingUpPastTheTotalColumnsAreRefusedWithTheLine)
+// Lines each under the grid's limit whose sum would pass what the program stores: the line
+// that would pass it is named and nothing of the file is imported; one line fewer is imported
+// whole, saved, and its totals are stored to the grosz its lines add up to.
+TEST_F(ElektrykImport, LinesAddingUpPastTheLimitAreRefusedAndTheRestStoredExactly)
 {
-    // 999 999 999 999 a line: 922 lines make 921 999 999 999 078, the 923rd passes
-    // 922 337 203 685 477,58.
+    // 3 333 333,33 a line: 300 lines make 999 999 999,00, the 301st passes 999 999 999,99.
     const auto order = [](int lines) {
         QByteArray bytes("1234563218\n5260250274\nZ/9\n");
         for (int i = 1; i <= lines; ++i)
-            bytes += "A#1#szt.#999999999999#0\n";
+            bytes += "A#1#szt.#3333333,33#0\n";
         return bytes;
     };
-    const QString path = write(QStringLiteral("suma.txt"), order(923));
+    const QString path = write(QStringLiteral("suma.txt"), order(301));
     import(path);
     ASSERT_EQ(messages.messages().size(), 1);
     const QString told = messages.messages().first().text;
-    EXPECT_TRUE(told.contains(QStringLiteral("wiersz 926"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("wiersz 304"))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("sumy dokumentu"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("999 999 999,99"))) << told.toStdString();
     EXPECT_TRUE(items().isEmpty());
 
     messages.clear();
-    import(write(QStringLiteral("suma.txt"), order(922) + "B#1#szt.#1#0\n"));
+    import(write(QStringLiteral("suma.txt"), order(300) + "B#1#szt.#0,99#0\n"));
     EXPECT_TRUE(messages.messages().isEmpty()) << messages.texts().join(u'|').toStdString();
-    EXPECT_EQ(items().size(), 923);
+    EXPECT_EQ(items().size(), 301);
 
-    // The item grid refuses a price that takes the totals past the columns the same way, and
+    // The item grid refuses a price that takes the totals past the limit the same way, and
     // the row keeps its figures.
     TDBGridTav *grid = tab->itemsPanel()->grid();
     ASSERT_TRUE(grid->isVisible());
     QAbstractItemModel *model = grid->model();
     while (model->canFetchMore(QModelIndex()))
         model->fetchMore(QModelIndex());
-    const QModelIndex price = model->index(922, grid->fieldColumn(QStringLiteral("NETTO_JEDN")));
-    EXPECT_FALSE(model->setData(price, QStringLiteral("999999999999"), Qt::EditRole));
+    const QModelIndex price = model->index(300, grid->fieldColumn(QStringLiteral("NETTO_JEDN")));
+    EXPECT_FALSE(model->setData(price, QStringLiteral("1"), Qt::EditRole));
     ASSERT_EQ(messages.messages().size(), 1);
-    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("pozycją 923")))
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("pozycją 301")))
         << messages.texts().first().toStdString();
-    EXPECT_EQ(price.data(Qt::EditRole).toDouble(), 1.0);
-    EXPECT_TRUE(model->setData(price, QStringLiteral("2"), Qt::EditRole));
+    EXPECT_EQ(price.data(Qt::EditRole).toDouble(), 0.99);
+
+    // Saved, the document's totals are 300 x 3 333 333,33 + 0,99 = 999 999 999,99 exactly, as
+    // its stored lines add up.
+    messages.clear();
+    auto *save = window->findChild<QAbstractButton *>(QStringLiteral("btnSave"));
+    ASSERT_TRUE(save && save->isVisible() && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_TRUE(messages.messages().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT CAST(NETTO AS VARCHAR(30)), CAST(WARTOSCVAT AS "
+                                  "VARCHAR(30)), CAST(BRUTTO AS VARCHAR(30)) FROM FAKTURY")),
+              QStringList{QStringLiteral("999999999.9900|0.0000|999999999.9900")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), CAST(SUM(NETTO) AS VARCHAR(30)), "
+                                  "CAST(SUM(BRUTTO) AS VARCHAR(30)) FROM WYST_POZYCJE")),
+              QStringList{QStringLiteral("301|999999999.9900|999999999.9900")});
 }
 
 // NIPs match by their beginning among visible parties, the first by ident; no match is

@@ -11,6 +11,7 @@
 #include <TavComboBox.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 
@@ -111,6 +113,89 @@ protected:
     QString pdfFolder;
     std::unique_ptr<TFormReports> reports;
 };
+
+// Figures typed into the grid's own cell editor at the limit are stored exactly to the grosz;
+// a figure, a line or totals past it are refused as too large (not as "no number"), naming
+// it, and the row keeps its figures.
+TEST_F(IssueEndToEnd, GridFiguresAtTheLimitAreStoredExactlyAndLargerOnesRefused)
+{
+    tab->selectIssueVendor(QStringLiteral("V1"));
+    tab->selectIssuePurchaser(QStringLiteral("K1"));
+    TDBGridTav *grid = panel->grid();
+    ASSERT_TRUE(grid->isVisible());
+    // Typed key by key into the editor the grid opens on the cell, as a person does.
+    const auto typeInto = [&](int row, const char *field, const QString &text) {
+        const QModelIndex index
+            = gridModel()->index(row, grid->fieldColumn(QString::fromLatin1(field)));
+        grid->setCurrentIndex(index);
+        QAbstractItemDelegate *delegate = grid->itemDelegate();
+        std::unique_ptr<QWidget> editor(
+            delegate->createEditor(grid->viewport(), QStyleOptionViewItem(), index));
+        delegate->setEditorData(editor.get(), index);
+        QTest::keyClick(editor.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor.get(), Qt::Key_Delete);
+        QTest::keyClicks(editor.get(), text);
+        delegate->setModelData(editor.get(), gridModel(), index);
+    };
+    const auto cell = [&](int row, const char *field) {
+        return gridModel()
+            ->index(row, grid->fieldColumn(QString::fromLatin1(field)))
+            .data(Qt::EditRole)
+            .toDouble();
+    };
+    addItem(QStringLiteral("Silnik"), QStringLiteral("1"), QStringLiteral("1"),
+            QStringLiteral("23"));
+    // 813 008 130,07 at 23 %: VAT 186 991 869,9161 -> 186 991 869,92, gross 999 999 999,99.
+    messages.clear();
+    typeInto(0, "NETTO_JEDN", QStringLiteral("813 008 130,07"));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+
+    const struct
+    {
+        const char *field;
+        const char *typed;
+        const char *told;
+    } refused[] = {
+        // 813 008 130,08: VAT 186 991 869,9184 -> ,92, gross 1 000 000 000,00.
+        {"NETTO_JEDN", "813 008 130,08", "Liczba jest za duża"},
+        {"ILOSC", "2", "Liczba jest za duża"},
+        {"NETTO_JEDN", "1 000 000 000", "Liczba jest za duża: 1 000 000 000"},
+        {"NETTO_JEDN", "12345678901234567890", "Liczba jest za duża: 12345678901234567890"},
+        {"ILOSC", "99999999999999999999999", "Liczba jest za duża"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.typed);
+        messages.clear();
+        typeInto(0, r.field, QString::fromUtf8(r.typed));
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts().constFirst().contains(QString::fromUtf8(r.told)))
+            << messages.texts().constFirst().toStdString();
+        EXPECT_FALSE(messages.texts().constFirst().contains(QStringLiteral("nie jest liczbą")));
+        EXPECT_EQ(cell(0, "NETTO_JEDN"), 813008130.07);
+        EXPECT_EQ(cell(0, "ILOSC"), 1.0);
+    }
+    // A second line that takes the document's totals past the limit is refused the same way.
+    addItem(QStringLiteral("Śruba"), QStringLiteral("1"), QStringLiteral("0"),
+            QStringLiteral("23"));
+    messages.clear();
+    typeInto(1, "NETTO_JEDN", QStringLiteral("0,01"));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().constFirst().contains(QStringLiteral("pozycją 2")))
+        << messages.texts().constFirst().toStdString();
+    EXPECT_EQ(cell(1, "NETTO_JEDN"), 0.0);
+
+    messages.clear();
+    click("btnSave");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT CAST(NETTO AS VARCHAR(30)), CAST(WARTOSCVAT AS "
+                                  "VARCHAR(30)), CAST(BRUTTO AS VARCHAR(30)) FROM FAKTURY")),
+              QStringList{QStringLiteral("813008130.0700|186991869.9200|999999999.9900")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT LP, CAST(NETTO_JEDN AS VARCHAR(30)), CAST(NETTO AS "
+                                  "VARCHAR(30)), CAST(BRUTTO AS VARCHAR(30)) FROM WYST_POZYCJE "
+                                  "ORDER BY LP")),
+              (QStringList{QStringLiteral("1|813008130.0700|813008130.0700|999999999.9900"),
+                           QStringLiteral("2|0.0000|0.0000|0.0000")}));
+}
 
 TEST_F(IssueEndToEnd, AVatInvoiceIsSavedThenAnotherPrintedToPdf)
 {

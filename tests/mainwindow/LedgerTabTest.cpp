@@ -166,14 +166,14 @@ TEST_F(LedgerTab, AnEntryChangedElsewhereAfterLoadingIsNotOverwritten)
     grid()->selectRow(0);
     click("btnLoadEntryPKPiR");
     EXPECT_EQ(text("edtAmountPKPiR"), "150,00");
-    type("edtAmountPKPiR", "99 999 999 999 999,99");
+    type("edtAmountPKPiR", "999 999 999,99");
     messages.queueAnswer(mrYes);
     click("btnSaveEntryPKPiR");
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
-    EXPECT_EQ(scalar("SELECT CAST(KWOTA AS VARCHAR(30)) FROM KSIEGA"), "99999999999999.9900");
+    EXPECT_EQ(scalar("SELECT CAST(KWOTA AS VARCHAR(30)) FROM KSIEGA"), "999999999.9900");
     grid()->selectRow(0);
     click("btnLoadEntryPKPiR");
-    EXPECT_EQ(text("edtAmountPKPiR"), "99999999999999,99");
+    EXPECT_EQ(text("edtAmountPKPiR"), "999999999,99");
 }
 
 TEST_F(LedgerTab, AnAmountThatIsNoNumberIsRefusedAndNothingIsSaved)
@@ -187,7 +187,8 @@ TEST_F(LedgerTab, AnAmountThatIsNoNumberIsRefusedAndNothingIsSaved)
         const char *why;
     } cases[] = {
         {"abc", "nie jest liczbą"},
-        {"123456789012345", "więcej niż 14 cyfr przed przecinkiem"},
+        {"123456789012345", "jest za duża"},
+        {"1000000000", "jest za duża"},
         {"0,001", "mniejsza niż pół grosza"},
     };
     for (const auto &c : cases) {

@@ -195,6 +195,63 @@ TEST_F(EditedElsewhere, EveryWindowRefusesToOverwriteAndSavesOnceOpenedAgain)
     }
 }
 
+// A record deleted on another workstation while its window is open: "OK" says it was deleted
+// there (after the catalogue's message), writes nothing and leaves the window open.
+TEST_F(EditedElsewhere, EveryWindowSaysTheRecordWasDeletedMeanwhile)
+{
+    const struct
+    {
+        const char *record;
+        QString deletion;
+        int message;
+        QString told;
+        QString countSql;
+    } deleted[] = {
+        {"customer", QStringLiteral("DELETE FROM KONTRAHENCI WHERE IDENT = 'Żabka'"), 112,
+         QStringLiteral("Kontrahent \"Żabka\" został w tym czasie usunięty na innym stanowisku. "
+                        "Nic nie zostało zapisane."),
+         QStringLiteral("SELECT COUNT(*) FROM KONTRAHENCI WHERE IDENT LIKE 'Żabka%'")},
+        {"issuer", QStringLiteral("DELETE FROM SPRZEDAWCY WHERE IDENT = 'Warsztat'"), 112,
+         QStringLiteral("Wystawca \"Warsztat\" został w tym czasie usunięty na innym stanowisku. "
+                        "Nic nie zostało zapisane."),
+         QStringLiteral("SELECT COUNT(*) FROM SPRZEDAWCY WHERE IDENT LIKE 'Warsztat%'")},
+        {"good", QStringLiteral("DELETE FROM TOWARY WHERE IDENT = 'Filtr'"), 112,
+         QStringLiteral("Towar \"Filtr\" został w tym czasie usunięty na innym stanowisku. Nic "
+                        "nie zostało zapisane."),
+         QStringLiteral("SELECT COUNT(*) FROM TOWARY WHERE IDENT LIKE 'Filtr%'")},
+        {"bank account", QStringLiteral("DELETE FROM KONTO_BANKOWE WHERE ID_BANKU = 'PKO'"), 61,
+         QStringLiteral("Konto bankowe \"PKO\" zostało w tym czasie usunięte na innym "
+                        "stanowisku. Nic nie zostało zapisane."),
+         QStringLiteral("SELECT COUNT(*) FROM KONTO_BANKOWE")},
+        {"group", QStringLiteral("DELETE FROM GRUPYK WHERE IDENT = 'Flota'"), 59,
+         QStringLiteral("Grupa \"Flota\" została w tym czasie usunięta na innym stanowisku. Nic "
+                        "nie zostało zapisane."),
+         QStringLiteral("SELECT COUNT(*) FROM GRUPYK")},
+    };
+    const std::vector<EditCase> cases = editCases();
+    ASSERT_EQ(cases.size(), std::size(deleted));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const EditCase &c = cases[i];
+        SCOPED_TRACE(c.record);
+        ASSERT_STREQ(c.record, deleted[i].record);
+        for (const QString &sql : c.setup)
+            exec(sql);
+        messages.clear();
+        QString ident;
+        std::unique_ptr<QDialog> form(c.openLoaded(ident, configuration.get(), ini.get()));
+        ASSERT_TRUE(form);
+        form->show();
+        setText(form.get(), c.field, c.typed);
+        exec(deleted[i].deletion);
+        click(form.get(), c.okButton);
+        EXPECT_EQ(messages.texts(), QStringList{messageText(deleted[i].message)
+                                                + QStringLiteral("\n\n") + deleted[i].told});
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(text(form.get(), c.field), c.typed);
+        EXPECT_EQ(scalar(deleted[i].countSql), QStringLiteral("0"));
+    }
+}
+
 // With stock keeping on, a sale stored while the good's window is open moves the stock the
 // window shows: saving the window keeps the sale; a stock typed over the one shown is written
 // only while the stored stock is still that one.

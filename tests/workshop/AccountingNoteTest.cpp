@@ -103,7 +103,8 @@ TEST_F(AccountingNotes, AFailedWriteLeavesRowAndCounterAsBefore)
 {
     failWritesTo(QStringLiteral("NOTYKSG"), QStringLiteral("INSERT"));
     EXPECT_FALSE(post(QStringLiteral("1/03/2026"), 10));
-    EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("injected failure")));
+    EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("dzienniku programu")));
+    EXPECT_FALSE(messages.texts().last().contains(QStringLiteral("injected failure")));
     EXPECT_EQ(counter(), QStringLiteral("1"));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM NOTYKSG"), QStringLiteral("0"));
 }

@@ -176,22 +176,23 @@ TEST_F(CashVoucher, AVoucherOfADeletedInvoiceOrOfAnAmountTooLargeIsRefused)
     EXPECT_EQ(kpCounter(), QStringLiteral("1"));
 
     addInvoice(QStringLiteral("FV 12/2026"), 100, 100);
-    for (const double amount : {9.3e14, 1e15, 999999999999999.0, 1e300}) {
+    for (const double amount : {1e9, 9999999999999.99, 9.3e14, 1e300}) {
         messages.clear();
         EXPECT_FALSE(
             voucher(QStringLiteral("1/03/2026/KP"), QStringLiteral("FV 12/2026"), amount)->post())
             << amount;
         ASSERT_FALSE(messages.texts().isEmpty());
-        EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("922 337 203 685 477,58")))
+        EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("jest za duża")))
+            << messages.texts().last().toStdString();
+        EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("999 999 999,99")))
             << messages.texts().last().toStdString();
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("0"));
     }
     ASSERT_TRUE(
-        voucher(QStringLiteral("1/03/2026/KP"), QStringLiteral("FV 12/2026"), 922337203685477.5)
-            ->post())
+        voucher(QStringLiteral("1/03/2026/KP"), QStringLiteral("FV 12/2026"), 999999999.99)->post())
         << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(scalar("SELECT CAST(KWOTA AS VARCHAR(30)) FROM KP"),
-              QStringLiteral("922337203685477.5000"));
+              QStringLiteral("999999999.9900"));
     EXPECT_EQ(paid(QStringLiteral("FV 12/2026")), 100.0);
 }
 
@@ -207,7 +208,9 @@ TEST_F(CashVoucher, AFailureAtAnyStepLeavesEveryTableAsBefore)
         ASSERT_FALSE(messages.texts().isEmpty());
         EXPECT_TRUE(messages.texts().last().startsWith(
             QStringLiteral("Wystąpił błąd podczas zapisywania.")));
-        EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("injected failure")))
+        EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("dzienniku programu")))
+            << messages.texts().last().toStdString();
+        EXPECT_FALSE(messages.texts().last().contains(QStringLiteral("injected failure")))
             << messages.texts().last().toStdString();
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("0"));
         EXPECT_EQ(kpCounter(), QStringLiteral("1"));

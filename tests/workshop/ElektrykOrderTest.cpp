@@ -128,12 +128,14 @@ TEST(ElektrykOrder, BadFilesAreRefusedWithLineAndReason)
          "nie może przechować"},
         {"unit of 11", head + "A#1#12345678901#2#23\n", 4, "Jednostka miary ma 11"},
         {"order number of 101", "1\n2\n" + QByteArray(101, 'z') + "\n", 3, "Numer zamówienia"},
-        {"quantity of a trillion", head + "A#1000000000000#szt.#2#23\n", 4,
-         "ilość \"1000000000000\" jest za duża"},
-        {"negative price of a trillion", head + "A#1#szt.#-1000000000000#23\n", 4,
-         "cena netto \"-1000000000000\" jest za duża"},
-        {"net of a trillion", head + "A#1000#szt.#1000000000#0\n", 4, "wartość netto"},
-        {"gross of a trillion", head + "A#2#szt.#450000000000#23\n", 4, "wartość brutto"},
+        {"quantity of a billion", head + "A#1000000000#szt.#2#23\n", 4,
+         "ilość \"1000000000\" jest za duża"},
+        {"negative price of a billion", head + "A#1#szt.#-1000000000#23\n", 4,
+         "cena netto \"-1000000000\" jest za duża"},
+        {"net of a billion", head + "A#1000#szt.#1000000#0\n", 4, "wartość netto"},
+        // 813 008 130,08 + 23 % of it rounded to the grosz (186 991 869,92) = 1 000 000 000,00.
+        {"gross of a billion", head + "A#1#szt.#813008130,08#23\n", 4, "wartość brutto"},
+        {"totals of a billion", head + "A#1#szt.#999999999#0\nB#1#szt.#1#0\n", 5, "sumy dokumentu"},
         {"broken UTF-16",
          QByteArray("\xFF\xFE"
                     "1\0\n",
@@ -153,9 +155,10 @@ TEST(ElektrykOrder, BadFilesAreRefusedWithLineAndReason)
                                  + "#1#1234567890#2#23\n",
                              kRates);
     EXPECT_TRUE(wide.order) << wide.reason.toStdString();
-    // Figures just under the item grid's limit still fit.
-    const ElektrykReadResult largest = parseElektrykOrder(
-        head + "A#999999999999#szt.#1#0\nB#1#szt.#813000000000#23\n", kRates);
+    // Figures just under the item grid's limit still fit: 813 008 130,07 + 186 991 869,92
+    // (23 % of it, 186 991 869,9161, rounded) = 999 999 999,99.
+    const ElektrykReadResult largest
+        = parseElektrykOrder(head + "A#1#szt.#813008130,07#23\n", kRates);
     EXPECT_TRUE(largest.order) << largest.reason.toStdString();
 }
 

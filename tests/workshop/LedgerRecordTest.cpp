@@ -121,7 +121,7 @@ TEST_F(Ledger, RefusedEntriesWriteNothingAndCountNothing)
         {"event of 51 characters",
          LedgerRecord("V1", "K1", "2/2026", "D", longEvent, "10", 1, QDate(2026, 3, 1)),
          "Zdarzenie gospodarcze"},
-        {"amount over 14 digits", entry("3/2026", 1e15), "za duża"},
+        {"amount of 10 digits", entry("3/2026", 1e9), "za duża"},
     };
     const QString counter = pkpirCounter();
     for (const Case &c : cases) {
@@ -145,11 +145,11 @@ TEST_F(Ledger, EdgeNumbersAndAmountsAreStoredAsTyped)
 {
     const QString quoted = QStringLiteral("1/O'Brien/2026");
     const QString longest(25, u'9');
-    ASSERT_TRUE(entry(quoted, 12345678901234.0).post());
+    ASSERT_TRUE(entry(quoted, 123456789.01).post());
     ASSERT_TRUE(entry(longest, 0.005).post());
     EXPECT_DOUBLE_EQ(
         scalar("SELECT KWOTA FROM KSIEGA WHERE NR_KSIEGA = '1/O''Brien/2026'").toDouble(),
-        12345678901234.0);
+        123456789.01);
     LedgerRecord loaded;
     ASSERT_TRUE(loaded.load(quoted));
     EXPECT_EQ(loaded.getNumber(), quoted);
@@ -157,7 +157,7 @@ TEST_F(Ledger, EdgeNumbersAndAmountsAreStoredAsTyped)
     EXPECT_EQ(loaded.getEconomicEvent(), "Zakup materiałów");
     EXPECT_EQ(loaded.getColumn(), "10");
     EXPECT_EQ(loaded.getIssueDate(), QDate(2026, 3, 10));
-    EXPECT_DOUBLE_EQ(loaded.getAmount(), 12345678901234.0);
+    EXPECT_DOUBLE_EQ(loaded.getAmount(), 123456789.01);
     EXPECT_TRUE(LedgerRecord::exists(longest));
 }
 
@@ -177,7 +177,9 @@ TEST_F(Ledger, FailedWriteIsAFailureAndCountsNothing)
     EXPECT_FALSE(entry(QStringLiteral("1/2026"), 10).post());
     EXPECT_EQ(pkpirCounter(), counter);
     ASSERT_FALSE(messages.texts().isEmpty());
-    EXPECT_TRUE(messages.texts().back().contains(u"injected failure"));
+    // Told in words: the database's own text goes to the log only.
+    EXPECT_TRUE(messages.texts().back().contains(u"dzienniku programu"));
+    EXPECT_FALSE(messages.texts().back().contains(u"injected failure"));
 }
 
 TEST_F(Ledger, ListShowsDocumentRowsFirstThenEntriesByNumberLength)
@@ -233,9 +235,10 @@ TEST(LedgerAmount, TypedAmountsAreReadExactlyOrRefusedWithTheReason)
         {"-50", true, -5000, nullptr},
         {"0,00", true, 0, nullptr},
         {"0,005", true, 1, nullptr},
-        {"12345678901234", true, 1234567890123400, nullptr},
-        {"99 999 999 999 999,99", true, 9999999999999999, nullptr},
-        {"-99999999999999,99", true, -9999999999999999, nullptr},
+        {"123456789", true, 12345678900, nullptr},
+        {"999 999 999,99", true, 99999999999, nullptr},
+        {"-999999999,99", true, -99999999999, nullptr},
+        {"999999999,994", true, 99999999999, nullptr},
         {"abc", false, 0, "nie jest liczbą"},
         {"", false, 0, "nie jest liczbą"},
         {"12a", false, 0, "nie jest liczbą"},
@@ -243,10 +246,11 @@ TEST(LedgerAmount, TypedAmountsAreReadExactlyOrRefusedWithTheReason)
         {"1,234.5", false, 0, "nie jest liczbą"},
         {"0,001", false, 0, "mniejsza niż pół grosza"},
         {"-0,004", false, 0, "mniejsza niż pół grosza"},
-        {"100 000 000 000 000", false, 0, "więcej niż 14 cyfr"},
-        {"123456789012345", false, 0, "więcej niż 14 cyfr"},
-        {"99999999999999,995", false, 0, "więcej niż 14 cyfr"},
-        {"99999999999999999999999", false, 0, "więcej niż 14 cyfr"},
+        {"1 000 000 000", false, 0, "jest za duża"},
+        {"999999999,995", false, 0, "jest za duża"},
+        {"99 999 999 999 999,99", false, 0, "jest za duża"},
+        {"123456789012345", false, 0, "jest za duża"},
+        {"99999999999999999999999", false, 0, "jest za duża"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -262,12 +266,11 @@ TEST(LedgerAmount, TypedAmountsAreReadExactlyOrRefusedWithTheReason)
     }
 }
 
-// The largest amounts go to the database and come back to the grosz: a double would store
-// 99 999 999 999 999,99 as ...,98.
+// The largest amounts go to the database and come back to the grosz.
 TEST_F(Ledger, TheLargestAmountsAreStoredAndLoadedExactly)
 {
-    for (const qint64 grosze : {Q_INT64_C(9999999999999999), Q_INT64_C(-9999999999999999),
-                                Q_INT64_C(1), Q_INT64_C(123456789012345)}) {
+    for (const qint64 grosze :
+         {Q_INT64_C(99999999999), Q_INT64_C(-99999999999), Q_INT64_C(1), Q_INT64_C(12345678901)}) {
         SCOPED_TRACE(grosze);
         exec(QStringLiteral("DELETE FROM KSIEGA"));
         LedgerRecord record = entry(QStringLiteral("1/2026"));
@@ -287,10 +290,16 @@ TEST_F(Ledger, TheLargestAmountsAreStoredAndLoadedExactly)
                                               .arg(magnitude / 100)
                                               .arg(magnitude % 100, 2, 10, QLatin1Char('0')));
     }
-    // Beyond the column's fourteen digits nothing is written.
+    // Beyond 999 999 999,99 nothing is written, and the refusal names the field.
     LedgerRecord tooLarge = entry(QStringLiteral("2/2026"));
-    tooLarge.setAmountInGrosze(Q_INT64_C(10000000000000000));
+    tooLarge.setAmountInGrosze(Q_INT64_C(100000000000));
+    messages.clear();
     EXPECT_FALSE(tooLarge.post());
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().front().contains(QStringLiteral("Pole \"Kwota\"")))
+        << messages.texts().front().toStdString();
+    EXPECT_TRUE(messages.texts().front().contains(QStringLiteral("jest za duża")))
+        << messages.texts().front().toStdString();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM KSIEGA WHERE NR_KSIEGA = '2/2026'"), "0");
 }
 

@@ -1,5 +1,7 @@
 #include "SideDocumentsFixture.h"
 
+#include <CashRegisterReceipt.h>
+#include <Converter.h>
 #include <Purchaser.h>
 #include <TFormKasa.h>
 #include <Vendor.h>
@@ -142,7 +144,7 @@ TEST_F(KasaForm, ATypedPaymentIsStoredInWholeGroszeOrRefusedWithItsReason)
         {"12zl", "Kwota \"12zl\" nie jest liczbą", ""},
         {"1O0", "Kwota \"1O0\" nie jest liczbą", ""},
         {"-5", "Kwota \"-5\" jest ujemna", ""},
-        {"123456789012345", "więcej niż 14 cyfr przed przecinkiem", ""},
+        {"123456789012345", "Kwota \"123456789012345\" jest za duża", ""},
         {"0,004", "Kwota \"0,004\" jest mniejsza niż pół grosza", ""},
         {"0", "kwota wpłaty musi być większa od zera", ""},
         {"", "kwota wpłaty musi być większa od zera", ""},
@@ -221,6 +223,152 @@ TEST_F(KasaForm, TheStoredVouchersDecideWhetherTheDocumentIsPaid)
         EXPECT_EQ(form->result(), c.result);
         EXPECT_EQ(scalar("SELECT ZAPLACONA FROM FAKTURY WHERE NR_FAKTURY = 'FV 1/2026'"),
                   QString::fromLatin1(c.mark));
+    }
+}
+
+// Amounts at the limit are stored exactly to the grosz, four decimals read back included
+// (9 999 999 999 999,99 passed through a double was stored as ...,9902); larger ones are refused
+// as too large, naming the field, and nothing is stored.
+TEST_F(KasaForm, AmountsAtTheLimitAreStoredExactlyAndLargerOnesRefusedAsTooLarge)
+{
+    const struct
+    {
+        const char *typed;
+        const char *stored; // KWOTA as the database holds it; empty: refused as too large
+    } cases[] = {
+        {"999 999 999,99", "999999999.9900"},
+        {"999999999,994", "999999999.9900"},
+        {"987 654 321,07", "987654321.0700"},
+        {"100 000 000,01", "100000000.0100"},
+        {"999999999,995", ""},
+        {"1 000 000 000", ""},
+        {"9 999 999 999 999,99", ""},
+        {"12345678901234567890", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        exec(QStringLiteral("DELETE FROM KP"));
+        exec(QStringLiteral("UPDATE NUMERACJE SET NR_KP = 1"));
+        auto form = open();
+        QApplication::setActiveWindow(form.get());
+        QLineEdit *paid = edit(*form, "edtWplata0");
+        ASSERT_TRUE(paid->isVisible() && paid->isEnabled());
+        paid->setFocus();
+        paid->selectAll();
+        QTest::keyClick(paid, Qt::Key_Delete);
+        QTest::keyClicks(paid, QString::fromUtf8(c.typed));
+        QTest::keyClick(paid, Qt::Key_Tab);
+        messages.clear();
+        auto *save = form->findChild<QPushButton *>(QStringLiteral("btnZapisz"));
+        ASSERT_TRUE(save->isVisible() && save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        if (*c.stored) {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+            EXPECT_EQ(scalar("SELECT CAST(KWOTA AS VARCHAR(30)) FROM KP WHERE ID = '1/03/2026/KP'"),
+                      QString::fromLatin1(c.stored));
+            // Read back by the program, the voucher holds the same grosze.
+            CashRegisterReceipt voucher;
+            ASSERT_TRUE(voucher.load(QStringLiteral("1/03/2026/KP"), false));
+            EXPECT_EQ(formatFixed(voucher.getAmount(), 4).replace(u',', u'.'),
+                      QString::fromLatin1(c.stored));
+        } else {
+            ASSERT_EQ(messages.texts().size(), 1);
+            const QString told = messages.texts().constFirst();
+            EXPECT_TRUE(told.contains(QStringLiteral("Pole \"Klient wpłaca\"")))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("jest za duża"))) << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("999 999 999,99"))) << told.toStdString();
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("0"));
+            EXPECT_EQ(counter(), QStringLiteral("1"));
+        }
+    }
+}
+
+// After a refused "0,004" the box keeps showing what was typed, and "Zapisz" refuses it for the
+// same reason; an amount read on leaving the field is shown as the grosze that will be stored.
+TEST_F(KasaForm, TheBoxShowsWhatTheSaveReads)
+{
+    const struct
+    {
+        const char *typed;
+        const char *shown;  // the box after leaving it
+        const char *reason; // the refusal of leaving and of saving alike; empty: stored as shown
+    } cases[] = {
+        {"0,004", "0,004", "Kwota \"0,004\" jest mniejsza niż pół grosza"},
+        {"1 000 000 000", "1 000 000 000", "Kwota \"1 000 000 000\" jest za duża"},
+        {"12,345", "12,35", ""},
+        {"1.234,5", "1234,50", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        exec(QStringLiteral("DELETE FROM KP"));
+        auto form = open();
+        QApplication::setActiveWindow(form.get());
+        QLineEdit *paid = edit(*form, "edtWplata0");
+        paid->setFocus();
+        paid->selectAll();
+        QTest::keyClick(paid, Qt::Key_Delete);
+        QTest::keyClicks(paid, QString::fromUtf8(c.typed));
+        messages.clear();
+        QTest::keyClick(paid, Qt::Key_Tab);
+        EXPECT_EQ(paid->text(), QString::fromUtf8(c.shown));
+        auto *save = form->findChild<QPushButton *>(QStringLiteral("btnZapisz"));
+        if (*c.reason) {
+            ASSERT_EQ(messages.texts().size(), 1);
+            EXPECT_TRUE(messages.texts().constFirst().contains(QString::fromUtf8(c.reason)))
+                << messages.texts().constFirst().toStdString();
+            messages.clear();
+            QTest::mouseClick(save, Qt::LeftButton);
+            ASSERT_EQ(messages.texts().size(), 1);
+            EXPECT_TRUE(messages.texts().constFirst().contains(QString::fromUtf8(c.reason)))
+                << messages.texts().constFirst().toStdString();
+            EXPECT_EQ(paid->text(), QString::fromUtf8(c.shown));
+            EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("0"));
+        } else {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+            QTest::mouseClick(save, Qt::LeftButton);
+            EXPECT_EQ(scalar("SELECT CAST(CAST(KWOTA AS NUMERIC(18,2)) AS VARCHAR(30)) FROM KP"),
+                      QString::fromUtf8(c.shown).replace(u',', u'.'));
+        }
+    }
+}
+
+// A refusal of the database is told with message 65 and its cause in Polish, never in the
+// database's English text; an amount the database finds too large names the field.
+TEST_F(KasaForm, TheDatabasesRefusalIsToldInWordsWithItsField)
+{
+    exec(QStringLiteral("CREATE EXCEPTION E_INJECTED 'injected failure'"));
+    const struct
+    {
+        const char *name;
+        const char *trigger;
+        const char *cause;
+    } cases[] = {
+        {"an amount the database finds too large", "NEW.KWOTA = NEW.KWOTA * 10000000000000;",
+         "Pole \"Klient wpłaca\": kwota jest za duża, by baza danych mogła ją zapisać"},
+        {"a refusal the database names nothing about", "EXCEPTION E_INJECTED;",
+         "dzienniku programu"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(exec(QStringLiteral("CREATE OR ALTER TRIGGER T_KP_REFUSES FOR KP BEFORE INSERT "
+                                      "AS BEGIN %1 END")
+                           .arg(QString::fromLatin1(c.trigger))),
+                  QString());
+        auto form = open();
+        edit(*form, "edtWplata0")->setText(QStringLiteral("100 000"));
+        messages.clear();
+        form->btnZapiszClick();
+        ASSERT_EQ(messages.texts().size(), 1);
+        const QString told = messages.texts().constFirst();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Wystąpił błąd podczas zapisywania.")))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.cause))) << told.toStdString();
+        for (const char *english : {"arithmetic", "exception", "injected", "numeric", "Statement"})
+            EXPECT_FALSE(told.contains(QLatin1String(english), Qt::CaseInsensitive))
+                << told.toStdString();
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("0"));
     }
 }
 

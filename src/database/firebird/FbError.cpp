@@ -56,6 +56,27 @@ bool Error::isTransliterationError() const
     return hasGdsCode(isc_transliteration_failed);
 }
 
+bool Error::isNumericOverflow() const
+{
+    return hasGdsCode(isc_numeric_out_of_range) || hasGdsCode(isc_exception_integer_overflow)
+           || hasGdsCode(isc_exception_float_overflow)
+           || m_message.contains(QLatin1String("numeric value is out of range"))
+           || m_message.contains(QLatin1String("Integer overflow"));
+}
+
+bool Error::isStringTruncation() const
+{
+    return hasGdsCode(isc_string_truncation)
+           || m_message.contains(QLatin1String("string right truncation"));
+}
+
+bool Error::isConnectionLost() const
+{
+    return hasGdsCode(isc_network_error) || hasGdsCode(isc_net_read_err)
+           || hasGdsCode(isc_net_write_err) || hasGdsCode(isc_lost_db_connection)
+           || hasGdsCode(isc_conn_lost) || hasGdsCode(isc_att_shutdown) || hasGdsCode(isc_shutdown);
+}
+
 bool Error::isLockConflict() const
 {
     return hasGdsCode(isc_lock_conflict) || hasGdsCode(isc_update_conflict)

@@ -33,6 +33,14 @@ public:
     // The server could not convert a text into the column's character set: the value
     // holds a character that the database cannot store.
     bool isTransliterationError() const;
+    // A number did not fit its column or overflowed in a computation (an amount too large).
+    // The first line of Firebird's text ("arithmetic exception, numeric overflow, or string
+    // truncation") is the same for a text too long: only the codes tell them apart.
+    bool isNumericOverflow() const;
+    // A text longer than its column.
+    bool isStringTruncation() const;
+    // The connection to the database server was lost.
+    bool isConnectionLost() const;
     // Another transaction holds the row (update conflict or lock time-out).
     bool isLockConflict() const;
     // A unique or primary key already holds the value.

@@ -2,6 +2,7 @@
 #include "ui_TFormAccountingNote.h"
 
 #include <AccountingNote.h>
+#include <AmountInput.h>
 #include <Converter.h>
 #include <DataAccess.h>
 #include <Dataset.h>
@@ -35,7 +36,7 @@ std::optional<double> amountOfText(const QString &text)
     t.replace(u',', u'.');
     bool ok = false;
     const double value = t.toDouble(&ok);
-    if (!ok || std::abs(value) >= 1e14)
+    if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -195,10 +196,17 @@ std::unique_ptr<AccountingNote> TFormAccountingNote::buildNote()
     const std::optional<double> charged = amountOfText(m_ui->edtCharged->text());
     if (!credited || !charged) {
         showMessageBox(mtWarning,
-                       QStringLiteral("Kwota \"%1\" nie jest liczbą (najwyżej 14 cyfr przed "
-                                      "przecinkiem).")
-                           .arg(!credited ? m_ui->edtCredited->text()
-                                          : m_ui->edtCharged->text()));
+                       QStringLiteral("Kwota \"%1\" nie jest liczbą.")
+                           .arg(!credited ? m_ui->edtCredited->text() : m_ui->edtCharged->text()));
+        return nullptr;
+    }
+    // Only an amount a double carries to the grosz is stored.
+    if (!isStorableAmount(*credited) || !isStorableAmount(*charged)) {
+        showMessageBox(
+            mtWarning,
+            !isStorableAmount(*credited)
+                ? amountTooLargeText(QStringLiteral("Uznaje"), m_ui->edtCredited->text())
+                : amountTooLargeText(QStringLiteral("Obciąża"), m_ui->edtCharged->text()));
         return nullptr;
     }
     const QString number = m_ui->edtNumber->text().trimmed();

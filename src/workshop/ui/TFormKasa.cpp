@@ -39,6 +39,7 @@ TFormKasa::TFormKasa(QWidget *owner, int documentKind, Vendor *vendor, Purchaser
     connect(m_ui->PageControl1, &QTabWidget::currentChanged, this,
             &TFormKasa::PageControl1Change);
     connect(m_ui->edtWplata0, &TEditTav::OnExit, this, &TFormKasa::edtWplata0Exit);
+    connect(m_ui->edtWplata1, &TEditTav::OnExit, this, [this] { settlePayment(1); });
     const TEditTav *payments[2] = {m_ui->edtWplata0, m_ui->edtWplata1};
     for (int i = 0; i < 2; ++i) {
         connect(payments[i], &QLineEdit::textEdited, this, [this, i](const QString &text) {
@@ -126,6 +127,22 @@ QString TFormKasa::paymentText(const TEditTav *edit) const
     return m_paymentTyped[i] ? m_typedPayment[i] : edit->text();
 }
 
+void TFormKasa::settlePayment(int index)
+{
+    if (!m_paymentTyped[index])
+        return;
+    TEditTav *edit = index == 0 ? m_ui->edtWplata0 : m_ui->edtWplata1;
+    const QString typed = m_typedPayment[index];
+    qint64 grosze = 0;
+    QString reason;
+    if (typed.trimmed().isEmpty() || (readAmountInGrosze(typed, &grosze, &reason) && grosze >= 0)) {
+        edit->setText(formatFixed(double(grosze) / 100.0, 2));
+        m_paymentTyped[index] = false;
+        return;
+    }
+    edit->setText(typed);
+}
+
 bool TFormKasa::recalculate()
 {
     double due = 0;
@@ -140,6 +157,7 @@ bool TFormKasa::recalculate()
 
 void TFormKasa::edtWplata0Exit()
 {
+    settlePayment(0);
     recalculate();
 }
 

@@ -49,12 +49,16 @@ protected:
 
 private:
     // The amount typed in the field in whole grosze (a third decimal rounds half up), or
-    // nothing (message given) when it is no number, negative, over 14 digits before the
-    // comma or under half a grosz; an empty field is 0.
+    // nothing (message given) when it is no number, negative, too large to be stored or under
+    // half a grosz; an empty field is 0.
     bool readAmount(const QString &text, const QString &label, double &amount);
     // What the user typed into the amount field: leaving it rewrites the text as an amount
     // and would drop letters unseen, so the typed text is read instead while it stands.
     QString paymentText(const TEditTav *edit) const;
+    // Once the amount field is left, it shows what a save will read: a typed amount that is
+    // read, as its whole grosze; one that is refused, as typed (leaving the field wrote it as
+    // an amount, "0,004" as "0,00"), so that the save refuses it for the same reason.
+    void settlePayment(int index);
     bool recalculate();
     // Saves the voucher of the first tab and then, for a mode of 0 or more, outputs it; the
     // form then ends. False when nothing was stored (the form stays open).
