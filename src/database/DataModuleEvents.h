@@ -14,7 +14,8 @@ public:
     virtual void setPaidBox(bool ticked) = 0;
     // Documents tab: the amount still to pay of the current invoice.
     virtual void showRemainingAfterKp(double amount, const QString &currency) = 0;
-    // Purchase documents: the five archive buttons, shown for the program's own RR invoices.
+    // Purchase documents: whether the current purchase document has the output buttons (only
+    // the program's own RR invoices have); the purchase page alone follows it.
     virtual void setArchiveButtonsVisible(bool visible) = 0;
     // The grid of a list was attached again to its data source and should repaint.
     virtual void repaintListGrid(int tableIndex) = 0;

@@ -961,12 +961,10 @@ void TFormMain::showRemainingAfterKp(double amount, const QString &currency)
 
 void TFormMain::setArchiveButtonsVisible(bool visible)
 {
-    // The purchase page's output buttons come with the documents list; whichever of them
-    // the window has follows the current document.
-    for (const char *name : {"btnShowArchiveDocument", "btnPrintArchiveDocument",
-                             "btnPDFArchiveDocument", "btnEmailArchiveDocument", "btnCorrectionRR"})
-        if (auto *button = findChild<QWidget *>(QString::fromLatin1(name)))
-            button->setVisible(visible);
+    // The output buttons are shared by every page: the purchase list reports its current row
+    // even while another page is shown, and that page keeps its own buttons.
+    m_purchaseRowOutputable = visible;
+    applyArchiveOutputVisibility(m_ui->ZakladkiArchiwum->currentIndex());
 }
 
 void TFormMain::repaintListGrid(int)

@@ -655,6 +655,8 @@ private:
     bool refreshArchiveList();
     void selectArchiveRow(int row);
     void applyArchivePageVisibility(int page);
+    // The output buttons (and the purchase page's correction) of the shown page.
+    void applyArchiveOutputVisibility(int page);
     void buildSideDocumentButtons(QWidget *panel, QBoxLayout *layout);
     void applySideDocumentButtonVisibility(int page);
     QString placeOfIssueText() const;
@@ -744,6 +746,9 @@ private:
     int m_activeArchiveList = 13;
     QString m_activeArchiveKeyColumn = QStringLiteral("NR_FAKTURY");
     std::function<void(int)> m_activeArchiveDelete;
+    // The current purchase document can be output (an RR invoice the program issued); only
+    // the purchase page's buttons follow it.
+    bool m_purchaseRowOutputable = true;
     QList<ArchiveListModel *> m_archiveModels;
     // Set while the panel is filled by code, so its change handlers do not refresh.
     bool m_archiveLoading = false;

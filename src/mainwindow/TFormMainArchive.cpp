@@ -102,6 +102,7 @@ const ArchivePage kArchivePages[] = {
 constexpr int kArchivePageCount = int(std::size(kArchivePages));
 constexpr int kNotesPage = 9;
 constexpr int kKpPage = 10;
+constexpr int kPurchasePage = 4;
 
 // What a page shows besides its grid.
 struct PageExtras
@@ -846,6 +847,19 @@ void TFormMain::applyArchivePageVisibility(int page)
     for (const char *name : {"cbMergePDFs", "btnMergeInfo"})
         show(name, documents);
     applySideDocumentButtonVisibility(page);
+    applyArchiveOutputVisibility(page);
+}
+
+void TFormMain::applyArchiveOutputVisibility(int page)
+{
+    // Every page outputs its documents; on the purchase page only the RR invoices the program
+    // issued have a printout, so there the buttons follow the current row.
+    const bool visible = page != kPurchasePage || m_purchaseRowOutputable;
+    for (const char *name : {"btnShowArchiveDocument", "btnPrintArchiveDocument",
+                             "btnPDFArchiveDocument", "btnEmailArchiveDocument"})
+        if (auto *button = findChild<QWidget *>(QString::fromLatin1(name)))
+            button->setVisible(visible);
+    applyArchiveCorrectionVisibility(page);
 }
 
 namespace {

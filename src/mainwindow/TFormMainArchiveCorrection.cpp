@@ -84,7 +84,8 @@ void TFormMain::setupArchiveCorrections()
 void TFormMain::applyArchiveCorrectionVisibility(int page)
 {
     if (auto *button = findChild<QWidget *>(QStringLiteral("btnFakturaKorygujaca")))
-        button->setVisible(offersCorrection(page));
+        // On the purchase page only the RR invoices the program issued are corrected here.
+        button->setVisible(offersCorrection(page) && (page != 4 || m_purchaseRowOutputable));
 }
 
 void TFormMain::btnFakturaKorygujacaClick()

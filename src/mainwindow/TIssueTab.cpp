@@ -29,6 +29,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -309,7 +310,11 @@ void TIssueTab::connectHandlers()
     ui->itemsPanel->installEventFilter(this);
 
     // Kind and variants.
-    connect(ui->cbbDocumentType, &TavComboBox::OnExit, this, &TIssueTab::cbbDocumentTypeExit);
+    connect(ui->cbbDocumentType, &TavComboBox::OnExit, this, [this] {
+        // The user's choice of a kind brings the kind's payment form and term.
+        const QScopedValueRollback bringsPayment(m_kindBringsPayment, true);
+        cbbDocumentTypeExit();
+    });
     connect(ui->cbbInvoiceType, &TavComboBox::OnExit, this, &TIssueTab::cbbInvoiceTypeExit);
     connect(ui->cbbInvoiceAdvanceType, &TavComboBox::OnExit, this,
             &TIssueTab::cbbInvoiceAdvanceTypeChange);
@@ -479,6 +484,13 @@ void TIssueTab::btnNewClick()
 {
     if (!databaseReady())
         return;
+    // The first new document comes right after the start: what the tab shows then is the
+    // payment form and term the program started with.
+    if (!m_startPaymentKnown) {
+        m_startPaymentForm = m_ui->cbbSetPaymentForm->currentText();
+        m_startPaymentTerm = m_ui->cbbSetPaymentDate->currentText();
+        m_startPaymentKnown = true;
+    }
     m_splitPaymentChangedByUser = false;
     if (m_advanceTypeSwitched) {
         m_advanceTypeSwitched = false;
@@ -520,8 +532,15 @@ void TIssueTab::btnNewClick()
     m_loadedWzNumbers.clear();
     m_ui->cbbSetAdvanceType->setCurrentIndex(0);
     m_ui->chkDuplicate->setChecked(false);
-    reapplyDocumentOptions();
-    resetIssueParties();
+    {
+        // The new document starts with its kind's payment form and term, not with what the
+        // last one was given; an issuer's default kind brings its own, and a default
+        // customer's own form and term are put over them.
+        const QScopedValueRollback bringsPayment(m_kindBringsPayment, true);
+        reapplyDocumentOptions();
+        applyKindPaymentDefaults();
+        resetIssueParties();
+    }
     adaptToDocumentType();
 }
 

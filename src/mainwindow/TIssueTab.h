@@ -419,6 +419,8 @@ private:
     // A box set by the loading runs its click handler when its state changes.
     void setTicked(QCheckBox *box, bool ticked, void (TIssueTab::*handler)());
     void selectKindEntry(int code);
+    // Puts the payment form and term a new document of the listed kind starts with.
+    void applyKindPaymentDefaults();
     void selectSubtypeEntry(int subtype, bool advance);
     // A stored term "dzisiaj" of an earlier issue date becomes "Wybierz datę".
     void applyPaymentTermRule(const QDate &issueDate);
@@ -488,8 +490,18 @@ private:
     int m_loadedCommentImageId = 0;
     bool m_suppressRateRefresh = false;
     SavedIssueTabState m_savedState;
-    // The kind code before the last kind choice, for its notice.
-    int m_lastTypeCode = 0;
+    // The kind the list named at the last kind choice (-1 before the first), for its notice:
+    // the same entry chosen again is no new choice, whatever code the RR rule or the KSeF
+    // pattern made of it meanwhile.
+    int m_lastChosenKind = -1;
+    // Set while the user chooses a kind in the list and while a new document starts: a kind
+    // then brings its payment form and term.
+    bool m_kindBringsPayment = false;
+    // The payment form and term the tab started with (the remembered ones), which a new
+    // document of a kind without its own starts from.
+    QString m_startPaymentForm;
+    QString m_startPaymentTerm;
+    bool m_startPaymentKnown = false;
     // The kind whose notice waits (0: none), and the pause after which it shows.
     int m_pendingKindNotice = 0;
     bool m_kindNoticesHeld = false;

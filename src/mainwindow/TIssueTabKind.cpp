@@ -136,6 +136,7 @@ void TIssueTab::scheduleKindNotice(int code)
         return;
     if (!m_kindNoticeTimer) {
         m_kindNoticeTimer = new QTimer(this);
+        m_kindNoticeTimer->setObjectName(QStringLiteral("tmrKindNotice"));
         m_kindNoticeTimer->setSingleShot(true);
         m_kindNoticeTimer->setInterval(kKindNoticeDelayMs);
         connect(m_kindNoticeTimer, &QTimer::timeout, this, &TIssueTab::showPendingKindNotice);
@@ -171,12 +172,15 @@ void TIssueTab::releaseKindNotices()
 void TIssueTab::cbbDocumentTypeExit()
 {
     DocumentTypes &t = types();
-    const int old = t.type;
-    t.type = DocumentTypes::typeFromName(m_ui->cbbDocumentType->currentText());
+    const int chosen = DocumentTypes::typeFromName(m_ui->cbbDocumentType->currentText());
+    const bool kindChanged = chosen != std::exchange(m_lastChosenKind, chosen);
+    t.type = chosen;
     if (m_pipeline)
         m_pipeline->applyRrKindRule();
-    if (isIssueTabShown() && t.type != old)
+    if (isIssueTabShown() && kindChanged)
         scheduleKindNotice(t.type);
+    if (kindChanged && m_kindBringsPayment && !isStoredDocument())
+        applyKindPaymentDefaults();
     m_ui->itemsPanel->setPreviousAdvancesTotal(0);
     if ((t.type == 6 || t.type == 34) && t.correctionKind == 0 && isIssueTabShown())
         chooseEarlierAdvances();
@@ -190,7 +194,30 @@ void TIssueTab::cbbDocumentTypeExit()
     if (isIssueTabShown())
         confirmItemRow();
     updatePaidInAndKsefPattern();
-    m_lastTypeCode = t.type;
+}
+
+void TIssueTab::applyKindPaymentDefaults()
+{
+    if (!m_startPaymentKnown)
+        return;
+    // A transfer invoice is paid by transfer and a receipt in cash (whose rule makes the term
+    // "today"); every other kind starts from what the tab started with.
+    const int kind = DocumentTypes::typeFromName(m_ui->cbbDocumentType->currentText());
+    QString form = m_startPaymentForm;
+    if (kind == 10)
+        form = QStringLiteral("przelewem");
+    else if (kind == 7)
+        form = QStringLiteral("gotówką");
+    // The form may be a typed text no list entry holds; the term is one of its list.
+    if (const int entry = m_ui->cbbSetPaymentForm->findText(form, Qt::MatchExactly); entry >= 0)
+        m_ui->cbbSetPaymentForm->setCurrentIndex(entry);
+    m_ui->cbbSetPaymentForm->setShownText(form);
+    if (const int entry = m_ui->cbbSetPaymentDate->findText(m_startPaymentTerm, Qt::MatchExactly);
+        entry >= 0)
+        m_ui->cbbSetPaymentDate->setCurrentIndex(entry);
+    if (kind == 7)
+        cbbSetPaymentFormExit();
+    cbbSetPaymentDateExit();
 }
 
 void TIssueTab::cbbInvoiceTypeExit()

@@ -69,6 +69,8 @@ void TIssueTab::selectKindEntry(int code)
 {
     selectEntry(m_ui->cbbDocumentType, DocumentTypes::typeName(code));
     types().type = code;
+    // The list shows the loaded document's kind: no kind the user chose anew.
+    m_lastChosenKind = DocumentTypes::typeFromName(m_ui->cbbDocumentType->currentText());
 }
 
 void TIssueTab::selectSubtypeEntry(int subtype, bool advance)

@@ -261,6 +261,12 @@ void TIssueTab::changeWystawNabywca(bool force)
             p.showsComments() ? p.getRemarks() : textTableField(QStringLiteral("uwagi")));
         combo->setToolTip(p.getNameAndAddress());
         if (m_chosenAdvanceNumber.isEmpty()) {
+            // The customer's own kind first: a kind chosen with a new document brings its
+            // payment form and term, and the customer's own are put over them.
+            const QString kind = p.getDocumentKind();
+            if (!kind.isEmpty() && !isStoredDocument()
+                && m_ui->cbbDocumentType->findText(kind, Qt::MatchExactly) >= 0)
+                selectDocumentType(kind);
             if (!p.getPaymentForm().isEmpty()) {
                 selectExact(m_ui->cbbSetPaymentForm, p.getPaymentForm());
                 m_ui->cbbSetPaymentForm->setCurrentText(p.getPaymentForm());
@@ -276,10 +282,6 @@ void TIssueTab::changeWystawNabywca(bool force)
                 selectExact(m_ui->cbbCurrency, p.getCurrency().toUpper());
                 cbbCurrencyExit();
             }
-            const QString kind = p.getDocumentKind();
-            if (!kind.isEmpty() && !isStoredDocument()
-                && m_ui->cbbDocumentType->findText(kind, Qt::MatchExactly) >= 0)
-                selectDocumentType(kind);
         }
         if (m_ui->chkRecipient->isVisibleTo(this) && m_ui->chkRecipient->isEnabled()) {
             m_ui->cbbSetRecipient->setShownText(p.getReceiver());

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QColor>
@@ -99,6 +100,9 @@ TEST(ListCombo, LeavingMendsTheTextToAnItem)
         {"firma", true, "Firma", false},
         {"Sklep", true, "Firma", true},
         {"cokolwiek", false, "", false},
+        // Nothing typed chooses nothing: no warning, no first item.
+        {"", true, "", false},
+        {"  ", true, "", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -150,6 +154,56 @@ TEST(ListCombo, OpeningTheListOfAnEmptyBoxIsNotLeavingIt)
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(combo->currentIndex(), -1);
     combo->hidePopup();
+}
+
+// The list of an empty box opened and closed with Escape, then a click elsewhere: nothing is
+// chosen and nothing is said, in a box the user can type into and in a choose-only one. The
+// box is still a pick list afterwards: a choice from its list holds.
+TEST(ListCombo, AListClosedWithEscapeLeavesTheBoxEmptyAndQuiet)
+{
+    for (const bool editable : {false, true}) {
+        SCOPED_TRACE(editable ? "editable" : "choose-only");
+        MessageRecorder messages;
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *combo = new TListComboBoxTav(&dialog);
+        combo->setEditable(editable);
+        auto *other = new TEditTav(&dialog);
+        layout->addWidget(combo);
+        layout->addWidget(other);
+        combo->addItems({QStringLiteral("URZĄD SKARBOWY W BOLESŁAWCU"), QStringLiteral("Drugi")});
+        combo->setCurrentIndex(-1);
+        int exits = 0;
+        QObject::connect(combo, &TavComboBox::OnExit, [&] { ++exits; });
+        ASSERT_TRUE(showActive(&dialog));
+
+        QTest::mouseClick(combo, Qt::LeftButton, {},
+                          QPoint(combo->width() - 8, combo->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }, 5000));
+        QTest::keyClick(combo->view(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->view()->isVisible(); }, 5000));
+        EXPECT_TRUE(dialog.isVisible()) << "Escape closed the list, not the window";
+        QTest::mouseClick(other, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }, 5000));
+
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_EQ(combo->currentIndex(), -1);
+        EXPECT_EQ(combo->currentText(), QString());
+        EXPECT_EQ(exits, 1) << "leaving the box is one leave";
+
+        // Picked from the list with the keys, the item holds when the box is left.
+        QTest::mouseClick(combo, Qt::LeftButton, {},
+                          QPoint(combo->width() - 8, combo->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }, 5000));
+        combo->view()->setCurrentIndex(combo->view()->model()->index(0, 0));
+        QTest::keyClick(combo->view(), Qt::Key_Down);
+        QTest::keyClick(combo->view(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->view()->isVisible(); }, 5000));
+        QTest::mouseClick(other, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }, 5000));
+        EXPECT_EQ(combo->currentText(), QStringLiteral("Drugi"));
+        EXPECT_TRUE(messages.shown.empty());
+    }
 }
 
 namespace {

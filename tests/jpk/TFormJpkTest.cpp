@@ -9,8 +9,10 @@
 #include <Vendor.h>
 #include <XsdValidator.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -194,6 +196,80 @@ TEST_F(TFormJpkTest, TheTaxOfficeIsAskedForTheFirstTimeAndRemembered)
     open();
     EXPECT_EQ(child<QComboBox>("cbbTaxOffices")->currentText(),
               QStringLiteral("PIERWSZY MAZOWIECKI URZĄD SKARBOWY W WARSZAWIE"));
+}
+
+// A user who has not chosen an office yet opens the office list, closes it with Escape and
+// clicks into "Kod urzędu": no office is chosen and nothing is said; the empty box says how to
+// find one, no file is written until one is chosen, and a few digits of a code only narrow
+// the list. Part of a name typed into the box lists the offices that hold it.
+TEST_F(TFormJpkTest, AnOfficeListClosedWithEscapeChoosesNoOffice)
+{
+    ini->removeValue(QStringLiteral("JPK"), QStringLiteral("cbbTaxOffices"));
+    open();
+    addInvoice();
+    choose("cbbStructure", kFa);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto *offices = child<QComboBox>("cbbTaxOffices");
+    auto *code = child<QLineEdit>("edtTaxOfficeCode");
+    ASSERT_TRUE(offices->isVisible() && offices->isEnabled());
+    ASSERT_TRUE(code->isVisible() && code->isEnabled());
+    const QString hint = QStringLiteral("Wpisz część nazwy urzędu albo jego kod w polu "
+                                        "\u201EKod urzędu\u201D");
+    ASSERT_NE(offices->lineEdit(), nullptr);
+    EXPECT_EQ(offices->lineEdit()->placeholderText(), hint);
+    EXPECT_EQ(offices->currentText(), QString());
+
+    // The arrow opens the list; Escape closes it, not the window.
+    QTest::mouseClick(offices, Qt::LeftButton, {},
+                      QPoint(offices->width() - 8, offices->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offices->view()->isVisible(); }, 5000));
+    QTest::keyClick(offices->view(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offices->view()->isVisible(); }, 5000));
+    ASSERT_TRUE(form->isVisible());
+    QTest::mouseClick(code, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return code->hasFocus(); }, 5000));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(offices->currentText(), QString());
+    EXPECT_EQ(code->text(), QString());
+
+    saveAs = folder.filePath(QStringLiteral("bez_urzedu.xml"));
+    const QStringList askForOffice{QStringLiteral(
+        "Wybierz urząd skarbowy, do którego składasz plik JPK. Program zapamięta go na "
+        "następne razy.")};
+    generate();
+    EXPECT_EQ(messages.texts(), askForOffice);
+    EXPECT_FALSE(QFileInfo::exists(saveAs));
+
+    // Two digits narrow the list to the offices of their codes; none of them is chosen.
+    const int allOffices = offices->count();
+    QTest::keyClicks(code, QStringLiteral("02"));
+    EXPECT_GT(offices->count(), 1);
+    EXPECT_LT(offices->count(), allOffices);
+    EXPECT_GE(offices->findText(QStringLiteral("URZĄD SKARBOWY W BOLESŁAWCU")), 0);
+    EXPECT_EQ(offices->currentText(), QString());
+    generate();
+    EXPECT_EQ(messages.texts(), askForOffice);
+    EXPECT_FALSE(QFileInfo::exists(saveAs));
+    code->clear();
+
+    // Part of a name lists the offices whose name holds it; the one picked is chosen.
+    offices->setFocus();
+    QTest::keyClicks(offices, QStringLiteral("boles"));
+    QAbstractItemView *matches = offices->completer()->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return matches->isVisible(); }, 5000));
+    ASSERT_EQ(matches->model()->rowCount(), 1);
+    EXPECT_EQ(matches->model()->index(0, 0).data().toString(),
+              QStringLiteral("URZĄD SKARBOWY W BOLESŁAWCU"));
+    QTest::mouseClick(matches->viewport(), Qt::LeftButton, {},
+                      matches->visualRect(matches->model()->index(0, 0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return code->text() == QStringLiteral("0202"); }, 5000))
+        << code->text().toStdString();
+    EXPECT_EQ(offices->currentText(), QStringLiteral("URZĄD SKARBOWY W BOLESŁAWCU"));
+    generate();
+    EXPECT_EQ(messages.texts(), QStringList{savedText(saveAs)});
+    EXPECT_EQ(texts(readXml(saveAs), QStringLiteral("KodUrzedu")), QStringList{"0202"});
 }
 
 TEST_F(TFormJpkTest, JpkFaOfAMonthIsSavedValidWhereTheUserChooses)

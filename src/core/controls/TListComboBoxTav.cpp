@@ -12,7 +12,9 @@ void TListComboBoxTav::DoExit()
         setCurrentIndex(-1);
         if (isEditable())
             setEditText(QString());
-        if (index == -1 && count() > 0) {
+        // Nothing typed is no wrong identifier: the user passed through the box (or opened
+        // its list and closed it) without choosing, and the first item is nobody's choice.
+        if (index == -1 && count() > 0 && !text.trimmed().isEmpty()) {
             showInvalidIdentWarning();
             setCurrentIndex(0);
             focusIfPossible(this);

@@ -24,9 +24,11 @@
 #include <Weakmethods.h>
 
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
 
@@ -124,6 +126,19 @@ TFormJpk::TFormJpk(QWidget *owner, ILogging *logger, IIniFile *ini, IPostCodes *
     m_ui->edtTaxOfficeCode->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), this));
     m_ui->lblLinkMf->installEventFilter(this);
+    // The office list is long: typing part of a name lists the offices whose name holds it,
+    // as the code box beside lists those whose code begins with the typed digits. The empty
+    // box says so.
+    const QString officeHint
+        = QStringLiteral("Wpisz część nazwy urzędu albo jego kod w polu \u201EKod urzędu\u201D");
+    m_ui->cbbTaxOffices->setEditable(true);
+    m_ui->cbbTaxOffices->lineEdit()->setPlaceholderText(officeHint);
+    m_ui->cbbTaxOffices->setToolTip(officeHint);
+    if (QCompleter *completer = m_ui->cbbTaxOffices->completer()) {
+        completer->setFilterMode(Qt::MatchContains);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        completer->setCompletionMode(QCompleter::PopupCompletion);
+    }
 
     connect(m_ui->cbbStructure, &QComboBox::currentIndexChanged, this,
             &TFormJpk::cbbStructureChange);
@@ -321,16 +336,29 @@ void TFormJpk::btnVendorEditClick()
         m_ui->cbbVendor->setCurrentIndex(index);
 }
 
+QString TFormJpk::chosenOffice() const
+{
+    const QString text = m_ui->cbbTaxOffices->currentText();
+    if (text.trimmed().isEmpty())
+        return QString();
+    const int index = m_ui->cbbTaxOffices->findText(text, Qt::MatchFixedString);
+    return index < 0 ? QString() : m_ui->cbbTaxOffices->itemText(index);
+}
+
 void TFormJpk::cbbTaxOfficesChange()
 {
     if (!m_taxOffices)
         return;
-    if (m_ui->cbbTaxOffices->currentIndex() < 0) {
+    if (m_ui->cbbTaxOffices->currentText().trimmed().isEmpty()) {
         const QSignalBlocker blocker(m_ui->edtTaxOfficeCode);
         m_ui->edtTaxOfficeCode->clear();
         return;
     }
-    m_ui->edtTaxOfficeCode->setText(m_taxOffices->findCodeByName(m_ui->cbbTaxOffices->currentText()));
+    // Part of a name being typed: the list shows the offices that hold it, none is chosen yet.
+    const QString office = chosenOffice();
+    if (office.isEmpty())
+        return;
+    m_ui->edtTaxOfficeCode->setText(m_taxOffices->findCodeByName(office));
     m_taxOffices->fillComboBox(m_ui->cbbTaxOffices, QString());
 }
 
@@ -339,14 +367,19 @@ void TFormJpk::edtTaxOfficeCodeChange()
     if (!m_taxOffices)
         return;
     const QString filter = m_ui->edtTaxOfficeCode->text();
-    const bool noneChosen = m_ui->cbbTaxOffices->currentIndex() < 0;
+    const QString chosen = chosenOffice();
     m_taxOffices->fillComboBox(m_ui->cbbTaxOffices, filter);
-    // Without a code typed, no office is chosen for the user.
-    if (filter.isEmpty() && noneChosen)
-        m_ui->cbbTaxOffices->setCurrentIndex(-1);
-    // No office's code begins with the typed digits: neither list nor choice remains.
-    if (!filter.isEmpty() && m_ui->cbbTaxOffices->count() == 0)
-        m_ui->cbbTaxOffices->setCurrentIndex(-1);
+    // The office is the user's choice: it stays while the typed digits still list it, and a
+    // whole code names its office; a few digits only narrow the list (its first office is
+    // nobody's choice), and digits no code begins with leave neither list nor choice.
+    QComboBox *offices = m_ui->cbbTaxOffices;
+    const int kept = chosen.isEmpty() ? -1 : offices->findText(chosen, Qt::MatchFixedString);
+    if (kept >= 0)
+        offices->setCurrentIndex(kept);
+    else if (filter.size() == 4 && offices->count() == 1)
+        offices->setCurrentIndex(0);
+    else
+        offices->setCurrentIndex(-1);
 }
 
 void TFormJpk::lblLinkMfClick()
@@ -386,7 +419,10 @@ void TFormJpk::btnGenerateClick()
                      + QStringLiteral(".xml");
     // 5.
     const bool bfk = m_ui->chkBfkForOff->isChecked();
-    if (m_ui->cbbTaxOffices->currentText().isEmpty() && m_ui->edtTaxOfficeCode->text().isEmpty()) {
+    // No office chosen: the file waits for one, whether the code box is empty or holds digits
+    // that only narrow the list.
+    if (chosenOffice().isEmpty()
+        && (m_ui->edtTaxOfficeCode->text().isEmpty() || m_ui->cbbTaxOffices->count() > 0)) {
         showMessageBox(mtInformation,
                        QStringLiteral("Wybierz urząd skarbowy, do którego składasz plik JPK. "
                                       "Program zapamięta go na następne razy."));
@@ -395,7 +431,7 @@ void TFormJpk::btnGenerateClick()
         return;
     }
     // A code that names no office would be refused by the tax authority.
-    const QString officeCode = m_taxOffices->findCodeByName(m_ui->cbbTaxOffices->currentText());
+    const QString officeCode = m_taxOffices->findCodeByName(chosenOffice());
     if (!isKnownTaxOfficeCode(officeCode)) {
         showMessageBox(mtInformation,
                        QStringLiteral("Wybierz urząd skarbowy z listy: kod urzędu \"%1\" nie "

@@ -60,6 +60,8 @@ private:
     void clampDate(QDateEdit *picker);
     void updateBfkVisibility();
     int structure() const;
+    // The office the box names (its own spelling), or an empty text while it names none.
+    QString chosenOffice() const;
     // Steps of the declaration: fill, editor, write; false (the user told why) to stop.
     bool generateDeclaration(IJpkDocument &writer, const QString &sellerIdent,
                              const QDateTime &from);
