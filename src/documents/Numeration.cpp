@@ -381,6 +381,53 @@ QString Numeration::formatNumber(const DocumentTypes &kind, const QDate &date,
     return leftText(formatNumberUncut(kind, date, customerIdent), NumberColumnWidth);
 }
 
+QStringList Numeration::widestNumbers(const QList<DocumentTypes> &kinds, int year,
+                                      const QString &customerIdent) const
+{
+    QStringList samples;
+    Numeration wide(*this);
+    const QString format = m_format.isEmpty() ? QString::fromLatin1(DefaultFormat) : m_format;
+    wide.m_format = format;
+    for (const DocumentTypes &kind : kinds) {
+        const int counter = counterOfKind(kind);
+        wide.m_counters[size_t(counter)] = std::max(m_counters[size_t(counter)], SampleCounter);
+        for (int month = 1; month <= 12; ++month) {
+            const QDate date(year, month, 28);
+            // A goods-issue note is counted from the stored notes of its customer, not by a
+            // counter of the scheme.
+            samples << (kind.type == 16
+                            ? leftText(formatNumberPattern(SampleCounter, date, format)
+                                           + QLatin1Char('/') + customerIdent,
+                                       NumberColumnWidth)
+                            : wide.formatNumber(kind, date, customerIdent));
+        }
+    }
+    return samples;
+}
+
+QStringList Numeration::widestStoredNumbers(const QList<DocumentTypes> &kinds, int year,
+                                            const QString &customerIdent)
+{
+    QList<Numeration> schemes;
+    if (DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
+            58, QStringLiteral("SELECT * FROM NUMERACJE"), false)) {
+        for (cursor->first(); !cursor->eof(); cursor->next()) {
+            Numeration scheme(QString(), cursor->getString(QStringLiteral("FORMAT")).trimmed(),
+                              QString());
+            for (int i = 0; i < CounterCount; ++i)
+                scheme.m_counters[size_t(i)] = std::max(1, cursor->getInt(counterColumn(i), false));
+            scheme.m_commonEu = cursor->getInt(QStringLiteral("WSP_UNIJNE_PODST"), false) > 0;
+            schemes << scheme;
+        }
+    }
+    if (schemes.isEmpty())
+        schemes << Numeration();
+    QStringList samples;
+    for (const Numeration &scheme : std::as_const(schemes))
+        samples << scheme.widestNumbers(kinds, year, customerIdent);
+    return samples;
+}
+
 QString Numeration::periodNumbersSql(const DocumentTypes &kind, int month, int year,
                                      const QString &issuerIdent, QVariantMap &params) const
 {

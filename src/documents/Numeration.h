@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <array>
@@ -100,6 +101,19 @@ public:
     // vouchers: every issuer's, their numbers being the key of one table).
     QString periodNumbersSql(const DocumentTypes &kind, int month, int year,
                              const QString &issuerIdent, QVariantMap &params) const;
+    // Texts as wide as this scheme's numbers of the kinds get in the year: the kind's number,
+    // ending included, dated in each month (a day of two digits), at the kind's counter or
+    // at SampleCounter when that is lower; a goods-issue note's number ends with the customer
+    // identifier given. Each is cut to the 25 characters of the number columns.
+    QStringList widestNumbers(const QList<DocumentTypes> &kinds, int year,
+                              const QString &customerIdent) const;
+    // The same for every stored scheme (the default format when none is stored or they
+    // cannot be read).
+    static QStringList widestStoredNumbers(const QList<DocumentTypes> &kinds, int year,
+                                           const QString &customerIdent);
+    // The lowest counter the samples are made with: three digits hold a month's documents
+    // of a workshop; a scheme counting beyond it is measured at its own counter.
+    static constexpr int SampleCounter = 999;
     // The counter read back out of a stored number at the position of "#N" in the format.
     static int parseCounter(const QString &number, const QString &format);
     bool isCurrentPeriod(const QDate &date) const;

@@ -155,14 +155,16 @@ const ArchiveColumnTitle kInvoiceAdvance[] = {
     {"POZOSTALO", "Pozostało"},
 };
 
+// An advance invoice of the older kind keeps the totals of the whole order it is paid on; the
+// advance itself is the amount paid.
 const ArchiveColumnTitle kZaliczkowe[] = {
     {"NR_FAKTURY", "Numer"},
     {"ID_SPRZEDAWCY", "Sprzedawca"},
     {"ID_KONTRAHENTA", "Nabywca"},
     {"RODZAJ", "Rodzaj"},
-    {"NETTO", "Netto"},
-    {"WARTOSCVAT", "VAT"},
-    {"BRUTTO", "Brutto"},
+    {"NETTO", "Netto zamówienia"},
+    {"WARTOSCVAT", "VAT zamówienia"},
+    {"BRUTTO", "Brutto zamówienia"},
     {"DATA_WYST", "Data wystawienia"},
     {"DATA_PL", "Termin płatności"},
     {"ZAPLACONA", "Zapłacona"},

@@ -110,6 +110,13 @@ QVariant ArchiveListModel::shownValue(const QModelIndex &index) const
             return QString();
         return flag.toInt() == 0 ? QStringLiteral("tak") : QStringLiteral("nie");
     }
+    // A final advance invoice is marked 1, unlike the paid mark.
+    if (field == QLatin1String("KONCOWA")) {
+        const QVariant flag = optionalValue(row, field);
+        if (flag.isNull())
+            return QString();
+        return flag.toInt() > 0 ? QStringLiteral("tak") : QStringLiteral("nie");
+    }
     if (field == QLatin1String("POZOSTALO")) {
         const QVariant left = optionalValue(row, field);
         if (left.isNull())

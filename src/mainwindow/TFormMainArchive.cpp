@@ -29,6 +29,7 @@
 #include <MainDocument.h>
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
+#include <Numeration.h>
 #include <Purchaser.h>
 #include <QrCodePayment.h>
 #include <QuestionCatalogue.h>
@@ -138,8 +139,6 @@ const char *const kPeriods[] = {"Inne",
                                 "Wszystkie"};
 constexpr int kDefaultPeriod = 5;
 
-// A number as long as the numbering schemes make them: day, month, year, issuer and kind.
-const QString kLongestDocumentNumber = QStringLiteral("01/12/2026/MF/PAR");
 
 QIcon makeNoteIcon()
 {
@@ -537,12 +536,118 @@ void widenToTitles(TDBGridTav *grid)
     }
 }
 
-// The columns of document numbers show the longest number the numbering schemes make whole,
-// also after a layout saved while they were narrower.
-void fitDocumentNumbers(TDBGridTav *grid)
+DocumentTypes kindOf(int type, int advanceKind = 0)
 {
-    for (const char *field : {"NR_FAKTURY", "NR_F_KORYG", "NR_NOTY", "ID", "FAKTURA"})
-        grid->fitColumnToText(QString::fromLatin1(field), kLongestDocumentNumber);
+    DocumentTypes kind(type);
+    kind.advanceKind = advanceKind;
+    return kind;
+}
+
+// The kinds of the sales invoice list (page 0), whose numbers also stand in the columns that
+// name a corrected or paid invoice.
+QList<DocumentTypes> salesInvoiceKinds()
+{
+    return {kindOf(0), kindOf(3), kindOf(5), kindOf(7), kindOf(8)};
+}
+
+// One number column of a page and the kinds of the documents whose numbers it shows.
+struct NumberColumn
+{
+    const char *field;
+    QList<DocumentTypes> kinds;
+};
+
+QList<NumberColumn> numberColumns(int page)
+{
+    DocumentTypes proForma;
+    proForma.proForma = 1;
+    DocumentTypes correction(254);
+    DocumentTypes rrCorrection;
+    rrCorrection.correctionKind = 3;
+    const DocumentTypes finalAdvance = kindOf(34, 2);
+    const DocumentTypes finalLegacyAdvance = kindOf(6, 2);
+    switch (page) {
+    case 0:
+        return {{"NR_FAKTURY", salesInvoiceKinds()}};
+    case 1:
+        return {{"NR_FAKTURY", {kindOf(13)}}};
+    case 2:
+        return {{"NR_FAKTURY", {kindOf(16)}}};
+    case 3:
+        return {{"NR_FAKTURY", {proForma}}};
+    case 4:
+        return {{"NR_FAKTURY", {kindOf(11), kindOf(32)}}};
+    case 5:
+        return {{"NR_F_KORYG", {correction}},
+                {"NR_FAKTURY", salesInvoiceKinds() << finalAdvance << finalLegacyAdvance}};
+    case 6:
+        return {{"NR_FAKTURY", {finalAdvance}}};
+    case 7:
+        return {{"NR_FAKTURY", {finalLegacyAdvance}}};
+    case 8:
+        return {{"NR_FAKTURY", {kindOf(12)}}};
+    case 9:
+        return {{"NR_NOTY", {kindOf(18)}}, {"NR_FAKTURY", salesInvoiceKinds() << kindOf(11)}};
+    case 10:
+        return {{"ID", {kindOf(20)}}, {"FAKTURA", salesInvoiceKinds()}};
+    case 11:
+        return {{"NR_FAKTURY", {kindOf(31)}}};
+    case 12:
+        return {{"NR_F_KORYG", {rrCorrection}}, {"NR_FAKTURY", {kindOf(32), kindOf(5)}}};
+    default:
+        return {};
+    }
+}
+
+// The kind codes a page's "Rodzaj" column names.
+QList<int> kindCodes(int page)
+{
+    switch (page) {
+    case 4:
+        return {11, 32, 33};
+    case 6:
+        return {34};
+    case 7:
+        return {6};
+    default:
+        return {0, 1, 2, 3, 4, 5, 7, 8, 9, 10};
+    }
+}
+
+// The longest customer identifier, which ends the numbers of goods-issue notes.
+QString longestCustomerIdent()
+{
+    DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
+        58,
+        QStringLiteral("SELECT FIRST 1 IDENT FROM KONTRAHENCI ORDER BY CHAR_LENGTH(IDENT) DESC"),
+        false);
+    return cursor && !cursor->eof() ? cursor->getString(QStringLiteral("IDENT")).trimmed()
+                                    : QString();
+}
+
+// The columns of document numbers show whole the longest number the stored numbering schemes
+// make for the page's documents, and "Rodzaj" the longest kind name; also after a layout saved
+// while they were narrower, unless the user set the width.
+void fitDocumentNumbers(TDBGridTav *grid, int page)
+{
+    if (!grid || !grid->model())
+        return;
+    const int year = currentDate().year();
+    const QList<NumberColumn> columns = numberColumns(page);
+    for (const NumberColumn &column : columns) {
+        const QString field = QString::fromLatin1(column.field);
+        if (grid->fieldColumn(field) < 0 || grid->hasUserWidth(field))
+            continue;
+        const bool goodsIssue = column.kinds.size() == 1 && column.kinds.front().type == 16;
+        grid->fitColumnToTexts(field,
+                               Numeration::widestStoredNumbers(
+                                   column.kinds, year,
+                                   goodsIssue ? longestCustomerIdent() : QString()));
+    }
+    QStringList kindNames;
+    for (int code : kindCodes(page))
+        kindNames << documentKindName(code);
+    grid->fitColumnToTexts(QStringLiteral("RODZAJ"), kindNames);
 }
 
 } // namespace
@@ -606,7 +711,7 @@ void TFormMain::bindArchiveGrids()
         if (key >= 0)
             grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(key), 0);
         loadColumnLayout(grid);
-        fitDocumentNumbers(grid);
+        fitDocumentNumbers(grid, page);
     }
     if (Dataset *items = module->component(QStringLiteral("wystawionePozycje"))) {
         auto *grid = findChild<TDBGridTav *>(QStringLiteral("dbgrdWystawionePozycje"));
@@ -908,6 +1013,8 @@ void TFormMain::ZakladkiArchiwumChange()
     applyArchiveFollowUpVisibility(page);
     applyArchiveCorrectionVisibility(page);
     checkFiltruj0Click();
+    // Numbering schemes and customers added since the list was built may make longer numbers.
+    fitDocumentNumbers(m_activeArchiveGrid, page);
     alignSelectionWithCurrentRow(m_activeArchiveGrid);
     applyKsefArchiveButtons(page);
     focusControl(m_activeArchiveGrid);

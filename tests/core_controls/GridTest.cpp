@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -296,4 +298,64 @@ TEST(Grid, EnterOnAReadOnlyGridAsksToOpenTheRow)
     EXPECT_EQ(requests, 1);
     EXPECT_TRUE(dialog.isVisible());
     customers.grid.setParent(nullptr);
+}
+
+// A width the user set by dragging a title's edge stays where the program widens a column to
+// its longest text, through the layout file too; a width the program stored itself (every
+// layout of an earlier version) is widened again.
+TEST(Grid, AWidthTheUserDraggedStaysWhereTheProgramWidensColumns)
+{
+    TempDataFolder folder;
+    const QString longest = QStringLiteral("01/12/2026/MF/KLIENT1");
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    CustomerGrid customers;
+    customers.grid.setParent(&dialog);
+    layout->addWidget(&customers.grid);
+    dialog.resize(500, 300);
+    ASSERT_TRUE(showActive(&dialog));
+    QHeaderView *header = customers.grid.horizontalHeader();
+    const int before = header->sectionSize(0);
+    const int edge = header->sectionViewportPosition(0) + before - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge - 30, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge - 30, y));
+    const int dragged = header->sectionSize(0);
+    ASSERT_LT(dragged, before);
+    EXPECT_TRUE(customers.grid.hasUserWidth(QStringLiteral("IDENT")));
+    EXPECT_FALSE(customers.grid.hasUserWidth(QStringLiteral("NIP")));
+    ASSERT_GT(customers.grid.textColumnWidth({longest}), dragged);
+    customers.grid.fitColumnToText(QStringLiteral("IDENT"), longest);
+    EXPECT_EQ(customers.grid.columnWidth(0), dragged);
+    // A width set by the program is not the user's.
+    customers.grid.fitColumnToText(QStringLiteral("NIP"), longest);
+    EXPECT_EQ(customers.grid.columnWidth(1), customers.grid.textColumnWidth({longest}));
+    EXPECT_FALSE(customers.grid.hasUserWidth(QStringLiteral("NIP")));
+
+    const QString path = folder.filePath(QStringLiteral("Kontrahenci.col"));
+    ASSERT_TRUE(customers.grid.SaveColumnsToFile(path));
+    CustomerGrid loaded;
+    loaded.grid.LoadColumnsIfFileExists(path);
+    EXPECT_TRUE(loaded.grid.hasUserWidth(QStringLiteral("IDENT")));
+    loaded.grid.fitColumnToText(QStringLiteral("IDENT"), longest);
+    EXPECT_EQ(loaded.grid.columnWidth(0), dragged);
+
+    // A layout written before widths were marked: field, title, width and visibility only.
+    const QString earlier = folder.filePath(QStringLiteral("Sprzedawcy.col"));
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"([{"field":"IDENT","title":"Nazwa","width":40,"visible":true},
+                   {"field":"NIP","title":"NIP","width":90,"visible":true}])");
+    file.close();
+    CustomerGrid old;
+    old.grid.LoadColumnsIfFileExists(earlier);
+    EXPECT_EQ(old.grid.columnWidth(0), 40);
+    EXPECT_EQ(old.grid.columnWidth(1), 90);
+    EXPECT_FALSE(old.grid.hasUserWidth(QStringLiteral("IDENT")));
+    old.grid.fitColumnToTexts(QStringLiteral("IDENT"), {QStringLiteral("1/03/2026"), longest});
+    EXPECT_EQ(old.grid.columnWidth(0), old.grid.textColumnWidth({longest}));
+    QFont bold = old.grid.font();
+    bold.setBold(true);
+    EXPECT_GT(old.grid.columnWidth(0), QFontMetrics(bold).horizontalAdvance(longest) + 4);
 }

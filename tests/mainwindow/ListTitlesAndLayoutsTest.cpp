@@ -323,29 +323,33 @@ TEST_F(ListTitlesAndLayouts, AColumnDraggedByItsTitleKeepsItsPlaceAcrossRefreshA
 }
 
 // Each documents list starts with its number, shown whole however long the numbering scheme
-// makes it, the advance list too; so does the accounting-note archive.
+// makes it for the list's documents (December's number, ending included), the advance list
+// too.
 TEST_F(ListTitlesAndLayouts, EveryDocumentListStartsWithItsWholeNumber)
 {
+    ASSERT_EQ(exec(QStringLiteral("UPDATE NUMERACJE SET FORMAT = '#NN/#MM/#YYYY/MF'")), QString());
+    restart();
     window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
     QApplication::processEvents();
     const struct
     {
         const char *grid;
         const char *number;
+        const char *longest;
     } lists[] = {
-        {"dbgrdFaktury0", "NR_FAKTURY"},
-        {"dbgrdArchiwum20", "NR_FAKTURY"},
-        {"dbgrdFakturyZbiorcze", "NR_FAKTURY"},
-        {"dbgrdFaktury1", "NR_FAKTURY"},
-        {"dbgrdFaktury7", "NR_FAKTURY"},
-        {"dbgrdFaktury4", "NR_F_KORYG"},
-        {"dbgrdInvoiceAdvance", "NR_FAKTURY"},
-        {"dbgrdFaktury3", "NR_FAKTURY"},
-        {"dbgrdFaktury2", "NR_FAKTURY"},
-        {"dbgrdArchiwumNoty", "NR_NOTY"},
-        {"dbgrdDizadav6", "ID"},
-        {"dbgrdFakturyZagraniczne", "NR_FAKTURY"},
-        {"dbgrdKorygujaceRR", "NR_F_KORYG"},
+        {"dbgrdFaktury0", "NR_FAKTURY", "01/12/2026/MF/PAR"},
+        {"dbgrdArchiwum20", "NR_FAKTURY", "01/12/2026/MF"},
+        {"dbgrdFakturyZbiorcze", "NR_FAKTURY", "01/12/2026/MF/K1"},
+        {"dbgrdFaktury1", "NR_FAKTURY", "01/12/2026/MF/pro"},
+        {"dbgrdFaktury7", "NR_FAKTURY", "01/12/2026/MF/ZAK"},
+        {"dbgrdFaktury4", "NR_F_KORYG", "01/12/2026/MF/KOR"},
+        {"dbgrdInvoiceAdvance", "NR_FAKTURY", "01/12/2026/MF/ZALK"},
+        {"dbgrdFaktury3", "NR_FAKTURY", "01/12/2026/MF/ZALK"},
+        {"dbgrdFaktury2", "NR_FAKTURY", "01/12/2026/MF/E"},
+        {"dbgrdArchiwumNoty", "NR_NOTY", "01/12/2026/MF"},
+        {"dbgrdDizadav6", "ID", "01/12/2026/MF/KP"},
+        {"dbgrdFakturyZagraniczne", "NR_FAKTURY", "01/12/2026/MF"},
+        {"dbgrdKorygujaceRR", "NR_F_KORYG", "01/12/2026/MF/RR/KOR"},
     };
     for (const auto &list : lists) {
         SCOPED_TRACE(list.grid);
@@ -356,7 +360,7 @@ TEST_F(ListTitlesAndLayouts, EveryDocumentListStartsWithItsWholeNumber)
         QFont bold = grid->font();
         bold.setBold(true);
         EXPECT_GT(grid->columnWidth(number),
-                  QFontMetrics(bold).horizontalAdvance(QStringLiteral("01/12/2026/MF/PAR")) + 4);
+                  QFontMetrics(bold).horizontalAdvance(QString::fromLatin1(list.longest)) + 4);
     }
 }
 

@@ -85,8 +85,9 @@ TEST_F(DemandShowsEveryInvoice, TheDemandGridShowsEveryInvoiceUnderItsTitles)
     auto *grid = window.findChild<TDBGridTav *>(QStringLiteral("DBGrid1"));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(shown(grid, "NR_FAKTURY", 2), (QStringList{"FV 1/2026", "FV 2/2026"}));
+    // The total as the letter prints it, thousands apart: 1000,00 + 230,00.
     EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("edtRazem"))->text(),
-              QStringLiteral("1230,00"));
+              QStringLiteral("1 230,00"));
 
     // The titles the window gives, not the table's column names.
     QStringList titles;

@@ -45,8 +45,21 @@ public:
         setSectionsMovable(true);
     }
     int boldSection = -1;
+    // True while a mouse button is held on the titles: a section resized then is the
+    // user's own width.
+    bool userDragging = false;
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        userDragging = true;
+        QHeaderView::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QHeaderView::mouseReleaseEvent(event);
+        userDragging = false;
+    }
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
         painter->save();
@@ -161,6 +174,26 @@ TDBGridTav::TDBGridTav(QWidget *parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridTav::titleClicked);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (static_cast<TavGridHeader *>(horizontalHeader())->userDragging)
+            markUserWidth(column);
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this,
+            &TDBGridTav::markUserWidth);
+}
+
+void TDBGridTav::markUserWidth(int column)
+{
+    if (!model())
+        return;
+    const QString field = fieldName(column);
+    if (!field.isEmpty())
+        m_userWidths.insert(field);
+}
+
+bool TDBGridTav::hasUserWidth(const QString &fieldName) const
+{
+    return m_userWidths.contains(fieldName);
 }
 
 void TDBGridTav::updateGeometries()
@@ -194,16 +227,31 @@ void TDBGridTav::titleClicked(int column)
 
 void TDBGridTav::fitColumnToText(const QString &fieldName, const QString &sample)
 {
+    fitColumnToTexts(fieldName, QStringList{sample});
+}
+
+void TDBGridTav::fitColumnToTexts(const QString &fieldName, const QStringList &samples)
+{
     const int column = model() ? fieldColumn(fieldName) : -1;
-    if (column < 0)
+    // A width the user chose by dragging the title's edge stays.
+    if (column < 0 || m_userWidths.contains(fieldName))
         return;
+    const int needed = textColumnWidth(samples);
+    if (columnWidth(column) < needed)
+        setColumnWidth(column, needed);
+}
+
+int TDBGridTav::textColumnWidth(const QStringList &samples) const
+{
     // The text in the bold of a selected row, with the cell's margins on both sides.
     QFont bold = font();
     bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (const QString &sample : samples)
+        widest = std::max(widest, metrics.horizontalAdvance(sample));
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    const int needed = QFontMetrics(bold).horizontalAdvance(sample) + 2 * margin + 6;
-    if (columnWidth(column) < needed)
-        setColumnWidth(column, needed);
+    return widest + 2 * margin + 6;
 }
 
 int TDBGridTav::boldTitleColumn() const
@@ -343,6 +391,10 @@ QJsonArray TDBGridTav::columnLayout() const
                      model()->headerData(column, Qt::Horizontal).toString());
         entry.insert(QStringLiteral("width"), columnWidth(column));
         entry.insert(QStringLiteral("visible"), !isColumnHidden(column));
+        // Only a width the user set is marked: the program's own widths may grow with the
+        // texts a later version shows, the user's stay as dragged.
+        if (m_userWidths.contains(fieldName(column)))
+            entry.insert(QStringLiteral("userWidth"), true);
         columns.append(entry);
     }
     return columns;
@@ -357,9 +409,14 @@ void TDBGridTav::applyColumnLayout(const QJsonArray &layout)
     int visual = 0;
     for (const QJsonValue &value : layout) {
         const QJsonObject entry = value.toObject();
-        const int column = fieldColumn(entry.value(QStringLiteral("field")).toString());
+        const QString field = entry.value(QStringLiteral("field")).toString();
+        const int column = fieldColumn(field);
         if (column < 0)
             continue;
+        if (entry.value(QStringLiteral("userWidth")).toBool(false))
+            m_userWidths.insert(field);
+        else
+            m_userWidths.remove(field);
         horizontalHeader()->moveSection(horizontalHeader()->visualIndex(column), visual++);
         const int width = entry.value(QStringLiteral("width")).toInt(-1);
         if (width > 0)

@@ -3,6 +3,7 @@
 #include <ModelRoles.h>
 
 #include <QJsonArray>
+#include <QSet>
 #include <QStringList>
 #include <QTableView>
 #include <QVariant>
@@ -68,8 +69,16 @@ public:
     // The layout a file holds; empty when the file is missing or not a layout.
     static QJsonArray readColumnLayout(const QString &path);
     // Widens the field's column, when narrower, to show the sample text whole (a list's
-    // longest document number); nothing when the list has no such field.
+    // longest document number) in the bold of a selected row; nothing when the list has no
+    // such field or the user set the column's width by dragging its title's edge.
     void fitColumnToText(const QString &fieldName, const QString &sample);
+    // The same for the widest of the samples.
+    void fitColumnToTexts(const QString &fieldName, const QStringList &samples);
+    // The width a column needs to show the widest sample whole in a selected row.
+    int textColumnWidth(const QStringList &samples) const;
+    // True when the user set the field's width (dragged or double-clicked the title's
+    // edge, here or in the layout loaded); the layout file keeps the mark.
+    bool hasUserWidth(const QString &fieldName) const;
     // The column whose title was clicked last is shown bold; -1 for none.
     int boldTitleColumn() const;
 
@@ -106,6 +115,10 @@ private:
     // first column is hidden or moved out of sight would never ask again after a re-query.
     void fetchWhileRoomLeft();
 
+    void markUserWidth(int column);
+
     bool m_readOnly = true;
     bool m_fetchQueued = false;
+    // Fields whose width the user set.
+    QSet<QString> m_userWidths;
 };

@@ -6,11 +6,13 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
+#include <QScreen>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QToolBar>
@@ -248,5 +250,12 @@ void previewReport(const PageModel &pages, QPrinter &printer, QWidget *parent,
             QObject::connect(action, &QAction::triggered, &dialog, [&savePdf] { savePdf(); });
         }
     }
+    // Qt proposes a window too narrow for the toolbar at 1024 x 768, which then hides its last
+    // tools, "Zapisz PDF" among them, behind its overflow button: the preview takes the room
+    // the screen offers, as a page of a document wants anyway.
+    QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        dialog.setGeometry(screen->availableGeometry());
+    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     dialog.exec();
 }

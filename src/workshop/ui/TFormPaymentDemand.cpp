@@ -139,7 +139,8 @@ void TFormPaymentDemand::calculateInterest()
         return;
     }
     m_total = double(result.totalGrosze) / 100.0;
-    m_ui->edtRazem->setText(formatFixed(m_total, 2));
+    // Shown as the letter prints it, thousands apart.
+    m_ui->edtRazem->setText(formatNumber(m_total, 2));
     QStringList unnamed;
     for (const QString &number : result.withoutDueDate) {
         if (!m_namedWithoutDueDate.contains(number))
