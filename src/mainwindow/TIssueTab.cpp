@@ -307,7 +307,6 @@ void TIssueTab::connectHandlers()
     connect(ui->btnDeliveryMonth, &QToolButton::clicked, this, &TIssueTab::btnDeliveryMonthClick);
     // The Insert key in the ware field adds the ware, as the button does.
     ui->cbbSetWare->installEventFilter(this);
-    ui->itemsPanel->installEventFilter(this);
 
     // Kind and variants.
     connect(ui->cbbDocumentType, &TavComboBox::OnExit, this, [this] {

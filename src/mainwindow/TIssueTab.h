@@ -109,9 +109,9 @@ public:
     void fitToWidth(int width);
     // The item grid reaches down to the bottom of the view it scrolls in, whatever the kind's
     // header takes: the first screen ends with the grid, not with the edge of the panel below.
+    // Done at once, off the finished layout, whenever the tab's layout or size changes and
+    // when a kind is chosen.
     void fitItemsToView();
-    // The same once the layout has settled: the header moves in several steps.
-    void scheduleFitItemsToView();
     // The main window's page control whose page this tab is; null when shown alone.
     IssuePipeline *pipeline() const { return m_pipeline.get(); }
     TIssueItemsPanel *itemsPanel() const;
@@ -347,7 +347,8 @@ Q_SIGNALS:
     void storedDocumentsChanged();
 
 private:
-    bool m_fitItemsScheduled = false;
+    bool m_fittingItems = false;
+    bool m_fitItemsAgain = false;
     // Holds the parties' box, and the dates' box under it when the width is short.
     QVBoxLayout *m_topLeftColumn = nullptr;
     // The workshop product offers the chosen customer's vehicles in "Pojazd".
@@ -416,6 +417,7 @@ private:
     void sbpEditImageCommentClick();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
     // A box set by the loading runs its click handler when its state changes.
     void setTicked(QCheckBox *box, bool ticked, void (TIssueTab::*handler)());
     void selectKindEntry(int code);

@@ -689,4 +689,7 @@ void TIssueTab::adaptToDocumentType()
 
     // 8. Paid-in of final advance invoices.
     enableAll({panelWidget("lblAmountPaidIn"), panelWidget("edtAmountPaidIn")}, t.advanceKind != 2);
+
+    // 9. The kind's rows above the items are settled: the grid ends at the view's bottom again.
+    fitItemsToView();
 }

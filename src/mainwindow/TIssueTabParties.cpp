@@ -456,11 +456,8 @@ bool TIssueTab::eventFilter(QObject *watched, QEvent *event)
     // The view the tab scrolls in: its width decides the arrangement of the boxes.
     if (event->type() == QEvent::Resize && watched == parentWidget()) {
         fitToWidth(parentWidget()->width());
-        scheduleFitItemsToView();
+        fitItemsToView();
     }
-    // The header above the items grows and shrinks with the kind chosen.
-    if (event->type() == QEvent::Move && watched == m_ui->itemsPanel)
-        scheduleFitItemsToView();
     if (watched == m_ui->cbbSetWare && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Insert) {
         btnAddWareClick();

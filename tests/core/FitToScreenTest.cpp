@@ -48,7 +48,7 @@ TEST(FitDialogToScreen, TheWindowOpensWholeOnTheScreenAndItsButtonsInView)
         dialog.move(c.placed);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        QTest::qWait(50);
+        QTest::qWaitFor([&] { return area.contains(dialog.frameGeometry()); }, 5000);
         EXPECT_TRUE(area.contains(dialog.frameGeometry()))
             << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << " "
             << dialog.frameGeometry().width() << "x" << dialog.frameGeometry().height();

@@ -18,6 +18,7 @@
 #include <TFormTextBox.h>
 #include <TProgressBarForm.h>
 
+#include <LayoutSettled.h>
 #include <TempDataFolder.h>
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ void grab(QWidget &window, const QString &folder, const QString &name)
 {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << name.toStdString();
-    QTest::qWait(50);
+    ASSERT_TRUE(layoutsSettled()) << name.toStdString();
     EXPECT_TRUE(window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")))
         << name.toStdString();
     window.hide();

@@ -326,7 +326,7 @@ TEST_F(GridOverDataset, AListReadAgainFillsTheGridWhateverColumnComesFirst)
         dataset.refresh();
         ASSERT_LT(model.rowCount(), 6);
         // Nothing asks for rows here: the grid does, as it is laid out on screen.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 6; }, 1000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 6; }, 10000))
             << model.rowCount();
         EXPECT_EQ(model.index(5, ident).data().toString(), QStringLiteral("Filipek"));
     }

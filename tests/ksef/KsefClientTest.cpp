@@ -10,6 +10,7 @@
 #include <HttpTransport.h>
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -156,6 +157,16 @@ protected:
         return std::make_unique<FakeKsefServer>(folder.path(),
                                                 QStringList{QStringLiteral("127.0.0.1")}, 1);
     }
+
+    // Waits until the server has dropped the connections the client keeps (a second after
+    // their last request), however long the server takes to notice.
+    bool idleConnectionsDropped() const
+    {
+        QDeadlineTimer deadline(30000);
+        while (server->openConnections() > 0 && !deadline.hasExpired())
+            QThread::msleep(10);
+        return server->openConnections() == 0;
+    }
 };
 
 // The server drops a kept connection while the client waits between two requests: the next
@@ -166,11 +177,11 @@ TEST_F(KsefDroppedConnections, TheNextRequestGoesOnceOverANewConnection)
     const QString first = api->SendInvoice(invoiceName);
     ASSERT_TRUE(KsefCrypto::isReferenceNumber(first)) << log().toStdString();
     const int afterLogin = server->connectionCount();
-    QThread::msleep(1500);
+    ASSERT_TRUE(idleConnectionsDropped());
     const InvoiceStatusInfo status
         = api->GetInvoiceStatusFromSession(api->getSessionReferenceNumber(), first);
     EXPECT_EQ(status.statusCode, 200) << log().toStdString();
-    QThread::msleep(1500);
+    ASSERT_TRUE(idleConnectionsDropped());
     const QString second = api->SendInvoice(invoiceName);
     EXPECT_TRUE(KsefCrypto::isReferenceNumber(second)) << log().toStdString();
 

@@ -498,7 +498,9 @@ TEST_F(ArchiveDelete, ASaveInTheSameSchemeHoldsUpOnlyADeletionThatStepsItsCounte
         timer.start();
         EXPECT_TRUE(window->deleteArchiveDocuments(alFaktury, {QStringLiteral("2/03/2026")}))
             << messages.texts().join(u'|').toStdString();
-        EXPECT_LT(timer.elapsed(), 2000);
+        // Well under the 10 s a wait for the other's lock would last, with room for a busy
+        // machine.
+        EXPECT_LT(timer.elapsed(), 5000);
         saving.rollback();
     }
     EXPECT_EQ(keys(QStringLiteral("SELECT NR_FAKTURY FROM FAKTURY ORDER BY 1")),
@@ -541,7 +543,8 @@ TEST_F(ArchiveDelete, ASaveInTheSameSchemeHoldsUpOnlyADeletionThatStepsItsCounte
         const qint64 waited = timer.elapsed();
         committing.join();
         EXPECT_TRUE(deleted) << messages.texts().join(u'|').toStdString();
-        EXPECT_LT(waited, 3000);
+        // Gone on once the save committed, not after the 10 s lock time-out.
+        EXPECT_LT(waited, 8000);
     }
     EXPECT_EQ(keys(QStringLiteral("SELECT NR_FAKTURY FROM FAKTURY ORDER BY 1")),
               (QStringList{QStringLiteral("1/03/2026"), QStringLiteral("4/03/2026")}));

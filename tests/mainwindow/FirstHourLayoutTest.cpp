@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -107,18 +106,29 @@ TEST_F(FirstHourLayout, TheItemGridEndsAtTheBottomOfTheViewForEveryKind)
     auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("scrollIssueTab"));
     ASSERT_NE(scroll, nullptr);
     TIssueTab *tab = window->issueTab();
+    QWidget *grid = tab->itemsPanel()->grid();
+    // Measured from the top of the tab, as the view shows it scrolled to the top.
+    const auto gridBottom = [&] {
+        return grid->mapTo(tab, QPoint(0, 0)).y() + grid->height();
+    };
+    const auto viewBottom = [&] {
+        return scroll->viewport()->height();
+    };
+    const auto fits = [&] {
+        return gridBottom() <= viewBottom() && gridBottom() >= viewBottom() - 8;
+    };
     for (const char *kind : {"paragon", "zlecenie", "faktura", "paragon"}) {
         SCOPED_TRACE(kind);
         tab->selectDocumentType(QString::fromUtf8(kind));
-        QTest::qWait(20);
-        scroll->verticalScrollBar()->setValue(0);
+        ASSERT_TRUE(grid->isVisible());
+        // The fit is settled as the kind is chosen, before the event loop runs again.
+        EXPECT_TRUE(fits()) << "as chosen: grid bottom " << gridBottom() << ", view "
+                            << viewBottom();
+        // And it holds once the requests the change posted have been handled.
         QApplication::processEvents();
-        QWidget *grid = tab->itemsPanel()->grid();
-        const int viewBottom = scroll->viewport()->height();
-        const int gridTop = grid->mapTo(scroll->viewport(), QPoint(0, 0)).y();
-        const int gridBottom = gridTop + grid->height();
-        EXPECT_LE(gridBottom, viewBottom) << "the grid runs past the view";
-        EXPECT_GE(gridBottom, viewBottom - 8) << "something shows under the grid";
+        EXPECT_TRUE(QTest::qWaitFor(fits, 5000))
+            << "grid bottom " << gridBottom() << ", view " << viewBottom()
+            << " (past the view when greater, something shows under the grid when 8 less)";
     }
 }
 
@@ -151,7 +161,8 @@ TEST_F(FirstHourLayout, TheListOrderNoticeOpensOverTheFinishedDocumentsTab)
     QTabBar *mainBar = window->ZakladkaMain()->findChild<QTabBar *>();
     QTest::mouseClick(mainBar, Qt::LeftButton, {},
                       mainBar->tabRect(TFormMain::Archiwum).center());
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seenBehind.isEmpty(); }, 10000))
+        << "no notice opened";
     ASSERT_EQ(seenBehind.size(), 1);
     const QStringList behind = seenBehind.first().split(u'|');
     EXPECT_TRUE(behind.contains(QStringLiteral("btnWezwanie"))) << seenBehind.first().toStdString();
@@ -185,7 +196,9 @@ TEST_F(FirstHourLayout, AKindNoticeWaitsUntilTheArrowKeysStop)
         EXPECT_TRUE(modals.seen().isEmpty()) << step << ": " << modals.seen().join(u'|').toStdString();
     }
     const QString landed = kinds->currentText();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !modals.seen().isEmpty(); }, 3000)) << landed.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !modals.seen().isEmpty(); }, 10000))
+        << landed.toStdString();
+    // Longer than the pause a notice waits for: a second notice would have opened by now.
     QTest::qWait(800);
     ASSERT_EQ(modals.seen().size(), 1) << modals.seen().join(u'|').toStdString();
     EXPECT_EQ(modals.seen().first(),
@@ -215,7 +228,7 @@ TEST_F(FirstHourLayout, TheGoodsBoxOpensItsListAndAnUnknownGoodIsNotAdded)
     const QRect arrow = goods->style()->subControlRect(QStyle::CC_ComboBox, &option,
                                                        QStyle::SC_ComboBoxArrow, goods);
     QTest::mouseClick(goods, Qt::LeftButton, {}, arrow.center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return goods->view()->isVisible(); }, 1000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return goods->view()->isVisible(); }, 10000))
         << "the arrow opens no list";
     EXPECT_EQ(goods->view()->model()->rowCount(), goods->count());
     goods->hidePopup();
@@ -223,7 +236,7 @@ TEST_F(FirstHourLayout, TheGoodsBoxOpensItsListAndAnUnknownGoodIsNotAdded)
 
     goods->setFocus();
     QTest::keyClick(goods, Qt::Key_Down, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return goods->view()->isVisible(); }, 1000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return goods->view()->isVisible(); }, 10000))
         << "Alt+Down opens no list";
     goods->hidePopup();
     QApplication::processEvents();

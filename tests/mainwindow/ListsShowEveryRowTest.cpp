@@ -212,19 +212,24 @@ TEST_F(ListsShowEveryRow, EachSearchBoxEmptiedListsEveryRowAgain)
         enter(c.page);
         auto *grid = child<TDBGridTav>(c.grid);
         ASSERT_NE(grid, nullptr);
-        QTest::qWait(150);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() > 0; }, 10000));
         const int all = grid->model()->rowCount();
         const QStringList before = shown(grid, c.field, all);
         ASSERT_FALSE(before.isEmpty());
+        const auto sortedRows = [&] {
+            QStringList rows = visibleRows(grid, c.field);
+            rows.sort();
+            return rows;
+        };
         typeInto(c.box, QString::fromUtf8(c.letter));
         // The documents' search waits for a pause in the typing.
-        QTest::qWait(200);
+        QTest::qWaitFor([&] { return sortedRows() == c.found; }, 10000);
         QStringList found = shown(grid, c.field, int(c.found.size()));
         found.sort();
         EXPECT_EQ(found, c.found);
         QTest::keyClick(child<QLineEdit>(c.box), Qt::Key_Backspace);
         ASSERT_TRUE(child<QLineEdit>(c.box)->text().isEmpty());
-        QTest::qWait(200);
+        QTest::qWaitFor([&] { return visibleRows(grid, c.field) == before; }, 10000);
         EXPECT_EQ(shown(grid, c.field, int(before.size())), before);
     }
 }
@@ -334,10 +339,15 @@ TEST_F(PaidShownAsPaid, TheListAndItsCsvShowPaidLeftAndKindInWords)
     }
 
     const QString file = folder.filePath(QStringLiteral("dokumenty.csv"));
-    QTimer::singleShot(5000, [] {
+    // Whatever modal window is left open ends the wait instead of hanging the test; the
+    // guard ends with this test, so that it never closes a later test's window.
+    QTimer modalGuard;
+    modalGuard.setSingleShot(true);
+    QObject::connect(&modalGuard, &QTimer::timeout, [] {
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });
+    modalGuard.start(30000);
     QTimer::singleShot(0, [file] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);

@@ -253,21 +253,28 @@ TEST_F(IssueTabMailUnconfirmed, CancelWhileTheServerChecksTheMessageIsToldAsNotK
 {
     fillInvoice();
     bool clicked = false;
-    QTimer::singleShot(1500, [&] {
+    QElapsedTimer sinceCancel;
+    // Cancel is clicked once the server holds the message's end, however long sending it
+    // took: not before, when the message would rightly be told as not sent.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (clicked || server->count(QStringLiteral("stalls")) == 0)
+            return;
+        clicked = true;
         auto *progress = qobject_cast<TProgressBarForm *>(QApplication::activeModalWidget());
         ASSERT_NE(progress, nullptr);
         EXPECT_EQ(progress->operationText(), QString::fromUtf8("Trwa wysyłanie..."));
         auto *cancel = progress->findChild<QPushButton *>("btnCancel");
         ASSERT_NE(cancel, nullptr);
         ASSERT_TRUE(cancel->isVisible() && cancel->isEnabled());
+        sinceCancel.start();
         QTest::mouseClick(cancel, Qt::LeftButton);
-        clicked = true;
     });
-    QElapsedTimer waited;
-    waited.start();
+    watch.start(20);
     QTest::mouseClick(child<QAbstractButton>("sbtnMail"), Qt::LeftButton);
-    EXPECT_TRUE(clicked);
-    EXPECT_LT(waited.elapsed(), 10000);
+    ASSERT_TRUE(clicked);
+    // Ended by the Cancel, not by the server's answer 20 s later.
+    EXPECT_LT(sinceCancel.elapsed(), 10000);
     EXPECT_EQ(scalar("SELECT NR_FAKTURY FROM FAKTURY"), "1/03/2026");
     const QStringList texts = messages.texts();
     ASSERT_FALSE(texts.isEmpty());

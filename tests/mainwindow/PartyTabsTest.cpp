@@ -131,8 +131,11 @@ TEST_F(PartyTabsTest, TypedSearchFindsTheIdentPrefixInAnyCaseAndStartsAfresh)
                       grid->visualRect(grid->model()->index(0, 0)).center());
     QTest::keyClicks(grid, QStringLiteral("o'"));
     EXPECT_EQ(grid->currentFieldText(QStringLiteral("IDENT")), QStringLiteral("O'Brien"));
-    // Two seconds after the burst began the text is emptied.
-    QTest::qWait(2200);
+    // Two seconds after the burst began the text is emptied: waited for by its timer, however
+    // late a busy machine runs it.
+    auto *burst = window->findChild<QTimer *>(QStringLiteral("GridSearchTimer"));
+    ASSERT_NE(burst, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !burst->isActive(); }, 10000));
     QTest::keyClicks(grid, QStringLiteral("k2"));
     EXPECT_EQ(grid->currentFieldText(QStringLiteral("IDENT")), QStringLiteral("K2"));
 }
@@ -487,11 +490,15 @@ TEST_F(PartyTabsTest, CsvExportAndNotesOfEachTab)
 
         const QString file
             = outFolder.filePath(QString::fromLatin1(c.table) + QStringLiteral(".csv"));
-        // Whatever modal window is left open ends the wait instead of hanging the test.
-        QTimer::singleShot(5000, [] {
+        // Whatever modal window is left open ends the wait instead of hanging the test; the
+        // guard ends with this step, so that it never closes a later step's window.
+        QTimer modalGuard;
+        modalGuard.setSingleShot(true);
+        QObject::connect(&modalGuard, &QTimer::timeout, [] {
             if (QWidget *modal = QApplication::activeModalWidget())
                 modal->close();
         });
+        modalGuard.start(30000);
         QTimer::singleShot(0, [file] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);

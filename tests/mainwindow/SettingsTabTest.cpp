@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ModalAnswer.h"
 
 #include <FakeHttpServer.h>
 #include <PdfText.h>
@@ -465,13 +466,10 @@ TEST_F(SettingsTabTest, LanguageIsWrittenOnceAndTakesEffectAtTheNextStart)
 // The password dialog answered as a person would: the text typed and OK, or cancelled.
 void answerPasswordDialog(const QString &password)
 {
-    // Whatever modal window is left open ends the wait instead of hanging the test.
-    QTimer::singleShot(5000, [] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    QTimer::singleShot(0, [password] {
-        auto *dialog = qobject_cast<TFormTextBox *>(QApplication::activeModalWidget());
+    // Answered as soon as it shows; another window, or none, fails the test and is closed
+    // instead of hanging it.
+    whenModalShown("TFormTextBox", [password](QWidget *modal) {
+        auto *dialog = qobject_cast<TFormTextBox *>(modal);
         ASSERT_NE(dialog, nullptr);
         if (password.isEmpty()) {
             dialog->reject();

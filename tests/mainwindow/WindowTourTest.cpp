@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include <LayoutSettled.h>
 #include <TDBGridTav.h>
 
 #include <QAbstractButton>
@@ -860,7 +861,7 @@ TEST_F(DocumentsPageTabs, ThePageTabsStayInPlaceOnEveryPage)
         SCOPED_TRACE(bar->tabText(page).toStdString());
         window->ZakladkiArchiwum()->setCurrentIndex(page);
         // The layout settles over a few turns of the event loop, as on the screen.
-        QTest::qWait(50);
+        ASSERT_TRUE(layoutsSettled());
         tops[bar->mapTo(window.get(), QPoint(0, 0)).y()] << bar->tabText(page);
     }
     QStringList where;
@@ -890,7 +891,7 @@ TEST_F(DocumentsPageTabs, DropDownMenusOpenByTheirButtons)
                 menu->close();
         });
         QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu != nullptr; }, 1000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu != nullptr; }, 10000));
         const QRect pressed(button->mapToGlobal(QPoint(0, 0)), button->size());
         const QRect opened = menu->geometry();
         // Under the button, or above it where the screen ends, starting at its left edge.

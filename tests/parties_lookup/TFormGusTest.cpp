@@ -82,13 +82,11 @@ struct GusDialogFixture : ::testing::Test
 
     void waitIdle()
     {
-        // The activation starts on the next turn of the event loop and waits for its calls
-        // in loops of its own, so it is over when the wait returns.
-        QElapsedTimer timer;
-        timer.start();
-        QTest::qWait(20);
-        while (form->isBusy() && timer.elapsed() < 8000)
-            QTest::qWait(10);
+        // The activation is posted when the dialog shows and waits for its calls in loops of
+        // its own: it is over when the next turn of the event loop returns; calls still
+        // running then are waited for.
+        QCoreApplication::processEvents();
+        QTest::qWaitFor([this] { return !form->isBusy(); }, 30000);
     }
 
     QString logText() const
@@ -222,15 +220,21 @@ TEST_F(GusDialogFixture, CancelDuringASlowSearchClosesAtOnceAndKeepsTheRecord)
     ASSERT_TRUE(form->isLoggedIn());
     service.setMode(FakeGusService::Mode::Slow, 6000);
     child<QLineEdit>("edtNip")->setText("5261040828");
-    QTimer::singleShot(300, form.get(), [this]() {
-        EXPECT_TRUE(form->isBusy());
+    // "Anuluj" is clicked once the search is under way, however long it takes to start.
+    QElapsedTimer sinceCancel;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (sinceCancel.isValid() || !form->isBusy())
+            return;
         EXPECT_TRUE(child<QProgressBar>("progressBar")->isVisible());
+        sinceCancel.start();
         child<QPushButton>("btnAnuluj")->click();
     });
-    QElapsedTimer timer;
-    timer.start();
+    watch.start(20);
     child<QPushButton>("btnSearch")->click();
-    EXPECT_LT(timer.elapsed(), 2000);
+    ASSERT_TRUE(sinceCancel.isValid()) << "the search never ran";
+    // Closed by the cancel, not by the answer 6 s later.
+    EXPECT_LT(sinceCancel.elapsed(), 2000);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Rejected);
     EXPECT_EQ(record.name, "");
@@ -336,6 +340,6 @@ TEST_F(GusDialogFixture, Screenshot)
     GusSettings settings(&ini, configuration->getDataFolder());
     TFormGusKey key(nullptr, settings);
     key.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&key));
     key.grab().save(QString::fromLocal8Bit(folderForShots) + "/TFormGusKey.png");
 }

@@ -191,18 +191,26 @@ TEST_F(WhiteListFixture, TheWindowedCheckReturnsTheStatusOrStopsAtCancel)
                   server.pause(8000);
                   res.set_content(whiteListFixture("active.json"), "application/json");
               });
-    QTimer::singleShot(200, []() {
-        QProgressDialog *progress = nullptr;
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && qobject_cast<QProgressDialog *>(widget))
-                progress = qobject_cast<QProgressDialog *>(widget);
-        ASSERT_NE(progress, nullptr);
-        // What a click on "Anuluj" does.
-        QMetaObject::invokeMethod(progress, "canceled");
+    // "Anuluj" is clicked as soon as the progress window shows, however long that takes.
+    QElapsedTimer sinceCancel;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (sinceCancel.isValid())
+            return;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *progress = qobject_cast<QProgressDialog *>(widget);
+            if (progress && progress->isVisible()) {
+                sinceCancel.start();
+                // What a click on "Anuluj" does.
+                QMetaObject::invokeMethod(progress, "canceled");
+                return;
+            }
+        }
     });
-    QElapsedTimer timer;
-    timer.start();
+    watch.start(20);
     EXPECT_EQ(runWhiteListCheck(nullptr, &ini, "5261040828", &cancelled), "");
+    ASSERT_TRUE(sinceCancel.isValid()) << "no progress window showed";
     EXPECT_TRUE(cancelled);
-    EXPECT_LT(timer.elapsed(), 3000);
+    // Ended by the cancel, not by the answer 8 s later.
+    EXPECT_LT(sinceCancel.elapsed(), 3000);
 }

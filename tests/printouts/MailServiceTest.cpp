@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 TEST(MailPlaceholders, FillsTheDocumentsValuesExactlyAndOnlyInCapitals)
 {
@@ -330,18 +331,32 @@ TEST_F(MailServiceTest, TheEndOfAMessageIsWaitedForLongerThanACommand)
 
 namespace {
 
-// Clicks the visible Cancel of the progress window in front once the server is waited for.
-void clickCancelAfter(int ms)
+// Clicks the visible Cancel of the progress window in front once the server holds back its
+// answer to the stalled step, however long the client took to reach it.
+class CancelOnceStalled
 {
-    QTimer::singleShot(ms, [] {
-        auto *form = qobject_cast<TProgressBarForm *>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
-        auto *cancel = form->findChild<QPushButton *>("btnCancel");
-        ASSERT_NE(cancel, nullptr);
-        ASSERT_TRUE(cancel->isVisible() && cancel->isEnabled());
-        QTest::mouseClick(cancel, Qt::LeftButton);
-    });
-}
+public:
+    explicit CancelOnceStalled(const FakeSmtpServer &server)
+    {
+        QObject::connect(&m_watch, &QTimer::timeout, [this, &server] {
+            if (m_clicked || server.count(QStringLiteral("stalls")) == 0)
+                return;
+            m_clicked = true;
+            auto *form = qobject_cast<TProgressBarForm *>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            auto *cancel = form->findChild<QPushButton *>("btnCancel");
+            ASSERT_NE(cancel, nullptr);
+            ASSERT_TRUE(cancel->isVisible() && cancel->isEnabled());
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        m_watch.start(20);
+    }
+    bool clicked() const { return m_clicked; }
+
+private:
+    QTimer m_watch;
+    bool m_clicked = false;
+};
 
 } // namespace
 
@@ -386,12 +401,17 @@ TEST_F(MailServiceTest, AMessageWithoutAnAnswerToItsEndIsNotKnownToBeDelivered)
         MailService *raw = service.get();
         TProgressBarForm *progress = showProgressForm(
             &owner, QString::fromUtf8("Trwa wysyłanie..."), [raw] { raw->cancelSending(); });
+        std::optional<CancelOnceStalled> canceller;
         if (c.cancel)
-            clickCancelAfter(1500);
+            canceller.emplace(server);
         QElapsedTimer clock;
         clock.start();
         FakeSendable first(configuration->getDataFolder(), "F1.pdf", samplePdf());
         EXPECT_FALSE(service->sendDocument(&first, "a@firma.pl", "A"));
+        if (canceller)
+            EXPECT_TRUE(canceller->clicked());
+        canceller.reset();
+        // Ended by the cancel or the wait for the answer, not by the server's answer after 8 s.
         EXPECT_LT(clock.elapsed(), 6000);
         EXPECT_EQ(service->deliveryUnknown(), c.unknown);
         ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join('|').toStdString();

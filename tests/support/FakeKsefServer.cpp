@@ -14,6 +14,29 @@
 
 namespace {
 
+// The server's connections, each served by one task from accepting it to closing it: counted
+// while they run, so that a test can wait until idle ones are dropped.
+class CountingTaskQueue : public httplib::TaskQueue
+{
+public:
+    explicit CountingTaskQueue(std::atomic<int> *open)
+        : m_open(open)
+    {}
+    void enqueue(std::function<void()> fn) override
+    {
+        m_open->fetch_add(1);
+        m_pool.enqueue([open = m_open, fn = std::move(fn)] {
+            fn();
+            open->fetch_sub(1);
+        });
+    }
+    void shutdown() override { m_pool.shutdown(); }
+
+private:
+    std::atomic<int> *m_open;
+    httplib::ThreadPool m_pool{CPPHTTPLIB_THREAD_POOL_COUNT};
+};
+
 // Key generation is the slow part; one set of keys serves every server of the process.
 struct Keys
 {
@@ -109,6 +132,9 @@ FakeKsefServer::FakeKsefServer(const QString &folder, const QStringList &serverN
     // An answer goes out in two writes (headers, then body): with Nagle's algorithm the
     // second waits for the client's delayed acknowledgement, 40 ms on every request.
     m_server->set_tcp_nodelay(true);
+    m_server->new_task_queue = [this] {
+        return new CountingTaskQueue(&m_openConnections);
+    };
     const auto handler = [this](const httplib::Request &rq, httplib::Response &rs) {
         handle(rq, rs);
     };

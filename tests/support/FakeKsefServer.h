@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -120,6 +121,8 @@ public:
     int count(const std::string &method, const std::string &pathPattern) const;
     // The connections the requests came over (distinct client ports).
     int connectionCount() const;
+    // The connections it holds open now, in use or kept idle for the next request.
+    int openConnections() const { return m_openConnections.load(); }
     // The plain invoices received, in order.
     QList<QByteArray> invoices() const;
     // Every token handed out (authentication, access, refresh), for tests that search for
@@ -197,6 +200,7 @@ private:
     std::unique_ptr<httplib::SSLServer> m_server;
     std::thread m_thread;
     int m_port = -1;
+    std::atomic<int> m_openConnections{0};
 
     mutable std::mutex m_mutex;
     bool m_stopping = false;

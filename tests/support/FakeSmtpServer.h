@@ -84,7 +84,8 @@ public:
     static QString caFile();
 
     QList<Received> received() const;
-    // Counts of the server: "connections", "tls_handshakes", "messages", "auth_attempts".
+    // Counts of the server: "connections", "tls_handshakes", "messages", "auth_attempts",
+    // "stalls" (steps received whose answer the server holds back as stallAt asks).
     int count(const QString &what) const;
     Parsed parse(const Received &message) const;
     // Everything the server process wrote to its error output (its log).

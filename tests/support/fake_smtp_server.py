@@ -4,7 +4,8 @@
 serve: listens on 127.0.0.1 and a free port, prints "PORT <n>" and serves until stdin
 closes. TLS is implicit or STARTTLS (required before AUTH and MAIL), AUTH PLAIN and LOGIN
 check one account. Each accepted message is stored raw as msg-<n>.eml with its envelope in
-msg-<n>.json; stats.json counts connections, TLS handshakes and messages.
+msg-<n>.json; stats.json counts connections, TLS handshakes, messages, login attempts and
+the stalls begun (a client's step the server has received and holds its answer to).
 
 parse: prints a received message as JSON as Python's e-mail parser reads it and writes its
 attachments into a folder.
@@ -26,7 +27,8 @@ from aiosmtpd.smtp import SMTP, AuthResult
 class Stats:
     def __init__(self, folder):
         self.folder = folder
-        self.data = {"connections": 0, "tls_handshakes": 0, "messages": 0, "auth_attempts": 0}
+        self.data = {"connections": 0, "tls_handshakes": 0, "messages": 0, "auth_attempts": 0,
+                     "stalls": 0}
 
     def bump(self, key):
         self.data[key] += 1
@@ -43,6 +45,7 @@ class Handler:
 
     async def stall(self, step):
         if self.args.stall == step:
+            self.stats.bump("stalls")
             await asyncio.sleep(self.args.stall_seconds)
 
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
@@ -93,6 +96,7 @@ def make_authenticator(args, stats):
     def authenticate(server, session, envelope, mechanism, auth_data):
         stats.bump("auth_attempts")
         if args.stall == "auth":
+            stats.bump("stalls")
             time.sleep(args.stall_seconds)
         if args.mode == "refuse-auth":
             return AuthResult(success=False, handled=False)
@@ -119,6 +123,7 @@ class CountingSMTP(SMTP):
 
     async def _handle_client(self):
         if self._stall_greeting:
+            self._stats.bump("stalls")
             await asyncio.sleep(self._stall_greeting)
         await super()._handle_client()
 

@@ -112,6 +112,6 @@ TEST_F(DemandShowsEveryInvoice, Screenshot)
     ASSERT_TRUE(preparePaymentDemand(
         &window, {QStringLiteral("FV 1/2026"), QStringLiteral("FV 2/2026")}, false));
     window.show();
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_TRUE(window.grab().save(QDir(target).filePath(QStringLiteral("payment-demand.png"))));
 }
