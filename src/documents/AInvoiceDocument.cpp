@@ -79,7 +79,8 @@ void AInvoiceDocument::afterRowWritten(fb::Attachment &db, fb::Transaction &tx,
     if (stored.has(QStringLiteral("ZAPLACONA"))) {
         const QVariant mark = stored.value(QStringLiteral("ZAPLACONA"));
         before = {stored.number(QStringLiteral("WPLACONO_KP")),
-                  stored.number(QStringLiteral("POZOSTALO")), !mark.isNull() && mark.toInt() == 0};
+                  stored.number(QStringLiteral("POZOSTALO")), !mark.isNull() && mark.toInt() == 0,
+                  std::nullopt};
     }
     recomputeVoucherPayments(db, tx, m_number, before);
 }
