@@ -7,7 +7,7 @@
 // "NAME type[*] [attribute]…" separated by ", ". Types: text(n), wtext(n), amount (decimal
 // shown as #0.00), dec, int16, int32, int64, double, date, blob; "*" required; attributes
 // [read-only], [default "x"], [set-text handler] (installed by the data module),
-// [calculated].
+// [calculated], [hidden] (read by the program, no column of a grid).
 const std::vector<PersistentFieldList> &persistentFieldLists()
 {
     static const std::vector<PersistentFieldList> lists = {
@@ -36,7 +36,7 @@ const std::vector<PersistentFieldList> &persistentFieldLists()
     {"Q_Faktury_proforma",
      "NR_FAKTURY text(25)*, ID_SPRZEDAWCY text(100), ID_KONTRAHENTA text(100), RODZAJ int32, NETTO amount, WARTOSCVAT amount, BRUTTO amount, DATA_WYST date, DATA_PL date, ZAPLACONA int16, WALUTA text(10), KURS dec, NOTATKA text(250), ID_SPRZEDAWCY2 text(100), COMMENT_IMG int64, ID_KONTRAHENTA2 text(100), ID_ODBIORCY2 text(100)"},
     {"Q_Faktury",
-     "NR_FAKTURY text(25)*, ID_SPRZEDAWCY text(100), ID_KONTRAHENTA text(100), NETTO amount, WARTOSCVAT amount, BRUTTO amount, DATA_WYST date, DATA_PL date, ZAPLACONA int16, WPLACONO amount, POZOSTALO amount, WALUTA text(10), KURS dec, NOTATKA text(250), RODZAJ int32, WPLACONO_KP dec, ID_SPRZEDAWCY2 text(100), COMMENT_IMG int64, ID_KONTRAHENTA2 text(100), ID_ODBIORCY2 text(100), NUMER_KSEF text(100), STATUS_KSEF text(100)"},
+     "NR_FAKTURY text(25)*, ID_SPRZEDAWCY text(100), ID_KONTRAHENTA text(100), NETTO amount, WARTOSCVAT amount, BRUTTO amount, DATA_WYST date, DATA_PL date, ZAPLACONA int16, WPLACONO amount, POZOSTALO amount, WALUTA text(10), KURS dec, NOTATKA text(250), RODZAJ int32, WPLACONO_KP dec, ID_SPRZEDAWCY2 text(100), COMMENT_IMG int64, ID_KONTRAHENTA2 text(100), ID_ODBIORCY2 text(100), NUMER_KSEF text(100), STATUS_KSEF text(100), DO_ZAPLATY amount [read-only, hidden]"},
     {"WZ",
      "NR_FAKTURY text(25)*, NETTO amount, POZOSTALO amount, BRUTTO amount, DATA_WYST date, DATA_OD date, DATA_DO date, KWOTA amount"},
     {"Q_Zlecenia",
@@ -64,7 +64,7 @@ const std::vector<PersistentFieldList> &persistentFieldLists()
     {"Q_AccountingNoteContent",
      "TRESC text(1000)"},
     {"Q_InvoiceAdvance",
-     "ID_SPRZEDAWCY text(100), ID_KONTRAHENTA text(100), NETTO amount, WARTOSCVAT amount, BRUTTO amount, DATA_WYST date, DATA_PL date, ZAPLACONA int16, WALUTA text(10), KURS dec, KONCOWA int16, NOTATKA text(250), NR_FAKTURY text(25), ID_SPRZEDAWCY2 text(100), COMMENT_IMG int64, ID_ODBIORCY2 text(100), ID_KONTRAHENTA2 text(100), POZOSTALO amount"},
+     "ID_SPRZEDAWCY text(100), ID_KONTRAHENTA text(100), NETTO amount, WARTOSCVAT amount, BRUTTO amount, DATA_WYST date, DATA_PL date, ZAPLACONA int16, WALUTA text(10), KURS dec, KONCOWA int16, NOTATKA text(250), NR_FAKTURY text(25), ID_SPRZEDAWCY2 text(100), COMMENT_IMG int64, ID_ODBIORCY2 text(100), ID_KONTRAHENTA2 text(100), POZOSTALO amount, DO_ZAPLATY amount [read-only, hidden]"},
     {"InvoiceAdvanceHistoryLegacy",
      "NR_FAKTURY text(25)*, DATA_WYST date, WPLACONO amount"},
     {"Q_Images",
@@ -135,6 +135,8 @@ QList<FieldDef> parsePersistentFields(const QString &notation)
                 def.readOnly = true;
             if (text.contains(QLatin1String("calculated")))
                 def.kind = FieldKind::InternalCalc;
+            if (text.contains(QLatin1String("hidden")))
+                def.visible = false;
             const QRegularExpressionMatch value = defaultValue.match(text);
             if (value.hasMatch())
                 def.defaultExpression = value.captured(1);

@@ -1,5 +1,6 @@
 #include "TFormDatabase.h"
 
+#include "AmountOwed.h"
 #include "PersistentFields.h"
 
 #include <algorithm>
@@ -244,7 +245,20 @@ void TFormDatabase::createComponents()
 
     for (const QueryEntry &entry : Queries) {
         const QString name = QString::fromLatin1(entry.name);
-        Dataset *query = addQuery(name, QString::fromUtf8(entry.sql));
+        QString sql = QString::fromUtf8(entry.sql);
+        // The invoice and advance invoice lists carry what is still to pay, as the documents
+        // tab's own statements do.
+        if (name == QLatin1String("Q_Faktury"))
+            sql = sql.left(sql.lastIndexOf(QStringLiteral(" FROM "))) + QStringLiteral(", ")
+                  + AmountOwed::leftToPay(QStringLiteral("FAKTURY"), QStringLiteral("FKT"))
+                  + QStringLiteral(" AS DO_ZAPLATY FROM FAKTURY FKT");
+        else if (name == QLatin1String("Q_InvoiceAdvance"))
+            sql = QStringLiteral("SELECT FKT.*, ")
+                  + AmountOwed::leftToPay(QStringLiteral("INVOICE_ADVANCE"), QStringLiteral("FKT"))
+                  + QStringLiteral(
+                      " AS DO_ZAPLATY FROM INVOICE_ADVANCE FKT ORDER BY FKT.DATA_WYST, "
+                      "FKT.NR_FAKTURY");
+        Dataset *query = addQuery(name, sql);
         if (entry.index >= 0)
             m_queryIndex.insert(entry.index, query);
         const bool uncommitted = std::any_of(std::begin(UncommittedQueries),

@@ -1,5 +1,6 @@
 #include "TFormDatabase.h"
 
+#include "AmountOwed.h"
 #include "DataModuleEvents.h"
 #include "PersistentFields.h"
 
@@ -107,15 +108,13 @@ void TFormDatabase::Q_FakturyAfterScroll(Dataset *query)
                    QStringLiteral("NR_FAKTURY"), true);
     if (query->isEmpty())
         return;
-    double amount = 0.0;
-    if (fieldInt(query, "ZAPLACONA") != 0) {
-        const double paidByKp = fieldDouble(query, "WPLACONO_KP");
-        const double remaining = fieldDouble(query, "POZOSTALO");
-        if (paidByKp > 0)
-            amount = paidByKp < remaining ? remaining - paidByKp : 0.0;
-        else
-            amount = remaining;
-    }
+    // What is still to pay after the stored corrections and the vouchers, as the list shows;
+    // a statement without that column leaves the amount left less the vouchers' part.
+    const int unpaid = fieldInt(query, "ZAPLACONA");
+    const double amount = query->findField(QStringLiteral("DO_ZAPLATY"))
+                              ? AmountOwed::owedOf(unpaid, fieldDouble(query, "DO_ZAPLATY"))
+                              : AmountOwed::owedOf(unpaid, fieldDouble(query, "POZOSTALO")
+                                                               - fieldDouble(query, "WPLACONO_KP"));
     if (m_events)
         m_events->showRemainingAfterKp(amount, fieldText(query, "WALUTA"));
 }

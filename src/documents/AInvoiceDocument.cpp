@@ -2,6 +2,7 @@
 
 #include "StoredDocumentRules.h"
 
+#include <AmountOwed.h>
 #include <DataAccess.h>
 #include <MessageCatalogue.h>
 
@@ -70,16 +71,18 @@ void AInvoiceDocument::afterRowWritten(fb::Attachment &db, fb::Transaction &tx,
 {
     if (m_tableKind != 0)
         return;
-    // The part the vouchers pay follows the amount left this save wrote; a paid mark they had
-    // set before it goes when they no longer cover that amount. A new row has no mark of
-    // theirs to take back.
+    // The part the vouchers pay follows the amount left this save wrote, and so does the paid
+    // mark: set when the vouchers and corrections settle what is left, taken back when a mark
+    // they had set before this save no longer holds. A new row has no mark of theirs to take
+    // back.
     VoucherPaidState before;
     if (stored.has(QStringLiteral("ZAPLACONA"))) {
         const QVariant mark = stored.value(QStringLiteral("ZAPLACONA"));
         before = {stored.number(QStringLiteral("WPLACONO_KP")),
-                  stored.number(QStringLiteral("POZOSTALO")), !mark.isNull() && mark.toInt() == 0};
+                  stored.number(QStringLiteral("POZOSTALO")), !mark.isNull() && mark.toInt() == 0,
+                  std::nullopt};
     }
-    recomputeVoucherPayments(db, tx, m_number, false, before);
+    recomputeVoucherPayments(db, tx, m_number, before);
 }
 
 void AInvoiceDocument::readKindColumns(const DocumentRow &row)
@@ -120,13 +123,15 @@ void AInvoiceDocument::updateCashPayments(const QString &number)
 {
     if (!exists(number, true))
         return;
-    // One statement with the number bound twice: the sum of the vouchers, never more than
-    // what is left to pay.
-    if (DataAccessI::useDynamic(
-            QStringLiteral("UPDATE FAKTURY SET WPLACONO_KP = MINVALUE(COALESCE((SELECT SUM(KWOTA) "
-                           "FROM KP WHERE FAKTURA = :NR), 0), COALESCE(POZOSTALO, 0)) WHERE "
-                           "NR_FAKTURY = :NR"),
-            false, true, {{QStringLiteral("NR"), number}}))
+    // The sum of the vouchers, never more than what is left after the corrections.
+    const QString alias = QStringLiteral("D");
+    const QString table = QStringLiteral("FAKTURY");
+    if (DataAccessI::useDynamic(QStringLiteral("UPDATE FAKTURY D SET WPLACONO_KP = MINVALUE(")
+                                    + AmountOwed::vouchersSum(table, alias)
+                                    + QStringLiteral(", MAXVALUE(")
+                                    + AmountOwed::leftAfterCorrections(table, alias)
+                                    + QStringLiteral(", 0)) WHERE D.NR_FAKTURY = :NR"),
+                                false, true, {{QStringLiteral("NR"), number}}))
         DataAccessI::commitDatabase(0);
 }
 

@@ -5,6 +5,7 @@
 #include "PrintoutNames.h"
 #include "StoredDocumentRules.h"
 
+#include <AmountOwed.h>
 #include <Converter.h>
 #include <DataAccess.h>
 #include <Dictionary.h>
@@ -12,6 +13,8 @@
 #include <ImageHandler.h>
 #include <MessageCatalogue.h>
 #include <Purchaser.h>
+#include <Statement.h>
+#include <Transaction.h>
 #include <Ware.h>
 
 #include <cmath>
@@ -216,6 +219,50 @@ QString ACorrectionDocument::lockNamedDocument(fb::Attachment &db, fb::Transacti
     if (!lockStoredDocument(db, tx, table, corrected->getKeyColumn(), number))
         return namedDocumentDeletedText(number);
     return checkCorrectionChain(db, tx);
+}
+
+void ACorrectionDocument::afterRowWritten(fb::Attachment &db, fb::Transaction &tx,
+                                          const DocumentRow &stored)
+{
+    const QString number = m_correctedNumber.trimmed();
+    if (documentTableName(m_tableKind) != QLatin1String("FAKTURY_KORYG") || number.isEmpty())
+        return;
+    const QString kind = correctionKindText(m_items->getDocumentTypes().correctionKind);
+    const QString table = correctedDocumentTable(kind);
+    const std::optional<VoucherPaidState> now = readPaidState(db, tx, table, number);
+    if (!now)
+        return;
+    // The state before this save: the corrections as they stand less this one as written now,
+    // plus this one as it was stored before (when it corrected the same document).
+    double written = 0;
+    double counts = 0;
+    {
+        fb::Statement select(
+            db, tx,
+            QStringLiteral("SELECT ")
+                + AmountOwed::correctionsGross(table, QStringLiteral("D"),
+                                               QStringLiteral("OWED_KOR.NR_F_KORYG = ?"))
+                + QStringLiteral(", ")
+                + (table == QLatin1String("FAKTURY") ? QStringLiteral("1")
+                                                     : QStringLiteral("IIF(D.KONCOWA = 1, 1, 0)"))
+                + QStringLiteral(" FROM ") + table + QStringLiteral(" D WHERE D.NR_FAKTURY = ?"));
+        select.bind(0, m_number.trimmed());
+        select.bind(1, number);
+        auto cursor = select.openCursor();
+        if (cursor->fetch()) {
+            written = cursor->value(0).toDouble();
+            counts = cursor->value(1).toDouble();
+        }
+        cursor->close();
+    }
+    double storedBefore = 0;
+    if (stored.has(QStringLiteral("BRUTTO"))
+        && stored.text(QStringLiteral("NR_FAKTURY")).trimmed() == number
+        && correctedDocumentTable(stored.text(QStringLiteral("RODZAJ_KOR"))) == table)
+        storedBefore = stored.number(QStringLiteral("BRUTTO")) * counts;
+    VoucherPaidState before = *now;
+    before.corrections = now->corrections.value_or(0) - written + storedBefore;
+    recomputePaidState(db, tx, table, number, before);
 }
 
 QString ACorrectionDocument::checkCorrectionChain(fb::Attachment &db, fb::Transaction &tx)

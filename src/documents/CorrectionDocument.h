@@ -84,6 +84,9 @@ protected:
     // The corrected document read from the database must still be stored: it is locked for
     // the save, so a deletion of it and this save exclude each other.
     QString lockNamedDocument(fb::Attachment &db, fb::Transaction &tx) override;
+    // What the corrected document still owes changed: its paid part and mark follow.
+    void afterRowWritten(fb::Attachment &db, fb::Transaction &tx,
+                         const DocumentRow &stored) override;
 
 private:
     void releaseOwnedCorrected();

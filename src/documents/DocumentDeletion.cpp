@@ -259,6 +259,38 @@ void lockPaidInvoice(fb::Attachment &db, fb::Transaction &tx, const QString &vou
                            invoice);
 }
 
+// Holds the document a sales correction corrects before the correction itself, as a save of
+// the correction does, and returns that document's table, number and paid state as they are
+// before the deletion (none when the correction or its document is not stored).
+struct CorrectedState
+{
+    QString table;
+    QString number;
+    VoucherPaidState before;
+};
+std::optional<CorrectedState> lockCorrectedDocument(fb::Attachment &db, fb::Transaction &tx,
+                                                    const QString &correction)
+{
+    fb::Statement select(
+        db, tx,
+        QStringLiteral("SELECT NR_FAKTURY, RODZAJ_KOR FROM FAKTURY_KORYG WHERE NR_F_KORYG = ?"));
+    select.bind(0, correction);
+    auto cursor = select.openCursor();
+    CorrectedState state;
+    if (cursor->fetch() && !cursor->isNull(0)) {
+        state.number = cursor->value(0).toString().trimmed();
+        state.table = correctedDocumentTable(cursor->value(1).toString());
+    }
+    cursor->close();
+    if (state.number.isEmpty())
+        return std::nullopt;
+    const std::optional<VoucherPaidState> before = readPaidState(db, tx, state.table, state.number);
+    if (!before)
+        return std::nullopt;
+    state.before = *before;
+    return state;
+}
+
 void logError(const QString &text)
 {
     if (ILogging *log = getLogging())
@@ -350,6 +382,9 @@ DocumentDeletionResult deleteOnce(int list, const QStringList &keys, bool *again
             current = number;
             if (list == alKP)
                 lockPaidInvoice(db, tx, number);
+            std::optional<CorrectedState> corrected;
+            if (list == alFakturyKoryg)
+                corrected = lockCorrectedDocument(db, tx, number);
             read.bind(0, number);
             auto cursor = read.openCursor();
             if (!cursor->fetch())
@@ -411,6 +446,10 @@ DocumentDeletionResult deleteOnce(int list, const QStringList &keys, bool *again
             // a paid mark the vouchers set goes when those that remain do not cover it.
             if (list == alKP && !paidInvoice.isEmpty())
                 recomputeVoucherPayments(db, tx, paidInvoice);
+            // The corrected document owes what it owed without this correction: a paid mark
+            // the correction settled goes when what remains does not settle it.
+            if (corrected)
+                recomputePaidState(db, tx, corrected->table, corrected->number, corrected->before);
             result.deleted << number;
         }
         current.clear();

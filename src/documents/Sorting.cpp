@@ -1,5 +1,6 @@
 #include "Sorting.h"
 
+#include <AmountOwed.h>
 #include <Dataset.h>
 
 #include <exception>
@@ -62,10 +63,16 @@ Sorting::Sorting(IIniFile *iniStore)
 {
     for (int list = 0; list < 12; ++list) {
         const ListDefinition &d = kLists[list];
+        QString columns = QString::fromLatin1(d.columns);
+        // The lists of invoices and of advance invoices show what is still to pay after the
+        // stored corrections and the vouchers, computed as everywhere else.
+        if (list == alFaktury || list == alInvoiceAdvance)
+            columns += QStringLiteral(", ")
+                       + AmountOwed::leftToPay(QString::fromLatin1(d.table), QStringLiteral("FKT"))
+                       + QStringLiteral(" AS DO_ZAPLATY");
         m_preferences[size_t(list)] = createFilterPreferences(
-            m_filterData.get(), list, QString::fromLatin1(d.columns),
-            QString::fromLatin1(d.table), QString::fromLatin1(d.keyColumn),
-            QString::fromLatin1(d.itemsTable));
+            m_filterData.get(), list, columns, QString::fromLatin1(d.table),
+            QString::fromLatin1(d.keyColumn), QString::fromLatin1(d.itemsTable));
     }
 }
 

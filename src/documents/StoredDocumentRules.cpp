@@ -2,10 +2,12 @@
 
 #include "MainDocument.h"
 
+#include <AmountOwed.h>
 #include <Statement.h>
 #include <Transaction.h>
 
 #include <algorithm>
+#include <cmath>
 
 bool isKnownToKsef(const QString &status, const QString &ksefNumber)
 {
@@ -66,6 +68,8 @@ namespace {
 
 // Amounts are NUMERIC(18,4): anything closer than half the last place is the same amount.
 constexpr double AmountTolerance = 0.00005;
+// The alias of the document's row in the statements built from AmountOwed.
+const QString Alias = QStringLiteral("D");
 
 } // namespace
 
@@ -76,63 +80,124 @@ bool vouchersCover(double paidByVouchers, double left)
 
 bool paidByVouchers(const VoucherPaidState &state)
 {
-    return state.paid && state.paidByVouchers > AmountTolerance
-           && vouchersCover(state.paidByVouchers, state.left);
+    const double corrections = state.corrections.value_or(0);
+    return state.paid
+           && (state.paidByVouchers > AmountTolerance || std::fabs(corrections) > AmountTolerance)
+           && vouchersCover(state.paidByVouchers, state.left + corrections);
 }
 
-bool recomputeVoucherPayments(fb::Attachment &db, fb::Transaction &tx, const QString &invoice,
-                              bool markWhenCovered, const std::optional<VoucherPaidState> &before,
-                              bool *paidNow)
+QString correctedDocumentTable(const QString &correctionKind)
 {
-    // The row is held first, so the vouchers summed below are the ones its change sees.
-    VoucherPaidState now;
+    const QString kind = correctionKind.trimmed();
+    if (kind == QLatin1String("ZAL"))
+        return QStringLiteral("INVOICE_ADVANCE");
+    if (kind == QLatin1String("T") || kind == QLatin1String("ZAL_KSEF"))
+        return QStringLiteral("FAKTURY_ZAL");
+    return QStringLiteral("FAKTURY");
+}
+
+std::optional<VoucherPaidState> readPaidState(fb::Attachment &db, fb::Transaction &tx,
+                                              const QString &table, const QString &number)
+{
+    const bool vouchers = table == QLatin1String("FAKTURY");
+    // The row is held first, so the vouchers and corrections read below are the ones its
+    // change sees, and every writer of them meets here: a save of the document, a voucher and
+    // a correction each hold this row, so the last one to commit reads what the others wrote.
+    VoucherPaidState state;
     {
         fb::Statement lock(
             db, tx,
-            QStringLiteral("SELECT COALESCE(WPLACONO_KP, 0), COALESCE(POZOSTALO, 0), "
-                           "ZAPLACONA FROM FAKTURY WHERE NR_FAKTURY = ? WITH LOCK"));
-        lock.bind(0, invoice);
+            QStringLiteral("SELECT ")
+                + (vouchers ? QStringLiteral("COALESCE(WPLACONO_KP, 0)") : QStringLiteral("0"))
+                + QStringLiteral(", COALESCE(POZOSTALO, BRUTTO - COALESCE(WPLACONO, "
+                                 "0), 0), ZAPLACONA FROM ")
+                + table + QStringLiteral(" WHERE NR_FAKTURY = ? WITH LOCK"));
+        lock.bind(0, number);
         auto cursor = lock.openCursor();
         if (!cursor->fetch()) {
             cursor->close();
-            return false;
+            return std::nullopt;
         }
-        now.paidByVouchers = cursor->value(0).toDouble();
-        now.left = cursor->value(1).toDouble();
-        now.paid = !cursor->isNull(2) && cursor->value(2).toInt() == 0;
+        state.paidByVouchers = cursor->value(0).toDouble();
+        state.left = cursor->value(1).toDouble();
+        state.paid = !cursor->isNull(2) && cursor->value(2).toInt() == 0;
         cursor->close();
     }
+    fb::Statement select(db, tx,
+                         QStringLiteral("SELECT ") + AmountOwed::correctionsGross(table, Alias)
+                             + QStringLiteral(" FROM ") + table + QLatin1Char(' ') + Alias
+                             + QStringLiteral(" WHERE D.NR_FAKTURY = ?"));
+    select.bind(0, number);
+    auto cursor = select.openCursor();
+    state.corrections = cursor->fetch() ? cursor->value(0).toDouble() : 0.0;
+    cursor->close();
+    return state;
+}
+
+bool recomputePaidState(fb::Attachment &db, fb::Transaction &tx, const QString &table,
+                        const QString &number, const std::optional<VoucherPaidState> &before,
+                        bool *paidNow)
+{
+    const bool vouchers = table == QLatin1String("FAKTURY");
+    const QString alias = Alias;
+    const std::optional<VoucherPaidState> read = readPaidState(db, tx, table, number);
+    if (!read)
+        return false;
+    VoucherPaidState now = *read;
+    const double corrections = now.corrections.value_or(0);
     double sum = 0;
-    {
+    if (vouchers) {
         fb::Statement select(db, tx,
-                             QStringLiteral("SELECT COALESCE(SUM(KWOTA), 0) FROM KP WHERE "
-                                            "FAKTURA = ?"));
-        select.bind(0, invoice);
+                             QStringLiteral("SELECT ") + AmountOwed::vouchersSum(table, alias)
+                                 + QStringLiteral(" FROM ") + table + QLatin1Char(' ') + alias
+                                 + QStringLiteral(" WHERE D.NR_FAKTURY = ?"));
+        select.bind(0, number);
         auto cursor = select.openCursor();
         if (cursor->fetch())
             sum = cursor->value(0).toDouble();
         cursor->close();
     }
-    const VoucherPaidState judged = before ? *before : now;
-    const bool covered = vouchersCover(std::min(sum, now.left), now.left);
+    VoucherPaidState judged = before ? *before : now;
+    if (!judged.corrections)
+        judged.corrections = corrections;
+    const double left = now.left + corrections;
+    const double part = std::min(sum, std::max(left, 0.0));
+    const bool settled = vouchersCover(part, left)
+                         && (sum > AmountTolerance || std::fabs(corrections) > AmountTolerance);
     // NULL leaves the mark as it is.
     QVariant newMark;
-    if (now.paid && paidByVouchers(judged) && !covered)
-        newMark = 1;
-    else if (markWhenCovered && covered)
+    if (settled)
         newMark = 0;
-    fb::Statement update(db, tx,
-                         QStringLiteral("UPDATE FAKTURY SET WPLACONO_KP = MINVALUE(COALESCE(("
-                                        "SELECT SUM(KWOTA) FROM KP WHERE FAKTURA = ?), 0), "
-                                        "COALESCE(POZOSTALO, 0)), ZAPLACONA = COALESCE(?, "
-                                        "ZAPLACONA) WHERE NR_FAKTURY = ?"));
-    update.bind(0, invoice);
-    update.bind(1, newMark);
-    update.bind(2, invoice);
-    update.execute();
+    else if (now.paid && paidByVouchers(judged))
+        newMark = 1;
+    if (vouchers) {
+        fb::Statement update(db, tx,
+                             QStringLiteral("UPDATE FAKTURY D SET WPLACONO_KP = MINVALUE(")
+                                 + AmountOwed::vouchersSum(table, alias)
+                                 + QStringLiteral(", MAXVALUE(")
+                                 + AmountOwed::leftAfterCorrections(table, alias)
+                                 + QStringLiteral(", 0)), ZAPLACONA = COALESCE(?, ZAPLACONA) WHERE "
+                                                  "D.NR_FAKTURY = ?"));
+        update.bind(0, newMark);
+        update.bind(1, number);
+        update.execute();
+    } else if (!newMark.isNull()) {
+        fb::Statement update(db, tx,
+                             QStringLiteral("UPDATE ") + table
+                                 + QStringLiteral(" SET ZAPLACONA = ? WHERE NR_FAKTURY = ?"));
+        update.bind(0, newMark);
+        update.bind(1, number);
+        update.execute();
+    }
     if (paidNow)
         *paidNow = newMark.isNull() ? now.paid : newMark.toInt() == 0;
     return true;
+}
+
+bool recomputeVoucherPayments(fb::Attachment &db, fb::Transaction &tx, const QString &invoice,
+                              const std::optional<VoucherPaidState> &before, bool *paidNow)
+{
+    return recomputePaidState(db, tx, QStringLiteral("FAKTURY"), invoice, before, paidNow);
 }
 
 QString ksefKnownReplaceText(const QString &number, const QString &status)

@@ -36,32 +36,50 @@ bool lockStoredDocument(fb::Attachment &db, fb::Transaction &tx, const QString &
 QString storedCorrectionOf(fb::Attachment &db, fb::Transaction &tx, const QString &table,
                            const QString &number);
 
-// The paid state of a FAKTURY row as far as its vouchers go.
+// The paid state of a sales document as far as its vouchers and corrections go.
 struct VoucherPaidState
 {
-    double paidByVouchers = 0; // WPLACONO_KP
-    double left = 0;           // POZOSTALO
+    double paidByVouchers = 0; // WPLACONO_KP (0 outside FAKTURY)
+    double left = 0;           // POZOSTALO: the document's own amount left
     bool paid = false;         // ZAPLACONA 0
+    // The gross change of its stored corrections; unset: as they stand now.
+    std::optional<double> corrections;
 };
 
 // Whether the vouchers pay the amount left: the part they pay is at least what is left. A
 // document with nothing left is covered.
 bool vouchersCover(double paidByVouchers, double left);
 
-// Whether the paid mark of the state is the vouchers' doing. FAKTURY keeps one mark, whoever
-// set it, so a mark is taken as the vouchers' when they paid part of the document and that
-// part covered the amount left; a mark on a document the vouchers did not cover was set by
-// hand.
+// Whether the paid mark of the state is the program's doing. A document keeps one mark,
+// whoever set it, so a mark is taken as the program's when vouchers or corrections settle the
+// document: the vouchers' part covers the amount left after the corrections, and there are
+// vouchers or corrections to do so. A mark on a document they did not settle was set by hand.
 bool paidByVouchers(const VoucherPaidState &state);
 
-// After a change of the invoice or of its vouchers, in the caller's transaction: the invoice's
-// row is locked, WPLACONO_KP becomes the smaller of its vouchers' sum and its POZOSTALO, and a
-// paid mark the vouchers had set (judged on `before`, or on the row as it stands when none is
-// given) is taken back once they no longer cover the amount left; with markWhenCovered the
-// document is marked paid when they do. `paidNow` (when given) receives whether the row is
-// marked paid afterwards. False when the invoice is not stored.
+// The header table of the document a sales correction (FAKTURY_KORYG) of this RODZAJ_KOR
+// corrects: FAKTURY, INVOICE_ADVANCE or FAKTURY_ZAL.
+QString correctedDocumentTable(const QString &correctionKind);
+
+// The paid state of a stored sales document of the table, its row locked in the caller's
+// transaction, with its corrections as stored now; none when the document is not stored.
+std::optional<VoucherPaidState> readPaidState(fb::Attachment &db, fb::Transaction &tx,
+                                              const QString &table, const QString &number);
+
+// After a change of a sales document, of its vouchers or of its corrections, in the caller's
+// transaction: the document's row is locked; in FAKTURY, WPLACONO_KP becomes the smaller of
+// its vouchers' sum and its amount left after corrections (not below 0). The paid mark then
+// follows what is stored, whatever the order of the changes: the document is marked paid when
+// vouchers or corrections settle it, and a mark they had set (judged on `before`, or on the
+// row as it stands when none is given) is taken back once they no longer do; a mark set by
+// hand on a document they do not settle stays. `paidNow` (when given) receives whether the row
+// is marked paid afterwards. False when the document is not stored.
+bool recomputePaidState(fb::Attachment &db, fb::Transaction &tx, const QString &table,
+                        const QString &number,
+                        const std::optional<VoucherPaidState> &before = std::nullopt,
+                        bool *paidNow = nullptr);
+
+// recomputePaidState of an invoice of FAKTURY.
 bool recomputeVoucherPayments(fb::Attachment &db, fb::Transaction &tx, const QString &invoice,
-                              bool markWhenCovered = false,
                               const std::optional<VoucherPaidState> &before = std::nullopt,
                               bool *paidNow = nullptr);
 

@@ -1,5 +1,6 @@
 #include "ArchiveListModel.h"
 
+#include <AmountOwed.h>
 #include <Dataset.h>
 #include <DocumentTypes.h>
 #include <Field.h>
@@ -121,6 +122,11 @@ QVariant ArchiveListModel::shownValue(const QModelIndex &index) const
         const QVariant left = optionalValue(row, field);
         if (left.isNull())
             return QVariant();
+        // A list that reads what is left after corrections and vouchers shows that.
+        const QVariant owed = optionalValue(row, QStringLiteral("DO_ZAPLATY"));
+        if (!owed.isNull())
+            return AmountOwed::owedOf(optionalValue(row, QStringLiteral("ZAPLACONA")).toInt(),
+                                      owed.toDouble());
         return remainingToPay(optionalValue(row, QStringLiteral("ZAPLACONA")).toInt(),
                               left.toDouble(),
                               optionalValue(row, QStringLiteral("WPLACONO_KP")).toDouble());

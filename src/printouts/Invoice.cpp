@@ -6,6 +6,7 @@
 #include "Report.h"
 #include "TFormReports.h"
 
+#include <AmountOwed.h>
 #include <Converter.h>
 #include <DataAccess.h>
 #include <Dictionary.h>
@@ -147,8 +148,13 @@ double Invoice::computeBalance()
     // when it could not be made.
     if (DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
             TableIndexes::StaticQuery,
-            QStringLiteral("SELECT (SUM(POZOSTALO) - SUM(WPLACONO_KP)) AS SUMA FROM FAKTURY "
-                           "WHERE ZAPLACONA = 1 AND ID_KONTRAHENTA = :ID_KONTRAHENTA"),
+            // What the purchaser still owes on its invoices, after their corrections,
+            // payments and vouchers.
+            QStringLiteral("SELECT SUM(")
+                + AmountOwed::owed(QStringLiteral("FAKTURY"), QStringLiteral("F"))
+                + QStringLiteral(") AS SUMA FROM FAKTURY F WHERE F.ZAPLACONA = 1 AND ")
+                + AmountOwed::isDebtDocument(QStringLiteral("FAKTURY"), QStringLiteral("F"))
+                + QStringLiteral(" AND F.ID_KONTRAHENTA = :ID_KONTRAHENTA"),
             false, {{QStringLiteral("ID_KONTRAHENTA"), m_purchaserIdent}})) {
         if (!cursor->eof())
             balance = cursor->getDouble(QStringLiteral("SUMA"));

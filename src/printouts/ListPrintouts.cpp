@@ -4,6 +4,7 @@
 #include "Report.h"
 #include "TFormReports.h"
 
+#include <AmountOwed.h>
 #include <Converter.h>
 #include <DataAccess.h>
 #include <Dataset.h>
@@ -144,12 +145,15 @@ QString periodTitle(IFilterPreferences *preferences)
 std::pair<bool, QString> DebtorsList::prepare(int outputMode, int)
 {
     std::unique_ptr<Report> report = createReport(rtFrxDebtorsList);
+    // Every sales document with something still to pay after its corrections, payments and
+    // vouchers, whatever its kind, counted in złoty at its own rate.
     const SqlFragment statement{
         QStringLiteral("select kontrahenci.ident, kontrahenci.firma, kontrahenci.name, "
-                       "kontrahenci.nazwisko, sum((brutto-wplacono_kp-wplacono)*kurs), count(*) "
-                       "from faktury, kontrahenci where (zaplacona<>0) AND "
-                       "(kontrahenci.ident=faktury.id_kontrahenta) group by kontrahenci.ident, "
-                       "kontrahenci.firma, kontrahenci.name, kontrahenci.nazwisko"),
+                       "kontrahenci.nazwisko, sum(dluzne.do_zaplaty*dluzne.kurs), count(*) from (")
+            + AmountOwed::debtsSelect()
+            + QStringLiteral(") dluzne, kontrahenci where kontrahenci.ident=dluzne.id_kontrahenta "
+                             "group by kontrahenci.ident, kontrahenci.firma, kontrahenci.name, "
+                             "kontrahenci.nazwisko"),
         {}};
     const bool read = bindReportData(*report, statement, {QStringLiteral("NAZWA")},
                                      [](const QVariantMap &row, QVariantMap &extra) {

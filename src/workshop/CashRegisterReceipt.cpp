@@ -198,8 +198,7 @@ bool CashRegisterReceipt::post()
         // it holds the invoice, so a deletion of the invoice and this voucher exclude each
         // other. A voucher for an invoice deleted meanwhile is not stored.
         if (!documentNumber.isEmpty()
-            && !recomputeVoucherPayments(db, tx, documentNumber, true, std::nullopt,
-                                         &m_documentPaid))
+            && !recomputeVoucherPayments(db, tx, documentNumber, std::nullopt, &m_documentPaid))
             throw SideDocumentRefusal(namedDocumentDeletedText(documentNumber));
         // The voucher replaced may have paid another document: that one is paid less now.
         const QString before = previous.value(QStringLiteral("FAKTURA")).toString().trimmed();

@@ -2,6 +2,7 @@
 
 #include "SideDocumentStore.h"
 
+#include <AmountOwed.h>
 #include <Attachment.h>
 #include <DataAccess.h>
 #include <FbError.h>
@@ -41,15 +42,17 @@ bool readDemandInvoices(const QStringList &numbers, bool advanceList, QList<Dema
     TFormDatabase *module = dataModule();
     if (!module || !module->isConnected())
         return false;
-    const QString sql = advanceList
-                            ? QStringLiteral("SELECT NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
-                                             "WALUTA, ZAPLACONA, POZOSTALO, 0, KONCOWA, "
-                                             "DATA_WYST, DATA_PL, NETTO, BRUTTO FROM "
-                                             "INVOICE_ADVANCE WHERE NR_FAKTURY = ?")
-                            : QStringLiteral("SELECT NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
-                                             "WALUTA, ZAPLACONA, POZOSTALO, WPLACONO_KP, 1, "
-                                             "DATA_WYST, DATA_PL, NETTO, BRUTTO FROM FAKTURY "
-                                             "WHERE NR_FAKTURY = ?");
+    // What is still to pay after the stored corrections, payments and vouchers, as the
+    // documents list shows it; the vouchers are in that amount already.
+    const QString table
+        = advanceList ? QStringLiteral("INVOICE_ADVANCE") : QStringLiteral("FAKTURY");
+    const QString sql
+        = QStringLiteral("SELECT F.NR_FAKTURY, F.ID_SPRZEDAWCY, F.ID_KONTRAHENTA, "
+                         "F.WALUTA, F.ZAPLACONA, ")
+          + AmountOwed::owed(table, QStringLiteral("F"))
+          + (advanceList ? QStringLiteral(", 0, F.KONCOWA, ") : QStringLiteral(", 0, 1, "))
+          + QStringLiteral("F.DATA_WYST, F.DATA_PL, F.NETTO, F.BRUTTO FROM ") + table
+          + QStringLiteral(" F WHERE F.NR_FAKTURY = ?");
     try {
         fb::Attachment &db = module->connection(0);
         fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);

@@ -16,6 +16,7 @@ struct DemandInvoice
     QString currency;
     // ZAPLACONA: 0 marks a paid invoice.
     int unpaid = 0;
+    // What is still to pay after the stored corrections, payments and vouchers.
     double remaining = 0;
     double paidByVouchers = 0;
     // KONCOWA of an advance invoice: 0 for one that is not the final one.
@@ -33,7 +34,8 @@ bool readDemandInvoices(const QStringList &numbers, bool advanceList, QList<Dema
                         QStringList &missing);
 
 // The remaining amount the documents tab shows after cash-in vouchers: 0 for a paid invoice;
-// POZOSTALO less WPLACONO_KP, never below 0.
+// the remaining amount less paidByVouchers, never below 0 (readDemandInvoices gives the
+// amount with the vouchers already taken off and no part of theirs).
 double remainingAfterVouchers(const DemandInvoice &invoice);
 
 // 0 when the invoices can go into one letter, else the catalogue message that refuses them:

@@ -146,6 +146,57 @@ TEST_F(VoucherStation, DISABLED_StoresOrDeletesAVoucherOfTheRoundsInvoice)
     }
 }
 
+// The mark race: an invoice of 123,00 that a voucher of 50,00 pays in part. One workstation
+// lowers it to 61,50 left while the other stores a second voucher of 50,00.
+QString markInvoice(int round)
+{
+    return QStringLiteral("%1/06/2026").arg(round + 1);
+}
+
+TEST_F(VoucherStation, DISABLED_LowersTheRoundsInvoice)
+{
+    if (!joinRace(station))
+        GTEST_SKIP() << "started by a race only";
+    for (int round = 0; round < PaidRounds; ++round) {
+        station.waitForTick(round, -station.roundMs() / 3);
+        InvoicePtr invoice(makeInvoice(QString(), 0, {}));
+        if (!invoice->load(markInvoice(round), false)) {
+            station.report(round, QStringLiteral("UNLOADED"));
+            continue;
+        }
+        invoice->getItems()->setLeftToPay(61.5);
+        // "Zapisz" before, with or after the other workstation's voucher, round by round.
+        station.waitForTick(round, station.shift(round));
+        messages.clear();
+        const bool saved = invoice->save(false);
+        station.report(round, saved ? QStringLiteral("SAVED")
+                                    : QStringLiteral("REFUSED ")
+                                          + messages.texts().join(u' ').replace(u'\n', u' '));
+    }
+}
+
+TEST_F(VoucherStation, DISABLED_StoresASecondVoucher)
+{
+    if (!joinRace(station))
+        GTEST_SKIP() << "started by a race only";
+    SmartRef<Vendor> vendor = SmartRef<Vendor>::adopt(new Vendor);
+    SmartRef<Purchaser> purchaser = SmartRef<Purchaser>::adopt(new Purchaser);
+    ASSERT_TRUE(vendor->load(QStringLiteral("V1"), false));
+    ASSERT_TRUE(purchaser->load(QStringLiteral("K1"), false));
+    for (int round = 0; round < PaidRounds; ++round) {
+        CashRegisterReceipt voucher(QStringLiteral("%1/M/KP").arg(round + 1), markInvoice(round),
+                                    vendor.get(), purchaser.get(), QDate(2026, 3, 15),
+                                    QDate(2026, 3, 15), QStringLiteral("Łódź"),
+                                    QStringLiteral("zł"), 50, 0);
+        station.waitForTick(round);
+        messages.clear();
+        station.report(round, voucher.post()
+                                  ? QStringLiteral("SAVED")
+                                  : QStringLiteral("REFUSED ")
+                                        + messages.texts().join(u' ').replace(u'\n', u' '));
+    }
+}
+
 class VoucherRace : public DocumentsDbTest
 {
 protected:
@@ -293,6 +344,55 @@ TEST_F(PaidAmountRace, ARewriteOfTheInvoiceAndItsVouchersKeepThePaidAmountAndMar
     // A race that one side always won exercised one order only.
     EXPECT_GT(rewritten, 0);
     EXPECT_GT(refused, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Whichever of the two comes first, the same vouchers and the same amount left give the same
+// mark: 50,00 + 50,00 = 100,00 pays the 61,50 left, so the invoice is paid, the vouchers'
+// part is 61,50 and nothing is left to pay.
+TEST_F(PaidAmountRace, AVoucherAndALoweringSaveGiveTheSameMarkInEitherOrder)
+{
+    for (int round = 0; round < PaidRounds; ++round) {
+        InvoicePtr invoice(makeInvoice(markInvoice(round), 0, {{"", "Usługa", 1, 100, "23"}}));
+        invoice->getItems()->setLeftToPay(123);
+        ASSERT_TRUE(invoice->save(true)) << messages.texts().join(u'\n').toStdString();
+        for (const QString &sql :
+             {QStringLiteral("INSERT INTO KP (ID, FAKTURA, KWOTA, DATA) VALUES ('%1/F/KP', '%2', "
+                             "50, '2026-03-15')")
+                  .arg(round + 1)
+                  .arg(markInvoice(round)),
+              QStringLiteral("UPDATE FAKTURY SET WPLACONO_KP = 50, ZAPLACONA = 1 WHERE "
+                             "NR_FAKTURY = '%1'")
+                  .arg(markInvoice(round))})
+            ASSERT_EQ(exec(sql), QString()) << sql.toStdString();
+    }
+    moveToServer(paidRace);
+    if (HasFatalFailure())
+        return;
+    race::Race::Outcomes outcomes;
+    paidRace.run(QStringLiteral("VoucherStation.DISABLED_LowersTheRoundsInvoice"),
+                 QStringLiteral("VoucherStation.DISABLED_StoresASecondVoucher"), outcomes);
+    if (HasFatalFailure())
+        return;
+    for (int round = 0; round < PaidRounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString a = outcomes[QStringLiteral("A")].value(round);
+        const QString b = outcomes[QStringLiteral("B")].value(round);
+        std::cout << "round " << round << ": " << a.toStdString() << " / " << b.toStdString()
+                  << std::endl;
+        // Neither change touches what the other loaded: both are stored.
+        EXPECT_EQ(a, QStringLiteral("SAVED"));
+        EXPECT_EQ(b, QStringLiteral("SAVED"));
+        EXPECT_EQ(readOnServer(paidRace.login(),
+                               QStringLiteral("SELECT CAST(POZOSTALO AS NUMERIC(18,2)) || '|' || "
+                                              "CAST(WPLACONO_KP AS NUMERIC(18,2)) || '|' || "
+                                              "ZAPLACONA FROM FAKTURY WHERE NR_FAKTURY = ?"),
+                               {markInvoice(round)}),
+                  QStringLiteral("61.50|61.50|0"));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "TFormKasa.h"
 #include "TFormPaymentDemand.h"
 
+#include <AmountOwed.h>
 #include <Converter.h>
 #include <CorrectingNote.h>
 #include <DataAccess.h>
@@ -19,9 +20,12 @@ bool showCashVoucherForDocument(QWidget *owner, const QString &documentNumber)
 {
     DataAccessI::Ptr row = DataAccessI::openQueryAccess(
         TableIndexes::StaticQuery,
-        QStringLiteral("SELECT RODZAJ, ID_SPRZEDAWCY, ID_KONTRAHENTA, MIEJSCE_WYST, DATA_WYST, "
-                       "BRUTTO, WALUTA, POZOSTALO, WPLACONO_KP, ZAPLACONA FROM FAKTURY WHERE "
-                       "NR_FAKTURY = :NR"),
+        // The amount to pay as the documents list shows it: after the stored corrections,
+        // payments and vouchers.
+        QStringLiteral("SELECT F.RODZAJ, F.ID_SPRZEDAWCY, F.ID_KONTRAHENTA, F.MIEJSCE_WYST, "
+                       "F.DATA_WYST, F.BRUTTO, F.WALUTA, F.POZOSTALO, F.ZAPLACONA, ")
+            + AmountOwed::owed(QStringLiteral("FAKTURY"), QStringLiteral("F"))
+            + QStringLiteral(" AS DO_ZAPLATY FROM FAKTURY F WHERE F.NR_FAKTURY = :NR"),
         false, {{QStringLiteral("NR"), documentNumber}});
     if (!row || row->eof()) {
         showNumberedMessage(56);
@@ -29,8 +33,8 @@ bool showCashVoucherForDocument(QWidget *owner, const QString &documentNumber)
     }
     DemandInvoice invoice;
     invoice.unpaid = row->getInt(QStringLiteral("ZAPLACONA"));
-    invoice.remaining = row->getDouble(QStringLiteral("POZOSTALO"));
-    invoice.paidByVouchers = row->getDouble(QStringLiteral("WPLACONO_KP"));
+    invoice.remaining = row->getDouble(QStringLiteral("DO_ZAPLATY"));
+    const double ownLeft = row->getDouble(QStringLiteral("POZOSTALO"));
     const int kind = row->getInt(QStringLiteral("RODZAJ"));
     const QString vendorIdent = row->getString(QStringLiteral("ID_SPRZEDAWCY")).trimmed();
     const QString purchaserIdent = row->getString(QStringLiteral("ID_KONTRAHENTA")).trimmed();
@@ -48,7 +52,7 @@ bool showCashVoucherForDocument(QWidget *owner, const QString &documentNumber)
     TFormKasa form(owner, kind, vendor.get(), purchaser.get(), place, issueDate, documentNumber,
                    gross, currency == QLatin1String("PLN") ? QStringLiteral("zł") : currency,
                    formatFixed(remainingAfterVouchers(invoice), 2),
-                   invoice.unpaid == 0 || invoice.remaining == 0);
+                   invoice.unpaid == 0 || ownLeft == 0);
     return form.exec() == QDialog::Accepted;
 }
 

@@ -1,0 +1,225 @@
+#include "DocumentsDbFixture.h"
+#include "FamilyDocuments.h"
+#include "TestDocuments.h"
+
+#include <CashRegisterReceipt.h>
+#include <DocumentDeletion.h>
+#include <FakturyPrintSettings.h>
+#include <FilterData.h>
+#include <FilterPreferences.h>
+#include <ListPrintouts.h>
+#include <PaymentDemandRows.h>
+#include <Purchaser.h>
+#include <ReleaseDeleter.h>
+#include <ReportComponent.h>
+#include <Sorting.h>
+#include <TFormReports.h>
+#include <Vendor.h>
+
+#include <Dataset.h>
+
+// What a customer still owes, told by every place the same: the gross after the stored
+// corrections, less what was paid and the cash-in vouchers, over every sales invoice kind with
+// a payment due; an invoice its corrections settle is marked paid.
+//
+// The customer K1 has, computed by hand (23 %, VAT rounded half up to the grosz):
+// - 1/03/2026: 150,50 net, VAT 34,615 → 34,62, gross 185,12; corrected to 0 net: change
+//   −185,12, nothing left: paid, owes 0,00;
+// - 2/03/2026: 348,87 net, VAT 80,2401 → 80,24, gross 429,11; corrected to 329,62 net (VAT
+//   75,8126 → 75,81, gross 405,43): change −23,68; a voucher of 200,00: owes
+//   429,11 − 23,68 − 200,00 = 205,43 (not 229,11);
+// - an export invoice 3/EX/2026 of 123,00, unpaid: owes 123,00;
+// - a final invoice 2/ZAL/2026 with 233,57 left, unpaid: owes 233,57; its advance invoice
+//   1/ZAL/2026 documents money received and owes nothing;
+// - an internal invoice 4/03/2026 of 50,00 (no buyer pays it): owes nothing.
+// The debtors' list: K1, 3 documents, 205,43 + 123,00 + 233,57 = 562,00 zł.
+
+namespace {
+
+using InvoicePtr = std::unique_ptr<TestInvoice, ReleaseDeleter>;
+using CorrectionPtr = std::unique_ptr<TestSalesCorrection, ReleaseDeleter>;
+
+class AmountOwed : public DocumentsDbTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentsDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ACorrectionDocument::setCorrectedDocumentMaker([](int, const QString &) -> IMainDocument * {
+            return new TestInvoice(false, nullptr);
+        });
+        reports.init(&settings, configuration.get(), nullptr);
+        reports.setPreviewHandler([this](ReportComponent &component) {
+            pages = component.prepared;
+            ++previews;
+        });
+        sorting = createSorting(ini.get());
+        sorting->getFilterData()->setFilterOn(false);
+        vendor->load(QStringLiteral("V1"), false);
+        purchaser->load(QStringLiteral("K1"), false);
+    }
+    void TearDown() override
+    {
+        ACorrectionDocument::setCorrectedDocumentMaker({});
+        DocumentsDbTest::TearDown();
+    }
+
+    InvoicePtr storedInvoice(const QString &number, double netUnit, int type = 0)
+    {
+        InvoicePtr invoice(makeInvoice(number, type, {{"", "Usługa", 1, netUnit, "23"}}));
+        invoice->getHeader().setIssueDate(QDate(2026, 3, 2));
+        invoice->getHeader().setPaymentDate(QDate(2026, 3, 9));
+        invoice->getItems()->setLeftToPay(invoice->getGrossTotal(false));
+        EXPECT_TRUE(invoice->save(false)) << messages.texts().join(u'\n').toStdString();
+        return invoice;
+    }
+
+    void correct(const QString &number, IMainDocument *invoice, double netUnitAfter)
+    {
+        CorrectionPtr correction(
+            makeCorrection(number, invoice, 1, {{"", "Usługa", 1, netUnitAfter, "23"}}));
+        ASSERT_TRUE(correction->save(false)) << messages.texts().join(u'\n').toStdString();
+    }
+
+    void payByVoucher(const QString &voucher, const QString &invoice, double amount)
+    {
+        CashRegisterReceipt receipt(voucher, invoice, vendor.get(), purchaser.get(),
+                                    QDate(2026, 3, 15), QDate(2026, 3, 2), QStringLiteral("Łódź"),
+                                    QStringLiteral("zł"), amount, 0);
+        ASSERT_TRUE(receipt.post()) << messages.texts().join(u'\n').toStdString();
+    }
+
+    // "ZAPLACONA|WPLACONO_KP" of an invoice as stored.
+    QString paidState(const QString &number)
+    {
+        return scalar(QStringLiteral("SELECT ZAPLACONA || '|' || CAST(WPLACONO_KP AS "
+                                     "NUMERIC(18,2)) FROM FAKTURY WHERE NR_FAKTURY = '%1'")
+                          .arg(number));
+    }
+
+    // What the documents list reads for the invoice: the list's own statement, as the tab
+    // runs it on its query.
+    QString listed(const QString &number)
+    {
+        Dataset *query = module->component(QStringLiteral("Q_Faktury"));
+        QString error;
+        if (!sorting->refresh(alFaktury, query, &error))
+            return QStringLiteral("<error> ") + error;
+        for (query->first(); !query->eof(); query->next()) {
+            if (query->findField(QStringLiteral("NR_FAKTURY"))->asString().trimmed() == number)
+                return QString::number(query->findField(QStringLiteral("DO_ZAPLATY"))->asFloat(),
+                                       'f', 2);
+        }
+        return QStringLiteral("<none>");
+    }
+
+    void storeTheCustomersDocuments()
+    {
+        InvoicePtr zero = storedInvoice(QStringLiteral("1/03/2026"), 150.50);
+        correct(QStringLiteral("KOR/1/03/2026"), zero.get(), 0);
+        InvoicePtr lowered = storedInvoice(QStringLiteral("2/03/2026"), 348.87);
+        correct(QStringLiteral("KOR/2/03/2026"), lowered.get(), 329.62);
+        payByVoucher(QStringLiteral("1/KP"), QStringLiteral("2/03/2026"), 200);
+        storedInvoice(QStringLiteral("4/03/2026"), 40.65, 3);
+        for (const char *sql :
+             {"INSERT INTO FAKTURY_EXPO (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+              "DATA_PL, BRUTTO, WPLACONO, POZOSTALO, ZAPLACONA, WALUTA, KURS) VALUES "
+              "('3/EX/2026', 'V1', 'K1', '2026-03-03', '2026-03-10', 123, 0, 123, 1, 'zł', 1)",
+              "INSERT INTO INVOICE_ADVANCE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+              "DATA_WYST, DATA_PL, BRUTTO, WPLACONO, POZOSTALO, ZAPLACONA, WALUTA, KURS, "
+              "KONCOWA, NR_GLOWNY) VALUES ('1/ZAL/2026', 'V1', 'K1', '2026-03-01', "
+              "'2026-03-01', 233.58, 233.58, 233.57, 1, 'zł', 1, 0, '1/ZAL/2026')",
+              "INSERT INTO INVOICE_ADVANCE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+              "DATA_WYST, DATA_PL, BRUTTO, WPLACONO, POZOSTALO, ZAPLACONA, WALUTA, KURS, "
+              "KONCOWA, NR_GLOWNY, NR_POPRZEDNI) VALUES ('2/ZAL/2026', 'V1', 'K1', "
+              "'2026-03-05', '2026-03-12', 467.15, 233.58, 233.57, 1, 'zł', 1, 1, "
+              "'1/ZAL/2026', '1/ZAL/2026')"})
+            ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+    }
+
+    FakturyPrintSettings settings{nullptr};
+    TFormReports reports;
+    PageModel pages;
+    int previews = 0;
+    ReleasePtr<ISorting> sorting;
+    SmartRef<Vendor> vendor = SmartRef<Vendor>::adopt(new Vendor);
+    SmartRef<Purchaser> purchaser = SmartRef<Purchaser>::adopt(new Purchaser);
+};
+
+TEST_F(AmountOwed, EveryPlaceTellsTheGrossAfterCorrectionsLessPaymentsAndVouchers)
+{
+    storeTheCustomersDocuments();
+    if (HasFatalFailure())
+        return;
+
+    // The invoice corrected to nothing is paid; the voucher pays 200,00 of what is left.
+    EXPECT_EQ(paidState(QStringLiteral("1/03/2026")), QStringLiteral("0|0.00"));
+    EXPECT_EQ(paidState(QStringLiteral("2/03/2026")), QStringLiteral("1|200.00"));
+
+    // The documents list (its "Pozostało" and the label below it read this column).
+    EXPECT_EQ(listed(QStringLiteral("1/03/2026")), QStringLiteral("0.00"));
+    EXPECT_EQ(listed(QStringLiteral("2/03/2026")), QStringLiteral("205.43"));
+
+    // A payment demand and the cash-in voucher form.
+    QList<DemandInvoice> rows;
+    QStringList missing;
+    ASSERT_TRUE(readDemandInvoices({QStringLiteral("2/03/2026"), QStringLiteral("1/03/2026")},
+                                   false, rows, missing));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_NEAR(remainingAfterVouchers(rows.at(0)), 205.43, 1e-9);
+    EXPECT_NEAR(remainingAfterVouchers(rows.at(1)), 0, 1e-9);
+    ASSERT_TRUE(readDemandInvoices({QStringLiteral("2/ZAL/2026")}, true, rows, missing));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_NEAR(rows.at(0).remaining, 233.57, 1e-9);
+
+    // The debtors' list counts every kind with a payment due.
+    DebtorsList list;
+    list.prepare(omPreview, pkSingle);
+    ASSERT_EQ(previews, 1);
+    const auto idents = pages.itemsNamed(QStringLiteral("edtIDENT"));
+    ASSERT_EQ(idents.size(), 1u);
+    EXPECT_EQ(idents.front()->plainText.trimmed(), QStringLiteral("K1"));
+    ASSERT_NE(pages.firstNamed(QStringLiteral("edtCOUNT")), nullptr);
+    EXPECT_EQ(pages.firstNamed(QStringLiteral("edtCOUNT"))->plainText.trimmed(),
+              QStringLiteral("3"));
+    ASSERT_NE(pages.firstNamed(QStringLiteral("edtSUM")), nullptr);
+    EXPECT_EQ(pages.firstNamed(QStringLiteral("edtSUM"))->plainText.trimmed(),
+              QStringLiteral("562,00 zł"));
+}
+
+// A paid mark the corrections set is theirs: it goes with them, and comes back with them.
+TEST_F(AmountOwed, TheMarkOfACorrectionGoesWithItsDeletion)
+{
+    InvoicePtr invoice = storedInvoice(QStringLiteral("1/03/2026"), 150.50);
+    correct(QStringLiteral("KOR/1/03/2026"), invoice.get(), 0);
+    ASSERT_EQ(paidState(QStringLiteral("1/03/2026")), QStringLiteral("0|0.00"));
+    const DocumentDeletionResult result
+        = deleteStoredDocuments(alFakturyKoryg, {QStringLiteral("KOR/1/03/2026")});
+    ASSERT_TRUE(result.deleted.contains(QStringLiteral("KOR/1/03/2026")))
+        << result.error.toStdString();
+    EXPECT_EQ(paidState(QStringLiteral("1/03/2026")), QStringLiteral("1|0.00"));
+    EXPECT_EQ(listed(QStringLiteral("1/03/2026")), QStringLiteral("185.12"));
+
+    // A voucher of 100,00, then a correction down to 81,30 net (VAT 18,699 → 18,70, gross
+    // 100,00): the voucher settles it; without the correction 85,12 is left again.
+    payByVoucher(QStringLiteral("1/KP"), QStringLiteral("1/03/2026"), 100);
+    EXPECT_EQ(paidState(QStringLiteral("1/03/2026")), QStringLiteral("1|100.00"));
+    correct(QStringLiteral("KOR/2/03/2026"), invoice.get(), 81.30);
+    EXPECT_EQ(paidState(QStringLiteral("1/03/2026")), QStringLiteral("0|100.00"));
+    EXPECT_EQ(listed(QStringLiteral("1/03/2026")), QStringLiteral("0.00"));
+    ASSERT_TRUE(deleteStoredDocuments(alFakturyKoryg, {QStringLiteral("KOR/2/03/2026")})
+                    .deleted.contains(QStringLiteral("KOR/2/03/2026")));
+    EXPECT_EQ(paidState(QStringLiteral("1/03/2026")), QStringLiteral("1|100.00"));
+    EXPECT_EQ(listed(QStringLiteral("1/03/2026")), QStringLiteral("85.12"));
+
+    // A mark set by hand on an invoice nothing settles stays.
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET ZAPLACONA = 0 WHERE NR_FAKTURY = "
+                                  "'1/03/2026'")),
+              QString());
+    correct(QStringLiteral("KOR/3/03/2026"), invoice.get(), 140);
+    EXPECT_EQ(paidState(QStringLiteral("1/03/2026")), QStringLiteral("0|100.00"));
+}
+
+} // namespace
