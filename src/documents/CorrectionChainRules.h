@@ -47,7 +47,9 @@ CorrectionChainPosition correctionChainPosition(fb::Attachment &db, fb::Transact
                                                 const QDate &issueDate);
 
 // The net, VAT and gross of a state in the caller's transaction: the lines of the correction
-// previous, or of the corrected document of the kind when previous is empty.
+// previous, or, when previous is empty, of the corrected document in the item table of the
+// correction kind that corrects its kind (1 WYST_POZYCJE, 2 WYST_POZYCJE_ZAL, 4
+// INVOICE_ADVANCE_ITEMS).
 struct StateTotals
 {
     double net = 0.0;

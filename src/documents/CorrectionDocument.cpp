@@ -285,8 +285,11 @@ QString ACorrectionDocument::checkCorrectionChain(fb::Attachment &db, fb::Transa
     // The state before the correction was read when it was prepared: another workstation may
     // have stored a correction of the same invoice since. The lines as stored are compared,
     // not the totals by rate, which round differently.
+    // The corrected document's own lines are read from the item table of its kind.
+    const int correctedType = m_corrected->getItems()->getDocumentTypes().type;
+    const int itemsKind = correctedType == 6 ? 2 : correctedType == 34 ? 4 : 1;
     const StateTotals stored
-        = storedStateTotals(db, tx, types.correctionKind, m_correctedNumber, position.previous);
+        = storedStateTotals(db, tx, itemsKind, m_correctedNumber, position.previous);
     StateTotals shown;
     ADocumentItems *before = m_corrected->getItems();
     for (IItem *item = before->first(); item; item = before->next()) {
