@@ -614,7 +614,9 @@ QList<int> kindCodes(int page)
     }
 }
 
-// The longest customer identifier, which ends the numbers of goods-issue notes.
+// The longest customer identifier, which ends the numbers of goods-issue notes. It reads the
+// whole customers table, so it is asked once, when the lists are built, not at every change of
+// page.
 QString longestCustomerIdent()
 {
     DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
@@ -625,10 +627,26 @@ QString longestCustomerIdent()
                                     : QString();
 }
 
+// The numbers a list has read so far in the field: on a page shown again they stand for the
+// customers added since the lists were built.
+QStringList loadedNumbers(TDBGridTav *grid, const QString &field)
+{
+    QStringList numbers;
+    const int column = grid->fieldColumn(field);
+    QAbstractItemModel *model = grid->model();
+    for (int row = 0; column >= 0 && row < model->rowCount(); ++row)
+        numbers << model->index(row, column).data().toString();
+    return numbers;
+}
+
+enum class CustomerIdents { Read, Loaded };
+
 // The columns of document numbers show whole the longest number the stored numbering schemes
 // make for the page's documents, and "Rodzaj" the longest kind name; also after a layout saved
-// while they were narrower, unless the user set the width.
-void fitDocumentNumbers(TDBGridTav *grid, int page)
+// while they were narrower, unless the user set the width. A goods-issue note's number ends with
+// its customer's identifier: the longest stored one when the lists are built (`Read`), the
+// numbers the list has read when the page is shown again (`Loaded`).
+void fitDocumentNumbers(TDBGridTav *grid, int page, CustomerIdents idents)
 {
     if (!grid || !grid->model())
         return;
@@ -639,10 +657,12 @@ void fitDocumentNumbers(TDBGridTav *grid, int page)
         if (grid->fieldColumn(field) < 0 || grid->hasUserWidth(field))
             continue;
         const bool goodsIssue = column.kinds.size() == 1 && column.kinds.front().type == 16;
-        grid->fitColumnToTexts(field,
-                               Numeration::widestStoredNumbers(
-                                   column.kinds, year,
-                                   goodsIssue ? longestCustomerIdent() : QString()));
+        const bool readIdents = goodsIssue && idents == CustomerIdents::Read;
+        QStringList samples = Numeration::widestStoredNumbers(
+            column.kinds, year, readIdents ? longestCustomerIdent() : QString());
+        if (goodsIssue && !readIdents)
+            samples << loadedNumbers(grid, field);
+        grid->fitColumnToTexts(field, samples);
     }
     QStringList kindNames;
     for (int code : kindCodes(page))
@@ -711,7 +731,7 @@ void TFormMain::bindArchiveGrids()
         if (key >= 0)
             grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(key), 0);
         loadColumnLayout(grid);
-        fitDocumentNumbers(grid, page);
+        fitDocumentNumbers(grid, page, CustomerIdents::Read);
     }
     if (Dataset *items = module->component(QStringLiteral("wystawionePozycje"))) {
         auto *grid = findChild<TDBGridTav *>(QStringLiteral("dbgrdWystawionePozycje"));
@@ -1014,7 +1034,7 @@ void TFormMain::ZakladkiArchiwumChange()
     applyArchiveCorrectionVisibility(page);
     checkFiltruj0Click();
     // Numbering schemes and customers added since the list was built may make longer numbers.
-    fitDocumentNumbers(m_activeArchiveGrid, page);
+    fitDocumentNumbers(m_activeArchiveGrid, page, CustomerIdents::Loaded);
     alignSelectionWithCurrentRow(m_activeArchiveGrid);
     applyKsefArchiveButtons(page);
     focusControl(m_activeArchiveGrid);

@@ -245,14 +245,19 @@ void previewReport(const PageModel &pages, QPrinter &printer, QWidget *parent,
                      [&pages](QPrinter *target) { printReport(pages, *target, nullptr); });
     if (savePdf) {
         if (auto *toolBar = dialog.findChild<QToolBar *>()) {
-            QAction *action = toolBar->addAction(QStringLiteral("Zapisz PDF"));
+            // First in the toolbar: a toolbar narrower than its tools hides the last ones
+            // behind its overflow button, whatever size the window gets.
+            QAction *first = toolBar->actions().value(0);
+            auto *action = new QAction(QStringLiteral("Zapisz PDF"), toolBar);
             action->setObjectName(QStringLiteral("actionSavePdf"));
+            toolBar->insertAction(first, action);
+            if (first)
+                toolBar->insertSeparator(first);
             QObject::connect(action, &QAction::triggered, &dialog, [&savePdf] { savePdf(); });
         }
     }
-    // Qt proposes a window too narrow for the toolbar at 1024 x 768, which then hides its last
-    // tools, "Zapisz PDF" among them, behind its overflow button: the preview takes the room
-    // the screen offers, as a page of a document wants anyway.
+    // Qt proposes a window of 682 x 512 at 1024 x 768, too narrow for the toolbar and small
+    // for a page: the preview takes the room the screen offers.
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen)
         dialog.setGeometry(screen->availableGeometry());
