@@ -21,6 +21,16 @@ namespace {
 using InvoicePtr = std::unique_ptr<TestInvoice, ReleaseDeleter>;
 using CorrectionPtr = std::unique_ptr<TestSalesCorrection, ReleaseDeleter>;
 
+// The line's net price raised to 400,00 as the items grid does it: the line is recalculated
+// (VAT 92,00, gross 492,00) and so are the rate totals.
+void raiseToNet400(TestInvoice *invoice)
+{
+    ADocumentItems *items = invoice->getItems();
+    items->first()->setNetUnitPrice(400);
+    items->recalculateCurrent();
+    items->computeVatRates();
+}
+
 const QString Invoice = QStringLiteral("FV C/2026");
 const QString Correction = QStringLiteral("KOR C/2026");
 
@@ -95,8 +105,7 @@ TEST_F(CorrectedDocumentSave, AnInvoiceACorrectionNamesIsRefusedAndTheCorrection
         if (c.loaded) {
             invoice.reset(makeInvoice(QString(), 0, {}));
             ASSERT_TRUE(invoice->load(Invoice, true));
-            invoice->getItems()->first()->setNetUnitPrice(400);
-            invoice->getItems()->computeVatRates();
+            raiseToNet400(invoice.get());
         } else {
             invoice.reset(makeInvoice(Invoice, 0, {{"", "Naprawa", 1, 400, "23"}}));
         }
@@ -117,8 +126,7 @@ TEST_F(CorrectedDocumentSave, ACorrectionStoredWhileTheSaveWaitsIsSeenByIt)
     storeInvoice();
     InvoicePtr invoice(makeInvoice(QString(), 0, {}));
     ASSERT_TRUE(invoice->load(Invoice, true));
-    invoice->getItems()->first()->setNetUnitPrice(400);
-    invoice->getItems()->computeVatRates();
+    raiseToNet400(invoice.get());
 
     auto other = secondConnection();
     fb::Transaction tx(*other, fb::TransactionOptions::readCommitted(false));

@@ -61,6 +61,16 @@ QString outcome(bool saved, const MessageRecorder &messages)
                  : QStringLiteral("REFUSED ") + messages.texts().join(u' ').replace(u'\n', u' ');
 }
 
+// The line's net price raised to 400,00 as the items grid does it: the line is recalculated
+// (VAT 92,00, gross 492,00) and so are the rate totals.
+void raiseToNet400(TestInvoice *invoice)
+{
+    ADocumentItems *items = invoice->getItems();
+    items->first()->setNetUnitPrice(400);
+    items->recalculateCurrent();
+    items->computeVatRates();
+}
+
 class NamedRecordStation : public DocumentsDbTest
 {
 protected:
@@ -96,8 +106,7 @@ TEST_F(NamedRecordStation, DISABLED_SavesTheRoundsInvoiceAgain)
         station.waitForTick(round, -station.roundMs() / 3);
         InvoicePtr invoice(makeInvoice(QString(), 0, {}));
         ASSERT_TRUE(invoice->load(correctedInvoice(round), false));
-        invoice->getItems()->first()->setNetUnitPrice(400);
-        invoice->getItems()->computeVatRates();
+        raiseToNet400(invoice.get());
         station.waitForTick(round, -race::Workstation::shift(round));
         messages.clear();
         const bool saved = invoice->save(true);
