@@ -481,9 +481,11 @@ AdvanceRowAmounts finalAdvanceAmounts(bool convert)
                        : QStringLiteral("CAST((") + formula + QStringLiteral(") AS NUMERIC(18,2))");
     };
     int column = 0;
+    // Nothing left, nothing declared: the e-invoice writes no rate either.
     auto less = [&column](const QString &order) -> QString {
-        return QStringLiteral("(") + order + QStringLiteral(" - COALESCE(ADVZ.A")
-               + QString::number(column++) + QStringLiteral(", 0))");
+        return QStringLiteral("(CASE WHEN FKT.WPLACONO = 0 THEN 0 ELSE ") + order
+               + QStringLiteral(" - COALESCE(ADVZ.A") + QString::number(column++)
+               + QStringLiteral(", 0) END)");
     };
     AdvanceRowAmounts final;
     QString vat[3];
@@ -874,11 +876,12 @@ static QString advanceRegisterView(const QString &viewName, bool convert)
     l << (convert ? QStringLiteral(" CAST(FKT.WPLACONO * FKT.KURS AS NUMERIC(18,2)),")
                   : QStringLiteral(" CAST(FKT.WPLACONO AS NUMERIC(18,2)),"));
     // Lines without a header have no VAT total, as the header's VAT gave none.
-    l << QStringLiteral(" CASE WHEN FKT.NR_FAKTURY IS NULL THEN NULL WHEN ") + finalInvoice;
+    const QString noHeader = QStringLiteral(" + 0 * FKT.WARTOSCVAT");
+    l << QStringLiteral(" CASE WHEN ") + finalInvoice;
     l << QStringLiteral("  THEN ") + final.vat[0] + QStringLiteral(" + ") + final.vat[1]
-             + QStringLiteral(" + ") + final.vat[2];
+             + QStringLiteral(" + ") + final.vat[2] + noHeader;
     l << QStringLiteral("  ELSE ") + paid.vat[0] + QStringLiteral(" + ") + paid.vat[1]
-             + QStringLiteral(" + ") + paid.vat[2];
+             + QStringLiteral(" + ") + paid.vat[2] + noHeader;
     l << QStringLiteral(" END,");
     for (int i = 0; i < 3; ++i)
         addCaseWhen(l, finalInvoice, final.net[i], paid.net[i], true);
