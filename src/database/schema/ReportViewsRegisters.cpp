@@ -875,14 +875,13 @@ static QString advanceRegisterView(const QString &viewName, bool convert)
     // The amount received, or left on a final invoice (V_REJESTR_FAKTUR_ZAL_DANE).
     l << (convert ? QStringLiteral(" CAST(FKT.WPLACONO * FKT.KURS AS NUMERIC(18,2)),")
                   : QStringLiteral(" CAST(FKT.WPLACONO AS NUMERIC(18,2)),"));
-    // Lines without a header have no VAT total, as the header's VAT gave none.
-    const QString noHeader = QStringLiteral(" + 0 * FKT.WARTOSCVAT");
-    l << QStringLiteral(" CASE WHEN ") + finalInvoice;
+    // Cast as the registers always gave this column.
+    l << QStringLiteral(" CAST(CASE WHEN ") + finalInvoice;
     l << QStringLiteral("  THEN ") + final.vat[0] + QStringLiteral(" + ") + final.vat[1]
-             + QStringLiteral(" + ") + final.vat[2] + noHeader;
+             + QStringLiteral(" + ") + final.vat[2];
     l << QStringLiteral("  ELSE ") + paid.vat[0] + QStringLiteral(" + ") + paid.vat[1]
-             + QStringLiteral(" + ") + paid.vat[2] + noHeader;
-    l << QStringLiteral(" END,");
+             + QStringLiteral(" + ") + paid.vat[2];
+    l << QStringLiteral(" END AS NUMERIC(18,2)),");
     for (int i = 0; i < 3; ++i)
         addCaseWhen(l, finalInvoice, final.net[i], paid.net[i], true);
     for (int i = 0; i < 4; ++i)
