@@ -400,22 +400,30 @@ TEST_F(ReportViews, AdvanceInvoiceCountsItsPaidShare)
 
 TEST_F(ReportViews, FinalAdvanceInvoiceSharesWhatIsLeftOverItsRatesByGross)
 {
-    // Net-based, 1000.00 at 23 per cent and 500.00 at 8 per cent (gross 1770.00), of which
-    // 770.00 is left for the final invoice.
-    db.run(QStringLiteral("INSERT INTO FAKTURY_ZAL (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
-                          "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, LICZOD, "
-                          "KURS, WALUTA, WPLACONO, POZOSTALO, RODZAJ, KONCOWA, JPK_FLAG) VALUES "
-                          "('Z/2', 'S1', 'K1', '', ?, ?, 1500, 270, 1770, 'netto', 1, 'PLN', 0, "
-                          "770, 6, 1, 0)"),
-           {kDay, kDay});
-    addItem(db, QStringLiteral("WYST_POZYCJE_ZAL"), QStringLiteral("Z/2"), 1, QStringLiteral("23"),
-            1000.0, 230.0, 1230.0);
-    addItem(db, QStringLiteral("WYST_POZYCJE_ZAL"), QStringLiteral("Z/2"), 2, QStringLiteral("8"),
-            500.0, 40.0, 540.0);
+    // Net-based, 1000.00 at 23 per cent and 500.00 at 8 per cent (gross 1770.00): an advance
+    // of 1000.00, and 770.00 left for the final invoice.
+    for (const char *row : {"('Z/1', 'S1', 'K1', '', ?, ?, 1500, 270, 1770, 'netto', 1, 'PLN', "
+                            "1000, 770, 6, 0, 0, 'Z/1')",
+                            "('Z/2', 'S1', 'K1', '', ?, ?, 1500, 270, 1770, 'netto', 1, 'PLN', 0, "
+                            "770, 6, 1, 0, 'Z/1')"}) {
+        db.run(QStringLiteral("INSERT INTO FAKTURY_ZAL (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                              "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, "
+                              "LICZOD, KURS, WALUTA, WPLACONO, POZOSTALO, RODZAJ, KONCOWA, "
+                              "JPK_FLAG, NR_GLOWNY) VALUES ")
+                   + QString::fromLatin1(row),
+               {kDay, kDay});
+    }
+    for (const char *number : {"Z/1", "Z/2"}) {
+        addItem(db, QStringLiteral("WYST_POZYCJE_ZAL"), QString::fromLatin1(number), 1,
+                QStringLiteral("23"), 1000.0, 230.0, 1230.0);
+        addItem(db, QStringLiteral("WYST_POZYCJE_ZAL"), QString::fromLatin1(number), 2,
+                QStringLiteral("8"), 500.0, 40.0, 540.0);
+    }
 
-    // Gross shares 1230 * 770 / 1770 = 535.08 and 540 * 770 / 1770 = 234.92; VAT out of
-    // each share 535.08 * 23 / 123 = 100.06 and 234.92 * 8 / 108 = 17.40, the nets the rest:
-    // together exactly the 770.00 left.
+    // The advance by gross shares: 1000 * 1230 / 1770 = 694.92, VAT 694.92 * 23 / 123 =
+    // 129.94, net 564.98; the rest 305.08 at 8 %, VAT 22.60, net 282.48. The final invoice is
+    // the order less the advance: 1000 - 564.98 = 435.02 / 230 - 129.94 = 100.06 and
+    // 500 - 282.48 = 217.52 / 40 - 22.60 = 17.40, together exactly the 770.00 left.
     const struct
     {
         const char *column;
@@ -429,7 +437,10 @@ TEST_F(ReportViews, FinalAdvanceInvoiceSharesWhatIsLeftOverItsRatesByGross)
         EXPECT_NEAR(amount("V_REJESTR_FAKTUR_ZAL_SUMAN", c.column, QStringLiteral("Z/2")),
                     c.expected, 1e-9)
             << c.column;
-    EXPECT_EQ(db.value(QStringLiteral("SELECT KONCOWA FROM V_REJESTR_FAKTUR_ZAL_DANE")).toInt(), 1);
+    EXPECT_EQ(db.value(QStringLiteral("SELECT KONCOWA FROM V_REJESTR_FAKTUR_ZAL_DANE WHERE "
+                                      "NR_FAKTURY = 'Z/2'"))
+                  .toInt(),
+              1);
 }
 
 TEST_F(ReportViews, FinalAdvanceInvoiceCarriesOnlyWhatTheEarlierAdvancesDidNot)

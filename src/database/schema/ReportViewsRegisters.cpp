@@ -481,9 +481,11 @@ AdvanceRowAmounts finalAdvanceAmounts(bool convert)
                        : QStringLiteral("CAST((") + formula + QStringLiteral(") AS NUMERIC(18,2))");
     };
     int column = 0;
+    // Nothing left, nothing declared: the e-invoice writes no rate either.
     auto less = [&column](const QString &order) -> QString {
-        return QStringLiteral("(") + order + QStringLiteral(" - COALESCE(ADVZ.A")
-               + QString::number(column++) + QStringLiteral(", 0))");
+        return QStringLiteral("(CASE WHEN FKT.WPLACONO = 0 THEN 0 ELSE ") + order
+               + QStringLiteral(" - COALESCE(ADVZ.A") + QString::number(column++)
+               + QStringLiteral(", 0) END)");
     };
     AdvanceRowAmounts final;
     QString vat[3];
@@ -873,13 +875,13 @@ static QString advanceRegisterView(const QString &viewName, bool convert)
     // The amount received, or left on a final invoice (V_REJESTR_FAKTUR_ZAL_DANE).
     l << (convert ? QStringLiteral(" CAST(FKT.WPLACONO * FKT.KURS AS NUMERIC(18,2)),")
                   : QStringLiteral(" CAST(FKT.WPLACONO AS NUMERIC(18,2)),"));
-    // Lines without a header have no VAT total, as the header's VAT gave none.
-    l << QStringLiteral(" CASE WHEN FKT.NR_FAKTURY IS NULL THEN NULL WHEN ") + finalInvoice;
+    // Cast as the registers always gave this column.
+    l << QStringLiteral(" CAST(CASE WHEN ") + finalInvoice;
     l << QStringLiteral("  THEN ") + final.vat[0] + QStringLiteral(" + ") + final.vat[1]
              + QStringLiteral(" + ") + final.vat[2];
     l << QStringLiteral("  ELSE ") + paid.vat[0] + QStringLiteral(" + ") + paid.vat[1]
              + QStringLiteral(" + ") + paid.vat[2];
-    l << QStringLiteral(" END,");
+    l << QStringLiteral(" END AS NUMERIC(18,2)),");
     for (int i = 0; i < 3; ++i)
         addCaseWhen(l, finalInvoice, final.net[i], paid.net[i], true);
     for (int i = 0; i < 4; ++i)
