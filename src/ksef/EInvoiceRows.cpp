@@ -173,8 +173,9 @@ void EInvoice::writeInvoiceRows(EInvoiceElement *fa, const QList<EInvoiceItem> &
         }
         addTextElement(row, QStringLiteral("tns:GTU"), ksefGtuCode(item.gtu), false);
         if (foreign) {
-            const double rowRate
-                = (correction ? item.before : negative) ? secondExchangeRate : exchangeRate;
+            // A correction's tax, before and after alike, is converted at the corrected
+            // invoice's rate, so each of its rows names that rate and not the correction's own.
+            const double rowRate = (correction || negative) ? secondExchangeRate : exchangeRate;
             row->setChildValue(QStringLiteral("tns:KursWaluty"), formatFixedDot(rowRate, 4));
         }
         if (correction && item.before)

@@ -1,6 +1,7 @@
 #include "KsefApiClient.h"
 
 #include "KsefAuthClient.h"
+#include "KsefBlock.h"
 #include "KsefCodeTables.h"
 #include "KsefCrypto.h"
 #include "KsefFiles.h"
@@ -86,6 +87,8 @@ KsefApiClient::KsefApiClient(IConfiguration *configuration_, const QString &nip_
     , encryptedInvoicePath(endpoint_.workingFolder + QStringLiteral("encrypted_invoice.json"))
     , endpoint(endpoint_)
 {
+    // Every request of this client, its login and its session is made for this seller.
+    endpoint.taxpayerNip = nip;
     // Login, session, every invoice and its status of this client share their connections.
     if (!endpoint.connections)
         endpoint.connections = std::make_shared<HttpConnectionCache>();
@@ -100,13 +103,38 @@ KsefAuthClient *KsefApiClient::auth()
     return authClient.get();
 }
 
+QDateTime KsefApiClient::blockedUntil() const
+{
+    const QDateTime kept = KsefBlock::until(endpoint);
+    if (kept.isValid())
+        return kept;
+    // A block that could not be kept in its file still holds for this client.
+    return m_blockedUntil.isValid() && m_blockedUntil > currentDateTime() ? m_blockedUntil
+                                                                          : QDateTime();
+}
+
+bool KsefApiClient::blocked(const char *operation) const
+{
+    const QDateTime until = blockedUntil();
+    if (!until.isValid())
+        return false;
+    logError(QStringLiteral("KsefApiClient::") + QLatin1String(operation)
+             + QStringLiteral(" not asked: KSeF blocks the requests of NIP ") + nip
+             + QStringLiteral(" until ") + until.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    return true;
+}
+
 QString KsefApiClient::getAccessToken()
 {
+    if (blocked("getAccessToken"))
+        return {};
     return auth()->getAccessToken();
 }
 
 QString KsefApiClient::getSessionReferenceNumber()
 {
+    if (blocked("getSessionReferenceNumber"))
+        return {};
     if (!sessionClient) {
         if (auth()->getAccessToken().isEmpty())
             return {};
@@ -118,6 +146,9 @@ QString KsefApiClient::getSessionReferenceNumber()
 void KsefApiClient::closeSession()
 {
     if (!endpoint.addressProblem.isEmpty() || auth()->tokenProblem() != 0)
+        return;
+    // Inside KSeF's block the session is kept and closed by a later run.
+    if (blocked("closeSession"))
         return;
     if (!sessionClient)
         sessionClient = std::make_unique<KsefSessionClient>(configuration, auth(), endpoint);
@@ -141,13 +172,9 @@ KsefReply KsefApiClient::sendAuthorized(const QByteArray &method, const QString 
 
 void KsefApiClient::noteBlock(const KsefReply &reply)
 {
-    if (!reply.completed || reply.status != 429
-        || reply.retryAfterSeconds <= endpoint.retryAfterLimitSeconds)
-        return;
-    m_blockedUntil = currentDateTime().addSecs(reply.retryAfterSeconds);
-    logError(QStringLiteral("KsefApiClient KSeF blocks requests for %1 s, until ")
-                 .arg(reply.retryAfterSeconds)
-             + m_blockedUntil.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (reply.blockedUntil.isValid()
+        && (!m_blockedUntil.isValid() || reply.blockedUntil > m_blockedUntil))
+        m_blockedUntil = reply.blockedUntil;
 }
 
 bool KsefApiClient::addressRefused(const char *operation)
@@ -169,16 +196,21 @@ QString KsefApiClient::openSession()
         showNumberedMessage(problem);
         return {};
     }
+    // KSeF's block (kept, or set by an answer on the way) is told by the caller with its time:
+    // it is neither a connection nor a token fault.
+    if (blocked("openSession"))
+        return {};
     if (getAccessToken().isEmpty()) {
         logError(QStringLiteral("KsefApiClient::openSession Access token is empty"));
-        if (!auth()->connectionMessageShown())
+        if (!blockedUntil().isValid() && !auth()->connectionMessageShown())
             showNumberedMessage(202);
         return {};
     }
     const QString session = getSessionReferenceNumber();
     if (session.isEmpty()) {
         logError(QStringLiteral("KsefApiClient::openSession Session reference number is empty"));
-        showNumberedMessage(194);
+        if (!blockedUntil().isValid())
+            showNumberedMessage(194);
     }
     return session;
 }
@@ -193,6 +225,8 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
         showNumberedMessage(problem);
         return {};
     }
+    if (blocked("SendInvoice"))
+        return {};
     const QString invoicePath = endpoint.dataFolder + fileName;
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.startsWith(QLatin1Char('.'))
         || !QFileInfo(invoicePath).isFile()) {
@@ -216,14 +250,15 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
     const QString access = getAccessToken();
     if (access.isEmpty()) {
         logError(QStringLiteral("SendInvoice: Access token is empty"));
-        if (!auth()->connectionMessageShown())
+        if (!blockedUntil().isValid() && !auth()->connectionMessageShown())
             showNumberedMessage(202);
         return {};
     }
     const QString session = getSessionReferenceNumber();
     if (session.isEmpty()) {
         logError(QStringLiteral("SendInvoice: Session reference number is empty"));
-        showNumberedMessage(194);
+        if (!blockedUntil().isValid())
+            showNumberedMessage(194);
         return {};
     }
 
@@ -346,6 +381,8 @@ InvoiceStatusInfo KsefApiClient::GetInvoiceStatusFromSession(const QString &sess
         auth()->getAccessToken(); // logs the cause
         return info;
     }
+    if (blocked("GetInvoiceStatusFromSession"))
+        return info;
     const QString access = getAccessToken();
     if (access.isEmpty()) {
         logDebug(QStringLiteral("GetInvoiceStatusFromSession: Access token is empty"));
@@ -402,6 +439,8 @@ QList<InvoiceStatusInfo> KsefApiClient::GetSessionInvoices(const QString &sessio
         auth()->getAccessToken(); // logs the cause
         return invoices;
     }
+    if (blocked("GetSessionInvoices"))
+        return invoices;
     if (!KsefCrypto::isReferenceNumber(sessionReferenceNumber)) {
         logError(QStringLiteral("KsefApiClient::GetSessionInvoices malformed session reference ")
                  + sessionReferenceNumber);

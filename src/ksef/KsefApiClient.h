@@ -78,10 +78,12 @@ public:
     // The file name and KSeF's answer of the last SendInvoice whose send request failed;
     // empty when it did not get that far or succeeded.
     QString sendFailure() const { return lastSendFailure; }
-    // When KSeF answered 429 with a Retry-After beyond the waits the client takes on itself:
-    // the time (the program's clock) before which KSeF takes no further request; invalid
-    // otherwise. Every request inside the block lengthens it, so the caller stops.
-    QDateTime blockedUntil() const { return m_blockedUntil; }
+    // While KSeF blocks this seller's requests (a 429 with a Retry-After beyond the waits the
+    // client takes on itself, answered to this client or kept from an earlier one): the time
+    // (the program's clock) before which KSeF takes no further request; invalid otherwise.
+    // Every request inside the block lengthens it, so nothing is sent: the operations return
+    // their empty results without a message, and the caller tells the block with its time.
+    QDateTime blockedUntil() const;
     // Closes the online session this client's cache holds (one of this run, or one an
     // earlier run left open), so that KSeF prepares its collective UPO; nothing when none is
     // held. A session that cannot be closed is logged and forgotten, never told the user.
@@ -101,8 +103,10 @@ private:
     bool addressRefused(const char *operation);
     KsefReply sendAuthorized(const QByteArray &method, const QString &path,
                              const QByteArray *body, const QString &firstToken);
-    // Keeps the end of KSeF's block when the reply is a 429 the client did not wait out.
+    // Keeps the end of KSeF's block the reply names, for this client too.
     void noteBlock(const KsefReply &reply);
+    // True (logged) while KSeF blocks this seller's requests: the operation asks nothing.
+    bool blocked(const char *operation) const;
 
     std::unique_ptr<KsefAuthClient> authClient;
     std::unique_ptr<KsefSessionClient> sessionClient;

@@ -1,5 +1,6 @@
 #include "KsefAuthClient.h"
 
+#include "KsefBlock.h"
 #include "KsefCache.h"
 #include "KsefCodeTables.h"
 #include "KsefCrypto.h"
@@ -32,6 +33,13 @@ void logDebug(const QString &text)
     getLogging()->debug(text);
 }
 
+// The client's requests are made for its seller, whoever made the endpoint.
+KsefEndpoint forTaxpayer(KsefEndpoint endpoint, const QString &nip)
+{
+    endpoint.taxpayerNip = nip;
+    return endpoint;
+}
+
 QString tokenNip(const QString &ksefToken)
 {
     static const QRegularExpression pattern(QStringLiteral("\\|nip-([0-9]{10})\\|"));
@@ -57,8 +65,8 @@ KsefAuthClient::KsefAuthClient(IConfiguration *configuration, const QString &nip
     : m_configuration(configuration)
     , m_nip(nip)
     , m_ksefToken(ksefToken.trimmed())
-    , m_endpoint(endpoint)
-    , m_rest(endpoint)
+    , m_endpoint(forTaxpayer(endpoint, nip))
+    , m_rest(m_endpoint)
     , m_encryptedTokenPath(endpoint.workingFolder + QStringLiteral("encrypted_token.txt"))
     , m_tokensPath(endpoint.workingFolder + QStringLiteral("tokens.json"))
     , m_cacheKey(KsefCache::keyOf(endpoint.environmentName, nip, m_ksefToken))
@@ -89,10 +97,24 @@ QString KsefAuthClient::getAccessToken()
         logDebug(QStringLiteral("Returning valid access token"));
         return m_accessToken.token;
     }
+    // Inside KSeF's block a login would only lengthen it; the caller tells the block.
+    const auto blocked = [this] {
+        const QDateTime until = KsefBlock::until(m_endpoint);
+        if (until.isValid())
+            logError(QStringLiteral("KsefAuthClient::getAccessToken no login: KSeF blocks the "
+                                    "requests of NIP ")
+                     + m_nip + QStringLiteral(" until ")
+                     + until.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        return until.isValid();
+    };
+    if (blocked())
+        return {};
     if (refreshAccessTokenInternal()) {
         logDebug(QStringLiteral("Returning refreshed access token"));
         return m_accessToken.token;
     }
+    if (blocked())
+        return {};
     logDebug(QStringLiteral("Refreshing both tokens"));
     AuthKsefToken(false);
     if (m_accessToken.isValid()) {
@@ -198,7 +220,8 @@ bool KsefAuthClient::getAuthorisationChallenge(QString *challenge, QString *time
                                         nullptr);
     if (!reply.ok()) {
         logError(QStringLiteral("KsefAuthClient::getAuthorisationChallenge ") + reply.describe());
-        if (reply.isObject && reply.object.contains(QLatin1String("exception")))
+        if (!reply.blockedUntil.isValid() && reply.isObject
+            && reply.object.contains(QLatin1String("exception")))
             showNumberedMessage(198);
         return false;
     }
@@ -305,7 +328,9 @@ void KsefAuthClient::redeemAuthTokenInternal(const QString &referenceNumber,
                                             authenticationToken.toUtf8(), nullptr);
         if (!reply.ok()) {
             logError(QStringLiteral("KsefAuthClient::redeemAuthTokenInternal ") + reply.describe());
-            showConnectionMessage();
+            // KSeF's block is no connection fault: the caller tells it with its time.
+            if (!reply.blockedUntil.isValid())
+                showConnectionMessage();
             return;
         }
         if (!reply.isObject) {

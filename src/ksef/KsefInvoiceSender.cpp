@@ -45,7 +45,11 @@ KsefSendResult KsefInvoiceSender::send(const KsefSendItem &item)
     }
     const QString session = m_client.openSession();
     if (session.isEmpty()) {
-        result.outcome = KsefSendResult::NoSession;
+        // KSeF's rate limit answered the login or the session's opening: nothing was claimed
+        // or sent, and the time is told, not a connection or token fault.
+        result.blockedUntil = m_client.blockedUntil();
+        result.outcome
+            = result.blockedUntil.isValid() ? KsefSendResult::Blocked : KsefSendResult::NoSession;
         return result;
     }
     switch (m_store.claim(item.key, session, item.hash, item.issueDate)) {

@@ -1,5 +1,7 @@
 #include "KsefRest.h"
 
+#include "KsefBlock.h"
+
 #include <HttpTransport.h>
 
 #include <QCoreApplication>
@@ -114,6 +116,16 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
         refused.transportError = m_endpoint.addressProblem;
         return refused;
     }
+    // A request inside KSeF's block would only lengthen it.
+    if (const QDateTime until = KsefBlock::until(m_endpoint); until.isValid()) {
+        KsefReply refused;
+        refused.blockedUntil = until;
+        refused.transportError = QStringLiteral("KSeF blocks the requests of NIP ")
+                                 + m_endpoint.taxpayerNip + QStringLiteral(" until ")
+                                 + until.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                 + QStringLiteral("; nothing sent");
+        return refused;
+    }
     HttpRequest request;
     request.method = method;
     request.url = m_endpoint.baseUrl + path;
@@ -156,7 +168,11 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
         if (!numeric || seconds < 0)
             seconds = 1;
         reply.retryAfterSeconds = seconds;
-        if (attempt >= kMaxRetries || seconds > m_endpoint.retryAfterLimitSeconds)
+        if (seconds > m_endpoint.retryAfterLimitSeconds) {
+            reply.blockedUntil = KsefBlock::note(m_endpoint, seconds);
+            return reply;
+        }
+        if (attempt >= kMaxRetries)
             return reply;
         if (!wait(seconds * m_endpoint.retryAfterSecondMs, m_endpoint.cancelled))
             return reply;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -22,6 +23,9 @@ struct KsefEndpoint
     QString addressProblem;
     // "prod", "demo" or "test"; names the public-key file and keys the caches.
     QString environmentName;
+    // The taxpayer (NIP) the requests are made for. KSeF counts its limits by taxpayer: a
+    // block it sets for one holds every request made for that taxpayer (KsefBlock).
+    QString taxpayerNip;
     // A PEM file of trusted authorities in place of the system store; empty: the system's.
     QString caFile;
     // The data folder (ending with "/") and its KSeF working folder.
@@ -63,6 +67,10 @@ struct KsefReply
     // A 429's Retry-After in seconds (a missing or odd value counts as 1); -1 for any other
     // answer.
     int retryAfterSeconds = -1;
+    // KSeF blocks the taxpayer's requests until then: this answer was a 429 beyond the waits
+    // taken here, or (not completed) the request was not sent at all, as a block kept from
+    // an earlier answer was still in force. Invalid otherwise.
+    QDateTime blockedUntil;
 
     // KSeF's successes: 200, 201, 202 and 204.
     bool ok() const;
@@ -72,7 +80,8 @@ struct KsefReply
 };
 
 // One blocking HTTPS request at a time to one KSeF environment: peers always verified,
-// time-outs and a size limit on every answer, 429 waited out and repeated.
+// time-outs and a size limit on every answer, 429 waited out and repeated; a longer 429 is
+// kept as the taxpayer's block, and nothing is sent for that taxpayer while it lasts.
 class KsefRest
 {
 public:

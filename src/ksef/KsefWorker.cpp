@@ -1,10 +1,12 @@
 #include "KsefWorker.h"
 
+#include "KsefBlock.h"
 #include "KsefCodeTables.h"
 
 #include <FbError.h>
 #include <Statement.h>
 #include <Transaction.h>
+#include <Converter.h>
 #include <ILogging.h>
 
 namespace {
@@ -53,6 +55,28 @@ KsefApiClient *KsefWorker::clientFor(const QString &nip)
         m_client->closeSession();
     }
     return m_client.get();
+}
+
+void KsefWorker::noteBlocked(const QDateTime &until, const QString &nip)
+{
+    if (!until.isValid())
+        return;
+    if (!m_blockedUntil.isValid() || until > m_blockedUntil) {
+        m_blockedUntil = until;
+        m_blockedNip = nip;
+    }
+}
+
+bool KsefWorker::sellerBlocked(const QString &nip)
+{
+    QDateTime until;
+    if (m_client && nip == m_clientNip)
+        until = m_client->blockedUntil();
+    else
+        until = KsefBlock::until(m_endpoint.workingFolder, m_endpoint.environmentName,
+                                 normalizeNip(nip));
+    noteBlocked(until, nip);
+    return until.isValid();
 }
 
 void KsefWorker::releaseClient()
@@ -129,6 +153,18 @@ void KsefWorker::runSend(KsefDocumentStore &store)
     for (int i = 0; i < total && !m_cancel.load(); ++i) {
         Q_EMIT progress(i + 1, total);
         const KsefWorkItem &item = m_items[i];
+        // Inside KSeF's block no client is made (its start closes an old session): the rest
+        // wait for the user's next try after the block.
+        if (sellerBlocked(item.nip)) {
+            KsefWorkResult result;
+            result.index = i;
+            result.key = item.send.key;
+            result.send.outcome = KsefSendResult::Blocked;
+            result.send.blockedUntil = m_blockedUntil;
+            Q_EMIT itemDone(result);
+            m_unsent.store(total - i);
+            return;
+        }
         KsefInvoiceSender sender(store, *clientFor(item.nip));
         sender.setPauseMs(m_pauseMs);
         sender.setCancelled([this] { return m_cancel.load(); });
@@ -147,7 +183,7 @@ void KsefWorker::runSend(KsefDocumentStore &store)
         // KSeF blocks requests for longer than is worth waiting: every further request would
         // lengthen the block, so this one and the rest wait for the user's next try.
         if (result.send.outcome == KsefSendResult::Blocked) {
-            m_blockedUntil = result.send.blockedUntil;
+            noteBlocked(result.send.blockedUntil, item.nip);
             m_unsent.store(total - i);
             return;
         }
@@ -155,9 +191,13 @@ void KsefWorker::runSend(KsefDocumentStore &store)
         if (result.send.outcome == KsefSendResult::NoSession
             || result.send.outcome == KsefSendResult::Unsettled) {
             m_unsent.store(total - i - 1);
-            return;
+            break;
         }
     }
+    // A block KSeF set after a send (at its status query, or the session's list) is told as
+    // well: what was left is asked once it is over.
+    if (m_client)
+        noteBlocked(m_client->blockedUntil(), m_clientNip);
 }
 
 void KsefWorker::runRefreshItems(KsefDocumentStore &store)
@@ -170,7 +210,7 @@ void KsefWorker::runRefreshItems(KsefDocumentStore &store)
         result.index = i;
         result.key = item.send.key;
         const KsefDocumentRow row = store.read(item.send.key);
-        if (row.found) {
+        if (row.found && !sellerBlocked(item.nip)) {
             KsefInvoiceSender sender(store, *clientFor(item.nip));
             result.send.status = sender.queryKsefStatus(item.send.key, row, &result.send.info);
             result.anyStatusWritten = result.send.status.written;
@@ -190,8 +230,9 @@ bool KsefWorker::refreshKsefStatusesOfTable(KsefDocumentStore &store, const QStr
     for (const KsefDocumentRow &row : rows) {
         if (budget <= 0 || m_cancel.load())
             break;
-        // A row whose seller is gone has no NIP to log in with and costs nothing.
-        if (row.sellerNip.isEmpty())
+        // A row whose seller is gone has no NIP to log in with and costs nothing; nor does
+        // one of a seller KSeF blocks now, which is asked on a later visit.
+        if (row.sellerNip.isEmpty() || sellerBlocked(row.sellerNip))
             continue;
         const KsefDocumentKey key{table, keyColumn, row.number};
         KsefInvoiceSender sender(store, *clientFor(row.sellerNip));

@@ -76,9 +76,11 @@ public:
     int asked() const { return m_asked.load(); }
     // Documents a send left unsent because KSeF could not be reached or blocked requests.
     int unsent() const { return m_unsent.load(); }
-    // When KSeF's rate limit stopped the send: the time it takes requests again; invalid
-    // otherwise. Read after the run.
+    // When KSeF's rate limit stopped the send, or left documents of a refresh unasked: the
+    // time it takes requests again, and the seller's NIP; invalid and empty otherwise. Read
+    // after the run.
     QDateTime blockedUntil() const { return m_blockedUntil; }
+    QString blockedNip() const { return m_blockedNip; }
 
 Q_SIGNALS:
     // Before each document: its position (1-based) and the count.
@@ -90,6 +92,10 @@ protected:
 
 private:
     KsefApiClient *clientFor(const QString &nip);
+    // True while KSeF blocks the seller's requests (kept as the run's block to tell): the
+    // seller's documents are left as they are, and nothing is asked for them.
+    bool sellerBlocked(const QString &nip);
+    void noteBlocked(const QDateTime &until, const QString &nip);
     // Closes the session of the current client and drops it.
     void releaseClient();
     // The refreshed documents are the ones the user sends next, and the window checks and
@@ -121,4 +127,5 @@ private:
     std::unique_ptr<KsefApiClient> m_client;
     QString m_clientNip;
     QDateTime m_blockedUntil;
+    QString m_blockedNip;
 };

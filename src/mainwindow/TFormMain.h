@@ -711,6 +711,11 @@ private:
     void runKsefWorker(KsefWorker *worker, const QString &operation);
     void runKsefWorker(KsefWorker *worker, TFormKsefProgress &progress);
     QList<KsefSelectedRow> selectedKsefRows() const;
+    // The end of KSeF's block of the first seller of the rows it blocks now (the seller's NIP
+    // in nip); invalid when it blocks none of them.
+    QDateTime ksefBlockOfRows(const QList<KsefSelectedRow> &rows, QString *nip) const;
+    // Tells KSeF's block with its time (what was stopped, when given), and logs it.
+    void tellKsefBlock(const QDateTime &until, const QString &nip, const QString &what = QString());
     template<class T>
     T *ksefControl(const char *name) const
     {

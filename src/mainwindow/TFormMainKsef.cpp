@@ -22,6 +22,7 @@
 #include <IIniFile.h>
 #include <ILogging.h>
 #include <KsefApiClient.h>
+#include <KsefBlock.h>
 #include <KsefCodeTables.h>
 #include <KsefInvoiceValidator.h>
 #include <KsefWorker.h>
@@ -590,15 +591,12 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
     else
         runKsefWorker(&worker, QStringLiteral("Trwa wysyłanie faktury do KSeF..."));
     if (worker.blockedUntil().isValid()) {
-        const QDateTime until = worker.blockedUntil();
-        const QString when = until.date() == currentDate()
-                                 ? until.toString(QStringLiteral("HH:mm:ss"))
-                                 : until.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        showMessageBox(mtWarning, QStringLiteral("KSeF chwilowo nie przyjmuje żądań (przekroczony "
-                                                 "limit). Wysyłanie przerwano; faktury (%1) nie "
-                                                 "zostały wysłane. Spróbuj ponownie po %2.")
-                                      .arg(worker.unsent())
-                                      .arg(when));
+        tellKsefBlock(worker.blockedUntil(), worker.blockedNip(),
+                      worker.unsent() > 0
+                          ? QStringLiteral("Wysyłanie przerwano; faktury (%1) nie zostały "
+                                           "wysłane.")
+                                .arg(worker.unsent())
+                          : QStringLiteral("Status wysłanych faktur nie został sprawdzony."));
     } else if (worker.unsent() > 0) {
         showMessageBox(mtWarning, QStringLiteral("Nie można połączyć się z KSeF. Wysyłanie "
                                                  "przerwano; pozostałe faktury (%1) nie zostały "
@@ -631,6 +629,36 @@ void TFormMain::btnKSeFClick()
 }
 
 // ---- Documents tab -------------------------------------------------------------------
+
+QDateTime TFormMain::ksefBlockOfRows(const QList<KsefSelectedRow> &rows, QString *nip) const
+{
+    const KsefEndpoint endpoint = ksefEndpoint();
+    QStringList asked;
+    for (const KsefSelectedRow &row : rows) {
+        if (asked.contains(row.sellerIdent))
+            continue;
+        asked << row.sellerIdent;
+        Vendor seller;
+        if (!seller.load(row.sellerIdent, false))
+            continue;
+        const QString sellerNip = normalizeNip(seller.getNip().trimmed());
+        const QDateTime until
+            = KsefBlock::until(endpoint.workingFolder, endpoint.environmentName, sellerNip);
+        if (until.isValid()) {
+            if (nip)
+                *nip = sellerNip;
+            return until;
+        }
+    }
+    return {};
+}
+
+void TFormMain::tellKsefBlock(const QDateTime &until, const QString &nip, const QString &what)
+{
+    const QString text = KsefBlock::message(until, nip, what);
+    m_logging->error(QStringLiteral("TFormMain KSeF ") + text);
+    showMessageBox(mtWarning, text);
+}
 
 QList<TFormMain::KsefSelectedRow> TFormMain::selectedKsefRows() const
 {
@@ -670,9 +698,20 @@ void TFormMain::btnEInvoiceClick()
     }
     if (isKsefIntegrationOn() && !ksefAddressUsable(ksefEndpoint(), m_logging))
         return;
+    // Inside KSeF's block nothing is asked or sent: every request would lengthen it.
+    QString blockedNip;
+    if (isKsefIntegrationOn()) {
+        if (const QDateTime until = ksefBlockOfRows(rows, &blockedNip); until.isValid()) {
+            tellKsefBlock(until, blockedNip, QStringLiteral("Faktury nie zostały wysłane."));
+            return;
+        }
+    }
     // Documents accepted meanwhile are recognised before anything is sent; a refusal they
     // already carry is not told again (the document may have been changed since).
     sbtnRefreshKsefStatusClick();
+    // A block KSeF set during that refresh was told by it.
+    if (isKsefIntegrationOn() && ksefBlockOfRows(rows, &blockedNip).isValid())
+        return;
     QStringList numbers;
     for (const KsefSelectedRow &row : rows)
         numbers << row.number;
@@ -710,6 +749,13 @@ void TFormMain::sbtnRefreshKsefStatusClick()
         if (seller.load(rows.constFirst().sellerIdent, false))
             nip = seller.getNip().trimmed();
     }
+    // Inside KSeF's block nothing is asked: every request would lengthen it.
+    QString blockedNip;
+    if (const QDateTime until = ksefBlockOfRows(rows, &blockedNip); until.isValid()) {
+        tellKsefBlock(until, blockedNip, QStringLiteral("Status faktur nie został sprawdzony."));
+        btnFakturyPRefreshClick();
+        return;
+    }
     const auto [table, keyColumn] = invoiceTableForArchivePage(page);
     QList<KsefWorkItem> items;
     for (const KsefSelectedRow &row : rows) {
@@ -726,6 +772,9 @@ void TFormMain::sbtnRefreshKsefStatusClick()
             showKsefRefusal(result.key.number, result.send, m_logging);
     });
     runKsefWorker(&worker, QStringLiteral("Trwa sprawdzanie statusu faktur w KSeF..."));
+    if (worker.blockedUntil().isValid())
+        tellKsefBlock(worker.blockedUntil(), worker.blockedNip(),
+                      QStringLiteral("Status faktur nie został sprawdzony."));
     btnFakturyPRefreshClick();
 }
 
@@ -757,6 +806,11 @@ bool TFormMain::refreshKsefStatuses()
         m_lastKsefRefreshAsked = worker->asked();
         if (changed && m_ui->ZakladkaMain->currentIndex() == Archiwum)
             btnFakturyPRefreshClick();
+        // Pending documents of a seller KSeF blocks were not asked: the user is told why
+        // their status stands still, and when it will be asked again.
+        if (worker->blockedUntil().isValid())
+            tellKsefBlock(worker->blockedUntil(), worker->blockedNip(),
+                          QStringLiteral("Status wysłanych faktur nie został sprawdzony."));
     });
     m_ksefRefresh->start();
     return true;

@@ -465,6 +465,68 @@ TEST_F(EInvoiceBoxes, AForeignCurrencyCorrectionConvertsItsChangeAtTheInvoicesRa
             << note.firstChildElement(QStringLiteral("Wartosc")).text().toStdString();
 }
 
+// EUR invoice at 4,2512: Naprawa 100 net at 23 %, Przegląd 50 net at 8 %. KOR/1, stored at its
+// day's 4,3000, lowers Naprawa to 97; KOR/2, stored at 4,3500 and starting from KOR/1's state,
+// lowers Naprawa to 90 and Przegląd to 40. The tax of both is converted at the invoice's
+// 4,2512, so every row, before and after, names 4.2512:
+//   KOR/1 23 %: -3,00 net, 97 x 0,23 - 100 x 0,23 = 22,31 - 23,00 = -0,69 VAT;
+//               P_14_1W = -0,69 x 4,2512 = -2,933 -> -2,93.
+//   KOR/2 23 %: -7,00 net, 90 x 0,23 - 22,31 = 20,70 - 22,31 = -1,61 VAT;
+//               P_14_1W = -1,61 x 4,2512 = -6,844 -> -6,84.
+//          8 %: -10,00 net, 40 x 0,08 - 50 x 0,08 = 3,20 - 4,00 = -0,80 VAT;
+//               P_14_2W = -0,80 x 4,2512 = -3,401 -> -3,40.
+TEST_F(EInvoiceBoxes, EveryRowOfAForeignCurrencyCorrectionNamesTheInvoicesRate)
+{
+    EInvoiceSpec spec;
+    spec.number = QStringLiteral("FV/EK");
+    spec.currency = QStringLiteral("EUR");
+    spec.rate = 4.2512;
+    spec.lines = {{QStringLiteral("Naprawa"), 1, 100, QStringLiteral("23")},
+                  {QStringLiteral("Przegląd"), 1, 50, QStringLiteral("8")}};
+    auto invoice = storeInvoice(spec);
+    storeCorrection(QStringLiteral("KOR/EK/1"), invoice.get(), 1,
+                    {{QStringLiteral("Naprawa"), 1, 97, QStringLiteral("23")},
+                     {QStringLiteral("Przegląd"), 1, 50, QStringLiteral("8")}},
+                    QStringLiteral("Rabat"), QString(), QString(), 2, 4.30);
+    ASSERT_EQ(latestValueCorrection(QStringLiteral("FV/EK")), QStringLiteral("KOR/EK/1"));
+    loadCorrectionState(invoice->getItems(), QStringLiteral("KOR/EK/1"));
+    storeCorrection(QStringLiteral("KOR/EK/2"), invoice.get(), 1,
+                    {{QStringLiteral("Naprawa"), 1, 90, QStringLiteral("23")},
+                     {QStringLiteral("Przegląd"), 1, 40, QStringLiteral("8")}},
+                    QStringLiteral("Rabat"), QString(), QString(), 2, 4.35);
+
+    struct Case
+    {
+        const char *number;
+        Boxes boxes;
+        QStringList rows; // name|StanPrzed|P_11|KursWaluty
+    };
+    const Case cases[] = {
+        {"KOR/EK/1",
+         {{"Fa/P_13_1", "-3.00"}, {"Fa/P_14_1", "-0.69"}, {"Fa/P_14_1W", "-2.93"}},
+         {"Naprawa|1|100.00|4.2512", "Naprawa|-|97.00|4.2512", "Przegląd|1|50.00|4.2512",
+          "Przegląd|-|50.00|4.2512"}},
+        {"KOR/EK/2",
+         {{"Fa/P_13_1", "-7.00"},
+          {"Fa/P_14_1", "-1.61"},
+          {"Fa/P_14_1W", "-6.84"},
+          {"Fa/P_13_2", "-10.00"},
+          {"Fa/P_14_2", "-0.80"},
+          {"Fa/P_14_2W", "-3.40"}},
+         {"Naprawa|1|97.00|4.2512", "Naprawa|-|90.00|4.2512", "Przegląd|1|50.00|4.2512",
+          "Przegląd|-|40.00|4.2512"}},
+    };
+    const QStringList fields{QStringLiteral("P_7"), QStringLiteral("StanPrzed"),
+                             QStringLiteral("P_11"), QStringLiteral("KursWaluty")};
+    for (const Case &c : cases) {
+        const QString number = QString::fromLatin1(c.number);
+        SCOPED_TRACE(c.number);
+        writeValid(number);
+        expectBoxes(c.boxes, number);
+        EXPECT_EQ(shown(invoiceRows(file, "Fa/FaWiersz", fields)), shown(c.rows));
+    }
+}
+
 // A correction's FA(3) issue date is its stored one; another day than today is asked about
 // as for an invoice (question 20): the stored date, today, or a stop.
 TEST_F(EInvoiceBoxes, ACorrectionIssuedOnAnotherDayAsksAsAnInvoiceDoes)

@@ -370,9 +370,9 @@ TEST_F(EInvoiceTest, WithoutADateOfSaleTheSaleIsOnTheIssueDate)
     EXPECT_EQ(file.value(QStringLiteral("Fa/P_6")), QStringLiteral("2026-03-15"));
 }
 
-// The line before the correction is at the corrected invoice's rate, the line after at the
-// correction's own.
-TEST_F(EInvoiceTest, CorrectionRowsInForeignCurrencyCarryTheRateOfTheirState)
+// The correction's tax is converted at the corrected invoice's rate: the line before and the
+// line after both name it, not the correction's own day's rate.
+TEST_F(EInvoiceTest, CorrectionRowsInForeignCurrencyCarryTheCorrectedInvoicesRate)
 {
     EInvoiceSpec spec;
     spec.number = QStringLiteral("E/1");
@@ -389,7 +389,7 @@ TEST_F(EInvoiceTest, CorrectionRowsInForeignCurrencyCarryTheRateOfTheirState)
     EXPECT_EQ(rows.at(0).firstChildElement(QStringLiteral("KursWaluty")).text(),
               QStringLiteral("4.0000"));
     EXPECT_EQ(rows.at(1).firstChildElement(QStringLiteral("KursWaluty")).text(),
-              QStringLiteral("4.5000"));
+              QStringLiteral("4.0000"));
 }
 
 // A correction of a final advance invoice in a foreign currency is divided by its rate; a

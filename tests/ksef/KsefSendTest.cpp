@@ -4,6 +4,7 @@
 #include <FakeKsefServer.h>
 
 #include <KsefApiClient.h>
+#include <KsefBlock.h>
 #include <KsefDocumentState.h>
 #include <KsefInvoiceSender.h>
 #include <KsefWorker.h>
@@ -23,6 +24,8 @@
 #include <cstdio>
 #include <optional>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -679,3 +682,134 @@ TEST_F(KsefSend, ASessionThatRefusesAnInvoiceIsClosed)
         EXPECT_NE(server->openedSessions().last(), session);
     }
 }
+
+struct KsefBlockCase
+{
+    const char *name;
+    const char *method;
+    const char *path; // after "/v2/"
+    KsefSendResult::Outcome outcome;
+    const char *status; // of the document after the refused step
+};
+
+class KsefBlocked : public KsefSend, public ::testing::WithParamInterface<KsefBlockCase>
+{
+protected:
+    // Runs a worker to its end; the results of its documents.
+    QList<KsefWorkResult> run(KsefWorker &worker)
+    {
+        QList<KsefWorkResult> done;
+        worker.setPauseMs(10);
+        QObject::connect(
+            &worker, &KsefWorker::itemDone, &worker, [&](const KsefWorkResult &r) { done << r; },
+            Qt::DirectConnection);
+        QEventLoop loop;
+        QObject::connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);
+        worker.start();
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_TRUE(worker.wait(1000));
+        return done;
+    }
+};
+
+// KSeF answers 429 with Retry-After 120 at one step of a send (the fixture's clock stands at
+// 10:00:00): no connection or token fault is told, the send stops as blocked until 10:02:00,
+// and that end is kept in the seller's own file (0600). Until then nothing at all goes to KSeF
+// for the seller: not from this client, nor from the clients of later actions (login, session,
+// send, status, list, close, the background refresh). Once the block is over the requests go
+// again and the document is accepted.
+TEST_P(KsefBlocked, NothingGoesToKsefForTheSellerUntilTheBlockIsOver)
+{
+    const KsefBlockCase c = GetParam();
+    KsefWorkItem item;
+    item.send = prepare(QStringLiteral("FV/B/2026"));
+    item.nip = nip;
+    FakeKsefServer::Scripted blocked;
+    blocked.status = 429;
+    blocked.body = R"({"status":{"code":429,"description":"Too Many Requests"}})";
+    blocked.headers.emplace("Retry-After", "120");
+    server->script(c.method, c.path, blocked);
+
+    KsefWorker send(module->mainParams(), endpoint(), configuration.get(), token,
+                    KsefWorker::Mode::Send, {item});
+    const QList<KsefWorkResult> done = run(send);
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0].send.outcome, c.outcome) << TempDataFolder::readFile(logPath).constData();
+    const QDateTime end(QDate(2026, 3, 15), QTime(10, 2));
+    EXPECT_EQ(send.blockedUntil(), end);
+    EXPECT_EQ(send.blockedNip(), nip);
+    EXPECT_EQ(server->count(c.method, c.path), 1);
+    EXPECT_EQ(store->read(item.send.key).status, QString::fromUtf8(c.status));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+    const QString kept = KsefBlock::path(endpoint().workingFolder, endpoint().environmentName, nip);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+    EXPECT_EQ(int(st.st_mode & 07777), 0600);
+
+    // Inside the block: a later action's client, each of its operations, a second send and
+    // the background refresh of a pending document ask nothing and tell nothing.
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, STATUS_KSEF, "
+                                  "KSEF_REFERENCE_NUMBER, KSEF_SESSION_ID) VALUES ('P/1', 'V1', "
+                                  "'Oczekuje', '%1', '%2')")
+                       .arg(unknownReference(2), unknownReference(1))),
+              QString());
+    clock.advanceSeconds(119);
+    const size_t before = server->requests().size();
+    api = newClient();
+    EXPECT_EQ(api->blockedUntil(), end);
+    EXPECT_TRUE(api->getAccessToken().isEmpty());
+    EXPECT_TRUE(api->openSession().isEmpty());
+    EXPECT_EQ(api->GetInvoiceStatusFromSession(unknownReference(1), unknownReference(2)).statusCode,
+              0);
+    bool listed = true;
+    EXPECT_TRUE(api->GetSessionInvoices(unknownReference(1), &listed).isEmpty());
+    EXPECT_FALSE(listed);
+    api->closeSession();
+    EXPECT_TRUE(api->SendInvoice(item.send.fileName).isEmpty());
+    KsefWorker again(module->mainParams(), endpoint(), configuration.get(), token,
+                     KsefWorker::Mode::Send, {item});
+    const QList<KsefWorkResult> refused = run(again);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused[0].send.outcome, KsefSendResult::Blocked);
+    EXPECT_EQ(again.blockedUntil(), end);
+    KsefWorker refresh(module->mainParams(), endpoint(), configuration.get(), token,
+                       KsefWorker::Mode::RefreshPending);
+    run(refresh);
+    EXPECT_EQ(refresh.asked(), 0);
+    EXPECT_EQ(refresh.blockedUntil(), end);
+    EXPECT_EQ(server->requests().size(), before);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(store->read(item.send.key).status, QString::fromUtf8(c.status));
+
+    // After the block: the document goes (or its status is asked) and is accepted.
+    clock.advanceSeconds(2);
+    server->setClockOffsetSeconds(
+        int(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 15), QTime(10, 2, 1)))));
+    api = newClient();
+    EXPECT_FALSE(api->blockedUntil().isValid());
+    KsefWorker after(module->mainParams(), endpoint(), configuration.get(), token,
+                     c.outcome == KsefSendResult::Sent ? KsefWorker::Mode::RefreshItems
+                                                       : KsefWorker::Mode::Send,
+                     {item});
+    run(after);
+    EXPECT_FALSE(after.blockedUntil().isValid());
+    EXPECT_GT(server->requests().size(), before);
+    EXPECT_EQ(store->read(item.send.key).status, QStringLiteral("Przyjęto"))
+        << TempDataFolder::readFile(logPath).constData();
+    EXPECT_EQ(server->invoices().size(), 1);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KsefBlocked,
+    ::testing::Values(
+        KsefBlockCase{"InvoiceSend", "POST", "sessions/online/[0-9A-Z-]{36}/invoices",
+                      KsefSendResult::Blocked, ""},
+        KsefBlockCase{"AuthChallenge", "POST", "auth/challenge", KsefSendResult::Blocked, ""},
+        KsefBlockCase{"AuthStatus", "GET", "auth/[0-9A-Z-]{36}", KsefSendResult::Blocked, ""},
+        KsefBlockCase{"SessionOpening", "POST", "sessions/online", KsefSendResult::Blocked, ""},
+        // Sent, then its first status query refused: it stays pending, asked after the block.
+        KsefBlockCase{"InvoiceStatus", "GET", "sessions/[0-9A-Z-]{36}/invoices/[0-9A-Z-]{36}",
+                      KsefSendResult::Sent, "Wysłano"}),
+    [](const auto &param) { return std::string(param.param.name); });

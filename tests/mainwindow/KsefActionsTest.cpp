@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -712,6 +713,134 @@ INSTANTIATE_TEST_SUITE_P(
         KsefBusyCase{"ForTwoMinutes", 1, "120", 0, {kNotSent, kNotSent, kNotSent},
                      QStringLiteral("Wysyłanie przerwano; faktury (3) nie zostały wysłane. "
                                     "Spróbuj ponownie po 10:02:00.")}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+struct KsefBlockCase
+{
+    const char *name;
+    const char *method;
+    const char *path;   // after "/v2/"
+    QString stopped;    // what the first message says was stopped
+    QString stateAfter; // of 1/03/2026 after the refused step
+};
+
+class KsefBlockedActions : public KsefBatch, public ::testing::WithParamInterface<KsefBlockCase>
+{
+protected:
+    // The one warning shown since the last clear: KSeF's block of V1's NIP with its end (the
+    // window's clock stands at 10:00:00, the block is 120 s), and what was stopped.
+    void expectToldBlock(const QString &stopped)
+    {
+        const QString text = QStringLiteral("KSeF chwilowo nie przyjmuje żądań dla NIP 1234563218 "
+                                            "(przekroczony limit). ")
+                             + stopped + QStringLiteral(" Spróbuj ponownie po 10:02:00.");
+        QTRY_VERIFY_WITH_TIMEOUT(messages.texts().contains(text), 20000);
+        EXPECT_EQ(messages.texts(), QStringList{text});
+    }
+
+    void clickMainTab(int page)
+    {
+        QTabBar *bar = window->ZakladkaMain()->findChild<QTabBar *>();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->isVisible());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+        ASSERT_EQ(window->ZakladkaMain()->currentIndex(), page);
+    }
+};
+
+// KSeF answers 429 with Retry-After 120 to one step of a send from the documents tab: the user
+// is told the rate limit with its end, never a connection or token fault. Inside the block the
+// user changes tabs (the background refresh of a pending invoice), presses "Status KSeF" and
+// "KSeF" again: each time the block is told with its end and KSeF receives nothing. Once the
+// block is over the invoice goes and is accepted.
+TEST_P(KsefBlockedActions, EveryKsefActionInsideTheBlockIsToldWithItsEndAndAsksNothing)
+{
+    const KsefBlockCase c = GetParam();
+    storeAndSelect(1);
+    FakeKsefServer::Scripted blocked;
+    blocked.status = 429;
+    blocked.body = R"({"status":{"code":429,"description":"Too Many Requests"}})";
+    blocked.headers.emplace("Retry-After", "120");
+    server->script(c.method, c.path, blocked);
+    click("btnEInvoice");
+    const QStringList told = messages.texts().filter(QStringLiteral("KSeF chwilowo"));
+    ASSERT_EQ(told.size(), 1) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(told.first(), QStringLiteral("KSeF chwilowo nie przyjmuje żądań dla NIP 1234563218 "
+                                           "(przekroczony limit). ")
+                                + c.stopped + QStringLiteral(" Spróbuj ponownie po 10:02:00."));
+    for (const QString &text : messages.texts()) {
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Nie udało się nawiązać")))
+            << text.toStdString();
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Sesja nie została"))) << text.toStdString();
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Nie można połączyć"))) << text.toStdString();
+    }
+    EXPECT_EQ(server->count(c.method, c.path), 1);
+    EXPECT_EQ(states(), QStringList{c.stateAfter});
+    // An invoice KSeF is still processing, which the background refresh asks about.
+    const bool sent = c.stateAfter.startsWith(QStringLiteral("Wysłano"));
+    if (!sent)
+        ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET STATUS_KSEF = 'Oczekuje', "
+                                      "KSEF_REFERENCE_NUMBER = "
+                                      "'20260315-EE-0000000002-0000000001-01', KSEF_SESSION_ID = "
+                                      "'20260315-SO-0000000001-0000000001-01' WHERE NR_FAKTURY = "
+                                      "'1/03/2026'")),
+                  QString());
+    const size_t before = server->requests().size();
+
+    // A minute later the user leaves the documents tab and comes back.
+    clock.advanceSeconds(60);
+    messages.clear();
+    clickMainTab(TFormMain::Nabywcy);
+    clickMainTab(TFormMain::Archiwum);
+    window->waitForKsefWork();
+    expectToldBlock(QStringLiteral("Status wysłanych faktur nie został sprawdzony."));
+
+    messages.clear();
+    window->archiveGrid(0)->selectAll();
+    click("sbtnRefreshKsefStatus");
+    expectToldBlock(QStringLiteral("Status faktur nie został sprawdzony."));
+
+    messages.clear();
+    window->archiveGrid(0)->selectAll();
+    click("btnEInvoice");
+    expectToldBlock(QStringLiteral("Faktury nie zostały wysłane."));
+    EXPECT_EQ(server->requests().size(), before);
+
+    // After 10:02:00 the invoice goes (or, sent already, its status is asked) and is accepted.
+    clock.advanceSeconds(61);
+    server->setClockOffsetSeconds(
+        int(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 15), QTime(10, 2, 1)))));
+    if (!sent)
+        ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET STATUS_KSEF = 'Nie wysłano', "
+                                      "KSEF_REFERENCE_NUMBER = NULL, KSEF_SESSION_ID = NULL WHERE "
+                                      "NR_FAKTURY = '1/03/2026'")),
+                  QString());
+    messages.clear();
+    window->archiveGrid(0)->selectAll();
+    click("btnEInvoice");
+    EXPECT_EQ(states(), QStringList{kAccepted}) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(messages.texts().filter(QStringLiteral("KSeF chwilowo")).isEmpty())
+        << messages.texts().join('|').toStdString();
+    EXPECT_GT(server->requests().size(), before);
+    EXPECT_EQ(server->invoices().size(), 1);
+    EXPECT_EQ(filesLeft(), QStringList());
+}
+
+const QString kBatchStopped
+    = QStringLiteral("Wysyłanie przerwano; faktury (1) nie zostały wysłane.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KsefBlockedActions,
+    ::testing::Values(
+        KsefBlockCase{"InvoiceSend", "POST", "sessions/online/[0-9A-Z-]{36}/invoices",
+                      kBatchStopped, kNotSent},
+        KsefBlockCase{"AuthChallenge", "POST", "auth/challenge", kBatchStopped, kNotSent},
+        KsefBlockCase{"AuthStatus", "GET", "auth/[0-9A-Z-]{36}", kBatchStopped, kNotSent},
+        KsefBlockCase{"SessionOpening", "POST", "sessions/online", kBatchStopped, kNotSent},
+        // Sent; its first status query is refused: it waits, pending, for the block's end.
+        KsefBlockCase{"InvoiceStatus", "GET", "sessions/[0-9A-Z-]{36}/invoices/[0-9A-Z-]{36}",
+                      QStringLiteral("Status wysłanych faktur nie został sprawdzony."),
+                      QStringLiteral("Wysłano|0|1")}),
     [](const auto &param) { return std::string(param.param.name); });
 
 // KSeF gone while the second invoice of three is claimed. Whether that invoice still reached
