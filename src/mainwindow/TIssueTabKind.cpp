@@ -94,6 +94,9 @@ constexpr int FinalAdvancePaymentNotAllowed = 21;
 
 // How long a kind must stay chosen before its notice opens.
 constexpr int kKindNoticeDelayMs = 600;
+// The term entry that leaving the payment form with cash selects ("Dzisiaj" in the default
+// list).
+constexpr int kCashTermEntry = 8;
 
 } // namespace
 
@@ -203,17 +206,24 @@ void TIssueTab::applyKindPaymentDefaults()
     // A transfer invoice is paid by transfer and a receipt in cash (whose rule makes the term
     // "today"); every other kind starts from what the tab started with.
     const int kind = DocumentTypes::typeFromName(m_ui->cbbDocumentType->currentText());
+    const QString cash = QStringLiteral("gotówką");
     QString form = m_startPaymentForm;
+    QString term = m_startPaymentTerm;
     if (kind == 10)
         form = QStringLiteral("przelewem");
     else if (kind == 7)
-        form = QStringLiteral("gotówką");
+        form = cash;
+    // With cash as the start form, a start term of "today" is the one the cash rule put: it
+    // goes with paying at once and is no term of a transfer. A transfer invoice then takes the
+    // term the tab is built with.
+    if (form != cash && m_startPaymentForm == cash
+        && m_ui->cbbSetPaymentDate->findText(term, Qt::MatchExactly) == kCashTermEntry)
+        term = QStringLiteral("Zgodnie z umową");
     // The form may be a typed text no list entry holds; the term is one of its list.
     if (const int entry = m_ui->cbbSetPaymentForm->findText(form, Qt::MatchExactly); entry >= 0)
         m_ui->cbbSetPaymentForm->setCurrentIndex(entry);
     m_ui->cbbSetPaymentForm->setShownText(form);
-    if (const int entry = m_ui->cbbSetPaymentDate->findText(m_startPaymentTerm, Qt::MatchExactly);
-        entry >= 0)
+    if (const int entry = m_ui->cbbSetPaymentDate->findText(term, Qt::MatchExactly); entry >= 0)
         m_ui->cbbSetPaymentDate->setCurrentIndex(entry);
     if (kind == 7)
         cbbSetPaymentFormExit();

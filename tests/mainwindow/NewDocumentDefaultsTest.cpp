@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Notes every modal window as it opens (its class and, for a notice, its text) and closes it,
@@ -90,7 +92,8 @@ protected:
         messages.clear();
     }
 
-    // The user opens the list by its arrow and clicks the entry.
+    // The user opens the list by its arrow and takes the entry with the keys (a click into a
+    // list just opened is ignored for a moment, as the press that opened it may end there).
     void pick(const char *comboName, const QString &entry)
     {
         auto *combo = child<TavComboBox>(comboName);
@@ -107,9 +110,8 @@ protected:
         const int row = combo->findText(entry, Qt::MatchExactly);
         ASSERT_GE(row, 0) << entry.toStdString();
         const QModelIndex index = view->model()->index(row, combo->modelColumn());
-        view->scrollTo(index);
-        QApplication::processEvents();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        view->setCurrentIndex(index);
+        QTest::keyClick(view, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 5000)) << comboName;
         ASSERT_EQ(combo->currentText(), entry);
     }
@@ -121,7 +123,7 @@ protected:
     }
 
     // Issuer, customer and one good chosen in their fields, then "Zapisz".
-    void fillAndSave(bool withCustomer)
+    void fillAndSave(bool withCustomer, const std::function<void()> &beforeSave = {})
     {
         tab->selectIssueVendor(QStringLiteral("V1"));
         if (withCustomer)
@@ -129,8 +131,18 @@ protected:
         auto *goods = child<QComboBox>("cbbSetWare");
         goods->setEditText(QStringLiteral("T1"));
         QTest::mouseClick(child<QAbstractButton>("btnAddWare"), Qt::LeftButton);
-        ASSERT_EQ(tab->itemsPanel()->grid()->model()->rowCount(), 1)
-            << messages.texts().join(u'|').toStdString();
+        TDBGridTav *grid = tab->itemsPanel()->grid();
+        ASSERT_EQ(grid->model()->rowCount(), 1) << messages.texts().join(u'|').toStdString();
+        // The good comes without a quantity: one is typed into its row.
+        const int quantity = grid->fieldColumn(QStringLiteral("ILOSC"));
+        ASSERT_GE(quantity, 0);
+        ASSERT_TRUE(grid->model()->setData(grid->model()->index(0, quantity), QStringLiteral("1"),
+                                           Qt::EditRole));
+        auto *confirm = child<QAbstractButton>("btnConfirmItem");
+        ASSERT_TRUE(confirm->isVisible() && confirm->isEnabled());
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        if (beforeSave)
+            beforeSave();
         auto *save = child<QAbstractButton>("btnSave");
         ASSERT_TRUE(save->isVisible() && save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
@@ -155,9 +167,12 @@ TEST_F(NewDocumentDefaults, ANewDocumentStartsWithItsKindsPaymentDefaults)
     const Payment receiptDefaults = payment();
     pick("cbbDocumentType", transfer);
     const Payment transferDefaults = payment();
-    // A receipt is paid in cash, which makes its term "today"; a transfer invoice by transfer.
+    // A receipt is paid in cash, which makes its term "today"; a transfer invoice by transfer,
+    // and the "today" the cash start form brought is no term of a transfer: it has the term
+    // the tab is built with.
     EXPECT_EQ(receiptDefaults, (Payment{QStringLiteral("gotówką"), QStringLiteral("Dzisiaj")}));
-    EXPECT_EQ(transferDefaults.form, QStringLiteral("przelewem"));
+    EXPECT_EQ(transferDefaults,
+              (Payment{QStringLiteral("przelewem"), QStringLiteral("Zgodnie z umową")}));
 
     // The transfer invoice is given 14 days and saved.
     pick("cbbSetPaymentDate", QStringLiteral("14 dni"));
@@ -183,6 +198,8 @@ TEST_F(NewDocumentDefaults, AKindsNoticeOpensWhenTheKindIsChosenNotAfterASave)
 {
     ini->setBool(QStringLiteral("Komunikaty"), announcementKey(1), true);
     const QString advanceNotice = QStringLiteral("TFormAnnouncement:") + announcementText(1);
+    // The kinds' notices wait for the start-up notices, as after the program's start.
+    window->showStartupNotices();
     ModalLog modals;
     pick("cbbDocumentType", QStringLiteral("faktura zaliczkowa"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !modals.seen().isEmpty(); }, 5000));
@@ -193,11 +210,15 @@ TEST_F(NewDocumentDefaults, AKindsNoticeOpensWhenTheKindIsChosenNotAfterASave)
     if (!ksef->isChecked())
         QTest::mouseClick(ksef, Qt::LeftButton);
     ASSERT_TRUE(ksef->isChecked());
-    auto *paidIn = child<QLineEdit>("edtAmountPaidIn");
-    ASSERT_TRUE(paidIn->isVisible() && paidIn->isEnabled());
-    paidIn->selectAll();
-    QTest::keyClicks(paidIn, QStringLiteral("50"));
-    fillAndSave(true);
+    // The advance paid is typed once the item is there, and the field is left.
+    fillAndSave(true, [&] {
+        auto *paidIn = child<QLineEdit>("edtAmountPaidIn");
+        ASSERT_TRUE(paidIn->isVisible() && paidIn->isEnabled());
+        paidIn->setFocus();
+        paidIn->selectAll();
+        QTest::keyClicks(paidIn, QStringLiteral("50"));
+        QTest::keyClick(paidIn, Qt::Key_Tab);
+    });
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY_ZAL")), QStringLiteral("1"))
         << messages.texts().join(u'|').toStdString();
 
