@@ -777,20 +777,6 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
             refuse(takenText.arg(m_number));
             return Outcome::Refused;
         }
-        // A record this save is about to name is held until it commits. A deletion of the
-        // record locks the same row before it looks for documents naming it, so either it
-        // waits for this save and then sees the document (and only hides the record), or it
-        // went first and this save finds the record gone. Looking alone would not do: neither
-        // transaction sees the other's uncommitted rows. A record the stored row names already
-        // is not held: a deletion sees that committed row.
-        for (const NamedParty &party : parties) {
-            if (party.ident.isEmpty() || (exists && !renumber && namesParty(stored, party)))
-                continue;
-            if (!lockParty(db, tx, party) && party.required) {
-                refusePartyGone(party);
-                return Outcome::Refused;
-            }
-        }
         if (!exists || renumber) {
             bool found = false;
             const QString schemeId
@@ -836,6 +822,22 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
         DocumentRow row;
         writeHeader(row);
         writeKindColumns(row, stored);
+        // A record this save is about to name is held until it commits. A deletion of the
+        // record locks the same row before it looks for documents naming it, so either it
+        // waits for this save and then sees the document (and only hides the record), or it
+        // went first and this save finds the record gone. Looking alone would not do: neither
+        // transaction sees the other's uncommitted rows. A record the stored row names already
+        // is not held: a deletion sees that committed row. The records are held only now, once
+        // the kind's columns are made: those may read a record through another transaction,
+        // which would wait for this one.
+        for (const NamedParty &party : parties) {
+            if (party.ident.isEmpty() || (exists && !renumber && namesParty(stored, party)))
+                continue;
+            if (!lockParty(db, tx, party) && party.required) {
+                refusePartyGone(party);
+                return Outcome::Refused;
+            }
+        }
         // A kind's value for a column its table does not have is left out.
         const QSet<QString> present = tableColumns(db, tx, table);
         QStringList columns;

@@ -346,7 +346,11 @@ TEST_F(DocumentStore, PartiesMustExistExceptForAReceiptsPurchaser)
     noIssuer->setVendorIdent(QStringLiteral("V9"));
     messages.clear();
     EXPECT_FALSE(noIssuer->save(false));
-    EXPECT_EQ(messages.texts(), QStringList{getMessageInformation(112, QString()).second});
+    // Message 112, naming the issuer that is not there.
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().at(0).startsWith(getMessageInformation(112, QString()).second));
+    EXPECT_TRUE(messages.texts().at(0).contains(QStringLiteral("wystawcy \"V9\"")))
+        << messages.texts().at(0).toStdString();
 }
 
 TEST_F(DocumentStore, ReceiptStoresWhetherItPrintsTheNip)

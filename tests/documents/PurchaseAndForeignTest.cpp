@@ -77,7 +77,12 @@ TEST_F(PurchaseStore, SupplierMustBeStoredForEveryType)
         PurchasePtr document = purchase(QStringLiteral("P/1"), QStringLiteral("NOBODY"), 1);
         document->getItems()->getDocumentTypes().type = type;
         EXPECT_FALSE(document->save(false));
-        EXPECT_EQ(messages.texts(), QStringList{getMessageInformation(112, QString()).second});
+        // Message 112, naming the supplier that is not there.
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(
+            messages.texts().at(0).startsWith(getMessageInformation(112, QString()).second));
+        EXPECT_TRUE(messages.texts().at(0).contains(QStringLiteral("kontrahenta \"NOBODY\"")))
+            << messages.texts().at(0).toStdString();
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZAKUPOWE")), QStringLiteral("0"));
 }
