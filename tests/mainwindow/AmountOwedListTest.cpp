@@ -73,8 +73,10 @@ TEST_F(AmountOwedList, TheListItsLabelAndItsCsvTellWhatIsLeftAfterCorrections)
     {
         const char *number;
         const char *left;
+        // The file writes numbers as numbers: a whole amount without decimals.
+        const char *csvLeft;
         const char *paid;
-    } cases[] = {{"1/03/2026", "0,00", "tak"}, {"2/03/2026", "205,43", "nie"}};
+    } cases[] = {{"1/03/2026", "0,00", "0", "tak"}, {"2/03/2026", "205,43", "205,43", "nie"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number);
         const int row = rowOf(QString::fromLatin1(c.number));
@@ -109,7 +111,7 @@ TEST_F(AmountOwedList, TheListItsLabelAndItsCsvTellWhatIsLeftAfterCorrections)
             if (fields.value(number) != QString::fromLatin1(c.number))
                 continue;
             found = true;
-            EXPECT_EQ(fields.value(left), QString::fromLatin1(c.left)) << line.toStdString();
+            EXPECT_EQ(fields.value(left), QString::fromLatin1(c.csvLeft)) << line.toStdString();
             EXPECT_EQ(fields.value(paid), QString::fromLatin1(c.paid));
         }
         EXPECT_TRUE(found);
