@@ -5,17 +5,17 @@
 
 // Amounts (and quantities and prices) pass as doubles between the screen, the figures and the
 // NUMERIC(18,4) and NUMERIC(18,2) columns, so the program takes only those a double carries
-// exactly: below 10^9 in magnitude. Below 2^30 doubles lie at most 2^-23 apart, so a value is
-// held with an error of at most 2^-24 (0,00000006):
-// - every amount with up to four decimals comes back from its double through roundHalfUp, whose
-//   first step (the value times 10 000, an integer below 2^53) lands on the right
-//   ten-thousandth even after a product of quantity, price and rate;
-// - a NUMERIC value read back (an integer below 2^53 over a power of ten) is the double nearest
-//   its decimal, and a double bound to such a column is stored as the decimal it stands for;
+// exactly: below 10^9 in magnitude. Below 2^30 doubles lie at most 2^-23 apart (error 2^-24):
+// - every amount with up to four decimals comes back from its double through roundHalfUp, and
+//   a NUMERIC value read back, or a double bound to one, is the decimal it stands for;
 // - a document's totals, running sums over up to 32 767 lines, gather at most
 //   2 x 32 767 x 2^-24 < 0,004 and so still round to the grosz their lines add up to.
-// Far below the columns' own limit (922 337 203 685 477,5807): from 2^46 (70 368 744 177 664)
-// on, a double no longer even tells neighbouring grosze apart.
+// One amount alone would still come back to four decimals up to 2^37 (about 1,4 x 10^11), but a
+// higher limit for single amounts buys nothing: a line's net and gross go into its document's
+// totals, which the bound above holds only below 2^30, and a voucher, a ledger entry or a note
+// records or pays one such document; one limit gives one rule and one message. The columns' own
+// limit (922 337 203 685 477,5807) is far too high: from 2^46 (70 368 744 177 664) on, a double
+// no longer even tells neighbouring grosze apart.
 constexpr double kAmountLimit = 1e9;
 // The largest amount taken, in grosze: 999 999 999,99.
 constexpr qint64 kLargestAmountGrosze = 99999999999;

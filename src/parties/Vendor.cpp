@@ -374,7 +374,12 @@ bool Vendor::save(int historyFlag)
         return all;
     }();
     RecordRow row;
-    writeRow(row);
+    try {
+        writeRow(row);
+    } catch (const std::exception &) {
+        // A figure that cannot be written (a PESEL that is no number) fails the write itself,
+        // which tells it; the texts set before it are still checked here.
+    }
     const QString refusal = PartyDatabase::unstorableText(kTable, row, mailLabels);
     if (!refusal.isEmpty()) {
         logError(QStringLiteral("Vendor::save"), refusal);

@@ -11,16 +11,15 @@
 #include <TavComboBox.h>
 
 #include <QAbstractButton>
-#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 
@@ -123,19 +122,25 @@ TEST_F(IssueEndToEnd, GridFiguresAtTheLimitAreStoredExactlyAndLargerOnesRefused)
     tab->selectIssuePurchaser(QStringLiteral("K1"));
     TDBGridTav *grid = panel->grid();
     ASSERT_TRUE(grid->isVisible());
-    // Typed key by key into the editor the grid opens on the cell, as a person does.
+    // Typed key by key into the editor the grid opens on the cell and ended with Enter, as a
+    // person does.
     const auto typeInto = [&](int row, const char *field, const QString &text) {
         const QModelIndex index
             = gridModel()->index(row, grid->fieldColumn(QString::fromLatin1(field)));
         grid->setCurrentIndex(index);
-        QAbstractItemDelegate *delegate = grid->itemDelegate();
-        std::unique_ptr<QWidget> editor(
-            delegate->createEditor(grid->viewport(), QStyleOptionViewItem(), index));
-        delegate->setEditorData(editor.get(), index);
-        QTest::keyClick(editor.get(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(editor.get(), Qt::Key_Delete);
-        QTest::keyClicks(editor.get(), text);
-        delegate->setModelData(editor.get(), gridModel(), index);
+        grid->edit(index);
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *line : grid->viewport()->findChildren<QLineEdit *>())
+            if (line->isVisible())
+                editor = line;
+        ASSERT_TRUE(editor) << field;
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, text);
+        const QPointer<QLineEdit> open(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // Enter commits the text and closes the editor.
+        QTRY_VERIFY_WITH_TIMEOUT(!open || !open->isVisible(), 10000);
     };
     const auto cell = [&](int row, const char *field) {
         return gridModel()
