@@ -518,7 +518,9 @@ TEST_F(DataAccessTest, UseDynamicAndCommits)
 
 TEST_F(DataAccessTest, ListQueryWithPersistentFieldsRefusesOtherFields)
 {
-    ASSERT_TRUE(DataAccessI::openQuery(0, QStringLiteral("SELECT f.*, 1 AS EXTRA FROM FAKTURY f")));
+    // The list's own fields, the amount still to pay among them, and one more.
+    ASSERT_TRUE(DataAccessI::openQuery(
+        0, QStringLiteral("SELECT f.*, 0 AS DO_ZAPLATY, 1 AS EXTRA FROM FAKTURY f")));
     auto list = DataAccessI::openQueryAccess(0, QString(), false);
     EXPECT_EQ(list->getInt(QStringLiteral("EXTRA"), false), 0);
     EXPECT_EQ(module->getQuery(0)->findField(QStringLiteral("EXTRA")), nullptr);

@@ -125,7 +125,8 @@ QString rowsKeptByTheEarlierTexts(const QString &viewName)
     // the corrections of advance and final invoices neither built on one another nor gave an
     // advance's own change. Now an advance shares what was paid over its rates by gross, a
     // final invoice carries its order less its advances and those corrections chain (each
-    // checked against hand-computed figures by its own test).
+    // checked against hand-computed figures by its own test). Advance lines without a header
+    // now share nothing (0) where the earlier texts gave no amount (NULL).
     static const QStringList changed{QStringLiteral("V_REJESTR_FAKTUR_ZAL_SUMAN"),
                                      QStringLiteral("V_REG_ADVANCE_KSEF"),
                                      QStringLiteral("V_REG_ADVANCE_FINAL"),
@@ -138,6 +139,7 @@ QString rowsKeptByTheEarlierTexts(const QString &viewName)
     if (!changed.contains(viewName))
         return QString();
     return QStringLiteral("NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY_ZAL) AND NR_FAKTURY "
+                          "NOT IN (SELECT NR_FAKTURY FROM WYST_POZYCJE_ZAL) AND NR_FAKTURY "
                           "NOT IN (SELECT NR_FAKTURY FROM INVOICE_ADVANCE WHERE KONCOWA = 1) AND "
                           "NR_FAKTURY NOT IN (SELECT NR_F_KORYG FROM FAKTURY_KORYG WHERE "
                           "RODZAJ_KOR IN ('ZAL', 'ZAL_KSEF'))");

@@ -47,7 +47,7 @@ std::vector<FixtureTable> fixtureTables()
                                          "WPLACONO_KP NUMERIC(18,4)")},
         {"FAKTURY_ZAL", kHeaderParty + c + kHeaderAmounts + c + kHeaderInvoice + c
                             + QStringLiteral("RODZAJ INTEGER, NUMER_KSEF VARCHAR(50), "
-                                             "KONCOWA SMALLINT")},
+                                             "KONCOWA SMALLINT, NR_GLOWNY VARCHAR(25)")},
         {"INVOICE_ADVANCE",
          kHeaderParty + c + kHeaderAmounts + c
              + QStringLiteral("DATA_PL DATE, ZAPLACONA SMALLINT, POZOSTALO NUMERIC(18,4), "

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -133,11 +134,28 @@ protected:
         QTest::mouseClick(child<QAbstractButton>("btnAddWare"), Qt::LeftButton);
         TDBGridTav *grid = tab->itemsPanel()->grid();
         ASSERT_EQ(grid->model()->rowCount(), 1) << messages.texts().join(u'|').toStdString();
-        // The good comes without a quantity: one is typed into its row.
-        const int quantity = grid->fieldColumn(QStringLiteral("ILOSC"));
-        ASSERT_GE(quantity, 0);
-        ASSERT_TRUE(grid->model()->setData(grid->model()->index(0, quantity), QStringLiteral("1"),
-                                           Qt::EditRole));
+        // The good comes without a quantity and, in this list, without a price: both are typed
+        // into the editor the grid opens on their cells and ended with Enter, as a person does.
+        const auto typeInto = [&](const char *field, const QString &text) {
+            const int column = grid->fieldColumn(QString::fromLatin1(field));
+            ASSERT_GE(column, 0) << field;
+            const QModelIndex cell = grid->model()->index(0, column);
+            grid->setCurrentIndex(cell);
+            grid->edit(cell);
+            QLineEdit *editor = nullptr;
+            for (QLineEdit *line : grid->viewport()->findChildren<QLineEdit *>())
+                if (line->isVisible())
+                    editor = line;
+            ASSERT_NE(editor, nullptr) << field;
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, text);
+            const QPointer<QLineEdit> open(editor);
+            QTest::keyClick(editor, Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 10000))
+                << field;
+        };
+        typeInto("ILOSC", QStringLiteral("1"));
+        typeInto("NETTO_JEDN", QStringLiteral("100"));
         auto *confirm = child<QAbstractButton>("btnConfirmItem");
         ASSERT_TRUE(confirm->isVisible() && confirm->isEnabled());
         QTest::mouseClick(confirm, Qt::LeftButton);

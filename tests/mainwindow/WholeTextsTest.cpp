@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include <TDBGridTav.h>
+#include <TFormReports.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -193,6 +194,14 @@ TEST_F(WholeTexts, TheAdvanceListSaysFinalInWordsAndWhoseTotalsItShows)
 // itself, not behind the overflow button.
 TEST_F(WholeTexts, ThePreviewShowsItsPdfButton)
 {
+    ASSERT_EQ(exec(QStringLiteral(
+                  "INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
+                  "NETTO_JEDN, KWOTAVAT, BRUTTO) VALUES ('01/03/2026/MF', 1, 'Wymiana oleju', 1, "
+                  "'23', 'szt.', 100, 100, 23, 123)")),
+              QString());
+    // The program's report form, which shows its printouts in the preview window.
+    TFormReports reports;
+    reports.init(printSettings.get(), configuration.get(), nullptr);
     TDBGridTav *grid = showPage(0, "dbgrdFaktury0");
     ASSERT_NE(grid, nullptr);
     auto *preview = child<QAbstractButton>("btnShowArchiveDocument");
