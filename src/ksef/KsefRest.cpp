@@ -116,16 +116,6 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
         refused.transportError = m_endpoint.addressProblem;
         return refused;
     }
-    // A request inside KSeF's block would only lengthen it.
-    if (const QDateTime until = KsefBlock::until(m_endpoint); until.isValid()) {
-        KsefReply refused;
-        refused.blockedUntil = until;
-        refused.transportError = QStringLiteral("KSeF blocks the requests of NIP ")
-                                 + m_endpoint.taxpayerNip + QStringLiteral(" until ")
-                                 + until.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                 + QStringLiteral("; nothing sent");
-        return refused;
-    }
     HttpRequest request;
     request.method = method;
     request.url = m_endpoint.baseUrl + path;
@@ -148,6 +138,17 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
 
     KsefReply reply;
     for (int attempt = 0;; ++attempt) {
+        // A request inside KSeF's block would only lengthen it; the block may also have been
+        // noted by another client while this one waited to retry.
+        if (const QDateTime until = KsefBlock::until(m_endpoint); until.isValid()) {
+            KsefReply refused;
+            refused.blockedUntil = until;
+            refused.transportError = QStringLiteral("KSeF blocks the requests of NIP ")
+                                     + m_endpoint.taxpayerNip + QStringLiteral(" until ")
+                                     + until.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                     + QStringLiteral("; nothing sent");
+            return refused;
+        }
         const HttpResponse response = HttpTransport::perform(request);
         reply = KsefReply();
         reply.completed = response.completed;
