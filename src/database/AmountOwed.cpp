@@ -74,6 +74,12 @@ QString leftAfterCorrections(const QString &table, const QString &alias)
            + correctionsGross(table, alias) + QLatin1Char(')');
 }
 
+QString vouchersPartDue(const QString &table, const QString &alias)
+{
+    return QStringLiteral("MINVALUE(") + vouchersSum(table, alias) + QStringLiteral(", MAXVALUE(")
+           + leftAfterCorrections(table, alias) + QStringLiteral(", 0))");
+}
+
 QString leftToPay(const QString &table, const QString &alias)
 {
     return QStringLiteral("CAST(MAXVALUE(") + leftAfterCorrections(table, alias)

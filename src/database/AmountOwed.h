@@ -37,6 +37,10 @@ QString vouchersPart(const QString &table, const QString &alias);
 // SQL scalar: the amount left after the stored corrections, before vouchers.
 QString leftAfterCorrections(const QString &table, const QString &alias);
 
+// SQL scalar: what WPLACONO_KP must hold for the row: the smaller of vouchersSum and the
+// amount left after corrections, not below 0.
+QString vouchersPartDue(const QString &table, const QString &alias);
+
 // SQL scalar: what is left after the corrections less the vouchers, never below 0, whatever
 // the paid mark says; a list that lets its user change the mark applies it as the row stands.
 QString leftToPay(const QString &table, const QString &alias);

@@ -126,11 +126,9 @@ void AInvoiceDocument::updateCashPayments(const QString &number)
     // The sum of the vouchers, never more than what is left after the corrections.
     const QString alias = QStringLiteral("D");
     const QString table = QStringLiteral("FAKTURY");
-    if (DataAccessI::useDynamic(QStringLiteral("UPDATE FAKTURY D SET WPLACONO_KP = MINVALUE(")
-                                    + AmountOwed::vouchersSum(table, alias)
-                                    + QStringLiteral(", MAXVALUE(")
-                                    + AmountOwed::leftAfterCorrections(table, alias)
-                                    + QStringLiteral(", 0)) WHERE D.NR_FAKTURY = :NR"),
+    if (DataAccessI::useDynamic(QStringLiteral("UPDATE FAKTURY D SET WPLACONO_KP = ")
+                                    + AmountOwed::vouchersPartDue(table, alias)
+                                    + QStringLiteral(" WHERE D.NR_FAKTURY = :NR"),
                                 false, true, {{QStringLiteral("NR"), number}}))
         DataAccessI::commitDatabase(0);
 }

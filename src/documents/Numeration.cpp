@@ -405,8 +405,7 @@ QStringList Numeration::widestNumbers(const QList<DocumentTypes> &kinds, int yea
     return samples;
 }
 
-QStringList Numeration::widestStoredNumbers(const QList<DocumentTypes> &kinds, int year,
-                                            const QString &customerIdent)
+QList<Numeration> Numeration::storedSchemes()
 {
     QList<Numeration> schemes;
     if (DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
@@ -422,6 +421,13 @@ QStringList Numeration::widestStoredNumbers(const QList<DocumentTypes> &kinds, i
     }
     if (schemes.isEmpty())
         schemes << Numeration();
+    return schemes;
+}
+
+QStringList Numeration::widestNumbersOf(const QList<Numeration> &schemes,
+                                        const QList<DocumentTypes> &kinds, int year,
+                                        const QString &customerIdent)
+{
     QStringList samples;
     for (const Numeration &scheme : std::as_const(schemes))
         samples << scheme.widestNumbers(kinds, year, customerIdent);

@@ -107,10 +107,12 @@ public:
     // identifier given. Each is cut to the 25 characters of the number columns.
     QStringList widestNumbers(const QList<DocumentTypes> &kinds, int year,
                               const QString &customerIdent) const;
-    // The same for every stored scheme (the default format when none is stored or they
-    // cannot be read).
-    static QStringList widestStoredNumbers(const QList<DocumentTypes> &kinds, int year,
-                                           const QString &customerIdent);
+    // Every stored scheme (the default scheme when none is stored or they cannot be read).
+    static QList<Numeration> storedSchemes();
+    // widestNumbers of each of the schemes.
+    static QStringList widestNumbersOf(const QList<Numeration> &schemes,
+                                       const QList<DocumentTypes> &kinds, int year,
+                                       const QString &customerIdent);
     // The lowest counter the samples are made with: three digits hold a month's documents
     // of a workshop; a scheme counting beyond it is measured at its own counter.
     static constexpr int SampleCounter = 999;

@@ -172,11 +172,9 @@ bool recomputePaidState(fb::Attachment &db, fb::Transaction &tx, const QString &
         newMark = 1;
     if (vouchers) {
         fb::Statement update(db, tx,
-                             QStringLiteral("UPDATE FAKTURY D SET WPLACONO_KP = MINVALUE(")
-                                 + AmountOwed::vouchersSum(table, alias)
-                                 + QStringLiteral(", MAXVALUE(")
-                                 + AmountOwed::leftAfterCorrections(table, alias)
-                                 + QStringLiteral(", 0)), ZAPLACONA = COALESCE(?, ZAPLACONA) WHERE "
+                             QStringLiteral("UPDATE FAKTURY D SET WPLACONO_KP = ")
+                                 + AmountOwed::vouchersPartDue(table, alias)
+                                 + QStringLiteral(", ZAPLACONA = COALESCE(?, ZAPLACONA) WHERE "
                                                   "D.NR_FAKTURY = ?"));
         update.bind(0, newMark);
         update.bind(1, number);

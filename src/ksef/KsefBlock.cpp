@@ -24,14 +24,7 @@ void logError(const QString &text)
 // A NIP goes into a file name: its letters and digits only.
 QString fileKey(const QString &nip)
 {
-    QString key;
-    for (const QChar c : normalizeNip(nip)) {
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            || (c >= QLatin1Char('a') && c <= QLatin1Char('z')))
-            key += c;
-    }
-    return key;
+    return taxNumberCharacters(normalizeNip(nip));
 }
 
 // The end kept in the file, whether or not it has passed; invalid when there is none.

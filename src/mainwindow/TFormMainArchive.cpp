@@ -69,6 +69,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -652,14 +653,18 @@ void fitDocumentNumbers(TDBGridTav *grid, int page, CustomerIdents idents)
         return;
     const int year = currentDate().year();
     const QList<NumberColumn> columns = numberColumns(page);
+    // The schemes are read once for all the page's columns.
+    std::optional<QList<Numeration>> schemes;
     for (const NumberColumn &column : columns) {
         const QString field = QString::fromLatin1(column.field);
         if (grid->fieldColumn(field) < 0 || grid->hasUserWidth(field))
             continue;
         const bool goodsIssue = column.kinds.size() == 1 && column.kinds.front().type == 16;
         const bool readIdents = goodsIssue && idents == CustomerIdents::Read;
-        QStringList samples = Numeration::widestStoredNumbers(
-            column.kinds, year, readIdents ? longestCustomerIdent() : QString());
+        if (!schemes)
+            schemes = Numeration::storedSchemes();
+        QStringList samples = Numeration::widestNumbersOf(
+            *schemes, column.kinds, year, readIdents ? longestCustomerIdent() : QString());
         if (goodsIssue && !readIdents)
             samples << loadedNumbers(grid, field);
         grid->fitColumnToTexts(field, samples);
@@ -1031,7 +1036,6 @@ void TFormMain::ZakladkiArchiwumChange()
     applyArchivePageVisibility(page);
     applyArchiveLoadVisibility(page);
     applyArchiveFollowUpVisibility(page);
-    applyArchiveCorrectionVisibility(page);
     checkFiltruj0Click();
     // Numbering schemes and customers added since the list was built may make longer numbers.
     fitDocumentNumbers(m_activeArchiveGrid, page, CustomerIdents::Loaded);

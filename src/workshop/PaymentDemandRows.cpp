@@ -46,13 +46,12 @@ bool readDemandInvoices(const QStringList &numbers, bool advanceList, QList<Dema
     // documents list shows it; the vouchers are in that amount already.
     const QString table
         = advanceList ? QStringLiteral("INVOICE_ADVANCE") : QStringLiteral("FAKTURY");
-    const QString sql
-        = QStringLiteral("SELECT F.NR_FAKTURY, F.ID_SPRZEDAWCY, F.ID_KONTRAHENTA, "
-                         "F.WALUTA, F.ZAPLACONA, ")
-          + AmountOwed::owed(table, QStringLiteral("F"))
-          + (advanceList ? QStringLiteral(", 0, F.KONCOWA, ") : QStringLiteral(", 0, 1, "))
-          + QStringLiteral("F.DATA_WYST, F.DATA_PL, F.NETTO, F.BRUTTO FROM ") + table
-          + QStringLiteral(" F WHERE F.NR_FAKTURY = ?");
+    const QString sql = QStringLiteral("SELECT F.NR_FAKTURY, F.ID_SPRZEDAWCY, F.ID_KONTRAHENTA, "
+                                       "F.WALUTA, F.ZAPLACONA, ")
+                        + AmountOwed::owed(table, QStringLiteral("F"))
+                        + (advanceList ? QStringLiteral(", F.KONCOWA, ") : QStringLiteral(", 1, "))
+                        + QStringLiteral("F.DATA_WYST, F.DATA_PL, F.NETTO, F.BRUTTO FROM ") + table
+                        + QStringLiteral(" F WHERE F.NR_FAKTURY = ?");
     try {
         fb::Attachment &db = module->connection(0);
         fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
@@ -74,12 +73,11 @@ bool readDemandInvoices(const QStringList &numbers, bool advanceList, QList<Dema
             row.currency = cursor->value(3).toString().trimmed();
             row.unpaid = cursor->value(4).toInt();
             row.remaining = cursor->value(5).toDouble();
-            row.paidByVouchers = cursor->value(6).toDouble();
-            row.final = cursor->value(7).toInt();
-            row.issueDate = dateOf(cursor->value(8));
-            row.dueDate = dateOf(cursor->value(9));
-            row.net = cursor->value(10).toDouble();
-            row.gross = cursor->value(11).toDouble();
+            row.final = cursor->value(6).toInt();
+            row.issueDate = dateOf(cursor->value(7));
+            row.dueDate = dateOf(cursor->value(8));
+            row.net = cursor->value(9).toDouble();
+            row.gross = cursor->value(10).toDouble();
             cursor->close();
             rows << row;
         }
@@ -93,13 +91,7 @@ bool readDemandInvoices(const QStringList &numbers, bool advanceList, QList<Dema
 
 double remainingAfterVouchers(const DemandInvoice &invoice)
 {
-    if (invoice.unpaid == 0)
-        return 0;
-    if (invoice.paidByVouchers > 0)
-        return invoice.paidByVouchers < invoice.remaining
-                   ? invoice.remaining - invoice.paidByVouchers
-                   : 0;
-    return invoice.remaining;
+    return invoice.unpaid == 0 ? 0 : invoice.remaining;
 }
 
 int checkDemandInvoices(const QList<DemandInvoice> &rows, bool advanceList)

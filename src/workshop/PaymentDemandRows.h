@@ -18,7 +18,6 @@ struct DemandInvoice
     int unpaid = 0;
     // What is still to pay after the stored corrections, payments and vouchers.
     double remaining = 0;
-    double paidByVouchers = 0;
     // KONCOWA of an advance invoice: 0 for one that is not the final one.
     int final = 1;
     QDate issueDate;
@@ -33,9 +32,8 @@ struct DemandInvoice
 bool readDemandInvoices(const QStringList &numbers, bool advanceList, QList<DemandInvoice> &rows,
                         QStringList &missing);
 
-// The remaining amount the documents tab shows after cash-in vouchers: 0 for a paid invoice;
-// the remaining amount less paidByVouchers, never below 0 (readDemandInvoices gives the
-// amount with the vouchers already taken off and no part of theirs).
+// The remaining amount the documents tab shows after cash-in vouchers: 0 for a paid invoice,
+// else the remaining amount (readDemandInvoices gives it with the vouchers already taken off).
 double remainingAfterVouchers(const DemandInvoice &invoice);
 
 // 0 when the invoices can go into one letter, else the catalogue message that refuses them:
