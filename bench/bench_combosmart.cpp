@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,7 @@ QStringList customers()
 void BM_ComboSmartKeystroke(benchmark::State &state)
 {
     TComboBoxSmart combo;
+    combo.setEditable(true);
     combo.setSmart(true);
     combo.addItems(customers());
     combo.show();
@@ -38,6 +40,12 @@ void BM_ComboSmartKeystroke(benchmark::State &state)
     combo.setEditText(QString());
     combo.FilterItems();
 
+    // Each key goes where a user's key goes: to whatever holds the focus, which is the open
+    // list once the selector has dropped it down.
+    auto press = [](int key, const QString &text) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    };
     const QString typed = QStringLiteral("nowak 1");
     qint64 slowest = 0;
     qint64 total = 0;
@@ -47,7 +55,7 @@ void BM_ComboSmartKeystroke(benchmark::State &state)
         QElapsedTimer timer;
         for (const QChar c : typed) {
             timer.start();
-            QTest::keyClick(&combo, c.toLatin1());
+            press(Qt::Key_unknown, QString(c));
             const qint64 ns = timer.nsecsElapsed();
             slowest = std::max(slowest, ns);
             total += ns;
@@ -56,7 +64,7 @@ void BM_ComboSmartKeystroke(benchmark::State &state)
         shownAfterTyping = combo.count();
         for (qsizetype i = 0; i < typed.size(); ++i) {
             timer.start();
-            QTest::keyClick(&combo, Qt::Key_Backspace);
+            press(Qt::Key_Backspace, QString());
             const qint64 ns = timer.nsecsElapsed();
             slowest = std::max(slowest, ns);
             total += ns;
