@@ -134,7 +134,7 @@ void fillSampleMonth(fb::Attachment &attachment, fb::Transaction &tx, const Samp
         QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
                        "ID_KONTRAHENTA2, NETTO, WARTOSCVAT, BRUTTO, DATA_WYST, DATA_SP, DATA_PL, "
                        "ZAPLACONA, POZOSTALO, WALUTA, RODZAJ, ITYP, LICZOD, KURS, JPK_FLAG, "
-                       "SPLIT_PAYMENT) VALUES (?, ?, ?, '', ?, ?, ?, ?, ?, ?, 1, 0, 'PLN', 0, 0, "
+                       "SPLIT_PAYMENT) VALUES (?, ?, ?, '', ?, ?, ?, ?, ?, ?, 0, 0, 'PLN', 0, 0, "
                        "'netto', 1, 0, 0)"));
     fb::Statement item(
         attachment, tx,
@@ -282,7 +282,8 @@ QString fillSampleData(fb::Attachment &attachment, const SampleSize &size)
         }
         fb::Statement ware(attachment, tx,
                            QStringLiteral("INSERT INTO TOWARY (IDENT, NAZWA, JM, NETTO, BRUTTO, VAT, "
-                                          "MAGAZYN, MINIMUM) VALUES (?, ?, 'szt.', ?, ?, '23', 100, -1)"));
+                                          "MAGAZYN, MINIMUM, USUNIETY) VALUES (?, ?, 'szt.', ?, ?, '23', 100, "
+                                          "-1, 0)"));
         for (int i = 0; i < size.wares; ++i) {
             const double net = 10.0 + i % 90;
             ware.bind(0, sampleWareId(i))
