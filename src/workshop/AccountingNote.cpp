@@ -158,9 +158,9 @@ bool AccountingNote::post()
     for (const auto &[label, amount] : {std::pair{QStringLiteral("Uznaje"), m_credited},
                                         std::pair{QStringLiteral("Obciąża"), m_charged}}) {
         if (!isStorableAmount(amount)) {
-            const QString cause = amountTooLargeText(label, QString::number(amount, 'f', 2));
-            getLogging()->error(QStringLiteral("AccountingNote::post ") + cause);
-            showMessageBox(mtWarning, cause + QStringLiteral(" Nota nie została zapisana."));
+            refuseAmountTooLarge(QStringLiteral("AccountingNote"), label,
+                                 QString::number(amount, 'f', 2),
+                                 QStringLiteral("Nota nie została zapisana."));
             return false;
         }
     }

@@ -142,11 +142,10 @@ bool CashRegisterReceipt::post()
 {
     const QString documentNumber = m_documentNumber.trimmed();
     if (!isStorableAmount(m_amount)) {
-        const QString cause = amountTooLargeText(
-            QStringLiteral("Klient wpłaca"),
-            std::isfinite(m_amount) ? formatNumber(m_amount, 2) : QString::number(m_amount));
-        getLogging()->error(QStringLiteral("CashRegisterReceipt::post ") + cause);
-        showMessageBox(mtWarning, cause + QStringLiteral(" Wpłata nie została zapisana."));
+        refuseAmountTooLarge(
+            QStringLiteral("CashRegisterReceipt"), QStringLiteral("Klient wpłaca"),
+            std::isfinite(m_amount) ? formatNumber(m_amount, 2) : QString::number(m_amount),
+            QStringLiteral("Wpłata nie została zapisana."));
         return false;
     }
     SideDocumentSave save;

@@ -101,10 +101,9 @@ bool LedgerRecord::post()
     const bool inRange
         = m_grosze ? std::abs(*m_grosze) <= kLargestAmountGrosze : isStorableAmount(m_amount);
     if (!inRange) {
-        const QString cause = amountTooLargeText(
-            QStringLiteral("Kwota"), m_grosze ? groszeText(*m_grosze) : formatFixed(m_amount, 2));
-        getLogging()->error(kClassName + QStringLiteral("::post ") + cause);
-        showMessageBox(mtWarning, cause + QStringLiteral(" Wpis nie został zapisany."));
+        refuseAmountTooLarge(kClassName, QStringLiteral("Kwota"),
+                             m_grosze ? groszeText(*m_grosze) : formatFixed(m_amount, 2),
+                             QStringLiteral("Wpis nie został zapisany."));
         return false;
     }
     // Bound as the exact decimal, never as the double's nearest NUMERIC(18,4).

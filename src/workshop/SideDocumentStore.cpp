@@ -1,5 +1,6 @@
 #include "SideDocumentStore.h"
 
+#include <AmountInput.h>
 #include <Attachment.h>
 #include <FbError.h>
 #include <ILogging.h>
@@ -215,6 +216,14 @@ std::optional<QVariantMap> readSideDocumentRow(const QString &className, const Q
         getLogging()->error(className + QStringLiteral("::load ") + e.message());
     }
     return std::nullopt;
+}
+
+void refuseAmountTooLarge(const QString &className, const QString &label,
+                          const QString &amountText, const QString &notSaved)
+{
+    const QString cause = amountTooLargeText(label, amountText);
+    getLogging()->error(className + QStringLiteral("::post ") + cause);
+    showMessageBox(mtWarning, cause + QLatin1Char(' ') + notSaved);
 }
 
 SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,

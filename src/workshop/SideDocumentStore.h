@@ -108,6 +108,12 @@ enum class SideDocumentSaveResult {
     Failed
 };
 
+// Refuses an amount the program does not store to the grosz, before anything is written:
+// the cause names the field and the amount (logged under the class), and the message adds
+// what was not saved.
+void refuseAmountTooLarge(const QString &className, const QString &label,
+                          const QString &amountText, const QString &notSaved);
+
 // Saves the row as one transaction: both parties must be stored (message 112; an empty
 // ident fails silently); a number or text wider than its column is refused with a message
 // naming it; a stored row of another issuer under the number is refused with a message

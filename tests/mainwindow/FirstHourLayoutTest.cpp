@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ModalAnswer.h"
 
 #include <InformationWindows.h>
 #include <IssueItemsPanel.h>
@@ -24,33 +25,6 @@
 namespace {
 
 using FirstHourLayout = MainWindowTest;
-
-// Notes every modal window as it opens (its class and, for a notice, its text) and closes it,
-// as a reader who has read it would.
-class ModalLog
-{
-public:
-    ModalLog()
-    {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            QString text;
-            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("lblStatement")))
-                text = label->text();
-            m_seen << QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char(':')
-                          + text;
-            dialog->reject();
-        });
-        m_poll.start(10);
-    }
-    QStringList seen() const { return m_seen; }
-
-private:
-    QTimer m_poll;
-    QStringList m_seen;
-};
 
 } // namespace
 
@@ -189,17 +163,28 @@ TEST_F(FirstHourLayout, AKindNoticeWaitsUntilTheArrowKeysStop)
 
     ModalLog modals;
     // Four steps down the list: kinds with and without a notice are passed; the fourth one on
-    // (code 3) has a notice of its own.
+    // (code 3) has a notice of its own. The pause is stretched once the first step started
+    // it, so that a busy machine's slow step cannot end it between two keys: the pause is
+    // then ended by the test when the keys have stopped.
+    QTimer *pause = nullptr;
     for (int step = 0; step < 4; ++step) {
         QTest::keyClick(kinds, Qt::Key_Down);
+        if (!pause) {
+            pause = window->findChild<QTimer *>(QStringLiteral("tmrKindNotice"));
+            ASSERT_NE(pause, nullptr) << "the first kind passed has a notice: its pause starts";
+            pause->setInterval(600000);
+        }
         QApplication::processEvents();
         EXPECT_TRUE(modals.seen().isEmpty()) << step << ": " << modals.seen().join(u'|').toStdString();
     }
     const QString landed = kinds->currentText();
+    ASSERT_TRUE(pause->isActive()) << "no notice waits for the kind the keys stopped on";
+    pause->setInterval(0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !modals.seen().isEmpty(); }, 10000))
         << landed.toStdString();
-    // Longer than the pause a notice waits for: a second notice would have opened by now.
-    QTest::qWait(800);
+    // Nothing else waits to open: no pause runs any more.
+    QApplication::processEvents();
+    EXPECT_FALSE(pause->isActive());
     ASSERT_EQ(modals.seen().size(), 1) << modals.seen().join(u'|').toStdString();
     EXPECT_EQ(modals.seen().first(),
               QStringLiteral("TFormAnnouncement:") + announcementText(15))

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ModalAnswer.h"
 
 #include <InformationWindows.h>
 #include <IssueItemsPanel.h>
@@ -24,33 +25,6 @@
 #include <functional>
 
 namespace {
-
-// Notes every modal window as it opens (its class and, for a notice, its text) and closes it,
-// as a reader who has read it and keeps it for next time would.
-class ModalLog
-{
-public:
-    ModalLog()
-    {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            QString text;
-            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("lblStatement")))
-                text = label->text();
-            m_seen << QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char(':')
-                          + text;
-            dialog->reject();
-        });
-        m_poll.start(10);
-    }
-    QStringList seen() const { return m_seen; }
-
-private:
-    QTimer m_poll;
-    QStringList m_seen;
-};
 
 struct Payment
 {

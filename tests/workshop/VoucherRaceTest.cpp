@@ -11,6 +11,7 @@
 #include <StoredDocumentRules.h>
 #include <WorkstationRace.h>
 
+#include <functional>
 #include <iostream>
 
 // One workstation deletes an invoice while another stores a cash-in voucher for it, round
@@ -61,6 +62,28 @@ class VoucherStation : public DocumentsDbTest
 {
 protected:
     race::Workstation station;
+
+    // "Popraw" on the round's invoice a little before the other workstation acts, a new
+    // amount left, and "Zapisz" before, with or after it, round by round.
+    void rewriteEachRound(const std::function<QString(int)> &number,
+                          const std::function<double(int)> &left)
+    {
+        for (int round = 0; round < PaidRounds; ++round) {
+            station.waitForTick(round, -station.roundMs() / 3);
+            InvoicePtr invoice(makeInvoice(QString(), 0, {}));
+            if (!invoice->load(number(round), false)) {
+                station.report(round, QStringLiteral("UNLOADED"));
+                continue;
+            }
+            invoice->getItems()->setLeftToPay(left(round));
+            station.waitForTick(round, station.shift(round));
+            messages.clear();
+            const bool saved = invoice->save(false);
+            station.report(round, saved ? QStringLiteral("SAVED")
+                                        : QStringLiteral("REFUSED ")
+                                              + messages.texts().join(u' ').replace(u'\n', u' '));
+        }
+    }
 };
 
 TEST_F(VoucherStation, DISABLED_DeletesTheInvoice)
@@ -99,22 +122,7 @@ TEST_F(VoucherStation, DISABLED_RewritesTheRoundsInvoice)
 {
     if (!joinRace(station))
         GTEST_SKIP() << "started by a race only";
-    for (int round = 0; round < PaidRounds; ++round) {
-        // "Popraw" a little before the other workstation acts, "Zapisz" around it.
-        station.waitForTick(round, -station.roundMs() / 3);
-        InvoicePtr invoice(makeInvoice(QString(), 0, {}));
-        if (!invoice->load(paidInvoice(round), false)) {
-            station.report(round, QStringLiteral("UNLOADED"));
-            continue;
-        }
-        invoice->getItems()->setLeftToPay(rewrittenLeft(round));
-        station.waitForTick(round, station.shift(round));
-        messages.clear();
-        const bool saved = invoice->save(false);
-        station.report(round, saved ? QStringLiteral("SAVED")
-                                    : QStringLiteral("REFUSED ")
-                                          + messages.texts().join(u' ').replace(u'\n', u' '));
-    }
+    rewriteEachRound(paidInvoice, rewrittenLeft);
 }
 
 TEST_F(VoucherStation, DISABLED_StoresOrDeletesAVoucherOfTheRoundsInvoice)
@@ -157,22 +165,7 @@ TEST_F(VoucherStation, DISABLED_LowersTheRoundsInvoice)
 {
     if (!joinRace(station))
         GTEST_SKIP() << "started by a race only";
-    for (int round = 0; round < PaidRounds; ++round) {
-        station.waitForTick(round, -station.roundMs() / 3);
-        InvoicePtr invoice(makeInvoice(QString(), 0, {}));
-        if (!invoice->load(markInvoice(round), false)) {
-            station.report(round, QStringLiteral("UNLOADED"));
-            continue;
-        }
-        invoice->getItems()->setLeftToPay(61.5);
-        // "Zapisz" before, with or after the other workstation's voucher, round by round.
-        station.waitForTick(round, station.shift(round));
-        messages.clear();
-        const bool saved = invoice->save(false);
-        station.report(round, saved ? QStringLiteral("SAVED")
-                                    : QStringLiteral("REFUSED ")
-                                          + messages.texts().join(u' ').replace(u'\n', u' '));
-    }
+    rewriteEachRound(markInvoice, [](int) { return 61.5; });
 }
 
 TEST_F(VoucherStation, DISABLED_StoresASecondVoucher)

@@ -282,14 +282,15 @@ QString fillSampleData(fb::Attachment &attachment, const SampleSize &size)
         }
         fb::Statement ware(attachment, tx,
                            QStringLiteral("INSERT INTO TOWARY (IDENT, NAZWA, JM, NETTO, BRUTTO, VAT, "
-                                          "MAGAZYN, MINIMUM, USUNIETY) VALUES (?, ?, 'szt.', ?, ?, '23', 100, "
-                                          "-1, 0)"));
+                                          "MAGAZYN, MINIMUM, USUNIETY, ZESTAW, IDENT2) VALUES (?, ?, 'szt.', ?, "
+                                          "?, '23', 100, -1, 0, 1, ?)"));
         for (int i = 0; i < size.wares; ++i) {
             const double net = 10.0 + i % 90;
             ware.bind(0, sampleWareId(i))
                 .bind(1, QStringLiteral("Część zamienna %1").arg(i))
                 .bind(2, net)
-                .bind(3, net * 1.23);
+                .bind(3, net * 1.23)
+                .bind(4, sampleWareId(i)); // an ordinary good is its own content
             ware.execute();
         }
         fb::Statement header(

@@ -158,6 +158,29 @@ QString documentRowsProcedure(const QString &procedure, const QString &view,
     return joined(l);
 }
 
+// The lines of the corrected document itself, taken back by its first correction (one whose
+// chain has no earlier correction).
+QString firstCorrectionLines(const QString &previous, const char *kind, const char *correctedTable,
+                             const char *itemTable)
+{
+    return QStringLiteral(" FROM ") + QString::fromLatin1(itemTable)
+           + QStringLiteral(" WP JOIN ") + QString::fromLatin1(correctedTable)
+           + QStringLiteral(" F ON F.NR_FAKTURY = WP.NR_FAKTURY JOIN FAKTURY_KORYG FK ON "
+                            "FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = '")
+           + QString::fromLatin1(kind) + QStringLiteral("' AND ") + previous
+           + QStringLiteral(" IS NULL");
+}
+
+// A correction's own lines: the state after it.
+QString ownCorrectionLines(const char *kind, const char *correctedTable)
+{
+    return QStringLiteral(" FROM WYST_POZYCJE_KORYG WP JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = "
+                          "WP.NR_F_KORYG LEFT JOIN ")
+           + QString::fromLatin1(correctedTable)
+           + QStringLiteral(" F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = '")
+           + QString::fromLatin1(kind) + QLatin1Char('\'');
+}
+
 // The FROM clause of the lines of the state before a sales invoice's correction FK that is not
 // its first: the lines of the previous correction PK (previous names it for FK), with the
 // corrected invoice F for its type.
@@ -319,46 +342,27 @@ QString createJpkFaPositionsView()
          " FROM WYST_POZYCJE WP LEFT JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"},
         {" WP.NR_FAKTURY,", false, nullptr, " FROM WYST_POZYCJE_EXPO WP"},
         {" FK.NR_F_KORYG,", true, "FK",
-         QStringLiteral(" FROM WYST_POZYCJE WP JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"
-                        " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE "
-                        "FK.RODZAJ_KOR = 'F' AND ")
-             + previous + QStringLiteral(" IS NULL")},
+         firstCorrectionLines(previous, "F", "FAKTURY", "WYST_POZYCJE")},
         {" FK.NR_F_KORYG,", true, "PK", previousCorrectionLines(previous)},
-        {" WP.NR_F_KORYG,", false, "FK",
-         " FROM WYST_POZYCJE_KORYG WP JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
-         " LEFT JOIN FAKTURY F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = 'F'"},
+        {" WP.NR_F_KORYG,", false, "FK", ownCorrectionLines("F", "FAKTURY")},
         {" FK.NR_FAKTURY,", true, "F",
          " FROM INVOICE_ADVANCE_ITEMS WP RIGHT JOIN INVOICE_ADVANCE F ON F.NR_FAKTURY = "
          "WP.NR_FAKTURY"
          " RIGHT JOIN INVOICE_ADVANCE FK ON FK.NR_GLOWNY = F.NR_GLOWNY"
          " WHERE FK.KONCOWA = 1 AND F.KONCOWA = 0"},
         {" FK.NR_F_KORYG,", true, "FK",
-         QStringLiteral(" FROM INVOICE_ADVANCE_ITEMS WP JOIN INVOICE_ADVANCE F ON F.NR_FAKTURY = "
-                        "WP.NR_FAKTURY"
-                        " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE "
-                        "FK.RODZAJ_KOR = 'ZAL' AND ")
-             + previous + QStringLiteral(" IS NULL")},
+         firstCorrectionLines(previous, "ZAL", "INVOICE_ADVANCE", "INVOICE_ADVANCE_ITEMS")},
         {" FK.NR_F_KORYG,", true, "PK",
          previousCorrectionLines(previous, "ZAL", "INVOICE_ADVANCE")},
-        {" WP.NR_F_KORYG,", false, "FK",
-         " FROM WYST_POZYCJE_KORYG WP JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
-         " LEFT JOIN INVOICE_ADVANCE F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
-         "'ZAL'"},
+        {" WP.NR_F_KORYG,", false, "FK", ownCorrectionLines("ZAL", "INVOICE_ADVANCE")},
         {" F.NR_FAKTURY,", false, "F",
          " FROM WYST_POZYCJE_ZAL WP RIGHT JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = WP.NR_FAKTURY"
          " WHERE F.KONCOWA = 1"},
         {" FK.NR_F_KORYG,", true, "FK",
-         QStringLiteral(" FROM WYST_POZYCJE_ZAL WP JOIN FAKTURY_ZAL F ON F.NR_FAKTURY = "
-                        "WP.NR_FAKTURY"
-                        " JOIN FAKTURY_KORYG FK ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE "
-                        "FK.RODZAJ_KOR = 'ZAL_KSEF' AND ")
-             + previous + QStringLiteral(" IS NULL")},
+         firstCorrectionLines(previous, "ZAL_KSEF", "FAKTURY_ZAL", "WYST_POZYCJE_ZAL")},
         {" FK.NR_F_KORYG,", true, "PK",
          previousCorrectionLines(previous, "ZAL_KSEF", "FAKTURY_ZAL")},
-        {" WP.NR_F_KORYG,", false, "FK",
-         " FROM WYST_POZYCJE_KORYG WP JOIN FAKTURY_KORYG FK ON FK.NR_F_KORYG = WP.NR_F_KORYG"
-         " LEFT JOIN FAKTURY_ZAL F ON FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = "
-         "'ZAL_KSEF'"},
+        {" WP.NR_F_KORYG,", false, "FK", ownCorrectionLines("ZAL_KSEF", "FAKTURY_ZAL")},
     };
 
     QStringList l;
