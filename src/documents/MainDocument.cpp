@@ -6,6 +6,7 @@
 #include "TableColumns.h"
 
 #include <AmountInput.h>
+#include <AmountOwed.h>
 #include <Converter.h>
 #include <DataAccess.h>
 #include <FbError.h>
@@ -983,4 +984,21 @@ bool AMainDocument::loadDocument(const QString &number, bool showMessage)
     loadItems();
     setLoadedState(number, rowVersion(row));
     return true;
+}
+
+double AMainDocument::getAmountLeft() const
+{
+    const QString table = documentTableName(m_tableKind);
+    if (!m_number.isEmpty() && AmountOwed::debtTables().contains(table)) {
+        if (DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
+                58,
+                QStringLiteral("SELECT ") + AmountOwed::owed(table, QStringLiteral("D"))
+                    + QStringLiteral(" AS OWED FROM ") + table
+                    + QStringLiteral(" D WHERE D.NR_FAKTURY = :NR"),
+                false, {{QStringLiteral("NR"), m_number}})) {
+            if (!cursor->eof())
+                return cursor->getDouble(QStringLiteral("OWED"));
+        }
+    }
+    return m_items->getLeftToPay();
 }

@@ -95,7 +95,10 @@ public:
     QString getOrderReference() const override { return m_header.getOrderReference(); }
     double getGrossValue() override { return m_items->getGrossTotal(false); }
     double getPaidAmount() const override { return m_items->getPaid(); }
-    double getAmountLeft() const override { return m_items->getLeftToPay(); }
+    // What an e-mail tells the customer is still to pay: for a stored sales document, its
+    // gross after the stored corrections less payments and vouchers (0 when marked paid), as
+    // the documents list says; otherwise the amount left when it was issued.
+    double getAmountLeft() const override;
     QString getCurrencyText() override { return m_items->getCurrency().getCodeText(1); }
     QString getKsefNumber() const override { return m_ksefNumberForMail; }
 

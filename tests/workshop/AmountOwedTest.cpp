@@ -8,6 +8,7 @@
 #include <FilterData.h>
 #include <FilterPreferences.h>
 #include <ListPrintouts.h>
+#include <MailService.h>
 #include <PaymentDemandRows.h>
 #include <Purchaser.h>
 #include <ReleaseDeleter.h>
@@ -173,6 +174,16 @@ TEST_F(AmountOwed, EveryPlaceTellsTheGrossAfterCorrectionsLessPaymentsAndVoucher
     ASSERT_TRUE(readDemandInvoices({QStringLiteral("2/ZAL/2026")}, true, rows, missing));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_NEAR(rows.at(0).remaining, 233.57, 1e-9);
+
+    // A reminder e-mail's "<POZOSTALO>".
+    for (const auto &[number, told] : {std::pair{"2/03/2026", "205,43 zł"},
+                                       std::pair{"1/03/2026", "0,00 zł"}}) {
+        InvoicePtr mailed(makeInvoice(QString(), 0, {}));
+        ASSERT_TRUE(mailed->load(QString::fromLatin1(number), false)) << number;
+        EXPECT_EQ(MailService::fillPlaceholders(QStringLiteral("<POZOSTALO>"), mailed.get()),
+                  QString::fromUtf8(told))
+            << number;
+    }
 
     // The debtors' list counts every kind with a payment due.
     DebtorsList list;
