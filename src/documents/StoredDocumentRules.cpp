@@ -162,13 +162,20 @@ bool recomputePaidState(fb::Attachment &db, fb::Transaction &tx, const QString &
         judged.corrections = corrections;
     const double left = now.left + corrections;
     const double part = std::min(sum, std::max(left, 0.0));
+    // A document whose own amount left is nothing was paid in full when it was issued: what a
+    // correction adds to it is owed, and once no correction adds anything it is paid again.
+    const bool paidAtIssue = now.left <= AmountTolerance;
+    const bool correctedBefore = std::fabs(judged.corrections.value_or(0)) > AmountTolerance;
     const bool settled = vouchersCover(part, left)
-                         && (sum > AmountTolerance || std::fabs(corrections) > AmountTolerance);
+                         && (sum > AmountTolerance || std::fabs(corrections) > AmountTolerance
+                             || (paidAtIssue && correctedBefore));
     // NULL leaves the mark as it is.
     QVariant newMark;
     if (settled)
         newMark = 0;
     else if (now.paid && paidByVouchers(judged))
+        newMark = 1;
+    else if (now.paid && paidAtIssue && left - part > AmountTolerance)
         newMark = 1;
     if (vouchers) {
         fb::Statement update(db, tx,

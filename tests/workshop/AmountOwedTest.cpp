@@ -233,4 +233,33 @@ TEST_F(AmountOwed, TheMarkOfACorrectionGoesWithItsDeletion)
     EXPECT_EQ(paidState(QStringLiteral("1/03/2026")), QStringLiteral("0|100.00"));
 }
 
+// An invoice paid in full when it was issued (cash, nothing left) and corrected upward: the
+// raise is owed, and it is paid again once the correction is gone. 100,00 net at 23 % is
+// 123,00 gross; corrected to 150,00 net (VAT 34,50, gross 184,50) it asks 61,50 more.
+TEST_F(AmountOwed, AnInvoicePaidAtIssueOwesWhatItsCorrectionAdds)
+{
+    InvoicePtr invoice(makeInvoice(QStringLiteral("5/03/2026"), 0, {{"", "Usługa", 1, 100, "23"}}));
+    invoice->getHeader().setIssueDate(QDate(2026, 3, 2));
+    invoice->getHeader().setPaymentDate(QDate(2026, 3, 2));
+    invoice->getItems()->setPaid(123);
+    invoice->getItems()->setLeftToPay(0);
+    invoice->getItems()->setUnpaid(false);
+    ASSERT_TRUE(invoice->save(false)) << messages.texts().join(u'\n').toStdString();
+    ASSERT_EQ(paidState(QStringLiteral("5/03/2026")), QStringLiteral("0|0.00"));
+
+    correct(QStringLiteral("KOR/5/03/2026"), invoice.get(), 150);
+    EXPECT_EQ(paidState(QStringLiteral("5/03/2026")), QStringLiteral("1|0.00"));
+    EXPECT_EQ(listed(QStringLiteral("5/03/2026")), QStringLiteral("61.50"));
+
+    ASSERT_TRUE(deleteStoredDocuments(alFakturyKoryg, {QStringLiteral("KOR/5/03/2026")})
+                    .deleted.contains(QStringLiteral("KOR/5/03/2026")));
+    EXPECT_EQ(paidState(QStringLiteral("5/03/2026")), QStringLiteral("0|0.00"));
+    EXPECT_EQ(listed(QStringLiteral("5/03/2026")), QStringLiteral("0.00"));
+
+    // Corrected downward it stays paid: nothing is owed back by the customer.
+    correct(QStringLiteral("KOR/6/03/2026"), invoice.get(), 80);
+    EXPECT_EQ(paidState(QStringLiteral("5/03/2026")), QStringLiteral("0|0.00"));
+    EXPECT_EQ(listed(QStringLiteral("5/03/2026")), QStringLiteral("0.00"));
+}
+
 } // namespace
