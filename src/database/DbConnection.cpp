@@ -456,10 +456,28 @@ bool isMentionedInTransaction(fb::Attachment &db, fb::Transaction &tx, const QSt
 
 } // namespace
 
+namespace {
+
+// Accounting notes name their issuer and customer in columns of their own: a note is a stored
+// document as an invoice is, and a record it names is only hidden.
+bool isNamedByANote(fb::Attachment &db, fb::Transaction &tx, const QString &column,
+                    const QString &value)
+{
+    fb::Statement statement(db, tx,
+                            QStringLiteral("SELECT 1 FROM NOTYKSG WHERE ") + column
+                                + QStringLiteral(" = ? ROWS 1"));
+    statement.bind(0, value);
+    auto cursor = statement.openCursor();
+    return cursor->fetch();
+}
+
+} // namespace
+
 bool isVendorIdentUsed(fb::Attachment &db, fb::Transaction &tx, const QString &value)
 {
     return isMentionedInTransaction(
-        db, tx, value, {QStringLiteral("ID_SPRZEDAWCY"), QStringLiteral("ID_SPRZEDAWCY2")});
+               db, tx, value, {QStringLiteral("ID_SPRZEDAWCY"), QStringLiteral("ID_SPRZEDAWCY2")})
+           || isNamedByANote(db, tx, QStringLiteral("WYSTAWCA"), value);
 }
 
 bool isPurchaserIdentUsed(fb::Attachment &db, fb::Transaction &tx, const QString &value)
@@ -467,7 +485,8 @@ bool isPurchaserIdentUsed(fb::Attachment &db, fb::Transaction &tx, const QString
     return isMentionedInTransaction(
                db, tx, value, {QStringLiteral("ID_KONTRAHENTA"), QStringLiteral("ID_KONTRAHENTA2")})
            || isMentionedInTransaction(
-               db, tx, value, {QStringLiteral("ID_ODBIORCY"), QStringLiteral("ID_ODBIORCY2")});
+               db, tx, value, {QStringLiteral("ID_ODBIORCY"), QStringLiteral("ID_ODBIORCY2")})
+           || isNamedByANote(db, tx, QStringLiteral("ODBIORCA"), value);
 }
 
 bool isImageUsed(fb::Attachment &db, fb::Transaction &tx, int imageNumber)

@@ -232,6 +232,15 @@ TEST_F(PurchaserStorageTest, RemovalHidesUsedCustomersAndDeletesTheOthers)
     EXPECT_FALSE(Purchaser::remove({"MISSING"}, true));
 }
 
+// An accounting note names its customer in a column of its own: the customer stays, hidden.
+TEST_F(PurchaserStorageTest, ACustomerNamedOnlyByAnAccountingNoteIsHidden)
+{
+    exec("INSERT INTO KONTRAHENCI (IDENT, WIDOCZNY, USUNIETY) VALUES ('NOTED', 1, 0)");
+    exec("INSERT INTO NOTYKSG (NR_NK, WYSTAWCA, ODBIORCA) VALUES ('1/NK', 'V', 'NOTED')");
+    EXPECT_TRUE(Purchaser::remove({"NOTED"}, false));
+    EXPECT_EQ(scalar("SELECT USUNIETY FROM KONTRAHENCI WHERE IDENT = 'NOTED'"), "1");
+}
+
 TEST_F(PurchaserStorageTest, OnlyReceiverHistoryReferenceStillHides)
 {
     exec("INSERT INTO KONTRAHENCI (IDENT, WIDOCZNY, USUNIETY) VALUES ('R2', 1, 0)");

@@ -124,6 +124,12 @@ TEST_F(VendorStorageTest, RemovalHidesUsedIssuersAndPurgesPicturesOfDeletedOnes)
     EXPECT_EQ(rows("SELECT IDENT, USUNIETY FROM SPRZEDAWCY"), QStringList{"USED|1"});
     EXPECT_EQ(count("IMAGES"), 1) << "still used by the hidden issuer";
     EXPECT_FALSE(Vendor::remove({"MISSING"}, true));
+
+    // An accounting note names its issuer in a column of its own: the issuer stays, hidden.
+    ASSERT_TRUE(makeVendor({.ident = "NOTED", .logo = 0}).save(0));
+    exec("INSERT INTO NOTYKSG (NR_NK, WYSTAWCA, ODBIORCA) VALUES ('1/NK', 'NOTED', 'K')");
+    EXPECT_TRUE(Vendor::remove({"NOTED"}, false));
+    EXPECT_EQ(scalar("SELECT USUNIETY FROM SPRZEDAWCY WHERE IDENT = 'NOTED'"), "1");
 }
 
 TEST_F(VendorStorageTest, ReplacingAPictureTouchesOnlyThatIssuersRows)
