@@ -142,8 +142,8 @@ TEST_F(CorrectedDocumentSave, ACorrectionStoredWhileTheSaveWaitsIsSeenByIt)
         insert.bind(1, Invoice);
         insert.execute();
     }
-    std::thread commit([&tx] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::thread commit([&tx, &other] {
+        waitUntilAnotherAttachmentWaits(*other);
         tx.commit();
     });
     messages.setDefaultAnswer(mrYes);
@@ -178,8 +178,8 @@ TEST_F(CorrectedDocumentSave, ACorrectionWaitingForAnInvoiceWrittenMeanwhileIsRe
         update.bind(0, Invoice);
         update.execute();
     }
-    std::thread commit([&tx] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::thread commit([&tx, &other] {
+        waitUntilAnotherAttachmentWaits(*other);
         tx.commit();
     });
     const bool saved = correction->save(true);

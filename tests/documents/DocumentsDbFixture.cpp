@@ -12,8 +12,12 @@
 #include <Ware.h>
 #include <WorkstationRace.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+
+#include <chrono>
+#include <thread>
 
 void DocumentsDbTest::SetUp()
 {
@@ -94,6 +98,31 @@ std::unique_ptr<fb::Attachment> DocumentsDbTest::secondConnection()
     auto attachment = std::make_unique<fb::Attachment>();
     attachment->attach(module->mainParams());
     return attachment;
+}
+
+bool DocumentsDbTest::waitUntilAnotherAttachmentWaits(fb::Attachment &db)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        // The monitoring tables are a snapshot of the transaction that reads them: each look
+        // is a transaction of its own.
+        fb::Transaction look(db, fb::TransactionOptions::readCommitted(true));
+        look.start();
+        fb::Statement waiting(db, look,
+                              QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE "
+                                             "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                                             "MON$STATE = 1 AND MON$SQL_TEXT CONTAINING "
+                                             "'WITH LOCK'"));
+        auto cursor = waiting.openCursor();
+        const bool found = cursor->fetch() && cursor->value(0).toInt() > 0;
+        cursor->close();
+        look.commit();
+        if (found)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 bool DocumentsDbTest::joinRace(race::Workstation &station)

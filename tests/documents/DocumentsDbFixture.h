@@ -36,6 +36,9 @@ protected:
     QString scalar(const QString &sql);
     // A second connection to the working database, as another workstation has.
     std::unique_ptr<fb::Attachment> secondConnection();
+    // Waits, looking through db, until a statement of another attachment waits on a row lock
+    // (a save held by the row db's open transaction holds); false after ten seconds.
+    static bool waitUntilAnotherAttachmentWaits(fb::Attachment &db);
 
     // A side of a race: connects the data module to the race's server through the ini
     // settings, as a workstation of the firm is connected, and meets the other side. False
