@@ -12,4 +12,4 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # running the preprocessor a second time.
 export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${JOBS:-$(nproc)}"
