@@ -150,6 +150,9 @@ struct EInvoice::BodyFacts
     int scheme = 0;
     bool margin = false;
     double rate = 0.0;
+    // The rate a correction's change is converted at: the corrected document's; the
+    // document's own rate for any other kind.
+    double correctedRate = 0.0;
     QString correctedNumber;
     // A correction of an advance invoice: whether the corrected one was final, and its amount
     // before the correction (paid on an advance, remaining on a final invoice).
@@ -260,6 +263,15 @@ int EInvoice::writeBody(const QString &number)
                                   == QLatin1String("brutto");
     }
     facts.rate = header->getDouble(QStringLiteral("KURS"));
+    facts.correctedRate = facts.rate;
+    QString correctedRateText = header->getString(QStringLiteral("KURS2")).trimmed();
+    if (!correctedRateText.isEmpty()) {
+        correctedRateText.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        facts.correctedRate = correctedRateText.toDouble(&ok);
+        if (!ok)
+            fail(QStringLiteral("Niepoprawny kurs faktury korygowanej: ") + correctedRateText);
+    }
 
     writeAmounts(fa, *header, facts);
     writeAnnotations(fa, *header, facts);
@@ -272,10 +284,9 @@ int EInvoice::writeBody(const QString &number)
 
     const bool foreign = facts.currencyCode != QLatin1String("PLN");
     if (foreign) {
-        // A correction's amounts in PLN are at the corrected invoice's rate, so its table is
+        // A correction's amounts in PLN are at the corrected document's rate, so its table is
         // the one named; without a stored table number there is nothing to name.
-        const QString suffix
-            = facts.kind == QLatin1String("KOR") ? QStringLiteral("2") : QString();
+        const QString suffix = facts.correction ? QStringLiteral("2") : QString();
         const QString table = header->getString(QStringLiteral("KURSZ") + suffix).trimmed();
         const QString date = header->getString(QStringLiteral("KURS_DATA") + suffix).trimmed();
         if (!table.isEmpty())
@@ -316,15 +327,6 @@ int EInvoice::writeBody(const QString &number)
     if (facts.correctionSubtype != 1) {
         EInvoiceElement *payment = fa->appendChild(QStringLiteral("tns:Platnosc"));
         writePayment(payment, *header, facts.kind);
-        double secondRate = facts.rate;
-        QString secondRateText = header->getString(QStringLiteral("KURS2")).trimmed();
-        if (!secondRateText.isEmpty()) {
-            secondRateText.replace(QLatin1Char(','), QLatin1Char('.'));
-            bool ok = false;
-            secondRate = secondRateText.toDouble(&ok);
-            if (!ok)
-                fail(QStringLiteral("Niepoprawny kurs faktury korygowanej: ") + secondRateText);
-        }
         header.reset();
         if (!facts.itemsRead)
             fail(QStringLiteral("Nie można odczytać pozycji dokumentu ") + number);
@@ -337,7 +339,7 @@ int EInvoice::writeBody(const QString &number)
                 writeCorrectedOrderRows(fa->appendChild(QStringLiteral("tns:Zamowienie")),
                                         facts.items, facts.countryCode);
         } else if (facts.kind != QLatin1String("ZAL")) {
-            writeInvoiceRows(fa, facts.items, facts.currencyCode, facts.rate, secondRate,
+            writeInvoiceRows(fa, facts.items, facts.currencyCode, facts.rate, facts.correctedRate,
                              facts.margin, facts.scheme, facts.kind, facts.countryCode);
             // The payment was made before the rows but follows them in the schema.
             fa->moveToEnd(payment);
@@ -361,6 +363,8 @@ void EInvoice::writeAmounts(EInvoiceElement *fa, DataAccessI &header, const Body
         if (m_logger)
             m_logger->error(QStringLiteral("EInvoice::writeAmounts ") + message);
     };
+    // Every amount of the row is in the document's currency; only the PLN VAT per rate (the
+    // "_C" columns) is converted.
     if (facts.kind == QLatin1String("KOR_ROZ") && !facts.correctedFinal) {
         writeAdvanceCorrectionAmounts(fa, facts);
         return;
@@ -380,13 +384,7 @@ void EInvoice::writeAmounts(EInvoiceElement *fa, DataAccessI &header, const Body
     const bool advance = facts.kind == QLatin1String("ZAL");
     const bool finalAdvance = facts.kind == QLatin1String("ROZ");
     const bool foreign = facts.currencyCode != QLatin1String("PLN");
-    bool divide = foreign && facts.kind == QLatin1String("KOR_ROZ");
-    if (divide && facts.rate == 0.0) {
-        logError(QStringLiteral("Kurs 0: kwoty dokumentu ") + facts.number
-                 + QStringLiteral(" zapisano bez przeliczenia"));
-        divide = false;
-    }
-    auto amount = [&](double v) { return formatFixedDot(divide ? v / facts.rate : v, 2); };
+    auto amount = [](double v) { return formatFixedDot(v, 2); };
 
     double B = G;
     if (advance || finalAdvance) {
@@ -461,12 +459,12 @@ void EInvoice::writeAmounts(EInvoiceElement *fa, DataAccessI &header, const Body
             if (advance && Nnp != 0.0)
                 Nnp = rebase(Nnp);
             // np I and np II each from their own lines: the header holds their sum. The
-            // advance kinds and a converted correction hold it in another measure than the
-            // lines, so there the lines give the split only.
+            // advance kinds hold it in another measure than the lines, so there the lines
+            // give the split only.
             const NpSums np
                 = notTaxableSums(facts.items, facts.countryCode, m_euVatBuyer, facts.correction);
             double second = np.second;
-            if (advance || finalAdvance || divide) {
+            if (advance || finalAdvance) {
                 const double lines = np.first + np.second;
                 second = lines != 0.0 ? Nnp * np.second / lines : 0.0;
                 // A final invoice's share is to the grosz: so are its np I and np II.
@@ -539,7 +537,7 @@ void EInvoice::writeAdvanceCorrectionAmounts(EInvoiceElement *fa, const BodyFact
             fa->setChildValue(QString::fromLatin1(rate.vatName), amount(change.vat));
             if (foreign)
                 addTextElement(fa, QString::fromLatin1(rate.homeName),
-                               amount(change.vat * facts.rate), false);
+                               amount(change.vat * facts.correctedRate), false);
         }
         double zero = 0.0;
         for (const char *code : {"0 KR", "0 WDT", "0 EX"})

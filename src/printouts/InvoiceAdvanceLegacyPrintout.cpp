@@ -102,17 +102,22 @@ std::pair<bool, QString> printInvoiceAdvanceLegacy(InvoiceAdvanceLegacy &documen
         double vat = advance.getVat(false);
         double netPln = advance.getNet(true);
         double vatPln = advance.getVat(true);
+        double grossPln = advance.getGross(true);
         const QString number = document.getNumber().trimmed();
         if (items.getDocumentTypes().advanceKind == 2 && !number.isEmpty()
             && document.loadedNumber() == number) {
             settledByRegister(QStringLiteral("V_REG_ADVANCE_KSEF"), number, net, vat);
-            settledByRegister(QStringLiteral("V_REJESTR_FAKTUR_ZAL_SUMAN"), number, netPln, vatPln);
+            // In złoty the final invoice's remainder is converted rate by rate: its gross is
+            // what those converted nets and VAT add up to, not the remaining amount converted
+            // whole, which may differ by a grosz.
+            if (settledByRegister(QStringLiteral("V_REJESTR_FAKTUR_ZAL_SUMAN"), number, netPln,
+                                  vatPln))
+                grossPln = roundHalfUp(netPln + vatPln, 2);
         }
         report.setMemoText(pn::MemoCourseAdvance, currency.getRateLine(), true);
         report.setMemoText(pn::MemoCourseAdvanceNet, formatNumber(netPln, 2), true);
         report.setMemoText(pn::MemoCourseAdvanceVat, formatNumber(vatPln, 2), true);
-        report.setMemoText(pn::MemoCourseAdvanceGross, formatNumber(advance.getGross(true), 2),
-                           true);
+        report.setMemoText(pn::MemoCourseAdvanceGross, formatNumber(grossPln, 2), true);
         report.setMemoText(pn::MemoPaidLeft,
                            formatFixed(items.getLeftToPay(), 2) + u' ' + currency.getCodeText(1),
                            true);

@@ -86,13 +86,19 @@ inline DocumentItems *makeItems(int type, std::initializer_list<TestLine> lines)
     return items;
 }
 
-// A correction of the given kind of the corrected document, with the lines as they are now.
+// A correction of the given kind of the corrected document, with the lines as they are now;
+// with an exchange rate given, in the corrected document's currency at that rate.
 inline TestSalesCorrection *makeCorrection(const QString &number, IMainDocument *corrected,
                                            int correctionKind,
                                            std::initializer_list<TestLine> lines,
-                                           const QString &reason = QStringLiteral("Zwrot"))
+                                           const QString &reason = QStringLiteral("Zwrot"),
+                                           double exchangeRate = -1)
 {
     DocumentItems *items = makeItems(corrected->getItems()->getDocumentTypes().type, lines);
+    if (exchangeRate >= 0) {
+        items->getCurrency() = corrected->getItems()->getCurrency();
+        items->getCurrency().setRate(exchangeRate);
+    }
     items->getDocumentTypes().correctionKind = correctionKind;
     items->getDocumentTypes().correctionSubtype = 2;
     DocumentHeader header(false);
@@ -105,12 +111,18 @@ inline TestSalesCorrection *makeCorrection(const QString &number, IMainDocument 
     return correction;
 }
 
-// A legacy advance invoice of V1 for K1 over the lines, continuing previous.
+// A legacy advance invoice of V1 for K1 over the lines, continuing previous; in PLN unless a
+// currency and its rate are given.
 inline TestAdvanceLegacy *makeAdvance(const QString &number, const QString &previous,
                                       int advanceKind, double paid,
-                                      std::initializer_list<TestLine> lines)
+                                      std::initializer_list<TestLine> lines,
+                                      const QString &currency = QString(), double rate = 1.0)
 {
     DocumentItems *items = makeItems(6, lines);
+    if (!currency.isEmpty()) {
+        items->getCurrency().setCode(currency);
+        items->getCurrency().setRate(rate);
+    }
     items->getDocumentTypes().advanceKind = advanceKind;
     items->setPaid(paid);
     auto *advance = new advanceDocumentItems(items, paid);

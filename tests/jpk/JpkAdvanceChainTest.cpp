@@ -99,6 +99,54 @@ protected:
         loadCorrectionState(corrected->getItems(), latest);
     }
 
+    // The JPK_V7M file of V1 for the period, checked against the schema.
+    QDomDocument writeV7m(const QDateTime &from, const QDateTime &to)
+    {
+        JpkVat2M26 writer(from, to, &logger, QStringLiteral("1"), true, true, true, false);
+        writer.writeHeader(QStringLiteral("1471"));
+        Vendor vendor;
+        EXPECT_TRUE(vendor.load(QStringLiteral("V1"), true));
+        EXPECT_TRUE(writer.writeSubject(vendor, QStringLiteral("biuro@warsztat.pl")));
+        DeclarationClass declaration;
+        EXPECT_TRUE(writer.fillDeclaration(QStringLiteral("V1"), declaration))
+            << writer.failureText().toStdString();
+        EXPECT_TRUE(writer.writeDeclaration(declaration));
+        EXPECT_TRUE(writer.generateContent(QStringLiteral("V1")))
+            << writer.failureText().toStdString();
+        const QString path = folder.filePath(QStringLiteral("v7m.xml"));
+        writer.save(path);
+        XsdValidator validator(QStringLiteral("jpk_v7m_3/Schemat_JPK_V7M(3)_v1-0E.xsd"));
+        EXPECT_TRUE(validator.isLoaded()) << validator.errorText().toStdString();
+        EXPECT_TRUE(validator.validateFile(path)) << validator.errorText().toStdString();
+        return readXml(path);
+    }
+
+    // Each sales row's K_ boxes by its document number, compared with the expected ones.
+    static void expectRows(const QDomDocument &xml, const std::map<QString, KMap> &expected)
+    {
+        std::map<QString, KMap> written;
+        for (const QDomElement &row : elements(xml, QStringLiteral("SprzedazWiersz"))) {
+            KMap boxes;
+            for (QDomElement child = row.firstChildElement(); !child.isNull();
+                 child = child.nextSiblingElement()) {
+                const QString name = child.tagName().section(QLatin1Char(':'), 1);
+                if (name.startsWith(QLatin1String("K_")))
+                    boxes[name.mid(2).toInt()] = child.text().toDouble();
+            }
+            written[childText(row, QStringLiteral("DowodSprzedazy"))] = boxes;
+        }
+        EXPECT_EQ(written.size(), expected.size());
+        for (const auto &[number, boxes] : expected) {
+            ASSERT_TRUE(written.count(number)) << number.toStdString();
+            const KMap &got = written.at(number);
+            EXPECT_EQ(got.size(), boxes.size()) << number.toStdString();
+            for (const auto &[k, value] : boxes) {
+                ASSERT_TRUE(got.count(k)) << number.toStdString() << " K_" << k;
+                EXPECT_NEAR(got.at(k), value, 0.001) << number.toStdString() << " K_" << k;
+            }
+        }
+    }
+
     void setLeft(const char *number, double left)
     {
         EXPECT_EQ(exec(QStringLiteral("UPDATE FAKTURY_ZAL SET WPLACONO = 0, POZOSTALO = %1 "
@@ -167,21 +215,8 @@ TEST_F(JpkAdvanceChainTest, AdvanceChainsDeclareTheOrdersTaxOnceAndCorrectionsTh
                        {{"T1", "Naprawa", 1, 800, "23"}, {"T2", "Części", 1, 500, "8"}}));
     ASSERT_FALSE(HasFailure());
 
-    JpkVat2M26 writer(kMarchFrom, kMarchTo, &logger, QStringLiteral("1"), true, true, true, false);
-    writer.writeHeader(QStringLiteral("1471"));
-    Vendor vendor;
-    ASSERT_TRUE(vendor.load(QStringLiteral("V1"), true));
-    ASSERT_TRUE(writer.writeSubject(vendor, QStringLiteral("biuro@warsztat.pl")));
-    DeclarationClass declaration;
-    ASSERT_TRUE(writer.fillDeclaration(QStringLiteral("V1"), declaration))
-        << writer.failureText().toStdString();
-    ASSERT_TRUE(writer.writeDeclaration(declaration));
-    ASSERT_TRUE(writer.generateContent(QStringLiteral("V1"))) << writer.failureText().toStdString();
-    const QString path = folder.filePath(QStringLiteral("v7m.xml"));
-    writer.save(path);
-    XsdValidator validator(QStringLiteral("jpk_v7m_3/Schemat_JPK_V7M(3)_v1-0E.xsd"));
-    ASSERT_TRUE(validator.isLoaded()) << validator.errorText().toStdString();
-    EXPECT_TRUE(validator.validateFile(path)) << validator.errorText().toStdString();
+    const QDomDocument xml = writeV7m(kMarchFrom, kMarchTo);
+    ASSERT_FALSE(HasFailure());
 
     const std::map<QString, KMap> expected{
         {"ZF/1", {{19, 189.90}, {20, 43.68}}},
@@ -199,34 +234,93 @@ TEST_F(JpkAdvanceChainTest, AdvanceChainsDeclareTheOrdersTaxOnceAndCorrectionsTh
         {"KA/1", {{19, 10.10}, {20, 2.32}}},
         {"KA/2", {{19, 10.00}, {20, 2.30}}},
     };
-    const QDomDocument xml = readXml(path);
-    std::map<QString, KMap> written;
-    for (const QDomElement &row : elements(xml, QStringLiteral("SprzedazWiersz"))) {
-        KMap boxes;
-        for (QDomElement child = row.firstChildElement(); !child.isNull();
-             child = child.nextSiblingElement()) {
-            const QString name = child.tagName().section(QLatin1Char(':'), 1);
-            if (name.startsWith(QLatin1String("K_")))
-                boxes[name.mid(2).toInt()] = child.text().toDouble();
-        }
-        written[childText(row, QStringLiteral("DowodSprzedazy"))] = boxes;
-    }
-    EXPECT_EQ(written.size(), expected.size());
-    for (const auto &[number, boxes] : expected) {
-        ASSERT_TRUE(written.count(number)) << number.toStdString();
-        const KMap &got = written.at(number);
-        EXPECT_EQ(got.size(), boxes.size()) << number.toStdString();
-        for (const auto &[k, value] : boxes) {
-            ASSERT_TRUE(got.count(k)) << number.toStdString() << " K_" << k;
-            EXPECT_NEAR(got.at(k), value, 0.001) << number.toStdString() << " K_" << k;
-        }
-    }
+    expectRows(xml, expected);
     // The output tax of the month: the sums of the rows' VAT boxes, by hand
     // 43.68 + 43.67 + 43.68 + 43.67 + 64.97 + 11.30 + 165.03 + 28.70 + 23 + 23 + 64.97 +
     // 11.30 − 2.13 + 0.84 − 2.47 + 0.98 + 43.68 + 2.32 + 2.30 = 612.49.
     const QStringList tax = texts(xml, QStringLiteral("PodatekNalezny"));
     ASSERT_EQ(tax.size(), 1);
     EXPECT_NEAR(tax.first().toDouble(), 612.49, 0.001);
+}
+
+// The chains in EUR, each document at its own day's rate (rows by hand: net at 23 % K_19, its
+// VAT K_20; at 8 % K_17, K_18). The EUR figures are those of ZR/1, ZR/2, KZ/1, ZB/1 and KB/1.
+// March: advance ZE/1 of 500 at 4,3000, its final invoice ZE/2 at 4,2512 (1270 left) and KE/1,
+// stored at 4,3000, raising the repair to 1100. The advance's part stays at the advance's rate;
+// the final invoice converts its remainder, and the correction its change, at 4,2512:
+//   ZE/1 K_19 282.49 × 4.3 = 1214.707 → 1214.71, K_20 64.97 × 4.3 = 279.371 → 279.37,
+//        K_17 141.24 × 4.3 = 607.332 → 607.33,   K_18 11.30 × 4.3 = 48.59
+//   ZE/2 K_19 717.51 × 4.2512 = 3050.278512 → 3050.28, K_20 165.03 × 4.2512 = 701.575536 →
+//        701.58, K_17 358.76 × 4.2512 = 1525.160512 → 1525.16, K_18 28.70 × 4.2512 =
+//        122.00944 → 122.01
+//   KE/1 K_19 100 × 4.2512 = 425.12, K_20 23 × 4.2512 = 97.7776 → 97.78
+// The month's tax in whole złoty per box: 23 % 279.37 + 701.58 + 97.78 = 1078.73 → 1079, 8 %
+// 48.59 + 122.01 = 170.60 → 171; P_51 = 1079 + 171 = 1250 (nothing to deduct).
+// April: advance ZD/1 of 500 at 4,2512 and KD/1, stored at 4,3000, lowering the repair to 900
+// (−9.26 / −2.13 at 23 %, +10.55 / +0.84 at 8 % in EUR), converted at the advance's 4,2512:
+//   ZD/1 K_19 282.49 × 4.2512 = 1200.921488 → 1200.92, K_20 64.97 × 4.2512 = 276.200464 →
+//        276.20, K_17 141.24 × 4.2512 = 600.439488 → 600.44, K_18 11.30 × 4.2512 = 48.03856
+//        → 48.04
+//   KD/1 K_19 −9.26 × 4.2512 = −39.366112 → −39.37, K_20 −2.13 × 4.2512 = −9.055056 → −9.06,
+//        K_17 10.55 × 4.2512 = 44.85016 → 44.85,    K_18 0.84 × 4.2512 = 3.571008 → 3.57
+// 23 % 276.20 − 9.06 = 267.14 → 267, 8 % 48.04 + 3.57 = 51.61 → 52; P_51 = 319.
+TEST_F(JpkAdvanceChainTest, ForeignCurrencyChainsDeclareEachPartAtTheRateItWasTaxedAt)
+{
+    const std::initializer_list<TestLine> order{{"T1", "Naprawa", 1, 1000, "23"},
+                                                {"T2", "Części", 1, 500, "8"}};
+    const QString eur = QStringLiteral("EUR");
+    store(makeAdvance(QStringLiteral("ZE/1"), QString(), 0, 500, order, eur, 4.3));
+    AdvancePtr final
+        = store(makeAdvance(QStringLiteral("ZE/2"), QStringLiteral("ZE/1"), 2, 0, order, eur,
+                            4.2512));
+    setLeft("ZE/2", 1270);
+    storeCorrection(makeCorrection(QStringLiteral("KE/1"), final.get(), 2,
+                                   {{"T1", "Naprawa", 1, 1100, "23"}, {"T2", "Części", 1, 500, "8"}},
+                                   QStringLiteral("Zwrot"), 4.3));
+    AdvancePtr advance
+        = store(makeAdvance(QStringLiteral("ZD/1"), QString(), 0, 500, order, eur, 4.2512));
+    storeCorrection(makeCorrection(QStringLiteral("KD/1"), advance.get(), 2,
+                                   {{"T1", "Naprawa", 1, 900, "23"}, {"T2", "Części", 1, 500, "8"}},
+                                   QStringLiteral("Zwrot"), 4.3));
+    execAll({"UPDATE FAKTURY_ZAL SET DATA_WYST = '2026-04-10', DATA_SP = '2026-04-10' WHERE "
+             "NR_FAKTURY = 'ZD/1'",
+             "UPDATE FAKTURY_KORYG SET DATA_WYST = '2026-04-20', DATA_SP = '2026-04-20' WHERE "
+             "NR_F_KORYG = 'KD/1'"});
+    ASSERT_FALSE(HasFailure());
+
+    const struct
+    {
+        QDateTime from;
+        QDateTime to;
+        std::map<QString, KMap> rows;
+        const char *outputTax; // PodatekNalezny: the rows' VAT
+        const char *p51;
+    } months[] = {
+        {kMarchFrom,
+         kMarchTo,
+         {{"ZE/1", {{17, 607.33}, {18, 48.59}, {19, 1214.71}, {20, 279.37}}},
+          {"ZE/2", {{17, 1525.16}, {18, 122.01}, {19, 3050.28}, {20, 701.58}}},
+          {"KE/1", {{19, 425.12}, {20, 97.78}}}},
+         // 279.37 + 48.59 + 701.58 + 122.01 + 97.78
+         "1249.33",
+         "1250"},
+        {QDateTime(QDate(2026, 4, 1), QTime(0, 0)),
+         QDateTime(QDate(2026, 4, 30), QTime(23, 59, 59, 999)),
+         {{"ZD/1", {{17, 600.44}, {18, 48.04}, {19, 1200.92}, {20, 276.20}}},
+          {"KD/1", {{17, 44.85}, {18, 3.57}, {19, -39.37}, {20, -9.06}}}},
+         // 276.20 + 48.04 − 9.06 + 3.57
+         "318.75",
+         "319"},
+    };
+    for (const auto &month : months) {
+        SCOPED_TRACE(month.from.toString(Qt::ISODate).toStdString());
+        const QDomDocument xml = writeV7m(month.from, month.to);
+        ASSERT_FALSE(HasFailure());
+        expectRows(xml, month.rows);
+        EXPECT_EQ(texts(xml, QStringLiteral("PodatekNalezny")),
+                  QStringList{QString::fromLatin1(month.outputTax)});
+        EXPECT_EQ(texts(xml, QStringLiteral("P_51")), QStringList{QString::fromLatin1(month.p51)});
+    }
 }
 
 // A correction of a final invoice prepared from the invoice alone, after two corrections were

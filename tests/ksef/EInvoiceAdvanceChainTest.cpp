@@ -45,13 +45,15 @@ class EInvoiceAdvanceChain : public EInvoiceTest
 {
 protected:
     // The chain's first advance and its final invoice, stored as the issue tab stores a final
-    // invoice: nothing paid on it, the order's gross less the advances left.
+    // invoice: nothing paid on it, the order's gross less the advances left. In a currency
+    // other than PLN each at its own rate.
     std::unique_ptr<TestAdvanceLegacy, ReleaseDeleter>
     storeChain(const QString &first, const QString &final, double advance,
-               const QList<EItem> &order, double left)
+               const QList<EItem> &order, double left, const QString &currency = QString(),
+               double advanceRate = 1.0, double finalRate = 1.0)
     {
-        storeAdvance(first, QString(), 0, advance, order);
-        auto last = storeAdvance(final, first, 2, 0, order);
+        storeAdvance(first, QString(), 0, advance, order, currency, advanceRate);
+        auto last = storeAdvance(final, first, 2, 0, order, currency, finalRate);
         EXPECT_EQ(exec(QStringLiteral("UPDATE FAKTURY_ZAL SET WPLACONO = 0, POZOSTALO = %1 "
                                       "WHERE NR_FAKTURY = '%2'")
                            .arg(QString::number(left, 'f', 2), final)),
@@ -190,4 +192,102 @@ TEST_F(EInvoiceAdvanceChain, AFinalInvoiceCarriesItsOrderLessItsAdvance)
     for (const Expected &e : cases)
         expectDocument(e);
     EXPECT_EQ(file.value(QStringLiteral("Fa/RodzajFaktury")), QStringLiteral("ROZ"));
+}
+
+// The same order in EUR. Advance ZE/1 of 500.00 at 4,3000 and final invoice ZE/2 at 4,2512
+// (1270.00 left): the EUR boxes are those of ZR/1 and ZR/2 above. The advance's part was taxed
+// when it was received, at its own rate; the final invoice converts only what it still taxes
+// at its own:
+//   ZE/1 23 %: VAT 64.97 × 4.3 = 279.371 → 279.37, net 282.49 × 4.3 = 1214.707 → 1214.71
+//         8 %: VAT 11.30 × 4.3 = 48.59,              net 141.24 × 4.3 = 607.332 → 607.33
+//   ZE/2 23 %: VAT 165.03 × 4.2512 = 701.575536 → 701.58, net 717.51 × 4.2512 = 3050.278512
+//              → 3050.28
+//         8 %: VAT 28.70 × 4.2512 = 122.00944 → 122.01,   net 358.76 × 4.2512 = 1525.160512
+//              → 1525.16
+// (not 230 × 4.2512 − 279.37 = 977.78 − 279.37 = 698.41 and 40 × 4.2512 − 48.59 = 121.46).
+// KE/1, stored on a day of 4,3000, raises the repair to 1100: +100.00 / +23.00 EUR, converted
+// at the corrected invoice's 4,2512: 23 × 4.2512 = 97.7776 → 97.78, 100 × 4.2512 = 425.12;
+// every row names 4.2512 and the table named is the final invoice's.
+// Advance ZD/1 of 500.00 at 4,2512: 23 % VAT 64.97 × 4.2512 = 276.200464 → 276.20, net
+// 282.49 × 4.2512 = 1200.921488 → 1200.92; 8 % VAT 11.30 × 4.2512 = 48.03856 → 48.04, net
+// 141.24 × 4.2512 = 600.439488 → 600.44. KD/1, stored at 4,3000, lowers the repair to 900: the
+// change of KB/1 above, −9.26 / −2.13 and +10.55 / +0.84 EUR, at 4,2512:
+//   23 %: VAT −2.13 × 4.2512 = −9.055056 → −9.06, net −9.26 × 4.2512 = −39.366112 → −39.37
+//   8 %:  VAT 0.84 × 4.2512 = 3.571008 → 3.57,    net 10.55 × 4.2512 = 44.85016 → 44.85
+// (not −9.16 and 3.61 at 4,3000).
+TEST_F(EInvoiceAdvanceChain, ForeignCurrencyChainsConvertEachPartAtTheRateItWasTaxedAt)
+{
+    const QString eur = QStringLiteral("EUR");
+    auto final = storeChain(QStringLiteral("ZE/1"), QStringLiteral("ZE/2"), 500, kOrder, 1270, eur,
+                            4.3, 4.2512);
+    storeCorrection(QStringLiteral("KE/1"), final.get(), 2, orderWithRepair(1100),
+                    QStringLiteral("Zwrot"), QString(), QString(), 2, 4.3);
+    auto advance = storeAdvance(QStringLiteral("ZD/1"), QString(), 0, 500, kOrder, eur, 4.2512);
+    storeCorrection(QStringLiteral("KD/1"), advance.get(), 2, orderWithRepair(900),
+                    QStringLiteral("Zwrot"), QString(), QString(), 2, 4.3);
+    // The tables of the final invoice and of its correction's own day.
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY_ZAL SET KURSZ = '050/A/NBP/2026', KURS_DATA = "
+                                  "'2026-03-13' WHERE NR_FAKTURY = 'ZE/2'")),
+              QString());
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY_KORYG SET KURSZ = '051/A/NBP/2026', KURS_DATA = "
+                                  "'2026-03-14' WHERE NR_F_KORYG = 'KE/1'")),
+              QString());
+    ASSERT_FALSE(HasFailure());
+
+    const struct
+    {
+        const char *number;
+        const char *kind;
+        // P_13_1|P_14_1|P_14_1W|P_13_2|P_14_2|P_14_2W|P_15
+        const char *boxes;
+        // The PLN register every JPK file reads: net 23|VAT 23|net 8|VAT 8.
+        const char *register_;
+        // Every row's KursWaluty; none for a document without rows.
+        const char *rowRate;
+    } cases[] = {
+        {"ZE/1", "ZAL", "282.49|64.97|279.37|141.24|11.30|48.59|500.00",
+         "1214.71|279.37|607.33|48.59", nullptr},
+        {"ZE/2", "ROZ", "717.51|165.03|701.58|358.76|28.70|122.01|1270.00",
+         "3050.28|701.58|1525.16|122.01", "4.2512"},
+        {"KE/1", "KOR_ROZ", "100.00|23.00|97.78|<missing>|<missing>|<missing>|123.00",
+         "425.12|97.78|0.00|0.00", "4.2512"},
+        {"ZD/1", "ZAL", "282.49|64.97|276.20|141.24|11.30|48.04|500.00",
+         "1200.92|276.20|600.44|48.04", nullptr},
+        {"KD/1", "KOR_ZAL", "-9.26|-2.13|-9.06|10.55|0.84|3.57|0.00",
+         "-39.37|-9.06|44.85|3.57", nullptr},
+    };
+    const char *const boxNames[] = {"Fa/P_13_1", "Fa/P_14_1", "Fa/P_14_1W", "Fa/P_13_2",
+                                    "Fa/P_14_2", "Fa/P_14_2W", "Fa/P_15"};
+    for (const auto &c : cases) {
+        const QString number = QString::fromLatin1(c.number);
+        SCOPED_TRACE(c.number);
+        writeValid(number);
+        EXPECT_EQ(file.value(QStringLiteral("Fa/RodzajFaktury")), QString::fromLatin1(c.kind));
+        QStringList boxes;
+        for (const char *box : boxNames)
+            boxes << file.value(QString::fromLatin1(box));
+        EXPECT_EQ(boxes.join(u'|'), QString::fromLatin1(c.boxes));
+        QStringList rates;
+        for (const QDomElement &row : file.elements(QStringLiteral("Fa/FaWiersz")))
+            rates << row.firstChildElement(QStringLiteral("KursWaluty")).text();
+        if (c.rowRate) {
+            EXPECT_FALSE(rates.isEmpty());
+            EXPECT_EQ(rates.filter(QString::fromLatin1(c.rowRate)).size(), rates.size())
+                << rates.join(u' ').toStdString();
+        } else {
+            EXPECT_TRUE(rates.isEmpty()) << rates.join(u' ').toStdString();
+        }
+        EXPECT_EQ(scalar(QStringLiteral(
+                             "SELECT CAST(KWOTA_NETTO_STAWKA_23 AS NUMERIC(18,2)) || '|' || "
+                             "CAST(KWOTA_VAT_STAWKA_23 AS NUMERIC(18,2)) || '|' || "
+                             "CAST(KWOTA_NETTO_STAWKA_8 AS NUMERIC(18,2)) || '|' || "
+                             "CAST(KWOTA_VAT_STAWKA_8 AS NUMERIC(18,2)) FROM "
+                             "V_REJESTR_FAKTUR_ALL_SUMAN WHERE NR_FAKTURY = '")
+                         + number + QStringLiteral("'")),
+                  QString::fromLatin1(c.register_));
+        if (QLatin1String(c.kind) == QLatin1String("KOR_ROZ")) {
+            EXPECT_EQ(file.value(QStringLiteral("Fa/DodatkowyOpis/Wartosc")),
+                      QStringLiteral("050/A/NBP/2026, 2026-03-13"));
+        }
+    }
 }

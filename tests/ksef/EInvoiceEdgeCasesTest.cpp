@@ -392,9 +392,11 @@ TEST_F(EInvoiceTest, CorrectionRowsInForeignCurrencyCarryTheCorrectedInvoicesRat
               QStringLiteral("4.0000"));
 }
 
-// A correction of a final advance invoice in a foreign currency is divided by its rate; a
-// rate of 0 leaves the stored amounts as they are, and the log says so.
-TEST_F(EInvoiceTest, ZeroRateLeavesAmountsUnscaled)
+// A correction of a final advance invoice in a foreign currency keeps its amounts in the
+// currency and converts its tax at the corrected invoice's rate, whatever rate its own day
+// had: stored at a rate of 0, lowering the repair from 1000 to 900 EUR at 23 % is
+// -100.00 / -23.00 / -123.00 EUR and P_14_1W -23 × 4 = -92.00 at the final invoice's 4,0.
+TEST_F(EInvoiceTest, ACorrectionStoredAtARateOfZeroStillConvertsAtTheCorrectedInvoicesRate)
 {
     const QList<EItem> lines{{QStringLiteral("Naprawa"), 1, 1000}};
     storeAdvance(QStringLiteral("ZR/1"), QString(), 0, 500, lines, QStringLiteral("EUR"), 4.0);
@@ -404,20 +406,14 @@ TEST_F(EInvoiceTest, ZeroRateLeavesAmountsUnscaled)
                     QStringLiteral("Rabat"), QString(), QString(), 2, 0.0);
     logger.errors.clear();
     writeValid(QStringLiteral("KZR/1"));
-    auto stored = [this](const char *column) {
-        return formatFixedDot(scalar(QStringLiteral("SELECT ") + QString::fromLatin1(column)
-                                     + QStringLiteral(" FROM V_E_INVOICES WHERE NR_FAKTURY = "
-                                                      "'KZR/1'"))
-                                  .toDouble(),
-                              2);
-    };
-    EXPECT_EQ(file.value(QStringLiteral("Fa/P_15")), stored("KWOTA_BRUTTO"));
-    // The change, state after less state before, converted at the rate 0 is 0.00 in every box
-    // the register holds: the rate has no pair of boxes to write.
-    EXPECT_EQ(stored("KWOTA_NETTO_STAWKA_23"), QStringLiteral("0.00"));
-    EXPECT_FALSE(file.has(QStringLiteral("Fa/P_13_1")));
-    ASSERT_EQ(logger.errors.size(), 1) << logger.errors.join(u'\n').toStdString();
-    EXPECT_TRUE(logger.errors.first().startsWith(QStringLiteral("EInvoice::writeAmounts ")));
+    EXPECT_EQ(file.value(QStringLiteral("Fa/P_13_1")), QStringLiteral("-100.00"));
+    EXPECT_EQ(file.value(QStringLiteral("Fa/P_14_1")), QStringLiteral("-23.00"));
+    EXPECT_EQ(file.value(QStringLiteral("Fa/P_14_1W")), QStringLiteral("-92.00"));
+    EXPECT_EQ(file.value(QStringLiteral("Fa/P_15")), QStringLiteral("-123.00"));
+    for (const QDomElement &row : file.elements(QStringLiteral("Fa/FaWiersz")))
+        EXPECT_EQ(row.firstChildElement(QStringLiteral("KursWaluty")).text(),
+                  QStringLiteral("4.0000"));
+    EXPECT_TRUE(logger.errors.isEmpty()) << logger.errors.join(u'\n').toStdString();
 }
 
 TEST_F(EInvoiceTest, NumberNotInTheViewGivesTwoAndOneLogLine)

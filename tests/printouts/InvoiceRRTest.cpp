@@ -23,7 +23,7 @@
 
 namespace {
 
-DocumentItems *rrItems(int type, std::initializer_list<TestLine> lines)
+DocumentItems *rrItems(int type, const std::vector<TestLine> &lines)
 {
     DocumentItems *list = newDocumentItems();
     list->getDocumentTypes().type = type;
@@ -392,27 +392,70 @@ TEST_F(RrPrintout, LegacyOpenAdvancesLeaveOutFinalAndContinuedOnes)
 // = 43.68, net 189.90. The stored final invoice ZF/2, 233.57 left, prints what it settles as
 // the order less the advance: net 379.80 − 189.90 = 189.90, VAT 87.35 − 43.68 = 43.67 (the
 // share of 233.57 alone would print 189.89 / 43.68).
+// In EUR, 1000 net at 23 % and 500 at 8 % (1230 + 540 = 1770 gross): advance ZG/1 of 500 at
+// 4,3000 shares out 347.46 (VAT 64.97, net 282.49) and 152.54 (VAT 11.30, net 141.24); final
+// invoice ZG/2 at 4,2512, 1270 left, settles 717.51 / 165.03 and 358.76 / 28.70: net 1076.27,
+// VAT 193.73. Its "zł" line converts that remainder rate by rate at 4,2512:
+//   net 717.51 × 4.2512 = 3050.278512 → 3050.28 and 358.76 × 4.2512 = 1525.160512 → 1525.16:
+//       4575.44
+//   VAT 165.03 × 4.2512 = 701.575536 → 701.58 and 28.70 × 4.2512 = 122.00944 → 122.01: 823.59
+//   gross 4575.44 + 823.59 = 5399.03 (1270 × 4.2512 = 5399.024 → 5399.02 would not add up).
 TEST_F(RrPrintout, AStoredFinalAdvanceInvoicePrintsItsOrderLessItsAdvance)
 {
-    const auto stored = [](const QString &number, const QString &previous, int kind, double paid) {
-        DocumentItems *items = rrItems(6, {{"T1", "Opona", 2, 189.90, "23"}});
-        items->getDocumentTypes().advanceKind = kind;
-        items->setPaid(paid);
-        items->setLeftToPay(kind == 2 ? 233.57 : 467.15 - paid);
-        auto *advance = new advanceDocumentItems(items, paid);
-        items->release();
-        auto *document = new InvoiceAdvanceLegacy(false, number, advance, QStringLiteral("V1"),
-                                                  QStringLiteral("K1"), Signature(), rrHeader(),
-                                                  QString(), previous);
-        advance->release();
-        EXPECT_TRUE(document->save(false));
-        return std::unique_ptr<InvoiceAdvanceLegacy, ReleaseDeleter>(document);
+    const struct
+    {
+        const char *first;
+        const char *final;
+        std::vector<TestLine> order;
+        const char *currency;
+        double advanceRate;
+        double finalRate;
+        double paid;
+        double left;
+        double net, vat, gross; // what the final invoice settles, in its currency
+        const char *rateLine;   // its "zł" line: rate, net, VAT, gross; none in PLN
+        const char *netPln, *vatPln, *grossPln;
+    } cases[] = {
+        {"ZF/1", "ZF/2", {{"T1", "Opona", 2, 189.90, "23"}}, nullptr, 1, 1, 233.58, 233.57,
+         189.90, 43.67, 233.57, nullptr, nullptr, nullptr, nullptr},
+        {"ZG/1", "ZG/2", {{"T1", "Naprawa", 1, 1000, "23"}, {"T2", "Części", 1, 500, "8"}},
+         "EUR", 4.3, 4.2512, 500, 1270, 1076.27, 193.73, 1270.00, "4,2512 zł / 1 EUR",
+         "4 575,44", "823,59", "5 399,03"},
     };
-    stored(QStringLiteral("ZF/1"), QString(), 0, 233.58);
-    auto final = stored(QStringLiteral("ZF/2"), QStringLiteral("ZF/1"), 2, 0);
-    ASSERT_FALSE(HasFailure());
-    print(*final, rtFakturaZ, QStringLiteral("Zaliczkowa_koncowa_grosz"));
-    EXPECT_DOUBLE_EQ(variable("sZALNetto").toDouble(), 189.90);
-    EXPECT_DOUBLE_EQ(variable("sZALVAT").toDouble(), 43.67);
-    EXPECT_DOUBLE_EQ(variable("sZALBrutto").toDouble(), 233.57);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.final);
+        const auto stored = [&c](const char *number, const char *previous, int kind, double rate,
+                                 double paid) {
+            DocumentItems *items = rrItems(6, c.order);
+            if (c.currency) {
+                items->getCurrency().setCode(QString::fromLatin1(c.currency));
+                items->getCurrency().setRate(rate);
+            }
+            items->getDocumentTypes().advanceKind = kind;
+            items->setPaid(paid);
+            items->setLeftToPay(kind == 2 ? c.left : items->getGrossTotal(false) - paid);
+            auto *advance = new advanceDocumentItems(items, paid);
+            items->release();
+            auto *document = new InvoiceAdvanceLegacy(
+                false, QString::fromLatin1(number), advance, QStringLiteral("V1"),
+                QStringLiteral("K1"), Signature(), rrHeader(), QString(),
+                QString::fromLatin1(previous));
+            advance->release();
+            EXPECT_TRUE(document->save(false));
+            return std::unique_ptr<InvoiceAdvanceLegacy, ReleaseDeleter>(document);
+        };
+        stored(c.first, "", 0, c.advanceRate, c.paid);
+        auto final = stored(c.final, c.first, 2, c.finalRate, 0);
+        ASSERT_FALSE(HasFailure());
+        print(*final, rtFakturaZ, QStringLiteral("Zaliczkowa_koncowa_") + QLatin1String(c.final).left(2));
+        EXPECT_NEAR(variable("sZALNetto").toDouble(), c.net, 1e-9);
+        EXPECT_NEAR(variable("sZALVAT").toDouble(), c.vat, 1e-9);
+        EXPECT_NEAR(variable("sZALBrutto").toDouble(), c.gross, 1e-9);
+        if (c.rateLine) {
+            EXPECT_EQ(printed("MemoCourseAdvance"), QString::fromUtf8(c.rateLine));
+            EXPECT_EQ(printed("MemoCourseAdvanceNet"), QString::fromLatin1(c.netPln));
+            EXPECT_EQ(printed("MemoCourseAdvanceVat"), QString::fromLatin1(c.vatPln));
+            EXPECT_EQ(printed("MemoCourseAdvanceGross"), QString::fromLatin1(c.grossPln));
+        }
+    }
 }

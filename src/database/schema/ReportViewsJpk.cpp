@@ -537,8 +537,13 @@ QString createEInvoicesView(ViewTexts texts)
     l << QStringLiteral(" FKT.NR_KSEF_FA_KORYGOWANEJ,") << QStringLiteral(" FKT.DATA_PL,")
       << QStringLiteral(" '',") << QStringLiteral(" FKT.FORMA_PL,");
     l << QStringLiteral(" '',") << QStringLiteral(" '',") << QStringLiteral(" '',");
-    l << QStringLiteral(" FKTO.KURS,") << QStringLiteral(" FKTO.KURSZ,")
-      << QStringLiteral(" FKTO.KURS_DATA,") << QStringLiteral(" FKT.SUB_TYPE_OF_CORRECTION,")
+    // The rate, table and day of the corrected document, at which the change is converted.
+    for (const char *column : {"KURS", "KURSZ", "KURS_DATA"}) {
+        const QString name = QString::fromLatin1(column);
+        l << QStringLiteral(" CASE WHEN FKT.RODZAJ_KOR = 'ZAL_KSEF' THEN FKZ.") + name
+                 + QStringLiteral(" ELSE FKTO.") + name + QStringLiteral(" END,");
+    }
+    l << QStringLiteral(" FKT.SUB_TYPE_OF_CORRECTION,")
       << QStringLiteral(" FKT.ID_KONTRAHENTA2");
     l << QStringLiteral(" FROM V_REJESTR_FKTR_KOR_SUMN_JPK REJ");
     l << QStringLiteral(

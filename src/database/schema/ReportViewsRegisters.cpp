@@ -442,12 +442,13 @@ AdvanceRowAmounts paidShareAmounts(const QString &alias, const QString &rate)
 
 // The shares of the row's own document as SHO, and the sums of the amounts of the advances
 // (not final) of each chain, by the chain's first number, as ADVZ joined to the row's own
-// FAKTURY_ZAL header FZ when that is a final invoice.
-QString advanceSharesJoins(bool convert)
+// FAKTURY_ZAL header FZ when that is a final invoice. The sums are in the documents' currency:
+// each advance was converted at its own rate when it was taxed, and what the final invoice
+// still taxes is converted at the final invoice's rate.
+QString advanceSharesJoins()
 {
     const QString shares = advanceSharesSource(false);
-    const AdvanceRowAmounts paid
-        = paidShareAmounts(QStringLiteral("SH"), convert ? QStringLiteral("A.KURS") : QString());
+    const AdvanceRowAmounts paid = paidShareAmounts(QStringLiteral("SH"), QString());
     QStringList sums;
     int column = 0;
     auto add = [&](const QString &formula) {
@@ -470,22 +471,25 @@ QString advanceSharesJoins(bool convert)
 }
 
 // A final invoice of FAKTURY_ZAL: per rate, its order's net and VAT (the lines' rate sums, the
-// VAT out of each rate's total, converted at its rate when convert) less the sums of the same
-// amounts of the chain's advances (ADVZ, advanceSharesJoins), so that advances and final
-// invoice together declare the order's tax.
+// VAT out of each rate's total) less the sums of the same amounts of the chain's advances
+// (ADVZ, advanceSharesJoins), so that advances and final invoice together declare the order's
+// tax. The difference is taken in the currency and, when convert, converted at the final
+// invoice's rate: the advances' parts stay at the rates they were taxed at.
 AdvanceRowAmounts finalAdvanceAmounts(bool convert)
 {
-    auto c = [convert](const QString &formula) -> QString {
-        return convert ? QStringLiteral("CAST((") + formula
-                             + QStringLiteral(") * FKT.KURS AS NUMERIC(18,2))")
-                       : QStringLiteral("CAST((") + formula + QStringLiteral(") AS NUMERIC(18,2))");
+    auto c = [](const QString &formula) -> QString {
+        return QStringLiteral("CAST((") + formula + QStringLiteral(") AS NUMERIC(18,2))");
     };
     int column = 0;
     // Nothing left, nothing declared: the e-invoice writes no rate either.
-    auto less = [&column](const QString &order) -> QString {
-        return QStringLiteral("(CASE WHEN FKT.WPLACONO = 0 THEN 0 ELSE ") + order
-               + QStringLiteral(" - COALESCE(ADVZ.A") + QString::number(column++)
-               + QStringLiteral(", 0) END)");
+    auto less = [&column, convert](const QString &order) -> QString {
+        const QString remainder = order + QStringLiteral(" - COALESCE(ADVZ.A")
+                                  + QString::number(column++) + QStringLiteral(", 0)");
+        return QStringLiteral("(CASE WHEN FKT.WPLACONO = 0 THEN 0 ELSE ")
+               + (convert ? QStringLiteral("CAST((") + remainder
+                                + QStringLiteral(") * FKT.KURS AS NUMERIC(18,2))")
+                          : remainder)
+               + QStringLiteral(" END)");
     };
     AdvanceRowAmounts final;
     QString vat[3];
@@ -891,7 +895,7 @@ static QString advanceRegisterView(const QString &viewName, bool convert)
     l << QStringLiteral(" CAST(VRFV.KWOTA_VAT_STAWKA_X AS NUMERIC(18,2))");
     l << QStringLiteral(" FROM V_REJESTR_FAKTUR_ZAL_S VRFV LEFT JOIN V_REJESTR_FAKTUR_ZAL_DANE FKT "
                         "ON FKT.NR_FAKTURY = VRFV.NR_FAKTURY");
-    l << advanceSharesJoins(convert);
+    l << advanceSharesJoins();
     return joined(l);
 }
 
@@ -1056,11 +1060,13 @@ void addChainedCorrectionRegisterColumns(QStringList &lines, bool convert)
 static void addStateChangeColumns(QStringList &lines, bool convert, const QString &partyAlias,
                                   const StateAmounts &after, const StateAmounts &before)
 {
-    // Converted at the rate of the correction's own header, as the e-invoice converts back.
+    // Converted at the corrected document's rate (INV.KURS), as an invoice's corrections are:
+    // a change of the tax base is converted at the rate used for the document it corrects,
+    // whatever rate the day of the correction has.
     auto c = [convert](const QString &formula) -> QString {
         if (convert)
             return QStringLiteral(" CAST((") + formula
-                   + QStringLiteral(") * FKT.KURS AS NUMERIC(18,2)) ");
+                   + QStringLiteral(") * INV.KURS AS NUMERIC(18,2)) ");
         return QStringLiteral(" ") + formula + QStringLiteral(" ");
     };
     auto sum = [&c](const QString &formula) -> QString {
@@ -1124,8 +1130,9 @@ QString createCorrectionRegisterView(const QString &viewName, bool convert)
         bool advanceShares = false;
     };
     const QString suffix = convert ? QString() : QStringLiteral("_JPK");
-    // The corrected document of a FAKTURY_ZAL advance is always read converted: its
-    // register row exists in PLN only.
+    // The corrected document of an older FAKTURY_ZAL correction is always read converted:
+    // its register row exists in PLN only. A correction of a FAKTURY_ZAL document built from
+    // lines gives its change in the currency, converted in the PLN register only.
     const Branch branches[] = {
         {"FAKTURY", QStringLiteral("V_REJESTR_FAKTUR_VAT_SUMAN_JPK"), " WHERE FKT.RODZAJ_KOR = 'F'",
          " FKT.NUMER_KSEF,", " INV.RODZAJ,", " INV.ITYP,", convert, Chain::Invoice},
@@ -1134,8 +1141,8 @@ QString createCorrectionRegisterView(const QString &viewName, bool convert)
         {"FAKTURY_ZAL", QStringLiteral("V_REJESTR_FAKTUR_ZAL_SUMAN_DOC"),
          " WHERE FKT.RODZAJ_KOR = 'T'", " FKT.NUMER_KSEF,", " 6,", " 0,", true},
         {"FAKTURY_ZAL", QStringLiteral("V_REJESTR_FAKTUR_ZAL_S"),
-         " WHERE FKT.RODZAJ_KOR = 'ZAL_KSEF'", " FKT.NUMER_KSEF,", " 6,", " 0,", true, Chain::Lines,
-         true},
+         " WHERE FKT.RODZAJ_KOR = 'ZAL_KSEF'", " FKT.NUMER_KSEF,", " 6,", " 0,", convert,
+         Chain::Lines, true},
     };
 
     QStringList l;
