@@ -17,5 +17,8 @@ public:
     virtual void set(const QString &name, bool flag, const QString &text) = 0;
     // Writes the settings to the file; with no settings at all the file is left alone.
     virtual void save() = 0;
+    // Reads the file again, dropping what was changed in memory (after the file was
+    // replaced, by a restore from an archive).
+    virtual void reload() = 0;
     virtual ~ISettings() = default;
 };

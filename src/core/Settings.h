@@ -16,6 +16,7 @@ public:
     std::pair<bool, QString> get(const QString &name) const override;
     void set(const QString &name, bool flag, const QString &text) override;
     void save() override;
+    void reload() override { load(); }
     ~Settings() override;
 
 private:

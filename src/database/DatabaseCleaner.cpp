@@ -4,6 +4,8 @@
 #include "DatabaseFileCheck.h"
 #include "ExportImport.h"
 #include "ExternalTools.h"
+#include "ServerMaintenance.h"
+#include "StartupConnections.h"
 #include "TFormDatabase.h"
 
 #include <ExternalPrograms.h>
@@ -81,14 +83,6 @@ bool ADatabaseCleaner::repairDatabase(const QString &server, const QString &path
         // once the program has let go of it.
         if (TFormDatabase *module = dataModule(); module && module->isConnected())
             module->disconnectDatabase(true);
-        if (!isLocalServer(server)) {
-            // The restored file could not be put in place of the old one on another
-            // machine; the repair is run on the server itself.
-            m_logging->error(QStringLiteral("ADatabaseCleaner::repairDatabase the database "
-                                            "lies on the server ")
-                             + server);
-            return false;
-        }
         const QString tool = externalToolPath(QStringLiteral("gbak"));
         if (tool.isEmpty()) {
             m_logging->error(QStringLiteral("ADatabaseCleaner::repairDatabase gbak not found"));
@@ -102,6 +96,18 @@ bool ADatabaseCleaner::repairDatabase(const QString &server, const QString &path
             m_logging->error(QStringLiteral("ADatabaseCleaner::repairDatabase ")
                              + work.errorString());
             return false;
+        }
+        if (!isLocalServer(server)) {
+            fb::ConnectionParams params;
+            if (m_server)
+                params = *m_server;
+            else {
+                params.user = m_user;
+                params.password = m_password;
+            }
+            params.server = server;
+            params.path = path;
+            return rebuildOnServer(params, work.path() + QLatin1Char('/'));
         }
         return backupAndRestore(tool, work.path() + QLatin1Char('/'), path);
     } catch (const std::exception &e) {
@@ -181,6 +187,44 @@ bool ADatabaseCleaner::backupAndRestore(const QString &toolPath, const QString &
     return ok;
 }
 
+bool ADatabaseCleaner::rebuildOnServer(const fb::ConnectionParams &params,
+                                       const QString &tempFolder)
+{
+    const QString operation = QStringLiteral("ADatabaseCleaner::rebuildOnServer ");
+    const QString backup = tempFolder + QStringLiteral("tmp_backup.fbk");
+    const QString check = tempFolder + QStringLiteral("check.fdb");
+    QString reason;
+    auto fail = [&](const QString &why) {
+        m_logging->error(operation + why);
+        deleteFileIfExists(check);
+        deleteFileIfExists(backup);
+        return false;
+    };
+    QString askReason;
+    const auto others = serverdb::otherAttachments(params, &askReason);
+    if (!others)
+        return fail(askReason);
+    if (!others->isEmpty())
+        return fail(QStringLiteral("others are attached: ") + others->join(QStringLiteral("; ")));
+
+    reportRepairStep(2, QStringLiteral("kopia bazy danych"));
+    if (!serverdb::backup(params, backup, &reason))
+        return fail(reason);
+    // The backup must restore into a database of this program before the server's file is
+    // given up for it.
+    reportRepairStep(3, QStringLiteral("odtwarzanie bazy danych z kopii"));
+    if (!serverdb::restoreLocalFile(backup, check, &reason))
+        return fail(reason);
+    if (!isProgramDatabase(check, m_configuration->getProductCode(), &reason))
+        return fail(QStringLiteral("restored file refused: ") + reason);
+    deleteFileIfExists(check);
+    reportRepairStep(4, QStringLiteral("sprawdzanie odtworzonej bazy"));
+    if (!serverdb::restoreReplacing(params, backup, &reason))
+        return fail(reason);
+    deleteFileIfExists(backup);
+    return true;
+}
+
 bool ADatabaseCleaner::runVersionReset(const QString &sql)
 {
     return DataAccessI::useDynamic(sql, false, true);
@@ -219,6 +263,8 @@ bool archiveAndRebuildModule(TFormDatabase &module, bool resetVersion)
         ini->getString(QStringLiteral("Connection"), QStringLiteral("User"), kDefaultUser),
         ini->getString(QStringLiteral("Connection"), QStringLiteral("Password"),
                        kDefaultPassword));
+    if (const auto server = serverdb::sharedConnection())
+        cleaner->setServerConnection(*server);
     if (resetVersion)
         cleaner->resetVersion();
     module.disconnectDatabase(true);
@@ -241,6 +287,20 @@ bool archiveAndRebuildModule(TFormDatabase &module, bool resetVersion)
 }
 
 } // namespace
+
+bool rebuildSharedDatabase()
+{
+    TFormDatabase *module = dataModule();
+    if (!module)
+        return false;
+    // The start-up's reading connection holds the database as well.
+    waitForStartupConnection(StartupConnection::Reading);
+    // Asked again at the last moment: someone may have connected since the user was told.
+    const auto server = serverdb::sharedConnection();
+    if (!server || serverdb::refuseWhileOthersAttached(*server))
+        return false;
+    return archiveAndRebuildModule(*module, true);
+}
 
 void installArchiveAndRebuild()
 {

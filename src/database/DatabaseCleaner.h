@@ -1,10 +1,12 @@
 #pragma once
 
+#include <Attachment.h>
 #include <ReleaseDeleter.h>
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class IConfiguration;
 class ILogging;
@@ -19,7 +21,9 @@ public:
     // "localhost": the embedded engine). The data module is disconnected first. The
     // working file is replaced only by a restored copy that gbak finished without error
     // and that opens as a database of this program; on any failure it stays exactly as it
-    // was. True on success.
+    // was. A database on a server is rebuilt by the server: its online backup comes here,
+    // is restored here and checked, and only then does the server restore it over its
+    // database, which it refuses while anyone else is attached. True on success.
     virtual bool repairDatabase(const QString &server, const QString &path) = 0;
     // Sets the stored schema version to 0 on the data module's main connection, without
     // committing (the caller's disconnect with commit keeps it). False when it failed.
@@ -27,6 +31,9 @@ public:
     // The account gbak works under; handed over in its environment, never on its command
     // line. SYSDBA with the program's administrator password unless set.
     virtual void setCredentials(const QString &user, const QString &password) = 0;
+    // The whole login (user, password, role) of a database on a server, which a repair of
+    // that database uses instead of the account above.
+    virtual void setServerConnection(const fb::ConnectionParams &params) = 0;
 
 protected:
     virtual ~IDatabaseCleaner() = default;
@@ -39,6 +46,7 @@ public:
     void release() override;
     bool repairDatabase(const QString &server, const QString &path) override;
     void setCredentials(const QString &user, const QString &password) override;
+    void setServerConnection(const fb::ConnectionParams &params) override { m_server = params; }
 
 protected:
     // Backup of the database into T + "tmp_backup.fbk", restore of that into a new file
@@ -46,6 +54,8 @@ protected:
     // The backup file is deleted in every case.
     bool backupAndRestore(const QString &toolPath, const QString &tempFolder,
                           const QString &databasePath);
+    // The same through the server's service manager; the work files go into T.
+    bool rebuildOnServer(const fb::ConnectionParams &params, const QString &tempFolder);
     // Runs one schema-version statement on the main connection.
     bool runVersionReset(const QString &sql);
 
@@ -53,6 +63,7 @@ protected:
     IConfiguration *m_configuration;
     QString m_user;
     QString m_password;
+    std::optional<fb::ConnectionParams> m_server;
 };
 
 // The invoicing schema (this product and the invoicing product): table VERSION.
@@ -79,6 +90,11 @@ ReleasePtr<IDatabaseCleaner> createDatabaseCleaner(ILogging *logging,
 // (from 1), the number of steps and the step's name. Returns the previous receiver.
 using RepairProgress = std::function<void(int step, int steps, const QString &name)>;
 RepairProgress setRepairProgress(RepairProgress progress);
+
+// The main window's repair of a database on a server: the archive-and-rebuild above, run
+// through the server from any workstation with the login. False, after telling the user
+// who holds it, while others are attached.
+bool rebuildSharedDatabase();
 
 // Installs the data module's archive-and-rebuild: reset the version when asked, disconnect
 // with commit, archive the working database into the data folder, and only when that

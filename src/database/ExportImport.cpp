@@ -1,6 +1,7 @@
 #include "ExportImport.h"
 
 #include "ExportImportExecutor.h"
+#include "ServerMaintenance.h"
 
 #include <Converter.h>
 #include <IConfiguration.h>
@@ -49,6 +50,21 @@ void ExportImport::release()
     delete this;
 }
 
+void ExportImport::setConnection(const fb::ConnectionParams &params)
+{
+    m_connection = params;
+}
+
+std::optional<fb::ConnectionParams>
+ExportImport::serverConnectionFor(const QString &databasePath) const
+{
+    const std::optional<fb::ConnectionParams> params
+        = m_connection ? m_connection : serverdb::sharedConnection();
+    if (!params || !serverdb::isServerConnection(*params) || params->path != databasePath)
+        return std::nullopt;
+    return params;
+}
+
 QString ExportImport::getArchiveFileName()
 {
     const QDateTime now = currentDateTime();
@@ -81,6 +97,8 @@ bool ExportImport::importData(const QString &databasePath, const QString &source
     }
 
     ImportExecutor executor(m_configuration, m_logging, m_ini);
+    if (const auto server = serverConnectionFor(databasePath))
+        executor.setServerConnection(*server);
     executor.start(databasePath, sourcePath);
     const bool ok = waitForExecutor(executor, window);
     closeProgressForm(window);
@@ -122,6 +140,8 @@ bool ExportImport::runExport(const QString &source, const QString &target,
                              TProgressBarForm *window)
 {
     ExportExecutor executor(m_configuration, m_logging, m_ini);
+    if (const auto server = serverConnectionFor(source))
+        executor.setServerConnection(*server);
     executor.start(source, target);
     const bool ok = waitForExecutor(executor, window);
     if (ok) {

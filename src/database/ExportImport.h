@@ -2,12 +2,15 @@
 
 #include "IExportImport.h"
 
+#include <Attachment.h>
 #include <ReleaseDeleter.h>
 
 #include <QDate>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class ExportImportExecutor;
 class IConfiguration;
@@ -23,6 +26,7 @@ public:
 
     void setOwner(QWidget *owner) override;
     void release() override;
+    void setConnection(const fb::ConnectionParams &params) override;
     QString getArchiveFileName() override;
     bool exportData(const QString &databasePath, const QString &archivePath) override;
     bool importData(const QString &databasePath, const QString &sourcePath) override;
@@ -34,6 +38,8 @@ private:
     // Runs the worker to its end while the window is stepped and kept painted; the
     // messages the worker raised are shown before this returns. The worker's result.
     bool waitForExecutor(ExportImportExecutor &executor, TProgressBarForm *window);
+    // The server connection of the database at that path, when it lies on a server.
+    std::optional<fb::ConnectionParams> serverConnectionFor(const QString &databasePath) const;
     // A safety-archive path in the data folder that names no existing file.
     QString safetyArchivePath();
 
@@ -41,6 +47,7 @@ private:
     IConfiguration *m_configuration;
     ILogging *m_logging;
     IIniFile *m_ini;
+    std::optional<fb::ConnectionParams> m_connection;
 };
 
 // The service over the configuration, logger and ini store (all borrowed); null when one

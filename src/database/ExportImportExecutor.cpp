@@ -1,13 +1,16 @@
 #include "ExportImportExecutor.h"
 
+#include "ArchivedSettings.h"
 #include "DatabaseFileCheck.h"
 #include "ExternalTools.h"
+#include "ServerMaintenance.h"
 #include "ZipDirectory.h"
 
 #include <ExternalPrograms.h>
 #include <Files.h>
 #include <IConfiguration.h>
 #include <ILogging.h>
+#include <MessageBox.h>
 #include <MessageCatalogue.h>
 
 #include <QCoreApplication>
@@ -17,6 +20,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -91,7 +95,12 @@ ExportImportExecutor::ExportImportExecutor(IConfiguration *configuration, ILoggi
     // opens there and never on the worker.
     connect(
         this, &ExportImportExecutor::messageRaised, this,
-        [](int number, const QString &extra) { showNumberedMessage(number, extra); },
+        [](int number, const QString &extra) {
+            if (number < 0)
+                showMessageBox(mtWarning, extra);
+            else
+                showNumberedMessage(number, extra);
+        },
         Qt::QueuedConnection);
 }
 
@@ -149,6 +158,7 @@ void ExportExecutor::release()
 
 bool ExportExecutor::execute()
 {
+    const QString operation = QStringLiteral("ExportExecutor::execute ");
     if (m_secondPath.isEmpty())
         return false;
     if (!locateArchiver(m_zipPath, QStringLiteral("zip"))) {
@@ -158,33 +168,58 @@ bool ExportExecutor::execute()
         return false;
     }
     try {
-        if (packDatabase(m_firstPath, m_secondPath))
+        // The backup of a server's database and the settings copies are the user's data:
+        // they are made in a folder of mode 0700 inside the data folder and go with it.
+        QTemporaryDir work(m_configuration->getDataFolder() + QStringLiteral("export-XXXXXX"));
+        if (!work.isValid()) {
+            m_logging->error(operation + work.errorString());
+            report(29);
+            return false;
+        }
+        QString reason;
+        QString database = m_firstPath;
+        if (m_server) {
+            database = work.path() + QLatin1Char('/')
+                       + QFileInfo(m_configuration->getDatabaseFileName()).completeBaseName()
+                       + QStringLiteral(".fbk");
+            if (!serverdb::backup(*m_server, database, &reason)) {
+                m_logging->error(operation + reason);
+                report(29);
+                report(-1, reason);
+                return false;
+            }
+        } else if (!QFileInfo(database).isFile()) {
+            m_logging->error(operation + QStringLiteral("no database file: ") + database);
+            report(29);
+            return false;
+        }
+        QStringList files{QFileInfo(database).absoluteFilePath()};
+        if (!writeArchivedSettings(m_configuration, work.path(), &files, &reason)) {
+            m_logging->error(operation + reason);
+            report(29);
+            return false;
+        }
+        if (packFiles(files, m_secondPath))
             return true;
     } catch (const std::exception &e) {
-        m_logging->error(QStringLiteral("ExportExecutor::execute ")
-                         + QString::fromLocal8Bit(e.what()));
+        m_logging->error(operation + QString::fromLocal8Bit(e.what()));
     }
     report(29);
     return false;
 }
 
-bool ExportExecutor::packDatabase(const QString &database, const QString &archive)
+bool ExportExecutor::packFiles(const QStringList &files, const QString &archive)
 {
     const QString operation = QStringLiteral("ExportExecutor::execute ");
-    const QFileInfo source(database);
-    if (!source.isFile()) {
-        m_logging->error(operation + QStringLiteral("no database file: ") + database);
-        return false;
-    }
     const QString target = QFileInfo(archive).absoluteFilePath();
     const QString partial = target + QStringLiteral(".part");
     deleteFileIfExists(partial);
 
-    // -j stores the file under its bare name, so the entry has no folder and the process's
-    // current folder stays where it is.
+    // -j stores each file under its bare name, so the entries have no folder and the
+    // process's current folder stays where it is.
     if (!executeExternalProgram(m_zipPath,
-                                {QStringLiteral("-q"), QStringLiteral("-j"), partial,
-                                 source.absoluteFilePath()})) {
+                                QStringList{QStringLiteral("-q"), QStringLiteral("-j"), partial}
+                                    + files)) {
         m_logging->error(operation + QStringLiteral("zip failed for ") + target);
         deleteFileIfExists(partial);
         return false;
@@ -192,9 +227,15 @@ bool ExportExecutor::packDatabase(const QString &database, const QString &archiv
 
     QString reason;
     const auto entries = readZipDirectory(partial, &reason);
-    const bool complete = entries && entries->size() == 1
-                          && entries->front().name == source.fileName()
-                          && entries->front().uncompressedSize == quint64(source.size());
+    bool complete = entries && entries->size() == size_t(files.size());
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        complete = complete
+                   && std::any_of(entries->cbegin(), entries->cend(), [&](const ZipEntry &entry) {
+                          return entry.name == info.fileName()
+                                 && entry.uncompressedSize == quint64(info.size());
+                      });
+    }
     if (!complete) {
         m_logging->error(operation + QStringLiteral("the archive does not hold the whole database ")
                          + reason);
@@ -235,7 +276,7 @@ bool ImportExecutor::execute()
         report(30);
         return false;
     }
-    return ok && QFileInfo::exists(m_firstPath);
+    return ok && (m_server || QFileInfo::exists(m_firstPath));
 }
 
 bool ImportExecutor::copyDatabaseFile()
@@ -247,7 +288,14 @@ bool ImportExecutor::copyDatabaseFile()
         return false;
     }
     try {
-        return placeDatabase(m_secondPath, 30);
+        QTemporaryDir work(m_configuration->getDataFolder() + QStringLiteral("import-XXXXXX"));
+        if (!work.isValid()) {
+            m_logging->error(QStringLiteral("ImportExecutor::copyDatabaseFile ")
+                             + work.errorString());
+            report(31);
+            return false;
+        }
+        return installDatabase(m_secondPath, false, work.path(), 30);
     } catch (const std::exception &e) {
         m_logging->error(QStringLiteral("ImportExecutor::copyDatabaseFile ")
                          + QString::fromLocal8Bit(e.what()));
@@ -308,24 +356,110 @@ bool ImportExecutor::importZip()
         const QString root = unpacked.path() + QLatin1Char('/');
         const QString name = m_configuration->getDatabaseFileName();
         QStringList candidates{root + name, root + QStringLiteral("db/") + name};
+        // What a server's database goes into an archive as: its backup.
+        const QString backup = root + QFileInfo(name).completeBaseName() + QStringLiteral(".fbk");
         if (m_configuration->getProductCode() != 2) {
             for (const char *legacy : kLegacyNames)
                 candidates << root + QStringLiteral("db/") + QLatin1String(legacy);
             for (const char *legacy : kLegacyNames)
                 candidates << root + QLatin1String(legacy);
         }
+        QString found;
         for (const QString &candidate : candidates) {
             const QFileInfo info(candidate);
-            if (info.isFile() && !info.isSymLink())
-                return placeDatabase(candidate, 32);
+            if (info.isFile() && !info.isSymLink()) {
+                found = candidate;
+                break;
+            }
         }
-        report(32);
-        return false;
+        const bool isBackup = found.isEmpty() && QFileInfo(backup).isFile()
+                              && !QFileInfo(backup).isSymLink();
+        if (isBackup)
+            found = backup;
+        if (found.isEmpty()) {
+            report(32);
+            return false;
+        }
+        // Apart from the unpacked files, whose names the archive chose.
+        QTemporaryDir work(m_configuration->getDataFolder() + QStringLiteral("import-XXXXXX"));
+        if (!work.isValid()) {
+            m_logging->error(operation + work.errorString());
+            report(31);
+            return false;
+        }
+        if (!installDatabase(found, isBackup, work.path(), 32))
+            return false;
+        // The settings follow the database they belong to; an archive of the database
+        // alone leaves them as they are.
+        QString settingsReason;
+        if (!applyArchivedSettings(m_configuration, root, &settingsReason)) {
+            m_logging->error(operation + QStringLiteral("settings not restored: ") + settingsReason);
+            report(-1, QStringLiteral("Dane wczytano, ale nie udało się przywrócić ustawień "
+                                      "programu z archiwum: ")
+                           + settingsReason);
+        }
+        return true;
     } catch (const std::exception &e) {
         m_logging->error(operation + QString::fromLocal8Bit(e.what()));
         report(31);
         return false;
     }
+}
+
+bool ImportExecutor::installDatabase(const QString &source, bool isBackup, const QString &work,
+                                     int refusal)
+{
+    if (m_server)
+        return installOnServer(source, isBackup, work, refusal);
+    if (!isBackup)
+        return placeDatabase(source, refusal);
+    const QString staging = m_firstPath + QStringLiteral(".import~");
+    deleteFileIfExists(staging);
+    QString reason;
+    if (!serverdb::restoreLocalFile(source, staging, &reason)) {
+        m_logging->error(QStringLiteral("ImportExecutor::installDatabase ") + reason);
+        deleteFileIfExists(staging);
+        report(31, reason);
+        return false;
+    }
+    QFile::setPermissions(staging, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return putInPlace(staging, refusal);
+}
+
+bool ImportExecutor::installOnServer(const QString &source, bool isBackup, const QString &work,
+                                     int refusal)
+{
+    const QString operation = QStringLiteral("ImportExecutor::installOnServer ");
+    const int productCode = m_configuration->getProductCode();
+    const QString check = work + QStringLiteral("/check.fdb");
+    QString reason;
+    auto fail = [&](int number, const QString &extra) {
+        m_logging->error(operation + reason);
+        deleteFileIfExists(check);
+        report(number, extra);
+        return false;
+    };
+    // The server only ever gets a backup that restores here into a database of this
+    // program: the working database is replaced by nothing less.
+    QString backupFile = source;
+    if (isBackup) {
+        if (!serverdb::restoreLocalFile(source, check, &reason))
+            return fail(31, reason);
+    } else {
+        // A copy: reading a file through the engine writes to it, and the user's file stays
+        // as it was.
+        if (!copyWhole(source, check, &reason))
+            return fail(31, reason);
+        backupFile = work + QStringLiteral("/import.fbk");
+        if (!serverdb::backupLocalFile(check, backupFile, &reason))
+            return fail(31, reason);
+    }
+    if (!isProgramDatabase(check, productCode, &reason))
+        return fail(refusal, QString());
+    deleteFileIfExists(check);
+    if (!serverdb::restoreReplacing(*m_server, backupFile, &reason))
+        return fail(31, reason);
+    return true;
 }
 
 bool ImportExecutor::placeDatabase(const QString &source, int refusal)
@@ -342,6 +476,13 @@ bool ImportExecutor::placeDatabase(const QString &source, int refusal)
         report(31);
         return false;
     }
+    return putInPlace(staging, refusal);
+}
+
+bool ImportExecutor::putInPlace(const QString &staging, int refusal)
+{
+    const QString operation = QStringLiteral("ImportExecutor::placeDatabase ");
+    QString reason;
     if (!isProgramDatabase(staging, m_configuration->getProductCode(), &reason)) {
         m_logging->error(operation + QStringLiteral("not a database of the program: ") + reason);
         deleteFileIfExists(staging);

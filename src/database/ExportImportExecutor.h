@@ -1,9 +1,12 @@
 #pragma once
 
+#include <Attachment.h>
+
 #include <QString>
 #include <QThread>
 
 #include <atomic>
+#include <optional>
 
 class IConfiguration;
 class IIniFile;
@@ -39,6 +42,9 @@ public:
     void start(const QString &firstPath, const QString &secondPath) override;
     bool isRunning() const override { return m_running.load(); }
     bool getResult() const override { return m_result.load(); }
+    // The working database lies on a Firebird server reached through this connection: the
+    // backup and the restore go through the server's service manager. Set before start().
+    void setServerConnection(const fb::ConnectionParams &params) { m_server = params; }
     // Waits for the worker to end, then shows on the calling thread the messages it raised
     // that are still queued. Call from the thread that created the executor.
     void deliverMessages();
@@ -63,16 +69,19 @@ protected:
     QString m_unzipPath;
     QString m_firstPath;
     QString m_secondPath;
+    std::optional<fb::ConnectionParams> m_server;
 
 private:
     std::atomic<bool> m_result{false};
     std::atomic<bool> m_running{false};
 };
 
-// Packs the database file (first path) into a new zip archive (second path). The archive
-// appears under its name only complete and checked: it is written under a temporary name,
-// its directory must list exactly the database file at its full size and unzip must find
-// it intact, and only then is it renamed into place.
+// Packs the database (first path) with the user's settings files into a new zip archive
+// (second path). A database of this computer goes in as its file; a database on a server
+// as the server's online backup of it ("<name>.fbk"). The archive appears under its name
+// only complete and checked: it is written under a temporary name, its directory must list
+// exactly the files packed at their full sizes and unzip must find them intact, and only
+// then is it renamed into place.
 class ExportExecutor : public ExportImportExecutor
 {
     Q_OBJECT
@@ -84,13 +93,16 @@ protected:
     bool execute() override;
 
 private:
-    bool packDatabase(const QString &database, const QString &archive);
+    bool packFiles(const QStringList &files, const QString &archive);
 };
 
-// Replaces the working database file (first path) from a zip archive or a database file
-// (second path). The working file is replaced only by a complete copy that the embedded
-// engine opens as a database of this program; until then it is not touched, so every
-// failure leaves it exactly as it was.
+// Replaces the working database (first path) from a zip archive or a database file (second
+// path); the archive holds the database file or its backup, and may hold the user's
+// settings files, which are put in place after the database. The working database is
+// replaced only by a complete copy that the engine opens as a database of this program;
+// until then it is not touched, so every failure leaves it exactly as it was. A database on
+// a server is replaced by the server restoring the backup over it, which the server refuses
+// while anyone is attached.
 class ImportExecutor : public ExportImportExecutor
 {
     Q_OBJECT
@@ -104,9 +116,16 @@ protected:
 private:
     bool importZip();
     bool copyDatabaseFile();
+    // Puts the database file or backup file in place of the working database; `work` is a
+    // private folder for intermediate files. `refusal` is the message for a file that is no
+    // database of ours.
+    bool installDatabase(const QString &source, bool isBackup, const QString &work, int refusal);
     // Copies the file beside the working database, checks the copy and renames it over
-    // the working database. `refusal` is the message for a file that is no database of ours.
+    // the working database.
     bool placeDatabase(const QString &source, int refusal);
+    // Checks a new database file beside the working database and renames it over it.
+    bool putInPlace(const QString &staging, int refusal);
+    bool installOnServer(const QString &source, bool isBackup, const QString &work, int refusal);
 };
 
 // Kind 1: an ExportExecutor; kind 0: an ImportExecutor; null for any other kind.

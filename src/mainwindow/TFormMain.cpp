@@ -25,6 +25,7 @@
 #include <MessageCatalogue.h>
 #include <Numeration.h>
 #include <SchemaDdl.h>
+#include <ServerMaintenance.h>
 #include <Classnotes.h>
 #include <CurrenciesF.h>
 #include <Sorting.h>
@@ -862,10 +863,8 @@ TFormMain::ArchiveFileChooser TFormMain::setArchiveFileChooser(ArchiveFileChoose
 
 void TFormMain::btnMainExportClick()
 {
-    if (DataAccessI::getServerName() != QLatin1String("localhost")) {
-        showNumberedMessage(26);
-        return;
-    }
+    // A database on a server is archived by the server's online backup, from any
+    // workstation with the login, while the others go on working.
     if (!m_exportImport)
         return;
     const QString file
@@ -875,6 +874,8 @@ void TFormMain::btnMainExportClick()
         return;
     if (QFile::exists(file))
         QFile::remove(file);
+    // The archive carries the settings as the window holds them now.
+    saveSettingsForArchive();
     if (m_exportImport->exportData(DataAccessI::getDatabasePath(), file))
         showNumberedMessage(28);
 }
@@ -886,10 +887,6 @@ void TFormMain::btnMainImportClick()
         m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
         m_navigating = navigating;
     }
-    if (DataAccessI::getServerName() != QLatin1String("localhost")) {
-        showNumberedMessage(26);
-        return;
-    }
     if (!m_exportImport)
         return;
     const QString file = archiveFileChooser()(this, false, getDatabaseDir(), QString(),
@@ -897,7 +894,16 @@ void TFormMain::btnMainImportClick()
     if (file.isEmpty() || !askQuestion(4))
         return;
     const QString databasePath = DataAccessI::getDatabasePath();
+    const std::optional<fb::ConnectionParams> server = serverdb::sharedConnection();
+    // The safety archive carries the settings as the window holds them now.
+    saveSettingsForArchive();
     DataAccessI::disconnect(true);
+    // The server restores over its database only while nobody else works in it.
+    if (server && serverdb::refuseWhileOthersAttached(*server)) {
+        connectDatabaseFromIni();
+        applyConnectionState();
+        return;
+    }
     if (!m_exportImport->importData(databasePath, file)) {
         showNumberedMessage(31);
         // The database file is as it was: work goes on with it.
@@ -912,6 +918,11 @@ void TFormMain::btnMainImportClick()
         applyConnectionState();
         return;
     }
+    // The archive's settings are in their files now: what the window and the services hold
+    // is read again, so the settings tab shows them and nothing writes the old ones back.
+    if (m_settings)
+        m_settings->reload();
+    loadMainControls();
     showNumberedMessage(33);
     resetCountersOnNewPeriod(QDate(1899, 12, 31));
     m_iniFile->setDate(kMainForm, QStringLiteral("DataNumeracji"), currentDate());

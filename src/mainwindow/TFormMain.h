@@ -557,6 +557,9 @@ private:
     // and for a grid that keeps no layout.
     QString columnLayoutPath(const QString &gridName) const;
     void loadMainControls();
+    // Writes the settings the window and the settings store hold into their files, which
+    // an archive then carries.
+    void saveSettingsForArchive();
     void loadDateCurrentNumeration();
     // The window and the tabs that are widgets of their own, whose persistent controls
     // load at set-up and save at close.

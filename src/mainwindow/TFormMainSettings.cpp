@@ -10,6 +10,7 @@
 #include <ConfigurableListFactory.h>
 #include <Converter.h>
 #include <DataAccess.h>
+#include <DatabaseCleaner.h>
 #include <Dataset.h>
 #include <DocumentItems.h>
 #include <ExternalPrograms.h>
@@ -30,6 +31,7 @@
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <QuestionCatalogue.h>
+#include <ServerMaintenance.h>
 #include <StartupError.h>
 #include <TDBGridTav.h>
 #include <TFormAdvancedSettings.h>
@@ -777,12 +779,13 @@ QString TFormMain::makeSafetyArchive()
 
 void TFormMain::btnRepairDatabaseClick()
 {
-    if (DataAccessI::getServerName() != QLatin1String("localhost")) {
-        showNumberedMessage(24);
+    // A database on a server is rebuilt by the server, which needs it to itself: nobody else
+    // may be working in it.
+    const std::optional<fb::ConnectionParams> server = serverdb::sharedConnection();
+    if (server && serverdb::refuseWhileOthersAttached(*server))
         return;
-    }
     m_ui->progressBarRepair->show();
-    const bool repaired = archiveAndRebuildDatabase(true);
+    const bool repaired = server ? rebuildSharedDatabase() : archiveAndRebuildDatabase(true);
     showNumberedMessage(repaired ? 86 : 87);
     m_ui->progressBarRepair->hide();
     close();
@@ -855,6 +858,8 @@ void TFormMain::saveOnClose()
     // The persistent controls save the user's own options, not a loaded document's.
     if (ADocumentItems *items = m_issueTab->documentItems(); items && items->isStored())
         m_issueTab->restoreIssueOptions();
+    // The settings are saved first: the automatic archive carries them.
+    saveSettingsForArchive();
     autoArchiveDatabase();
     saveColumn();
     try {
@@ -862,8 +867,14 @@ void TFormMain::saveOnClose()
     } catch (const std::exception &e) {
         logError(m_logging, QStringLiteral("TFormMain::saveWindowSize"), e);
     }
+}
+
+void TFormMain::saveSettingsForArchive()
+{
     try {
         saveSettings();
+        if (m_settings)
+            m_settings->save();
     } catch (const std::exception &e) {
         logError(m_logging, QStringLiteral("TFormMain::saveSettings"), e);
     }

@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, ExportAndImportThroughTheirButtons)
     EXPECT_EQ(window->ZakladkaMain()->currentIndex(), TFormMain::Wystaw);
 }
 
-TEST_F(MainWindowTest, ArchiveButtonsRefuseAClientComputerAndACancelledChoice)
+TEST_F(MainWindowTest, ArchiveButtonsDoNothingOnACancelledChoice)
 {
     int asked = 0;
     auto previous = TFormMain::setArchiveFileChooser(
@@ -288,17 +288,10 @@ TEST_F(MainWindowTest, ArchiveButtonsRefuseAClientComputerAndACancelledChoice)
         });
     QTest::mouseClick(child<QAbstractButton>("btnMainExport"), Qt::LeftButton);
     QTest::mouseClick(child<QAbstractButton>("btnMainImport"), Qt::LeftButton);
+    TFormMain::setArchiveFileChooser(previous);
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_TRUE(messages.questions().isEmpty());
-
-    ini->setString(QStringLiteral("Connection"), QStringLiteral("Server"),
-                   QStringLiteral("serwer-biuro"));
-    QTest::mouseClick(child<QAbstractButton>("btnMainExport"), Qt::LeftButton);
-    QTest::mouseClick(child<QAbstractButton>("btnMainImport"), Qt::LeftButton);
-    TFormMain::setArchiveFileChooser(previous);
-    EXPECT_EQ(asked, 2);
-    EXPECT_EQ(messages.texts(), (QStringList{messageText(26), messageText(26)}));
 }
 
 // ---- Documents tab on entry --------------------------------------------------------------

@@ -683,6 +683,42 @@ TEST_F(SettingsTabTest, CloseKeepsTheExemptionTextAndTheRateSource)
     EXPECT_EQ(child<QLineEdit>("edtTaxExemption")->text(), QStringLiteral("art. 113 ust. 1"));
 }
 
+// ---- Settings carried by an archive ---------------------------------------------------------
+
+// The archive carries the settings as they were made; an import shows them on the tab at
+// once, and the close that follows keeps them instead of writing back the ones before.
+TEST_F(SettingsTabTest, ImportBringsBackTheArchivedSettingsAtOnce)
+{
+    const QString archive = folder.filePath(QStringLiteral("kopia.zip"));
+    auto previous = TFormMain::setArchiveFileChooser(
+        [&](QWidget *, bool, const QString &, const QString &, const QString &) {
+            return archive;
+        });
+    auto *netBeforeDiscount = child<TCheckBoxTav>("checkNettoPrzedRabatem");
+    auto *exemption = child<QLineEdit>("edtTaxExemption");
+    setThroughControl(netBeforeDiscount, QStringLiteral("1"));
+    exemption->setText(QStringLiteral("art. 113 ust. 1"));
+    QTest::mouseClick(child<QAbstractButton>("btnMainExport"), Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{messageText(28)});
+    messages.clear();
+
+    setThroughControl(netBeforeDiscount, QStringLiteral("0"));
+    exemption->clear();
+    messages.queueAnswer(mrYes); // question 4: replace the data
+    QTest::mouseClick(child<QAbstractButton>("btnMainImport"), Qt::LeftButton);
+    TFormMain::setArchiveFileChooser(previous);
+    EXPECT_EQ(messages.texts(), QStringList{messageText(33)});
+
+    EXPECT_TRUE(netBeforeDiscount->isChecked());
+    EXPECT_TRUE(printSettings->isPrintNetBeforeDiscount());
+    EXPECT_EQ(exemption->text(), QStringLiteral("art. 113 ust. 1"));
+    window->close();
+    EXPECT_EQ(iniText(QStringLiteral("Admin"), QStringLiteral("NettoPrzedRabatem")),
+              QStringLiteral("1"));
+    EXPECT_EQ(settings->get(QStringLiteral("TaxExemption")),
+              std::make_pair(true, QStringLiteral("art. 113 ust. 1")));
+}
+
 // ---- Reset of all program data ---------------------------------------------------------------
 
 TEST_F(SettingsTabTest, ResetArchivesFirstThenRemovesDataAndSettings)
