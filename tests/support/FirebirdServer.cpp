@@ -92,6 +92,35 @@ QString FirebirdServer::dataFolder() const
     return m_dir.filePath(QStringLiteral("data")) + QLatin1Char('/');
 }
 
+bool FirebirdServer::addLogin(const QString &user, const QString &password,
+                              const QString &database)
+{
+    const QString script = m_dir.filePath(QStringLiteral("login.sql"));
+    writeFile(script, QStringLiteral("SET BAIL ON;\n"
+                                     "CONNECT '%1:%2' USER 'SYSDBA' PASSWORD '%3';\n"
+                                     "CREATE OR ALTER USER %4 PASSWORD '%5' USING PLUGIN Srp;\n"
+                                     "COMMIT;\n"
+                                     "GRANT RDB$ADMIN TO USER %4;\n"
+                                     "COMMIT;\n")
+                          .arg(server(), database, m_password, user, password)
+                          .toUtf8());
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QProcess isql;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ISC_USER"));
+    environment.remove(QStringLiteral("ISC_PASSWORD"));
+    isql.setProcessEnvironment(environment);
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(kIsql, {QStringLiteral("-q"), QStringLiteral("-i"), script});
+    const bool done = isql.waitForFinished(30000) && isql.exitStatus() == QProcess::NormalExit
+                      && isql.exitCode() == 0;
+    QFile::remove(script);
+    if (!done)
+        m_error = QStringLiteral("cannot make the login %1: ").arg(user)
+                  + QString::fromLocal8Bit(isql.readAll());
+    return done;
+}
+
 bool FirebirdServer::isRunning() const
 {
     return m_process.state() == QProcess::Running && answers(m_port);

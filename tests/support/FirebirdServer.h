@@ -29,6 +29,12 @@ public:
     // The folder where the server keeps the test's databases, with a trailing "/".
     QString dataFolder() const;
 
+    // Makes a login of the server (not its administrator) with the rights of an
+    // administrator in the database given, as the program's own login on a firm's server is
+    // made; false (and error()) when the server refuses. Letters, digits and spaces only in
+    // the password: it goes into an SQL text.
+    bool addLogin(const QString &user, const QString &password, const QString &database);
+
     // Starts the server again on the same port after a stop; false (and error()) when it
     // does not answer within ten seconds.
     bool start();

@@ -35,6 +35,8 @@ Firebird::IXpbBuilder *makeDpb(const ConnectionParams &params, bool creating)
     status.check();
     dpb->insertString(&status, isc_dpb_user_name, params.user.toUtf8().constData());
     dpb->insertString(&status, isc_dpb_password, params.password.toUtf8().constData());
+    if (!params.role.isEmpty())
+        dpb->insertString(&status, isc_dpb_sql_role_name, params.role.toUtf8().constData());
     dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
     // The file name is handed over in UTF-8 and said to be so: otherwise the engine reads
     // it in the locale's character set, and a folder with Polish letters cannot be opened

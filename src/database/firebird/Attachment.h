@@ -21,6 +21,9 @@ struct ConnectionParams
     QString path;
     QString user = QStringLiteral("SYSDBA");
     QString password;
+    // The SQL role asked for at connect; empty asks for none. A role the user was not
+    // granted is ignored by the server, so asking costs a user without it nothing.
+    QString role;
     // Page size of a new database; 0 leaves the engine's default.
     int pageSize = 0;
     // Whether the engine syncs every write to disk, stored in the file: -1 leaves the
