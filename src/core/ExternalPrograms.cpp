@@ -196,8 +196,13 @@ bool isInternetConnected()
 
 bool isHostReachable(const QString &host)
 {
+    return hostUnreachableReason(host).isEmpty();
+}
+
+QString hostUnreachableReason(const QString &host)
+{
     if (host == QLatin1String("localhost"))
-        return true;
+        return QString();
 
     QString name = host.trimmed();
     int port = kFirebirdPort;
@@ -206,25 +211,28 @@ bool isHostReachable(const QString &host)
         bool ok = false;
         port = name.mid(slash + 1).toInt(&ok);
         if (!ok || port <= 0 || port > 65535)
-            return false;
+            return QStringLiteral("port po ukośniku w \u201E%1\u201D musi być liczbą od 1 do 65535")
+                .arg(host);
         name = name.left(slash);
     }
     if (name.isEmpty())
-        return false;
+        return QStringLiteral("nie podano nazwy ani adresu komputera z bazą danych");
+    const QString shownName = name;
     QHostAddress literal;
     if (literal.setAddress(name) && literal.protocol() == QAbstractSocket::IPv6Protocol)
         name = '[' + name + ']';
 
     const QByteArray hostPart = name.startsWith('[') ? name.toLatin1() : QUrl::toAce(name);
     if (hostPart.isEmpty())
-        return false;
+        return QStringLiteral("\u201E%1\u201D nie jest poprawną nazwą komputera").arg(shownName);
     const QByteArray url = "http://" + hostPart + ':' + QByteArray::number(port) + '/';
 
     // libcurl bounds the name lookup and the connection together by one time-out.
     HttpTransport::globalInit();
     CURL *h = curl_easy_init();
     if (!h)
-        return false;
+        return QStringLiteral("nie można sprawdzić połączenia z komputerem \u201E%1\u201D")
+            .arg(shownName);
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -233,7 +241,27 @@ bool isHostReachable(const QString &host)
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(kReachableWithinMs));
     const CURLcode rc = curl_easy_perform(h);
     curl_easy_cleanup(h);
-    return rc == CURLE_OK;
+    switch (rc) {
+    case CURLE_OK:
+        return QString();
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("nie znaleziono w sieci komputera o nazwie \u201E%1\u201D")
+            .arg(shownName);
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("komputer \u201E%1\u201D nie odpowiada na porcie %2 w ciągu %3 "
+                              "sekund: jest wyłączony, poza siecią albo zapora sieciowa zamyka "
+                              "ten port")
+            .arg(shownName)
+            .arg(port)
+            .arg(kReachableWithinMs / 1000);
+    default:
+        // Refused at once: the computer is there, but nothing listens on the port.
+        return QStringLiteral("komputer \u201E%1\u201D nie przyjmuje połączeń na porcie %2: "
+                              "serwer Firebird nie jest na nim uruchomiony, słucha na innym "
+                              "porcie albo port jest zamknięty")
+            .arg(shownName)
+            .arg(port);
+    }
 }
 
 QString downloadText(const QString &address)

@@ -216,3 +216,60 @@ QString databaseFailureReason(const QString &path, const QString &engineText)
         return QStringLiteral("silnik bazy danych nie może otworzyć pliku");
     return QStringLiteral("silnik bazy danych nie może otworzyć pliku: ") + engineText;
 }
+
+QString serverFailureReason(const fb::Error &error, const fb::ConnectionParams &params)
+{
+    QString host = params.server;
+    QString port = QStringLiteral("3050");
+    if (const qsizetype slash = host.lastIndexOf(QLatin1Char('/')); slash >= 0) {
+        port = host.mid(slash + 1);
+        host = host.left(slash);
+    }
+    const auto quoted = [](const QString &text) -> QString {
+        return QStringLiteral("\u201E") + text + QStringLiteral("\u201D");
+    };
+    const QString where = QStringLiteral(" na komputerze ") + quoted(host);
+    if (error.isLoginRefused())
+        return QStringLiteral("serwer bazy danych") + where
+               + QStringLiteral(" nie przyjął użytkownika ") + quoted(params.user)
+               + QStringLiteral(" z podanym hasłem; proszę wpisać login i hasło nadane przy "
+                                "udostępnianiu bazy (BAZA DANYCH \u2192 Połączenie z bazą danych)");
+    if (error.isServerUnreachable())
+        return QStringLiteral("serwer Firebird") + where + QStringLiteral(" nie odpowiada na porcie ")
+               + port
+               + QStringLiteral(": nie jest uruchomiony albo port jest zamknięty (zapora sieciowa)");
+    if (error.isFileMissing())
+        return QStringLiteral("serwer") + where + QStringLiteral(" nie znalazł pliku bazy danych ")
+               + quoted(params.path)
+               + QStringLiteral("; ścieżka musi być taka, jaką plik ma na komputerze z bazą");
+    if (error.isFileAccessDenied())
+        return QStringLiteral("serwer") + where + QStringLiteral(" nie ma prawa odczytu i zapisu pliku ")
+               + quoted(params.path)
+               + QStringLiteral("; właścicielem pliku musi być użytkownik firebird");
+    if (error.isNotADatabase())
+        return QStringLiteral("plik ") + quoted(params.path) + where
+               + QStringLiteral(" nie jest bazą danych Firebird");
+    if (error.isPermissionDenied())
+        return QStringLiteral("użytkownik ") + quoted(params.user)
+               + QStringLiteral(" nie ma praw do tej bazy danych; proszę nadać mu je, uruchamiając "
+                                "ponownie skrypt udostępniania bazy na komputerze z bazą");
+    if (error.isConnectionLost())
+        return QStringLiteral("połączenie z serwerem bazy danych") + where
+               + QStringLiteral(" zostało przerwane");
+    return QStringLiteral("serwer bazy danych") + where + QStringLiteral(" odmówił połączenia: ")
+           + engineReason(error.message());
+}
+
+QString tryConnection(const fb::ConnectionParams &params, QString *engineText)
+{
+    try {
+        fb::Attachment attachment;
+        attachment.attach(params);
+        attachment.detach();
+        return QString();
+    } catch (const fb::Error &e) {
+        if (engineText)
+            *engineText = e.message();
+        return serverFailureReason(e, params);
+    }
+}

@@ -4,6 +4,8 @@
 
 namespace fb {
 class Attachment;
+class Error;
+struct ConnectionParams;
 }
 
 // True when the file is a Firebird database that this engine opens and that holds the
@@ -48,3 +50,14 @@ QString engineReason(const QString &message);
 // any other failure keeps the engine's own reason after a Polish head. The engine's text
 // itself belongs in the log.
 QString databaseFailureReason(const QString &path, const QString &engineText);
+
+// Why a Firebird server refused or failed a connection, in Polish, told from the engine's
+// status codes: a login the server does not accept, no server answering on the host's port,
+// no such file on the server, a file the server may not open, a user without rights, a
+// connection lost. Any other failure keeps the engine's own reason after a Polish head.
+QString serverFailureReason(const fb::Error &error, const fb::ConnectionParams &params);
+
+// Opens and closes the connection the parameters describe, so that a login, server or path
+// is tried without touching any connection in use. Empty when it worked, otherwise the
+// reason (serverFailureReason); `engineText` receives the engine's own message, for the log.
+QString tryConnection(const fb::ConnectionParams &params, QString *engineText = nullptr);

@@ -28,7 +28,7 @@ Started &started(StartupConnection which)
 bool sameConnection(const fb::ConnectionParams &a, const fb::ConnectionParams &b)
 {
     return a.server == b.server && a.path == b.path && a.user == b.user
-           && a.password == b.password;
+           && a.password == b.password && a.role == b.role;
 }
 
 // Waits for the thread and hands out what it opened, if anything.

@@ -38,6 +38,7 @@ const QString AcceptedFileKey = QStringLiteral("AcceptedFile");
 // The administrator login the program has always used; the ini file may name another.
 const QString DefaultUser = QStringLiteral("SYSDBA");
 const QString DefaultPassword = QStringLiteral("plovendix");
+const QString AdministratorRole = QStringLiteral("RDB$ADMIN");
 
 QString errorText(const std::exception &e)
 {
@@ -196,15 +197,27 @@ QString databasePathIn(IConfiguration *configuration, IIniFile *ini)
                : fallback;
 }
 
-// A connection's user and password as the ini store gives them, the rest left empty.
-fb::ConnectionParams credentialsIn(IIniFile *ini)
+// Who opens the database on the server given. The embedded engine checks no password and
+// the program's files are SYSDBA's: it always opens them as SYSDBA, whatever login a server
+// connection has stored. A server gets the ini login; its password has no default, so a
+// server connection never tries the password compiled into the program unless the ini file
+// names it. The administrator role gives a login granted it the owner's rights in the
+// database: the upgrade creates and changes tables, which only the owner or an
+// administrator may.
+fb::ConnectionParams credentialsFor(IIniFile *ini, const QString &server)
 {
     fb::ConnectionParams params;
-    params.user = ini ? ini->getString(ConnectionSection, QStringLiteral("User"), DefaultUser)
-                      : DefaultUser;
-    params.password = ini ? ini->getString(ConnectionSection, QStringLiteral("Password"),
-                                           DefaultPassword)
-                          : DefaultPassword;
+    params.server = server;
+    params.user = DefaultUser;
+    if (isLocalServer(server)) {
+        params.password = DefaultPassword;
+        return params;
+    }
+    if (ini) {
+        params.user = ini->getString(ConnectionSection, QStringLiteral("User"), DefaultUser);
+        params.password = ini->getString(ConnectionSection, QStringLiteral("Password"), QString());
+    }
+    params.role = AdministratorRole;
     return params;
 }
 
@@ -222,7 +235,13 @@ QString TFormDatabase::getDatabasePath() const
 
 void TFormDatabase::askDatabaseLocationIfMissing()
 {
-    if (getServerName() == QLatin1String("localhost") && !QFileInfo::exists(getDatabasePath()))
+    const QString server = getServerName();
+    const bool missingFile
+        = server == QLatin1String("localhost") && !QFileInfo::exists(getDatabasePath());
+    // A server connection without a password is asked for its login: trying the server's
+    // administrator with a password anyone may know is what this replaces.
+    const bool missingLogin = !isLocalServer(server) && credentialsFor(m_ini, server).password.isEmpty();
+    if (missingFile || missingLogin)
         showDatabaseLogin(this, m_configuration, m_ini, true);
 }
 
@@ -238,15 +257,40 @@ void TFormDatabase::setDatabaseName(const QString &server, const QString &path)
         }
     }
     m_mainName = server + QLatin1Char(':') + path;
+    // The login is taken with the name: the connection in use keeps it while the ini file
+    // holds another that is being tried.
+    m_mainParams = credentialsFor(m_ini, server);
+    m_mainParams.path = path;
 }
 
 fb::ConnectionParams TFormDatabase::mainParams() const
 {
-    fb::ConnectionParams params = credentialsIn(m_ini);
-    const int colon = m_mainName.indexOf(QLatin1Char(':'));
-    params.server = m_mainName.left(colon);
-    params.path = m_mainName.mid(colon + 1);
+    return m_mainParams;
+}
+
+fb::ConnectionParams TFormDatabase::serverLoginParams(const QString &server, const QString &path,
+                                                     const QString &user, const QString &password)
+{
+    fb::ConnectionParams params = credentialsFor(nullptr, server);
+    params.path = path;
+    params.user = user;
+    params.password = password;
     return params;
+}
+
+QString TFormDatabase::mainFileName() const
+{
+    return isLocalServer(m_mainParams.server) ? m_mainParams.path : m_mainName;
+}
+
+QString TFormDatabase::mainFailureReason(const std::exception &e) const
+{
+    // A server's refusal is told from its codes: the path is the server's, and looking at a
+    // file of that name on this computer would tell nothing.
+    const auto *error = dynamic_cast<const fb::Error *>(&e);
+    if (error && !isLocalServer(m_mainParams.server))
+        return serverFailureReason(*error, m_mainParams);
+    return databaseFailureReason(m_mainParams.path, engineReasonOf(e));
 }
 
 fb::ConnectionParams TFormDatabase::scratchParams() const
@@ -256,9 +300,8 @@ fb::ConnectionParams TFormDatabase::scratchParams() const
 
 fb::ConnectionParams TFormDatabase::scratchParamsFor(IConfiguration *configuration, IIniFile *ini)
 {
-    // The scratch database is always this computer's file, opened by the embedded engine,
-    // with the main database's user.
-    fb::ConnectionParams params = credentialsIn(ini);
+    // The scratch database is always this computer's file, opened by the embedded engine.
+    fb::ConnectionParams params = credentialsFor(ini, QString());
     params.path = configuration ? configuration->getTemporaryDatabasePath() : QString();
     return params;
 }
@@ -271,9 +314,18 @@ bool TFormDatabase::connect(const QString &server, const QString &path)
     if (startupErrorLevel() >= int(StartupErrorLevel::NoConnection))
         resetStartupError();
     setDatabaseName(server, path);
-    if (!isHostReachable(server)) {
+    if (const QString unreachable = hostUnreachableReason(server); !unreachable.isEmpty()) {
         recordStartupError(StartupErrorLevel::NoConnection);
+        recordStartupErrorCause(server + QLatin1Char(':') + path, unreachable);
         showNumberedMessage(22);
+        return false;
+    }
+    if (!isLocalServer(server) && m_mainParams.password.isEmpty()) {
+        recordStartupError(StartupErrorLevel::NoConnection);
+        recordStartupErrorCause(server + QLatin1Char(':') + path,
+                                QStringLiteral("nie podano użytkownika i hasła serwera bazy "
+                                               "danych; proszę je wpisać w oknie BAZA DANYCH "
+                                               "\u2192 Połączenie z bazą danych"));
         return false;
     }
     if (!acceptsDatabase(server, path))
@@ -297,8 +349,7 @@ std::optional<fb::ConnectionParams> TFormDatabase::acceptedMainParamsFor(
         return std::nullopt;
     // The server and file the connect reads from the ini store, and the check it makes of a
     // file it knows.
-    fb::ConnectionParams params = credentialsIn(ini);
-    params.server = serverNameIn(ini);
+    fb::ConnectionParams params = credentialsFor(ini, serverNameIn(ini));
     params.path = databasePathIn(configuration, ini);
     if (!isLocalServer(params.server) || !QFileInfo(params.path).isFile())
         return std::nullopt;
@@ -317,7 +368,7 @@ bool TFormDatabase::acceptsDatabase(const QString &server, const QString &path)
         recordStartupError(StartupErrorLevel::NoConnection);
         logging()->error(QStringLiteral("TFormDatabase::connect ") + path + QStringLiteral(": ")
                          + reason);
-        recordStartupErrorCause(path, reason);
+        recordStartupErrorCause(mainFileName(), reason);
         return false;
     };
     // A file accepted before (the same path and the same database by its header) is not
@@ -356,7 +407,7 @@ bool TFormDatabase::acceptsDatabase(const QString &server, const QString &path)
         // cause would stop every later step, so it is told now, in the engine's words.
         disconnectDatabase(false);
         logging()->error(QStringLiteral("TFormDatabase::connect ") + errorText(e));
-        return refuse(databaseFailureReason(path, engineReasonOf(e)));
+        return refuse(mainFailureReason(e));
     } catch (const std::exception &e) {
         // The engine cannot open the file as looked at through its copy, or no copy could
         // be made (a full disk): the file is left alone.
@@ -378,26 +429,29 @@ void TFormDatabase::rememberAcceptedFile(const QString &stamp)
 bool TFormDatabase::checkTableFormats()
 {
     QString reason;
-    auto attachMain = [this, &reason] {
+    bool noServer = false;
+    auto attachMain = [this, &reason, &noServer] {
         try {
             attachMainDatabase();
             return true;
         } catch (const std::exception &e) {
             logging()->error(QStringLiteral("TFormDatabase::checkTableFormats ") + errorText(e));
-            reason = engineReasonOf(e);
+            reason = mainFailureReason(e);
+            const auto *error = dynamic_cast<const fb::Error *>(&e);
+            noServer = error && error->isServerUnreachable();
             return false;
         }
     };
     if (!attachMain()) {
         // The embedded engine runs in this process: there is no service to start, and
-        // recording "no server service" for a missing or damaged file would mislead.
-        const QString server = mainParams().server;
-        if (!server.isEmpty() && server != QLatin1String("localhost"))
+        // recording "no server service" for a missing or damaged file would mislead. Nor
+        // does starting one help a server that answered: a refused login or a missing file
+        // is told as such.
+        if (!isLocalServer(mainParams().server) && noServer)
             startFirebirdService();
         if (!attachMain()) {
             recordStartupError(StartupErrorLevel::NoConnection);
-            recordStartupErrorCause(mainParams().path,
-                                    databaseFailureReason(mainParams().path, reason));
+            recordStartupErrorCause(mainFileName(), reason);
             return true;
         }
     }
@@ -551,9 +605,12 @@ bool TFormDatabase::openDatabase()
     } catch (const std::exception &e) {
         recordStartupError(StartupErrorLevel::NoConnection);
         logging()->error(QStringLiteral("TFormDatabase::openDatabase ") + errorText(e));
-        const QString file = m_mainDatabase.isAttached() ? scratchParams().path
-                                                         : mainParams().path;
-        recordStartupErrorCause(file, databaseFailureReason(file, engineReasonOf(e)));
+        if (m_mainDatabase.isAttached()) {
+            const QString file = scratchParams().path;
+            recordStartupErrorCause(file, databaseFailureReason(file, engineReasonOf(e)));
+        } else {
+            recordStartupErrorCause(mainFileName(), mainFailureReason(e));
+        }
         return false;
     }
     try {
@@ -564,8 +621,7 @@ bool TFormDatabase::openDatabase()
     } catch (const std::exception &e) {
         recordStartupError(StartupErrorLevel::TablesNotOpened);
         logging()->error(QStringLiteral("TFormDatabase::openDatabase ") + errorText(e));
-        recordStartupErrorCause(mainParams().path,
-                                databaseFailureReason(mainParams().path, engineReasonOf(e)));
+        recordStartupErrorCause(mainFileName(), mainFailureReason(e));
         disconnectDatabase(false);
         return false;
     }

@@ -78,6 +78,9 @@ public:
     // file may be opened before the connect (startStartupConnection). Otherwise nothing.
     static std::optional<fb::ConnectionParams> acceptedMainParamsFor(IConfiguration *configuration,
                                                                      IIniFile *ini);
+    // How a server connection logs in with the user and password given.
+    static fb::ConnectionParams serverLoginParams(const QString &server, const QString &path,
+                                                  const QString &user, const QString &password);
     // The statements the connect prepares first on the working database: those of the main
     // tables it opens, in their order.
     static QStringList startupStatements(int productCode);
@@ -139,7 +142,9 @@ public:
     // The item-row handler's guard against its own writes.
     bool eventsEnabled() const { return m_eventsEnabled; }
 
-    // How the main connection is opened (server, file, user and password from the ini).
+    // How the main connection is opened: the server and file last named (setDatabaseName)
+    // with the login the ini file gave then (see credentialsFor in the source), so the
+    // connection in use is described even while the ini file holds another being tried.
     fb::ConnectionParams mainParams() const;
 
 Q_SIGNALS:
@@ -162,6 +167,10 @@ private:
     // last accepted is known again by its header (databaseFileStamp) without a copy.
     bool acceptsDatabase(const QString &server, const QString &path);
     void rememberAcceptedFile(const QString &stamp);
+    // The main database as the user is told of it: the file, with its server when remote.
+    QString mainFileName() const;
+    // Why the main database could not be opened, in Polish.
+    QString mainFailureReason(const std::exception &e) const;
     // Puts a fresh copy of the shipped scratch database in place of one that cannot be
     // opened. False when there is none to copy or the copy failed.
     bool replaceScratchDatabase(const QString &reason);
@@ -217,6 +226,7 @@ private:
     fb::Transaction m_transactionDataBase{m_mainDatabase, mainTransactionOptions()};
     fb::Transaction m_transactionTmpDataBase{m_tempDatabase};
     QString m_mainName;
+    fb::ConnectionParams m_mainParams;
 
     // Every data set, owned here, by object name.
     std::map<QString, std::unique_ptr<Dataset>> m_components;

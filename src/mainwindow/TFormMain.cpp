@@ -664,7 +664,7 @@ void TFormMain::loadCaption()
     setWindowTitle(caption);
 }
 
-bool TFormMain::applyConnectionState()
+bool TFormMain::applyConnectionState(bool tellFailure)
 {
     loadCaption();
     const bool ready = isDatabaseReady();
@@ -675,7 +675,8 @@ bool TFormMain::applyConnectionState()
     m_navigating = navigating;
     if (ready)
         return true;
-    showNumberedMessage(0);
+    if (tellFailure)
+        showNumberedMessage(0);
     return false;
 }
 
@@ -849,7 +850,8 @@ void TFormMain::btnMainPolaczClick()
         m_navigating = navigating;
     }
     showDatabaseLogin(this, m_configuration, m_iniFile);
-    if (applyConnectionState())
+    // The window has told what failed, once; a cancelled window changes nothing to tell.
+    if (applyConnectionState(false))
         m_issueTab->resetIssueParties();
 }
 

@@ -95,7 +95,9 @@ public:
     // Caption and issue tab after the connection state: true when the database is ready
     // (issue tab enabled and shown); false when it is not (issue tab disabled, settings
     // tab shown, message 0 told).
-    bool applyConnectionState();
+    // tellFailure: show message 0 when the database cannot be used (false where the
+    // failure was told already).
+    bool applyConnectionState(bool tellFailure = true);
     // ini [MainForm] "DatabaseDir", default the data folder.
     QString getDatabaseDir() const;
 

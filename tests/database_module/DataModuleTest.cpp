@@ -248,7 +248,7 @@ TEST_F(DataModuleTest, MissingOrDamagedDatabaseRecordsNoConnection)
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
-TEST_F(DataModuleTest, LoginDialogOnlyForAMissingLocalFile)
+TEST_F(DataModuleTest, LoginDialogForAMissingLocalFileOrServerLogin)
 {
     int shown = 0;
     bool editable = false;
@@ -261,12 +261,20 @@ TEST_F(DataModuleTest, LoginDialogOnlyForAMissingLocalFile)
     module->askDatabaseLocationIfMissing();
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(editable);
+    // A server's path is the server's business; with its login stored nothing is asked.
+    ini->setString(QStringLiteral("Connection"), QStringLiteral("Password"),
+                   QStringLiteral("haslo"));
     for (const char *server : {"LocalHost", "db.example"}) {
         ini->setString(QStringLiteral("Connection"), QStringLiteral("Server"),
                        QString::fromLatin1(server));
         module->askDatabaseLocationIfMissing();
     }
     EXPECT_EQ(shown, 1);
+    // Without a password the server's login is asked for: no password compiled into the
+    // program is tried on a server.
+    ini->removeValue(QStringLiteral("Connection"), QStringLiteral("Password"));
+    module->askDatabaseLocationIfMissing();
+    EXPECT_EQ(shown, 2);
 }
 
 TEST_F(DataModuleTest, UnreachableHostRecordsLevelThreeAndShowsMessageOnce)

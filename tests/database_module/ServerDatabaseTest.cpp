@@ -41,20 +41,20 @@ protected:
         const QString section = QStringLiteral("Connection");
         ini->setString(section, QStringLiteral("Server"), server.server());
         ini->setString(section, QStringLiteral("Database"), serverPath);
-        ini->setString(section, QStringLiteral("User"), server.user());
-        ini->setString(section, QStringLiteral("Password"), server.password());
+        // The program's own login, not the server's administrator.
+        ASSERT_TRUE(server.addLogin(kLogin, kPassword, serverPath)) << server.error().toStdString();
+        ini->setString(section, QStringLiteral("User"), kLogin);
+        ini->setString(section, QStringLiteral("Password"), kPassword);
         connectOk();
     }
 
     fb::ConnectionParams otherWorkstation() const
     {
-        fb::ConnectionParams params;
-        params.server = server.server();
-        params.path = serverPath;
-        params.user = server.user();
-        params.password = server.password();
-        return params;
+        return TFormDatabase::serverLoginParams(server.server(), serverPath, kLogin, kPassword);
     }
+
+    const QString kLogin = QStringLiteral("GARVANTO");
+    const QString kPassword = QStringLiteral("Warsztat 2026 haslo");
 
     // Reads one value as another workstation sees it now (committed data only).
     QString readElsewhere(const QString &sql)
@@ -91,6 +91,11 @@ protected:
 TEST_F(ServerDatabaseTest, DataAccessWorksThroughTheServer)
 {
     EXPECT_EQ(DataAccessI::getServerName(), server.server());
+    // Logged in as the program's login, with the database administrator's rights that the
+    // upgrade and every table need.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TRIM(CURRENT_USER) || ' ' || TRIM(CURRENT_ROLE) "
+                                    "FROM RDB$DATABASE")),
+              QStringLiteral("GARVANTO RDB$ADMIN"));
     EXPECT_EQ(module->connection(0).databaseName(),
               server.server() + QLatin1Char(':') + serverPath);
     EXPECT_EQ(DataAccessI::readSchemaVersion(), 207);
@@ -236,4 +241,47 @@ TEST_F(ServerDatabaseTest, TwoWorkstationsOnOneRow)
     EXPECT_FALSE(logger.errors.isEmpty());
     holding.rollback();
     other.detach();
+}
+
+// A server connection whose settings hold no password asks for the login in the window
+// instead of trying the server's administrator with a password anyone may know; until the
+// login is given nothing is connected, and the reason says where to give it.
+TEST_F(ServerDatabaseTest, NoStoredPasswordAsksForTheLoginInsteadOfTryingABuiltInOne)
+{
+    module->disconnectDatabase(true);
+    ini->removeValue(QStringLiteral("Connection"), QStringLiteral("Password"));
+    int shown = 0;
+    setDatabaseLoginHook([&](TFormDatabase *, IConfiguration *, IIniFile *, bool) { ++shown; });
+
+    EXPECT_FALSE(connectDatabaseFromIni());
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(module->isConnected());
+    EXPECT_EQ(startupErrorLevel(), 3);
+    EXPECT_TRUE(startupErrorCause().contains(QStringLiteral("nie podano użytkownika i hasła")))
+        << startupErrorCause().toStdString();
+
+    // The login given in the window is what the next connect uses.
+    setDatabaseLoginHook([&](TFormDatabase *, IConfiguration *, IIniFile *store, bool) {
+        store->setString(QStringLiteral("Connection"), QStringLiteral("Password"), kPassword);
+    });
+    EXPECT_TRUE(connectDatabaseFromIni()) << startupErrorCause().toStdString();
+    EXPECT_EQ(DataAccessI::readSchemaVersion(), 207);
+}
+
+// A stored login the server refuses, met at start-up: told as the login it is (not as a
+// missing server service or a missing file), and the password is not written to the log.
+TEST_F(ServerDatabaseTest, ARefusedStoredLoginIsToldAsSuch)
+{
+    module->disconnectDatabase(true);
+    const QString wrong = QStringLiteral("stare haslo 2025");
+    ini->setString(QStringLiteral("Connection"), QStringLiteral("Password"), wrong);
+
+    EXPECT_FALSE(connectDatabaseFromIni());
+    EXPECT_EQ(startupErrorLevel(), 3);
+    EXPECT_TRUE(startupErrorCause().contains(
+        QStringLiteral("nie przyjął użytkownika \u201EGARVANTO\u201D z podanym hasłem")))
+        << startupErrorCause().toStdString();
+    for (const QStringList *lines : {&logger.errors, &logger.debugs})
+        for (const QString &line : *lines)
+            EXPECT_FALSE(line.contains(wrong)) << line.toStdString();
 }

@@ -1,7 +1,10 @@
 #include "TFormDatabaseLogin.h"
 #include "TestPaths.h"
 
+#include <FirebirdServer.h>
 #include <MessageRecorder.h>
+#include <RecordingLog.h>
+#include <ShippedDatabases.h>
 #include <TempDataFolder.h>
 
 #include <ConfigurationFactory.h>
@@ -10,6 +13,7 @@
 #include <IniFile.h>
 #include <MessageCatalogue.h>
 #include <StartupError.h>
+#include <DataAccess.h>
 #include <TFormDatabase.h>
 
 #include <QAbstractButton>
@@ -124,25 +128,39 @@ TEST_F(DatabaseLogin, RefusedPathsWarnAndStoreNothing)
     }
 }
 
-TEST_F(DatabaseLogin, UnreachableHostGivesMessage22AndStoresNothing)
+// Hosts no server answers on: message 22 once, after the cause naming the host and its
+// port; nothing is stored and the path is not looked at. "LOCALHOST" is a remote name: the
+// missing local file is not the point, the server is, and none answers here.
+TEST_F(DatabaseLogin, UnreachableHostGivesMessage22WithItsCauseAndStoresNothing)
 {
-    enter(QStringLiteral("192.0.2.1"), QStringLiteral("no-extension"));
-    click("btnPolacz");
+    const struct
+    {
+        QString host;
+        QString path;
+        QString named;
+    } cases[] = {
+        {QStringLiteral("192.0.2.1"), QStringLiteral("no-extension"), QStringLiteral("192.0.2.1")},
+        {QStringLiteral("LOCALHOST"),
+         m_configuration->getDataFolder() + QStringLiteral("db/BRAK.FDB"),
+         QStringLiteral("\u201ELOCALHOST\u201D nie przyjmuje połączeń na porcie 3050")},
+        {QStringLiteral("127.0.0.1/1"), QStringLiteral("/x.fdb"),
+         QStringLiteral("\u201E127.0.0.1\u201D nie przyjmuje połączeń na porcie 1")},
+        {QStringLiteral("127.0.0.1/port"), QStringLiteral("/x.fdb"),
+         QStringLiteral("port po ukośniku")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.host.toStdString());
+        m_messages.clear();
+        enter(c.host, c.path);
+        click("btnPolacz");
 
-    EXPECT_EQ(m_messages.texts(), QStringList{getMessageInformation(22, QString()).second});
-    EXPECT_TRUE(m_form->isVisible());
-    EXPECT_EQ(stored("Server"), QStringLiteral("<none>"));
-}
-
-// "LOCALHOST" is a remote name: the missing local file is not the point, the server is,
-// and no server answers here.
-TEST_F(DatabaseLogin, CapitalLocalhostIsARemoteHostTestedForReachability)
-{
-    enter(QStringLiteral("LOCALHOST"), m_configuration->getDataFolder() + QStringLiteral("db/BRAK.FDB"));
-    click("btnPolacz");
-
-    EXPECT_EQ(m_messages.texts(), QStringList{getMessageInformation(22, QString()).second});
-    EXPECT_EQ(stored("Server"), QStringLiteral("<none>"));
+        ASSERT_EQ(m_messages.messages().size(), 1);
+        const QString text = m_messages.texts().first();
+        EXPECT_TRUE(text.endsWith(getMessageInformation(22, QString()).second)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.named)) << text.toStdString();
+        EXPECT_TRUE(m_form->isVisible());
+        EXPECT_EQ(stored("Server"), QStringLiteral("<none>"));
+    }
 }
 
 // A path that passes both tests (".FDB" in capitals, the file exists) but is no database:
@@ -208,7 +226,8 @@ TEST_F(DatabaseLogin, ChangeButtonTakesTheChosenFileOnly)
 TEST_F(DatabaseLogin, LabelsShowTheirWholeTextBesideTheirFields)
 {
     for (const auto &[label, field] :
-         {std::pair{"lblBaza", "Database"}, std::pair{"lblHost", "Server"}}) {
+         {std::pair{"lblBaza", "Database"}, std::pair{"lblHost", "Server"},
+          std::pair{"lblUser", "User"}, std::pair{"lblPassword", "Password"}}) {
         SCOPED_TRACE(label);
         auto *text = m_form->findChild<QLabel *>(QLatin1String(label));
         ASSERT_NE(text, nullptr);
@@ -216,5 +235,230 @@ TEST_F(DatabaseLogin, LabelsShowTheirWholeTextBesideTheirFields)
         EXPECT_GT(edit(field)->x(), text->geometry().right());
         EXPECT_LE(edit(field)->geometry().right(),
                   m_form->findChild<QWidget *>(QStringLiteral("GroupBox2"))->width());
+    }
+}
+
+// The explanation of the host forms is read whole: the window gives it the lines the system
+// font needs, above the buttons, and sends nobody to a manual.
+TEST_F(DatabaseLogin, ExplainsTheHostFormsInFullAboveTheButtons)
+{
+    auto *info = m_form->findChild<QLabel *>(QStringLiteral("lblInfo"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->isVisible());
+    for (const char *said : {"192.168.1.10/3050", "localhost", "przez serwer"})
+        EXPECT_TRUE(info->text().contains(QString::fromUtf8(said))) << said;
+    EXPECT_FALSE(info->text().contains(QStringLiteral("instrukcji")));
+    EXPECT_GE(info->height(), info->heightForWidth(info->width()));
+    EXPECT_LE(info->geometry().bottom(),
+              m_form->findChild<QWidget *>(QStringLiteral("btnPolacz"))->y());
+    EXPECT_LE(m_form->findChild<QWidget *>(QStringLiteral("btnPolacz"))->geometry().bottom(),
+              m_form->height());
+}
+
+namespace {
+
+// This computer's database, connected through the embedded engine, and a Firebird server on
+// loopback holding another copy, with the program's own login on it (not the server's
+// administrator): the window switches between them as a user would, through its fields.
+class ServerLogin : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetStartupError();
+        ASSERT_TRUE(m_server.isRunning()) << m_server.error().toStdString();
+        m_configuration = createConfiguration(1, QStringLiteral("2026.08"),
+                                              QStringLiteral(GARVANTO_PROGRAM_DIR "/garvanto"));
+        m_ini = createIniFile(m_configuration->getIniPath(), &m_logger);
+        bool templatesMissing = false;
+        const QString failure = installShippedDatabases(m_configuration.get(), &templatesMissing);
+        if (templatesMissing)
+            GTEST_SKIP() << failure.toStdString();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        m_serverPath = m_server.dataFolder() + QStringLiteral("Veverad.fdb");
+        ASSERT_TRUE(QFile::copy(m_configuration->getDatabasePath(), m_serverPath));
+        QFile::setPermissions(m_serverPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(m_server.addLogin(kLogin, kPassword, m_serverPath))
+            << m_server.error().toStdString();
+        m_module = std::make_unique<TFormDatabase>();
+        m_module->setServices(m_configuration.get(), m_ini.get(), &m_logger);
+        ASSERT_TRUE(connectDatabaseFromIni()) << m_logger.errors.join(u'\n').toStdString();
+        openWindow();
+    }
+
+    void TearDown() override
+    {
+        m_form.reset();
+        m_module.reset();
+        resetStartupError();
+    }
+
+    void openWindow()
+    {
+        m_form = std::make_unique<TFormDatabaseLogin>(nullptr, m_configuration.get(), m_ini.get());
+        m_form->show();
+    }
+
+    QLineEdit *edit(const char *name) const
+    {
+        return m_form->findChild<QLineEdit *>(QLatin1String(name));
+    }
+    // Types into a field as a user would: only into one that is shown and open.
+    void type(const char *name, const QString &text)
+    {
+        QLineEdit *field = edit(name);
+        ASSERT_TRUE(field && field->isVisible() && field->isEnabled()) << name;
+        field->setText(text);
+    }
+    void connectThrough(const QString &host, const QString &path, const QString &user,
+                        const QString &password)
+    {
+        type("Server", host);
+        type("Database", path);
+        type("User", user);
+        type("Password", password);
+        m_form->findChild<QAbstractButton *>(QStringLiteral("btnPolacz"))->click();
+    }
+    QString stored(const char *key) const
+    {
+        return m_ini->getString(QStringLiteral("Connection"), QLatin1String(key),
+                                QStringLiteral("<none>"));
+    }
+    // Who the data module's connection is logged in as, as the server tells it.
+    QString loggedInAs() const
+    {
+        auto cursor = DataAccessI::openQueryAccess(
+            TableIndexes::StaticQuery,
+            QStringLiteral("SELECT TRIM(CURRENT_USER) || ' ' || TRIM(CURRENT_ROLE) AS WHO FROM "
+                           "RDB$DATABASE"),
+            true);
+        return cursor ? cursor->getString(QStringLiteral("WHO")) : QStringLiteral("<none>");
+    }
+    bool logMentions(const QString &text) const
+    {
+        for (const QStringList *lines : {&m_logger.errors, &m_logger.debugs})
+            for (const QString &line : *lines)
+                if (line.contains(text))
+                    return true;
+        return false;
+    }
+
+    const QString kLogin = QStringLiteral("GARVANTO");
+    const QString kPassword = QStringLiteral("Hamulce 2026 tarcze");
+
+    FirebirdServer m_server;
+    TempDataFolder m_data;
+    MessageRecorder m_messages;
+    RecordingLog m_logger;
+    ReleasePtr<IConfiguration> m_configuration;
+    ReleasePtr<IIniFile> m_ini;
+    std::unique_ptr<TFormDatabase> m_module;
+    std::unique_ptr<TFormDatabaseLogin> m_form;
+    QString m_serverPath;
+};
+
+} // namespace
+
+TEST_F(ServerLogin, ConnectsWithTheProgramsLoginKeptForTheUserAlone)
+{
+    // The login belongs to a server: for this computer's file the fields stay closed.
+    EXPECT_EQ(edit("Server")->text(), QStringLiteral("localhost"));
+    EXPECT_FALSE(edit("User")->isEnabled());
+    EXPECT_FALSE(edit("Password")->isEnabled());
+    EXPECT_EQ(edit("Password")->echoMode(), QLineEdit::Password);
+
+    connectThrough(m_server.server(), m_serverPath, kLogin, kPassword);
+
+    EXPECT_FALSE(m_form->isVisible()) << m_messages.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(m_messages.texts().isEmpty());
+    EXPECT_TRUE(isDatabaseReady());
+    EXPECT_EQ(loggedInAs(), QStringLiteral("GARVANTO RDB$ADMIN"));
+    EXPECT_EQ(m_module->connection(0).databaseName(),
+              m_server.server() + QLatin1Char(':') + m_serverPath);
+    EXPECT_TRUE(DataAccessI::useDynamic(
+        QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, FIRMA) VALUES ('S1', 'Przez serwer')"),
+        false, true));
+    DataAccessI::commitDatabase(0);
+
+    EXPECT_EQ(stored("Server"), m_server.server());
+    EXPECT_EQ(stored("User"), kLogin);
+    EXPECT_EQ(stored("Password"), kPassword);
+    EXPECT_EQ(QFileInfo(m_configuration->getIniPath()).permissions()
+                  & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                     | QFileDevice::WriteOther | QFileDevice::ExeOwner),
+              QFileDevice::Permissions());
+    EXPECT_FALSE(logMentions(kPassword));
+
+    // Opened again, the window shows the login but never the password; an empty password
+    // field keeps the stored one.
+    openWindow();
+    EXPECT_EQ(edit("User")->text(), kLogin);
+    EXPECT_TRUE(edit("Password")->text().isEmpty());
+    EXPECT_TRUE(edit("User")->isEnabled());
+    m_form->findChild<QAbstractButton *>(QStringLiteral("btnPolacz"))->click();
+    EXPECT_FALSE(m_form->isVisible()) << m_messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(DataAccessI::countRows(QStringLiteral("SELECT IDENT FROM KONTRAHENCI WHERE IDENT = 'S1'")), 1);
+    EXPECT_FALSE(logMentions(kPassword));
+}
+
+// What the server refuses, what is not there and what is no database: one message that names
+// the cause and says the program stays with its database; the connection in use and the
+// settings are as they were.
+TEST_F(ServerLogin, AFailedAttemptKeepsTheWorkingConnectionAndNamesTheCause)
+{
+    const QString localPath = m_configuration->getDatabasePath();
+    const QString broken = m_configuration->getDataFolder() + QStringLiteral("db/Zepsuta.fdb");
+    m_data.writeFile(broken.mid(m_data.path().size() + 1), "not a database");
+    const struct
+    {
+        const char *what;
+        QString host;
+        QString path;
+        QString user;
+        QString password;
+        bool stopServer;
+        QString cause;
+    } cases[] = {
+        {"wrong password", m_server.server(), m_serverPath, kLogin, QStringLiteral("zle haslo"),
+         false, QStringLiteral("nie przyjął użytkownika \u201EGARVANTO\u201D z podanym hasłem")},
+        {"unknown login", m_server.server(), m_serverPath, QStringLiteral("NIKT"), kPassword, false,
+         QStringLiteral("nie przyjął użytkownika \u201ENIKT\u201D")},
+        {"no such file on the server", m_server.server(),
+         m_server.dataFolder() + QStringLiteral("Brak.fdb"), kLogin, kPassword, false,
+         QStringLiteral("nie znalazł pliku bazy danych")},
+        {"no database in the file", QStringLiteral("localhost"), broken, QString(), QString(),
+         false, QStringLiteral("Zepsuta.fdb\u201D \u2014 plik bazy danych jest uszkodzony")},
+        {"server stopped", m_server.server(), m_serverPath, kLogin, kPassword, true,
+         QStringLiteral("nie przyjmuje połączeń na porcie %1").arg(m_server.port())},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_messages.clear();
+        if (c.stopServer)
+            m_server.stop();
+        openWindow();
+        type("Server", c.host);
+        type("Database", c.path);
+        if (!c.user.isEmpty()) {
+            type("User", c.user);
+            type("Password", c.password);
+        }
+        m_form->findChild<QAbstractButton *>(QStringLiteral("btnPolacz"))->click();
+
+        ASSERT_EQ(m_messages.messages().size(), 1) << m_messages.texts().join(u'\n').toStdString();
+        const MessageRecorder::Message told = m_messages.messages().first();
+        EXPECT_EQ(told.kind, mtError);
+        EXPECT_TRUE(told.text.contains(c.cause)) << told.text.toStdString();
+        EXPECT_TRUE(told.text.contains(QStringLiteral("pozostaje połączony")))
+            << told.text.toStdString();
+        EXPECT_TRUE(m_form->isVisible());
+
+        EXPECT_TRUE(isDatabaseReady());
+        EXPECT_EQ(m_module->mainParams().path, localPath);
+        EXPECT_EQ(DataAccessI::readSchemaVersion(), RequiredSchemaVersion);
+        EXPECT_EQ(stored("Server"), QStringLiteral("<none>"));
+        EXPECT_EQ(stored("Database"), QStringLiteral("<none>"));
+        EXPECT_EQ(stored("Password"), QStringLiteral("<none>"));
+        EXPECT_FALSE(logMentions(c.password.isEmpty() ? kPassword : c.password));
     }
 }

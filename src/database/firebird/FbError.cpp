@@ -96,6 +96,42 @@ bool Error::isDiskFull() const
            || m_message.contains(QLatin1String("Disk quota exceeded"));
 }
 
+bool Error::isLoginRefused() const
+{
+    return hasGdsCode(isc_login);
+}
+
+bool Error::isServerUnreachable() const
+{
+    return hasGdsCode(isc_net_connect_err) || hasGdsCode(isc_network_error)
+           || hasGdsCode(isc_unavailable);
+}
+
+bool Error::isFileMissing() const
+{
+    // A server reached over the network may pass the system's error as its text alone.
+    return hasGdsCode(isc_io_error)
+           && (m_osErrors.contains(ENOENT)
+               || m_message.contains(QLatin1String("No such file or directory")));
+}
+
+bool Error::isFileAccessDenied() const
+{
+    return hasGdsCode(isc_io_error)
+           && (m_osErrors.contains(EACCES) || m_osErrors.contains(EPERM)
+               || m_message.contains(QLatin1String("Permission denied")));
+}
+
+bool Error::isNotADatabase() const
+{
+    return hasGdsCode(isc_bad_db_format);
+}
+
+bool Error::isPermissionDenied() const
+{
+    return hasGdsCode(isc_no_priv);
+}
+
 bool Error::isUniqueViolation() const
 {
     return hasGdsCode(isc_unique_key_violation) || hasGdsCode(isc_no_dup);

@@ -49,6 +49,18 @@ public:
     bool isLockTimeout() const;
     // The disk (or the user's quota on it) had no room for what the server had to write.
     bool isDiskFull() const;
+    // The server did not accept the user name and password.
+    bool isLoginRefused() const;
+    // No server could be reached for the connection (no answer, refused, host unknown).
+    bool isServerUnreachable() const;
+    // The database file could not be opened because it is not there.
+    bool isFileMissing() const;
+    // The database file could not be opened because its owner's rights forbid it.
+    bool isFileAccessDenied() const;
+    // The file opened is not a Firebird database.
+    bool isNotADatabase() const;
+    // The user lacks a right on an object of the database.
+    bool isPermissionDenied() const;
     // The file an input/output failure named (the database or a temporary file of the
     // server), empty when there was none.
     QString ioFile() const { return m_ioFile; }

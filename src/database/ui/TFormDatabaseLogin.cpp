@@ -9,6 +9,10 @@
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <DataAccess.h>
+#include <DatabaseFileCheck.h>
+#include <ILogging.h>
+#include <StartupError.h>
+#include <TFormDatabase.h>
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,10 +20,23 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
 const QString kSection = QStringLiteral("Connection");
+const QString kUserKey = QStringLiteral("User");
+const QString kPasswordKey = QStringLiteral("Password");
+
+// What the fields take, and that a shared database is reached through its server from every
+// computer, the one holding the file included.
+const QString kInfo = QStringLiteral(
+    "Host: nazwa lub adres komputera z bazą danych, port po ukośniku, np. biuro lub "
+    "192.168.1.10/3050. \u201Elocalhost\u201D lub puste pole: plik na tym komputerze, otwierany "
+    "bez serwera, tylko przez ten program. Bazę udostępnioną innym stanowiskom także komputer, "
+    "na którym leży plik, otwiera przez serwer: wpisuje swoją nazwę oraz użytkownika i hasło "
+    "serwera Firebird nadane przy udostępnianiu bazy.");
 
 // Qt's own dialog with its texts in Polish, like the rest of the program: the platform's
 // dialog would speak the desktop's language, or English where there is none.
@@ -49,6 +66,23 @@ TFormDatabaseLogin::FileChooser &fileChooser()
 bool namesDatabaseFile(const QString &path)
 {
     return path.toLower().contains(QStringLiteral(".fdb"));
+}
+
+// Message 0 for an attempt that changed no state: without the cause recorded for the
+// connection in use, which is not what failed now.
+QString connectionFailureText()
+{
+    QString text = getMessageInformation(0, QString()).second;
+    const QString recorded = startupErrorCause();
+    if (!recorded.isEmpty() && text.startsWith(recorded + QLatin1Char('\n')))
+        text.remove(0, recorded.size() + 1);
+    return text;
+}
+
+// "localhost" or nothing: the embedded engine opens the file, with no server and no login.
+bool isThisComputer(const QString &host)
+{
+    return host.trimmed().isEmpty() || host == QStringLiteral("localhost");
 }
 
 // On this computer ("localhost", exactly) the file must also exist; a folder is no file.
@@ -82,12 +116,24 @@ TFormDatabaseLogin::TFormDatabaseLogin(QWidget *owner, IConfiguration *configura
     , m_iniFile(iniFile)
 {
     m_ui->setupUi(this);
-    setFixedSize(538, 156);
-    m_ui->lblInfo->setText(QStringLiteral("Przykład ustawień sieciowych w instrukcji programu."));
+    m_ui->lblInfo->setText(kInfo);
     fitLabelBeside(m_ui->lblBaza, m_ui->Database);
     fitLabelBeside(m_ui->lblHost, m_ui->Server);
-    m_ui->lblInfo->resize(std::max(m_ui->lblInfo->width(), m_ui->lblInfo->sizeHint().width()),
-                          m_ui->lblInfo->height());
+    fitLabelBeside(m_ui->lblUser, m_ui->User);
+    fitLabelBeside(m_ui->lblPassword, m_ui->Password);
+    // The explanation takes the lines the system font needs; the buttons go below it.
+    const int infoHeight = std::max(m_ui->lblInfo->height(),
+                                    m_ui->lblInfo->heightForWidth(m_ui->lblInfo->width()));
+    m_ui->lblInfo->resize(m_ui->lblInfo->width(), infoHeight);
+    const int buttonsTop = m_ui->lblInfo->geometry().bottom() + 9;
+    for (QWidget *button : {static_cast<QWidget *>(m_ui->btnPolacz),
+                            static_cast<QWidget *>(m_ui->btnReset),
+                            static_cast<QWidget *>(m_ui->btnAnuluj)})
+        button->move(button->x(), buttonsTop);
+    setFixedSize(538, buttonsTop + m_ui->btnPolacz->height() + 8);
+    m_ui->User->setPlaceholderText(QStringLiteral("login serwera Firebird"));
+    // Only a server asks for a login: the embedded engine opens this computer's file as is.
+    connect(m_ui->Server, &QLineEdit::textChanged, this, &TFormDatabaseLogin::showLoginFields);
 
     connect(m_ui->btnPolacz, &QPushButton::clicked, this, &TFormDatabaseLogin::btnPolaczClick);
     connect(m_ui->btnReset, &QPushButton::clicked, this, &TFormDatabaseLogin::btnResetClick);
@@ -108,16 +154,51 @@ void TFormDatabaseLogin::FormShow()
 {
     m_ui->Server->setText(DataAccessI::getServerName());
     m_ui->Database->setText(DataAccessI::getDatabasePath());
+    m_ui->User->setText(m_iniFile->getString(kSection, kUserKey, QString()));
+    // The stored password is never shown, not even masked: an empty field keeps it.
+    m_ui->Password->clear();
+    m_ui->Password->setPlaceholderText(
+        storedPassword().isEmpty() ? QString()
+                                   : QStringLiteral("zapisane \u2013 puste pole zachowuje je"));
+    showLoginFields();
     focusControl(m_ui->Server);
+}
+
+void TFormDatabaseLogin::showLoginFields()
+{
+    const bool server = !isThisComputer(m_ui->Server->text());
+    for (QWidget *widget : {static_cast<QWidget *>(m_ui->lblUser),
+                            static_cast<QWidget *>(m_ui->User),
+                            static_cast<QWidget *>(m_ui->lblPassword),
+                            static_cast<QWidget *>(m_ui->Password)})
+        widget->setEnabled(server);
+}
+
+QString TFormDatabaseLogin::storedPassword() const
+{
+    return m_iniFile->getString(kSection, kPasswordKey, QString());
+}
+
+void TFormDatabaseLogin::tellFailure(const QString &head, const QString &cause) const
+{
+    QString text = cause.isEmpty() ? head : cause + QLatin1Char('\n') + head;
+    if (DataAccessI::isConnected() && isDatabaseReady())
+        text += QStringLiteral("\nProgram pozostaje połączony z dotychczasową bazą danych.");
+    showMessageBox(mtError, text);
 }
 
 void TFormDatabaseLogin::btnPolaczClick()
 {
     const QString path = m_ui->Database->text();
+    // An empty host is this computer, stored as the name the rest of the program knows it by.
+    if (m_ui->Server->text().trimmed().isEmpty())
+        m_ui->Server->setText(QStringLiteral("localhost"));
     const QString host = m_ui->Server->text();
+    const QString shownName = host + QLatin1Char(':') + path;
 
-    if (!isHostReachable(host)) {
-        showNumberedMessage(22);
+    if (const QString unreachable = hostUnreachableReason(host); !unreachable.isEmpty()) {
+        tellFailure(getMessageInformation(22, QString()).second,
+                    startupErrorCauseLine(shownName, unreachable));
         return;
     }
     if (!namesDatabaseFile(path)) {
@@ -136,13 +217,68 @@ void TFormDatabaseLogin::btnPolaczClick()
         return;
     }
 
+    const bool server = !isThisComputer(host);
+    fb::ConnectionParams login;
+    if (server) {
+        const QString password
+            = m_ui->Password->text().isEmpty() ? storedPassword() : m_ui->Password->text();
+        login = TFormDatabase::serverLoginParams(host, path, m_ui->User->text().trimmed(),
+                                                 password);
+        if (login.user.isEmpty() || login.password.isEmpty()) {
+            showMessageBox(mtWarning, QStringLiteral("Połączenie przez serwer wymaga użytkownika "
+                                                     "i hasła serwera Firebird."));
+            focusControl(login.user.isEmpty() ? m_ui->User : m_ui->Password);
+            return;
+        }
+        // The login, the server and the path are tried on a connection of their own: what
+        // the server refuses leaves the connection in use and the settings as they are.
+        QString engineText;
+        if (const QString refused = tryConnection(login, &engineText); !refused.isEmpty()) {
+            ILogging *log = dataModule() ? dataModule()->logging() : getLogging();
+            log->error(QStringLiteral("TFormDatabaseLogin::btnPolaczClick ")
+                                + shownName + QStringLiteral(": ") + engineText);
+            tellFailure(connectionFailureText(), startupErrorCauseLine(shownName, refused));
+            return;
+        }
+    }
+
+    // What the settings held, to go back to when the new database cannot be used.
+    const bool hadConnection = DataAccessI::isConnected() && isDatabaseReady();
+    QList<std::pair<QString, std::optional<QString>>> previous;
+    for (const QString &key : {QStringLiteral("Server"), QStringLiteral("Database"), kUserKey,
+                               kPasswordKey})
+        previous.append({key, m_iniFile->valueExists(kSection, key)
+                                  ? std::optional(m_iniFile->getString(kSection, key, QString()))
+                                  : std::nullopt});
+
     saveControlStates(this, m_iniFile, kSection);
+    if (server) {
+        m_iniFile->setString(kSection, kUserKey, login.user);
+        m_iniFile->setString(kSection, kPasswordKey, login.password);
+    }
 
     if (DataAccessI::connect(m_ui->Server->text(), path)) {
         accept();
         return;
     }
-    showNumberedMessage(0);
+    if (!hadConnection) {
+        showNumberedMessage(0);
+        return;
+    }
+    // The database that worked is connected again under its own settings, and the user
+    // told once why the new one could not be used.
+    const QString failure = getMessageInformation(0, QString()).second;
+    for (const auto &[key, value] : previous) {
+        if (value)
+            m_iniFile->setString(kSection, key, *value);
+        else
+            m_iniFile->removeValue(kSection, key);
+    }
+    if (!DataAccessI::connect(DataAccessI::getServerName(), DataAccessI::getDatabasePath())) {
+        showNumberedMessage(0);
+        return;
+    }
+    tellFailure(failure, QString());
 }
 
 void TFormDatabaseLogin::btnResetClick()

@@ -12,9 +12,10 @@ namespace Ui {
 class TFormDatabaseLogin;
 }
 
-// Where the Firebird database lives: the server host and the database file path. "Połącz"
-// checks both, stores them in ini [Connection] "Server" and "Database" and connects the
-// data module at once; the dialog closes only when that connection worked.
+// Where the Firebird database lives: the server host, the database file path and, for a
+// server, its login. "Połącz" checks them, stores them in ini [Connection] "Server",
+// "Database", "User" and "Password" and connects the data module at once; the dialog closes
+// only when that connection worked. A failed attempt leaves the connection that worked.
 class TFormDatabaseLogin : public QDialog
 {
     Q_OBJECT
@@ -39,7 +40,16 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
 
+private Q_SLOTS:
+    // The login fields are open only for a server connection.
+    void showLoginFields();
+
 private:
+    QString storedPassword() const;
+    // One error message: which database, why, the general text, and whether the program
+    // stays with the database it had.
+    void tellFailure(const QString &head, const QString &cause) const;
+
     std::unique_ptr<Ui::TFormDatabaseLogin> m_ui;
     IConfiguration *m_configuration;
     IIniFile *m_iniFile;
