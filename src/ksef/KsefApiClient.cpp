@@ -105,12 +105,8 @@ KsefAuthClient *KsefApiClient::auth()
 
 QDateTime KsefApiClient::blockedUntil() const
 {
-    const QDateTime kept = KsefBlock::until(endpoint);
-    if (kept.isValid())
-        return kept;
-    // A block that could not be kept in its file still holds for this client.
-    return m_blockedUntil.isValid() && m_blockedUntil > currentDateTime() ? m_blockedUntil
-                                                                          : QDateTime();
+    // Kept in its file, or held by this run when it could not be: every client sees it alike.
+    return KsefBlock::until(endpoint);
 }
 
 bool KsefApiClient::blocked(const char *operation) const
@@ -166,15 +162,7 @@ KsefReply KsefApiClient::sendAuthorized(const QByteArray &method, const QString 
         if (!access.isEmpty())
             reply = rest.send(method, path, access.toUtf8(), body);
     }
-    noteBlock(reply);
     return reply;
-}
-
-void KsefApiClient::noteBlock(const KsefReply &reply)
-{
-    if (reply.blockedUntil.isValid()
-        && (!m_blockedUntil.isValid() || reply.blockedUntil > m_blockedUntil))
-        m_blockedUntil = reply.blockedUntil;
 }
 
 bool KsefApiClient::addressRefused(const char *operation)
@@ -218,6 +206,7 @@ QString KsefApiClient::openSession()
 QString KsefApiClient::SendInvoice(const QString &fileName)
 {
     lastSendFailure.clear();
+    lastSendRateLimited = false;
     if (addressRefused("SendInvoice"))
         return {};
     if (const int problem = auth()->tokenProblem()) {
@@ -313,6 +302,7 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
         // 5xx or a broken connection may come after KSeF took it): the caller tells the user
         // once that is known.
         lastSendFailure = fileName + QStringLiteral(" (") + reply.describe() + QStringLiteral(")");
+        lastSendRateLimited = reply.completed && reply.status == 429;
         return {};
     }
     const QString reference = reply.object.value(QLatin1String("referenceNumber")).toString();
@@ -468,7 +458,6 @@ QList<InvoiceStatusInfo> KsefApiClient::GetSessionInvoices(const QString &sessio
                 return invoices;
             reply = rest.send("GET", path, renewed.toUtf8(), nullptr, headers);
         }
-        noteBlock(reply);
         if (!reply.ok() || !reply.isObject) {
             logError(QStringLiteral("KsefApiClient::GetSessionInvoices ") + reply.describe());
             return invoices;

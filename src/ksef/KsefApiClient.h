@@ -78,8 +78,12 @@ public:
     // The file name and KSeF's answer of the last SendInvoice whose send request failed;
     // empty when it did not get that far or succeeded.
     QString sendFailure() const { return lastSendFailure; }
+    // True when that failed answer was KSeF's rate limit (429): KSeF answers it before it
+    // reads the request, so the file was not taken.
+    bool sendRateLimited() const { return lastSendRateLimited; }
     // While KSeF blocks this seller's requests (a 429 with a Retry-After beyond the waits the
-    // client takes on itself, answered to this client or kept from an earlier one): the time
+    // client takes on itself, answered to any client of this run or kept from an earlier
+    // one): the time
     // (the program's clock) before which KSeF takes no further request; invalid otherwise.
     // Every request inside the block lengthens it, so nothing is sent: the operations return
     // their empty results without a message, and the caller tells the block with its time.
@@ -103,8 +107,6 @@ private:
     bool addressRefused(const char *operation);
     KsefReply sendAuthorized(const QByteArray &method, const QString &path,
                              const QByteArray *body, const QString &firstToken);
-    // Keeps the end of KSeF's block the reply names, for this client too.
-    void noteBlock(const KsefReply &reply);
     // True (logged) while KSeF blocks this seller's requests: the operation asks nothing.
     bool blocked(const char *operation) const;
 
@@ -115,6 +117,6 @@ private:
     QString ksefToken;
     QString encryptedInvoicePath;
     QString lastSendFailure;
-    QDateTime m_blockedUntil;
+    bool lastSendRateLimited = false;
     KsefEndpoint endpoint;
 };

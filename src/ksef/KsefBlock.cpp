@@ -7,9 +7,16 @@
 #include <ILogging.h>
 #include <Weakmethods.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
 
 namespace KsefBlock {
 
@@ -27,8 +34,39 @@ QString fileKey(const QString &nip)
     return taxNumberCharacters(normalizeNip(nip));
 }
 
-// The end kept in the file, whether or not it has passed; invalid when there is none.
-QDateTime stored(const QString &file)
+QString shown(const QDateTime &moment)
+{
+    return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// What this run holds beside the files: the blocks whose file could not be written, and the
+// end believed in place of a kept end that was not believed, for as long as the file still
+// holds that end (it could not be written back). Shared by every client and thread.
+struct Memory
+{
+    std::mutex mutex;
+    QHash<QString, Block> held;
+    QHash<QString, QPair<QByteArray, QDateTime>> corrected;
+};
+
+Memory &memory()
+{
+    static Memory instance;
+    return instance;
+}
+
+QByteArray fileContent(const QDateTime &until, const QDateTime &received, qint64 seconds)
+{
+    QJsonObject content;
+    content.insert(QStringLiteral("until"), until.toUTC().toString(Qt::ISODateWithMs));
+    content.insert(QStringLiteral("received"), received.toUTC().toString(Qt::ISODateWithMs));
+    content.insert(QStringLiteral("seconds"), double(seconds));
+    return QJsonDocument(content).toJson(QJsonDocument::Compact);
+}
+
+// The end kept in the file as it is believed, whether or not it has passed; invalid when
+// there is none. Files of earlier versions hold the end alone.
+QDateTime kept(const QString &file)
 {
     if (!QFileInfo::exists(file))
         return {};
@@ -38,17 +76,133 @@ QDateTime stored(const QString &file)
         logError(QStringLiteral("KsefBlock::until ") + error);
         return {};
     }
-    const QJsonValue until
-        = QJsonDocument::fromJson(content).object().value(QLatin1String("until"));
-    const QDateTime end = QDateTime::fromString(until.toString(), Qt::ISODateWithMs);
+    const QJsonObject object = QJsonDocument::fromJson(content).object();
+    const auto moment = [&object](const char *name) {
+        return QDateTime::fromString(object.value(QLatin1String(name)).toString(),
+                                     Qt::ISODateWithMs);
+    };
+    const QDateTime end = moment("until");
     if (!end.isValid()) {
         logError(QStringLiteral("KsefBlock::until ") + file + QStringLiteral(" holds no time"));
         return {};
     }
-    return end.toLocalTime();
+    const QDateTime now = currentDateTime();
+    QDateTime received = moment("received");
+    const QJsonValue length = object.value(QLatin1String("seconds"));
+    qint64 seconds = CeilingSeconds;
+    QDateTime believed = end;
+    if (received.isValid() && length.isDouble()) {
+        seconds = qBound<qint64>(0, qint64(qMin(length.toDouble(), double(CeilingSeconds))),
+                                 CeilingSeconds);
+        // Received "later" than now: the clock was ahead then (or has been put back since),
+        // so when it really came is unknown; the wait is counted from now.
+        if (received > now)
+            received = now;
+        believed = qMin(end, received.addSecs(seconds));
+    } else if (end > now.addSecs(CeilingSeconds)) {
+        received = now;
+        believed = now.addSecs(CeilingSeconds);
+    }
+    if (believed >= end)
+        return end.toLocalTime();
+    // Written back, so the end does not move on with the clock at every reading; while it
+    // cannot be, this run remembers it.
+    Memory &m = memory();
+    {
+        std::lock_guard lock(m.mutex);
+        const auto c = m.corrected.constFind(file);
+        if (c != m.corrected.cend() && c->first == content)
+            return c->second;
+    }
+    logError(QStringLiteral("KsefBlock::until %1 ends at %2, further ahead than a wait of %3 s "
+                            "counted from %4 allows; it ends at %5")
+                 .arg(file, shown(end))
+                 .arg(seconds)
+                 .arg(shown(received), shown(believed)));
+    const QString written
+        = KsefFiles::writeOwnerOnly(file, fileContent(believed, received, seconds));
+    if (!written.isEmpty())
+        logError(QStringLiteral("KsefBlock::until ") + written);
+    std::lock_guard lock(m.mutex);
+    m.corrected.insert(file, qMakePair(content, believed.toLocalTime()));
+    return believed.toLocalTime();
+}
+
+// The date of an HTTP date in any of its three forms (UTC); invalid when it is none.
+QDateTime httpDate(const QByteArray &value, const QDateTime &now)
+{
+    static const QRegularExpression fixdate(
+        QStringLiteral("^(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun), (\\d{2}) ([A-Z]{3}) (\\d{4}) "
+                       "(\\d{2}):(\\d{2}):(\\d{2}) GMT$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rfc850(
+        QStringLiteral("^(?:Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday), "
+                       "(\\d{2})-([A-Z]{3})-(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2}) GMT$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression asctime(
+        QStringLiteral("^(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun) ([A-Z]{3}) (\\d{1,2}) "
+                       "(\\d{2}):(\\d{2}):(\\d{2}) (\\d{4})$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QStringList months{
+        QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"),
+        QStringLiteral("apr"), QStringLiteral("may"), QStringLiteral("jun"),
+        QStringLiteral("jul"), QStringLiteral("aug"), QStringLiteral("sep"),
+        QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
+    // asctime pads a one-digit day with a second blank.
+    const QString text = QString::fromLatin1(value).simplified();
+    int day = 0;
+    int year = 0;
+    QString month;
+    QStringList clock;
+    if (const QRegularExpressionMatch m = fixdate.match(text); m.hasMatch()) {
+        day = m.captured(1).toInt();
+        month = m.captured(2);
+        year = m.captured(3).toInt();
+        clock = {m.captured(4), m.captured(5), m.captured(6)};
+    } else if (const QRegularExpressionMatch m = rfc850.match(text); m.hasMatch()) {
+        day = m.captured(1).toInt();
+        month = m.captured(2);
+        // A two-digit year more than 50 years ahead is the last such year past.
+        const int nowYear = now.toUTC().date().year();
+        year = nowYear - nowYear % 100 + m.captured(3).toInt();
+        if (year > nowYear + 50)
+            year -= 100;
+        clock = {m.captured(4), m.captured(5), m.captured(6)};
+    } else if (const QRegularExpressionMatch m = asctime.match(text); m.hasMatch()) {
+        month = m.captured(1);
+        day = m.captured(2).toInt();
+        clock = {m.captured(3), m.captured(4), m.captured(5)};
+        year = m.captured(6).toInt();
+    } else {
+        return {};
+    }
+    const QDate date(year, int(months.indexOf(month.toLower())) + 1, day);
+    const QTime time(clock[0].toInt(), clock[1].toInt(), clock[2].toInt());
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
 }
 
 } // namespace
+
+qint64 retryAfterSeconds(const QByteArray &retryAfter, const QByteArray &date, const QDateTime &now)
+{
+    const QByteArray value = retryAfter.trimmed();
+    if (value.isEmpty())
+        return -1;
+    if (std::all_of(value.cbegin(), value.cend(), [](char c) { return c >= '0' && c <= '9'; })) {
+        bool ok = false;
+        const qint64 seconds = value.toLongLong(&ok);
+        // Digits beyond 64 bits still say "very long".
+        return ok ? seconds : std::numeric_limits<qint64>::max();
+    }
+    const QDateTime at = httpDate(value, now);
+    if (!at.isValid())
+        return -1;
+    const QDateTime sent = httpDate(date.trimmed(), now);
+    const QDateTime from = sent.isValid() ? sent : now.toUTC();
+    return qMax<qint64>(0, from.secsTo(at));
+}
 
 QString path(const QString &workingFolder, const QString &environmentName, const QString &nip)
 {
@@ -56,12 +210,28 @@ QString path(const QString &workingFolder, const QString &environmentName, const
            + fileKey(nip) + QStringLiteral(".json");
 }
 
+Block current(const QString &workingFolder, const QString &environmentName, const QString &nip)
+{
+    Block block;
+    block.file = path(workingFolder, environmentName, nip);
+    const QDateTime now = currentDateTime();
+    if (!workingFolder.isEmpty()) {
+        const QDateTime end = kept(block.file);
+        if (end.isValid() && end > now)
+            block.until = end;
+    }
+    Memory &m = memory();
+    std::lock_guard lock(m.mutex);
+    const auto held = m.held.constFind(block.file);
+    if (held != m.held.cend() && held->until > now
+        && (!block.until.isValid() || held->until > block.until))
+        block = *held;
+    return block;
+}
+
 QDateTime until(const QString &workingFolder, const QString &environmentName, const QString &nip)
 {
-    if (workingFolder.isEmpty())
-        return {};
-    const QDateTime end = stored(path(workingFolder, environmentName, nip));
-    return end.isValid() && end > currentDateTime() ? end : QDateTime();
+    return current(workingFolder, environmentName, nip).until;
 }
 
 QDateTime until(const KsefEndpoint &endpoint)
@@ -69,35 +239,46 @@ QDateTime until(const KsefEndpoint &endpoint)
     return until(endpoint.workingFolder, endpoint.environmentName, endpoint.taxpayerNip);
 }
 
-QDateTime note(const KsefEndpoint &endpoint, int seconds)
+QDateTime note(const KsefEndpoint &endpoint, qint64 seconds)
 {
-    QDateTime end = currentDateTime().addSecs(qMax(0, seconds));
-    if (endpoint.workingFolder.isEmpty()) {
-        logError(QStringLiteral("KsefBlock::note no working folder to keep KSeF's block of NIP ")
-                 + endpoint.taxpayerNip);
-        return end;
+    if (seconds > CeilingSeconds)
+        logError(QStringLiteral("KsefBlock::note KSeF's wait of %1 s for NIP %2 is cut to %3 s")
+                     .arg(seconds)
+                     .arg(endpoint.taxpayerNip)
+                     .arg(CeilingSeconds));
+    const qint64 length = qBound<qint64>(0, seconds, CeilingSeconds);
+    const QDateTime now = currentDateTime();
+    const QDateTime end = now.addSecs(length);
+    const Block before
+        = current(endpoint.workingFolder, endpoint.environmentName, endpoint.taxpayerNip);
+    if (before.isValid() && before.until >= end)
+        return before.until;
+    QString problem;
+    if (endpoint.workingFolder.isEmpty())
+        problem = QStringLiteral("brak folderu roboczego KSeF");
+    else
+        problem = KsefFiles::writeOwnerOnly(before.file, fileContent(end, now, length));
+    {
+        Memory &m = memory();
+        std::lock_guard lock(m.mutex);
+        if (problem.isEmpty())
+            m.held.remove(before.file);
+        else
+            m.held.insert(before.file, Block{end, before.file, problem});
     }
-    const QString file
-        = path(endpoint.workingFolder, endpoint.environmentName, endpoint.taxpayerNip);
-    const QDateTime kept = stored(file);
-    if (kept.isValid() && kept >= end)
-        return kept;
-    QJsonObject content;
-    content.insert(QStringLiteral("until"), end.toUTC().toString(Qt::ISODateWithMs));
-    const QString written
-        = KsefFiles::writeOwnerOnly(file, QJsonDocument(content).toJson(QJsonDocument::Compact));
-    if (!written.isEmpty())
-        logError(QStringLiteral("KsefBlock::note ") + written);
+    if (!problem.isEmpty())
+        logError(QStringLiteral("KsefBlock::note ") + problem
+                 + QStringLiteral("; the block holds for this run only"));
     logError(QStringLiteral("KSeF blocks the requests of NIP %1 for %2 s, until ")
                  .arg(endpoint.taxpayerNip)
-                 .arg(seconds)
-             + end.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                 .arg(length)
+             + shown(end));
     return end;
 }
 
-QString message(const QDateTime &until, const QString &nip, const QString &what)
+QString message(const Block &block, const QString &nip, const QString &what)
 {
-    const QDateTime local = until.toLocalTime();
+    const QDateTime local = block.until.toLocalTime();
     const QString when = local.date() == currentDateTime().date()
                              ? local.toString(QStringLiteral("HH:mm:ss"))
                              : local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -107,7 +288,16 @@ QString message(const QDateTime &until, const QString &nip, const QString &what)
     text += QStringLiteral(" (przekroczony limit).");
     if (!what.isEmpty())
         text += QLatin1Char(' ') + what;
-    return text + QStringLiteral(" Spróbuj ponownie po ") + when + QLatin1Char('.');
+    text += QStringLiteral(" Spróbuj ponownie po ") + when + QLatin1Char('.');
+    if (!block.notKept.isEmpty())
+        return text + QStringLiteral("\nBlokady nie udało się zapisać (") + block.notKept
+               + QStringLiteral("), więc program przestrzega jej tylko do zamknięcia; po "
+                                "ponownym uruchomieniu nie będzie o niej wiedział.");
+    return text + QStringLiteral("\nBlokada jest zapisana w pliku ")
+           + QDir::toNativeSeparators(block.file)
+           + QStringLiteral(" i obowiązuje także po ponownym uruchomieniu programu. Usunięcie "
+                            "tego pliku kończy ją wcześniej (np. gdy zegar komputera był źle "
+                            "ustawiony), ale żądanie wysłane w czasie blokady KSeF ją wydłuża.");
 }
 
 } // namespace KsefBlock

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -7,29 +8,67 @@ struct KsefEndpoint;
 
 // KSeF's block of one taxpayer. After a 429 whose Retry-After is longer than the client waits
 // on its own, KSeF takes no request for that taxpayer until the time it named, and lengthens
-// the block for every request made inside it. The end is kept in a file of the working folder
-// (0600), one for each environment and taxpayer, so every client of this run, every later
-// action and a program started again hold to it alike.
+// the block for every request made inside it. The block is kept in a file of the working
+// folder (0600), one for each environment and taxpayer, with when it was received and how long
+// KSeF said it lasts, so every client of this run, every later action and a program started
+// again hold to it alike. A block that cannot be written to its file is held in this process's
+// memory instead, by every client and action alike, until the program ends.
 namespace KsefBlock {
 
-// The end of the block in force now (the program's clock, local time) for the taxpayer of the
-// environment; invalid when there is none. A file that cannot be read counts as no block and
-// is logged.
+// The longest block believed: a longer wait KSeF names, or a kept block ending further ahead,
+// is cut to this (a wait of decades is a fault of the answer or of a clock, and the user
+// would never send again).
+constexpr qint64 CeilingSeconds = 24 * 3600;
+// The block taken when a 429 names no wait the program can read (no Retry-After, or one
+// that is neither a count of seconds nor an HTTP date): long enough not to lengthen KSeF's
+// block by coming back at once, short enough to try again the same working day.
+constexpr qint64 UnreadableWaitSeconds = 600;
+
+// The wait a 429's Retry-After names, in seconds: a count of seconds (read as 64 bits; one
+// beyond them is the largest count) or an HTTP date (IMF-fixdate and the obsolete RFC 850 and
+// asctime forms), counted from the answer's Date when it has one (KSeF's own clock, so a
+// workstation's wrong clock does not stretch or cut it), else from now; a date already past
+// is 0. -1 when the value is none of these.
+qint64 retryAfterSeconds(const QByteArray &retryAfter, const QByteArray &date,
+                         const QDateTime &now);
+
+// A block in force.
+struct Block
+{
+    // Its end (the program's clock, local time); invalid when there is none.
+    QDateTime until;
+    // The file that keeps it (or would have kept it).
+    QString file;
+    // Why it could not be written to that file: it holds only until the program ends. Empty
+    // when the file keeps it.
+    QString notKept;
+
+    bool isValid() const { return until.isValid(); }
+};
+
+// The block in force now for the taxpayer of the environment, kept in its file or held in
+// memory. A kept end further ahead than the wait KSeF gave counted from when it came, or
+// received "later" than now (the clock was ahead then), counts from now; one further ahead
+// than the ceiling is cut to it; either is written back so the end stays where it was put.
+// A file that cannot be read counts as no block and is logged.
+Block current(const QString &workingFolder, const QString &environmentName, const QString &nip);
+// Its end alone; invalid when there is none.
 QDateTime until(const QString &workingFolder, const QString &environmentName, const QString &nip);
 // The same for the endpoint's environment and taxpayer.
 QDateTime until(const KsefEndpoint &endpoint);
 
-// Keeps a block of that many seconds from now for the endpoint's taxpayer; a later end kept
-// already stays. The end in force; when it cannot be kept in the file (logged), the end from
-// now, for this request's caller only.
-QDateTime note(const KsefEndpoint &endpoint, int seconds);
+// Keeps a block of that many seconds (at most the ceiling) from now for the endpoint's
+// taxpayer; a later end in force already stays. The end in force. When the file cannot be
+// written (logged) the block is held in memory for the rest of the run.
+QDateTime note(const KsefEndpoint &endpoint, qint64 seconds);
 
 // The file that keeps the block of the taxpayer in the environment.
 QString path(const QString &workingFolder, const QString &environmentName, const QString &nip);
 
 // What the user is told: KSeF takes no requests of that NIP now, and when to try again ("HH:mm:ss"
 // today, else with the date). what, when not empty, says what was stopped and goes before the
-// time.
-QString message(const QDateTime &until, const QString &nip, const QString &what = QString());
+// time. Then where the block is kept and how to end it sooner, or that it could not be kept
+// and holds only until the program is closed.
+QString message(const Block &block, const QString &nip, const QString &what = QString());
 
 } // namespace KsefBlock

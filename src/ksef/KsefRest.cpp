@@ -3,6 +3,8 @@
 #include "KsefBlock.h"
 
 #include <HttpTransport.h>
+#include <ILogging.h>
+#include <Weakmethods.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,6 +14,12 @@
 #include <QThread>
 
 namespace {
+
+void logError(const QString &text)
+{
+    if (ILogging *log = getLogging())
+        log->error(text);
+}
 
 // KSeF's answers are small; a larger one is a proxy page or a fault, never read whole.
 constexpr qint64 kMaxReplyBytes = 2 * 1024 * 1024;
@@ -163,19 +171,28 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
         }
         if (!reply.completed || reply.status != 429)
             return reply;
-        // KSeF names the wait in whole seconds; a missing or odd value waits one second.
-        bool numeric = false;
-        int seconds = response.header("Retry-After").trimmed().toInt(&numeric);
-        if (!numeric || seconds < 0)
-            seconds = 1;
+        // KSeF names the wait in seconds, or (as HTTP allows) as a date. A wait that cannot be
+        // read is no reason to come back at once: coming back inside the block lengthens it.
+        const QByteArray named = response.header("Retry-After");
+        qint64 seconds = KsefBlock::retryAfterSeconds(named, response.header("Date"),
+                                                      currentDateTime());
+        const bool readable = seconds >= 0;
+        if (!readable) {
+            seconds = KsefBlock::UnreadableWaitSeconds;
+            logError(QStringLiteral("KsefRest::send %1 %2: HTTP 429 with Retry-After \"%3\", "
+                                    "which names no wait; taken as a block of %4 s")
+                         .arg(QString::fromLatin1(method), path,
+                              QString::fromLatin1(named.left(80)))
+                         .arg(seconds));
+        }
         reply.retryAfterSeconds = seconds;
-        if (seconds > m_endpoint.retryAfterLimitSeconds) {
+        if (!readable || seconds > m_endpoint.retryAfterLimitSeconds) {
             reply.blockedUntil = KsefBlock::note(m_endpoint, seconds);
             return reply;
         }
         if (attempt >= kMaxRetries)
             return reply;
-        if (!wait(seconds * m_endpoint.retryAfterSecondMs, m_endpoint.cancelled))
+        if (!wait(int(seconds) * m_endpoint.retryAfterSecondMs, m_endpoint.cancelled))
             return reply;
     }
 }

@@ -38,7 +38,8 @@ struct KsefEndpoint
     // The helper program gets this long for one run.
     int programTimeoutMs = 60000;
     // An answer 429 is repeated after its Retry-After as long as the wait is at most this
-    // and no more than three times.
+    // and no more than three times; a longer wait, or one that cannot be read, is kept as
+    // the taxpayer's block.
     int retryAfterLimitSeconds = 60;
     // How long one second of a Retry-After lasts here (tests shorten KSeF's waits).
     int retryAfterSecondMs = 1000;
@@ -64,9 +65,10 @@ struct KsefReply
     // The body as a JSON object; isObject false when it is none.
     QJsonObject object;
     bool isObject = false;
-    // A 429's Retry-After in seconds (a missing or odd value counts as 1); -1 for any other
+    // A 429's wait in seconds as its Retry-After names it (KsefBlock::retryAfterSeconds), or
+    // KsefBlock::UnreadableWaitSeconds when it names none that can be read; -1 for any other
     // answer.
-    int retryAfterSeconds = -1;
+    qint64 retryAfterSeconds = -1;
     // KSeF blocks the taxpayer's requests until then: this answer was a 429 beyond the waits
     // taken here, or (not completed) the request was not sent at all, as a block kept from
     // an earlier answer was still in force. Invalid otherwise.

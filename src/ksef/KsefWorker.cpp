@@ -9,6 +9,8 @@
 #include <Converter.h>
 #include <ILogging.h>
 
+#include <algorithm>
+
 namespace {
 
 void logError(const QString &text)
@@ -57,17 +59,41 @@ KsefApiClient *KsefWorker::clientFor(const QString &nip)
     return m_client.get();
 }
 
-void KsefWorker::noteBlocked(const QDateTime &until, const QString &nip)
+void KsefWorker::noteBlocked(const QDateTime &until, const QString &nip, int unsent,
+                             bool atClose)
 {
     if (!until.isValid())
         return;
-    if (!m_blockedUntil.isValid() || until > m_blockedUntil) {
-        m_blockedUntil = until;
-        m_blockedNip = nip;
+    const QString key = normalizeNip(nip);
+    auto block = std::find_if(m_blocks.begin(), m_blocks.end(),
+                              [&](const KsefWorkerBlock &b) { return b.nip == key; });
+    if (block == m_blocks.end()) {
+        m_blocks.append(KsefWorkerBlock{key, until, 0, false});
+        block = m_blocks.end() - 1;
     }
+    block->until = qMax(block->until, until);
+    block->unsent += unsent;
+    block->atClose = block->atClose || atClose;
 }
 
-bool KsefWorker::sellerBlocked(const QString &nip)
+QDateTime KsefWorker::blockedUntil() const
+{
+    QDateTime last;
+    for (const KsefWorkerBlock &b : m_blocks)
+        last = qMax(last, b.until);
+    return last;
+}
+
+QString KsefWorker::blockedNip() const
+{
+    for (const KsefWorkerBlock &b : m_blocks) {
+        if (b.until == blockedUntil())
+            return b.nip;
+    }
+    return {};
+}
+
+QDateTime KsefWorker::sellerBlocked(const QString &nip)
 {
     QDateTime until;
     if (m_client && nip == m_clientNip)
@@ -75,8 +101,8 @@ bool KsefWorker::sellerBlocked(const QString &nip)
     else
         until = KsefBlock::until(m_endpoint.workingFolder, m_endpoint.environmentName,
                                  normalizeNip(nip));
-    noteBlocked(until, nip);
-    return until.isValid();
+    noteBlocked(until, nip, 1);
+    return until;
 }
 
 void KsefWorker::releaseClient()
@@ -86,8 +112,11 @@ void KsefWorker::releaseClient()
     // The seller's documents of this run are done (or the run was cancelled): the session
     // they went into is closed. Inside KSeF's block the close would only lengthen it: the
     // session is kept and closed by the next run.
-    if (!m_client->blockedUntil().isValid())
+    if (!m_client->blockedUntil().isValid()) {
         m_client->closeSession();
+        // KSeF's rate limit answered the close itself: this run tells it, not the next one.
+        noteBlocked(m_client->blockedUntil(), m_clientNip, 0, true);
+    }
     m_client.reset();
 }
 
@@ -153,17 +182,18 @@ void KsefWorker::runSend(KsefDocumentStore &store)
     for (int i = 0; i < total && !m_cancel.load(); ++i) {
         Q_EMIT progress(i + 1, total);
         const KsefWorkItem &item = m_items[i];
-        // Inside KSeF's block no client is made (its start closes an old session): the rest
-        // wait for the user's next try after the block.
-        if (sellerBlocked(item.nip)) {
+        // Inside KSeF's block of this seller no client is made (its start closes an old
+        // session): the seller's documents wait for the user's next try after the block,
+        // another seller's go.
+        if (const QDateTime until = sellerBlocked(item.nip); until.isValid()) {
             KsefWorkResult result;
             result.index = i;
             result.key = item.send.key;
             result.send.outcome = KsefSendResult::Blocked;
-            result.send.blockedUntil = m_blockedUntil;
+            result.send.blockedUntil = until;
             Q_EMIT itemDone(result);
-            m_unsent.store(total - i);
-            return;
+            m_unsent.fetch_add(1);
+            continue;
         }
         KsefInvoiceSender sender(store, *clientFor(item.nip));
         sender.setPauseMs(m_pauseMs);
@@ -180,17 +210,18 @@ void KsefWorker::runSend(KsefDocumentStore &store)
         Q_EMIT itemDone(result);
         if (result.send.outcome == KsefSendResult::Interrupted)
             return;
-        // KSeF blocks requests for longer than is worth waiting: every further request would
-        // lengthen the block, so this one and the rest wait for the user's next try.
+        // KSeF blocks the seller's requests for longer than is worth waiting: every further
+        // request for the seller would lengthen the block, so this document and the seller's
+        // next ones wait for the user's next try.
         if (result.send.outcome == KsefSendResult::Blocked) {
-            noteBlocked(result.send.blockedUntil, item.nip);
-            m_unsent.store(total - i);
-            return;
+            noteBlocked(result.send.blockedUntil, item.nip, 1);
+            m_unsent.fetch_add(1);
+            continue;
         }
         // KSeF cannot be reached: the rest stay as they are instead of each failing alike.
         if (result.send.outcome == KsefSendResult::NoSession
             || result.send.outcome == KsefSendResult::Unsettled) {
-            m_unsent.store(total - i - 1);
+            m_unsent.fetch_add(total - i - 1);
             break;
         }
     }
@@ -210,7 +241,7 @@ void KsefWorker::runRefreshItems(KsefDocumentStore &store)
         result.index = i;
         result.key = item.send.key;
         const KsefDocumentRow row = store.read(item.send.key);
-        if (row.found && !sellerBlocked(item.nip)) {
+        if (row.found && !sellerBlocked(item.nip).isValid()) {
             KsefInvoiceSender sender(store, *clientFor(item.nip));
             result.send.status = sender.queryKsefStatus(item.send.key, row, &result.send.info);
             result.anyStatusWritten = result.send.status.written;
@@ -232,7 +263,7 @@ bool KsefWorker::refreshKsefStatusesOfTable(KsefDocumentStore &store, const QStr
             break;
         // A row whose seller is gone has no NIP to log in with and costs nothing; nor does
         // one of a seller KSeF blocks now, which is asked on a later visit.
-        if (row.sellerNip.isEmpty() || sellerBlocked(row.sellerNip))
+        if (row.sellerNip.isEmpty() || sellerBlocked(row.sellerNip).isValid())
             continue;
         const KsefDocumentKey key{table, keyColumn, row.number};
         KsefInvoiceSender sender(store, *clientFor(row.sellerNip));

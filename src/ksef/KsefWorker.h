@@ -34,6 +34,19 @@ struct KsefWorkResult
 };
 Q_DECLARE_METATYPE(KsefWorkResult)
 
+// KSeF's block of one seller met by a run.
+struct KsefWorkerBlock
+{
+    QString nip;
+    // When KSeF takes the seller's requests again (the program's clock).
+    QDateTime until;
+    // The seller's documents it left unsent (a send) or unasked (a refresh).
+    int unsent = 0;
+    // It came at the close of the seller's session: the session is left open and closed by
+    // the first run after the block.
+    bool atClose = false;
+};
+
 // Everything that waits on KSeF, its helper program or the pause between send and status
 // runs here, off the user-interface thread, over the worker's own database connection (the
 // data module's shared queries stay with the window). One client serves the consecutive
@@ -76,11 +89,13 @@ public:
     int asked() const { return m_asked.load(); }
     // Documents a send left unsent because KSeF could not be reached or blocked requests.
     int unsent() const { return m_unsent.load(); }
-    // When KSeF's rate limit stopped the send, or left documents of a refresh unasked: the
-    // time it takes requests again, and the seller's NIP; invalid and empty otherwise. Read
-    // after the run.
-    QDateTime blockedUntil() const { return m_blockedUntil; }
-    QString blockedNip() const { return m_blockedNip; }
+    // The blocks of KSeF's rate limit the run met, one for each seller, in the order met: a
+    // block keeps only its seller's documents, the others' go. Read after the run.
+    QList<KsefWorkerBlock> blocks() const { return m_blocks; }
+    // The block of those that ends last: its end and its seller's NIP; invalid and empty when
+    // there was none.
+    QDateTime blockedUntil() const;
+    QString blockedNip() const;
 
 Q_SIGNALS:
     // Before each document: its position (1-based) and the count.
@@ -92,10 +107,12 @@ protected:
 
 private:
     KsefApiClient *clientFor(const QString &nip);
-    // True while KSeF blocks the seller's requests (kept as the run's block to tell): the
-    // seller's documents are left as they are, and nothing is asked for them.
-    bool sellerBlocked(const QString &nip);
-    void noteBlocked(const QDateTime &until, const QString &nip);
+    // The end of KSeF's block of the seller while there is one (kept as the run's block to
+    // tell, the document counted as left): the seller's documents are left as they are, and
+    // nothing is asked for them. Invalid when the seller is not blocked.
+    QDateTime sellerBlocked(const QString &nip);
+    void noteBlocked(const QDateTime &until, const QString &nip, int unsent = 0,
+                     bool atClose = false);
     // Closes the session of the current client and drops it.
     void releaseClient();
     // The refreshed documents are the ones the user sends next, and the window checks and
@@ -126,6 +143,5 @@ private:
     std::atomic<int> m_unsent{0};
     std::unique_ptr<KsefApiClient> m_client;
     QString m_clientNip;
-    QDateTime m_blockedUntil;
-    QString m_blockedNip;
+    QList<KsefWorkerBlock> m_blocks;
 };

@@ -716,11 +716,28 @@ private:
     void runKsefWorker(KsefWorker *worker, const QString &operation);
     void runKsefWorker(KsefWorker *worker, TFormKsefProgress &progress);
     QList<KsefSelectedRow> selectedKsefRows() const;
-    // The end of KSeF's block of the first seller of the rows it blocks now (the seller's NIP
-    // in nip); invalid when it blocks none of them.
-    QDateTime ksefBlockOfRows(const QList<KsefSelectedRow> &rows, QString *nip) const;
-    // Tells KSeF's block with its time (what was stopped, when given), and logs it.
+    // A seller of selected rows whose requests KSeF blocks now.
+    struct KsefBlockedSeller
+    {
+        QString sellerIdent;
+        QString nip;
+        QDateTime until;
+        int rows = 0;
+    };
+    // The sellers of the rows KSeF blocks now, in the rows' order; empty when it blocks none.
+    QList<KsefBlockedSeller> ksefBlocksOfRows(const QList<KsefSelectedRow> &rows) const;
+    // The rows of the sellers that are not blocked.
+    static QList<KsefSelectedRow> ksefRowsNotBlocked(const QList<KsefSelectedRow> &rows,
+                                                     const QList<KsefBlockedSeller> &blocked);
+    // The status refresh of the rows ("Status KSeF"; the send action's check before it
+    // sends): one seller's rows only, each asked.
+    void refreshKsefStatusOfRows(const QList<KsefSelectedRow> &rows);
+    // Tells KSeF's block with its time (what was stopped, when given) and where it is kept or
+    // that it could not be kept, and logs it.
     void tellKsefBlock(const QDateTime &until, const QString &nip, const QString &what = QString());
+    // Tells each block a run of the worker met; stopped says what a block left undone, unless
+    // it came only at the session's close.
+    void tellKsefWorkerBlocks(const KsefWorker &worker, const QString &stopped);
     template<class T>
     T *ksefControl(const char *name) const
     {

@@ -132,6 +132,11 @@ bool ksefAddressUsable(const KsefEndpoint &endpoint, ILogging *logging, bool tel
     return false;
 }
 
+// What a block that came at the session's close, after the work was done, left undone.
+const QString kKsefSessionLeftOpen
+    = QStringLiteral("Sesji KSeF nie zamknięto (zamknie ją pierwsze połączenie z KSeF po "
+                     "zakończeniu blokady).");
+
 } // namespace
 
 TFormMain::EInvoiceFileChooser TFormMain::setEInvoiceFileChooser(EInvoiceFileChooser chooser)
@@ -590,18 +595,31 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
         runKsefWorker(&worker, *progress);
     else
         runKsefWorker(&worker, QStringLiteral("Trwa wysyłanie faktury do KSeF..."));
-    if (worker.blockedUntil().isValid()) {
-        tellKsefBlock(worker.blockedUntil(), worker.blockedNip(),
-                      worker.unsent() > 0
-                          ? QStringLiteral("Wysyłanie przerwano; faktury (%1) nie zostały "
-                                           "wysłane.")
-                                .arg(worker.unsent())
-                          : QStringLiteral("Status wysłanych faktur nie został sprawdzony."));
-    } else if (worker.unsent() > 0) {
+    // Each seller's block keeps that seller's documents only; the others' went.
+    int blockedUnsent = 0;
+    for (const KsefWorkerBlock &block : worker.blocks()) {
+        blockedUnsent += block.unsent;
+        const bool othersSent = std::any_of(items.cbegin(), items.cend(), [&](const KsefWorkItem &i) {
+            return normalizeNip(i.nip) != block.nip;
+        });
+        QString what;
+        if (block.unsent > 0 && othersSent)
+            what = QStringLiteral("Faktury tego sprzedawcy (%1) nie zostały wysłane.")
+                       .arg(block.unsent);
+        else if (block.unsent > 0)
+            what = QStringLiteral("Wysyłanie przerwano; faktury (%1) nie zostały wysłane.")
+                       .arg(block.unsent);
+        else if (block.atClose)
+            what = kKsefSessionLeftOpen;
+        else
+            what = QStringLiteral("Status wysłanych faktur nie został sprawdzony.");
+        tellKsefBlock(block.until, block.nip, what);
+    }
+    if (worker.unsent() > blockedUnsent) {
         showMessageBox(mtWarning, QStringLiteral("Nie można połączyć się z KSeF. Wysyłanie "
                                                  "przerwano; pozostałe faktury (%1) nie zostały "
                                                  "wysłane.")
-                                      .arg(worker.unsent()));
+                                      .arg(worker.unsent() - blockedUnsent));
     }
     // What a cancel left unsent keeps no file behind.
     for (const KsefWorkItem &item : items)
@@ -630,11 +648,20 @@ void TFormMain::btnKSeFClick()
 
 // ---- Documents tab -------------------------------------------------------------------
 
-QDateTime TFormMain::ksefBlockOfRows(const QList<KsefSelectedRow> &rows, QString *nip) const
+QList<TFormMain::KsefBlockedSeller>
+TFormMain::ksefBlocksOfRows(const QList<KsefSelectedRow> &rows) const
 {
     const KsefEndpoint endpoint = ksefEndpoint();
+    QList<KsefBlockedSeller> blocked;
     QStringList asked;
     for (const KsefSelectedRow &row : rows) {
+        const auto known = std::find_if(blocked.begin(), blocked.end(), [&](const KsefBlockedSeller &b) {
+            return b.sellerIdent == row.sellerIdent;
+        });
+        if (known != blocked.end()) {
+            ++known->rows;
+            continue;
+        }
         if (asked.contains(row.sellerIdent))
             continue;
         asked << row.sellerIdent;
@@ -644,20 +671,44 @@ QDateTime TFormMain::ksefBlockOfRows(const QList<KsefSelectedRow> &rows, QString
         const QString sellerNip = normalizeNip(seller.getNip().trimmed());
         const QDateTime until
             = KsefBlock::until(endpoint.workingFolder, endpoint.environmentName, sellerNip);
-        if (until.isValid()) {
-            if (nip)
-                *nip = sellerNip;
-            return until;
-        }
+        if (until.isValid())
+            blocked << KsefBlockedSeller{row.sellerIdent, sellerNip, until, 1};
     }
-    return {};
+    return blocked;
+}
+
+QList<TFormMain::KsefSelectedRow>
+TFormMain::ksefRowsNotBlocked(const QList<KsefSelectedRow> &rows,
+                              const QList<KsefBlockedSeller> &blocked)
+{
+    QList<KsefSelectedRow> left;
+    for (const KsefSelectedRow &row : rows) {
+        if (std::none_of(blocked.cbegin(), blocked.cend(), [&](const KsefBlockedSeller &b) {
+                return b.sellerIdent == row.sellerIdent;
+            }))
+            left << row;
+    }
+    return left;
 }
 
 void TFormMain::tellKsefBlock(const QDateTime &until, const QString &nip, const QString &what)
 {
-    const QString text = KsefBlock::message(until, nip, what);
+    const KsefEndpoint endpoint = ksefEndpoint();
+    KsefBlock::Block block
+        = KsefBlock::current(endpoint.workingFolder, endpoint.environmentName, nip);
+    // The end the action met, or a later one set since.
+    if (!block.isValid() || block.until < until)
+        block.until = until;
+    const QString text = KsefBlock::message(block, nip, what);
     m_logging->error(QStringLiteral("TFormMain KSeF ") + text);
     showMessageBox(mtWarning, text);
+}
+
+void TFormMain::tellKsefWorkerBlocks(const KsefWorker &worker, const QString &stopped)
+{
+    for (const KsefWorkerBlock &block : worker.blocks())
+        tellKsefBlock(block.until, block.nip,
+                      block.unsent == 0 && block.atClose ? kKsefSessionLeftOpen : stopped);
 }
 
 QList<TFormMain::KsefSelectedRow> TFormMain::selectedKsefRows() const
@@ -686,7 +737,7 @@ QList<TFormMain::KsefSelectedRow> TFormMain::selectedKsefRows() const
 
 void TFormMain::btnEInvoiceClick()
 {
-    const QList<KsefSelectedRow> rows = selectedKsefRows();
+    QList<KsefSelectedRow> rows = selectedKsefRows();
     if (rows.isEmpty()) {
         showNumberedMessage(85);
         return;
@@ -698,20 +749,31 @@ void TFormMain::btnEInvoiceClick()
     }
     if (isKsefIntegrationOn() && !ksefAddressUsable(ksefEndpoint(), m_logging))
         return;
-    // Inside KSeF's block nothing is asked or sent: every request would lengthen it.
-    QString blockedNip;
+    // Inside KSeF's block of a seller nothing is asked or sent for that seller: every request
+    // would lengthen the block. Another seller's documents go.
     if (isKsefIntegrationOn()) {
-        if (const QDateTime until = ksefBlockOfRows(rows, &blockedNip); until.isValid()) {
-            tellKsefBlock(until, blockedNip, QStringLiteral("Faktury nie zostały wysłane."));
+        const QList<KsefBlockedSeller> blocked = ksefBlocksOfRows(rows);
+        for (const KsefBlockedSeller &seller : blocked)
+            tellKsefBlock(seller.until, seller.nip,
+                          seller.rows == rows.size()
+                              ? QStringLiteral("Faktury nie zostały wysłane.")
+                              : QStringLiteral("Faktury tego sprzedawcy (%1) nie zostały "
+                                               "wysłane; faktury pozostałych sprzedawców "
+                                               "zostaną wysłane.")
+                                    .arg(seller.rows));
+        rows = ksefRowsNotBlocked(rows, blocked);
+        if (rows.isEmpty())
             return;
-        }
     }
     // Documents accepted meanwhile are recognised before anything is sent; a refusal they
     // already carry is not told again (the document may have been changed since).
-    sbtnRefreshKsefStatusClick();
-    // A block KSeF set during that refresh was told by it.
-    if (isKsefIntegrationOn() && ksefBlockOfRows(rows, &blockedNip).isValid())
-        return;
+    refreshKsefStatusOfRows(rows);
+    // A block KSeF set during that refresh was told by it: that seller's documents stay.
+    if (isKsefIntegrationOn()) {
+        rows = ksefRowsNotBlocked(rows, ksefBlocksOfRows(rows));
+        if (rows.isEmpty())
+            return;
+    }
     QStringList numbers;
     for (const KsefSelectedRow &row : rows)
         numbers << row.number;
@@ -722,12 +784,16 @@ void TFormMain::btnEInvoiceClick()
 
 void TFormMain::sbtnRefreshKsefStatusClick()
 {
+    refreshKsefStatusOfRows(selectedKsefRows());
+}
+
+void TFormMain::refreshKsefStatusOfRows(const QList<KsefSelectedRow> &rows)
+{
     if (!canUseKsefOnline(true))
         return;
     const int page = m_ui->ZakladkiArchiwum->currentIndex();
     if (!isKsefArchivePage(page))
         return;
-    const QList<KsefSelectedRow> rows = selectedKsefRows();
     if (rows.isEmpty()) {
         showNumberedMessage(85);
         return;
@@ -750,9 +816,9 @@ void TFormMain::sbtnRefreshKsefStatusClick()
             nip = seller.getNip().trimmed();
     }
     // Inside KSeF's block nothing is asked: every request would lengthen it.
-    QString blockedNip;
-    if (const QDateTime until = ksefBlockOfRows(rows, &blockedNip); until.isValid()) {
-        tellKsefBlock(until, blockedNip, QStringLiteral("Status faktur nie został sprawdzony."));
+    if (const QList<KsefBlockedSeller> blocked = ksefBlocksOfRows(rows); !blocked.isEmpty()) {
+        tellKsefBlock(blocked.constFirst().until, blocked.constFirst().nip,
+                      QStringLiteral("Status faktur nie został sprawdzony."));
         btnFakturyPRefreshClick();
         return;
     }
@@ -772,9 +838,7 @@ void TFormMain::sbtnRefreshKsefStatusClick()
             showKsefRefusal(result.key.number, result.send, m_logging);
     });
     runKsefWorker(&worker, QStringLiteral("Trwa sprawdzanie statusu faktur w KSeF..."));
-    if (worker.blockedUntil().isValid())
-        tellKsefBlock(worker.blockedUntil(), worker.blockedNip(),
-                      QStringLiteral("Status faktur nie został sprawdzony."));
+    tellKsefWorkerBlocks(worker, QStringLiteral("Status faktur nie został sprawdzony."));
     btnFakturyPRefreshClick();
 }
 
@@ -808,9 +872,8 @@ bool TFormMain::refreshKsefStatuses()
             btnFakturyPRefreshClick();
         // Pending documents of a seller KSeF blocks were not asked: the user is told why
         // their status stands still, and when it will be asked again.
-        if (worker->blockedUntil().isValid())
-            tellKsefBlock(worker->blockedUntil(), worker->blockedNip(),
-                          QStringLiteral("Status wysłanych faktur nie został sprawdzony."));
+        tellKsefWorkerBlocks(*worker,
+                             QStringLiteral("Status wysłanych faktur nie został sprawdzony."));
     });
     m_ksefRefresh->start();
     return true;

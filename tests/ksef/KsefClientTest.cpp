@@ -1,6 +1,7 @@
 #include "KsefFixture.h"
 
 #include <KsefAuthClient.h>
+#include <KsefBlock.h>
 #include <KsefCrypto.h>
 #include <KsefSessionClient.h>
 #include <KsefSettings.h>
@@ -17,6 +18,7 @@
 #include <QJsonObject>
 #include <QThread>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -673,4 +675,118 @@ TEST_F(KsefClient, AnApiAddressThatIsNotHttpsIsRefusedNamingTheSetting)
     EXPECT_TRUE(
         KsefApiClient(configuration.get(), nip, token, direct).SendInvoice(invoiceName).isEmpty());
     EXPECT_EQ(int(server->requests().size()), before);
+}
+
+// The wait a 429 names: a count of seconds of any size, or an HTTP date in any of its three
+// forms, counted by KSeF's clock (its Date) when the answer has one. Anything else names no
+// wait (-1), which the client takes as a block of the stated default length.
+TEST(KsefRetryAfter, IsReadAsSecondsOfAnySizeOrAnHttpDate)
+{
+    struct Case
+    {
+        const char *retryAfter;
+        const char *date;
+        qint64 seconds;
+    };
+    // The workstation's clock: 2026-03-15 10:00:00 UTC.
+    const QDateTime now(QDate(2026, 3, 15), QTime(10, 0), Qt::UTC);
+    const Case cases[] = {
+        {"120", "", 120},
+        {" 30 ", "", 30},
+        {"0", "", 0},
+        // Beyond 2^31 - 1 = 2147483647: read whole, neither wrapped nor taken as one second.
+        {"3000000000", "", 3000000000LL},
+        // Beyond 2^63 - 1: still "very long", the largest count.
+        {"99999999999999999999", "", std::numeric_limits<qint64>::max()},
+        // 10:05:00 - 10:00:00 = 5 min = 300 s, in each of the three forms.
+        {"Sun, 15 Mar 2026 10:05:00 GMT", "", 300},
+        {"Sunday, 15-Mar-26 10:05:00 GMT", "", 300},
+        {"Sun Mar 15 10:05:00 2026", "", 300},
+        // asctime pads a one-digit day with a blank; ten days past is no wait.
+        {"Thu Mar  5 10:00:00 2026", "", 0},
+        // KSeF's Date an hour behind the workstation: 09:05 - 09:00 = 300 s by KSeF's clock
+        // (by the workstation's the date would already be past).
+        {"Sun, 15 Mar 2026 09:05:00 GMT", "Sun, 15 Mar 2026 09:00:00 GMT", 300},
+        // A Date that cannot be read: counted from the workstation's clock.
+        {"Sun, 15 Mar 2026 10:05:00 GMT", "yesterday", 300},
+        // 2026-03-15 to 2126-03-15: 100 years of 365 days and 24 leap days (2028 to 2124,
+        // 25 years divisible by 4, less 2100) = 36524 days x 86400 s = 3155673600 s.
+        {"Sun, 15 Mar 2126 10:00:00 GMT", "", 3155673600LL},
+        // A two-digit year more than 50 years ahead is the last such year past: 1999.
+        {"Monday, 15-Mar-99 10:00:00 GMT", "", 0},
+        // Names no wait.
+        {"", "", -1},
+        {"soon", "", -1},
+        {"-5", "", -1},
+        {"1.5", "", -1},
+        {"12abc", "", -1},
+        {"Sun, 31 Feb 2026 10:00:00 GMT", "", -1},
+        {"Sun, 15 Mar 2026 25:00:00 GMT", "", -1},
+        {"Sun, 15 Mar 2026 10:05:00 CET", "", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.retryAfter) + " / " + c.date);
+        EXPECT_EQ(KsefBlock::retryAfterSeconds(c.retryAfter, c.date, now), c.seconds);
+    }
+}
+
+// A kept block is believed as far as the wait KSeF gave, counted from when it came, and
+// never beyond the ceiling of 24 h; a block received "later" than now (the clock was ahead
+// then) counts from now. An end not believed is written back: read a minute later it has not
+// moved on with the clock. Files of the earlier form (the end alone) are still read.
+TEST_F(KsefClient, AKeptBlockIsBelievedOnlyAsFarAsItsWaitAndTheCeiling)
+{
+    struct Case
+    {
+        const char *name;
+        QDateTime until;
+        QDateTime received; // invalid: the earlier form, the end alone
+        qint64 seconds;
+        QDateTime believed; // invalid: no block
+    };
+    const QDateTime now(QDate(2026, 3, 15), QTime(10, 0));
+    const QDateTime in2100(QDate(2100, 1, 1), QTime(0, 0));
+    const QDateTime aYearAhead(QDate(2027, 3, 15), QTime(10, 0));
+    // 10:00 + 24 h.
+    const QDateTime ceiling(QDate(2026, 3, 16), QTime(10, 0));
+    const QTime twoPast(10, 2);
+    const Case cases[] = {
+        {"KeptWithItsLength", QDateTime(now.date(), twoPast), now, 120,
+         QDateTime(now.date(), twoPast)},
+        {"EndFarBeyondItsLength", in2100, now, 120, QDateTime(now.date(), twoPast)},
+        // Received at 10:00 of a clock a year ahead, which is right again: 120 s from now.
+        {"ReceivedWhileTheClockWasAYearAhead", aYearAhead.addSecs(120), aYearAhead, 120,
+         QDateTime(now.date(), twoPast)},
+        {"WaitBeyondTheCeiling", now.addSecs(3000000000LL), now, 3000000000LL, ceiling},
+        {"EarlierFormWithinTheCeiling", QDateTime(now.date(), QTime(10, 30)), QDateTime(), 0,
+         QDateTime(now.date(), QTime(10, 30))},
+        {"EarlierFormEndingIn2100", in2100, QDateTime(), 0, ceiling},
+        {"Over", QDateTime(now.date(), QTime(9, 2)), QDateTime(now.date(), QTime(9, 0)), 120,
+         QDateTime()},
+    };
+    ASSERT_EQ(endpoint().workingFolder, working());
+    QDateTime clock = now;
+    setClockSource([&clock] { return clock; });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clock = now;
+        const QString file = KsefBlock::path(working(), QStringLiteral("test"), nip);
+        QJsonObject content;
+        content.insert(QStringLiteral("until"), c.until.toUTC().toString(Qt::ISODateWithMs));
+        if (c.received.isValid()) {
+            content.insert(QStringLiteral("received"),
+                           c.received.toUTC().toString(Qt::ISODateWithMs));
+            content.insert(QStringLiteral("seconds"), double(c.seconds));
+        }
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QJsonDocument(content).toJson());
+        out.close();
+
+        EXPECT_EQ(KsefBlock::until(working(), QStringLiteral("test"), nip), c.believed);
+        clock = now.addSecs(60);
+        EXPECT_EQ(KsefBlock::until(working(), QStringLiteral("test"), nip), c.believed);
+        // The client of a later action holds to it alike.
+        EXPECT_EQ(client()->blockedUntil(), c.believed);
+    }
 }

@@ -15,7 +15,9 @@
 
 #include <QCryptographicHash>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -636,8 +638,10 @@ TEST_F(KsefSend, ABlockOfTwoMinutesStopsTheBatchAndStoresNothingAsFailed)
     loop.exec();
     ASSERT_TRUE(worker.wait(1000));
 
-    ASSERT_EQ(done.size(), 1);
-    EXPECT_EQ(done[0].send.outcome, KsefSendResult::Blocked);
+    // The refused one, then the seller's others, left as they are.
+    ASSERT_EQ(done.size(), 3);
+    for (const KsefWorkResult &r : done)
+        EXPECT_EQ(r.send.outcome, KsefSendResult::Blocked);
     EXPECT_TRUE(done[0].send.failure.contains(QStringLiteral("HTTP 429")))
         << done[0].send.failure.toStdString();
     EXPECT_EQ(worker.blockedUntil(), QDateTime(QDate(2026, 3, 15), QTime(10, 2)));
@@ -690,6 +694,10 @@ struct KsefBlockCase
     const char *path; // after "/v2/"
     KsefSendResult::Outcome outcome;
     const char *status; // of the document after the refused step
+    const char *retryAfter = "120";
+    const char *date = ""; // KSeF's Date header, when it sends one
+    qint64 seconds = 120;  // the block the program holds to
+    bool kept = true;      // false: a folder stands where its file would go
 };
 
 class KsefBlocked : public KsefSend, public ::testing::WithParamInterface<KsefBlockCase>
@@ -713,12 +721,14 @@ protected:
     }
 };
 
-// KSeF answers 429 with Retry-After 120 at one step of a send (the fixture's clock stands at
-// 10:00:00): no connection or token fault is told, the send stops as blocked until 10:02:00,
-// and that end is kept in the seller's own file (0600). Until then nothing at all goes to KSeF
-// for the seller: not from this client, nor from the clients of later actions (login, session,
-// send, status, list, close, the background refresh). Once the block is over the requests go
-// again and the document is accepted.
+// KSeF answers 429 at one step of a send (the fixture's clock stands at 10:00:00): no
+// connection or token fault is told, the send stops as blocked for the wait KSeF named (120 s,
+// a date 5 min ahead of KSeF's Date, a wait of 3000000000 s cut to the ceiling of 24 h, a
+// value that names no wait taken as 600 s), and that end is kept in the seller's own file
+// (0600), or, when that file cannot be written, held by the running program. Until then
+// nothing at all goes to KSeF for the seller: not from this client, nor from the clients of
+// later actions (login, session, send, status, list, close, the background refresh). Once the
+// block is over the requests go again, the document is accepted and the session closed.
 TEST_P(KsefBlocked, NothingGoesToKsefForTheSellerUntilTheBlockIsOver)
 {
     const KsefBlockCase c = GetParam();
@@ -728,24 +738,33 @@ TEST_P(KsefBlocked, NothingGoesToKsefForTheSellerUntilTheBlockIsOver)
     FakeKsefServer::Scripted blocked;
     blocked.status = 429;
     blocked.body = R"({"status":{"code":429,"description":"Too Many Requests"}})";
-    blocked.headers.emplace("Retry-After", "120");
+    blocked.headers.emplace("Retry-After", c.retryAfter);
+    if (c.date[0])
+        blocked.headers.emplace("Date", c.date);
     server->script(c.method, c.path, blocked);
+    const QString kept = KsefBlock::path(endpoint().workingFolder, endpoint().environmentName, nip);
+    if (!c.kept)
+        ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("/in-the-way")));
 
     KsefWorker send(module->mainParams(), endpoint(), configuration.get(), token,
                     KsefWorker::Mode::Send, {item});
     const QList<KsefWorkResult> done = run(send);
     ASSERT_EQ(done.size(), 1);
     EXPECT_EQ(done[0].send.outcome, c.outcome) << TempDataFolder::readFile(logPath).constData();
-    const QDateTime end(QDate(2026, 3, 15), QTime(10, 2));
+    const QDateTime end = QDateTime(QDate(2026, 3, 15), QTime(10, 0)).addSecs(c.seconds);
     EXPECT_EQ(send.blockedUntil(), end);
     EXPECT_EQ(send.blockedNip(), nip);
     EXPECT_EQ(server->count(c.method, c.path), 1);
     EXPECT_EQ(store->read(item.send.key).status, QString::fromUtf8(c.status));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
-    const QString kept = KsefBlock::path(endpoint().workingFolder, endpoint().environmentName, nip);
-    struct stat st;
-    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
-    EXPECT_EQ(int(st.st_mode & 07777), 0600);
+    if (c.kept) {
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+        EXPECT_EQ(int(st.st_mode & 07777), 0600);
+    } else {
+        EXPECT_TRUE(QFileInfo(kept).isDir());
+        EXPECT_TRUE(TempDataFolder::readFile(logPath).contains("the block holds for this run only"));
+    }
 
     // Inside the block: a later action's client, each of its operations, a second send and
     // the background refresh of a pending document ask nothing and tell nothing.
@@ -754,7 +773,7 @@ TEST_P(KsefBlocked, NothingGoesToKsefForTheSellerUntilTheBlockIsOver)
                                   "'Oczekuje', '%1', '%2')")
                        .arg(unknownReference(2), unknownReference(1))),
               QString());
-    clock.advanceSeconds(119);
+    clock.advanceSeconds(c.seconds - 1);
     const size_t before = server->requests().size();
     api = newClient();
     EXPECT_EQ(api->blockedUntil(), end);
@@ -784,8 +803,7 @@ TEST_P(KsefBlocked, NothingGoesToKsefForTheSellerUntilTheBlockIsOver)
 
     // After the block: the document goes (or its status is asked) and is accepted.
     clock.advanceSeconds(2);
-    server->setClockOffsetSeconds(
-        int(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 15), QTime(10, 2, 1)))));
+    server->setClockOffsetSeconds(int(QDateTime::currentDateTime().secsTo(end.addSecs(1))));
     api = newClient();
     EXPECT_FALSE(api->blockedUntil().isValid());
     KsefWorker after(module->mainParams(), endpoint(), configuration.get(), token,
@@ -798,6 +816,10 @@ TEST_P(KsefBlocked, NothingGoesToKsefForTheSellerUntilTheBlockIsOver)
     EXPECT_EQ(store->read(item.send.key).status, QStringLiteral("Przyjęto"))
         << TempDataFolder::readFile(logPath).constData();
     EXPECT_EQ(server->invoices().size(), 1);
+    // A session KSeF holds 12 h: after a shorter block the one left open is closed now.
+    if (c.seconds < 12 * 3600) {
+        EXPECT_EQ(server->closedSessions(), server->openedSessions());
+    }
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
 }
 
@@ -811,5 +833,22 @@ INSTANTIATE_TEST_SUITE_P(
         KsefBlockCase{"SessionOpening", "POST", "sessions/online", KsefSendResult::Blocked, ""},
         // Sent, then its first status query refused: it stays pending, asked after the block.
         KsefBlockCase{"InvoiceStatus", "GET", "sessions/[0-9A-Z-]{36}/invoices/[0-9A-Z-]{36}",
-                      KsefSendResult::Sent, "Wysłano"}),
+                      KsefSendResult::Sent, "Wysłano"},
+        // Sent and accepted; the session's close is refused: it is closed after the block.
+        KsefBlockCase{"SessionClose", "POST", "sessions/online/[0-9A-Z-]{36}/close",
+                      KsefSendResult::Sent, "Przyjęto"},
+        // 3000000000 s (beyond 2^31 - 1) is cut to the ceiling: 24 h = 86400 s.
+        KsefBlockCase{"InvoiceSendForAHundredYears", "POST",
+                      "sessions/online/[0-9A-Z-]{36}/invoices", KsefSendResult::Blocked, "",
+                      "3000000000", "", 86400},
+        // 09:05:00 - 09:00:00 by KSeF's clock = 300 s.
+        KsefBlockCase{"AuthChallengeUntilAnHttpDate", "POST", "auth/challenge",
+                      KsefSendResult::Blocked, "", "Sun, 15 Mar 2026 09:05:00 GMT",
+                      "Sun, 15 Mar 2026 09:00:00 GMT", 300},
+        KsefBlockCase{"SessionOpeningWithAWaitThatNamesNone", "POST", "sessions/online",
+                      KsefSendResult::Blocked, "", "in a while", "", KsefBlock::UnreadableWaitSeconds},
+        KsefBlockCase{"AuthStatusNotKept", "GET", "auth/[0-9A-Z-]{36}", KsefSendResult::Blocked,
+                      "", "120", "", 120, false},
+        KsefBlockCase{"SessionCloseNotKept", "POST", "sessions/online/[0-9A-Z-]{36}/close",
+                      KsefSendResult::Sent, "Przyjęto", "120", "", 120, false}),
     [](const auto &param) { return std::string(param.param.name); });
