@@ -29,6 +29,17 @@ bool isStorableAmount(double amount);
 // 999 999 999,99.
 QString amountTooLargeText(const QString &field, const QString &text);
 
+// What a point means in a text without a comma.
+enum class LonePoint {
+    // Typed by a user: the decimal point ("12.5" is 12,50), unless it could as well group
+    // thousands: one to three digits, not starting with 0, a point and three digits ("1.234"
+    // is 1,234 or 1 234): such a text is refused. Several points group thousands
+    // ("1.234.567"); a point after blank-grouped thousands is decimal ("1 234.56").
+    Typed,
+    // Written by another program into a file: always the decimal point ("1.234" is 1,234).
+    Decimal
+};
+
 enum class TypedAmount {
     Read,
     NotANumber,
@@ -40,15 +51,24 @@ enum class TypedAmount {
 TypedAmount readTypedAmount(const QString &text, int n, double *value);
 
 // Reads an amount or quantity a user typed, the program's way whatever the system's language:
-// a comma or a point before the decimals, points before a comma and blanks (the no-break ones
-// too) between thousands, rounded half away from zero to n decimals (0 to 4). False, and
-// *value untouched, when the text is blank or is not such a number ("abc", "1,2,3",
-// "12,5.0", "25,50 zł"), so a field can refuse it instead of taking 0 or another amount.
-bool tryParseAmount(const QString &text, int n, double *value);
+// a comma (or a point alone, see LonePoint) before the decimals; blanks (the no-break ones
+// too) or points between thousands, only in groups of three ("1 234,56", "1.234.567,89");
+// rounded half away from zero to n decimals (0 to 4). False, and *value untouched, when the
+// text is blank, is not such a number ("abc", "25,50 zł") or could stand for two amounts
+// ("12 50", "1 2 3", "1,2,3", "1.234"), so a field can refuse it instead of taking 0 or
+// another amount. Every reader of typed or imported amounts goes through this one reading.
+bool tryParseAmount(const QString &text, int n, double *value,
+                    LonePoint lonePoint = LonePoint::Typed);
 
-// Reads a typed money amount exactly, in whole grosze: digits with blanks or points between
-// thousands, one decimal comma or point, a sign; a third decimal of 5 or more rounds half up
-// and the further ones are dropped ("12,345" is 12,35). False with the reason, naming the
-// text, when it is no number, is too large (isStorableAmount), or is a non-zero amount under
-// half a grosz ("0,004").
+// Why tryParseAmount does not read a text, naming it: not a number, digits that could be
+// two amounts (with the form that is read), or a point that could be decimal or thousands
+// (with both ways to write it).
+QString amountNotReadReason(const QString &text, LonePoint lonePoint = LonePoint::Typed);
+// A refusal naming the field it concerns: Pole "Klient wpłaca": <reason>.
+QString namedFieldRefusal(const QString &field, const QString &reason);
+
+// Reads a typed money amount exactly, in whole grosze, as tryParseAmount reads it; a third
+// decimal of 5 or more rounds half up and the further ones are dropped ("12,345" is 12,35).
+// False with the reason, naming the text, when it is not read (amountNotReadReason), is too
+// large (isStorableAmount), or is a non-zero amount under half a grosz ("0,004").
 bool readAmountInGrosze(const QString &text, qint64 *grosze, QString *reason);

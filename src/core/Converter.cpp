@@ -11,6 +11,7 @@
 #include <QChar>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -56,10 +57,7 @@ QString fourDigits(int value)
     return QString::number(value).rightJustified(4, QLatin1Char('0'));
 }
 
-// An amount typed by a user, split into its parts. Points stand for the decimal
-// comma, unless the text also holds a comma: then points before the comma group
-// thousands. A point after a comma makes the text ambiguous (1,234.5 could be
-// either reading), so it is not read at all rather than read wrongly.
+// An amount text split into its parts: the digits before and after the decimal separator.
 struct AmountDigits
 {
     bool negative = false;
@@ -67,40 +65,107 @@ struct AmountDigits
     QString fraction;
 };
 
-std::optional<AmountDigits> splitAmountText(const QString &text)
-{
-    // Blanks group thousands, the no-break ones that other programs put there included.
-    QString s = text.trimmed();
-    s.remove(kBlank);
-    s.remove(QChar(0x00A0));
-    s.remove(QChar(0x202F));
-    const qsizetype comma = s.indexOf(kDecimalComma);
-    if (comma >= 0 && s.contains(QLatin1Char('.'))) {
-        if (s.indexOf(QLatin1Char('.'), comma) >= 0)
-            return std::nullopt;
-        s.remove(QLatin1Char('.'));
-    } else {
-        s.replace(QLatin1Char('.'), kDecimalComma);
-    }
+// Why a text was not read as one amount.
+enum class AmountFault {
+    None,
+    // Letters or other signs: no number at all.
+    NotANumber,
+    // Digits and separators that could stand for more than one amount ("12 50", "1,2,3").
+    Grouping,
+    // A lone point after one to three digits and before three: thousands or decimals.
+    AmbiguousPoint
+};
 
-    AmountDigits digits;
-    qsizetype i = 0;
-    if (i < s.size() && (s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('+'))) {
-        digits.negative = s.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    bool afterSeparator = false;
-    for (; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (isAsciiDigit(c))
-            (afterSeparator ? digits.fraction : digits.whole).append(c);
-        else if (c == kDecimalComma && !afterSeparator)
-            afterSeparator = true;
-        else
+bool isGroupBlank(QChar c)
+{
+    return c == kBlank || c == QChar(0x00A0) || c == QChar(0x202F);
+}
+
+// The digits of a whole part written with one kind of thousands separator (blanks or points):
+// groups of three after a first group of one to three digits, or no separator at all.
+std::optional<QString> groupedDigits(const QString &whole)
+{
+    QString digits;
+    QChar separator;
+    int groupLength = 0;
+    bool grouped = false;
+    for (QChar c : whole) {
+        if (isAsciiDigit(c)) {
+            digits.append(c);
+            ++groupLength;
+            continue;
+        }
+        const QChar kind = isGroupBlank(c) ? kBlank : c;
+        if (kind != kBlank && kind != QLatin1Char('.'))
             return std::nullopt;
+        if (!separator.isNull() && separator != kind)
+            return std::nullopt;
+        // The first group has one to three digits, every later one exactly three.
+        if (grouped ? groupLength != 3 : (groupLength < 1 || groupLength > 3))
+            return std::nullopt;
+        separator = kind;
+        grouped = true;
+        groupLength = 0;
     }
-    if (digits.whole.isEmpty() && digits.fraction.isEmpty())
+    if (grouped && groupLength != 3)
         return std::nullopt;
+    return digits;
+}
+
+// The program's one reading of an amount: a comma before the decimals; blanks (the no-break
+// ones other programs write too) or points between thousands, only in groups of three; a
+// point alone before the decimals when it cannot also group thousands. A text that could
+// stand for two amounts is not read at all rather than read as one of them.
+std::optional<AmountDigits> splitAmountText(const QString &text, LonePoint lonePoint,
+                                            AmountFault *fault = nullptr)
+{
+    const auto refuse = [fault](AmountFault why) -> std::optional<AmountDigits> {
+        if (fault)
+            *fault = why;
+        return std::nullopt;
+    };
+    if (fault)
+        *fault = AmountFault::None;
+    QString s = text.trimmed();
+    AmountDigits digits;
+    if (!s.isEmpty() && (s.at(0) == QLatin1Char('-') || s.at(0) == QLatin1Char('+'))) {
+        digits.negative = s.at(0) == QLatin1Char('-');
+        s = s.mid(1).trimmed();
+    }
+    for (QChar c : std::as_const(s)) {
+        if (!isAsciiDigit(c) && !isGroupBlank(c) && c != kDecimalComma && c != QLatin1Char('.'))
+            return refuse(AmountFault::NotANumber);
+    }
+    const qsizetype commas = s.count(kDecimalComma);
+    const qsizetype points = s.count(QLatin1Char('.'));
+    QString whole = s;
+    if (commas > 1)
+        return refuse(AmountFault::Grouping);
+    if (commas == 1) {
+        const qsizetype comma = s.indexOf(kDecimalComma);
+        whole = s.left(comma);
+        digits.fraction = s.mid(comma + 1);
+    } else if (points == 1) {
+        const qsizetype point = s.indexOf(QLatin1Char('.'));
+        const QString before = s.left(point);
+        const QString after = s.mid(point + 1);
+        const bool blanksBefore = std::any_of(before.begin(), before.end(), isGroupBlank);
+        // Blanks already group the thousands ("1 234.567"): the point can only be decimal.
+        if (lonePoint == LonePoint::Typed && !blanksBefore && after.size() == 3
+            && before.size() >= 1 && before.size() <= 3 && before.at(0) != QLatin1Char('0')
+            && std::all_of(after.begin(), after.end(), isAsciiDigit))
+            return refuse(AmountFault::AmbiguousPoint);
+        whole = before;
+        digits.fraction = after;
+    }
+    if (!std::all_of(digits.fraction.begin(), digits.fraction.end(), isAsciiDigit))
+        return refuse(AmountFault::Grouping);
+    const auto wholeDigits = groupedDigits(whole);
+    if (!wholeDigits)
+        return refuse(AmountFault::Grouping);
+    digits.whole = *wholeDigits;
+    if (digits.whole.isEmpty() && digits.fraction.isEmpty())
+        return refuse(AmountFault::NotANumber);
     return digits;
 }
 
@@ -110,9 +175,10 @@ constexpr int kMaxWholeDigits = 14;
 
 // An amount text read as a count of ten-thousandths (the 5th decimal rounds half
 // away from zero); nothing for a text that is not a number.
-std::optional<qint64> readTenThousandths(const QString &text)
+std::optional<qint64> readTenThousandths(const QString &text,
+                                        LonePoint lonePoint = LonePoint::Typed)
 {
-    const auto digits = splitAmountText(text);
+    const auto digits = splitAmountText(text, lonePoint);
     if (!digits)
         return std::nullopt;
     QString whole = digits->whole;
@@ -171,7 +237,7 @@ qint64 normalizedTenThousandths(const QString &text, int n)
 // An amount text read as a plain number; 0 when unreadable.
 double readNumber(const QString &text)
 {
-    const auto digits = splitAmountText(text);
+    const auto digits = splitAmountText(text, LonePoint::Typed);
     if (!digits)
         return 0.0;
     const QString canonical
@@ -368,9 +434,9 @@ double parseAmount(const QString &text, int n)
     return static_cast<double>(normalizedTenThousandths(text, n)) / 10000.0;
 }
 
-bool tryParseAmount(const QString &text, int n, double *value)
+bool tryParseAmount(const QString &text, int n, double *value, LonePoint lonePoint)
 {
-    const auto units = readTenThousandths(text);
+    const auto units = readTenThousandths(text, lonePoint);
     if (!units)
         return false;
     if (value)
@@ -395,9 +461,34 @@ QString amountTooLargeText(const QString &field, const QString &text)
         .arg(field, text.trimmed(), largestAmountText());
 }
 
+QString amountNotReadReason(const QString &text, LonePoint lonePoint)
+{
+    const QString typed = text.trimmed();
+    AmountFault fault = AmountFault::None;
+    if (splitAmountText(text, lonePoint, &fault) || fault == AmountFault::NotANumber)
+        return QStringLiteral("Kwota \"%1\" nie jest liczbą.").arg(typed);
+    if (fault == AmountFault::AmbiguousPoint) {
+        const qsizetype point = typed.indexOf(QLatin1Char('.'));
+        return QStringLiteral("Kwota \"%1\" nie jest jednoznaczna: może oznaczać %2 albo %3. "
+                              "Wpisz przecinek przed częścią ułamkową (%2) albo spację między "
+                              "tysiącami (%3).")
+            .arg(typed, typed.left(point) + kDecimalComma + typed.mid(point + 1),
+                 typed.left(point) + kBlank + typed.mid(point + 1));
+    }
+    return QStringLiteral("Kwota \"%1\" nie jest liczbą: spacje i kropki mogą tylko oddzielać "
+                          "tysiące, po trzy cyfry (np. 1 234,50), a część ułamkową oddziela "
+                          "przecinek.")
+        .arg(typed);
+}
+
+QString namedFieldRefusal(const QString &field, const QString &reason)
+{
+    return QStringLiteral("Pole \"%1\": %2").arg(field, reason);
+}
+
 TypedAmount readTypedAmount(const QString &text, int n, double *value)
 {
-    const auto digits = splitAmountText(text);
+    const auto digits = splitAmountText(text, LonePoint::Typed);
     if (!digits)
         return TypedAmount::NotANumber;
     QString whole = digits->whole;
@@ -423,30 +514,17 @@ bool readAmountInGrosze(const QString &text, qint64 *grosze, QString *reason)
     const QString trimmed = text.trimmed();
     const auto refuse = [&](const QString &why) {
         if (reason)
-            *reason = why.arg(trimmed);
+            *reason = why;
         return false;
     };
-    const QString notANumber = QStringLiteral("Kwota \"%1\" nie jest liczbą.");
+    const auto digits = splitAmountText(text, LonePoint::Typed);
+    if (!digits)
+        return refuse(amountNotReadReason(text));
     const QString tooLarge = QStringLiteral("Kwota \"%1\" jest za duża; zapisać można kwoty do ")
+                                 .arg(trimmed)
                              + largestAmountText() + QLatin1Char('.');
-    // Digits with blanks or points between thousands, one decimal comma or point, a sign.
-    static const QRegularExpression shape(
-        QStringLiteral("^([-+]?)\\s*(\\d[\\d \\x{00A0}]*)?(?:[,.](\\d*))?$"));
-    QString t = trimmed;
-    // With a comma present the points group thousands; a point alone is the decimal point.
-    if (t.contains(u',') && t.contains(u'.')) {
-        if (t.lastIndexOf(u'.') > t.indexOf(u','))
-            return refuse(notANumber);
-        t.remove(u'.');
-    }
-    const QRegularExpressionMatch match = shape.match(t);
-    if (t.isEmpty() || !match.hasMatch() || t.count(u',') + t.count(u'.') > 1
-        || !t.contains(QRegularExpression(QStringLiteral("\\d"))))
-        return refuse(notANumber);
-    QString whole = match.captured(2);
-    whole.remove(u' ');
-    whole.remove(QChar(0x00A0));
-    const QString fraction = match.captured(3);
+    QString whole = digits->whole;
+    const QString &fraction = digits->fraction;
     while (whole.size() > 1 && whole.startsWith(u'0'))
         whole.remove(0, 1);
     if (whole.size() > wholeDigits)
@@ -461,8 +539,9 @@ bool readAmountInGrosze(const QString &text, qint64 *grosze, QString *reason)
         return refuse(tooLarge);
     if (value == 0 && trimmed.contains(QRegularExpression(QStringLiteral("[1-9]"))))
         return refuse(QStringLiteral("Kwota \"%1\" jest mniejsza niż pół grosza: w pełnych "
-                                     "groszach wynosi 0,00."));
-    *grosze = match.captured(1) == QLatin1String("-") ? -value : value;
+                                     "groszach wynosi 0,00.")
+                          .arg(trimmed));
+    *grosze = digits->negative ? -value : value;
     return true;
 }
 

@@ -63,12 +63,10 @@ QString formatFixed(double value, int n);
 QString formatNumber(double value, int n);
 // formatFixed with a decimal point, the form of amounts in XML files.
 QString formatFixedDot(double value, int n);
-// Reads an amount typed by a user and writes it back with n decimals, rounded
-// half away from zero: "1 234.567" -> "1234,57", "1.234,50" -> "1234,50".
-// A point alone is the decimal separator; with a comma present, points before
-// the comma group thousands. Blanks are dropped. A text that is not a number
-// (letters, several decimal separators, a point after the comma) gives zero
-// with n decimals ("0,00").
+// Reads an amount typed by a user (tryParseAmount) and writes it back with n decimals,
+// rounded half away from zero: "1 234.567" -> "1234,57", "1.234,50" -> "1234,50". A text
+// that is not read as one amount (letters, "12 50", "1.234", a point after the comma)
+// gives zero with n decimals ("0,00").
 QString normalizeAmountText(const QString &text, int n);
 // normalizeAmountText read as a number; 0 for an unreadable text.
 double parseAmount(const QString &text, int n);

@@ -373,12 +373,13 @@ bool DataAccess::getBool(const QString &field, bool logErrors)
     }
 }
 
-double DataAccess::getDouble(const QString &field)
+double DataAccess::getDouble(const QString &field, bool logErrors)
 {
     try {
         return fieldOf(m_dataset, field)->asFloat();
     } catch (const std::exception &e) {
-        logError("DataAccess::getDouble", e);
+        if (logErrors)
+            logError("DataAccess::getDouble", e);
         return 0.0;
     }
 }

@@ -53,7 +53,7 @@ public:
     virtual int getInt(const QString &field, bool logError = true) = 0;
     // True when the field's integer value is greater than 0.
     virtual bool getBool(const QString &field, bool logError = true) = 0;
-    virtual double getDouble(const QString &field) = 0;
+    virtual double getDouble(const QString &field, bool logError = true) = 0;
     // Days since 30 December 1899 with the time as fraction; NULL gives 0, failure 1.0.
     virtual double getDate(const QString &field) = 0;
     // With trim, characters with codes 0..32 are removed from both ends first.
@@ -143,7 +143,7 @@ public:
     QString getString(const QString &field, bool logError = true) override;
     int getInt(const QString &field, bool logError = true) override;
     bool getBool(const QString &field, bool logError = true) override;
-    double getDouble(const QString &field) override;
+    double getDouble(const QString &field, bool logError = true) override;
     double getDate(const QString &field) override;
     void setString(const QString &field, const QString &value, bool trim = false,
                    bool logError = true) override;

@@ -252,7 +252,8 @@ bool ADocumentItems::loadFromSql(const QString &sql, bool clearFirst, const QVar
             item->setVatAmount(cursor->getDouble(QStringLiteral("KWOTAVAT")));
             const double gross = cursor->getDouble(QStringLiteral("BRUTTO"));
             item->setGrossAmount(gross);
-            double grossUnit = cursor->getDouble(QStringLiteral("BRUTTO_JEDN"));
+            // Order, purchase and foreign item tables keep no gross unit price: not an error.
+            double grossUnit = cursor->getDouble(QStringLiteral("BRUTTO_JEDN"), false);
             if (grossUnit == 0.0)
                 grossUnit = divideOrKeep(gross, quantity);
             item->setGrossUnitPrice(grossUnit);

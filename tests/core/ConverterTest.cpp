@@ -2,6 +2,7 @@
 #include "AmountInput.h"
 #include "FakeClock.h"
 #include "SearchPattern.h"
+#include "TypedAmountCases.h"
 
 #include <Translation.h>
 
@@ -196,9 +197,10 @@ TEST(Converter, NormalizeAmountTextReadsWhatUsersType)
         // Points before a comma group thousands.
         {"1.234,50", 2, "1234,50"},
         {"1.234.567,8", 2, "1234567,80"},
+        {"1.234.567", 2, "1234567,00"},
+        {"0.125", 2, "0,13"},
         {"-0,005", 2, "-0,01"},
         {"-0,004", 2, "0,00"},
-        {"1.005", 2, "1,01"},
         {"2,5", 0, "3"},
         {"-2,5", 0, "-3"},
         {"0,00005", 4, "0,0001"},
@@ -215,7 +217,8 @@ TEST(Converter, NormalizeAmountTextReadsWhatUsersType)
         {"-", 2, "0,00"},
         {"12zł", 2, "0,00"},
         {"1,2,3", 2, "0,00"},
-        {"1.234.567", 2, "0,00"},
+        {"1.005", 2, "0,00"},
+        {"12 50", 2, "0,00"},
         {"1,234.50", 2, "0,00"},
         {"1e3", 2, "0,00"},
         {"999999999999999", 2, "0,00"},
@@ -256,6 +259,61 @@ TEST(Converter, TryParseAmountRefusesWhatItCannotRead)
         EXPECT_EQ(tryParseAmount(QString::fromUtf8(c.text), 4, &value), c.read);
         EXPECT_DOUBLE_EQ(value, c.read ? c.value : -7.0);
     }
+}
+
+// One reading for every amount a user types: blanks and points group thousands only in
+// threes, and a text that could be two amounts or one written two ways is refused with a
+// reason that names it, by the grosz reader as by the decimal one.
+TEST(Converter, ATypedAmountMeansOneAmountOrIsRefused)
+{
+    for (const TypedAmountCase &c : kTypedAmountCases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromUtf8(c.typed);
+        double value = -7.0;
+        qint64 grosze = -7;
+        QString reason;
+        const bool read = c.refusal == nullptr;
+        EXPECT_EQ(tryParseAmount(typed, 4, &value), read);
+        EXPECT_EQ(readAmountInGrosze(typed, &grosze, &reason), read);
+        if (read) {
+            EXPECT_EQ(std::llround(value * 100.0), c.grosze);
+            EXPECT_EQ(grosze, c.grosze);
+        } else {
+            EXPECT_EQ(value, -7.0);
+            EXPECT_EQ(grosze, -7);
+            EXPECT_EQ(reason, amountNotReadReason(typed));
+            EXPECT_TRUE(reason.startsWith(QStringLiteral("Kwota \"%1\" ").arg(typed)))
+                << reason.toStdString();
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.refusal))) << reason.toStdString();
+        }
+    }
+    // What the refusals tell: both readings of a lone point, the form that is read.
+    EXPECT_EQ(amountNotReadReason(QStringLiteral(" 1.234 ")),
+              QStringLiteral("Kwota \"1.234\" nie jest jednoznaczna: może oznaczać 1,234 albo "
+                             "1 234. Wpisz przecinek przed częścią ułamkową (1,234) albo spację "
+                             "między tysiącami (1 234)."));
+    EXPECT_EQ(amountNotReadReason(QStringLiteral("12 50")),
+              QStringLiteral("Kwota \"12 50\" nie jest liczbą: spacje i kropki mogą tylko "
+                             "oddzielać tysiące, po trzy cyfry (np. 1 234,50), a część ułamkową "
+                             "oddziela przecinek."));
+    EXPECT_EQ(amountNotReadReason(QStringLiteral("abc")),
+              QStringLiteral("Kwota \"abc\" nie jest liczbą."));
+    EXPECT_EQ(namedFieldRefusal(QStringLiteral("Klient wpłaca"), QStringLiteral("Powód.")),
+              QStringLiteral("Pole \"Klient wpłaca\": Powód."));
+
+    // A file written by another program: a point alone is its decimal point.
+    const struct
+    {
+        const char *text;
+        double value;
+    } file[] = {{"1.234", 1.234}, {"0.125", 0.125}, {"12.5", 12.5}, {"1.234,50", 1234.5}};
+    for (const auto &f : file) {
+        SCOPED_TRACE(f.text);
+        double value = 0.0;
+        EXPECT_TRUE(tryParseAmount(QString::fromUtf8(f.text), 4, &value, LonePoint::Decimal));
+        EXPECT_EQ(value, f.value);
+    }
+    EXPECT_FALSE(tryParseAmount(QStringLiteral("12 50"), 4, nullptr, LonePoint::Decimal));
 }
 
 // Amounts are taken up to 999 999 999,99: each reads back to the grosz (and a four-decimal

@@ -208,7 +208,11 @@ TEST(EnterKey, InAnAmountFieldFormatsAsLeavingDoes)
         const char *typed;
         const char *shown;
     };
-    const Case cases[] = {{"1234.5", "1234,50"}, {"abc", "0,00"}, {"-7,125", "-7,13"}};
+    // A text that is not one amount stays as typed for the window to refuse: rewritten,
+    // "12 50" would become 1250,00 and "1.234" 1,23.
+    const Case cases[] = {{"1234.5", "1234,50"}, {"-7,125", "-7,13"}, {"1 234,5", "1234,50"},
+                          {"1.234.567", "1234567,00"}, {"abc", "abc"}, {"12 50", "12 50"},
+                          {"1 2 3", "1 2 3"}, {"1.234", "1.234"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         QDialog dialog;

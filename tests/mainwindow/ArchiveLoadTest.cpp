@@ -4,6 +4,7 @@
 #include <ArchiveListModel.h>
 #include <Attachment.h>
 #include <ControlsDatabase.h>
+#include <Converter.h>
 #include <Dataset.h>
 #include <DocumentFactory.h>
 #include <IssueItemsPanel.h>
@@ -510,6 +511,33 @@ TEST_F(ArchiveLoad, AnOrderBecomesAnInvoiceAndLendsItsItems)
     messages.clear();
     button->click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Dokument nie został wybrany.")});
+}
+
+// An order's items keep no gross unit price: loaded as an invoice, nothing is logged as a
+// missing column, and the line shows the unit gross of its net price (197,10 at 23 %: VAT
+// 45,333 -> 45,33, gross 242,43).
+TEST_F(ArchiveLoad, AnOrderLoadedAsAnInvoiceLogsNoMissingColumn)
+{
+    for (const char *sql :
+         {"INSERT INTO ZLECENIA (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_PL, "
+          "DATA_SP, TERMIN_PL, FORMA_PL, WPLACONO, TYTUL) VALUES ('ZL/8/2026', 'V1', 'K1', "
+          "'2026-03-02', '2026-03-09', '2026-03-02', '7 dni', 'przelew', 0, 'Zlecenie')",
+          "INSERT INTO POZYCJE_ZLECENIA (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
+          "NETTO_JEDN, KWOTAVAT, BRUTTO, RABATPR) VALUES ('ZL/8/2026', 1, 'Tarcze', 1, '23', "
+          "'szt.', 197.10, 197.10, 45.33, 242.43, 0)"})
+        ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+    logger.errors.clear();
+    selectInvoices({"ZL/8/2026"}, 1);
+    child<QAbstractButton>("btnWystawNowa")->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(logger.errors.isEmpty()) << logger.errors.join(u'|').toStdString();
+    TDBGridTav *grid = panel->grid();
+    QAbstractItemModel *model = grid->model();
+    const int unitGross = grid->fieldColumn(QStringLiteral("BRUTTO_JEDN"));
+    ASSERT_GE(unitGross, 0);
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(formatFixed(model->index(0, unitGross).data(Qt::EditRole).toDouble(), 2),
+              QStringLiteral("242,43"));
 }
 
 // Notes of two customers are refused (117) and leave an empty tab; forty notes fill the order
