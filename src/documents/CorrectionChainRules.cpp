@@ -8,6 +8,8 @@
 #include <Statement.h>
 #include <Transaction.h>
 
+#include <cmath>
+
 namespace {
 
 // RODZAJ_KOR of the kinds that chain.
@@ -140,27 +142,52 @@ CorrectionChainPosition correctionChainPosition(fb::Attachment &db, fb::Transact
     return position;
 }
 
-StateTotals storedStateTotals(fb::Attachment &db, fb::Transaction &tx, int correctionKind,
-                              const QString &invoiceNumber, const QString &previous)
+bool matchesStoredState(fb::Attachment &db, fb::Transaction &tx, int correctionKind,
+                        const QString &invoiceNumber, const QString &previous,
+                        ADocumentItems *items)
 {
+    if (!items)
+        return false;
     const bool first = previous.trimmed().isEmpty();
     fb::Statement select(db, tx,
-                         first ? QStringLiteral("SELECT SUM(NETTO), SUM(KWOTAVAT), SUM(BRUTTO) "
-                                                "FROM ")
-                                     + correctedItemsTable(correctionKind)
-                                     + QStringLiteral(" WHERE NR_FAKTURY = ?")
-                               : QStringLiteral("SELECT SUM(NETTO), SUM(KWOTAVAT), SUM(BRUTTO) "
-                                                "FROM WYST_POZYCJE_KORYG WHERE NR_F_KORYG = ?"));
+                         QStringLiteral("SELECT NAZWA, ILOSC, JM, NETTO_JEDN, VAT, NETTO, "
+                                        "KWOTAVAT, BRUTTO FROM ")
+                             + (first ? correctedItemsTable(correctionKind)
+                                          + QStringLiteral(" WHERE NR_FAKTURY = ?")
+                                      : QStringLiteral("WYST_POZYCJE_KORYG WHERE NR_F_KORYG = ?"))
+                             + QStringLiteral(" ORDER BY LP"));
     select.bind(0, first ? invoiceNumber.trimmed() : previous.trimmed());
     auto cursor = select.openCursor();
-    StateTotals totals;
-    if (cursor->fetch()) {
-        totals.net = cursor->value(0).toDouble();
-        totals.vat = cursor->value(1).toDouble();
-        totals.gross = cursor->value(2).toDouble();
-        cursor->close();
+    const auto text = [&cursor](int column) {
+        const QVariant value = cursor->value(column);
+        return value.isNull() ? QString() : value.toString().trimmed();
+    };
+    const auto number = [&cursor](int column) {
+        const QVariant value = cursor->value(column);
+        return value.isNull() ? 0.0 : value.toDouble();
+    };
+    // The columns hold four decimals: a price or quantity computed to more digits is the
+    // same line when it rounds to what was stored. Amounts are the same to the grosz.
+    const auto sameFigure = [](double a, double b) { return std::fabs(a - b) < 0.0001; };
+    const auto sameAmount = [](double a, double b) { return std::fabs(a - b) < 0.005; };
+    bool same = true;
+    IItem *item = items->first();
+    for (; same && cursor->fetch(); item = items->next()) {
+        same = item && text(0) == item->getName().trimmed()
+               && sameFigure(number(1), item->getQuantity())
+               && text(2) == item->getUnit().trimmed()
+               && sameFigure(number(3), item->getNetUnitPrice())
+               && text(4) == item->getVatRate().trimmed()
+               && sameAmount(number(5), item->getNetAmount())
+               && sameAmount(number(6), item->getVatAmount())
+               && sameAmount(number(7), item->getGrossAmount());
     }
-    return totals;
+    if (!same) {
+        cursor->close();
+        return false;
+    }
+    // Every stored line was matched: the state has no line more than the stored one.
+    return item == nullptr;
 }
 
 QString laterValueCorrection(fb::Attachment &db, fb::Transaction &tx,

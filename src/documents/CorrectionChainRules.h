@@ -46,18 +46,16 @@ CorrectionChainPosition correctionChainPosition(fb::Attachment &db, fb::Transact
                                                 const QString &correctionNumber,
                                                 const QDate &issueDate);
 
-// The net, VAT and gross of a state in the caller's transaction: the lines of the correction
-// previous, or, when previous is empty, of the corrected document in the item table of the
-// correction kind that corrects its kind (1 WYST_POZYCJE, 2 WYST_POZYCJE_ZAL, 4
-// INVOICE_ADVANCE_ITEMS).
-struct StateTotals
-{
-    double net = 0.0;
-    double vat = 0.0;
-    double gross = 0.0;
-};
-StateTotals storedStateTotals(fb::Attachment &db, fb::Transaction &tx, int correctionKind,
-                              const QString &invoiceNumber, const QString &previous);
+// Whether the lines of items are a state as stored, read in the caller's transaction: the
+// lines of the correction previous, or, when previous is empty, of the corrected document in
+// the item table of the correction kind that corrects its kind (1 WYST_POZYCJE, 2
+// WYST_POZYCJE_ZAL, 4 INVOICE_ADVANCE_ITEMS). Line by line, in order: the name, quantity,
+// unit, net unit price and VAT rate, and the line's net, VAT and gross. A state whose totals
+// agree but whose lines do not is another state: a correction prepared from it moves other
+// goods and restates other lines.
+bool matchesStoredState(fb::Attachment &db, fb::Transaction &tx, int correctionKind,
+                        const QString &invoiceNumber, const QString &previous,
+                        ADocumentItems *items);
 
 // The first value correction of the same document that builds on the stored correction, in
 // the caller's transaction; empty when none (or when it is no value correction of a kind that

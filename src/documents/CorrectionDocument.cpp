@@ -284,22 +284,13 @@ QString ACorrectionDocument::checkCorrectionChain(fb::Attachment &db, fb::Transa
         return stateBeforeChangedText(m_number, QString());
     // The state before the correction was read when it was prepared: another workstation may
     // have stored a correction of the same invoice since. The lines as stored are compared,
-    // not the totals by rate, which round differently.
+    // not the totals by rate, which round differently and stay the same when a correction
+    // only moves quantities or prices between lines.
     // The corrected document's own lines are read from the item table of its kind.
     const int correctedType = m_corrected->getItems()->getDocumentTypes().type;
     const int itemsKind = correctedType == 6 ? 2 : correctedType == 34 ? 4 : 1;
-    const StateTotals stored
-        = storedStateTotals(db, tx, itemsKind, m_correctedNumber, position.previous);
-    StateTotals shown;
-    ADocumentItems *before = m_corrected->getItems();
-    for (IItem *item = before->first(); item; item = before->next()) {
-        shown.net += item->getNetAmount();
-        shown.vat += item->getVatAmount();
-        shown.gross += item->getGrossAmount();
-    }
-    const auto differs = [](double a, double b) { return std::fabs(a - b) > 0.005; };
-    if (differs(stored.net, shown.net) || differs(stored.vat, shown.vat)
-        || differs(stored.gross, shown.gross))
+    if (!matchesStoredState(db, tx, itemsKind, m_correctedNumber, position.previous,
+                            m_corrected->getItems()))
         return stateBeforeChangedText(m_number, position.previous);
     return QString();
 }

@@ -436,4 +436,67 @@ TEST_F(CorrectionStore, ASecondCorrectionStartsFromTheStateTheFirstLeft)
     EXPECT_EQ(result.deleted, QStringList{QStringLiteral("KOR/1/03/2026")});
 }
 
+// Two corrections prepared from the same state of an invoice, one stored before the other:
+// the second stands on a state that is no longer the newest and is refused, even when the
+// first left every total as it was. Invoice 1 x T1 "Olej" at 100,00, 23 %: net 100,00, VAT
+// 23,00, gross 123,00. Each first correction keeps those totals (2 x 50,00 = 100,00; 60,00 +
+// 40,00 = 100,00; the same line renamed or in another unit); the second, prepared from 1 x
+// 100,00, would set 1 x 80,00. Refused, it stores nothing and moves no stock.
+TEST_F(CorrectionStore, ACorrectionFromAStateAnotherCorrectionChangedIsRefusedEvenAtEqualTotals)
+{
+    struct Case
+    {
+        const char *what;
+        std::initializer_list<TestLine> first;
+        const char *firstUnit;
+    };
+    const Case cases[] = {
+        {"quantity and price", {{"T1", "Olej", 2, 50, "23"}}, "szt."},
+        {"name", {{"T1", "Olej silnikowy", 1, 100, "23"}}, "szt."},
+        {"unit", {{"T1", "Olej", 1, 100, "23"}}, "l"},
+        {"line split in two", {{"T1", "Olej", 1, 60, "23"}, {"T1", "Olej", 1, 40, "23"}}, "szt."},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const QString invoiceNumber = QStringLiteral("%1/04/2026").arg(n);
+        const QString firstNumber = QStringLiteral("KA/%1/04/2026").arg(n);
+        const QString secondNumber = QStringLiteral("KB/%1/04/2026").arg(n);
+        {
+            InvoicePtr invoice(makeInvoice(invoiceNumber, 0, {{"T1", "Olej", 1, 100, "23"}}));
+            invoice->getHeader().setIssueDate(QDate(2026, 3, 2));
+            ASSERT_TRUE(invoice->save(false)) << messages.texts().join(u'\n').toStdString();
+        }
+        // Both are prepared from the invoice as the documents tab prepares them, before either
+        // is stored.
+        InvoicePtr forFirst(new TestInvoice(false, nullptr));
+        ASSERT_TRUE(forFirst->load(invoiceNumber, true));
+        InvoicePtr forSecond(new TestInvoice(false, nullptr));
+        ASSERT_TRUE(forSecond->load(invoiceNumber, true));
+        ASSERT_EQ(latestValueCorrection(invoiceNumber), QString());
+        {
+            CorrectionPtr first(makeCorrection(firstNumber, forFirst.get(), 1, c.first));
+            ADocumentItems *lines = first->getItems();
+            for (IItem *item = lines->first(); item; item = lines->next())
+                item->setUnit(QString::fromUtf8(c.firstUnit));
+            // Net, VAT and gross of the change are all 0,00.
+            EXPECT_NEAR(first->getGrossTotal(false), 0.0, 1e-9);
+            ASSERT_TRUE(first->save(false)) << messages.texts().join(u'\n').toStdString();
+        }
+        const QString stock = scalar(QStringLiteral("SELECT MAGAZYN FROM TOWARY WHERE IDENT = 'T1'"));
+        messages.clear();
+        {
+            CorrectionPtr second(
+                makeCorrection(secondNumber, forSecond.get(), 1, {{"T1", "Olej", 1, 80, "23"}}));
+            EXPECT_FALSE(second->save(false));
+        }
+        EXPECT_EQ(messages.texts(), QStringList{stateBeforeChangedText(secondNumber, firstNumber)});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY_KORYG WHERE NR_FAKTURY = '")
+                         + invoiceNumber + QStringLiteral("'")),
+                  QStringLiteral("1"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT MAGAZYN FROM TOWARY WHERE IDENT = 'T1'")), stock);
+    }
+}
+
 } // namespace
