@@ -113,14 +113,73 @@ struct CurlHandle
     }
 };
 
-HttpResponse failed(const QString &text)
+HttpResponse failed(const QString &text, HttpFailure failure)
 {
     HttpResponse r;
     r.errorText = text;
+    r.failure = failure;
     return r;
 }
 
+HttpFailure failureOf(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpFailure::HostNotFound;
+    case CURLE_COULDNT_CONNECT:
+        return HttpFailure::ConnectFailed;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpFailure::TimedOut;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return HttpFailure::Certificate;
+    case CURLE_FILESIZE_EXCEEDED:
+        return HttpFailure::AnswerTooLarge;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return HttpFailure::ConnectionLost;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return HttpFailure::InvalidAddress;
+    default:
+        return HttpFailure::Other;
+    }
+}
+
 } // namespace
+
+QString httpFailureText(HttpFailure failure)
+{
+    switch (failure) {
+    case HttpFailure::None:
+        return QString();
+    case HttpFailure::InvalidAddress:
+        return QStringLiteral("adres serwisu jest niepoprawny");
+    case HttpFailure::HostNotFound:
+        return QStringLiteral("nie odnaleziono serwera (sprawdź połączenie z internetem i adres "
+                              "serwisu)");
+    case HttpFailure::ConnectFailed:
+        return QStringLiteral("serwer nie przyjął połączenia");
+    case HttpFailure::TimedOut:
+        return QStringLiteral("serwer nie odpowiedział w wyznaczonym czasie");
+    case HttpFailure::Certificate:
+        return QStringLiteral("nie udało się zestawić bezpiecznego połączenia (certyfikat "
+                              "serwera nie został przyjęty)");
+    case HttpFailure::AnswerTooLarge:
+        return QStringLiteral("odpowiedź serwera jest za duża");
+    case HttpFailure::ConnectionLost:
+        return QStringLiteral("połączenie zostało przerwane w trakcie wymiany danych");
+    case HttpFailure::Other:
+        break;
+    }
+    return QStringLiteral("błąd połączenia");
+}
 
 // libcurl's share object holding the connection cache; libcurl asks it to lock while one
 // request takes a connection out or puts one back.
@@ -204,15 +263,17 @@ HttpResponse HttpTransport::perform(const HttpRequest &request)
     const QUrl url(request.url, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https"))
-        return failed(QStringLiteral("invalid address: ") + request.url);
+        return failed(QStringLiteral("invalid address: ") + request.url,
+                      HttpFailure::InvalidAddress);
     if (request.httpsOnly && scheme != "https")
-        return failed(QStringLiteral("not an https:// address: ") + request.url);
+        return failed(QStringLiteral("not an https:// address: ") + request.url,
+                      HttpFailure::InvalidAddress);
     const QByteArray encodedUrl = url.toEncoded();
     const QByteArray method = request.method.toUpper();
 
     CurlHandle curl;
     if (!curl.handle)
-        return failed(QStringLiteral("libcurl could not create a handle"));
+        return failed(QStringLiteral("libcurl could not create a handle"), HttpFailure::Other);
     CURL *h = curl.handle;
 
     HttpResponse response;
@@ -298,10 +359,13 @@ HttpResponse HttpTransport::perform(const HttpRequest &request)
     const CURLcode rc = curl_easy_perform(h);
     if (rc != CURLE_OK) {
         HttpResponse r;
+        r.failure = failureOf(rc);
         if (ex.bodyTooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+            r.failure = HttpFailure::AnswerTooLarge;
             r.errorText = QStringLiteral("response body larger than %1 bytes")
                               .arg(request.maxBodyBytes);
         } else if (upload.refusedRepeat) {
+            r.failure = HttpFailure::ConnectionLost;
             r.errorText = QStringLiteral("the connection broke after the whole request was "
                                          "sent and before any answer; not sent again, the "
                                          "server may have received it");

@@ -39,6 +39,23 @@ struct HttpRequest
     std::shared_ptr<HttpConnectionCache> connections;
 };
 
+// Why an exchange did not complete, in the kinds a user can act on.
+enum class HttpFailure {
+    None,
+    InvalidAddress,  // not an http(s) address, or plain http where https is required
+    HostNotFound,    // the name does not resolve
+    ConnectFailed,   // no connection to the host (refused, unreachable)
+    TimedOut,        // no connection or no whole answer within the time allowed
+    Certificate,     // the server's certificate or the TLS handshake was refused
+    AnswerTooLarge,  // the answer outgrew its limit
+    ConnectionLost,  // the connection broke during the exchange
+    Other
+};
+
+// The failure in Polish words for a message box ("nie odnaleziono serwera ...");
+// "" when the exchange completed.
+QString httpFailureText(HttpFailure failure);
+
 struct HttpResponse
 {
     // True when a complete answer arrived, whatever its status code.
@@ -48,7 +65,9 @@ struct HttpResponse
     HttpHeaders headers;
     QByteArray body;
     // Why the exchange failed; empty when completed. Never holds request headers or body.
+    // libcurl's English words, for the log; `failure` is the kind to tell the user.
     QString errorText;
+    HttpFailure failure = HttpFailure::None;
 
     bool isSuccess() const { return completed && statusCode >= 200 && statusCode < 300; }
     // Value of the first header of that name (case-insensitive); empty when absent.

@@ -81,6 +81,20 @@ QString cleanRun(QString run)
 
 } // namespace
 
+namespace {
+
+// The remainder the first nine digits of a ten-digit NIP give; the tenth digit must equal it.
+int nipRemainder(const QString &digits)
+{
+    static const std::array<int, 9> weights = {6, 5, 7, 2, 3, 4, 5, 6, 7};
+    int sum = 0;
+    for (size_t i = 0; i < weights.size(); ++i)
+        sum += weights[i] * digitAt(digits, static_cast<qsizetype>(i));
+    return sum % 11;
+}
+
+} // namespace
+
 bool isValidNip(const QString &text)
 {
     const QString nip = trimControlCharacters(text);
@@ -91,11 +105,34 @@ bool isValidNip(const QString &text)
     const QString digits = digitsOnly(nip);
     if (digits.size() != 10)
         return false;
-    static const std::array<int, 9> weights = {6, 5, 7, 2, 3, 4, 5, 6, 7};
-    int sum = 0;
-    for (size_t i = 0; i < weights.size(); ++i)
-        sum += weights[i] * digitAt(digits, static_cast<qsizetype>(i));
-    return sum % 11 == digitAt(digits, 9);
+    return nipRemainder(digits) == digitAt(digits, 9);
+}
+
+QString nipFault(const QString &text)
+{
+    if (isValidNip(text))
+        return QString();
+    const QString nip = trimControlCharacters(text);
+    if (nip.isEmpty())
+        return QStringLiteral("numer jest pusty");
+    if (!isAsciiDigit(nip.at(0)) && nip.at(0) != QLatin1Char('P'))
+        return QStringLiteral("numer musi zaczynać się cyfrą albo przedrostkiem PL");
+    const QString digits = digitsOnly(nip);
+    if (digits.size() != 10) {
+        const qsizetype n = digits.size();
+        const bool few = n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14);
+        const QString word = n == 1 ? QStringLiteral("cyfrę")
+                             : few  ? QStringLiteral("cyfry")
+                                    : QStringLiteral("cyfr");
+        return QStringLiteral("ma %1 %2 zamiast 10").arg(n).arg(word);
+    }
+    const int remainder = nipRemainder(digits);
+    if (remainder == 10)
+        return QStringLiteral("suma kontrolna pierwszych dziewięciu cyfr daje resztę 10, więc "
+                              "żaden NIP o tych cyfrach nie jest poprawny");
+    return QStringLiteral("cyfra kontrolna (ostatnia) powinna wynosić %1, a jest %2")
+        .arg(remainder)
+        .arg(digitAt(digits, 9));
 }
 
 bool isValidPesel(const QString &text)

@@ -10,6 +10,9 @@
 // A Polish NIP: ten digits with a valid checksum; blanks, dashes and a leading
 // "PL" may stand around and between them. The text must begin with a digit or "P".
 bool isValidNip(const QString &text);
+// Why the text is not a valid NIP, in Polish words for the user ("ma 9 cyfr zamiast 10",
+// "cyfra kontrolna (ostatnia) powinna wynosić 0, a jest 1"); "" for a valid NIP.
+QString nipFault(const QString &text);
 // Eleven digits (after trimming) with a valid PESEL checksum.
 bool isValidPesel(const QString &text);
 // The birth date a valid PESEL encodes, as "yyyy-mm-dd"; "" for an invalid

@@ -255,7 +255,7 @@ constexpr std::array entries = std::to_array<Entry>({
     {171, mtInformation,
      "Opcja zablokowana dla wczytanego dokumentu. Proszę rozpocząć wystawianie nowego dokumentu "
      "poprzez naciśnięcie przycisku 'Nowy'"},
-    {172, mtInformation, "Prosze o zaakceptowanie pouczenia."},
+    {172, mtInformation, "Proszę o zaakceptowanie pouczenia."},
     {173, mtInformation, "Nieprawidłowa wartość pola w JPK."},
     {175, mtInformation,
      "Wystąpił błąd komunikacji z serwerem banku, prawdopodobnie połączenie zostało przerwane lub "

@@ -57,6 +57,7 @@ QString WhiteListChecker::getVatStatus()
     // The service takes the ten digits only; anything else would be refused by it anyway,
     // after spending one of the day's limited requests.
     m_failure.clear();
+    m_failureDetail.clear();
     const QString digits = lookupNipDigits(m_nip);
     if (digits.isEmpty()) {
         m_failure = QStringLiteral("Niepoprawny NIP: ") + m_nip;
@@ -88,8 +89,14 @@ QByteArray WhiteListChecker::request(const QString &digits)
     request.maxBodyBytes = m_maxAnswerBytes;
     const HttpResponse response = HttpTransport::perform(request);
     if (!response.completed) {
-        m_failure = QStringLiteral("Brak połączenia z serwisem ") + m_baseAddress
-                    + QStringLiteral(": ") + response.errorText;
+        // The user reads the cause in Polish; libcurl's own words go to the log only.
+        const bool noConnection = response.failure != HttpFailure::AnswerTooLarge
+                                  && response.failure != HttpFailure::ConnectionLost;
+        m_failure = (noConnection ? QStringLiteral("Brak połączenia z serwisem ")
+                                  : QStringLiteral("Serwis "))
+                    + m_baseAddress + QStringLiteral(": ") + httpFailureText(response.failure)
+                    + QLatin1Char('.');
+        m_failureDetail = response.errorText;
         return QByteArray();
     }
     if (response.statusCode != 200) {

@@ -31,6 +31,9 @@ public:
     // Why the last getVatStatus returned nothing (the transport's error, the HTTP status or an
     // unreadable answer), for the user and the log; empty after a status was read.
     QString failureReason() const { return m_failure; }
+    // The transport's own words for a connection that failed (English, for the log); empty
+    // otherwise.
+    QString failureDetail() const { return m_failureDetail; }
 
     // Time-outs (milliseconds) and the largest answer taken.
     void setLimits(int connectTimeoutMs, int totalTimeoutMs, qint64 maxAnswerBytes);
@@ -47,6 +50,7 @@ private:
     QString m_nip;
     QString m_baseAddress;
     QString m_failure;
+    QString m_failureDetail;
     int m_connectTimeoutMs = 10000;
     int m_totalTimeoutMs = 30000;
     qint64 m_maxAnswerBytes = 1024 * 1024;

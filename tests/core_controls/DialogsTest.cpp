@@ -374,6 +374,32 @@ TEST(Announcement, ShownWhileItsFlagIsTrueAndTheTickWritesFalse)
     EXPECT_EQ(ini.writes, 1);
 }
 
+// Enter answers a notice: it starts on OK, and Enter on the tick box just ticked presses OK
+// instead of taking the tick back.
+TEST(Announcement, EnterPressesOk)
+{
+    MemoryIni ini;
+    whenModalShown([](QWidget *dialog) {
+        EXPECT_EQ(dialog->focusWidget(), child<QWidget>(dialog, "btnOK"));
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    showAnnouncement(nullptr, 22, &ini);
+    EXPECT_EQ(ini.writes, 0);
+
+    whenModalShown([](QWidget *dialog) {
+        auto *box = child<TCheckBoxTav>(dialog, "chkDontShow");
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        ASSERT_TRUE(box->isChecked());
+        QTest::keyClick(box, Qt::Key_Enter);
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    showAnnouncement(nullptr, 22, &ini);
+    EXPECT_EQ(ini.values.value({QStringLiteral("Komunikaty"), QStringLiteral("PaidCheckKsefInfo")}),
+              QStringLiteral("0"));
+}
+
 TEST(Announcement, NoticeFourAndUnknownNumbersUseTheEmptyKey)
 {
     EXPECT_EQ(announcementKey(4), QString());

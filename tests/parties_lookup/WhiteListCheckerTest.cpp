@@ -122,14 +122,29 @@ TEST_F(WhiteListFixture, AFailedCheckSaysWhy)
     EXPECT_EQ(answered.getVatStatus(), "Czynny");
     EXPECT_EQ(answered.failureReason(), "");
 
-    // Nothing listens on the address: the connection's failure is named.
-    ini.setString("Main", "whiteListAddress", "http://127.0.0.1:1/");
-    WhiteListChecker unreachable(&ini, "5261040828");
-    unreachable.setLimits(1000, 1000, 1024);
-    EXPECT_EQ(unreachable.getVatStatus(), "");
-    EXPECT_TRUE(unreachable.failureReason().startsWith("Brak połączenia z serwisem http://127.0.0.1:1/: "))
-        << qPrintable(unreachable.failureReason());
-    EXPECT_GT(unreachable.failureReason().size(), 50);
+    // A connection that failed is named in Polish; the transport's English words are kept
+    // apart, for the log.
+    const struct
+    {
+        QString address;
+        qint64 maxAnswer;
+        QString start;
+        QString cause;
+    } failures[] = {
+        {"http://127.0.0.1:1/", 1024, "Brak połączenia z serwisem ",
+         "serwer nie przyjął połączenia."},
+        {"http://nie-ma-takiego-serwera.invalid/", 1024, "Brak połączenia z serwisem ",
+         "nie odnaleziono serwera (sprawdź połączenie z internetem i adres serwisu)."},
+        {server.baseUrl(), 10, "Serwis ", "odpowiedź serwera jest za duża."},
+    };
+    for (const auto &f : failures) {
+        ini.setString("Main", "whiteListAddress", f.address);
+        WhiteListChecker failing(&ini, "5261040828");
+        failing.setLimits(2000, 2000, f.maxAnswer);
+        EXPECT_EQ(failing.getVatStatus(), "");
+        EXPECT_EQ(failing.failureReason(), f.start + failing.baseAddress() + ": " + f.cause);
+        EXPECT_FALSE(failing.failureDetail().isEmpty()) << qPrintable(f.address);
+    }
 }
 
 TEST_F(WhiteListFixture, SendsTheDigitsOnlyWithTodaysDate)

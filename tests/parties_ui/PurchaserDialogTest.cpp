@@ -4,9 +4,16 @@
 #include <TFormFindPurchaser.h>
 #include <TFormPurchaser.h>
 
+#include <InformationWindows.h>
+
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -185,6 +192,125 @@ TEST_F(PurchaserDialog, CompanyTypeMovesTheEmphasis)
     EXPECT_TRUE(bold("lblLastName"));
     EXPECT_TRUE(bold("lblFirstName"));
     EXPECT_TRUE(bold("lblPostalCode"));
+}
+
+// Presses OK as the user does: the button is on screen and enabled.
+void pressOk(QWidget *form)
+{
+    auto *ok = PartiesUiTest::child<QAbstractButton>(form, "btnOk");
+    ASSERT_TRUE(ok->isVisible() && ok->isEnabled());
+    QTest::mouseClick(ok, Qt::LeftButton);
+}
+
+// Runs the action on the modal window as soon as it is shown, so the dialog's exec() returns
+// without a user.
+void whenModalShown(std::function<void(QWidget *)> action)
+{
+    QTimer::singleShot(0, [action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        ASSERT_TRUE(modal);
+        action(modal);
+    });
+}
+
+// "Hurtownia Bolt s.c." with NIP 9542103771 under "POLSKA". Its check digit, by hand:
+// 9·6 + 5·5 + 4·7 + 2·2 + 1·3 + 0·4 + 3·5 + 7·6 + 7·7 = 54 + 25 + 28 + 4 + 3 + 0 + 15 + 42 + 49
+// = 220, and 220 mod 11 = 0 (11·20 = 220): the tenth digit must be 0, the number has 1.
+TEST_F(PurchaserDialog, AWrongNipIsToldAsSuchAndTheUserDecides)
+{
+    const struct
+    {
+        QString nip;
+        QString country;
+        int answer;        // to the question, when one is asked
+        QString cause;     // what the question says is wrong; empty: no question
+        bool saved;
+    } cases[] = {
+        {QStringLiteral("9542103771"), QStringLiteral("POLSKA"), mrNo,
+         QStringLiteral("NIP „9542103771”: cyfra kontrolna (ostatnia) powinna wynosić 0, a jest 1."),
+         false},
+        {QStringLiteral("954-210-37-71"), QStringLiteral("POLSKA"), mrYes,
+         QStringLiteral("cyfra kontrolna (ostatnia) powinna wynosić 0, a jest 1."), true},
+        {QStringLiteral("PL 954210377"), QStringLiteral("POLSKA"), mrNo,
+         QStringLiteral("ma 9 cyfr zamiast 10"), false},
+        // The same nine digits with their right check digit 0.
+        {QStringLiteral("9542103770"), QStringLiteral("POLSKA"), mrNo, QString(), true},
+        // Another country's number under "POLSKA" is the country-code notice, not a wrong NIP.
+        {QStringLiteral("DE123456789"), QStringLiteral("POLSKA"), mrNo, QString(), true},
+        {QStringLiteral("9542103771"), QStringLiteral("NIEMCY"), mrNo, QString(), true},
+    };
+    for (const auto &c : cases) {
+        const QString label = c.nip + QLatin1Char(' ') + c.country;
+        exec(QStringLiteral("DELETE FROM KONTRAHENCI"));
+        messages.clear();
+        messages.setDefaultAnswer(c.answer);
+        QString ident;
+        TFormPurchaser form(nullptr, configuration.get(), nullptr, ini.get(), ident);
+        form.show();
+        fillCustomer(&form);
+        setText(&form, "edtCompany", QStringLiteral("Hurtownia Bolt s.c."));
+        setText(&form, "edtNip", c.nip);
+        setText(&form, "cbbCountryCode", c.country);
+        ASSERT_EQ(text(&form, "cbbCountryCode"), c.country);
+        pressOk(&form);
+
+        const QList<QuestionRequest> asked = messages.questions();
+        if (c.cause.isEmpty()) {
+            EXPECT_TRUE(asked.isEmpty()) << qPrintable(label);
+        } else {
+            ASSERT_EQ(asked.size(), 1) << qPrintable(label);
+            EXPECT_TRUE(asked[0].text.startsWith(QStringLiteral("Numer NIP jest niepoprawny!\n")))
+                << qPrintable(asked[0].text);
+            EXPECT_TRUE(asked[0].text.contains(c.cause)) << qPrintable(asked[0].text);
+            EXPECT_TRUE(asked[0].text.endsWith(
+                QStringLiteral("Czy mimo to zapisać nabywcę z tym numerem NIP?")));
+        }
+        EXPECT_TRUE(messages.texts().isEmpty()) << qPrintable(messages.texts().join('|'));
+        EXPECT_EQ(count(QStringLiteral("KONTRAHENCI"), QStringLiteral("IDENT = 'Żabka'")),
+                  c.saved ? 1 : 0)
+            << qPrintable(label);
+        if (!c.saved) {
+            // Kept open on the number to mend.
+            EXPECT_TRUE(form.isVisible()) << qPrintable(label);
+            EXPECT_EQ(form.focusWidget(), child<QWidget>(&form, "edtNip"))
+                << qPrintable(label);
+        }
+    }
+}
+
+// The country-code notice can be silenced; the NIP check never is: after "Nie pokazuj tego
+// okna ponownie" on the notice, a wrong NIP is still told.
+TEST_F(PurchaserDialog, SilencingTheCountryNoticeLeavesTheNipCheck)
+{
+    ini->setBool(QStringLiteral("Komunikaty"), announcementKey(8), true);
+    QStringList shown;
+    {
+        QString ident;
+        TFormPurchaser form(nullptr, configuration.get(), nullptr, ini.get(), ident);
+        form.show();
+        fillCustomer(&form);
+        setText(&form, "edtNip", QStringLiteral("DE123456789"));
+        whenModalShown([&shown](QWidget *notice) {
+            shown << notice->findChild<QLabel *>(QStringLiteral("lblStatement"))->text();
+            QTest::keyClick(child<QWidget>(notice, "chkDontShow"), Qt::Key_Space);
+            QTest::keyClick(child<QWidget>(notice, "btnOK"), Qt::Key_Return);
+        });
+        pressOk(&form);
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Wybrany kod kraju jest nieprawidłowy.")});
+    EXPECT_FALSE(ini->getBool(QStringLiteral("Komunikaty"), announcementKey(8), true));
+
+    QString again = QStringLiteral("Żabka");
+    TFormPurchaser edit(nullptr, configuration.get(), nullptr, ini.get(), again);
+    ASSERT_TRUE(edit.loadPurchaser(again));
+    edit.show();
+    setText(&edit, "edtNip", QStringLiteral("9542103771"));
+    pressOk(&edit);
+    ASSERT_EQ(messages.questions().size(), 1);
+    EXPECT_TRUE(messages.questions()[0].text.startsWith(QStringLiteral("Numer NIP jest niepoprawny!")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NIP FROM KONTRAHENCI WHERE IDENT = 'Żabka'")),
+              QStringLiteral("DE123456789"));
 }
 
 using CustomerSearch = PartiesUiTest;

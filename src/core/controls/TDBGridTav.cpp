@@ -254,6 +254,37 @@ int TDBGridTav::textColumnWidth(const QStringList &samples) const
     return widest + 2 * margin + 6;
 }
 
+void TDBGridTav::fitColumnsToValues(const QStringList &fieldNames, int maxWidth)
+{
+    QAbstractItemModel *list = model();
+    if (!list)
+        return;
+    const auto fitRows = [this, fieldNames, maxWidth, list](int first, int last) {
+        if (model() != list)
+            return;
+        for (const QString &field : fieldNames) {
+            const int column = fieldColumn(field);
+            if (column < 0 || m_userWidths.contains(field))
+                continue;
+            QStringList values;
+            for (int row = first; row <= last; ++row)
+                values << list->index(row, column).data().toString();
+            const int needed = std::min(textColumnWidth(values), maxWidth);
+            if (columnWidth(column) < needed)
+                setColumnWidth(column, needed);
+        }
+    };
+    // Widths only grow, so rows read further need only themselves looked at.
+    connect(list, &QAbstractItemModel::rowsInserted, this,
+            [fitRows](const QModelIndex &parent, int first, int last) {
+                if (!parent.isValid())
+                    fitRows(first, last);
+            });
+    connect(list, &QAbstractItemModel::modelReset, this,
+            [fitRows, list] { fitRows(0, list->rowCount() - 1); });
+    fitRows(0, list->rowCount() - 1);
+}
+
 int TDBGridTav::boldTitleColumn() const
 {
     return static_cast<TavGridHeader *>(horizontalHeader())->boldSection;

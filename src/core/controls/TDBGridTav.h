@@ -76,6 +76,12 @@ public:
     void fitColumnToTexts(const QString &fieldName, const QStringList &samples);
     // The width a column needs to show the widest sample whole in a selected row.
     int textColumnWidth(const QStringList &samples) const;
+    // Keeps the fields' columns wide enough for the widest value the list has read, up to
+    // `maxWidth` pixels, now and whenever rows arrive (a list reopened or read further);
+    // columns only grow, and a width the user set stays. Call after the model is set. The
+    // default limit is a third of a 1024-pixel screen, so one long value never pushes the
+    // other columns out of sight.
+    void fitColumnsToValues(const QStringList &fieldNames, int maxWidth = 320);
     // True when the user set the field's width (dragged or double-clicked the title's
     // edge, here or in the layout loaded); the layout file keeps the mark.
     bool hasUserWidth(const QString &fieldName) const;

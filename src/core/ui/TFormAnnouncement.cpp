@@ -6,6 +6,8 @@
 #include <Customcontrolslogic.h>
 #include <IIniFile.h>
 
+#include <QKeyEvent>
+
 namespace {
 
 struct Notice
@@ -146,6 +148,23 @@ TFormAnnouncement::TFormAnnouncement(QWidget *owner, const QString &text, int he
     if (height > 0)
         resize(433, height);
     connect(m_ui->btnOK, &QPushButton::clicked, this, &TFormAnnouncement::btnOKClick);
+    // Enter answers the notice: OK is the default button and starts with the focus, and Enter
+    // on the tick box presses OK too instead of undoing the tick just made (Space ticks it).
+    m_ui->btnOK->setDefault(true);
+    m_ui->btnOK->setFocus();
+    m_ui->chkDontShow->installEventFilter(this);
+}
+
+bool TFormAnnouncement::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->chkDontShow && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_ui->btnOK->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TFormAnnouncement::~TFormAnnouncement() = default;

@@ -20,6 +20,9 @@ public:
 
     bool dontShowAgain() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void btnOKClick();
 

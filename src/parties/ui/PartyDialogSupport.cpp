@@ -2,7 +2,11 @@
 
 #include "TFormGus.h"
 
+#include <Converter.h>
 #include <CountriesCodes.h>
+#include <IdentifierChecks.h>
+#include <MessageBox.h>
+#include <MessageCatalogue.h>
 
 #include <QCollator>
 #include <QComboBox>
@@ -35,6 +39,36 @@ void fillCountryCombo(QComboBox *combo, bool polandTwice)
     combo->addItem(poland);
     combo->addItems(names);
     combo->setCurrentIndex(0);
+}
+
+NipVerdict judgeNip(const QString &nipText, const QString &countryName)
+{
+    if (countryName != QLatin1String("POLSKA"))
+        return NipVerdict::Acceptable;
+    // Two letters in front that are not "PL" name another country's VAT number: the country
+    // chosen is what is wrong, not the digits.
+    const QString typed = nipText.trimmed();
+    const bool prefixed = typed.size() >= 2 && typed.at(0).isLetter() && typed.at(1).isLetter();
+    if (prefixed && !typed.startsWith(QLatin1String("PL"), Qt::CaseInsensitive))
+        return NipVerdict::ForeignNumber;
+    const QString nip = normalizeNip(nipText);
+    if (nip.isEmpty() || isValidNip(nip))
+        return NipVerdict::Acceptable;
+    return NipVerdict::WrongNumber;
+}
+
+bool confirmWrongNip(const QString &nipText, const QString &partyWord)
+{
+    const QString nip = nipText.trimmed();
+    QuestionRequest question;
+    question.caption = QStringLiteral("Uwaga!");
+    question.icon = MB_ICONWARNING;
+    question.defaultButton = MB_DEFBUTTON2;
+    question.text = getMessageInformation(5, QString()).second + QStringLiteral("\nNIP „")
+                    + nip + QStringLiteral("”: ") + nipFault(normalizeNip(nip))
+                    + QStringLiteral(".\n\nCzy mimo to zapisać ") + partyWord
+                    + QStringLiteral(" z tym numerem NIP?");
+    return showQuestionBox(question) == mrYes;
 }
 
 void setLabelBold(QWidget *label, bool bold)

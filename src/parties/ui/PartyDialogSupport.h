@@ -16,6 +16,19 @@ class QWidget;
 // and selects "POLSKA".
 void fillCountryCombo(QComboBox *combo, bool polandTwice);
 
+// What an editor has to tell about the tax number typed for a party of the chosen country
+// (the Polish country name of the country-code choice).
+enum class NipVerdict {
+    Acceptable,    // empty, a valid Polish NIP, or a party outside Poland
+    ForeignNumber, // Poland chosen, but the number carries another country's prefix
+    WrongNumber    // Poland chosen and a Polish number whose digits cannot be a NIP
+};
+NipVerdict judgeNip(const QString &nipText, const QString &countryName);
+
+// Tells that the NIP is wrong, naming the number and why, and asks whether to save the party
+// (`partyWord`: "nabywcę", "sprzedawcę") with it all the same. True only for Yes.
+bool confirmWrongNip(const QString &nipText, const QString &partyWord);
+
 // Shows a label's text bold or normal.
 void setLabelBold(QWidget *label, bool bold);
 

@@ -271,10 +271,8 @@ bool TFormPurchaser::hasRequiredData() const
 
 bool TFormPurchaser::isNipAcceptable() const
 {
-    if (m_ui->cbbCountryCode->currentText() != QLatin1String("POLSKA"))
-        return true;
-    const QString nip = normalizeNip(m_ui->edtNip->text());
-    return nip.isEmpty() || isValidNip(nip);
+    return judgeNip(m_ui->edtNip->text(), m_ui->cbbCountryCode->currentText())
+           == NipVerdict::Acceptable;
 }
 
 void TFormPurchaser::checkWhiteList()
@@ -332,8 +330,22 @@ void TFormPurchaser::btnOkClick()
         return;
     if (!hasRequiredData())
         showAnnouncement(this, 4, m_ini);
-    if (!isNipAcceptable())
+    // A Polish number with wrong digits is told every time and the user decides; only a
+    // foreign number under "POLSKA" is the one-time notice about the country code, so
+    // silencing that notice never silences the NIP check.
+    switch (judgeNip(m_ui->edtNip->text(), m_ui->cbbCountryCode->currentText())) {
+    case NipVerdict::ForeignNumber:
         showAnnouncement(this, 8, m_ini);
+        break;
+    case NipVerdict::WrongNumber:
+        if (!confirmWrongNip(m_ui->edtNip->text(), QStringLiteral("nabywcę"))) {
+            focusControl(m_ui->edtNip);
+            return;
+        }
+        break;
+    case NipVerdict::Acceptable:
+        break;
+    }
     checkWhiteList();
     QString ident = m_ui->edtIdent->text();
     if (m_correctedMode) {

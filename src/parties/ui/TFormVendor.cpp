@@ -636,6 +636,14 @@ void TFormVendor::btnOKClick()
         return;
     if (!hasCompleteData())
         showAnnouncement(this, 2, m_ini);
+    // The issuer's NIP goes into every invoice, JPK file and KSeF session: wrong digits are
+    // told as the customer editor tells them, and the user decides.
+    if (judgeNip(m_ui->edtNip->text(), m_ui->cbbCountryCode->currentText())
+            == NipVerdict::WrongNumber
+        && !confirmWrongNip(m_ui->edtNip->text(), QStringLiteral("sprzedawcę"))) {
+        focusControl(m_ui->edtNip);
+        return;
+    }
     const Address address(
         m_ui->edtStreet->text(), m_ui->edtHouseNumber->text(), m_ui->edtFlatNumber->text(),
         m_ui->edtPostalCode->text(), m_ui->cbbPlace->currentText(), m_ui->edtCommune->text(),

@@ -31,10 +31,14 @@ QString runWhiteListCheck(QWidget *owner, IIniFile *iniFile, const QString &nip,
     GusBackgroundCall call;
     QObject::connect(&progress, &QProgressDialog::canceled, &call, &GusBackgroundCall::cancel);
     progress.show();
-    const bool finished = call.run([checker, status, failure]() {
+    auto detail = std::make_shared<QString>();
+    const bool finished = call.run([checker, status, failure, detail]() {
         *status = checker->getVatStatus();
         *failure = checker->failureReason();
+        *detail = checker->failureDetail();
     });
+    if (finished && !detail->isEmpty())
+        getLogging()->error(QStringLiteral("White list transport: ") + *detail);
     progress.hide();
     if (!finished) {
         if (cancelled)
