@@ -227,7 +227,7 @@ QString createCorrectionStatementView()
     l << decimalAmount(QStringLiteral("FKTK.BRUTTO"));
     // The corrected document is looked up where the correction's kind keeps it: a sales
     // invoice, an advance invoice or an advance invoice of the older kind. Those the JPK
-    // declares (F, ZAL, ZAL_KSEF) find it.
+    // declares (F, ZAL, ZAL_KSEF) find it; a kind T correction finds none, as before.
     const char *corrected[][3] = {{"F", "FAKTURY", "RODZAJ"},
                                   {"ZAL", "INVOICE_ADVANCE", "0"},
                                   {"ZAL_KSEF", "FAKTURY_ZAL", "RODZAJ"}};
@@ -243,8 +243,9 @@ QString createCorrectionStatementView()
                  + QString::fromLatin1(source[1]);
         first = false;
     }
-    l << QStringLiteral(" ) FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY AND FKTK.RODZAJ_KOR = "
-                        "FKT.RODZAJ_KOR");
+    // A correction stored without its kind corrects a sales invoice, as it always did.
+    l << QStringLiteral(" ) FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY AND "
+                        "COALESCE(NULLIF(FKTK.RODZAJ_KOR, ''), 'F') = FKT.RODZAJ_KOR");
     l << QStringLiteral(";");
     return joined(l);
 }
