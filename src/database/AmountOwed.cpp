@@ -33,6 +33,21 @@ QStringList debtTables()
             QStringLiteral("FAKTURY_ZAL")};
 }
 
+bool keepsHandMark(const QString &table)
+{
+    return !correctionKinds(table).isEmpty();
+}
+
+QString handMarkAssignment(const QString &table, const QString &alias)
+{
+    if (!keepsHandMark(table))
+        return QString();
+    const QString column = QString::fromLatin1(HandMarkColumn);
+    return column + QStringLiteral(" = IIF(") + alias + QStringLiteral(".ZAPLACONA = 0, COALESCE(")
+           + alias + QLatin1Char('.') + column + QStringLiteral(", 0) + ") + leftToPay(table, alias)
+           + QStringLiteral(", NULL)");
+}
+
 QString correctionsGross(const QString &table, const QString &alias, const QString &condition)
 {
     const QString kinds = correctionKinds(table);
@@ -68,9 +83,20 @@ QString vouchersPart(const QString &table, const QString &alias)
 
 QString leftAfterCorrections(const QString &table, const QString &alias)
 {
-    // A row that never recorded its amount left owes its gross less what was paid.
+    // A row that never recorded its amount left owes its gross less what was paid; what a
+    // paid mark set by hand covers is paid as well.
     return QStringLiteral("(COALESCE(") + alias + QStringLiteral(".POZOSTALO, ") + alias
-           + QStringLiteral(".BRUTTO - COALESCE(") + alias + QStringLiteral(".WPLACONO, 0), 0) + ")
+           + QStringLiteral(".BRUTTO - COALESCE(") + alias + QStringLiteral(".WPLACONO, 0), 0) ")
+           + (keepsHandMark(table) ? QStringLiteral("- COALESCE(") + alias + QLatin1Char('.')
+                                         + QString::fromLatin1(HandMarkColumn)
+                                         + QStringLiteral(", 0) ")
+                                   : QString())
+           + QStringLiteral("+ ") + correctionsGross(table, alias) + QLatin1Char(')');
+}
+
+QString grossAfterCorrections(const QString &table, const QString &alias)
+{
+    return QStringLiteral("(COALESCE(") + alias + QStringLiteral(".BRUTTO, 0) + ")
            + correctionsGross(table, alias) + QLatin1Char(')');
 }
 
@@ -103,7 +129,7 @@ QString isDebtDocument(const QString &table, const QString &alias)
 {
     if (table == QLatin1String("FAKTURY"))
         return QStringLiteral("COALESCE(") + alias + QStringLiteral(".RODZAJ, 0) NOT IN (3, 5, 9)");
-    if (isAdvanceTable(table))
+    if (table == QLatin1String("FAKTURY_ZAL"))
         return alias + QStringLiteral(".KONCOWA = 1");
     return QStringLiteral("1 = 1");
 }
@@ -118,7 +144,8 @@ QString debtsSelect()
                         + QStringLiteral(".ID_SPRZEDAWCY, ") + alias
                         + QStringLiteral(".ID_KONTRAHENTA, ") + alias
                         + QStringLiteral(".WALUTA, COALESCE(") + alias
-                        + QStringLiteral(".KURS, 1) AS KURS, ") + owed(table, alias)
+                        + QStringLiteral(".KURS, 1) AS KURS, ") + alias
+                        + QStringLiteral(".DATA_PL, ") + owed(table, alias)
                         + QStringLiteral(" AS DO_ZAPLATY FROM ") + table + QLatin1Char(' ') + alias
                         + QStringLiteral(" WHERE ") + isDebtDocument(table, alias)
                         + QStringLiteral(") OWED_ROWS WHERE OWED_ROWS.DO_ZAPLATY > 0");

@@ -452,7 +452,16 @@ void ACorrectionDocument::fillCorrectionReport(IReport &report)
     const bool swift = m_printOptions.printSwift;
     const int language = getLanguage();
 
+    // A correction that asks for more money has not been paid by the invoice's payment: a
+    // form that says the invoice was paid is printed without saying so ("zapłacono
+    // gotówką" as "gotówką"), beside "Do dopłaty".
+    const QString paymentForm = m_header.getPaymentForm(0);
+    const QString paidPrefix = QStringLiteral("zapłacono ");
+    const bool raise = getAmountDue(false) >= 0.005;
+    if (raise && paymentForm.startsWith(paidPrefix))
+        m_header.setPaymentForm(paymentForm.mid(paidPrefix.size()));
     fillReport(report);
+    m_header.setPaymentForm(paymentForm);
 
     if (m_corrected && m_corrected->getHeader().getSplitPayment())
         report.setMemoText(N::MemoPodtyp, QStringLiteral("MECHANIZM PODZIELONEJ PŁATNOŚCI"), true);

@@ -880,6 +880,10 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
             throw;
         }
         saveItems(db, tx);
+        // The paid mark the save wrote is the user's: what it covers is kept with it.
+        if (row.has(QStringLiteral("ZAPLACONA"))
+            && present.contains(QString::fromLatin1(AmountOwed::HandMarkColumn)))
+            recordHandPaidMark(db, tx, table, m_number);
         afterRowWritten(db, tx, stored);
         // The row as stored now is what the next save of this document starts from.
         DocumentRow saved;

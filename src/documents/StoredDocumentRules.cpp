@@ -109,9 +109,14 @@ std::optional<VoucherPaidState> readPaidState(fb::Attachment &db, fb::Transactio
             db, tx,
             QStringLiteral("SELECT ")
                 + (vouchers ? QStringLiteral("COALESCE(WPLACONO_KP, 0)") : QStringLiteral("0"))
-                + QStringLiteral(", COALESCE(POZOSTALO, BRUTTO - COALESCE(WPLACONO, "
-                                 "0), 0), ZAPLACONA FROM ")
-                + table + QStringLiteral(" WHERE NR_FAKTURY = ? WITH LOCK"));
+                // What a paid mark set by hand covers counts as paid at issue.
+                + QStringLiteral(", COALESCE(POZOSTALO, BRUTTO - COALESCE(WPLACONO, 0), 0)")
+                + (AmountOwed::keepsHandMark(table)
+                       ? QStringLiteral(" - COALESCE(") + QString::fromLatin1(AmountOwed::HandMarkColumn)
+                             + QStringLiteral(", 0)")
+                       : QString())
+                + QStringLiteral(", ZAPLACONA FROM ") + table
+                + QStringLiteral(" WHERE NR_FAKTURY = ? WITH LOCK"));
         lock.bind(0, number);
         auto cursor = lock.openCursor();
         if (!cursor->fetch()) {
@@ -197,6 +202,20 @@ bool recomputePaidState(fb::Attachment &db, fb::Transaction &tx, const QString &
     if (paidNow)
         *paidNow = newMark.isNull() ? now.paid : newMark.toInt() == 0;
     return true;
+}
+
+void recordHandPaidMark(fb::Attachment &db, fb::Transaction &tx, const QString &table,
+                        const QString &number)
+{
+    const QString assignment = AmountOwed::handMarkAssignment(table, Alias);
+    if (assignment.isEmpty())
+        return;
+    fb::Statement update(db, tx,
+                         QStringLiteral("UPDATE ") + table + QLatin1Char(' ') + Alias
+                             + QStringLiteral(" SET ") + assignment
+                             + QStringLiteral(" WHERE D.NR_FAKTURY = ?"));
+    update.bind(0, number);
+    update.execute();
 }
 
 bool recomputeVoucherPayments(fb::Attachment &db, fb::Transaction &tx, const QString &invoice,

@@ -78,6 +78,13 @@ bool recomputePaidState(fb::Attachment &db, fb::Transaction &tx, const QString &
                         const std::optional<VoucherPaidState> &before = std::nullopt,
                         bool *paidNow = nullptr);
 
+// After the paid mark of a stored sales document was set or taken back by hand (or written
+// by a save of the document), in the caller's transaction: a set mark covers what it covered
+// before and all that is still to pay now; a mark taken back covers nothing. Nothing for a
+// table that keeps no such amount.
+void recordHandPaidMark(fb::Attachment &db, fb::Transaction &tx, const QString &table,
+                        const QString &number);
+
 // recomputePaidState of an invoice of FAKTURY.
 bool recomputeVoucherPayments(fb::Attachment &db, fb::Transaction &tx, const QString &invoice,
                               const std::optional<VoucherPaidState> &before = std::nullopt,

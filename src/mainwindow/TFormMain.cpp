@@ -958,8 +958,10 @@ void TFormMain::setPaidBox(bool ticked)
 
 void TFormMain::showRemainingAfterKp(double amount, const QString &currency)
 {
+    // The amount counts the corrections, the payment at issue and the cash-in vouchers.
     m_ui->lblKpRemainingCaption->setText(
-        translateText(QStringLiteral("Po uwzględniu wpłat KP, pozostało do zapłaty (")) + currency
+        translateText(QStringLiteral("Po uwzględniu korekt i wpłat, pozostało do zapłaty ("))
+        + currency
         + QStringLiteral("):"));
     m_ui->lblKpRemaining->setText(formatFixed(amount, 2));
     QFont font = m_ui->lblKpRemaining->font();

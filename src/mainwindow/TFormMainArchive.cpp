@@ -8,6 +8,7 @@
 #include "ui_TFormMain.h"
 
 #include <AInvoiceDocument.h>
+#include <AmountOwed.h>
 #include <CurrenciesF.h>
 #include <DataAccess.h>
 #include <Dataset.h>
@@ -1171,9 +1172,34 @@ void TFormMain::checkZaplacona0MouseUp()
     if (!model || !model->dataset()->isActive() || grid->selectedRowNumbers().isEmpty())
         return;
     Dataset *query = model->dataset();
-    const bool ok = grid->SetMultipleValues(QStringLiteral("ZAPLACONA"), ticked ? 0 : 1);
+    bool ok = grid->SetMultipleValues(QStringLiteral("ZAPLACONA"), ticked ? 0 : 1);
+    // A mark set by hand covers what is owed now, so a later correction that raises the
+    // document leaves the raise owed; a mark taken back covers nothing. Written in the same
+    // transaction as the mark.
+    const QString table = m_activeArchiveList == alFaktury          ? QStringLiteral("FAKTURY")
+                          : m_activeArchiveList == alInvoiceAdvance ? QStringLiteral("INVOICE_ADVANCE")
+                          : m_activeArchiveList == alFakturyZal     ? QStringLiteral("FAKTURY_ZAL")
+                                                                    : QString();
+    const QString assignment = AmountOwed::handMarkAssignment(table, QStringLiteral("D"));
+    if (ok && !assignment.isEmpty()) {
+        QStringList numbers;
+        grid->GetSelectedColumn(QStringLiteral("NR_FAKTURY"), numbers);
+        for (const QString &number : numbers)
+            ok = ok
+                 && DataAccessI::useDynamic(QStringLiteral("UPDATE ") + table
+                                                + QStringLiteral(" D SET ") + assignment
+                                                + QStringLiteral(" WHERE D.NR_FAKTURY = :NR"),
+                                            false, true, {{QStringLiteral("NR"), number.trimmed()}});
+    }
     if (!ok) {
         query->cancel();
+        if (TFormDatabase *module = dataModule()) {
+            try {
+                if (module->transaction(0).isActive())
+                    module->transaction(0).rollbackRetaining();
+            } catch (const std::exception &) {
+            }
+        }
         if (m_logging)
             m_logging->error(QStringLiteral("TFormMain::checkZaplacona0MouseUp the paid mark "
                                             "was not stored"));

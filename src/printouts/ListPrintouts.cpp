@@ -146,15 +146,17 @@ std::pair<bool, QString> DebtorsList::prepare(int outputMode, int)
 {
     std::unique_ptr<Report> report = createReport(rtFrxDebtorsList);
     // Every sales document with something still to pay after its corrections, payments and
-    // vouchers, whatever its kind, counted in złoty at its own rate.
+    // vouchers, whatever its kind, counted in złoty at its own rate; the count is of the
+    // documents past their due date (those not yet due are owed, not overdue).
     const SqlFragment statement{
         QStringLiteral("select kontrahenci.ident, kontrahenci.firma, kontrahenci.name, "
-                       "kontrahenci.nazwisko, sum(dluzne.do_zaplaty*dluzne.kurs), count(*) from (")
+                       "kontrahenci.nazwisko, sum(dluzne.do_zaplaty*dluzne.kurs) as \"SUM\", "
+                       "sum(iif(dluzne.data_pl < ?, 1, 0)) as \"COUNT\" from (")
             + AmountOwed::debtsSelect()
             + QStringLiteral(") dluzne, kontrahenci where kontrahenci.ident=dluzne.id_kontrahenta "
                              "group by kontrahenci.ident, kontrahenci.firma, kontrahenci.name, "
                              "kontrahenci.nazwisko"),
-        {}};
+        {currentDate()}};
     const bool read = bindReportData(*report, statement, {QStringLiteral("NAZWA")},
                                      [](const QVariantMap &row, QVariantMap &extra) {
                                          QString name = text(row, "FIRMA");

@@ -301,8 +301,9 @@ std::unique_ptr<ReportComponent> buildListTemplate(int n)
                         {"Kontrahent", "FIRMA", field("NAZWA"), 240},
                         {"Ilość zaległych dokumentów", "COUNT", field("COUNT"), 90,
                          Qt::AlignRight},
+                        // Thousands apart, as the payment demand writes amounts.
                         {"Łączna suma brutto", "SUM", money("SUM"), 110, Qt::AlignRight,
-                         amountFormat}};
+                         QStringLiteral("#,##0.00")}};
         break;
     case rtFrxPurchaseInvoicesList:
         spec.name = QStringLiteral("FrxPurchaseInvoicesList");

@@ -100,7 +100,9 @@ int checkDemandInvoices(const QList<DemandInvoice> &rows, bool advanceList)
         return 85;
     const DemandInvoice &first = rows.first();
     for (const DemandInvoice &row : rows) {
-        if (advanceList && row.final == 0)
+        // An advance invoice before the final one is owed for what is left on it; paid, it
+        // only documents money received.
+        if (advanceList && row.final == 0 && row.remaining <= 0)
             return 192;
         if (row.vendorIdent != first.vendorIdent)
             return 137;

@@ -37,7 +37,7 @@ bool readDemandInvoices(const QStringList &numbers, bool advanceList, QList<Dema
 double remainingAfterVouchers(const DemandInvoice &invoice);
 
 // 0 when the invoices can go into one letter, else the catalogue message that refuses them:
-// 192 a non-final advance invoice, 137 two issuers, 117 two customers, 133 two currencies,
+// 192 a non-final advance invoice with nothing left on it, 137 two issuers, 117 two customers, 133 two currencies,
 // 177 advance invoices of different payment states.
 int checkDemandInvoices(const QList<DemandInvoice> &rows, bool advanceList);
 

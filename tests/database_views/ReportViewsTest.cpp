@@ -480,10 +480,18 @@ TEST_F(ReportViews, FinalAdvanceInvoiceCarriesOnlyWhatTheEarlierAdvancesDidNot)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NEAR(lines[0][0].toDouble(), -200.0, 1e-9);
     EXPECT_NEAR(lines[1][0].toDouble(), -100.0, 1e-9);
-    // Statement and ledger take the final invoice only.
+    // The statement of sales declares what the register does: each advance invoice, and the
+    // final invoice less the advances, 100 + 200 + 700 = 1000 net in all, the order.
     EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM V_ZESTAWIENIE_FAKTUR_ZALK")).toInt(),
-              1);
-    EXPECT_EQ(db.value(QStringLiteral("SELECT RODZAJ FROM V_ZESTAWIENIE_FAKTUR_ZALK")).toInt(), 0);
+              3);
+    EXPECT_EQ(db.value(QStringLiteral("SELECT MAX(RODZAJ) FROM V_ZESTAWIENIE_FAKTUR_ZALK")).toInt(),
+              0);
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_ZALK", "KWOTA_NETTO", last), 700.0, 1e-9);
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_ZALK", "KWOTA_BRUTTO", last), 861.0, 1e-9);
+    EXPECT_NEAR(db.value(QStringLiteral("SELECT SUM(KWOTA_NETTO) FROM V_ZESTAWIENIE_FAKTUR_ZALK"))
+                    .toDouble(),
+                1000.0, 1e-9);
+    // The ledger takes the final invoice only.
     EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM V_PKPIR")).toInt(), 1);
     EXPECT_NEAR(amount("V_PKPIR", "KWOTA_NETTO", last), 1000.0, 1e-9);
 }

@@ -136,6 +136,18 @@ QString rowsKeptByTheEarlierTexts(const QString &viewName)
                                      QStringLiteral("V_REJESTR_FAKTUR_ALL_SUMAN"),
                                      QStringLiteral("V_JPK_FA"),
                                      QStringLiteral("V_E_INVOICES")};
+    // The statements of sales now cover what the register declares: every advance invoice
+    // and every export invoice with its register amounts, and the corrections of advance and
+    // final invoices with the document they correct (each checked by its own test).
+    static const QStringList statements{QStringLiteral("V_ZESTAWIENIE_FAKTUR_ZALK"),
+                                        QStringLiteral("V_ZESTAWIENIE_FKTR_KORYGUJACYCH"),
+                                        QStringLiteral("V_ZESTAWIENIE_FAKTUR_ALL")};
+    if (statements.contains(viewName))
+        return QStringLiteral("NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY_ZAL) AND "
+                              "NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM INVOICE_ADVANCE) AND "
+                              "NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY_EXPO) AND "
+                              "NR_FAKTURY NOT IN (SELECT NR_F_KORYG FROM FAKTURY_KORYG WHERE "
+                              "RODZAJ_KOR IN ('ZAL', 'ZAL_KSEF', 'T'))");
     if (!changed.contains(viewName))
         return QString();
     return QStringLiteral("NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY_ZAL) AND NR_FAKTURY "

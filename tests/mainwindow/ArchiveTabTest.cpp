@@ -489,4 +489,90 @@ TEST(FoundRecordsText, CountsTakeThePolishPlural)
     EXPECT_TRUE(TFormMain::foundRecordsText(7, QString()).isEmpty());
 }
 
+// "Kasa / KP" asks for what is owed after the corrections and shows the value after them.
+// 5/03/2026: 100,00 net at 23 % = 123,00 gross, paid in cash at issue (nothing left), then
+// corrected up by 50,00 net + 11,50 VAT = 61,50: its value is 123,00 + 61,50 = 184,50 and
+// 61,50 is owed, so saving a voucher asks nothing. 2/02/2026 is marked paid with nothing
+// owed: saving a voucher for it asks first.
+TEST_F(ArchiveTab, TheCashWindowTakesTheOwedAmountAndTheValueAfterCorrections)
+{
+    for (const char *sql :
+         {"INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_SP, "
+          "DATA_PL, ZAPLACONA, RODZAJ, WALUTA, KURS, NETTO, WARTOSCVAT, BRUTTO, WPLACONO, "
+          "POZOSTALO, WPLACONO_KP, FORMA_PL) VALUES ('5/03/2026', 'V1', 'K1', '2026-03-02', "
+          "'2026-03-02', '2026-03-02', 1, 0, 'zł', 1, 100, 23, 123, 123, 0, 0, "
+          "'zapłacono gotówką')",
+          "INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, DATA_WYST, NETTO, WARTOSCVAT, "
+          "BRUTTO, RODZAJ_KOR) VALUES ('KOR/5/03/2026', '5/03/2026', '2026-03-05', 50, 11.50, "
+          "61.50, 'F')"})
+        ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+    enterArchive();
+    tick("checkFiltruj0", false);
+
+    const struct
+    {
+        const char *number;
+        const char *value;
+        const char *owed;
+        int questions;
+        const char *stored;
+    } cases[] = {{"5/03/2026", "184,50", "61,50", 0, "1"}, {"2/02/2026", "200,00", "0,00", 1, "0"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        selectKeys({QString::fromLatin1(c.number)});
+        messages.clear();
+        QString value, owed, copied;
+        onNextModal([&](QWidget *modal) {
+            auto *form = qobject_cast<TFormKasa *>(modal);
+            ASSERT_NE(form, nullptr);
+            value = form->findChild<QLineEdit *>(QStringLiteral("edtCalkowitaWartoscFaktury"))->text();
+            owed = form->findChild<QLineEdit *>(QStringLiteral("edtKwotaDoZaplaty"))->text();
+            auto *copy = form->findChild<QAbstractButton *>(QStringLiteral("btnCalkowitaWartoscFaktury"));
+            ASSERT_TRUE(copy->isVisible() && copy->isEnabled());
+            QTest::mouseClick(copy, Qt::LeftButton);
+            auto *paid = form->findChild<QLineEdit *>(QStringLiteral("edtWplata0"));
+            copied = paid->text();
+            paid->setText(owed);
+            auto *save = form->findChild<QAbstractButton *>(QStringLiteral("btnZapisz"));
+            ASSERT_TRUE(save->isVisible() && save->isEnabled());
+            QTest::mouseClick(save, Qt::LeftButton);
+        });
+        child<QAbstractButton>("btnKasa")->click();
+        EXPECT_EQ(modalClass, QStringLiteral("TFormKasa"));
+        EXPECT_EQ(value, QString::fromLatin1(c.value));
+        EXPECT_EQ(owed, QString::fromLatin1(c.owed));
+        EXPECT_EQ(copied, QString::fromLatin1(c.value));
+        ASSERT_EQ(messages.questions().size(), c.questions);
+        if (c.questions)
+            EXPECT_TRUE(messages.questions().first().text.startsWith(
+                QStringLiteral("Dokument powiązany z wpłatą KP jest już zapłacony.")));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KP WHERE FAKTURA = '%1'")
+                             .arg(QString::fromLatin1(c.number))),
+                  QString::fromLatin1(c.stored));
+    }
+    // The voucher of 61,50 pays what the correction added.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ZAPLACONA || '|' || CAST(WPLACONO_KP AS "
+                                    "NUMERIC(18,2)) FROM FAKTURY WHERE NR_FAKTURY = '5/03/2026'")),
+              QStringLiteral("0|61.50"));
+}
+
+// The paid box of the list keeps what a mark set by hand covers: all that was owed when it
+// was ticked (1/03/2026: 400,00 gross, nothing paid), nothing once it is taken back.
+TEST_F(ArchiveTab, APaidMarkTickedInTheListKeepsWhatItCovers)
+{
+    enterArchive();
+    tick("checkFiltruj0", false);
+    selectKeys({QStringLiteral("1/03/2026")});
+    auto *paid = child<QAbstractButton>("checkZaplacona0");
+    ASSERT_TRUE(paid->isVisible() && paid->isEnabled());
+    ASSERT_FALSE(paid->isChecked());
+    const QString stored = QStringLiteral(
+        "SELECT ZAPLACONA || '|' || COALESCE(CAST(ZAPLACONA_KWOTA AS NUMERIC(18,2)), 'NULL') "
+        "FROM FAKTURY WHERE NR_FAKTURY = '1/03/2026'");
+    paid->click();
+    EXPECT_EQ(scalar(stored), QStringLiteral("0|400.00"));
+    paid->click();
+    EXPECT_EQ(scalar(stored), QStringLiteral("1|NULL"));
+}
+
 } // namespace

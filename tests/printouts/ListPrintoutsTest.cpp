@@ -113,6 +113,43 @@ TEST_F(ListPrintoutsTest, InvoiceListSumsEachPageCarriesThemAndTotalsAllRows)
     EXPECT_FALSE(pages.pagesWithText(QStringLiteral("91/2026")).empty());
 }
 
+// The statement of sales covers what the JPK of its period declares, an export invoice
+// included. March 2026: 1/2026, 100,00 net at 23 % (VAT 23,00, gross 123,00), unpaid; the
+// export invoice 3/EX/2026 of 200,00 EUR net at 0 %, rate 4,3000, unpaid: 200 × 4,30 =
+// 860,00 zł net and gross, 860,00 zł left. Totals: net 100,00 + 860,00 = 960,00; gross
+// 123,00 + 860,00 = 983,00; left to pay 123,00 + 860,00 = 983,00.
+TEST_F(ListPrintoutsTest, TheInvoiceListCoversExportInvoices)
+{
+    insertInvoice(1, QDate(2026, 3, 2), 100, false);
+    for (const char *sql :
+         {"INSERT INTO FAKTURY_EXPO (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+          "DATA_SP, DATA_PL, NETTO, WARTOSCVAT, BRUTTO, WPLACONO, POZOSTALO, ZAPLACONA, WALUTA, "
+          "KURS, LICZOD, FORMA_PL) VALUES ('3/EX/2026', 'V1', 'K1', '2026-03-03', '2026-03-03', "
+          "'2026-03-17', 200, 0, 200, 0, 200, 1, 'EUR', 4.3, 'netto', 'przelewem')",
+          "INSERT INTO WYST_POZYCJE_EXPO (NR_FAKTURY, LP, NAZWA, JM, ILOSC, NETTO_JEDN, NETTO, "
+          "VAT, KWOTAVAT, BRUTTO) VALUES ('3/EX/2026', 1, 'Silnik', 'szt', 1, 200, 200, '0', 0, "
+          "200)"})
+        ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+    FilterDataI *filter = sorting->getFilterData();
+    filter->setFilterOn(true);
+    filter->setDateFrom(QDate(2026, 3, 1));
+    filter->setDateTo(QDate(2026, 3, 31));
+
+    InvoicesList list(sorting->getPreferences(alFaktury), 0);
+    list.prepare(omPreview, pkSingle);
+    ASSERT_EQ(previews, 1);
+    EXPECT_FALSE(pages.pagesWithText(QStringLiteral("3/EX/2026")).empty());
+    const int last = pages.pageCount() - 1;
+    const auto total = [&](const char *column) {
+        return amount(
+            pages.firstNamed(QStringLiteral("MemoRunningSum%1").arg(QLatin1String(column)), last));
+    };
+    EXPECT_NEAR(total("netto"), 960.00, 0.001);
+    EXPECT_NEAR(total("vat"), 23.00, 0.001);
+    EXPECT_NEAR(total("brutto"), 983.00, 0.001);
+    EXPECT_NEAR(total("pozostalo"), 983.00, 0.001);
+}
+
 TEST_F(ListPrintoutsTest, EmptyListsPrintTheirHeadingsOnly)
 {
     FilterDataI *filter = sorting->getFilterData();

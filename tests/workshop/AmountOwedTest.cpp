@@ -31,7 +31,7 @@
 //   429,11 − 23,68 − 200,00 = 205,43 (not 229,11);
 // - an export invoice 3/EX/2026 of 123,00, unpaid: owes 123,00;
 // - a final invoice 2/ZAL/2026 with 233,57 left, unpaid: owes 233,57; its advance invoice
-//   1/ZAL/2026 documents money received and owes nothing;
+//   1/ZAL/2026 of 233,58 was paid in full (233,58 − 233,58 = 0) and owes nothing;
 // - an internal invoice 4/03/2026 of 50,00 (no buyer pays it): owes nothing.
 // The debtors' list: K1, 3 documents, 205,43 + 123,00 + 233,57 = 562,00 zł.
 
@@ -101,12 +101,13 @@ protected:
     }
 
     // What the documents list reads for the invoice: the list's own statement, as the tab
-    // runs it on its query.
-    QString listed(const QString &number)
+    // runs it on its query (the basic list, or the list of advance invoices).
+    QString listed(const QString &number, bool advanceList = false)
     {
-        Dataset *query = module->component(QStringLiteral("Q_Faktury"));
+        Dataset *query = module->component(advanceList ? QStringLiteral("Q_InvoiceAdvance")
+                                                       : QStringLiteral("Q_Faktury"));
         QString error;
-        if (!sorting->refresh(alFaktury, query, &error))
+        if (!sorting->refresh(advanceList ? alInvoiceAdvance : alFaktury, query, &error))
             return QStringLiteral("<error> ") + error;
         for (query->first(); !query->eof(); query->next()) {
             if (query->findField(QStringLiteral("NR_FAKTURY"))->asString().trimmed() == number)
@@ -131,13 +132,32 @@ protected:
               "INSERT INTO INVOICE_ADVANCE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
               "DATA_WYST, DATA_PL, BRUTTO, WPLACONO, POZOSTALO, ZAPLACONA, WALUTA, KURS, "
               "KONCOWA, NR_GLOWNY) VALUES ('1/ZAL/2026', 'V1', 'K1', '2026-03-01', "
-              "'2026-03-01', 233.58, 233.58, 233.57, 1, 'zł', 1, 0, '1/ZAL/2026')",
+              "'2026-03-01', 233.58, 233.58, 0, 1, 'zł', 1, 0, '1/ZAL/2026')",
               "INSERT INTO INVOICE_ADVANCE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
               "DATA_WYST, DATA_PL, BRUTTO, WPLACONO, POZOSTALO, ZAPLACONA, WALUTA, KURS, "
               "KONCOWA, NR_GLOWNY, NR_POPRZEDNI) VALUES ('2/ZAL/2026', 'V1', 'K1', "
               "'2026-03-05', '2026-03-12', 467.15, 233.58, 233.57, 1, 'zł', 1, 1, "
               "'1/ZAL/2026', '1/ZAL/2026')"})
             ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+    }
+
+    // The debtors' list as printed: "ident|count|sum" of each customer.
+    QStringList debtors()
+    {
+        DebtorsList list;
+        const int before = previews;
+        list.prepare(omPreview, pkSingle);
+        if (previews != before + 1)
+            return {QStringLiteral("<not shown>")};
+        const auto idents = pages.itemsNamed(QStringLiteral("edtIDENT"));
+        const auto counts = pages.itemsNamed(QStringLiteral("edtCOUNT"));
+        const auto sums = pages.itemsNamed(QStringLiteral("edtSUM"));
+        QStringList shown;
+        for (size_t i = 0; i < idents.size(); ++i)
+            shown << idents[i]->plainText.trimmed() + u'|'
+                         + (i < counts.size() ? counts[i]->plainText.trimmed() : QString()) + u'|'
+                         + (i < sums.size() ? sums[i]->plainText.trimmed() : QString());
+        return shown;
     }
 
     FakturyPrintSettings settings{nullptr};
@@ -260,6 +280,98 @@ TEST_F(AmountOwed, AnInvoicePaidAtIssueOwesWhatItsCorrectionAdds)
     correct(QStringLiteral("KOR/6/03/2026"), invoice.get(), 80);
     EXPECT_EQ(paidState(QStringLiteral("5/03/2026")), QStringLiteral("0|0.00"));
     EXPECT_EQ(listed(QStringLiteral("5/03/2026")), QStringLiteral("0.00"));
+}
+
+// A paid mark the user sets covers what was owed when it was set: an invoice of 100,00 net
+// at 23 % (123,00 gross, nothing paid at issue) saved as paid, then corrected to 150,00 net
+// (VAT 34,50, gross 184,50) owes the 61,50 the correction adds, as when the 123,00 was paid
+// at issue; without the correction it is paid again.
+TEST_F(AmountOwed, APaidMarkSetByHandCoversTheGrossItWasSetOn)
+{
+    InvoicePtr invoice = storedInvoice(QStringLiteral("5/03/2026"), 100);
+    ASSERT_EQ(paidState(QStringLiteral("5/03/2026")), QStringLiteral("1|0.00"));
+    // The stored invoice saved again with its paid box ticked.
+    invoice->getItems()->setStored(true);
+    invoice->getItems()->setUnpaid(false);
+    ASSERT_TRUE(invoice->save(false)) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(paidState(QStringLiteral("5/03/2026")), QStringLiteral("0|0.00"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(ZAPLACONA_KWOTA AS NUMERIC(18,2)) FROM FAKTURY "
+                                    "WHERE NR_FAKTURY = '5/03/2026'")),
+              QStringLiteral("123"));
+    EXPECT_EQ(listed(QStringLiteral("5/03/2026")), QStringLiteral("0.00"));
+
+    correct(QStringLiteral("KOR/5/03/2026"), invoice.get(), 150);
+    EXPECT_EQ(paidState(QStringLiteral("5/03/2026")), QStringLiteral("1|0.00"));
+    EXPECT_EQ(listed(QStringLiteral("5/03/2026")), QStringLiteral("61.50"));
+    QList<DemandInvoice> rows;
+    QStringList missing;
+    ASSERT_TRUE(readDemandInvoices({QStringLiteral("5/03/2026")}, false, rows, missing));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_NEAR(remainingAfterVouchers(rows.at(0)), 61.50, 1e-9);
+    EXPECT_EQ(debtors(), QStringList{QStringLiteral("K1|1|61,50 zł")});
+    InvoicePtr mailed(makeInvoice(QString(), 0, {}));
+    ASSERT_TRUE(mailed->load(QStringLiteral("5/03/2026"), false));
+    EXPECT_EQ(MailService::fillPlaceholders(QStringLiteral("<POZOSTALO>"), mailed.get()),
+              QStringLiteral("61,50 zł"));
+
+    // A voucher for the raise settles it.
+    payByVoucher(QStringLiteral("1/KP"), QStringLiteral("5/03/2026"), 61.50);
+    EXPECT_EQ(paidState(QStringLiteral("5/03/2026")), QStringLiteral("0|61.50"));
+    EXPECT_EQ(listed(QStringLiteral("5/03/2026")), QStringLiteral("0.00"));
+    ASSERT_TRUE(deleteStoredDocuments(alKP, {QStringLiteral("1/KP")}).deleted.contains(
+        QStringLiteral("1/KP")));
+    EXPECT_EQ(paidState(QStringLiteral("5/03/2026")), QStringLiteral("1|0.00"));
+
+    ASSERT_TRUE(deleteStoredDocuments(alFakturyKoryg, {QStringLiteral("KOR/5/03/2026")})
+                    .deleted.contains(QStringLiteral("KOR/5/03/2026")));
+    EXPECT_EQ(paidState(QStringLiteral("5/03/2026")), QStringLiteral("0|0.00"));
+    EXPECT_EQ(listed(QStringLiteral("5/03/2026")), QStringLiteral("0.00"));
+    EXPECT_EQ(debtors(), QStringList());
+}
+
+// What is left on an advance invoice is owed beside its final invoice. An advance invoice of
+// 246,00 with 123,00 paid leaves 246,00 − 123,00 = 123,00; its final invoice of the order of
+// 369,00 asks for 369,00 − 246,00 = 123,00: the sale owes 369,00 − 123,00 = 246,00 in all.
+// A third invoice of 1 038,50, due on 25 March, is owed but not yet overdue: the debtors'
+// list sums 246,00 + 1 038,50 = 1 284,50 zł and counts the two overdue documents.
+TEST_F(AmountOwed, WhatIsLeftOnAnAdvanceInvoiceIsOwedBesideItsFinalInvoice)
+{
+    for (const char *sql :
+         {"INSERT INTO INVOICE_ADVANCE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+          "DATA_PL, BRUTTO, WPLACONO, POZOSTALO, ZAPLACONA, WALUTA, KURS, KONCOWA, NR_GLOWNY) "
+          "VALUES ('1/ZAL/2026', 'V1', 'K1', '2026-03-01', '2026-03-05', 246, 123, 123, 1, 'zł', "
+          "1, 0, '1/ZAL/2026')",
+          "INSERT INTO INVOICE_ADVANCE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+          "DATA_PL, BRUTTO, WPLACONO, POZOSTALO, ZAPLACONA, WALUTA, KURS, KONCOWA, NR_GLOWNY, "
+          "NR_POPRZEDNI) VALUES ('2/ZAL/2026', 'V1', 'K1', '2026-03-05', '2026-03-12', 369, 0, "
+          "123, 1, 'zł', 1, 1, '1/ZAL/2026', '1/ZAL/2026')",
+          "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, DATA_PL, "
+          "RODZAJ, WALUTA, KURS, BRUTTO, WPLACONO, POZOSTALO, ZAPLACONA, WPLACONO_KP) VALUES "
+          "('6/03/2026', 'V1', 'K1', '2026-03-11', '2026-03-25', 0, 'zł', 1, 1038.50, 0, "
+          "1038.50, 1, 0)"})
+        ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+
+    EXPECT_EQ(listed(QStringLiteral("1/ZAL/2026"), true), QStringLiteral("123.00"));
+    EXPECT_EQ(listed(QStringLiteral("2/ZAL/2026"), true), QStringLiteral("123.00"));
+    EXPECT_EQ(debtors(), QStringList{QStringLiteral("K1|2|1 284,50 zł")});
+
+    // A letter for the sale asks for both, 123,00 + 123,00 = 246,00.
+    QList<DemandInvoice> rows;
+    QStringList missing;
+    ASSERT_TRUE(readDemandInvoices({QStringLiteral("1/ZAL/2026"), QStringLiteral("2/ZAL/2026")},
+                                   true, rows, missing));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(checkDemandInvoices(rows, true), 0);
+    EXPECT_NEAR(rows.at(0).remaining + rows.at(1).remaining, 246.00, 1e-9);
+
+    // Paid in full, the advance invoice documents money received: no letter names it.
+    ASSERT_EQ(exec(QStringLiteral("UPDATE INVOICE_ADVANCE SET WPLACONO = 246, POZOSTALO = 0 "
+                                  "WHERE NR_FAKTURY = '1/ZAL/2026'")),
+              QString());
+    ASSERT_TRUE(readDemandInvoices({QStringLiteral("1/ZAL/2026")}, true, rows, missing));
+    EXPECT_EQ(checkDemandInvoices(rows, true), 192);
+    // 123,00 + 1 038,50 = 1 161,50 zł; only the final invoice is overdue.
+    EXPECT_EQ(debtors(), QStringList{QStringLiteral("K1|1|1 161,50 zł")});
 }
 
 } // namespace

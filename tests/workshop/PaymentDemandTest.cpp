@@ -16,9 +16,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -171,7 +174,7 @@ TEST_F(PaymentDemands, TheWindowPreparesAnInterestNoteForAPaidInvoice)
     // The note asks for the money within 7 days unless the user wrote otherwise.
     EXPECT_EQ(window.findChild<QPlainTextEdit *>(QStringLiteral("MemoNotaOdsetkowa"))->toPlainText(),
               QStringLiteral("Wymienioną sumę prosimy przekazać na nasz rachunek bankowy w ciągu 7 "
-                             "dni od daty \notrzymania niniejszego pisma."));
+                             "dni od daty otrzymania niniejszego pisma."));
     EXPECT_TRUE(pdfText(file).simplified().contains(QStringLiteral("otrzymania niniejszego pisma")))
         << pdfText(file).toStdString();
 }
@@ -181,7 +184,7 @@ TEST_F(PaymentDemands, ADemandForThreeInvoicesPrintsEachRow)
     addInvoice(QStringLiteral("FV 1/2026"), 1000, 1000);
     addInvoice(QStringLiteral("FV 2/2026"), 200, 200);
     addInvoice(QStringLiteral("FV 3/2026"), 300, 300, QStringLiteral("V1"), QStringLiteral("K1"), 0,
-               QStringLiteral("2026-03-20"));
+               QStringLiteral("2026-03-14"));
     TFormPaymentDemand window(nullptr, &settings, nullptr, configuration.get(), ini.get(),
                               &logger, QStringLiteral("Łódź"));
     ASSERT_TRUE(preparePaymentDemand(
@@ -284,6 +287,61 @@ TEST_F(PaymentDemands, TheDeadlineFollowsTheCountedToDate)
                                                 << c.date.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(window.buildReport()->getPaymentDate(), c.deadline);
     }
+}
+
+// A letter about an invoice not yet due (due 25 March, today 15 March) says so, is no final
+// demand, and never sets a deadline before the invoice's own: 15 + 7 = 22 March would be
+// earlier, so the deadline is 25 March; counted to 20 March it is 20 + 7 = 27 March.
+TEST_F(PaymentDemands, ALetterAboutAnInvoiceNotYetDueSaysSoAndWaitsForItsDueDate)
+{
+    addInvoice(QStringLiteral("FV 1/2026"), 1000, 1000, QStringLiteral("V1"), QStringLiteral("K1"),
+               0, QStringLiteral("2026-03-25"));
+    TFormPaymentDemand window(nullptr, &settings, nullptr, configuration.get(), ini.get(),
+                              &logger, QStringLiteral("Łódź"));
+    ASSERT_TRUE(preparePaymentDemand(&window, {QStringLiteral("FV 1/2026")}, false));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(
+        QStringLiteral("faktura nie jest zaległa: FV 1/2026 (termin płatności 25.03.2026)")))
+        << messages.texts().first().toStdString();
+    window.show();
+    auto *final = window.findChild<QAbstractButton *>(QStringLiteral("checkFinal"));
+    ASSERT_TRUE(final->isVisible());
+    EXPECT_FALSE(final->isChecked());
+    auto *countedTo = window.findChild<QDateEdit *>(QStringLiteral("DataDo"));
+    auto *deadline = window.findChild<QDateEdit *>(QStringLiteral("DataPlatnosci"));
+    EXPECT_EQ(deadline->date(), QDate(2026, 3, 25));
+    for (const auto &[picked, date, expected] :
+         {std::tuple{deadline, QDate(2026, 3, 18), QDate(2026, 3, 25)},
+          std::tuple{countedTo, QDate(2026, 3, 20), QDate(2026, 3, 27)}}) {
+        picked->setDate(date);
+        EXPECT_EQ(deadline->date(), expected);
+        EXPECT_EQ(window.buildReport()->getPaymentDate(), expected);
+    }
+}
+
+// The number column holds the longest number whole, and the demand's text is one paragraph
+// that the memo and the letter wrap where they need to.
+TEST_F(PaymentDemands, TheNumbersAndTheTextReadWhole)
+{
+    addInvoice(QStringLiteral("2/12/2026/ZALK"), 1000, 1000);
+    TFormPaymentDemand window(nullptr, &settings, nullptr, configuration.get(), ini.get(),
+                              &logger, QStringLiteral("Łódź"));
+    ASSERT_TRUE(preparePaymentDemand(&window, {QStringLiteral("2/12/2026/ZALK")}, false));
+    window.show();
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    ASSERT_TRUE(grid && grid->isVisible());
+    int column = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c)
+            && grid->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Numer"))
+            column = c;
+    ASSERT_GE(column, 0);
+    EXPECT_GE(grid->columnWidth(column),
+              grid->fontMetrics().horizontalAdvance(QStringLiteral("2/12/2026/ZALK")) + 8);
+    const QString text
+        = window.findChild<QPlainTextEdit *>(QStringLiteral("MemoWezwanie"))->toPlainText();
+    EXPECT_FALSE(text.contains(u'\n')) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("skierowana na drogę postępowania sądowego")));
 }
 
 } // namespace

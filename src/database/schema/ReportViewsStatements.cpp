@@ -121,19 +121,73 @@ QString createSalesStatementView()
 
 QString createAdvanceStatementView()
 {
+    // Every other sales invoice the VAT register and the JPK declare: advance invoices (of
+    // both kinds, before and at the end of their chain) and export invoices. Their net, VAT
+    // and gross are those of their register rows, so a final invoice carries its order less
+    // the chain's advances and an advance of the older kind the money received, in PLN and in
+    // the document currency alike; the statement's totals are those the JPK declares.
+    struct Branch
+    {
+        const char *table;
+        const char *registerPln;
+        const char *registerCurrency;
+        const char *rodzaj;
+        // What is still to pay on the row (the older kind's advance documents money
+        // received: its final invoice holds what is left of the order).
+        const char *left;
+    };
+    const Branch branches[] = {
+        {"INVOICE_ADVANCE", "V_REG_ADVANCE_FINAL", "V_REG_ADVANCE_FINAL_JPK", " 0,",
+         "FKT.POZOSTALO"},
+        {"FAKTURY_ZAL", "V_REJESTR_FAKTUR_ZAL_SUMAN", "V_REG_ADVANCE_KSEF", " FKT.RODZAJ,",
+         "IIF(FKT.KONCOWA = 1, FKT.POZOSTALO, 0)"},
+        {"FAKTURY_EXPO", "V_REJESTR_FAKTUR_EXP_SUMA", "V_REJESTR_FAKTUR_EXP_SUMA_JPK", " 12,",
+         "FKT.POZOSTALO"},
+    };
+    const auto net = [](const QString &alias) -> QString {
+        QStringList parts;
+        for (const char *column :
+             {"KWOTA_NETTO_STAWKA_23", "KWOTA_NETTO_STAWKA_8", "KWOTA_NETTO_STAWKA_5",
+              "KWOTA_NETTO_STAWKA_0", "KWOTA_NETTO_ZWOLNIENIE", "KWOTA_NETTO_NIEDOTYCZY",
+              "KWOTA_NETTO_STAWKA_X"})
+            parts << QStringLiteral("COALESCE(") + alias + QLatin1Char('.')
+                         + QString::fromLatin1(column) + QStringLiteral(", 0)");
+        return parts.join(QStringLiteral(" + "));
+    };
+    const auto amount = [](const QString &alias, const char *column) -> QString {
+        return QStringLiteral("COALESCE(") + alias + QLatin1Char('.') + QString::fromLatin1(column)
+               + QStringLiteral(", 0)");
+    };
+
     QStringList l;
     l << createViewLine(QStringLiteral("V_ZESTAWIENIE_FAKTUR_ZALK"), statementColumns());
-    l << QStringLiteral(" AS SELECT");
-    l << QStringLiteral(" FKT.NR_FAKTURY,");
-    addPartyColumns(l, false);
-    addStatementAmounts(l, QStringLiteral(" 0,"), QStringLiteral("FKT.POZOSTALO"), false);
-    l << QStringLiteral(" FROM INVOICE_ADVANCE FKT WHERE FKT.KONCOWA = 1");
-    l << QStringLiteral(" UNION");
-    l << QStringLiteral(" SELECT");
-    l << QStringLiteral(" FKT.NR_FAKTURY,");
-    addPartyColumns(l, false);
-    addStatementAmounts(l, QStringLiteral(" FKT.RODZAJ,"), QStringLiteral("FKT.POZOSTALO"), false);
-    l << QStringLiteral(" FROM FAKTURY_ZAL FKT WHERE FKT.KONCOWA = 1");
+    bool first = true;
+    for (const Branch &branch : branches) {
+        l << (first ? QStringLiteral(" AS SELECT") : QStringLiteral(" SELECT"));
+        first = false;
+        const QString left = QString::fromLatin1(branch.left);
+        l << QStringLiteral(" FKT.NR_FAKTURY,");
+        addPartyColumns(l, false);
+        l << decimalAmount(net(QStringLiteral("REJ"))) + QStringLiteral(",");
+        l << decimalAmount(amount(QStringLiteral("REJ"), "KWOTA_BRUTTO")) + QStringLiteral(",");
+        l << decimalAmount(amount(QStringLiteral("REJ"), "KWOTA_VAT")) + QStringLiteral(",");
+        l << QStringLiteral(" FKT.ZAPLACONA,");
+        l << conv(left) + QStringLiteral(",");
+        l << QStringLiteral(" FKT.FORMA_PL,") << QString::fromLatin1(branch.rodzaj)
+          << QStringLiteral(" FKT.DATA_PL,") << QStringLiteral(" FKT.DATA_SP,")
+          << QStringLiteral(" FKT.WALUTA,");
+        l << decimalAmount(net(QStringLiteral("REJW"))) + QStringLiteral(",");
+        l << decimalAmount(amount(QStringLiteral("REJW"), "KWOTA_BRUTTO")) + QStringLiteral(",");
+        l << decimalAmount(amount(QStringLiteral("REJW"), "KWOTA_VAT")) + QStringLiteral(",");
+        l << decimalAmount(left);
+        l << QStringLiteral(" FROM ") + QString::fromLatin1(branch.table)
+                 + QStringLiteral(" FKT LEFT JOIN ") + QString::fromLatin1(branch.registerPln)
+                 + QStringLiteral(" REJ ON REJ.NR_FAKTURY = FKT.NR_FAKTURY LEFT JOIN ")
+                 + QString::fromLatin1(branch.registerCurrency)
+                 + QStringLiteral(" REJW ON REJW.NR_FAKTURY = FKT.NR_FAKTURY");
+        l << QStringLiteral(" UNION");
+    }
+    l.removeLast();
     l << QStringLiteral(";");
     return joined(l);
 }
@@ -171,8 +225,27 @@ QString createCorrectionStatementView()
     l << decimalAmount(QStringLiteral("FKTK.BRUTTO")) + QStringLiteral(",");
     l << decimalAmount(QStringLiteral("FKTK.WARTOSCVAT")) + QStringLiteral(",");
     l << decimalAmount(QStringLiteral("FKTK.BRUTTO"));
-    l << QStringLiteral(
-        " FROM FAKTURY_KORYG FKTK LEFT JOIN FAKTURY FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY");
+    // The corrected document is looked up where the correction's kind keeps it: a sales
+    // invoice, an advance invoice or an advance invoice of the older kind. Those the JPK
+    // declares (F, ZAL, ZAL_KSEF) find it; a kind T correction finds none, as before.
+    const char *corrected[][3] = {{"F", "FAKTURY", "RODZAJ"},
+                                  {"ZAL", "INVOICE_ADVANCE", "0"},
+                                  {"ZAL_KSEF", "FAKTURY_ZAL", "RODZAJ"}};
+    l << QStringLiteral(" FROM FAKTURY_KORYG FKTK LEFT JOIN (");
+    bool first = true;
+    for (const auto &source : corrected) {
+        l << QString::fromLatin1(first ? "  " : "  UNION ALL ")
+                 + QStringLiteral("SELECT '") + QString::fromLatin1(source[0])
+                 + QStringLiteral("' AS RODZAJ_KOR, NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                                  "ID_KONTRAHENTA2, LICZOD, NETTO, WARTOSCVAT, BRUTTO, KURS, "
+                                  "ZAPLACONA, ")
+                 + QString::fromLatin1(source[2]) + QStringLiteral(" AS RODZAJ FROM ")
+                 + QString::fromLatin1(source[1]);
+        first = false;
+    }
+    // A correction stored without its kind corrects a sales invoice, as it always did.
+    l << QStringLiteral(" ) FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY AND "
+                        "COALESCE(NULLIF(FKTK.RODZAJ_KOR, ''), 'F') = FKT.RODZAJ_KOR");
     l << QStringLiteral(";");
     return joined(l);
 }

@@ -57,6 +57,19 @@ QString stepName(int from, int to)
     return QStringLiteral("wersja %1 \u2192 %2").arg(from).arg(to);
 }
 
+// The columns this version gained after its first build, added where missing: the amount
+// a paid mark set by hand covers, on the tables of sales documents that are corrected.
+bool addColumnsOfThisVersion(IUpgradeContext &db)
+{
+    bool ok = true;
+    for (const char *table : {"FAKTURY", "INVOICE_ADVANCE", "FAKTURY_ZAL"})
+        ok = addColumn(db, QString::fromLatin1(table), QStringLiteral("ZAPLACONA_KWOTA"),
+                       QStringLiteral("Numeric(18,4)"))
+                 != AddFailed
+             && ok;
+    return ok;
+}
+
 // The number of steps a run from the version takes: the steps it meets in one pass.
 int plannedSteps(int version, const std::vector<UpgradeStep> &steps)
 {
@@ -263,6 +276,14 @@ bool updateDatabase(IUpgradeContext &db, ILogging *logger, int productCode, IIni
     if (run.workingVersion == TargetSchemaVersion && ini)
         ini->setBool(QStringLiteral("Komunikaty"), QStringLiteral("ImgReplacementInfo"),
                      run.imageReplacement);
+    // The columns added within this version are checked on every start: a database of an
+    // earlier build of the version gets them too, and its rows keep NULL in them.
+    if (run.workingVersion == TargetSchemaVersion && !addColumnsOfThisVersion(db)) {
+        logError(logger, QStringLiteral("updateDatabase the columns of version %1 could not "
+                                        "be added")
+                             .arg(TargetSchemaVersion));
+        recordStartupError(StartupErrorLevel::SchemaTooOld, run.workingVersion);
+    }
     if (run.workingVersion < TargetSchemaVersion)
         recordStartupError(StartupErrorLevel::SchemaTooOld, run.workingVersion);
 

@@ -16,31 +16,34 @@
 #include <Vendor.h>
 #include <Weakmethods.h>
 
+#include <cmath>
+
 bool showCashVoucherForDocument(QWidget *owner, const QString &documentNumber)
 {
+    const QString table = QStringLiteral("FAKTURY");
+    const QString alias = QStringLiteral("F");
     DataAccessI::Ptr row = DataAccessI::openQueryAccess(
         TableIndexes::StaticQuery,
-        // The amount to pay as the documents list shows it: after the stored corrections,
-        // payments and vouchers.
+        // The document's value and what is still to pay as the documents list shows them:
+        // after the stored corrections, payments and vouchers.
         QStringLiteral("SELECT F.RODZAJ, F.ID_SPRZEDAWCY, F.ID_KONTRAHENTA, F.MIEJSCE_WYST, "
-                       "F.DATA_WYST, F.BRUTTO, F.WALUTA, F.POZOSTALO, F.ZAPLACONA, ")
-            + AmountOwed::owed(QStringLiteral("FAKTURY"), QStringLiteral("F"))
+                       "F.DATA_WYST, F.WALUTA, ")
+            + AmountOwed::grossAfterCorrections(table, alias) + QStringLiteral(" AS WARTOSC, ")
+            + AmountOwed::owed(table, alias)
             + QStringLiteral(" AS DO_ZAPLATY FROM FAKTURY F WHERE F.NR_FAKTURY = :NR"),
         false, {{QStringLiteral("NR"), documentNumber}});
     if (!row || row->eof()) {
         showNumberedMessage(56);
         return false;
     }
-    DemandInvoice invoice;
-    invoice.unpaid = row->getInt(QStringLiteral("ZAPLACONA"));
-    invoice.remaining = row->getDouble(QStringLiteral("DO_ZAPLATY"));
-    const double ownLeft = row->getDouble(QStringLiteral("POZOSTALO"));
+    // Whole grosze: what is owed is asked for, anything less than a grosz is nothing.
+    const double owed = std::round(row->getDouble(QStringLiteral("DO_ZAPLATY")) * 100.0) / 100.0;
     const int kind = row->getInt(QStringLiteral("RODZAJ"));
     const QString vendorIdent = row->getString(QStringLiteral("ID_SPRZEDAWCY")).trimmed();
     const QString purchaserIdent = row->getString(QStringLiteral("ID_KONTRAHENTA")).trimmed();
     const QString place = row->getString(QStringLiteral("MIEJSCE_WYST"));
     const QDate issueDate = serialToDate(row->getDate(QStringLiteral("DATA_WYST")));
-    const double gross = row->getDouble(QStringLiteral("BRUTTO"));
+    const double gross = row->getDouble(QStringLiteral("WARTOSC"));
     const QString currency = row->getString(QStringLiteral("WALUTA")).trimmed();
     row.reset();
     SmartRef<Vendor> vendor = SmartRef<Vendor>::adopt(new Vendor);
@@ -49,10 +52,10 @@ bool showCashVoucherForDocument(QWidget *owner, const QString &documentNumber)
     SmartRef<Purchaser> purchaser = SmartRef<Purchaser>::adopt(new Purchaser);
     if (!purchaser->load(purchaserIdent, true))
         return false;
+    // The document counts as paid when nothing is owed on it, whatever paid it.
     TFormKasa form(owner, kind, vendor.get(), purchaser.get(), place, issueDate, documentNumber,
                    gross, currency == QLatin1String("PLN") ? QStringLiteral("zł") : currency,
-                   formatFixed(remainingAfterVouchers(invoice), 2),
-                   invoice.unpaid == 0 || ownLeft == 0);
+                   formatFixed(owed, 2), owed <= 0);
     return form.exec() == QDialog::Accepted;
 }
 

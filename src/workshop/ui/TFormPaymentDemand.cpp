@@ -22,6 +22,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QStyle>
 
 #include <algorithm>
 #include <iterator>
@@ -64,11 +65,13 @@ TFormPaymentDemand::TFormPaymentDemand(QWidget *owner, FakturyPrintSettings *pri
         QStringLiteral("Przypominamy o zaległych fakturach. Prosimy o jak najszybszą wpłatę. "));
     m_ui->MemoWezwanie->setPlainText(
         QStringLiteral("W razie stwierdzenia braku wpłaty w określonym powyżej terminie - sprawa "
-                       "zostanie skierowana na \ndrogę \npostępowania sądowego, a następnie "
+                       "zostanie skierowana na drogę postępowania sądowego, a następnie "
                        "egzekucyjnego, co narazi Państwa na dodatkowe koszty. "));
+    // One paragraph each: the memo and the letter wrap them at their own width, so no
+    // sentence breaks where a fixed line end once stood.
     m_ui->MemoNotaOdsetkowa->setPlainText(
         QStringLiteral("Wymienioną sumę prosimy przekazać na nasz rachunek bankowy w ciągu 7 dni "
-                       "od daty \notrzymania niniejszego pisma."));
+                       "od daty otrzymania niniejszego pisma."));
     connect(m_ui->btnPodglad, &QPushButton::clicked, this, &TFormPaymentDemand::btnPodgladClick);
     connect(m_ui->btnDrukuj, &QPushButton::clicked, this, &TFormPaymentDemand::btnDrukujClick);
     connect(m_ui->btnPDF, &QPushButton::clicked, this, &TFormPaymentDemand::btnPDFClick);
@@ -239,9 +242,16 @@ void TFormPaymentDemand::Calculate()
     // picked by hand is replaced at once.
     {
         const QSignalBlocker blocker(m_ui->DataPlatnosci);
-        m_ui->DataPlatnosci->setDate(m_ui->DataDo->date().addDays(7));
+        m_ui->DataPlatnosci->setDate(deadline());
     }
     calculateInterest();
+}
+
+QDate TFormPaymentDemand::deadline() const
+{
+    const QDate weekLater = m_ui->DataDo->date().addDays(7);
+    return m_latestDueDate.isValid() && m_latestDueDate > weekLater ? m_latestDueDate
+                                                                    : weekLater;
 }
 
 void TFormPaymentDemand::checkShowInterestClick()
@@ -319,13 +329,45 @@ bool preparePaymentDemand(TFormPaymentDemand *window, const QStringList &numbers
     ui.lblWierzyciel->setText(window->m_vendor->getDisplayName());
     window->m_currencyText
         = first.currency == QLatin1String("PLN") ? QStringLiteral("zł") : first.currency;
+    // An invoice is overdue only once its due date has passed: a letter about one that is
+    // not is no final demand, and it never asks for payment before the invoice does.
+    const QDate today = currentDate();
+    QStringList notOverdue;
+    window->m_latestDueDate = QDate();
+    for (const DemandInvoice &row : rows) {
+        if (!row.dueDate.isValid())
+            continue;
+        if (!window->m_latestDueDate.isValid() || row.dueDate > window->m_latestDueDate)
+            window->m_latestDueDate = row.dueDate;
+        if (row.dueDate >= today)
+            notOverdue << QStringLiteral("%1 (termin płatności %2)")
+                              .arg(row.number, formatDateDots(row.dueDate));
+    }
     {
         const QSignalBlocker blockDeadline(ui.DataPlatnosci);
         const QSignalBlocker blockCountedTo(ui.DataDo);
-        ui.DataPlatnosci->setDate(currentDate().addDays(7));
-        ui.DataDo->setDate(currentDate());
+        ui.DataDo->setDate(today);
+        ui.DataPlatnosci->setDate(window->deadline());
+    }
+    if (!window->m_interestNote && !notOverdue.isEmpty()) {
+        ui.checkFinal->setChecked(false);
+        showMessageBox(mtInformation,
+                       QStringLiteral("Termin płatności nie minął, faktura nie jest zaległa: "
+                                      "%1.\nTermin zapłaty w piśmie nie jest wcześniejszy niż "
+                                      "termin płatności faktury, a pismo nie jest ostatecznym "
+                                      "wezwaniem.")
+                           .arg(notOverdue.join(QStringLiteral(", "))));
     }
     if (window->m_model) {
+        // The number column holds the longest number of the letter whole, as the grid's font
+        // draws it, with the cell's margins.
+        int numberWidth = 0;
+        for (const DemandInvoice &row : rows)
+            numberWidth
+                = std::max(numberWidth, ui.DBGrid1->fontMetrics().horizontalAdvance(row.number));
+        numberWidth += 2 * ui.DBGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
+                                                            nullptr, ui.DBGrid1)
+                       + 12;
         for (int c = 0; c < window->m_model->columnCount(); ++c) {
             const QString field = ui.DBGrid1->fieldName(c);
             bool shown = false;
@@ -333,9 +375,11 @@ bool preparePaymentDemand(TFormPaymentDemand *window, const QStringList &numbers
                 if (field.compare(QLatin1String(column.field), Qt::CaseInsensitive) == 0) {
                     window->m_model->setHeaderData(c, Qt::Horizontal,
                                                    QString::fromUtf8(column.title));
-                    ui.DBGrid1->setColumnWidth(
-                        c,
-                        std::max(column.width, ui.DBGrid1->horizontalHeader()->sectionSizeHint(c)));
+                    int width = std::max(column.width,
+                                         ui.DBGrid1->horizontalHeader()->sectionSizeHint(c));
+                    if (field.compare(QLatin1String("NR_FAKTURY"), Qt::CaseInsensitive) == 0)
+                        width = std::max(width, numberWidth);
+                    ui.DBGrid1->setColumnWidth(c, width);
                     shown = true;
                 }
             }

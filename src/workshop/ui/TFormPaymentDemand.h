@@ -61,6 +61,9 @@ private:
     void FormClose();
     void setUpGrid();
     void output(int mode);
+    // A week after the counted-to date, but never before the latest due date of the letter's
+    // invoices: a letter does not ask for payment before the invoice itself does.
+    QDate deadline() const;
 
     std::unique_ptr<Ui::TFormPaymentDemand> m_ui;
     SmartRef<Vendor> m_vendor;
@@ -79,6 +82,8 @@ private:
     bool m_statesLoaded = false;
     // The rows without a due date already named to the user.
     QStringList m_namedWithoutDueDate;
+    // The latest due date of the letter's invoices (invalid when none has one).
+    QDate m_latestDueDate;
     DatasetModel *m_model = nullptr;
 };
 
