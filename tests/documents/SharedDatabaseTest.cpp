@@ -161,9 +161,10 @@ TEST_F(SharedDatabase, TwoWorkstationsConnectThroughTheWindowWithTheScriptsLogin
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 
     // It says exactly what to type, and never a password.
-    for (const QString &line : {QStringLiteral("Host:         ") + server.server(),
-                                QStringLiteral("Baza danych:  ") + serverPath,
-                                QStringLiteral("Użytkownik:   ") + kLogin})
+    const QStringList told = {QStringLiteral("Host:         ") + server.server(),
+                              QStringLiteral("Baza danych:  ") + serverPath,
+                              QStringLiteral("Użytkownik:   ") + kLogin};
+    for (const QString &line : told)
         EXPECT_TRUE(run.output.contains(line)) << line.toStdString() << "\n" << run.output.toStdString();
     EXPECT_FALSE(run.output.contains(kPassword));
     EXPECT_FALSE(run.output.contains(server.password()));
