@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <regex>
 
 #include <sys/stat.h>
 
@@ -662,6 +663,8 @@ struct KsefBusyCase
     int received;       // invoices KSeF got
     QStringList states; // of 1/03/2026, 2/03/2026, 3/03/2026
     QString warning;    // a message holding this text, or no warning at all when empty
+    bool blocks = false; // a block: nothing goes to KSeF after the refused send
+    const char *date = ""; // KSeF's Date header, when it sends one
 };
 
 class KsefBusyInBatch : public KsefBatch, public ::testing::WithParamInterface<KsefBusyCase>
@@ -680,6 +683,8 @@ TEST_P(KsefBusyInBatch, NothingIsSentTwiceAndTheUserIsToldWhy)
     busy.status = 429;
     busy.body = R"({"status":{"code":429,"description":"Too Many Requests"}})";
     busy.headers.emplace("Retry-After", c.retryAfter);
+    if (c.date[0])
+        busy.headers.emplace("Date", c.date);
     busy.times = c.answers429;
     server->script("POST", "sessions/online/.*/invoices", busy);
     click("btnEInvoice");
@@ -688,6 +693,14 @@ TEST_P(KsefBusyInBatch, NothingIsSentTwiceAndTheUserIsToldWhy)
     EXPECT_EQ(int(server->invoices().size()), c.received);
     EXPECT_EQ(server->count("POST", "sessions/online/.*/invoices"), c.received + c.answers429);
     EXPECT_EQ(states(), c.states) << shown;
+    if (c.blocks) {
+        // Neither the session's list nor its close nor another invoice inside the block.
+        ASSERT_FALSE(server->requests().empty());
+        EXPECT_EQ(server->requests().back().method, "POST");
+        EXPECT_TRUE(std::regex_match(server->requests().back().path,
+                                     std::regex("/v2/sessions/online/.*/invoices")))
+            << server->requests().back().path;
+    }
     if (c.warning.isEmpty()) {
         for (const MessageRecorder::Message &m : messages.messages())
             EXPECT_NE(m.kind, int(mtWarning)) << m.text.toStdString();
@@ -712,30 +725,75 @@ INSTANTIATE_TEST_SUITE_P(
         // and the user is told when to try again (the window's clock stands at 10:00:00).
         KsefBusyCase{"ForTwoMinutes", 1, "120", 0, {kNotSent, kNotSent, kNotSent},
                      QStringLiteral("Wysyłanie przerwano; faktury (3) nie zostały wysłane. "
-                                    "Spróbuj ponownie po 10:02:00.")}),
+                                    "Spróbuj ponownie po 10:02:00."),
+                     true},
+        // 3000000000 s (beyond 2^31 - 1) is no retry after a second: the block is cut to
+        // the ceiling of 24 h, 10:00:00 the next day.
+        KsefBusyCase{"ForAHundredYears", 1, "3000000000", 0, {kNotSent, kNotSent, kNotSent},
+                     QStringLiteral("Wysyłanie przerwano; faktury (3) nie zostały wysłane. "
+                                    "Spróbuj ponownie po 2026-03-16 10:00:00."),
+                     true},
+        // A date 5 min after KSeF's Date (09:05:00 - 09:00:00): 10:00:00 + 300 s.
+        KsefBusyCase{"UntilAnHttpDate", 1, "Sun, 15 Mar 2026 09:05:00 GMT", 0,
+                     {kNotSent, kNotSent, kNotSent},
+                     QStringLiteral("Wysyłanie przerwano; faktury (3) nie zostały wysłane. "
+                                    "Spróbuj ponownie po 10:05:00."),
+                     true, "Sun, 15 Mar 2026 09:00:00 GMT"},
+        // A value that names no wait: the stated default of 600 s, 10:10:00.
+        KsefBusyCase{"WithAWaitThatNamesNone", 1, "later", 0, {kNotSent, kNotSent, kNotSent},
+                     QStringLiteral("Wysyłanie przerwano; faktury (3) nie zostały wysłane. "
+                                    "Spróbuj ponownie po 10:10:00."),
+                     true}),
     [](const auto &param) { return std::string(param.param.name); });
 
 struct KsefBlockCase
 {
     const char *name;
-    const char *method;
+    const char *method; // the step KSeF answers 429 with Retry-After 120; none: a kept file
     const char *path;   // after "/v2/"
     QString stopped;    // what the first message says was stopped
     QString stateAfter; // of 1/03/2026 after the refused step
+    enum Keeping { Kept, FolderInTheWay, KeptEndBeyondItsLength } keeping = Kept;
 };
 
 class KsefBlockedActions : public KsefBatch, public ::testing::WithParamInterface<KsefBlockCase>
 {
 protected:
-    // The one warning shown since the last clear: KSeF's block of V1's NIP with its end (the
-    // window's clock stands at 10:00:00, the block is 120 s), and what was stopped.
+    QString blockFile() const
+    {
+        return configuration->getDataFolder()
+               + QStringLiteral("KSeF/API/blocked_prod_1234563218.json");
+    }
+
+    // Whether the text tells KSeF's block of V1's NIP with its end (the window's clock stands
+    // at 10:00:00, the block is 120 s) and what was stopped, then where the block is kept and
+    // how to end it, or that it could not be kept and holds until the program is closed.
+    bool isToldBlock(const QString &text, const QString &stopped) const
+    {
+        const QString head = QStringLiteral("KSeF chwilowo nie przyjmuje żądań dla NIP "
+                                            "1234563218 (przekroczony limit). ")
+                             + stopped + QStringLiteral(" Spróbuj ponownie po 10:02:00.\n");
+        if (GetParam().keeping == KsefBlockCase::FolderInTheWay)
+            return text.startsWith(head + QStringLiteral("Blokady nie udało się zapisać (")
+                                   + blockFile() + QStringLiteral(": "))
+                   && text.endsWith(QStringLiteral("), więc program przestrzega jej tylko do "
+                                                   "zamknięcia; po ponownym uruchomieniu nie "
+                                                   "będzie o niej wiedział."));
+        return text
+               == head + QStringLiteral("Blokada jest zapisana w pliku ") + blockFile()
+                      + QStringLiteral(" i obowiązuje także po ponownym uruchomieniu programu. "
+                                       "Usunięcie tego pliku kończy ją wcześniej (np. gdy zegar "
+                                       "komputera był źle ustawiony), ale żądanie wysłane w "
+                                       "czasie blokady KSeF ją wydłuża.");
+    }
+
+    // The one warning shown since the last clear is the block with what was stopped.
     void expectToldBlock(const QString &stopped)
     {
-        const QString text = QStringLiteral("KSeF chwilowo nie przyjmuje żądań dla NIP 1234563218 "
-                                            "(przekroczony limit). ")
-                             + stopped + QStringLiteral(" Spróbuj ponownie po 10:02:00.");
-        QTRY_VERIFY_WITH_TIMEOUT(messages.texts().contains(text), 20000);
-        EXPECT_EQ(messages.texts(), QStringList{text});
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.texts().isEmpty(), 20000);
+        ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join('|').toStdString();
+        EXPECT_TRUE(isToldBlock(messages.texts().first(), stopped))
+            << messages.texts().first().toStdString();
     }
 
     void clickMainTab(int page)
@@ -748,43 +806,59 @@ protected:
     }
 };
 
-// KSeF answers 429 with Retry-After 120 to one step of a send from the documents tab: the user
-// is told the rate limit with its end, never a connection or token fault. Inside the block the
-// user changes tabs (the background refresh of a pending invoice), presses "Status KSeF" and
-// "KSeF" again: each time the block is told with its end and KSeF receives nothing. Once the
-// block is over the invoice goes and is accepted.
+// KSeF answers 429 with Retry-After 120 to one step of a send from the documents tab (or a
+// block is kept already whose end lies in 2100, far beyond the 120 s it was received with):
+// the user is told the rate limit with its end and where it is kept, never a connection or
+// token fault; a block whose file cannot be written is told as holding until the program is
+// closed. Inside the block the user changes tabs (the background refresh of a pending
+// advance invoice), presses "Status KSeF" and "KSeF" again: each time the block is told with
+// its end and KSeF receives nothing. Once the block is over the invoice goes and is accepted.
 TEST_P(KsefBlockedActions, EveryKsefActionInsideTheBlockIsToldWithItsEndAndAsksNothing)
 {
     const KsefBlockCase c = GetParam();
     storeAndSelect(1);
-    FakeKsefServer::Scripted blocked;
-    blocked.status = 429;
-    blocked.body = R"({"status":{"code":429,"description":"Too Many Requests"}})";
-    blocked.headers.emplace("Retry-After", "120");
-    server->script(c.method, c.path, blocked);
+    if (c.keeping == KsefBlockCase::FolderInTheWay)
+        ASSERT_TRUE(QDir().mkpath(blockFile() + QStringLiteral("/in-the-way")));
+    if (c.method[0]) {
+        FakeKsefServer::Scripted blocked;
+        blocked.status = 429;
+        blocked.body = R"({"status":{"code":429,"description":"Too Many Requests"}})";
+        blocked.headers.emplace("Retry-After", "120");
+        server->script(c.method, c.path, blocked);
+    }
+    if (c.keeping == KsefBlockCase::KeptEndBeyondItsLength) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(blockFile()).path()));
+        QFile kept(blockFile());
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write(QStringLiteral(R"({"until":"%1","received":"%2","seconds":120})")
+                       .arg(QDateTime(QDate(2100, 1, 1), QTime(0, 0)).toUTC().toString(Qt::ISODate),
+                            QDateTime(QDate(2026, 3, 15), QTime(10, 0)).toUTC().toString(Qt::ISODate))
+                       .toUtf8());
+    }
     click("btnEInvoice");
     const QStringList told = messages.texts().filter(QStringLiteral("KSeF chwilowo"));
     ASSERT_EQ(told.size(), 1) << messages.texts().join('|').toStdString();
-    EXPECT_EQ(told.first(), QStringLiteral("KSeF chwilowo nie przyjmuje żądań dla NIP 1234563218 "
-                                           "(przekroczony limit). ")
-                                + c.stopped + QStringLiteral(" Spróbuj ponownie po 10:02:00."));
+    EXPECT_TRUE(isToldBlock(told.first(), c.stopped)) << told.first().toStdString();
     for (const QString &text : messages.texts()) {
         EXPECT_FALSE(text.startsWith(QStringLiteral("Nie udało się nawiązać")))
             << text.toStdString();
         EXPECT_FALSE(text.startsWith(QStringLiteral("Sesja nie została"))) << text.toStdString();
         EXPECT_FALSE(text.startsWith(QStringLiteral("Nie można połączyć"))) << text.toStdString();
     }
-    EXPECT_EQ(server->count(c.method, c.path), 1);
+    if (c.method[0]) {
+        EXPECT_EQ(server->count(c.method, c.path), 1);
+    } else {
+        EXPECT_TRUE(server->requests().empty());
+    }
     EXPECT_EQ(states(), QStringList{c.stateAfter});
-    // An invoice KSeF is still processing, which the background refresh asks about.
-    const bool sent = c.stateAfter.startsWith(QStringLiteral("Wysłano"));
-    if (!sent)
-        ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET STATUS_KSEF = 'Oczekuje', "
-                                      "KSEF_REFERENCE_NUMBER = "
-                                      "'20260315-EE-0000000002-0000000001-01', KSEF_SESSION_ID = "
-                                      "'20260315-SO-0000000001-0000000001-01' WHERE NR_FAKTURY = "
-                                      "'1/03/2026'")),
-                  QString());
+    // An advance invoice KSeF is still processing, which the background refresh asks about.
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY_ZAL (NR_FAKTURY, ID_SPRZEDAWCY, "
+                                  "ID_KONTRAHENTA, DATA_WYST, DATA_PL, ZAPLACONA, NETTO, BRUTTO, "
+                                  "STATUS_KSEF, KSEF_REFERENCE_NUMBER, KSEF_SESSION_ID) VALUES "
+                                  "('1/03/2026/ZAL', 'V1', 'K1', '2026-03-02', '2026-03-14', 0, "
+                                  "100, 123, 'Oczekuje', '20260315-EE-0000000002-0000000001-01', "
+                                  "'20260315-SO-0000000001-0000000001-01')")),
+              QString());
     const size_t before = server->requests().size();
 
     // A minute later the user leaves the documents tab and comes back.
@@ -810,11 +884,6 @@ TEST_P(KsefBlockedActions, EveryKsefActionInsideTheBlockIsToldWithItsEndAndAsksN
     clock.advanceSeconds(61);
     server->setClockOffsetSeconds(
         int(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 15), QTime(10, 2, 1)))));
-    if (!sent)
-        ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET STATUS_KSEF = 'Nie wysłano', "
-                                      "KSEF_REFERENCE_NUMBER = NULL, KSEF_SESSION_ID = NULL WHERE "
-                                      "NR_FAKTURY = '1/03/2026'")),
-                  QString());
     messages.clear();
     window->archiveGrid(0)->selectAll();
     click("btnEInvoice");
@@ -823,6 +892,8 @@ TEST_P(KsefBlockedActions, EveryKsefActionInsideTheBlockIsToldWithItsEndAndAsksN
         << messages.texts().join('|').toStdString();
     EXPECT_GT(server->requests().size(), before);
     EXPECT_EQ(server->invoices().size(), 1);
+    // A session left open inside the block is closed now.
+    EXPECT_EQ(server->closedSessions(), server->openedSessions());
     EXPECT_EQ(filesLeft(), QStringList());
 }
 
@@ -840,8 +911,78 @@ INSTANTIATE_TEST_SUITE_P(
         // Sent; its first status query is refused: it waits, pending, for the block's end.
         KsefBlockCase{"InvoiceStatus", "GET", "sessions/[0-9A-Z-]{36}/invoices/[0-9A-Z-]{36}",
                       QStringLiteral("Status wysłanych faktur nie został sprawdzony."),
-                      QStringLiteral("Wysłano|0|1")}),
+                      QStringLiteral("Wysłano|0|1")},
+        // Sent and accepted; the session's close at the end of the send is refused: that
+        // send tells it, and the session is closed once the block is over.
+        KsefBlockCase{"SessionClose", "POST", "sessions/online/[0-9A-Z-]{36}/close",
+                      QStringLiteral("Sesji KSeF nie zamknięto (zamknie ją pierwsze połączenie "
+                                     "z KSeF po zakończeniu blokady)."),
+                      kAccepted},
+        // The block's file cannot be written: the running program holds to it all the same.
+        KsefBlockCase{"InvoiceSendNotKept", "POST", "sessions/online/[0-9A-Z-]{36}/invoices",
+                      kBatchStopped, kNotSent, KsefBlockCase::FolderInTheWay},
+        KsefBlockCase{"AuthChallengeNotKept", "POST", "auth/challenge", kBatchStopped, kNotSent,
+                      KsefBlockCase::FolderInTheWay},
+        // Kept with an end in 2100 and a length of 120 s received at 10:00:00: it ends at
+        // 10:02:00; nothing was asked, so the invoice has no status yet.
+        KsefBlockCase{"KeptEndBeyondItsLength", "", "",
+                      QStringLiteral("Faktury nie zostały wysłane."), QStringLiteral("|0|0"),
+                      KsefBlockCase::KeptEndBeyondItsLength}),
     [](const auto &param) { return std::string(param.param.name); });
+
+// Invoices of two issuers selected together while KSeF blocks the second one's NIP (a block
+// kept from an earlier send of its invoices, 120 s from 10:00:00): the user is told that
+// issuer's block with its NIP, its invoice stays as it was and nothing is asked for it, and
+// the first issuer's invoices go, each once.
+TEST_F(KsefBatch, OneIssuersBlockKeepsOnlyThatIssuersInvoices)
+{
+    storeAndSelect(2);
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, NIP, "
+                                  "WIDOCZNY) VALUES ('V2', 'standard', 'Drugi', '5260250274', 1)")),
+              QString());
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                                  "RODZAJ, DATA_WYST) SELECT 'X/1', 'V2', ID_KONTRAHENTA, RODZAJ, "
+                                  "DATA_WYST FROM FAKTURY WHERE NR_FAKTURY = '1/03/2026'")),
+              QString());
+    const QString blockFile = configuration->getDataFolder()
+                              + QStringLiteral("KSeF/API/blocked_prod_5260250274.json");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(blockFile).path()));
+    {
+        QFile kept(blockFile);
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        const QDateTime received(QDate(2026, 3, 15), QTime(10, 0));
+        kept.write(QStringLiteral(R"({"until":"%1","received":"%2","seconds":120})")
+                       .arg(received.addSecs(120).toUTC().toString(Qt::ISODate),
+                            received.toUTC().toString(Qt::ISODate))
+                       .toUtf8());
+    }
+    window->btnFakturyPRefreshClick();
+    TDBGridTav *grid = window->archiveGrid(0);
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    grid->selectAll();
+    messages.clear();
+    click("btnEInvoice");
+
+    const QStringList told = messages.texts().filter(QStringLiteral("KSeF chwilowo"));
+    ASSERT_EQ(told.size(), 1) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(told.first().startsWith(
+        QStringLiteral("KSeF chwilowo nie przyjmuje żądań dla NIP 5260250274 (przekroczony "
+                       "limit). Faktury tego sprzedawcy (1) nie zostały wysłane; faktury "
+                       "pozostałych sprzedawców zostaną wysłane. Spróbuj ponownie po "
+                       "10:02:00.\nBlokada jest zapisana w pliku ")
+        + blockFile))
+        << told.first().toStdString();
+    // Nor is the selection refused as one of several sellers: the blocked one's is left out.
+    EXPECT_TRUE(messages.texts().filter(QStringLiteral("więcej niż jednego sprzedawcy")).isEmpty())
+        << messages.texts().join('|').toStdString();
+    EXPECT_EQ(states(), (QStringList{kAccepted, kAccepted}));
+    EXPECT_EQ(server->invoices().size(), 2);
+    EXPECT_EQ(server->count("POST", "sessions/online/.*/invoices"), 2);
+    for (const FakeKsefServer::Received &r : server->requests())
+        EXPECT_EQ(r.body.find("5260250274"), std::string::npos) << r.path;
+    EXPECT_EQ(ksefState(QStringLiteral("X/1")), QStringList{QStringLiteral("|0|0")});
+    EXPECT_EQ(filesLeft(), QStringList());
+}
 
 // KSeF gone while the second invoice of three is claimed. Whether that invoice still reached
 // KSeF over the connection already open is a race, so the test holds what must be true
