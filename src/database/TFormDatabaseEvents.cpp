@@ -4,7 +4,9 @@
 #include "DataModuleEvents.h"
 #include "PersistentFields.h"
 
+#include <AmountInput.h>
 #include <Converter.h>
+#include <FbError.h>
 #include <Field.h>
 #include <ILogging.h>
 
@@ -203,12 +205,13 @@ void TFormDatabase::Q_PojazdAfterScroll(Dataset *query)
 
 void TFormDatabase::installItemHandlers()
 {
-    // Typed amounts are cleaned into a number first: digits, one leading sign, the first
-    // decimal comma (a point counts as one); nothing left gives 0.
+    // Typed amounts are read as every typed amount is; a blank one is 0. A text that is not one
+    // amount is refused (the row keeps its value) rather than cleaned into another amount.
     auto setNumber = [](Field &field, const QString &text) {
-        QString cleaned = filterNumberInput(text, true);
-        cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
-        field.setValue(cleaned.toDouble());
+        double value = 0.0;
+        if (!text.trimmed().isEmpty() && !tryParseAmount(text, 4, &value))
+            throw fb::Error(namedFieldRefusal(field.displayLabel(), amountNotReadReason(text)));
+        field.setValue(value);
     };
     const QStringList typed{QStringLiteral("ILOSC"),       QStringLiteral("NETTO_JEDN"),
                             QStringLiteral("NETTO"),       QStringLiteral("KWOTAVAT"),

@@ -109,8 +109,9 @@ public:
 
     // btnConfirmItemClick: confirms the edited item row.
     virtual void confirmItemRow() = 0;
-    // edtAmountPaidInExit: stores the typed advance amount in the item list.
-    virtual void applyAmountPaidIn() = 0;
+    // edtAmountPaidInExit: stores the typed advance amount in the item list; false, told to
+    // the user naming the field, when the text is not one amount.
+    virtual bool applyAmountPaidIn() = 0;
     // The text of edtExchangeRate.
     virtual QString exchangeRateText() const = 0;
     // The text of cbbCurrency.

@@ -164,7 +164,8 @@ public:
         if (field && field->size() > 0 && value.typeId() == QMetaType::QString)
             typed = value.toString().left(field->size());
         // A typed number is read the program's way whatever the system's language: a comma
-        // or a point before the decimals, blanks between thousands. What cannot be read is
+        // or a point before the decimals, blanks or points between thousands in groups of
+        // three. What cannot be read, or could be read as two amounts, is
         // refused, never taken as 0 or as another amount.
         if (isNumberSpec(m_lastEditedSpec) && value.typeId() == QMetaType::QString) {
             const QString text = value.toString();
@@ -178,10 +179,10 @@ public:
                 return false;
             }
             if (reading == TypedAmount::NotANumber) {
-                showMessageBox(1, QStringLiteral("\"%1\" nie jest liczbą. Wpisz liczbę cyframi, "
-                                                 "z przecinkiem przed częścią ułamkową, np. "
-                                                 "25,50.")
-                                      .arg(text));
+                showMessageBox(1, namedFieldRefusal(
+                                      headerData(index.column(), Qt::Horizontal, Qt::DisplayRole)
+                                          .toString(),
+                                      amountNotReadReason(text)));
                 return false;
             }
             typed = text.trimmed().isEmpty() ? QStringLiteral("0") : formatFixed(number, 4);
@@ -703,9 +704,12 @@ void TIssueItemsPanel::confirmItems()
         if (pozycje)
             pozycje->cancel();
     }
-    const double paid
-        = roundHalfUp(parseAmount(filterNumberInput(m_ui->edtAmountPaidIn->text(), true), 2), 2);
-    setAmountPaidIn(paid);
+    // A paid amount that is not one amount is told when its field is left and never taken:
+    // the amount taken before stays.
+    double paid = 0.0;
+    const QString paidText = m_ui->edtAmountPaidIn->text();
+    if (paidText.trimmed().isEmpty() || tryParseAmount(paidText, 2, &paid))
+        setAmountPaidIn(roundHalfUp(paid, 2));
     m_items->renumber(m_items->isStored());
     applyExemptionPage();
     showDocumentTotals();
@@ -838,6 +842,14 @@ void TIssueItemsPanel::cbbSetPrintCopyChange()
 
 void TIssueItemsPanel::edtAmountPaidInExit()
 {
+    const QString typed = m_ui->edtAmountPaidIn->text();
+    if (!typed.trimmed().isEmpty() && !tryParseAmount(typed, 2, nullptr)) {
+        const QString cause
+            = namedFieldRefusal(m_ui->lblAmountPaidIn->text(), amountNotReadReason(typed));
+        if (m_logging)
+            m_logging->error(QStringLiteral("TIssueItemsPanel::edtAmountPaidInExit ") + cause);
+        showMessageBox(mtWarning, cause);
+    }
     btnConfirmItemClick();
 }
 

@@ -244,7 +244,10 @@ bool IssuePipeline::validateIssueTab()
     m_tab->confirmItemRow();
     if (!items->isStored() && types.correctionKind == 0 && types.type == 6
         && (types.advanceKind == 0 || types.advanceKind == 1)) {
-        m_tab->applyAmountPaidIn();
+        if (!m_tab->applyAmountPaidIn()) {
+            m_tab->focusField(IssueField::AmountPaidIn);
+            return false;
+        }
         if (types.advanceKind == 0 && items->getPaid() == 0.0) {
             showNumberedMessage(54);
             m_tab->focusField(IssueField::AmountPaidIn);

@@ -11,6 +11,24 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+namespace {
+
+// An amount field's value, 0 when it is blank. False, with the refusal naming the field shown
+// when tell is set, when the text is not one amount: a figure computed from it would be
+// another amount's.
+bool readAmountField(const QLineEdit *edit, const QString &label, bool tell, double *value)
+{
+    *value = 0.0;
+    const QString text = edit->text();
+    if (text.trimmed().isEmpty() || tryParseAmount(text, 4, value))
+        return true;
+    if (tell)
+        showMessageBox(mtWarning, namedFieldRefusal(label, amountNotReadReason(text)));
+    return false;
+}
+
+} // namespace
+
 TFormCalculate::TFormCalculate(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -66,21 +84,28 @@ void TFormCalculate::rbBruttoClick()
 
 void TFormCalculate::edtNetGrossExit()
 {
-    recalculatePrice();
+    recalculatePrice(true);
 }
 
 void TFormCalculate::cbbStawkaVatChange()
 {
-    recalculatePrice();
+    recalculatePrice(false);
 }
 
-void TFormCalculate::recalculatePrice()
+void TFormCalculate::recalculatePrice(bool tell)
 {
     const QString rate = m_ui->cbbStawkaVat->currentText();
-    if (m_ui->rbNetto->isChecked())
-        m_ui->edtBrutto->setText(grossFromNetText(m_ui->edtNetto->text(), rate, 2));
-    else
-        m_ui->edtNetto->setText(netFromGrossText(m_ui->edtBrutto->text(), rate, 2));
+    const bool fromNet = m_ui->rbNetto->isChecked();
+    QLineEdit *source = fromNet ? m_ui->edtNetto : m_ui->edtBrutto;
+    QLineEdit *result = fromNet ? m_ui->edtBrutto : m_ui->edtNetto;
+    double amount = 0.0;
+    if (!readAmountField(source, (fromNet ? m_ui->rbNetto : m_ui->rbBrutto)->text(), tell,
+                         &amount)) {
+        result->clear();
+        return;
+    }
+    result->setText(fromNet ? grossFromNetText(source->text(), rate, 2)
+                            : netFromGrossText(source->text(), rate, 2));
 }
 
 void TFormCalculate::edtCalkowitaExit()
@@ -95,6 +120,13 @@ void TFormCalculate::edtJednostkowaExit()
 
 void TFormCalculate::recalculateQuantity()
 {
+    double total = 0.0;
+    double unit = 0.0;
+    if (!readAmountField(m_ui->edtCalkowita, m_ui->lblCalkowita->text(), true, &total)
+        || !readAmountField(m_ui->edtJednostkowa, m_ui->lblJednostkowa->text(), true, &unit)) {
+        m_ui->edtIlosc->clear();
+        return;
+    }
     const QString total = normalizeAmountText(m_ui->edtCalkowita->text(), 4);
     const QString unit = normalizeAmountText(m_ui->edtJednostkowa->text(), 4);
     m_ui->edtCalkowita->setText(total);
@@ -121,9 +153,8 @@ void TFormCalculate::btnSplitClick()
 {
     double wanted = 0.0;
     if (!tryParseAmount(m_ui->edtSplitDesired->text(), 2, &wanted)) {
-        showMessageBox(1, QStringLiteral("\"%1\" nie jest kwotą. Wpisz docelową wartość "
-                                         "cyframi, np. 1 234,50.")
-                              .arg(m_ui->edtSplitDesired->text()));
+        showMessageBox(1, namedFieldRefusal(m_ui->lblSplitDesired->text(),
+                                            amountNotReadReason(m_ui->edtSplitDesired->text())));
         m_ui->edtSplitDesired->setFocus();
         return;
     }

@@ -35,7 +35,7 @@ public:
     void btnSplitClick();
 
 private:
-    void recalculatePrice();
+    void recalculatePrice(bool tell);
     void recalculateQuantity();
 
     std::unique_ptr<Ui::TFormCalculate> m_ui;

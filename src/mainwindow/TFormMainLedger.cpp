@@ -2,6 +2,7 @@
 
 #include "ui_TFormMain.h"
 
+#include <AmountInput.h>
 #include <Converter.h>
 #include <DataAccess.h>
 #include <Dataset.h>
@@ -583,6 +584,7 @@ void TFormMain::btnSaveEntryPKPiRClick()
     qint64 grosze = 0;
     QString reason;
     if (!LedgerRecord::readAmount(amountText, &grosze, &reason)) {
+        reason = namedFieldRefusal(QStringLiteral("Kwota"), reason);
         m_logging->error(QStringLiteral("TFormMain::btnSaveEntryPKPiRClick ") + reason);
         showMessageBox(mtWarning, reason);
         return;

@@ -8,6 +8,7 @@
 #include <AdvancedSettingsLogic.h>
 #include <Colors.h>
 #include <ConfigurableListFactory.h>
+#include <AmountInput.h>
 #include <Converter.h>
 #include <DataAccess.h>
 #include <DatabaseCleaner.h>
@@ -562,7 +563,21 @@ void TFormMain::rgWydrukNaPapierzeClick()
 void TFormMain::edtPaperMarginChange()
 {
     TComboBoxTav *margin = m_ui->edtPaperMargin;
-    const double value = qMax(parseAmount(margin->currentText(), 2), kMinimumMargin);
+    double typed = 0.0;
+    const QString text = margin->currentText();
+    if (!text.trimmed().isEmpty() && !tryParseAmount(text, 2, &typed)) {
+        // Not one number ("1 5", "1.250"): the margin taken before stays, and the field names
+        // the text once it is left rather than under the user's typing.
+        if (!margin->hasFocus()) {
+            const QString cause = namedFieldRefusal(QStringLiteral("Wydruk na papierze firmowym"),
+                                                    amountNotReadReason(text));
+            if (m_logging)
+                m_logging->error(QStringLiteral("TFormMain::edtPaperMarginChange ") + cause);
+            showMessageBox(mtWarning, cause);
+        }
+        return;
+    }
+    const double value = qMax(typed, kMinimumMargin);
     if (m_printSettings)
         m_printSettings->setTopMargin(float(value),
                                       m_ui->rgWydrukNaPapierze->ItemIndex() == 1);

@@ -3,6 +3,7 @@
 #include "IssuePipeline.h"
 #include "ui_TIssueTab.h"
 
+#include <AmountInput.h>
 #include <CurrenciesF.h>
 #include <DataAccess.h>
 #include <DocumentItems.h>
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QScopedValueRollback>
@@ -693,13 +695,24 @@ void TIssueTab::confirmItemRow()
     }
 }
 
-void TIssueTab::applyAmountPaidIn()
+bool TIssueTab::applyAmountPaidIn()
 {
     auto *edit = m_ui->itemsPanel->findChild<TEditTav *>(QStringLiteral("edtAmountPaidIn"));
     if (!edit)
-        return;
-    m_ui->itemsPanel->setAmountPaidIn(roundHalfUp(parseAmount(edit->text(), 2), 2));
+        return true;
+    double paid = 0.0;
+    const QString typed = edit->text();
+    if (!typed.trimmed().isEmpty() && !tryParseAmount(typed, 2, &paid)) {
+        const auto *label = m_ui->itemsPanel->findChild<QLabel *>(QStringLiteral("lblAmountPaidIn"));
+        const QString cause = namedFieldRefusal(label ? label->text() : QStringLiteral("Wpłacono"),
+                                                amountNotReadReason(typed));
+        logError(QStringLiteral("TIssueTab::applyAmountPaidIn"), cause);
+        showMessageBox(mtWarning, cause);
+        return false;
+    }
+    m_ui->itemsPanel->setAmountPaidIn(roundHalfUp(paid, 2));
     m_ui->itemsPanel->refreshPaidAndRemaining();
+    return true;
 }
 
 QString TIssueTab::exchangeRateText() const

@@ -288,7 +288,7 @@ public:
     int purchaserEntryCount() const override;
     void selectPurchaserEntry(int index) override;
     void confirmItemRow() override;
-    void applyAmountPaidIn() override;
+    bool applyAmountPaidIn() override;
     QString exchangeRateText() const override;
     QString currencyText() const override;
     bool exemptionOnInvoice() const override;

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -110,21 +109,15 @@ std::optional<QString> decodeOrder(const QByteArray &bytes, int *badLine, QStrin
     return std::nullopt;
 }
 
-// "12.5", "1,50", "1.234,50": a point alone is the decimal separator; with a comma, points
-// group thousands. Nothing for anything else.
+// A quantity or price of the file, read as every typed amount is, except that the ordering
+// program writes a point alone as its decimal point ("1.500" is 1,5). Nothing for a text that
+// is no number or could stand for two ("12 50").
 std::optional<double> numberOf(const QString &text)
 {
-    static const QRegularExpression plain(QStringLiteral("^-?[0-9]+([.,][0-9]+)?$"));
-    static const QRegularExpression grouped(QStringLiteral("^-?[0-9]{1,3}(\\.[0-9]{3})+,[0-9]+$"));
-    QString t = text;
-    if (grouped.match(t).hasMatch())
-        t.remove(u'.');
-    else if (!plain.match(t).hasMatch())
+    double value = 0.0;
+    if (!tryParseAmount(text, 4, &value, LonePoint::Decimal))
         return std::nullopt;
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    return value;
 }
 
 QString findByNip(const QString &table, const QString &nipPrefix)

@@ -46,8 +46,9 @@ constexpr qint64 kElektrykMaxFileSize = 10 * 1024 * 1024;
 // Reads and checks a whole order file before anything is done with it: a byte-order mark
 // selects UTF-8, UTF-16LE or UTF-16BE; without one valid UTF-8 is read as UTF-8, anything
 // else as Windows-1250. Lines end in LF or CRLF; empty item lines are skipped; an item line
-// needs five "#"-separated fields (more are ignored); quantities and prices take "12.5",
-// "1,50" or "1.234,50"; a rate must be one of `vatRates`. Refused: an unreadable, empty,
+// needs five "#"-separated fields (more are ignored); quantities and prices are read as typed
+// amounts are ("1,50", "1.234,50", "1 234,50"; "12 50" is refused), a point alone being the
+// decimal point ("12.5", "1.500"); a rate must be one of `vatRates`. Refused: an unreadable, empty,
 // oversized or binary file, a byte or character the database cannot hold, a text wider than
 // its column, a last line cut short, a quantity, price or line amount the item grid refuses
 // (1 000 000 000 000 or more).

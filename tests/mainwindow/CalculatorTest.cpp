@@ -2,6 +2,7 @@
 
 #include <Converter.h>
 #include <DocumentItems.h>
+#include <MessageRecorder.h>
 #include <ReleaseDeleter.h>
 #include <TCurrencyEditTav.h>
 
@@ -93,24 +94,40 @@ TEST(Calculator, QuantityFromTotalAndUnitValue)
     auto *unit = child<TEditTav>(&form, "edtJednostkowa");
     auto *quantity = child<TEditTav>(&form, "edtIlosc");
     EXPECT_FALSE(quantity->isEnabled());
+    MessageRecorder messages;
     struct Case
     {
         const char *total, *unit, *quantity;
+        const char *refusal; // the one message shown; empty: none
     };
     const Case cases[] = {
-        {"100", "3", "33,3333333333333"},
-        {"100", "0", "0"},
-        {"100", "abc", "0"},
-        {"10.5", "2", "5,25"},
-        {"1 000", "4", "250"},
-        {"-9", "3", "-3"},
+        {"100", "3", "33,3333333333333", ""},
+        {"100", "0", "0", ""},
+        {"10.5", "2", "5,25", ""},
+        {"1 000", "4", "250", ""},
+        {"-9", "3", "-3", ""},
+        // A value that is not one amount gives no quantity, never one computed from 0 or
+        // from another amount (1250 / 4 = 312,5; 1,234 / 2 = 0,617).
+        {"100", "abc", "", "Pole \"Wartość jednostkowa\": Kwota \"abc\" nie jest liczbą."},
+        {"12 50", "4", "", "Pole \"Wartość całkowita\": Kwota \"12 50\" nie jest liczbą: "},
+        {"1.234", "2", "", "Pole \"Wartość całkowita\": Kwota \"1.234\" nie jest "
+                           "jednoznaczna"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.total) + " / " + c.unit);
+        messages.clear();
         total->setText(QString::fromUtf8(c.total));
         unit->setText(QString::fromUtf8(c.unit));
         unit->DoExit();
         EXPECT_EQ(quantity->text(), QString::fromUtf8(c.quantity));
+        if (*c.refusal) {
+            ASSERT_EQ(messages.texts().size(), 1);
+            EXPECT_TRUE(messages.texts().constFirst().startsWith(QString::fromUtf8(c.refusal)))
+                << messages.texts().constFirst().toStdString();
+            EXPECT_EQ(total->text(), QString::fromUtf8(c.total)) << "left as typed";
+        } else {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        }
     }
 }
 

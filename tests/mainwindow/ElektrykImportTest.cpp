@@ -198,6 +198,43 @@ TEST_F(ElektrykImport, ARefusedFileLeavesTheTabAsItWas)
 // Figures the item grid would refuse are refused by the import, naming the file, the line and
 // the reason, in an order file written by Windows as in one written in UTF-8; the lines before
 // them are not imported either.
+// The import reads a price as the item grid reads a typed one: blanks group thousands only in
+// threes, so "12 50" is refused as the grid refuses it; a point alone is the file's decimal
+// point.
+TEST_F(ElektrykImport, APriceIsReadAsTheGridReadsItOrRefusedWithItsLine)
+{
+    const struct
+    {
+        const char *price;
+        const char *item;   // the item imported; empty: refused
+        const char *reason; // a part of the refusal
+    } cases[] = {
+        {"1 234,50", "1|A|2,000|szt.|1234,50|23|2469,00", ""},
+        {"1.500", "1|A|2,000|szt.|1,50|23|3,00", ""},
+        {"12 50", "", "cena netto \"12 50\" nie jest liczbą"},
+        {"1 2 3", "", "cena netto \"1 2 3\" nie jest liczbą"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.price);
+        messages.clear();
+        const QStringList before = items();
+        const QString path = write(QStringLiteral("ceny.txt"),
+                                   QByteArray("1234563218\n5260250274\nZ/9\nA#2#szt.#")
+                                       + c.price + "#23\n");
+        import(path);
+        if (*c.item) {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+            EXPECT_EQ(items(), QStringList{QString::fromUtf8(c.item)});
+        } else {
+            ASSERT_EQ(messages.messages().size(), 1);
+            const QString told = messages.messages().first().text;
+            EXPECT_TRUE(told.contains(QStringLiteral("wiersz 4"))) << told.toStdString();
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.reason))) << told.toStdString();
+            EXPECT_EQ(items(), before) << "the tab stays as it was";
+        }
+    }
+}
+
 TEST_F(ElektrykImport, FiguresTheItemGridRefusesAreRefusedWithTheirLine)
 {
     const struct

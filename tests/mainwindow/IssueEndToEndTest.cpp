@@ -9,6 +9,7 @@
 
 #include <TDBGridTav.h>
 #include <TavComboBox.h>
+#include <TypedAmountCases.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -112,6 +115,53 @@ protected:
     QString pdfFolder;
     std::unique_ptr<TFormReports> reports;
 };
+
+// A figure typed into the grid's cell editor is read as every amount field reads it: what is
+// read becomes the cell's value to the grosz, anything else ("12 50" became 1 250,00, "1.234"
+// 1,23) is refused naming the column and the text, and the cell keeps its value.
+TEST_F(IssueEndToEnd, AGridFigureMeansOneAmountOrIsRefusedNamingTheColumn)
+{
+    tab->selectIssueVendor(QStringLiteral("V1"));
+    tab->selectIssuePurchaser(QStringLiteral("K1"));
+    TDBGridTav *grid = panel->grid();
+    ASSERT_TRUE(grid->isVisible());
+    addItem(QStringLiteral("Olej"), QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("23"));
+    const QModelIndex price = gridModel()->index(0, grid->fieldColumn(QStringLiteral("NETTO_JEDN")));
+    ASSERT_TRUE(price.isValid());
+    double before = 7.0;
+    for (const TypedAmountCase &c : kTypedAmountCases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromUtf8(c.typed);
+        grid->setCurrentIndex(price);
+        grid->edit(price);
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *line : grid->viewport()->findChildren<QLineEdit *>())
+            if (line->isVisible())
+                editor = line;
+        ASSERT_TRUE(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, typed);
+        messages.clear();
+        const QPointer<QLineEdit> open(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!open || !open->isVisible(), 10000);
+        const double shown = price.data(Qt::EditRole).toDouble();
+        if (c.refusal) {
+            ASSERT_EQ(messages.texts().size(), 1);
+            const QString told = messages.texts().constFirst();
+            EXPECT_TRUE(told.startsWith(
+                QStringLiteral("Pole \"Netto jedn.\": Kwota \"%1\" ").arg(typed)))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.refusal))) << told.toStdString();
+            EXPECT_EQ(shown, before);
+        } else {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+            EXPECT_EQ(std::llround(shown * 100.0), c.grosze);
+            before = shown;
+        }
+    }
+}
 
 // Figures typed into the grid's own cell editor at the limit are stored exactly to the grosz;
 // a figure, a line or totals past it are refused as too large (not as "no number"), naming

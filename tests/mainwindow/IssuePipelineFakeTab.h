@@ -59,7 +59,11 @@ public:
         if (onConfirm)
             onConfirm();
     }
-    void applyAmountPaidIn() override { items->setPaid(amountPaidIn); }
+    bool applyAmountPaidIn() override
+    {
+        items->setPaid(amountPaidIn);
+        return true;
+    }
     QString exchangeRateText() const override { return exchangeRate; }
     QString currencyText() const override { return currency; }
     bool exemptionOnInvoice() const override { return exemptionOn; }

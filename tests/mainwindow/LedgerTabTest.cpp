@@ -7,6 +7,7 @@
 #include <TComboBoxTav.h>
 #include <TDBGridTav.h>
 #include <TEditTav.h>
+#include <TypedAmountCases.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -203,6 +204,39 @@ TEST_F(LedgerTab, AnAmountThatIsNoNumberIsRefusedAndNothingIsSaved)
             << messages.texts().front().toStdString();
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM KSIEGA"), "0");
+}
+
+// The entry's "Kwota" reads a typed amount as every amount field does: what is read is stored
+// to the grosz, anything else ("12 50" was stored as 1 250,00) is refused naming the field and
+// the text, and nothing is saved.
+TEST_F(LedgerTab, ATypedAmountMeansOneAmountOrIsRefusedNamingTheField)
+{
+    enterLedger();
+    for (const TypedAmountCase &c : kTypedAmountCases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_EQ(exec("DELETE FROM KSIEGA"), QString());
+        click("btnNewEntryPKPiR");
+        type("cbbPurchaserPKPiR", "K1");
+        const QString typed = QString::fromUtf8(c.typed);
+        type("edtAmountPKPiR", typed);
+        messages.clear();
+        click("btnSaveEntryPKPiR");
+        if (c.refusal) {
+            EXPECT_EQ(text("edtAmountPKPiR"), typed);
+            ASSERT_EQ(messages.texts().size(), 1);
+            const QString told = messages.texts().front();
+            EXPECT_TRUE(told.startsWith(QStringLiteral("Pole \"Kwota\": Kwota \"%1\" ").arg(typed)))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.refusal))) << told.toStdString();
+            EXPECT_EQ(scalar("SELECT COUNT(*) FROM KSIEGA"), "0");
+        } else {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+            EXPECT_EQ(scalar("SELECT CAST(CAST(KWOTA AS NUMERIC(18,2)) AS VARCHAR(30)) FROM "
+                             "KSIEGA"),
+                      QStringLiteral("%1.%2").arg(c.grosze / 100).arg(c.grosze % 100, 2, 10,
+                                                                       QLatin1Char('0')));
+        }
+    }
 }
 
 TEST_F(LedgerTab, DeletingAnInvoiceRowShowsMessage58AndKeepsIt)

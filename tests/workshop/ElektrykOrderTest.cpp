@@ -1,10 +1,13 @@
 #include <ElektrykImport.h>
 
+#include <TypedAmountCases.h>
 #include <Windows1250.h>
 
 #include <QByteArray>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -90,6 +93,32 @@ TEST(ElektrykOrder, ShortFilesAndExtraFields)
         EXPECT_EQ(read.order->sellerNip, QString::fromUtf8(c.seller));
         EXPECT_EQ(read.order->buyerNip, QString::fromUtf8(c.buyer));
         EXPECT_EQ(read.order->orderNumber, QString::fromUtf8(c.order));
+    }
+}
+
+// A price of the file means what it means typed into any amount field, except that the
+// ordering program writes a point alone as its decimal point ("1.234" is 1,234, as before);
+// what could be two amounts is refused, as typed.
+TEST(ElektrykOrder, APriceMeansWhatItMeansTypedAndAPointAloneIsDecimal)
+{
+    for (const TypedAmountCase &c : kTypedAmountCases) {
+        SCOPED_TRACE(c.typed);
+        const ElektrykReadResult read
+            = parseElektrykOrder(QByteArray("1\n2\n3\nA#1#szt.#") + c.typed + "#23\n", kRates);
+        if (c.pointAloneInFiles) {
+            ASSERT_TRUE(read.order) << read.reason.toStdString();
+            EXPECT_EQ(read.order->items[0].netUnitPrice,
+                      QString::fromUtf8(c.typed).toDouble());
+        } else if (c.refusal) {
+            EXPECT_FALSE(read.order);
+            EXPECT_EQ(read.line, 4);
+            EXPECT_TRUE(read.reason.contains(QStringLiteral("cena netto \"%1\" nie jest liczbą")
+                                                 .arg(QString::fromUtf8(c.typed))))
+                << read.reason.toStdString();
+        } else {
+            ASSERT_TRUE(read.order) << read.reason.toStdString();
+            EXPECT_EQ(std::llround(read.order->items[0].netUnitPrice * 100.0), c.grosze);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <Purchaser.h>
 #include <TFormAccountingNote.h>
 #include <TFormAccountingNoteArchive.h>
+#include <TypedAmountCases.h>
 #include <Vendor.h>
 
 #include <TDBGridTav.h>
@@ -57,6 +58,38 @@ TEST_F(AccountingNoteEditor, ANewNoteIsIssuedAndTheNextOneProposed)
     EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("2/03/2026"));
     EXPECT_EQ(text(form, "edtCharged"), QStringLiteral("0,00"));
     EXPECT_TRUE(content(form)->toPlainText().isEmpty());
+}
+
+// "Obciąża" reads a typed amount as every amount field does: what is read is stored, anything
+// else is refused naming the field and the text, and no note is stored.
+TEST_F(AccountingNoteEditor, ATypedAmountMeansOneAmountOrIsRefusedNamingTheField)
+{
+    TFormAccountingNote form(nullptr, &settings, vendor.get(), purchaser.get());
+    form.FormShow();
+    for (const TypedAmountCase &c : kTypedAmountCases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_EQ(exec(QStringLiteral("DELETE FROM NOTYKSG")), QString());
+        const QString typed = QString::fromUtf8(c.typed);
+        type(form, "edtCharged", typed);
+        content(form)->setPlainText(QStringLiteral("Holowanie"));
+        messages.clear();
+        form.btnSaveClick();
+        if (c.refusal) {
+            ASSERT_EQ(messages.texts().size(), 1);
+            const QString told = messages.texts().constFirst();
+            EXPECT_TRUE(told.startsWith(
+                QStringLiteral("Pole \"Obciąża\": Kwota \"%1\" ").arg(typed)))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.refusal))) << told.toStdString();
+            EXPECT_EQ(scalar("SELECT COUNT(*) FROM NOTYKSG"), QStringLiteral("0"));
+        } else {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+            EXPECT_EQ(scalar("SELECT CAST(CAST(OBCIAZA AS NUMERIC(18,2)) AS VARCHAR(30)) FROM "
+                             "NOTYKSG"),
+                      QStringLiteral("%1.%2").arg(c.grosze / 100).arg(c.grosze % 100, 2, 10,
+                                                                       QLatin1Char('0')));
+        }
+    }
 }
 
 TEST_F(AccountingNoteEditor, TypedValuesSurviveLeavingTheIssuerAndADeclinedReplacement)

@@ -4,6 +4,7 @@
 #include <Converter.h>
 #include <Purchaser.h>
 #include <TFormKasa.h>
+#include <TypedAmountCases.h>
 #include <Vendor.h>
 
 #include <QApplication>
@@ -187,6 +188,60 @@ TEST_F(KasaForm, ATypedPaymentIsStoredInWholeGroszeOrRefusedWithItsReason)
             EXPECT_EQ(scalar("SELECT CAST(CAST(KWOTA AS NUMERIC(18,2)) AS VARCHAR(30)) FROM KP "
                              "WHERE ID = '1/03/2026/KP'"),
                       QString::fromLatin1(c.stored));
+        }
+    }
+}
+
+// "Klient wpłaca" reads a typed amount as every amount field does: what is read is stored to
+// the grosz, anything else is refused naming the field and the text, nothing is stored and the
+// invoice stays unpaid. A voucher "12 50" for an invoice of 12,50 was stored as 1 250,00
+// received and marked the invoice paid.
+TEST_F(KasaForm, ATypedPaymentMeansOneAmountOrIsRefusedNamingTheField)
+{
+    addInvoice(QStringLiteral("FV 2/2026"), 12.5, 12.5);
+    for (const TypedAmountCase &c : kTypedAmountCases) {
+        SCOPED_TRACE(c.typed);
+        exec(QStringLiteral("DELETE FROM KP"));
+        exec(QStringLiteral("UPDATE NUMERACJE SET NR_KP = 1"));
+        exec(QStringLiteral("UPDATE FAKTURY SET ZAPLACONA = 1, WPLACONO_KP = 0"));
+        TFormKasa form(nullptr, 0, vendor.get(), purchaser.get(), QStringLiteral("Łódź"),
+                       QDate(2026, 3, 1), QStringLiteral("FV 2/2026"), 12.5, QStringLiteral("zł"),
+                       QStringLiteral("12,50"), false);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QLineEdit *paid = edit(form, "edtWplata0");
+        ASSERT_TRUE(paid->isVisible() && paid->isEnabled());
+        paid->setFocus();
+        paid->selectAll();
+        QTest::keyClick(paid, Qt::Key_Delete);
+        const QString typed = QString::fromUtf8(c.typed);
+        QTest::keyClicks(paid, typed);
+        QTest::keyClick(paid, Qt::Key_Tab);
+        messages.clear();
+        auto *save = form.findChild<QPushButton *>(QStringLiteral("btnZapisz"));
+        ASSERT_TRUE(save->isVisible() && save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        if (c.refusal) {
+            ASSERT_EQ(messages.texts().size(), 1);
+            const QString told = messages.texts().constFirst();
+            EXPECT_TRUE(told.startsWith(
+                QStringLiteral("Pole \"Klient wpłaca\": Kwota \"%1\" ").arg(typed)))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.refusal))) << told.toStdString();
+            EXPECT_EQ(paid->text(), typed) << "the box keeps what was typed";
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("0"));
+            EXPECT_EQ(scalar("SELECT ZAPLACONA FROM FAKTURY WHERE NR_FAKTURY = 'FV 2/2026'"),
+                      QStringLiteral("1"));
+            EXPECT_EQ(scalar("SELECT CAST(CAST(WPLACONO_KP AS NUMERIC(18,2)) AS VARCHAR(30)) "
+                             "FROM FAKTURY WHERE NR_FAKTURY = 'FV 2/2026'"),
+                      QStringLiteral("0.00"));
+        } else {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+            EXPECT_EQ(scalar("SELECT CAST(CAST(KWOTA AS NUMERIC(18,2)) AS VARCHAR(30)) FROM KP "
+                             "WHERE ID = '1/03/2026/KP'"),
+                      QStringLiteral("%1.%2").arg(c.grosze / 100).arg(c.grosze % 100, 2, 10,
+                                                                       QLatin1Char('0')));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "PartyDialogSupport.h"
 #include "WhiteListCheckRunner.h"
 
+#include <AmountInput.h>
 #include <Bank.h>
 #include <ConfigurableListFactory.h>
 #include <Converter.h>
@@ -15,6 +16,7 @@
 #include <IConfiguration.h>
 #include <IdentifierChecks.h>
 #include <InformationWindows.h>
+#include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <Purchaser.h>
 #include <QuestionCatalogue.h>
@@ -187,8 +189,21 @@ void TFormPurchaser::edtPeselExit()
     }
 }
 
+bool TFormPurchaser::discountReadable() const
+{
+    const QString typed = m_ui->edtDiscount->text();
+    if (typed.trimmed().isEmpty() || tryParseAmount(typed, 4, nullptr))
+        return true;
+    // Cleaned into digits, "1 5" would become a discount of 15 %.
+    showMessageBox(mtWarning,
+                   namedFieldRefusal(m_ui->lblDiscount->text(), amountNotReadReason(typed)));
+    return false;
+}
+
 void TFormPurchaser::edtDiscountExit()
 {
+    if (!discountReadable())
+        return;
     QString text = filterNumberInput(m_ui->edtDiscount->text(), true);
     if (parseAmount(text, 4) >= 100.0)
         text = QStringLiteral("0");
@@ -328,6 +343,10 @@ void TFormPurchaser::btnOkClick()
     m_ui->edtIdent->setText(m_ui->edtIdent->text().trimmed());
     if (!checkRequiredField(m_ui->edtIdent, 41))
         return;
+    if (!discountReadable()) {
+        m_ui->edtDiscount->setFocus();
+        return;
+    }
     if (!hasRequiredData())
         showAnnouncement(this, 4, m_ini);
     // A Polish number with wrong digits is told every time and the user decides; only a

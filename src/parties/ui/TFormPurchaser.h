@@ -42,6 +42,9 @@ public:
     void btnGusClick();
     void edtPostalCodeExit();
     void edtPeselExit();
+    // Whether the discount field holds one number (or nothing); when not, the refusal naming
+    // the field is shown.
+    bool discountReadable() const;
     void edtDiscountExit();
     void edtMailPrintableExit();
     void edtMailSendingExit();

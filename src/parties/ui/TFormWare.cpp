@@ -1,13 +1,18 @@
 #include "TFormWare.h"
 #include "ui_TFormWare.h"
 
+#include <AmountInput.h>
 #include <ConfigurableListFactory.h>
 #include <Converter.h>
 #include <FormUtilities.h>
+#include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <Ware.h>
 
+#include <QLineEdit>
 #include <QShowEvent>
+
+#include <utility>
 
 namespace {
 
@@ -198,6 +203,22 @@ void TFormWare::btnOkClick()
         m_ui->edtNet->setText(QStringLiteral("0"));
     if (m_ui->edtGross->text().isEmpty())
         m_ui->edtGross->setText(QStringLiteral("0"));
+    // A price or stock that is not one amount is refused naming its field: taken as 0 or as
+    // another amount ("12 50" as 1250), it would be stored without a word.
+    const std::pair<QLineEdit *, QString> amounts[] = {
+        {m_ui->edtNet, m_ui->rbNet->text()},
+        {m_ui->edtGross, m_ui->rbGross->text()},
+        {m_ui->edtStock, m_ui->lblStockValue->text()},
+        {m_ui->edtMinimum, m_ui->lblMinimum->text()},
+    };
+    for (const auto &[edit, label] : amounts) {
+        const QString text = edit->text();
+        if (edit->isEnabled() && !text.trimmed().isEmpty() && !tryParseAmount(text, 4, nullptr)) {
+            showMessageBox(mtWarning, namedFieldRefusal(label, amountNotReadReason(text)));
+            edit->setFocus();
+            return;
+        }
+    }
     int packageQuantity = 1;
     QString packageContent = m_ui->edtIdent->text();
     if (isPackage()) {

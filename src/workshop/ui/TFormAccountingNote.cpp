@@ -17,28 +17,16 @@
 #include <Weakmethods.h>
 
 #include <QListWidget>
-#include <QRegularExpression>
 
 namespace {
 
+// What an amount field holds: 0 when blank, nothing when it is not one amount.
 std::optional<double> amountOfText(const QString &text)
 {
-    QString t = text.trimmed();
-    t.remove(u' ');
-    t.remove(QChar(0x00A0));
-    if (t.isEmpty())
-        return 0.0;
-    static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9.,]+$"));
-    if (!shape.match(t).hasMatch())
-        return std::nullopt;
-    if (t.contains(u','))
-        t.remove(u'.');
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    double value = 0.0;
+    if (text.trimmed().isEmpty() || tryParseAmount(text, 4, &value))
+        return value;
+    return std::nullopt;
 }
 
 bool samePeriod(const QDate &a, const QDate &b)
@@ -196,8 +184,10 @@ std::unique_ptr<AccountingNote> TFormAccountingNote::buildNote()
     const std::optional<double> charged = amountOfText(m_ui->edtCharged->text());
     if (!credited || !charged) {
         showMessageBox(mtWarning,
-                       QStringLiteral("Kwota \"%1\" nie jest liczbą.")
-                           .arg(!credited ? m_ui->edtCredited->text() : m_ui->edtCharged->text()));
+                       !credited ? namedFieldRefusal(QStringLiteral("Uznaje"),
+                                                     amountNotReadReason(m_ui->edtCredited->text()))
+                                 : namedFieldRefusal(QStringLiteral("Obciąża"),
+                                                     amountNotReadReason(m_ui->edtCharged->text())));
         return nullptr;
     }
     // Only an amount a double carries to the grosz is stored.
