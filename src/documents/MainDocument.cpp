@@ -617,15 +617,12 @@ bool AMainDocument::saveDocument(bool ask)
         return false;
     }
     // A document KSeF knows is only corrected: never replaced, so question 8 is not asked.
-    if (existed && isKnownToKsef(stored)) {
-        refuse(ksefKnownReplaceText(m_number, stored.text(QStringLiteral("STATUS_KSEF"))));
-        return false;
-    }
-    // Nor is a document a stored correction names: the correction's figures are the difference
-    // to this document's lines, so writing them anew would change a correction already issued.
-    if (existed && !correction.isEmpty()) {
-        refuse(correctedResaveText(m_number, correction));
-        return false;
+    if (existed) {
+        const QString refusal = rewriteRefusalOf(stored, correction);
+        if (!refusal.isEmpty()) {
+            refuse(refusal);
+            return false;
+        }
     }
     if (existed && stored.has(QStringLiteral("RODZAJ"))
         && stored.integer(QStringLiteral("RODZAJ")) != types.type) {
@@ -900,6 +897,40 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
         logError(QStringLiteral("save"), QString::fromUtf8(e.what()));
         m_saveFailure = SaveFailure();
         return Outcome::Failed;
+    }
+}
+
+QString AMainDocument::rewriteRefusalOf(const DocumentRow &stored, const QString &correction) const
+{
+    // A document KSeF knows is only corrected, never replaced.
+    if (isKnownToKsef(stored))
+        return ksefKnownReplaceText(m_number, stored.text(QStringLiteral("STATUS_KSEF")));
+    // Nor is a document a stored correction names: the correction's figures are the difference
+    // to this document's lines, so writing them anew would change a correction already issued.
+    if (!correction.isEmpty())
+        return correctedResaveText(m_number, correction);
+    return QString();
+}
+
+QString AMainDocument::rewriteRefusal() const
+{
+    TFormDatabase *module = dataModule();
+    if (!module || !module->isConnected() || m_number.trimmed().isEmpty())
+        return QString();
+    fb::Attachment &db = module->connection(0);
+    const QString table = documentTableName(m_tableKind);
+    try {
+        fb::Transaction tx(db, readOptions());
+        tx.start();
+        DocumentRow stored;
+        QString refusal;
+        if (readRow(db, tx, table, m_keyColumn, m_number, stored))
+            refusal = rewriteRefusalOf(stored, storedCorrectionOf(db, tx, table, m_number));
+        tx.commit();
+        return refusal;
+    } catch (const fb::Error &e) {
+        logError(QStringLiteral("rewriteRefusal"), e.message());
+        return QString();
     }
 }
 

@@ -188,6 +188,11 @@ public:
     void saveItems(fb::Attachment &db, fb::Transaction &tx);
     void loadItems();
 
+    // Why the document stored under this one's number may not be written again (KSeF knows
+    // it, or a stored correction names it), read now; empty when it may, or when nothing is
+    // stored under the number. An edit of such a document is neither saved nor shown as it.
+    QString rewriteRefusal() const;
+
     // The stored header row of the number in this kind's table, read with the number bound;
     // false (logged) when there is none or it cannot be read.
     bool readStoredRow(const QString &number, DocumentRow &row) const;
@@ -298,6 +303,8 @@ private:
     // Message 112, naming the record that is gone.
     static void refusePartyGone(const NamedParty &party);
     Outcome saveOnce(bool existedBefore, const std::vector<NamedParty> &parties);
+    // The refusal of rewriteRefusal, of the stored row and the correction naming it.
+    QString rewriteRefusalOf(const DocumentRow &stored, const QString &correction) const;
     // Why the latest saveOnce failed, for the user.
     SaveFailure m_saveFailure;
     // The next number of the issuer's scheme after the taken one that no stored document of

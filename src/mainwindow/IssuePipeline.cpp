@@ -152,6 +152,8 @@ bool IssuePipeline::DrukujWystaw(int mode)
     bool ok = true;
     if (mode != Preview && m_saveOnIssue)
         ok = ZapiszWystaw(false);
+    else if (mode != SaveOnly && unsavableEditRefused())
+        ok = false;
     ADocumentItems *items = m_tab->documentItems();
     if (ok && mode != SaveOnly) {
         try {
@@ -166,6 +168,26 @@ bool IssuePipeline::DrukujWystaw(int mode)
     if (ok && !items->isStored())
         proposeNextNumber();
     return ok;
+}
+
+bool IssuePipeline::unsavableEditRefused()
+{
+    ADocumentItems *items = m_tab->documentItems();
+    if (!items || !items->isStored())
+        return false;
+    DocumentPtr document(m_factory->createDocument(items->getDocumentTypes(), SaveOnly));
+    const auto *stored = dynamic_cast<const AMainDocument *>(document.get());
+    const QString refusal = stored ? stored->rewriteRefusal() : QString();
+    if (refusal.isEmpty())
+        return false;
+    // The stored document under the number is not what the tab holds, and the tab's figures
+    // can never be stored under it: output would show a document that was never filed.
+    const QString text = refusal
+                         + QStringLiteral(" Podgląd i wydruk pokazują tylko dokument zapisany "
+                                          "pod tym numerem; otwórz go z listy dokumentów.");
+    m_logging->error(QStringLiteral("TFormMain::DrukujWystaw ") + text);
+    showMessageBox(mtWarning, text);
+    return true;
 }
 
 void IssuePipeline::proposeNextNumber()

@@ -93,6 +93,9 @@ private:
     // The goods-issue notes with their items, in one transaction.
     void deleteWzNotes(const QStringList &numbers);
     void postItemTable(ADocumentItems *items);
+    // Output without a save first (a preview): refused, told, when the tab holds an edit of a
+    // loaded document that may no longer be written (a correction names it, KSeF knows it).
+    bool unsavableEditRefused();
 
     IIssueTabState *m_tab = nullptr;
     FakturyPrintSettings *m_printSettings = nullptr;

@@ -184,9 +184,13 @@ void TIssueTab::cbbDocumentTypeExit()
         scheduleKindNotice(t.type);
     if (kindChanged && m_kindBringsPayment && !isStoredDocument())
         applyKindPaymentDefaults();
-    m_ui->itemsPanel->setPreviousAdvancesTotal(0);
-    if ((t.type == 6 || t.type == 34) && t.correctionKind == 0 && isIssueTabShown())
-        chooseEarlierAdvances();
+    // Leaving the box without another kind chosen keeps the advances chosen for this one: the
+    // chooser comes with a change of the kind, not with the focus moving on.
+    if (kindChanged) {
+        m_ui->itemsPanel->setPreviousAdvancesTotal(0);
+        if ((t.type == 6 || t.type == 34) && t.correctionKind == 0 && isIssueTabShown())
+            chooseEarlierAdvances();
+    }
     if (m_ui->ckbKsefPattern->isChecked() && t.type == 34) {
         m_advanceTypeSwitched = true;
         t.type = 6;
@@ -260,7 +264,11 @@ void TIssueTab::cbbSetAdvanceTypeChange()
     const int chosen = DocumentTypes::advanceKindFromName(m_ui->cbbSetAdvanceType->currentText());
     if (!isIssueTabShown() || !(t.type == 6 || t.type == 34) || t.correctionKind != 0)
         return;
-    if (isStoredDocument() && chosen != old) {
+    // The box runs this when the focus leaves it too: the advance chosen for the kind shown
+    // stays, and the chooser opens only for another kind.
+    if (chosen == old)
+        return;
+    if (isStoredDocument()) {
         showNumberedMessage(171);
         const QSignalBlocker blocker(m_ui->cbbSetAdvanceType);
         m_ui->cbbSetAdvanceType->setCurrentIndex(old);
@@ -276,6 +284,8 @@ void TIssueTab::cbbSetAdvanceTypeChange()
 void TIssueTab::chooseEarlierAdvances()
 {
     DocumentTypes &t = types();
+    const bool earlierLoaded = !m_chosenAdvanceNumber.isEmpty();
+    const bool continued = t.advanceKind != 0;
     m_chosenAdvanceNumber.clear();
     if (t.advanceKind != 0) {
         QString number;
@@ -291,9 +301,18 @@ void TIssueTab::chooseEarlierAdvances()
     if (m_chosenAdvanceNumber.isEmpty()) {
         m_ui->itemsPanel->setPreviousAdvancesTotal(0);
         t.advanceKind = 0;
-        const QSignalBlocker blocker(m_ui->cbbSetAdvanceType);
-        m_ui->cbbSetAdvanceType->setCurrentIndex(0);
+        {
+            const QSignalBlocker blocker(m_ui->cbbSetAdvanceType);
+            m_ui->cbbSetAdvanceType->setCurrentIndex(0);
+        }
+        // Nothing chosen leaves a new advance of its own: none of the earlier advance's items
+        // or its paid part stays, and the number is one of a new advance, not of a final one.
+        if (earlierLoaded)
+            m_ui->itemsPanel->clearForNewDocument();
         confirmItemRow();
+        if ((earlierLoaded || continued) && m_autoNumber && !isStoredDocument())
+            refreshDocumentNumber(false);
+        updatePaidInAndKsefPattern();
     }
 }
 

@@ -479,6 +479,9 @@ void TIssueTab::turnIntoCorrection(IMainDocument *corrected, const QString &numb
 {
     m_correctionBase = corrected;
     m_ui->edtSetOldNr->setText(number);
+    // The reason is the new correction's own: one typed for a correction made before it is
+    // not this one's.
+    m_ui->edtReasonOfCorrection->clear();
     types().correctionKind = source;
     types().correctionSubtype = type;
     m_items->setStored(false);

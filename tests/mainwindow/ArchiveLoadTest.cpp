@@ -809,6 +809,121 @@ TEST_F(ArchiveLoad, AKsefPatternChainGoesOnToItsFinalInvoice)
     EXPECT_DOUBLE_EQ(tab->documentItems()->getPaid(), 1030.01);
 }
 
+// The chooser comes with a change of the advance kind: leaving the kind boxes with "końcowa"
+// chosen keeps the advance chosen for it; a cancelled choice of another kind leaves a new
+// advance of its own, with none of the earlier advance's items, its paid part or the final
+// invoice's number.
+TEST_F(ArchiveLoad, TheAdvanceChooserOpensOnAChangeOfKindAndACancelLeavesANewAdvance)
+{
+    for (const char *sql : kPatternAdvance)
+        ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    tab->btnNewClick();
+    tab->selectAdvanceKind(6, 0);
+    tab->setKsefPatternTicked(true);
+    tab->refreshDocumentNumber(false);
+    const QString newAdvanceNumber = numberShown();
+    auto *advanceKind = child<TavComboBox>("cbbSetAdvanceType");
+    auto *documentKind = child<TavComboBox>("cbbDocumentType");
+    auto *ksef = child<QWidget>("ckbKsefPattern");
+    ASSERT_TRUE(advanceKind->isVisible() && advanceKind->isEnabled());
+    ASSERT_TRUE(ksef->isEnabled());
+    const auto pick = [&](const char *kind) {
+        advanceKind->setCurrentIndex(advanceKind->findText(QString::fromUtf8(kind)));
+        Q_EMIT advanceKind->OnExit();
+    };
+
+    whenModalShown(
+        "TFormZaliczkowa",
+        [](QWidget *dialog) {
+            dialog->findChild<QAbstractButton *>(QStringLiteral("btnOk"))->click();
+        },
+        &modalAnswered);
+    pick("końcowa");
+    ASSERT_TRUE(modalAnswered);
+    ASSERT_EQ(tab->getChosenAdvanceNumber(), QStringLiteral("Z/1/2026"));
+    const QString finalNumber = numberShown();
+    EXPECT_NE(finalNumber, newAdvanceNumber);
+    EXPECT_EQ(itemsShown(), (QStringList{"Montaż|10", "Uszczelka|3"}));
+    // Z/1/2026 paid 300,00: the chain's earlier advances.
+    EXPECT_DOUBLE_EQ(panel->previousAdvancesTotal(), 300.0);
+    EXPECT_FALSE(ksef->isEnabled());
+
+    // The focus leaves either kind box, as it does when the user goes to another tab: no
+    // chooser, and the final invoice keeps what was chosen for it.
+    int choosers = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            ++choosers;
+            modal->reject();
+        }
+    });
+    watch.start(10);
+    Q_EMIT advanceKind->OnExit();
+    Q_EMIT documentKind->OnExit();
+    QApplication::processEvents();
+    watch.stop();
+    EXPECT_EQ(choosers, 0);
+    EXPECT_EQ(advanceKind->currentText(), QStringLiteral("końcowa"));
+    EXPECT_EQ(tab->getChosenAdvanceNumber(), QStringLiteral("Z/1/2026"));
+    EXPECT_EQ(numberShown(), finalNumber);
+    EXPECT_EQ(itemsShown(), (QStringList{"Montaż|10", "Uszczelka|3"}));
+    EXPECT_DOUBLE_EQ(panel->previousAdvancesTotal(), 300.0);
+
+    // Another kind, its choice cancelled: a new advance as it was before "końcowa".
+    whenModalShown(
+        "TFormZaliczkowa",
+        [](QWidget *dialog) {
+            dialog->findChild<QAbstractButton *>(QStringLiteral("btnAnuluj"))->click();
+        },
+        &modalAnswered);
+    pick("kontynuacja");
+    EXPECT_TRUE(modalAnswered);
+    EXPECT_EQ(advanceKind->currentText(), QStringLiteral("nowa"));
+    const DocumentTypes &types = tab->documentItems()->getDocumentTypes();
+    EXPECT_EQ(types.advanceKind, 0);
+    EXPECT_EQ(types.type, 6);
+    EXPECT_TRUE(tab->getChosenAdvanceNumber().isEmpty());
+    EXPECT_EQ(numberShown(), newAdvanceNumber);
+    EXPECT_TRUE(ksef->isEnabled());
+    EXPECT_TRUE(tab->isKsefPatternTicked());
+    EXPECT_TRUE(itemsShown().isEmpty()) << itemsShown().join(u',').toStdString();
+    EXPECT_DOUBLE_EQ(panel->previousAdvancesTotal(), 0.0);
+    EXPECT_DOUBLE_EQ(tab->documentItems()->getPaid(), 0.0);
+}
+
+// A new correction starts with an empty reason, not with the one typed for the correction
+// made before it.
+TEST_F(ArchiveLoad, ANewCorrectionStartsWithoutTheReasonOfThePreviousOne)
+{
+    issueInvoice();
+    if (HasFatalFailure())
+        return;
+    auto *reason = child<QLineEdit>("edtReasonOfCorrection");
+    const auto prepare = [&] {
+        selectInvoices({"1/03/2026"});
+        window->showCorrectionTypeMenu(1);
+        auto *menu = child<QMenu>("MenuCorrectionType");
+        menu->hide();
+        messages.queueAnswer(mrNo);
+        menu->findChild<QAction *>(QStringLiteral("items"))->trigger();
+        QApplication::processEvents();
+    };
+    prepare();
+    ASSERT_TRUE(reason->isVisible());
+    reason->setText(QStringLiteral("zwrot"));
+    const QString first = numberShown();
+    QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+    ASSERT_EQ(scalar(QStringLiteral("SELECT PRZYCZ_KOR FROM FAKTURY_KORYG")), QStringLiteral("zwrot"))
+        << messages.texts().join(u'|').toStdString();
+
+    prepare();
+    EXPECT_NE(numberShown(), first);
+    EXPECT_TRUE(reason->isVisible());
+    EXPECT_EQ(reason->text(), QString());
+}
+
 // A text the database cannot hold, typed on the issue tab: "Zapisz" refuses it naming the field
 // and the character, nothing is stored, and once it is corrected the document is saved.
 TEST_F(ArchiveLoad, TheIssueTabRefusesATextTheDatabaseCannotHoldNamingIt)

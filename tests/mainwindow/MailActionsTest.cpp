@@ -9,6 +9,7 @@
 #include <MailService.h>
 #include <TBitBtnTav.h>
 #include <MessageCatalogue.h>
+#include <StoredDocumentRules.h>
 #include <TDBGridTav.h>
 #include <TFormMailServiceConfig.h>
 #include <TFormReports.h>
@@ -206,6 +207,75 @@ TEST_F(IssueTabMail, ACancelledDialogSavesNothing)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM FAKTURY"), "0");
     EXPECT_TRUE(server->received().isEmpty());
     EXPECT_EQ(numberShown(), "1/03/2026");
+}
+
+// "Popraw" on a corrected invoice, a new quantity, "Zapisz" refused: neither "Podgląd" nor
+// "E - mail" then shows or sends the edited figures under the stored invoice's number. The
+// invoice: 1 x 100,00 at 23 %, gross 123,00; the edit 4 x 100,00 would be 492,00.
+TEST_F(IssueTabMail, AnEditOfACorrectedInvoiceIsNeitherPreviewedNorSent)
+{
+    fillInvoice();
+    QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+    ASSERT_EQ(scalar("SELECT NR_FAKTURY FROM FAKTURY"), "1/03/2026")
+        << messages.texts().join('|').toStdString();
+    // Its correction to 0,00, as stored.
+    ASSERT_EQ(exec("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, DATA_WYST, NETTO, "
+                   "WARTOSCVAT, BRUTTO, RODZAJ_KOR) VALUES ('1/03/2026/K', '1/03/2026', "
+                   "'2026-03-15', -100, -23, -123, 'F')"),
+              QString());
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+    window->ZakladkiArchiwum()->setCurrentIndex(0);
+    window->btnFakturyPRefreshClick();
+    TDBGridTav *grid = window->activeArchiveGrid();
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    grid->selectionModel()->setCurrentIndex(grid->model()->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect
+                                                | QItemSelectionModel::Rows);
+    QTest::mouseClick(child<QAbstractButton>("btnWczytajFakture"), Qt::LeftButton);
+    ASSERT_TRUE(tab->isDocumentStored());
+    ASSERT_EQ(numberShown(), "1/03/2026");
+    QAbstractItemModel *model = tab->itemsPanel()->grid()->model();
+    ASSERT_EQ(model->rowCount(), 1);
+    model->setData(model->index(0, tab->itemsPanel()->grid()->fieldColumn("ILOSC")), "4",
+                   Qt::EditRole);
+    const QString refusal = correctedResaveText("1/03/2026", "1/03/2026/K");
+    messages.clear();
+    QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{refusal});
+
+    // "Podgląd": refused with the same cause, no preview window.
+    int previews = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && QString::fromLatin1(top->metaObject()->className())
+                                        .contains("Preview")) {
+                ++previews;
+                top->close();
+            }
+        }
+    });
+    watch.start(10);
+    messages.clear();
+    auto *preview = child<QAbstractButton>("sbtnPreview");
+    ASSERT_TRUE(preview->isVisibleTo(window.get()) && preview->isEnabled());
+    QTest::mouseClick(preview, Qt::LeftButton);
+    QApplication::processEvents();
+    watch.stop();
+    EXPECT_EQ(previews, 0);
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(messages.texts().constFirst().startsWith(refusal))
+        << messages.texts().constFirst().toStdString();
+
+    // "E - mail": the save it starts with is refused, and nothing goes out.
+    messages.clear();
+    QTest::mouseClick(child<QAbstractButton>("sbtnMail"), Qt::LeftButton);
+    EXPECT_TRUE(messages.texts().contains(refusal)) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(server->received().isEmpty());
+    EXPECT_TRUE(attachmentFilesLeft().isEmpty()) << attachmentFilesLeft().join(',').toStdString();
+    // The invoice is stored as it was: 1 x 100,00, gross 123,00.
+    EXPECT_EQ(scalar("SELECT CAST(BRUTTO AS NUMERIC(18,2)) FROM FAKTURY"), "123.00");
+    EXPECT_EQ(scalar("SELECT CAST(ILOSC AS INTEGER) FROM WYST_POZYCJE"), "1");
 }
 
 class IssueTabMailRefused : public IssueTabMail
