@@ -138,6 +138,9 @@ public:
     void attachListQuery(TableIndex index);
     // Reloads the item preview wystawionePozycje with the rows of one document.
     void loadDocumentItems(const QString &table, const QString &keyColumn, const QString &value);
+    // Empties the item preview (a list without a document shows no items), keeping its
+    // columns.
+    void clearDocumentItems();
 
     // The item-row handler's guard against its own writes.
     bool eventsEnabled() const { return m_eventsEnabled; }

@@ -94,11 +94,28 @@ void TFormDatabase::loadDocumentItems(const QString &table, const QString &keyCo
     }
 }
 
+void TFormDatabase::clearDocumentItems()
+{
+    Dataset *preview = component(QStringLiteral("wystawionePozycje"));
+    try {
+        preview->close();
+        preview->setSql(QStringLiteral("SELECT LP, NAZWA, ILOSC, VAT, JM, NETTO, NETTO_JEDN, "
+                                       "KWOTAVAT, BRUTTO FROM WYST_POZYCJE WHERE 1 = 0"));
+        preview->open();
+    } catch (const std::exception &e) {
+        logging()->error(QStringLiteral("TFormDatabase::clearDocumentItems ")
+                         + QString::fromUtf8(e.what()));
+    }
+}
+
 void TFormDatabase::scrollDocument(Dataset *query, const QString &itemTable,
                                    const QString &keyColumn, const QString &keyField, bool paidBox)
 {
-    if (query->isEmpty())
+    // An empty list names no document: the items of the one shown before must not stay.
+    if (query->isEmpty()) {
+        clearDocumentItems();
         return;
+    }
     if (paidBox && m_events)
         m_events->setPaidBox(fieldInt(query, "ZAPLACONA") == 0);
     loadDocumentItems(itemTable, keyColumn, fieldText(query, keyField.toLatin1().constData()));

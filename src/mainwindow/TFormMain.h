@@ -662,6 +662,8 @@ private:
     void applyArchivePageVisibility(int page);
     // The output buttons (and the purchase page's correction) of the shown page.
     void applyArchiveOutputVisibility(int page);
+    // The shown list without a document: no items under it, its output buttons disabled.
+    void applyArchiveRowsState();
     void buildSideDocumentButtons(QWidget *panel, QBoxLayout *layout);
     void applySideDocumentButtonVisibility(int page);
     QString placeOfIssueText() const;

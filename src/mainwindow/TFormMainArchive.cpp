@@ -714,6 +714,11 @@ void TFormMain::bindArchiveGrids()
         });
         grid->setModel(model);
         m_archiveModels << model;
+        // Opened empty, a list scrolls to no row: the shown one says so itself.
+        connect(query, &Dataset::afterOpen, this, [this, grid] {
+            if (grid == m_activeArchiveGrid)
+                applyArchiveRowsState();
+        });
         // The grid's current row and the query's current row follow each other, so the data
         // module's row handler (paid box, items, KP labels) sees the row the user stands on.
         connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -738,6 +743,9 @@ void TFormMain::bindArchiveGrids()
             grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(key), 0);
         loadColumnLayout(grid);
         fitDocumentNumbers(grid, page, CustomerIdents::Read);
+        // Parties and payment forms show whole the values the list holds.
+        grid->fitColumnsToValues({QStringLiteral("ID_KONTRAHENTA"), QStringLiteral("ID_SPRZEDAWCY"),
+                                  QStringLiteral("ID_ODBIORCY"), QStringLiteral("FORMA_PL")});
     }
     if (Dataset *items = module->component(QStringLiteral("wystawionePozycje"))) {
         auto *grid = findChild<TDBGridTav *>(QStringLiteral("dbgrdWystawionePozycje"));
@@ -993,6 +1001,22 @@ void TFormMain::applyArchiveOutputVisibility(int page)
     applyArchiveCorrectionVisibility(page);
 }
 
+void TFormMain::applyArchiveRowsState()
+{
+    auto *model = m_activeArchiveGrid
+                      ? qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model())
+                      : nullptr;
+    Dataset *query = model ? model->dataset() : nullptr;
+    const bool rows = query && query->isActive() && !query->isEmpty();
+    for (const char *name : {"btnShowArchiveDocument", "btnPrintArchiveDocument",
+                             "btnPDFArchiveDocument", "btnEmailArchiveDocument"})
+        if (auto *button = findChild<QWidget *>(QString::fromLatin1(name)))
+            button->setEnabled(rows);
+    if (!rows)
+        if (TFormDatabase *module = dataModule())
+            module->clearDocumentItems();
+}
+
 namespace {
 
 // The row drawn selected is the row the page's commands act on: once a page is shown, its
@@ -1041,6 +1065,7 @@ void TFormMain::ZakladkiArchiwumChange()
     // Numbering schemes and customers added since the list was built may make longer numbers.
     fitDocumentNumbers(m_activeArchiveGrid, page, CustomerIdents::Loaded);
     alignSelectionWithCurrentRow(m_activeArchiveGrid);
+    applyArchiveRowsState();
     applyKsefArchiveButtons(page);
     focusControl(m_activeArchiveGrid);
 }

@@ -427,6 +427,8 @@ void TFormMain::attachPartyGrid(TDBGridTav *grid, TableIndex index)
         if (grid == m_ui->DBGrid_Towary)
             stockColumn();
     }
+    // After the layout is put back on a reopened list: identifiers show whole.
+    grid->fitColumnsToValues({QStringLiteral("IDENT")});
     // The grid's current row and the list query's row move together: the record
     // operations read the query's row, the user moves the grid's.
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,

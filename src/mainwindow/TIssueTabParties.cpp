@@ -684,6 +684,10 @@ void TIssueTab::setDeliveryMonthMode(bool on)
     QPalette palette = m_ui->panelDeliveryMonth->palette();
     palette.setColor(QPalette::Window, on ? QColor(0xA6, 0xCA, 0xF0) : QColor(Qt::white));
     m_ui->panelDeliveryMonth->setPalette(palette);
+    // The button fills its panel and stays pressed while the mode is on: one control that
+    // reads "Miesiąc" whole, not a small button in an empty box.
+    const QSignalBlocker blocker(m_ui->btnDeliveryMonth);
+    m_ui->btnDeliveryMonth->setChecked(on);
 }
 
 void TIssueTab::btnDeliveryMonthClick()

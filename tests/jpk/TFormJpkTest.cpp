@@ -303,24 +303,6 @@ TEST_F(TFormJpkTest, InputThatCannotMakeAFileIsRefusedWithItsMessage)
     const QString code9 = QStringLiteral(
         "Wybierz urząd skarbowy z listy: kod urzędu \"9\" nie należy do żadnego urzędu skarbowego.");
     const Case cases[] = {
-        {"JPK_VAT without e-mail",
-         [&] {
-             choose("cbbStructure", kVat);
-             child<QLineEdit>("edtMail")->setText(QString());
-         },
-         QStringLiteral("Wybrano niewłaściwy adres e-mail"), "edtMail"},
-        {"JPK_VAT with a@b",
-         [&] {
-             choose("cbbStructure", kVat);
-             child<QLineEdit>("edtMail")->setText(QStringLiteral("a@b"));
-         },
-         QStringLiteral("Wybrano niewłaściwy adres e-mail"), "edtMail"},
-        {"JPK_VAT with a@b.",
-         [&] {
-             choose("cbbStructure", kVat);
-             child<QLineEdit>("edtMail")->setText(QStringLiteral("a@b."));
-         },
-         QStringLiteral("Wybrano niewłaściwy adres e-mail"), "edtMail"},
         {"a code of no office", [&] { child<QLineEdit>("edtTaxOfficeCode")->setText("9"); },
          code9, "edtTaxOfficeCode"},
         {"across a year end",
@@ -351,6 +333,80 @@ TEST_F(TFormJpkTest, InputThatCannotMakeAFileIsRefusedWithItsMessage)
         EXPECT_EQ(messages.texts(), QStringList{c.message}) << c.what;
         EXPECT_FALSE(QFileInfo::exists(saveAs)) << c.what;
         EXPECT_TRUE(proposed.isEmpty()) << c.what;
+    }
+}
+
+// A file that carries the taxpayer's e-mail address is refused without one; the refusal names
+// the box and why, and offers the issuer's own address (its sending address, else its printed
+// one) when it has one.
+TEST_F(TFormJpkTest, AMissingEmailNamesTheBoxAndOffersTheIssuersAddress)
+{
+    const QString refusal = QStringLiteral("Wybrano niewłaściwy adres e-mail: ");
+    const QString empty = QStringLiteral("pole „Adres e-mail” jest puste. Plik JPK podaje adres "
+                                         "e-mail podatnika.");
+    const struct
+    {
+        const char *what;
+        QString typed;
+        QString sendingAddress; // the issuer's EMAIL2
+        QString printedAddress; // the issuer's EMAIL
+        int answer;
+        QString question; // empty: no question, the message below instead
+        QString message;
+        QString boxAfter;
+        bool goesOn; // the save dialog is reached
+    } cases[] = {
+        {"empty, declined", QString(), QStringLiteral("biuro@warsztat.pl"), QString(), mrNo,
+         refusal + empty
+             + QStringLiteral("\n\nCzy wpisać adres e-mail sprzedawcy „V1”: biuro@warsztat.pl?"),
+         QString(), QString(), false},
+        {"empty, taken", QString(), QStringLiteral("biuro@warsztat.pl"), QString(), mrYes,
+         refusal + empty
+             + QStringLiteral("\n\nCzy wpisać adres e-mail sprzedawcy „V1”: biuro@warsztat.pl?"),
+         QString(), QStringLiteral("biuro@warsztat.pl"), true},
+        {"not an address, the printed one offered", QStringLiteral("a@b"), QString(),
+         QStringLiteral("faktury@warsztat.pl"), mrNo,
+         refusal
+             + QStringLiteral("„a@b” w polu „Adres e-mail” nie jest adresem e-mail. Plik JPK "
+                              "podaje adres e-mail podatnika.\n\nCzy wpisać adres e-mail "
+                              "sprzedawcy „V1”: faktury@warsztat.pl?"),
+         QString(), QStringLiteral("a@b"), false},
+        {"empty, the issuer has none", QString(), QString(), QString(), mrYes, QString(),
+         refusal + empty
+             + QStringLiteral("\nSprzedawca „V1” nie ma zapisanego adresu e-mail: wpisz adres w "
+                              "polu „Adres e-mail”."),
+         QString(), false},
+    };
+    saveAs.clear();
+    for (const auto &c : cases) {
+        ASSERT_TRUE(exec(QStringLiteral("UPDATE SPRZEDAWCY SET EMAIL = '%1', EMAIL2 = '%2' "
+                                        "WHERE IDENT = 'V1'")
+                             .arg(c.printedAddress, c.sendingAddress))
+                        .isEmpty());
+        open();
+        form->show();
+        choose("cbbStructure", kVat);
+        child<QLineEdit>("edtMail")->setText(c.typed);
+        proposed.clear();
+        messages.setDefaultAnswer(c.answer);
+        messages.clear();
+        auto *button = child<QPushButton>("btnGenerate");
+        ASSERT_TRUE(button->isVisible() && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        const QList<QuestionRequest> asked = messages.questions();
+        if (c.question.isEmpty()) {
+            EXPECT_TRUE(asked.isEmpty()) << c.what;
+            EXPECT_EQ(messages.texts(), QStringList{c.message}) << c.what;
+        } else {
+            ASSERT_EQ(asked.size(), 1) << c.what;
+            EXPECT_EQ(asked[0].text, c.question) << c.what;
+            EXPECT_TRUE(messages.texts().isEmpty()) << c.what;
+        }
+        EXPECT_EQ(child<QLineEdit>("edtMail")->text(), c.boxAfter) << c.what;
+        EXPECT_EQ(proposed.size(), c.goesOn ? 1 : 0) << c.what;
+        if (!c.goesOn)
+            EXPECT_EQ(form->focusWidget(), child<QWidget>("edtMail")) << c.what;
     }
 }
 
@@ -491,7 +547,8 @@ TEST_F(TFormJpkTest, JpkV7mOfAMonthGoesThroughTheEditorToAValidFile)
         // The excess from the previous declaration, typed by the user.
         editor->box(39)->setText(QString());
         QTest::keyClicks(editor->box(39), QStringLiteral("5"));
-        // OK without the confirmation: message 172 and the third page.
+        // OK without the confirmation: the message names the box and its page, the third,
+        // which is shown.
         editor->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
         EXPECT_TRUE(editor->isVisible());
         EXPECT_EQ(editor->findChild<QTabWidget *>(QStringLiteral("pcPages"))->currentIndex(), 2);
@@ -506,7 +563,10 @@ TEST_F(TFormJpkTest, JpkV7mOfAMonthGoesThroughTheEditorToAValidFile)
     generate();
     EXPECT_EQ(shownOnOpen, (QStringList{"23", "9", "14"}));
     EXPECT_EQ(messages.texts(),
-              (QStringList{"Prosze o zaakceptowanie pouczenia.", savedText(saveAs)}));
+              (QStringList{"Proszę o zaakceptowanie pouczenia.\nZaznacz pole „Potwierdzam, że "
+                           "zapoznałem się z treścią i akceptację strukturę pouczenia” na "
+                           "zakładce „3”, pod treścią pouczenia.",
+                           savedText(saveAs)}));
     EXPECT_EQ(proposed, QStringList{QDir(configuration->getDataFolder())
                                         .filePath(QStringLiteral("jpk_vat7m_15_03_2026.xml"))});
     XsdValidator validator(QStringLiteral("jpk_v7m_3/Schemat_JPK_V7M(3)_v1-0E.xsd"));

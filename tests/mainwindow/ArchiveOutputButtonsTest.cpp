@@ -185,3 +185,39 @@ TEST_F(ArchiveOutputButtons, ThePurchasePageShowsThemForItsOwnRrInvoicesOnly)
         QTest::qWaitFor([&] { return (currentKey()) == (QStringLiteral("FZ 12/2026")); }, 5000));
     EXPECT_EQ(visibleOutputButtons(), QStringList());
 }
+
+// A page without documents names none: the items under the list are empty, not those of the
+// invoice shown before, and its output buttons are there but cannot be pressed.
+TEST_F(ArchiveOutputButtons, AnEmptyPageShowsNoItemsAndItsOutputCannotBePressed)
+{
+    constexpr int kRrCorrectionsPage = 12;
+    enterDocuments();
+    auto *items = child<TDBGridTav>("dbgrdWystawionePozycje");
+    const auto itemNames = [items] {
+        QStringList names;
+        const int column = items->fieldColumn(QStringLiteral("NAZWA"));
+        for (int row = 0; column >= 0 && row < items->model()->rowCount(); ++row)
+            names << items->model()->index(row, column).data().toString();
+        return names;
+    };
+    ASSERT_EQ(currentKey(), QStringLiteral("7/03/2026"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return itemNames() == QStringList{QStringLiteral("Wymiana oleju")}; }, 5000));
+
+    clickPage(kRrCorrectionsPage);
+    EXPECT_EQ(window->activeArchiveGrid()->model()->rowCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return itemNames().isEmpty(); }, 5000))
+        << itemNames().join(u'|').toStdString();
+    EXPECT_TRUE(items->isVisible());
+    EXPECT_EQ(items->fieldColumn(QStringLiteral("NAZWA")) >= 0, true) << "the columns stay";
+    for (const char *name : kOutputButtons) {
+        auto *button = child<QAbstractButton>(name);
+        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_FALSE(button->isEnabled()) << name;
+    }
+
+    clickPage(kBasicPage);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return itemNames() == QStringList{QStringLiteral("Wymiana oleju")}; }, 5000));
+    EXPECT_EQ(visibleOutputButtons(), allOutputButtons());
+}

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStyle>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -361,6 +362,73 @@ TEST_F(ListTitlesAndLayouts, EveryDocumentListStartsWithItsWholeNumber)
         bold.setBold(true);
         EXPECT_GT(grid->columnWidth(number),
                   QFontMetrics(bold).horizontalAdvance(QString::fromLatin1(list.longest)) + 4);
+    }
+}
+
+// The customer, payment form and identifier columns show their longest stored value whole at
+// 1024 x 768: a text fits when its width in the bold of a selected row, with the cell's margin
+// on both sides, is within the column.
+TEST_F(ListTitlesAndLayouts, PartiesPaymentFormsAndIdentifiersShowWhole)
+{
+    const QString customer = QStringLiteral("Hurtownia Bolt s.c. Wiśniewscy");
+    for (const QString &sql :
+         {QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, FIRMA, WIDOCZNY, USUNIETY) VALUES "
+                         "('%1', 'Hurtownia Bolt s.c.', 1, 0)")
+              .arg(customer),
+          QStringLiteral("UPDATE FAKTURY SET ID_KONTRAHENTA = '%1'").arg(customer),
+          QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, DATA_WYST, DATA_PL, "
+                         "FORMA_PL, ID_SPRZEDAWCY, ID_KONTRAHENTA, NETTO, WARTOSCVAT, BRUTTO, "
+                         "RODZAJ_KOR) VALUES ('1/03/2026/KOR', '1/03/2026', '2026-03-04', "
+                         "'2026-03-18', 'zapłacono przelewem', 'V1', '%1', -10, -2.3, -12.3, "
+                         "'F')")
+              .arg(customer)})
+        ASSERT_EQ(exec(sql), QString()) << sql.toStdString();
+    restart();
+    window->showNormal();
+    window->resize(1024, 768);
+    const auto fits = [](TDBGridTav *grid, const char *field, const QString &value) {
+        const int column = grid->fieldColumn(QString::fromLatin1(field));
+        EXPECT_GE(column, 0) << field;
+        if (column < 0)
+            return;
+        EXPECT_FALSE(grid->isColumnHidden(column)) << field;
+        QFont bold = grid->font();
+        bold.setBold(true);
+        const int margins
+            = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        EXPECT_LE(QFontMetrics(bold).horizontalAdvance(value) + margins,
+                  grid->columnWidth(column))
+            << grid->objectName().toStdString() << " " << field;
+    };
+    const struct
+    {
+        int tab;
+        int page; // of the documents tab, -1 for none
+        const char *grid;
+        const char *field;
+        QString value;
+    } cases[] = {
+        {TFormMain::Archiwum, 0, "dbgrdFaktury0", "ID_KONTRAHENTA", customer},
+        {TFormMain::Archiwum, 5, "dbgrdFaktury4", "FORMA_PL", QStringLiteral("zapłacono przelewem")},
+        {TFormMain::Archiwum, 5, "dbgrdFaktury4", "ID_KONTRAHENTA", customer},
+        {TFormMain::Nabywcy, -1, "DBGrid_Kontrahenci", "IDENT", customer},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.grid);
+        window->ZakladkaMain()->setCurrentIndex(c.tab);
+        if (c.page >= 0)
+            window->ZakladkiArchiwum()->setCurrentIndex(c.page);
+        auto *grid = child<TDBGridTav>(c.grid);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible(); }, 5000));
+        const auto shown = [&] {
+            const int column = grid->fieldColumn(QString::fromLatin1(c.field));
+            for (int row = 0; column >= 0 && row < grid->model()->rowCount(); ++row)
+                if (grid->model()->index(row, column).data().toString() == c.value)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(shown, 5000)) << c.field;
+        fits(grid, c.field, c.value);
     }
 }
 

@@ -111,7 +111,12 @@ void TFormDeclaration::btnOkClick()
     int invalid = 0;
     switch (m_editor.accept(choices, &invalid)) {
     case DeclarationEditor::Result::NeedsConfirmation:
-        showNumberedMessage(172);
+        // The box sits on the last page, out of sight: the message says where.
+        showMessageBox(mtInformation,
+                       getMessageInformation(172, QString()).second
+                           + QStringLiteral("\nZaznacz pole „") + m_ui->chP_poucz->text()
+                           + QStringLiteral("” na zakładce „") + m_ui->pcPages->tabText(2)
+                           + QStringLiteral("”, pod treścią pouczenia."));
         m_ui->pcPages->setCurrentIndex(2);
         // The box sits at the end of a long page: shown and focused, not left to be found.
         m_ui->sa_tsPage3->ensureWidgetVisible(m_ui->chP_poucz);

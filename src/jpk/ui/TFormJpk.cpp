@@ -392,6 +392,48 @@ void TFormJpk::btnBfkInfoClick()
     showNumberedMessage(209);
 }
 
+bool TFormJpk::acceptEmail(const QString &vendorIdent)
+{
+    const QString typed = m_ui->edtMail->text().trimmed();
+    if (isValidNonEmptyEmail(typed))
+        return true;
+    const QString field = m_ui->lblMail->text();
+    QString text = getMessageInformation(12, QString()).second + QStringLiteral(": ");
+    if (typed.isEmpty())
+        text += QStringLiteral("pole „") + field + QStringLiteral("” jest puste.");
+    else
+        text += QStringLiteral("„") + typed + QStringLiteral("” w polu „") + field
+                + QStringLiteral("” nie jest adresem e-mail.");
+    text += QStringLiteral(" Plik JPK podaje adres e-mail podatnika.");
+    // The issuer's sending address first (the one the dialog proposes), else its printed one.
+    Vendor vendor;
+    QString offered;
+    if (vendor.load(vendorIdent, false)) {
+        for (const QString &address : {vendor.getSendingEmail(), vendor.getEmail()}) {
+            if (isValidNonEmptyEmail(address.trimmed())) {
+                offered = address.trimmed();
+                break;
+            }
+        }
+    }
+    if (offered.isEmpty()) {
+        showMessageBox(mtInformation, text + QStringLiteral("\nSprzedawca „") + vendorIdent
+                                          + QStringLiteral("” nie ma zapisanego adresu e-mail: "
+                                                           "wpisz adres w polu „")
+                                          + field + QStringLiteral("”."));
+        return false;
+    }
+    QuestionRequest question;
+    question.caption = QStringLiteral("Uwaga!");
+    question.defaultButton = 0;
+    question.text = text + QStringLiteral("\n\nCzy wpisać adres e-mail sprzedawcy „") + vendorIdent
+                    + QStringLiteral("”: ") + offered + QStringLiteral("?");
+    if (showQuestionBox(question) != mrYes)
+        return false;
+    m_ui->edtMail->setText(offered);
+    return true;
+}
+
 void TFormJpk::btnGenerateClick()
 {
     // 1. a seller
@@ -403,12 +445,11 @@ void TFormJpk::btnGenerateClick()
     }
     // 2. the e-mail address of the files that carry one
     const int s = structure();
-    const QString email = m_ui->edtMail->text().trimmed();
-    if (s != JpkStructureFa && !isValidNonEmptyEmail(email)) {
-        showNumberedMessage(12);
+    if (s != JpkStructureFa && !acceptEmail(vendorIdent)) {
         focusControl(m_ui->edtMail);
         return;
     }
+    const QString email = m_ui->edtMail->text().trimmed();
     // 3.-4. the variant and the proposed file name
     const auto choice = chooseJpkVariant(s, m_ui->cbYear->currentText(),
                                          m_ui->cbMonth->currentText(),

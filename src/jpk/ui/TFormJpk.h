@@ -58,6 +58,9 @@ protected:
 
 private:
     void clampDate(QDateEdit *picker);
+    // The e-mail address the file carries, from the e-mail box; when the box holds none, the
+    // refusal names the box and why, and offers the issuer's own address. False: stop.
+    bool acceptEmail(const QString &vendorIdent);
     void updateBfkVisibility();
     int structure() const;
     // The office the box names (its own spelling), or an empty text while it names none.
