@@ -259,10 +259,10 @@ bool archiveAndRebuildModule(TFormDatabase &module, bool resetVersion)
         return false;
 
     auto cleaner = createDatabaseCleaner(logging, configuration);
-    cleaner->setCredentials(
-        ini->getString(QStringLiteral("Connection"), QStringLiteral("User"), kDefaultUser),
-        ini->getString(QStringLiteral("Connection"), QStringLiteral("Password"),
-                       kDefaultPassword));
+    // The file on this computer is opened by the embedded engine as its owner, like the data
+    // module does; a server login of the ini file has no rights of its own there. A shared
+    // database goes through the server with the connection in use.
+    cleaner->setCredentials(kDefaultUser, kDefaultPassword);
     if (const auto server = serverdb::sharedConnection())
         cleaner->setServerConnection(*server);
     if (resetVersion)
