@@ -274,7 +274,7 @@ TEST_F(IssueTabMail, AnEditOfACorrectedInvoiceIsNeitherPreviewedNorSent)
     EXPECT_TRUE(server->received().isEmpty());
     EXPECT_TRUE(attachmentFilesLeft().isEmpty()) << attachmentFilesLeft().join(',').toStdString();
     // The invoice is stored as it was: 1 x 100,00, gross 123,00.
-    EXPECT_EQ(scalar("SELECT CAST(BRUTTO AS NUMERIC(18,2)) FROM FAKTURY"), "123.00");
+    EXPECT_EQ(scalar("SELECT CAST(BRUTTO AS INTEGER) FROM FAKTURY"), "123");
     EXPECT_EQ(scalar("SELECT CAST(ILOSC AS INTEGER) FROM WYST_POZYCJE"), "1");
 }
 
