@@ -120,10 +120,11 @@ void TFormCalculate::edtJednostkowaExit()
 
 void TFormCalculate::recalculateQuantity()
 {
-    double total = 0.0;
-    double unit = 0.0;
-    if (!readAmountField(m_ui->edtCalkowita, m_ui->lblCalkowita->text(), true, &total)
-        || !readAmountField(m_ui->edtJednostkowa, m_ui->lblJednostkowa->text(), true, &unit)) {
+    double totalAmount = 0.0;
+    double unitAmount = 0.0;
+    if (!readAmountField(m_ui->edtCalkowita, m_ui->lblCalkowita->text(), true, &totalAmount)
+        || !readAmountField(m_ui->edtJednostkowa, m_ui->lblJednostkowa->text(), true,
+                            &unitAmount)) {
         m_ui->edtIlosc->clear();
         return;
     }
