@@ -267,10 +267,6 @@ CREATE OR ALTER USER $LOGIN PASSWORD '$(sql_text "$PASSWORD")' USING PLUGIN Srp;
 COMMIT;
 GRANT RDB\$ADMIN TO USER $LOGIN;
 COMMIT;
--- A restore of an archive and the repair replace the database through the server,
--- which takes the right to create one.
-GRANT CREATE DATABASE TO USER $LOGIN;
-COMMIT;
 EOF
 run_isql "$SQL" >/dev/null || die "nie udało się utworzyć użytkownika $LOGIN (komunikat serwera powyżej)"
 
