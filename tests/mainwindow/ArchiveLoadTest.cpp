@@ -850,9 +850,21 @@ TEST_F(ArchiveLoad, TheAdvanceChooserOpensOnAChangeOfKindAndACancelLeavesANewAdv
         }
     });
     watch.start(10);
-    Q_EMIT advanceKind->OnExit();
-    Q_EMIT documentKind->OnExit();
-    QApplication::processEvents();
+    // The chooser has closed: the main window is the active one again.
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    advanceKind->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return advanceKind->hasFocus(); }, 5000));
+    documentKind->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documentKind->hasFocus(); }, 5000));
+    QTest::mouseClick(mainBar, Qt::LeftButton, {},
+                      mainBar->tabRect(TFormMain::Archiwum).center());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->ZakladkaMain()->currentIndex() == int(TFormMain::Archiwum); }, 5000));
+    QTest::mouseClick(mainBar, Qt::LeftButton, {}, mainBar->tabRect(TFormMain::Wystaw).center());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->ZakladkaMain()->currentIndex() == int(TFormMain::Wystaw); }, 5000));
+    ASSERT_TRUE(layoutsSettled());
     watch.stop();
     EXPECT_EQ(choosers, 0);
     EXPECT_EQ(advanceKind->currentText(), QStringLiteral("końcowa"));
