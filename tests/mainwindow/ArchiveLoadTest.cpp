@@ -856,7 +856,9 @@ TEST_F(ArchiveLoad, TheAdvanceChooserOpensOnAChangeOfKindAndACancelLeavesANewAdv
     advanceKind->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return advanceKind->hasFocus(); }, 5000));
     documentKind->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return documentKind->hasFocus(); }, 5000));
+    // A chooser opened by the focus leaving the advance kind box would take the focus.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documentKind->hasFocus(); }, 5000))
+        << "choosers opened: " << choosers;
     QTest::mouseClick(mainBar, Qt::LeftButton, {},
                       mainBar->tabRect(TFormMain::Archiwum).center());
     ASSERT_TRUE(QTest::qWaitFor(
