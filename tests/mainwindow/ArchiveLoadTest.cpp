@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 #include "ModalAnswer.h"
 
+#include <LayoutSettled.h>
+
 #include <ArchiveListModel.h>
 #include <Attachment.h>
 #include <ControlsDatabase.h>
@@ -817,17 +819,33 @@ TEST_F(ArchiveLoad, TheAdvanceChooserOpensOnAChangeOfKindAndACancelLeavesANewAdv
 {
     for (const char *sql : kPatternAdvance)
         ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
-    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    // The user brings the issue tab to the front of the shown window, starts a new document
+    // and chooses the advance invoice in the kind box, then ticks the KSeF pattern.
+    window->showNormal();
+    window->resize(1024, 768);
+    QApplication::setActiveWindow(window.get());
+    QTabBar *mainBar = window->ZakladkaMain()->findChild<QTabBar *>();
+    ASSERT_NE(mainBar, nullptr);
+    QTest::mouseClick(mainBar, Qt::LeftButton, {}, mainBar->tabRect(TFormMain::Wystaw).center());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->ZakladkaMain()->currentIndex() == int(TFormMain::Wystaw); }, 5000));
     tab->btnNewClick();
-    tab->selectAdvanceKind(6, 0);
-    tab->setKsefPatternTicked(true);
-    tab->refreshDocumentNumber(false);
-    const QString newAdvanceNumber = numberShown();
     auto *advanceKind = child<TavComboBox>("cbbSetAdvanceType");
     auto *documentKind = child<TavComboBox>("cbbDocumentType");
-    auto *ksef = child<QWidget>("ckbKsefPattern");
+    auto *ksef = child<QAbstractButton>("ckbKsefPattern");
+    ASSERT_TRUE(documentKind->isVisible() && documentKind->isEnabled());
+    documentKind->setCurrentIndex(
+        documentKind->findText(QStringLiteral("faktura zaliczkowa"), Qt::MatchExactly));
+    ASSERT_EQ(documentKind->currentText(), QStringLiteral("faktura zaliczkowa"));
+    Q_EMIT documentKind->OnExit();
+    ASSERT_TRUE(layoutsSettled());
+    ASSERT_TRUE(ksef->isVisible() && ksef->isEnabled());
+    if (!ksef->isChecked())
+        QTest::mouseClick(ksef, Qt::LeftButton);
+    ASSERT_TRUE(ksef->isChecked());
+    ASSERT_TRUE(layoutsSettled());
+    const QString newAdvanceNumber = numberShown();
     ASSERT_TRUE(advanceKind->isVisible() && advanceKind->isEnabled());
-    ASSERT_TRUE(ksef->isEnabled());
     const auto pick = [&](const char *kind) {
         advanceKind->setCurrentIndex(advanceKind->findText(QString::fromUtf8(kind)));
         Q_EMIT advanceKind->OnExit();
@@ -860,9 +878,23 @@ TEST_F(ArchiveLoad, TheAdvanceChooserOpensOnAChangeOfKindAndACancelLeavesANewAdv
         }
     });
     watch.start(10);
-    Q_EMIT advanceKind->OnExit();
-    Q_EMIT documentKind->OnExit();
-    QApplication::processEvents();
+    // The chooser has closed: the main window is the active one again.
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    advanceKind->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return advanceKind->hasFocus(); }, 5000));
+    documentKind->setFocus();
+    // A chooser opened by the focus leaving the advance kind box would take the focus.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documentKind->hasFocus(); }, 5000))
+        << "choosers opened: " << choosers;
+    QTest::mouseClick(mainBar, Qt::LeftButton, {},
+                      mainBar->tabRect(TFormMain::Archiwum).center());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->ZakladkaMain()->currentIndex() == int(TFormMain::Archiwum); }, 5000));
+    QTest::mouseClick(mainBar, Qt::LeftButton, {}, mainBar->tabRect(TFormMain::Wystaw).center());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->ZakladkaMain()->currentIndex() == int(TFormMain::Wystaw); }, 5000));
+    ASSERT_TRUE(layoutsSettled());
     watch.stop();
     EXPECT_EQ(choosers, 0);
     EXPECT_EQ(advanceKind->currentText(), QStringLiteral("końcowa"));
