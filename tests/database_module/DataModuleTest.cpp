@@ -439,11 +439,20 @@ TEST_F(DataModuleTest, ItemRowEvents)
     {
         const char *text;
         double stored;
+        bool refused;
     };
-    // A point before a comma groups thousands (the program's reading of typed numbers).
-    for (const Typed &t : {Typed{"1.234,5", 1234.5}, Typed{"abc", 0}, Typed{"12.5", 12.5}}) {
-        pozycje->fieldByName(QStringLiteral("ILOSC"))->setText(QString::fromLatin1(t.text));
-        EXPECT_DOUBLE_EQ(pozycje->fieldByName(QStringLiteral("ILOSC"))->asFloat(), t.stored);
+    // Points group thousands in threes, a lone point is the decimal one; a text that is not
+    // one amount is refused and the row keeps what it had.
+    for (const Typed &t : {Typed{"1.234,5", 1234.5, false}, Typed{"abc", 1234.5, true},
+                           Typed{"12 50", 1234.5, true}, Typed{"12.5", 12.5, false}}) {
+        if (t.refused)
+            EXPECT_ANY_THROW(
+                pozycje->fieldByName(QStringLiteral("ILOSC"))->setText(QString::fromLatin1(t.text)))
+                << t.text;
+        else
+            pozycje->fieldByName(QStringLiteral("ILOSC"))->setText(QString::fromLatin1(t.text));
+        EXPECT_DOUBLE_EQ(pozycje->fieldByName(QStringLiteral("ILOSC"))->asFloat(), t.stored)
+            << t.text;
     }
     pozycje->fieldByName(QStringLiteral("ILOSC"))->setValue(4.0);
     pozycje->fieldByName(QStringLiteral("NETTO"))->setValue(100.0);

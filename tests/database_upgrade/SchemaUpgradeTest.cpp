@@ -502,7 +502,9 @@ TEST_F(Upgrade, DatabaseAt207IsLeftAlone)
     ini->setBool(QStringLiteral("Komunikaty"), QStringLiteral("ImgReplacementInfo"), true);
     EXPECT_TRUE(run());
     EXPECT_EQ(db.viewDrops + db.viewCreations + db.constraintDrops + db.triggerDrops, 0);
-    EXPECT_TRUE(db.statements.isEmpty());
+    // Only the column this version gained after its first build is added where missing.
+    for (const QString &statement : db.statements)
+        EXPECT_TRUE(statement.contains(QLatin1String("ZAPLACONA_KWOTA"))) << statement.toStdString();
     EXPECT_FALSE(ini->getBool(QStringLiteral("Komunikaty"), QStringLiteral("ImgReplacementInfo"),
                               true));
     EXPECT_EQ(startupErrorLevel(), 7);

@@ -136,11 +136,13 @@ QString createAdvanceStatementView()
         // received: its final invoice holds what is left of the order).
         const char *left;
     };
+    // The first branch gives the view its column types, as the earlier view's did: its kind
+    // and paid columns are the table's own.
     const Branch branches[] = {
-        {"INVOICE_ADVANCE", "V_REG_ADVANCE_FINAL", "V_REG_ADVANCE_FINAL_JPK", " 0,",
-         "FKT.POZOSTALO"},
         {"FAKTURY_ZAL", "V_REJESTR_FAKTUR_ZAL_SUMAN", "V_REG_ADVANCE_KSEF", " FKT.RODZAJ,",
          "IIF(FKT.KONCOWA = 1, FKT.POZOSTALO, 0)"},
+        {"INVOICE_ADVANCE", "V_REG_ADVANCE_FINAL", "V_REG_ADVANCE_FINAL_JPK", " 0,",
+         "FKT.POZOSTALO"},
         {"FAKTURY_EXPO", "V_REJESTR_FAKTUR_EXP_SUMA", "V_REJESTR_FAKTUR_EXP_SUMA_JPK", " 12,",
          "FKT.POZOSTALO"},
     };
