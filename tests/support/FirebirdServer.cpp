@@ -64,6 +64,28 @@ bool writeFile(const QString &path, const QByteArray &content)
            && file.write(content) == content.size();
 }
 
+// Runs an isql script as the server's administrator; a null text when it succeeded, else
+// what isql said. The script holds the password, so it is private to us and removed after.
+QString runAdministratorScript(const QString &script, const QByteArray &text)
+{
+    writeFile(script, text);
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QProcess isql;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ISC_USER"));
+    environment.remove(QStringLiteral("ISC_PASSWORD"));
+    isql.setProcessEnvironment(environment);
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(kIsql, {QStringLiteral("-q"), QStringLiteral("-i"), script});
+    const bool done = isql.waitForFinished(30000) && isql.exitStatus() == QProcess::NormalExit
+                      && isql.exitCode() == 0;
+    QFile::remove(script);
+    if (done)
+        return QString();
+    const QString said = QString::fromLocal8Bit(isql.readAll());
+    return said.isNull() ? QStringLiteral("") : said;
+}
+
 } // namespace
 
 FirebirdServer::FirebirdServer()
@@ -92,32 +114,21 @@ QString FirebirdServer::dataFolder() const
     return m_dir.filePath(QStringLiteral("data")) + QLatin1Char('/');
 }
 
-bool FirebirdServer::addLogin(const QString &user, const QString &password,
-                              const QString &database)
+bool FirebirdServer::addLogin(const QString &user, const QString &password, const QString &database)
 {
     const QString script = m_dir.filePath(QStringLiteral("login.sql"));
-    writeFile(script, QStringLiteral("SET BAIL ON;\n"
-                                     "CONNECT '%1:%2' USER 'SYSDBA' PASSWORD '%3';\n"
-                                     "CREATE OR ALTER USER %4 PASSWORD '%5' USING PLUGIN Srp;\n"
-                                     "COMMIT;\n"
-                                     "GRANT RDB$ADMIN TO USER %4;\n"
-                                     "COMMIT;\n")
-                          .arg(server(), database, m_password, user, password)
-                          .toUtf8());
-    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QProcess isql;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("ISC_USER"));
-    environment.remove(QStringLiteral("ISC_PASSWORD"));
-    isql.setProcessEnvironment(environment);
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(kIsql, {QStringLiteral("-q"), QStringLiteral("-i"), script});
-    const bool done = isql.waitForFinished(30000) && isql.exitStatus() == QProcess::NormalExit
-                      && isql.exitCode() == 0;
-    QFile::remove(script);
+    const QString output = runAdministratorScript(
+        script, QStringLiteral("SET BAIL ON;\n"
+                               "CONNECT '%1:%2' USER 'SYSDBA' PASSWORD '%3';\n"
+                               "CREATE OR ALTER USER %4 PASSWORD '%5' USING PLUGIN Srp;\n"
+                               "COMMIT;\n"
+                               "GRANT RDB$ADMIN TO USER %4;\n"
+                               "COMMIT;\n")
+                    .arg(server(), database, m_password, user, password)
+                    .toUtf8());
+    const bool done = output.isNull();
     if (!done)
-        m_error = QStringLiteral("cannot make the login %1: ").arg(user)
-                  + QString::fromLocal8Bit(isql.readAll());
+        m_error = QStringLiteral("cannot make the login %1: ").arg(user) + output;
     return done;
 }
 
@@ -248,26 +259,16 @@ bool FirebirdServer::allowCreatingDatabases(const QString &user)
 {
     // Kept by the security database, so it is granted there.
     const QString script = m_dir.filePath(QStringLiteral("create.sql"));
-    writeFile(script, QStringLiteral("SET BAIL ON;\n"
-                                     "CONNECT '%1:%2' USER 'SYSDBA' PASSWORD '%3';\n"
-                                     "GRANT CREATE DATABASE TO USER %4;\n"
-                                     "COMMIT;\n")
-                          .arg(server(), m_dir.filePath(QStringLiteral("root/security3.fdb")),
-                               m_password, user)
-                          .toUtf8());
-    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QProcess isql;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("ISC_USER"));
-    environment.remove(QStringLiteral("ISC_PASSWORD"));
-    isql.setProcessEnvironment(environment);
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(kIsql, {QStringLiteral("-q"), QStringLiteral("-i"), script});
-    const bool done = isql.waitForFinished(30000) && isql.exitStatus() == QProcess::NormalExit
-                      && isql.exitCode() == 0;
-    QFile::remove(script);
+    const QString output = runAdministratorScript(
+        script,
+        QStringLiteral("SET BAIL ON;\n"
+                       "CONNECT '%1:%2' USER 'SYSDBA' PASSWORD '%3';\n"
+                       "GRANT CREATE DATABASE TO USER %4;\n"
+                       "COMMIT;\n")
+            .arg(server(), m_dir.filePath(QStringLiteral("root/security3.fdb")), m_password, user)
+            .toUtf8());
+    const bool done = output.isNull();
     if (!done)
-        m_error = QStringLiteral("cannot let %1 create databases: ").arg(user)
-                  + QString::fromLocal8Bit(isql.readAll());
+        m_error = QStringLiteral("cannot let %1 create databases: ").arg(user) + output;
     return done;
 }
