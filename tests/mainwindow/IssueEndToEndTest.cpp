@@ -141,7 +141,7 @@ TEST_F(IssueEndToEnd, AGridFigureMeansOneAmountOrIsRefusedNamingTheColumn)
         ASSERT_TRUE(editor);
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(editor, Qt::Key_Delete);
-        QTest::keyClicks(editor, typed);
+        typeText(editor, typed);
         messages.clear();
         const QPointer<QLineEdit> open(editor);
         QTest::keyClick(editor, Qt::Key_Return);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QTest>
+#include <QWidget>
 #include <QtGlobal>
 
 // Texts typed into any amount field and what each must mean, the same in every field of the
@@ -45,3 +48,16 @@ inline constexpr TypedAmountCase kTypedAmountCases[] = {
     {"abc", 0, kNotOneNumber},
     {"25,50 zł", 0, kNotOneNumber},
 };
+
+// Types the text key by key as a keyboard would. QTest::keyClicks knows only the keys of ASCII
+// characters, so a letter such as "ł" goes as a key event carrying its text.
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(widget, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+    }
+}

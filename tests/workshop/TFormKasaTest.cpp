@@ -168,7 +168,7 @@ TEST_F(KasaForm, ATypedPaymentIsStoredInWholeGroszeOrRefusedWithItsReason)
         paid->setFocus();
         paid->selectAll();
         QTest::keyClick(paid, Qt::Key_Delete);
-        QTest::keyClicks(paid, QString::fromUtf8(c.typed));
+        typeText(paid, QString::fromUtf8(c.typed));
         // The cashier leaves the field, which writes what it read as an amount, then saves.
         QTest::keyClick(paid, Qt::Key_Tab);
         ASSERT_FALSE(paid->hasFocus());
@@ -215,7 +215,7 @@ TEST_F(KasaForm, ATypedPaymentMeansOneAmountOrIsRefusedNamingTheField)
         paid->selectAll();
         QTest::keyClick(paid, Qt::Key_Delete);
         const QString typed = QString::fromUtf8(c.typed);
-        QTest::keyClicks(paid, typed);
+        typeText(paid, typed);
         QTest::keyClick(paid, Qt::Key_Tab);
         messages.clear();
         auto *save = form.findChild<QPushButton *>(QStringLiteral("btnZapisz"));
@@ -311,7 +311,7 @@ TEST_F(KasaForm, AmountsAtTheLimitAreStoredExactlyAndLargerOnesRefusedAsTooLarge
         paid->setFocus();
         paid->selectAll();
         QTest::keyClick(paid, Qt::Key_Delete);
-        QTest::keyClicks(paid, QString::fromUtf8(c.typed));
+        typeText(paid, QString::fromUtf8(c.typed));
         QTest::keyClick(paid, Qt::Key_Tab);
         messages.clear();
         auto *save = form->findChild<QPushButton *>(QStringLiteral("btnZapisz"));
@@ -364,7 +364,7 @@ TEST_F(KasaForm, TheBoxShowsWhatTheSaveReads)
         paid->setFocus();
         paid->selectAll();
         QTest::keyClick(paid, Qt::Key_Delete);
-        QTest::keyClicks(paid, QString::fromUtf8(c.typed));
+        typeText(paid, QString::fromUtf8(c.typed));
         messages.clear();
         QTest::keyClick(paid, Qt::Key_Tab);
         EXPECT_EQ(paid->text(), QString::fromUtf8(c.shown));
