@@ -100,11 +100,14 @@ TEST_F(PurchaserDialog, FieldChecksOnLeaving)
         QString typed;
         QString after;
         int message; // 0 for none
+        // A text that is not one amount stays as typed and is refused naming its field.
+        bool refused = false;
     } cases[] = {
         {"edtDiscount", QStringLiteral("12.5"), QStringLiteral("12,5"), 0},
         {"edtDiscount", QStringLiteral("150"), QStringLiteral("0"), 0},
         {"edtDiscount", QStringLiteral("-30"), QStringLiteral("-30"), 0},
-        {"edtDiscount", QStringLiteral("abc"), QStringLiteral("0"), 0},
+        {"edtDiscount", QStringLiteral("abc"), QStringLiteral("abc"), 0, true},
+        {"edtDiscount", QStringLiteral("1 5"), QStringLiteral("1 5"), 0, true},
         {"edtPesel", QStringLiteral("44051401359"), QStringLiteral("44051401359"), 0},
         {"edtPesel", QStringLiteral("44051401358"), QString(), 21},
         {"edtMailPrintable", QStringLiteral("biuro@firma.pl"), QStringLiteral("biuro@firma.pl"), 0},
@@ -118,8 +121,16 @@ TEST_F(PurchaserDialog, FieldChecksOnLeaving)
         setText(&form, c.field, c.typed);
         leave(&form, c.field);
         EXPECT_EQ(text(&form, c.field), c.after) << c.field << " " << c.typed.toStdString();
-        EXPECT_EQ(messages.texts(), c.message ? QStringList{messageText(c.message)} : QStringList())
-            << c.field << " " << c.typed.toStdString();
+        if (c.refused) {
+            ASSERT_EQ(messages.texts().size(), 1) << c.typed.toStdString();
+            EXPECT_TRUE(messages.texts().constFirst().startsWith(QStringLiteral("Pole \"")))
+                << messages.texts().constFirst().toStdString();
+            EXPECT_TRUE(messages.texts().constFirst().contains(c.typed));
+        } else {
+            EXPECT_EQ(messages.texts(),
+                      c.message ? QStringList{messageText(c.message)} : QStringList())
+                << c.field << " " << c.typed.toStdString();
+        }
     }
 }
 
