@@ -6,6 +6,7 @@
 #include "ui_TFormMain.h"
 
 #include <AdvancedSettingsLogic.h>
+#include <algorithm>
 #include <Colors.h>
 #include <ConfigurableListFactory.h>
 #include <AmountInput.h>
@@ -565,7 +566,11 @@ void TFormMain::edtPaperMarginChange()
     TComboBoxTav *margin = m_ui->edtPaperMargin;
     double typed = 0.0;
     const QString text = margin->currentText();
-    if (!text.trimmed().isEmpty() && !tryParseAmount(text, 2, &typed)) {
+    // A text without a digit names no margin at all (a setting written by hand, say): the
+    // smallest margin is taken, as for an empty one.
+    const bool namesANumber
+        = std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.isDigit(); });
+    if (namesANumber && !tryParseAmount(text, 2, &typed)) {
         // Not one number ("1 5", "1.250"): the margin taken before stays, and the field names
         // the text once it is left rather than under the user's typing.
         if (!margin->hasFocus()) {
