@@ -325,7 +325,8 @@ TEST_F(IssueItemsPanelTest, PaidInAndRemaining)
     const Typed typed[] = {
         {"250,5", "250,50", "749,50"},   {"5000", "1000,00", "0,00"},
         {"-20", "0,00", "1000,00"},      {"abc", "0,00", "1000,00"},
-        {"1.234,56", "1000,00", "0,00"}, {"12,34,56", "12,35", "987,65"},
+        // Not one amount: refused, and the amount taken before (1000,00) stays.
+        {"1.234,56", "1000,00", "0,00"}, {"12,34,56", "1000,00", "0,00"},
     };
     for (const Typed &t : typed) {
         SCOPED_TRACE(t.text);
