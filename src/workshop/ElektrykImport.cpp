@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -115,9 +116,18 @@ std::optional<QString> decodeOrder(const QByteArray &bytes, int *badLine, QStrin
 std::optional<double> numberOf(const QString &text)
 {
     double value = 0.0;
-    if (!tryParseAmount(text, 4, &value, LonePoint::Decimal))
+    if (tryParseAmount(text, 4, &value, LonePoint::Decimal))
+        return value;
+    // Plain digits too long for an amount are still a number: the caller tells it as too
+    // large, which says more than "not a number".
+    const QString digits = text.startsWith(u'-') ? text.mid(1) : text;
+    if (digits.isEmpty() || !std::all_of(digits.cbegin(), digits.cend(), [](QChar ch) {
+            return ch >= u'0' && ch <= u'9';
+        }))
         return std::nullopt;
-    return value;
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
 }
 
 QString findByNip(const QString &table, const QString &nipPrefix)
