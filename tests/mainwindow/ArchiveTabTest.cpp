@@ -427,16 +427,15 @@ TEST_F(ArchiveTab, EmptyPagesAndExportsOfTheFilteredList)
             << lines.at(3).toStdString();
     }
 
-    // A month without documents: the actions say that nothing is selected.
+    // A month without documents: there is nothing to show, print or save, so the actions
+    // cannot be pressed.
     child<QComboBox>("cbbOkres0")->setCurrentIndex(10);
     child<QDateEdit>("sortDateOd0")->setDate(QDate(2025, 1, 1));
     child<QDateEdit>("sortDateDo0")->setDate(QDate(2025, 1, 31));
     ASSERT_TRUE(shown().isEmpty());
-    messages.clear();
     for (const char *button : {"btnShowArchiveDocument", "btnPrintArchiveDocument",
                                "btnPDFArchiveDocument"})
-        child<QAbstractButton>(button)->click();
-    EXPECT_EQ(messages.texts(), QStringList(3, QStringLiteral("Dokument nie został wybrany.")));
+        EXPECT_FALSE(child<QAbstractButton>(button)->isEnabled()) << button;
     ASSERT_TRUE(grid()->ExportToCSVVisibleColumns(file));
 }
 
