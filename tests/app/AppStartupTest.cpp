@@ -508,6 +508,11 @@ TEST_F(AppStartup, UnreachableServerInTheIniGivesMessageZeroWithinSeconds)
         // TEST-NET-1: routed nowhere, so the reachability test runs into its time-out.
         ini->setString(QStringLiteral("Connection"), QStringLiteral("Server"),
                        QStringLiteral("192.0.2.1"));
+        // A login is stored, so the program tries the server instead of asking for one.
+        ini->setString(QStringLiteral("Connection"), QStringLiteral("User"),
+                       QStringLiteral("GARVANTO"));
+        ini->setString(QStringLiteral("Connection"), QStringLiteral("Password"),
+                       QStringLiteral("haslo-stanowiska"));
     }
     QElapsedTimer timer;
     timer.start();
