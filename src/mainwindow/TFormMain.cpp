@@ -960,7 +960,7 @@ void TFormMain::showRemainingAfterKp(double amount, const QString &currency)
 {
     // The amount counts the corrections, the payment at issue and the cash-in vouchers.
     m_ui->lblKpRemainingCaption->setText(
-        translateText(QStringLiteral("Po uwzględniu korekt i wpłat, pozostało do zapłaty ("))
+        translateText(QStringLiteral("Po korektach i wpłatach pozostało do zapłaty ("))
         + currency
         + QStringLiteral("):"));
     m_ui->lblKpRemaining->setText(formatFixed(amount, 2));

@@ -391,7 +391,7 @@ constexpr auto pairs = std::to_array<TranslationPair>({
     {u"Nazwisko sprzedawcy", u"Прізвище продавця"},
     {u"Nr zamówienia", u"№ замовлення"},
     {u"Aktualizuj", u"Оновити"},
-    {u"Po uwzględniu korekt i wpłat, pozostało do zapłaty (",
+    {u"Po korektach i wpłatach pozostało do zapłaty (",
      u"Після врахування коригувань і оплат залишається до сплати ("},
     {u"Wczytaj jako fakturę", u"Завантажити як рахунок-фактуру"},
     {u"Wystaw fakturę VAT z faktur zbiorczych oraz WZ dla wybranego kontrahenta", u"Виставити рахунок-фактуру VAT зі збірних рахунків-фактур і WZ для вибраного контрагента"},

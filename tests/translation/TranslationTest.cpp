@@ -74,7 +74,7 @@ TEST_F(TranslationTest, UkrainianShowsTheDictionaryText)
         {u"Nota Korygująca", u"Коригуюча примітка"},
         {u"Veverad", u"Фактури"},
         {u"Numer Veverad", u"Номер фактури"},
-        {u"Po uwzględniu korekt i wpłat, pozostało do zapłaty (",
+        {u"Po korektach i wpłatach pozostało do zapłaty (",
          u"Після врахування коригувань і оплат залишається до сплати ("},
         {u"0,00", u"0"},
         {u"Lp.", u"№"},
