@@ -877,8 +877,13 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
             throw;
         }
         saveItems(db, tx);
-        // The paid mark the save wrote is the user's: what it covers is kept with it.
-        if (row.has(QStringLiteral("ZAPLACONA"))
+        // A paid mark the user changes with this save is theirs: what it covers is kept with
+        // it. A mark the document already had (set by its vouchers, or by hand before) keeps
+        // what it covered, so a save that raises the document leaves the raise owed.
+        const QString mark = QStringLiteral("ZAPLACONA");
+        const bool markChanged = !exists || !stored.has(mark)
+                                 || (stored.integer(mark) == 0) != (row.integer(mark) == 0);
+        if (row.has(mark) && markChanged
             && present.contains(QString::fromLatin1(AmountOwed::HandMarkColumn)))
             recordHandPaidMark(db, tx, table, m_number);
         afterRowWritten(db, tx, stored);
