@@ -69,6 +69,12 @@ QStringList sortedRows(ViewsDatabase &db, const QString &relation)
         QStringList cells;
         for (const QVariant &value : row)
             cells << cell(value);
+        // An integer column's precision is catalogue decoration no client reads: Firebird
+        // records it for a column taken straight from a table's DDL and fills it in for
+        // one that comes through a union or an expression.
+        const int type = row.value(1).toInt();
+        if ((type == 7 || type == 8) && row.value(4).toInt() == 0)
+            cells[5] = QStringLiteral("0");
         rows << cells.join(QStringLiteral(" | "));
     }
     rows.sort();
@@ -92,6 +98,12 @@ QStringList columnTypes(ViewsDatabase &db, const QString &relation)
         QStringList cells;
         for (const QVariant &value : row)
             cells << cell(value);
+        // An integer column's precision is catalogue decoration no client reads: Firebird
+        // records it for a column taken straight from a table's DDL and fills it in for
+        // one that comes through a union or an expression.
+        const int type = row.value(1).toInt();
+        if ((type == 7 || type == 8) && row.value(4).toInt() == 0)
+            cells[5] = QStringLiteral("0");
         types << cells.join(QLatin1Char(' '));
     }
     return types;

@@ -58,7 +58,9 @@ std::vector<FixtureTable> fixtureTables()
         {"FAKTURY_EXPO", kHeaderParty
                              + QStringLiteral(", NETTO NUMERIC(18,4), WARTOSCVAT NUMERIC(18,4), "
                                               "KURS NUMERIC(18,4), WALUTA VARCHAR(10), "
-                                              "JPK_FLAG INTEGER")},
+                                              "JPK_FLAG INTEGER, DATA_PL DATE, "
+                                              "FORMA_PL VARCHAR(20), ZAPLACONA SMALLINT, "
+                                              "POZOSTALO NUMERIC(18,4)")},
         {"FAKTURY_KORYG",
          QStringLiteral("NR_F_KORYG VARCHAR(25), NR_FAKTURY VARCHAR(25), DATA_WYST DATE, "
                         "DATA_SP DATE, DATA_PL DATE, NETTO NUMERIC(18,4), "
