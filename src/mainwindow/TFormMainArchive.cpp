@@ -1197,6 +1197,10 @@ void TFormMain::checkZaplacona0MouseUp()
     if (!model || !model->dataset()->isActive() || grid->selectedRowNumbers().isEmpty())
         return;
     Dataset *query = model->dataset();
+    // The numbers are read first: storing the mark re-reads the rows and the selection with
+    // them.
+    QStringList numbers;
+    grid->GetSelectedColumn(QStringLiteral("NR_FAKTURY"), numbers);
     bool ok = grid->SetMultipleValues(QStringLiteral("ZAPLACONA"), ticked ? 0 : 1);
     // A mark set by hand covers what is owed now, so a later correction that raises the
     // document leaves the raise owed; a mark taken back covers nothing. Written in the same
@@ -1207,8 +1211,6 @@ void TFormMain::checkZaplacona0MouseUp()
                                                                     : QString();
     const QString assignment = AmountOwed::handMarkAssignment(table, QStringLiteral("D"));
     if (ok && !assignment.isEmpty()) {
-        QStringList numbers;
-        grid->GetSelectedColumn(QStringLiteral("NR_FAKTURY"), numbers);
         for (const QString &number : numbers)
             ok = ok
                  && DataAccessI::useDynamic(QStringLiteral("UPDATE ") + table
@@ -1233,6 +1235,8 @@ void TFormMain::checkZaplacona0MouseUp()
     }
     if (TFormDatabase *module = dataModule())
         module->Commit(query);
+    // The rows stay selected, so the mark can be taken back at once.
+    grid->SelectWhere(QStringLiteral("NR_FAKTURY"), numbers);
     grid->viewport()->update();
 }
 

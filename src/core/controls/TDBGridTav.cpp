@@ -672,6 +672,29 @@ void TDBGridTav::GetSelectedColumn(const QString &fieldName, QStringList &list) 
         list << model()->index(row, column).data(Qt::EditRole).toString();
 }
 
+void TDBGridTav::SelectWhere(const QString &fieldName, const QStringList &values)
+{
+    const int column = fieldColumn(fieldName);
+    if (column < 0 || !selectionModel() || values.isEmpty())
+        return;
+    const QSet<QString> wanted(values.cbegin(), values.cend());
+    QItemSelection selection;
+    QModelIndex first;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        const QModelIndex index = model()->index(row, column);
+        if (!wanted.contains(index.data(Qt::EditRole).toString()))
+            continue;
+        selection.select(index, index);
+        if (!first.isValid())
+            first = index;
+    }
+    if (!first.isValid())
+        return;
+    selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(selection,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 int TDBGridTav::FindColumnIndexByCaption(const QString &caption) const
 {
     if (!model())

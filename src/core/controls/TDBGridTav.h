@@ -40,6 +40,9 @@ public:
     bool SetMultipleValues(const QString &fieldName, bool value);
     // Appends the field's text of every selected row.
     void GetSelectedColumn(const QString &fieldName, QStringList &list) const;
+    // Selects again, among the rows read, those whose field's text is one of values (after
+    // a re-read that dropped the selection); the first of them becomes current.
+    void SelectWhere(const QString &fieldName, const QStringList &values);
     // The highest column whose title equals the caption, -1 when none.
     int FindColumnIndexByCaption(const QString &caption) const;
 
