@@ -40,6 +40,14 @@ void withDatabase(const QString &path, const std::function<void(fb::Attachment &
 {
     fb::ConnectionParams params;
     params.path = path;
+    withConnection(params, work);
+}
+
+} // namespace
+
+void withConnection(const fb::ConnectionParams &params,
+                    const std::function<void(fb::Attachment &, fb::Transaction &)> &work)
+{
     fb::Attachment attachment;
     attachment.attach(params);
     {
@@ -51,8 +59,6 @@ void withDatabase(const QString &path, const std::function<void(fb::Attachment &
     }
     attachment.detach();
 }
-
-} // namespace
 
 SafetyTest::SafetyTest()
     : oldTemp(qgetenv("TEMP"))

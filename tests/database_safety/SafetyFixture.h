@@ -9,11 +9,19 @@
 #include <IniFile.h>
 #include <Logging.h>
 
+#include <Attachment.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+// Attaches, runs work in one transaction, commits what work left open and detaches.
+void withConnection(const fb::ConnectionParams &params,
+                    const std::function<void(fb::Attachment &, fb::Transaction &)> &work);
 
 // A throwaway data folder and temporary folder, the configuration of the workshop product,
 // its ini store, a working database with a few rows, and a recorder in place of the user.

@@ -48,21 +48,6 @@ struct Figures
     }
 };
 
-void withConnection(const fb::ConnectionParams &params,
-                    const std::function<void(fb::Attachment &, fb::Transaction &)> &work)
-{
-    fb::Attachment attachment;
-    attachment.attach(params);
-    {
-        fb::Transaction tx(attachment);
-        tx.start();
-        work(attachment, tx);
-        if (tx.isActive())
-            tx.commit();
-    }
-    attachment.detach();
-}
-
 QVariant single(fb::Attachment &db, fb::Transaction &tx, const QString &sql)
 {
     fb::Statement select(db, tx, sql);
