@@ -260,10 +260,13 @@ fi
 DATABASE="$(sql_text "$SERVER:$TARGET")"
 
 say "Użytkownik $LOGIN serwera bazy danych z prawami administratora tej bazy"
+# The administrator role in the server's own user list lets the login create databases,
+# which restoring an archive and repairing the database do: the right to create databases
+# alone is kept in the security database, which Debian's server does not open to isql.
 cat >"$SQL" <<EOF
 SET BAIL ON;
 CONNECT '$DATABASE' USER 'SYSDBA' PASSWORD '$(sql_text "$SYSDBA_PASSWORD")';
-CREATE OR ALTER USER $LOGIN PASSWORD '$(sql_text "$PASSWORD")' USING PLUGIN Srp;
+CREATE OR ALTER USER $LOGIN PASSWORD '$(sql_text "$PASSWORD")' USING PLUGIN Srp GRANT ADMIN ROLE;
 COMMIT;
 GRANT RDB\$ADMIN TO USER $LOGIN;
 COMMIT;

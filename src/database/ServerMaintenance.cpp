@@ -244,7 +244,9 @@ bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupF
         dropOnServer(params, trial);
         if (reason->contains(QLatin1String("CREATE access"), Qt::CaseInsensitive))
             *reason = QStringLiteral("użytkownik %1 nie ma na serwerze prawa tworzenia baz "
-                                     "danych, potrzebnego do odtworzenia bazy (%2)")
+                                     "danych, potrzebnego do odtworzenia bazy; nadaje je "
+                                     "ponowne uruchomienie skryptu share_database.sh na "
+                                     "komputerze z bazą (%2)")
                           .arg(params.user, *reason);
         logFailure(QStringLiteral("restoreReplacing ") + trial, *reason);
         return false;

@@ -228,6 +228,16 @@ TEST_F(SharedDatabase, TwoWorkstationsConnectThroughTheWindowWithTheScriptsLogin
     for (const QStringList *lines : {&logger.errors, &logger.debugs})
         for (const QString &line : *lines)
             EXPECT_FALSE(line.contains(kPassword)) << line.toStdString();
+
+    // Restoring an archive and repairing create a database on the server: the script's login
+    // may do so.
+    fb::Attachment created;
+    const QString probe = server.dataFolder() + QStringLiteral("probe.fdb");
+    EXPECT_NO_THROW(created.create(
+        TFormDatabase::serverLoginParams(server.server(), probe, kLogin, kPassword)));
+    if (created.isAttached())
+        created.detach();
+    EXPECT_TRUE(QFileInfo::exists(probe));
 }
 
 // What the script refuses leaves the user's database where it was and the server's folder as
