@@ -132,22 +132,37 @@ bool ACorrectionDocument::locateByInvoiceNumber(DocumentTableKind kind,
     return DataAccessI::locateInTable(kind, QStringLiteral("NR_FAKTURY"), invoiceNumber, 0);
 }
 
+// In złoty a correction is converted at the corrected document's rate, as the registers, the
+// JPK and the e-invoice declare it: the difference per VAT rate in the currency, converted
+// and rounded rate by rate. In the currency it is the documents' difference.
+double ACorrectionDocument::correctedRate()
+{
+    return (m_corrected ? m_corrected->getItems() : m_items)->getCurrency().getRate();
+}
+
 double ACorrectionDocument::getNetTotal(bool inPln)
 {
-    const double before = m_corrected ? m_corrected->getItems()->getNetTotal(inPln) : 0.0;
-    return m_items->getNetTotal(inPln) - before;
+    if (inPln)
+        return differenceVatRates().getNetTotal(m_items->getCalculationBasis(), correctedRate());
+    const double before = m_corrected ? m_corrected->getItems()->getNetTotal(false) : 0.0;
+    return m_items->getNetTotal(false) - before;
 }
 
 double ACorrectionDocument::getVatTotal(bool inPln)
 {
-    const double before = m_corrected ? m_corrected->getItems()->getVatTotal(inPln) : 0.0;
-    return m_items->getVatTotal(inPln) - before;
+    if (inPln)
+        return differenceVatRates().getVatTotal(correctedRate());
+    const double before = m_corrected ? m_corrected->getItems()->getVatTotal(false) : 0.0;
+    return m_items->getVatTotal(false) - before;
 }
 
 double ACorrectionDocument::getGrossTotal(bool inPln)
 {
-    const double before = m_corrected ? m_corrected->getItems()->getGrossTotal(inPln) : 0.0;
-    return m_items->getGrossTotal(inPln) - before;
+    if (inPln)
+        return differenceVatRates().getGrossTotal(m_items->getCalculationBasis(),
+                                                  correctedRate());
+    const double before = m_corrected ? m_corrected->getItems()->getGrossTotal(false) : 0.0;
+    return m_items->getGrossTotal(false) - before;
 }
 
 VatRates ACorrectionDocument::differenceVatRates() const
@@ -514,12 +529,20 @@ void ACorrectionDocument::fillCorrectionReport(IReport &report)
     ADocumentItems *before = m_corrected ? m_corrected->getItems() : nullptr;
     const CurrencyF &beforeCurrency = before ? before->getCurrency() : m_items->getCurrency();
     report.setMemoText(N::MemoCourseCorrected, beforeCurrency.getRateLine(), true);
+    // The state after the correction and the difference are in złoty at the corrected
+    // document's rate too, the rate the correction is declared at.
+    report.setMemoText(N::MemoCourse, beforeCurrency.getRateLine(), true);
     const auto amount = [](double value) { return formatNumber(value, 2); };
-    const auto total = [](ADocumentItems *items, int which, bool inPln) {
+    const double rate = correctedRate();
+    const auto total = [rate](ADocumentItems *items, int which, bool inPln) {
         if (!items)
             return 0.0;
-        return which == 0 ? items->getNetTotal(inPln)
-                          : which == 1 ? items->getVatTotal(inPln) : items->getGrossTotal(inPln);
+        const VatRates &rates = items->getVatRates();
+        const double x = inPln ? rate : 1.0;
+        const int basis = items->getCalculationBasis();
+        return which == 0   ? rates.getNetTotal(basis, x)
+               : which == 1 ? rates.getVatTotal(x)
+                            : rates.getGrossTotal(basis, x);
     };
     report.setMemoText(N::MemoCourseCorrectedGross, amount(total(before, 2, true)), true);
     report.setMemoText(N::MemoCourseCurrentGross, amount(total(m_items, 2, true)), true);

@@ -44,6 +44,8 @@ public:
     QString getCorrectedKsefNumber() const { return m_correctedKsefNumber; }
     // The summary by rate, after minus before.
     VatRates differenceVatRates() const;
+    // The rate at which the correction is converted to złoty: the corrected document's.
+    double correctedRate();
 
     // The summary line of the printout: "Do zwrotu:" when money goes back to the buyer,
     // "Do doplaty:" otherwise; for a correction of a legacy advance invoice also the amount

@@ -210,6 +210,39 @@ TEST_F(CorrectionPrintout, AmountsAreAfterMinusBefore)
     }
 }
 
+// A correction of a euro invoice prints złoty at the corrected invoice's rate, the rate it is
+// declared at, whatever rate the correction itself carries. 1 000 EUR net at 23 % raised by
+// 100 EUR; the invoice at 4,2512, the correction at 4,3000. Before: 4 251,20 and
+// 230 × 4,2512 = 977,776 → 977,78; after: 4 676,32 and 253 × 4,2512 = 1 075,5536 → 1 075,55;
+// the difference by rate: 100 × 4,2512 = 425,12 and 23 × 4,2512 = 97,7776 → 97,78, gross
+// 522,90 (not 430,00 / 98,90 at the correction's rate).
+TEST_F(CorrectionPrintout, AForeignCurrencyCorrectionPrintsZlotyAtTheCorrectedInvoicesRate)
+{
+    auto before = invoice(QStringLiteral("F/9/2026"), 0, 0, {{"T1", "Naprawa", 1, 1000, "23"}});
+    before->getItems()->getCurrency().setCode(QStringLiteral("EUR"));
+    before->getItems()->getCurrency().setRate(4.2512);
+    before->getItems()->getCurrency().setPrintRate(true);
+    auto after = correction<InvoiceCorrection>(before.get(), 2, {{"T1", "Naprawa", 1.1, 1000, "23"}},
+                                               QString(), nullptr);
+    after->getItems()->getCurrency().setCode(QStringLiteral("EUR"));
+    after->getItems()->getCurrency().setRate(4.3);
+    after->getItems()->getCurrency().setPrintRate(true);
+    print(*after, rtFrxInvoiceCorrection, QStringLiteral("Korekta_EUR"));
+    const struct
+    {
+        const char *memo;
+        const char *text;
+    } expected[] = {
+        {"MemoCourseCorrected", "4,2512 zł / 1 EUR"}, {"MemoCourse", "4,2512 zł / 1 EUR"},
+        {"MemoCourseCorrectedNet", "4 251,20"},       {"MemoCourseCorrectedVat", "977,78"},
+        {"MemoCourseCurrentNet", "4 676,32"},         {"MemoCourseCurrentVat", "1 075,55"},
+        {"MemoCourseNet", "425,12"},                  {"MemoCourseVat", "97,78"},
+        {"MemoCourseGross", "522,90"},
+    };
+    for (const auto &e : expected)
+        EXPECT_EQ(printed(e.memo).toStdString(), e.text) << e.memo;
+}
+
 // A rate that only the corrected invoice had prints negated in the difference by rate.
 TEST_F(CorrectionPrintout, ARateOnlyBeforePrintsNegated)
 {
