@@ -290,4 +290,10 @@ TEST_F(EInvoiceAdvanceChain, ForeignCurrencyChainsConvertEachPartAtTheRateItWasT
                       QStringLiteral("050/A/NBP/2026, 2026-03-13"));
         }
     }
+    // The final invoice's gross in the register is what its converted nets and VAT add up to,
+    // 3050.28 + 701.58 + 1525.16 + 122.01 = 5399.03, as its printout says (not the remainder
+    // converted whole, 1270 × 4.2512 = 5399.024 → 5399.02).
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(KWOTA_BRUTTO AS NUMERIC(18,2)) FROM "
+                                    "V_REJESTR_FAKTUR_ALL_SUMAN WHERE NR_FAKTURY = 'ZE/2'")),
+              QStringLiteral("5399.03"));
 }

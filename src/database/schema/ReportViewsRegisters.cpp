@@ -876,9 +876,21 @@ static QString advanceRegisterView(const QString &viewName, bool convert)
     l << QStringLiteral(" FKT.ID_SPRZEDAWCY,") << QStringLiteral(" FKT.DATA_WYST,")
       << QStringLiteral(" FKT.DATA_SPRZEDAZY,") << QStringLiteral(" FKT.IDENT_KONTRAHENTA,")
       << QStringLiteral(" FKT.IDENT_KONTRAHENTA_DANE,");
-    // The amount received, or left on a final invoice (V_REJESTR_FAKTUR_ZAL_DANE).
-    l << (convert ? QStringLiteral(" CAST(FKT.WPLACONO * FKT.KURS AS NUMERIC(18,2)),")
-                  : QStringLiteral(" CAST(FKT.WPLACONO AS NUMERIC(18,2)),"));
+    // The amount received, or left on a final invoice (V_REJESTR_FAKTUR_ZAL_DANE). In złoty
+    // a final invoice's gross is what its converted nets and VAT add up to, as its printout
+    // gives it: the remainder converted whole may differ from that by a grosz.
+    if (convert) {
+        QStringList parts;
+        for (int i = 0; i < 3; ++i)
+            parts << final.net[i] << final.vat[i];
+        for (int i = 0; i < 4; ++i)
+            parts << final.plain[i];
+        l << QStringLiteral(" CAST(CASE WHEN ") + finalInvoice + QStringLiteral(" THEN ")
+                 + parts.join(QStringLiteral(" + "))
+                 + QStringLiteral(" ELSE FKT.WPLACONO * FKT.KURS END AS NUMERIC(18,2)),");
+    } else {
+        l << QStringLiteral(" CAST(FKT.WPLACONO AS NUMERIC(18,2)),");
+    }
     // Cast as the registers always gave this column.
     l << QStringLiteral(" CAST(CASE WHEN ") + finalInvoice;
     l << QStringLiteral("  THEN ") + final.vat[0] + QStringLiteral(" + ") + final.vat[1]
