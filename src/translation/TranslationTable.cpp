@@ -491,10 +491,25 @@ constexpr auto pairs = std::to_array<TranslationPair>({
 
     // Database connection (TFormDatabaseLogin)
     {u"Połączenie z bazą danych", u"Підключення до бази даних"},
-    {u"Przykład ustawień sieciowych w instrukcji programu", u"Приклад мережевих налаштувань в інструкції до програми"},
     {u"Połącz", u"Підключитися"},
     {u"Baza danych:", u"База даних:"},
     {u"Host:", u"Хост:"},
+    // The buttons that open a chooser beside a field read the same in every language.
+    {u"...", u"..."},
+    {u"Użytkownik:", u"Користувач:"},
+    {u"login serwera Firebird", u"логін сервера Firebird"},
+    {u"zapisane \u2013 puste pole zachowuje je", u"збережено \u2013 порожнє поле зберігає його"},
+    {u"Hasło:", u"Пароль:"},
+    {u"Host: nazwa lub adres komputera z bazą danych, port po ukośniku, np. biuro lub "
+     u"192.168.1.10/3050. \u201Elocalhost\u201D lub puste pole: plik na tym komputerze, otwierany "
+     u"bez serwera, tylko przez ten program. Bazę udostępnioną innym stanowiskom także komputer, "
+     u"na którym leży plik, otwiera przez serwer: wpisuje swoją nazwę oraz użytkownika i hasło "
+     u"serwera Firebird nadane przy udostępnianiu bazy.",
+     u"Хост: назва або адреса комп\u2019ютера з базою даних, порт після скісної риски, напр. biuro "
+     u"або 192.168.1.10/3050. \u201Elocalhost\u201D або порожнє поле: файл на цьому комп\u2019ютері, "
+     u"який відкриває без сервера лише ця програма. Базу, спільну для кількох робочих місць, "
+     u"також комп\u2019ютер, на якому лежить файл, відкриває через сервер: вводить свою назву, а "
+     u"також користувача і пароль сервера Firebird, надані під час спільного доступу до бази."},
     {u"Przywróć ustawienia", u"Відновити налаштування"},
 
     // Envelopes (TFormEnvelopeF)

@@ -15,6 +15,7 @@
 #include <StartupError.h>
 #include <DataAccess.h>
 #include <TFormDatabase.h>
+#include <Translation.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -253,6 +254,55 @@ TEST_F(DatabaseLogin, ExplainsTheHostFormsInFullAboveTheButtons)
               m_form->findChild<QWidget *>(QStringLiteral("btnPolacz"))->y());
     EXPECT_LE(m_form->findChild<QWidget *>(QStringLiteral("btnPolacz"))->geometry().bottom(),
               m_form->height());
+}
+
+// In Ukrainian every text of the window is the dictionary's, the login fields and the host
+// explanation included, and none is reported missing.
+TEST_F(DatabaseLogin, SpeaksUkrainianWholly)
+{
+    QStringList missing;
+    setMissingTranslationReporter([&missing](const QString &line) { missing << line; });
+    setLanguage(languageUkrainian);
+    {
+        TFormDatabaseLogin ukrainian(nullptr, m_configuration.get(), m_ini.get());
+        ukrainian.show();
+        for (const auto &[name, polish] :
+             {std::pair{"lblUser", "Użytkownik:"}, std::pair{"lblPassword", "Hasło:"},
+              std::pair{"lblHost", "Host:"}}) {
+            const QString expected = lookupTranslation(QString::fromUtf8(polish));
+            ASSERT_FALSE(expected.isEmpty()) << polish;
+            EXPECT_EQ(ukrainian.findChild<QLabel *>(QLatin1String(name))->text(), expected)
+                << name;
+        }
+        const QString info = ukrainian.findChild<QLabel *>(QStringLiteral("lblInfo"))->text();
+        EXPECT_TRUE(info.startsWith(QStringLiteral("Хост: назва або адреса"))) << info.toStdString();
+        EXPECT_EQ(ukrainian.windowTitle(), QStringLiteral("Підключення до бази даних"));
+        EXPECT_EQ(ukrainian.findChild<QLineEdit *>(QStringLiteral("User"))->placeholderText(),
+                  QStringLiteral("логін сервера Firebird"));
+        // The longer captions still fit: each label beside its field, each button whole and
+        // inside the window.
+        for (QLabel *label : ukrainian.findChildren<QLabel *>()) {
+            if (label->wordWrap())
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            else
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                    << label->objectName().toStdString();
+        }
+        int previousRight = 0;
+        for (const char *name : {"btnPolacz", "btnReset", "btnAnuluj"}) {
+            auto *button = ukrainian.findChild<QAbstractButton *>(QLatin1String(name));
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8)
+                << name;
+            EXPECT_GT(button->x(), previousRight) << name;
+            EXPECT_LE(button->geometry().right(), ukrainian.width()) << name;
+            previousRight = button->geometry().right();
+        }
+        EXPECT_LE(ukrainian.findChild<QWidget *>(QStringLiteral("Server"))->geometry().right(),
+                  ukrainian.findChild<QWidget *>(QStringLiteral("GroupBox2"))->width());
+    }
+    setLanguage(languagePolish);
+    setMissingTranslationReporter({});
+    EXPECT_EQ(missing, QStringList());
 }
 
 namespace {

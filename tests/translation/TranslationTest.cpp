@@ -185,7 +185,7 @@ TEST_F(TranslationTest, TheDictionaryHoldsEveryKeyWithItsFirstText)
         if (!firstText.contains(key))
             firstText.insert(key, fromTable(pair.ukrainian));
     }
-    EXPECT_EQ(firstText.size(), 716);
+    EXPECT_EQ(firstText.size(), 721);
 
     setLanguage(languageUkrainian);
     fillDictionary(); // a second fill must change nothing
@@ -232,7 +232,8 @@ TEST_F(TranslationTest, OnlyNamesAndAddressesTranslateToThemselves)
         QStringLiteral("Veverad Zelto"), QStringLiteral("NIP"),
         QStringLiteral("Regon"),         QStringLiteral("KP"),
         QStringLiteral("REGON"),         QStringLiteral("PESEL"),
-        QStringLiteral("BDO"),           fromTable(makerWebSiteCaption),
+        QStringLiteral("BDO"),           QStringLiteral("..."),
+        fromTable(makerWebSiteCaption),
         fromTable(dropboxPageCaption),   fromTable(dropboxDownloadCaption),
         fromTable(googleSignUpCaption),  fromTable(googleDrivePageCaption),
     };

@@ -9,6 +9,7 @@
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <DataAccess.h>
+#include <Customcontrolslogic.h>
 #include <DatabaseFileCheck.h>
 #include <ILogging.h>
 #include <StartupError.h>
@@ -116,22 +117,10 @@ TFormDatabaseLogin::TFormDatabaseLogin(QWidget *owner, IConfiguration *configura
     , m_iniFile(iniFile)
 {
     m_ui->setupUi(this);
+    setWindowTitle(translateCaption(windowTitle()));
     m_ui->lblInfo->setText(kInfo);
-    fitLabelBeside(m_ui->lblBaza, m_ui->Database);
-    fitLabelBeside(m_ui->lblHost, m_ui->Server);
-    fitLabelBeside(m_ui->lblUser, m_ui->User);
-    fitLabelBeside(m_ui->lblPassword, m_ui->Password);
-    // The explanation takes the lines the system font needs; the buttons go below it.
-    const int infoHeight = std::max(m_ui->lblInfo->height(),
-                                    m_ui->lblInfo->heightForWidth(m_ui->lblInfo->width()));
-    m_ui->lblInfo->resize(m_ui->lblInfo->width(), infoHeight);
-    const int buttonsTop = m_ui->lblInfo->geometry().bottom() + 9;
-    for (QWidget *button : {static_cast<QWidget *>(m_ui->btnPolacz),
-                            static_cast<QWidget *>(m_ui->btnReset),
-                            static_cast<QWidget *>(m_ui->btnAnuluj)})
-        button->move(button->x(), buttonsTop);
-    setFixedSize(538, buttonsTop + m_ui->btnPolacz->height() + 8);
-    m_ui->User->setPlaceholderText(QStringLiteral("login serwera Firebird"));
+    m_ui->User->setPlaceholderText(translateCaption(QStringLiteral("login serwera Firebird")));
+    fitToTexts();
     // Only a server asks for a login: the embedded engine opens this computer's file as is.
     connect(m_ui->Server, &QLineEdit::textChanged, this, &TFormDatabaseLogin::showLoginFields);
 
@@ -143,8 +132,49 @@ TFormDatabaseLogin::TFormDatabaseLogin(QWidget *owner, IConfiguration *configura
 
 TFormDatabaseLogin::~TFormDatabaseLogin() = default;
 
+void TFormDatabaseLogin::fitToTexts()
+{
+    // Three buttons side by side, each as wide as the widest caption; a window too narrow
+    // for them grows, and its fields and explanation with it.
+    const QList<QPushButton *> buttons{m_ui->btnPolacz, m_ui->btnReset, m_ui->btnAnuluj};
+    int buttonWidth = 150;
+    for (QPushButton *button : buttons)
+        buttonWidth = std::max(buttonWidth,
+                               button->fontMetrics().horizontalAdvance(button->text()) + 24);
+    const int margin = 8;
+    const int gap = 12;
+    const int windowWidth = std::max(538, 2 * margin + 3 * buttonWidth + 2 * gap);
+    const int grow = windowWidth - (m_ui->GroupBox2->width() + 2 * margin);
+    if (grow > 0) {
+        for (QWidget *widget : {static_cast<QWidget *>(m_ui->GroupBox2),
+                                static_cast<QWidget *>(m_ui->lblInfo),
+                                static_cast<QWidget *>(m_ui->Database),
+                                static_cast<QWidget *>(m_ui->Server),
+                                static_cast<QWidget *>(m_ui->User),
+                                static_cast<QWidget *>(m_ui->Password)})
+            widget->resize(widget->width() + grow, widget->height());
+        m_ui->btnChange->move(m_ui->btnChange->x() + grow, m_ui->btnChange->y());
+    }
+    fitLabelBeside(m_ui->lblBaza, m_ui->Database);
+    fitLabelBeside(m_ui->lblHost, m_ui->Server);
+    fitLabelBeside(m_ui->lblUser, m_ui->User);
+    fitLabelBeside(m_ui->lblPassword, m_ui->Password);
+    // The explanation takes the lines the system font needs; the buttons go below it.
+    const int infoHeight = std::max(m_ui->lblInfo->height(),
+                                    m_ui->lblInfo->heightForWidth(m_ui->lblInfo->width()));
+    m_ui->lblInfo->resize(m_ui->lblInfo->width(), infoHeight);
+    const int buttonsTop = m_ui->lblInfo->geometry().bottom() + 9;
+    const int lefts[] = {margin, (windowWidth - buttonWidth) / 2,
+                         windowWidth - margin - buttonWidth};
+    for (int i = 0; i < int(buttons.size()); ++i)
+        buttons[i]->setGeometry(lefts[i], buttonsTop, buttonWidth, buttons[i]->height());
+    setFixedSize(windowWidth, buttonsTop + m_ui->btnPolacz->height() + margin);
+}
+
 void TFormDatabaseLogin::showEvent(QShowEvent *event)
 {
+    // The captions are translated as the window is first shown: its layout follows them.
+    fitToTexts();
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
@@ -158,8 +188,9 @@ void TFormDatabaseLogin::FormShow()
     // The stored password is never shown, not even masked: an empty field keeps it.
     m_ui->Password->clear();
     m_ui->Password->setPlaceholderText(
-        storedPassword().isEmpty() ? QString()
-                                   : QStringLiteral("zapisane \u2013 puste pole zachowuje je"));
+        storedPassword().isEmpty()
+            ? QString()
+            : translateCaption(QStringLiteral("zapisane \u2013 puste pole zachowuje je")));
     showLoginFields();
     focusControl(m_ui->Server);
 }

@@ -45,6 +45,9 @@ private Q_SLOTS:
     void showLoginFields();
 
 private:
+    // Lays the window out for the texts it shows, translated ones included: labels as wide as
+    // their text, the explanation's lines, the buttons below it as wide as their captions.
+    void fitToTexts();
     QString storedPassword() const;
     // One error message: which database, why, the general text, and whether the program
     // stays with the database it had.
