@@ -81,17 +81,23 @@ QString vouchersPart(const QString &table, const QString &alias)
     return QStringLiteral("COALESCE(") + alias + QStringLiteral(".WPLACONO_KP, 0)");
 }
 
-QString leftAfterCorrections(const QString &table, const QString &alias)
+QString leftAtIssue(const QString &table, const QString &alias)
 {
     // A row that never recorded its amount left owes its gross less what was paid; what a
     // paid mark set by hand covers is paid as well.
     return QStringLiteral("(COALESCE(") + alias + QStringLiteral(".POZOSTALO, ") + alias
-           + QStringLiteral(".BRUTTO - COALESCE(") + alias + QStringLiteral(".WPLACONO, 0), 0) ")
-           + (keepsHandMark(table) ? QStringLiteral("- COALESCE(") + alias + QLatin1Char('.')
+           + QStringLiteral(".BRUTTO - COALESCE(") + alias + QStringLiteral(".WPLACONO, 0), 0)")
+           + (keepsHandMark(table) ? QStringLiteral(" - COALESCE(") + alias + QLatin1Char('.')
                                          + QString::fromLatin1(HandMarkColumn)
-                                         + QStringLiteral(", 0) ")
+                                         + QStringLiteral(", 0)")
                                    : QString())
-           + QStringLiteral("+ ") + correctionsGross(table, alias) + QLatin1Char(')');
+           + QLatin1Char(')');
+}
+
+QString leftAfterCorrections(const QString &table, const QString &alias)
+{
+    return QLatin1Char('(') + leftAtIssue(table, alias) + QStringLiteral(" + ")
+           + correctionsGross(table, alias) + QLatin1Char(')');
 }
 
 QString grossAfterCorrections(const QString &table, const QString &alias)

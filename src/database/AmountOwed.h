@@ -56,6 +56,10 @@ QString vouchersSum(const QString &table, const QString &alias);
 // smaller of vouchersSum and the amount left after corrections (not below 0).
 QString vouchersPart(const QString &table, const QString &alias);
 
+// SQL scalar: what the document left to pay when issued, less what a paid mark set by hand
+// covers.
+QString leftAtIssue(const QString &table, const QString &alias);
+
 // SQL scalar: the amount left after the stored corrections, before vouchers.
 QString leftAfterCorrections(const QString &table, const QString &alias);
 

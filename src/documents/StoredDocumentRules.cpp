@@ -108,15 +108,13 @@ std::optional<VoucherPaidState> readPaidState(fb::Attachment &db, fb::Transactio
         fb::Statement lock(
             db, tx,
             QStringLiteral("SELECT ")
-                + (vouchers ? QStringLiteral("COALESCE(WPLACONO_KP, 0)") : QStringLiteral("0"))
+                + (vouchers ? QStringLiteral("COALESCE(") + Alias + QStringLiteral(".WPLACONO_KP, 0)")
+                            : QStringLiteral("0"))
                 // What a paid mark set by hand covers counts as paid at issue.
-                + QStringLiteral(", COALESCE(POZOSTALO, BRUTTO - COALESCE(WPLACONO, 0), 0)")
-                + (AmountOwed::keepsHandMark(table)
-                       ? QStringLiteral(" - COALESCE(") + QString::fromLatin1(AmountOwed::HandMarkColumn)
-                             + QStringLiteral(", 0)")
-                       : QString())
-                + QStringLiteral(", ZAPLACONA FROM ") + table
-                + QStringLiteral(" WHERE NR_FAKTURY = ? WITH LOCK"));
+                + QStringLiteral(", ") + AmountOwed::leftAtIssue(table, Alias)
+                + QStringLiteral(", ") + Alias + QStringLiteral(".ZAPLACONA FROM ") + table
+                + QLatin1Char(' ') + Alias + QLatin1Char(' ') + QStringLiteral("WHERE ") + Alias
+                + QStringLiteral(".NR_FAKTURY = ? WITH LOCK"));
         lock.bind(0, number);
         auto cursor = lock.openCursor();
         if (!cursor->fetch()) {
