@@ -357,7 +357,9 @@ void JpkFa4::writeInvoice(const JpkQuery &row, const Vendor &seller)
                            correctedDate.isValid() ? formatDateIso(correctedDate)
                                                    : jpkText(row.getString("DATA_KORYG").trimmed()));
         }
-    } else if (kind == QLatin1String("ZAL")) {
+    } else if (kind == QLatin1String("ZAL") || !row.isNull("IS_KSEF_PATTERN")) {
+        // An advance invoice and a final invoice (a "VAT" row of an advance chain, the only
+        // ones with a pattern mark) name the chain's earlier advance invoices.
         const QString previous = row.getBool("IS_KSEF_PATTERN")
                                      ? InvoiceAdvanceLegacy::previousNumbersText(number)
                                      : InvoiceAdvance::getPreviousNumbers(number);

@@ -3,6 +3,7 @@
 #include "DeclarationClass.h"
 
 #include <Converter.h>
+#include <IdentifierChecks.h>
 
 #include <algorithm>
 #include <cmath>
@@ -82,7 +83,9 @@ JpkV7SalesRow jpkV7SalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &c)
     add(10, c.exempt);
     add(11, c.notApplicable);
     add(12, rodzaj == 8 && c.euVatBuyer ? c.notApplicable : c.notApplicableEu);
-    if (rodzaj == 8)
+    if (c.zeroRateBox != 0)
+        add(c.zeroRateBox, c.zero);
+    else if (rodzaj == 8)
         add(21, c.zero);
     else if (rodzaj == 12)
         add(22, c.zero);
@@ -110,6 +113,22 @@ JpkV7SalesRow jpkV7SalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &c)
     }
     row.outputTax = grosz(row.outputTax);
     return row;
+}
+
+bool isAdvanceChainKind(int rodzaj)
+{
+    // 6: FAKTURY_ZAL and its corrections; 34: INVOICE_ADVANCE and its corrections.
+    return rodzaj == 6 || rodzaj == 34;
+}
+
+int jpkZeroRateBox(const QString &buyerCountryCode)
+{
+    QString country = buyerCountryCode.trimmed().toUpper();
+    if (country == QLatin1String("GR"))
+        country = QStringLiteral("EL");
+    if (country.isEmpty() || country == QLatin1String("--") || country == QLatin1String("PL"))
+        return 13;
+    return findEuVatPrefix(country).isEmpty() ? 22 : 21;
 }
 
 bool isJpkNpSecondKind(const QString &rate, bool euVatBuyer)

@@ -26,7 +26,19 @@ struct JpkV7SalesColumns
     double netReverseCharge = 0;
     // The buyer is identified for VAT in another EU state (isEuVatRegisteredBuyer).
     bool euVatBuyer = false;
+    // The box of the 0 % net when the buyer decides it (jpkZeroRateBox), 0 when the document's
+    // kind does.
+    int zeroRateBox = 0;
 };
+
+// Whether a register row's `rodzaj` is one of an advance chain (an advance invoice, a final
+// invoice or a correction of one, of either family): its kind names no buyer class.
+bool isAdvanceChainKind(int rodzaj);
+
+// The box of the 0 % net of an advance chain's document by its buyer's country, as the
+// e-invoice names its 0 % line: a supply in the country (PL, "--" or no country) K_13, an
+// intra-Community supply (another EU state) K_21, an export K_22 (art. 41 ust. 9a).
+int jpkZeroRateBox(const QString &buyerCountryCode);
 
 // What one sales row puts into the register's K_ elements: each amount rounded to the grosz,
 // by the number of its K_ element, in the schema's order; and the output tax it adds.
@@ -52,7 +64,7 @@ bool addOtherRateToPairs(double net, double vat, double &net8, double &vat8, dou
 // A sales row by its class: reverse charge (`typ` 7) carries no Polish tax, its whole net in
 // K_11 (an EU invoice, `rodzaj` 8, or a buyer identified for VAT in another EU state also
 // K_12); otherwise exempt K_10, 0 % of an EU invoice K_21, of an export (`rodzaj` 12) K_22, of
-// a domestic one K_13; not subject to the Polish tax (np I and np II) K_11, np II also K_12
+// a domestic one K_13, unless the columns name the box (zeroRateBox); not subject to the Polish tax (np I and np II) K_11, np II also K_12
 // (on an EU invoice to a buyer identified for VAT all of it); taxed rates the domestic pairs
 // with their VAT.
 JpkV7SalesRow jpkV7SalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &columns);

@@ -63,7 +63,7 @@ JpkVatSalesRow jpkVatSalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &
     // a service to a buyer identified for VAT in another EU state, also in K_12.
     add(11, c.notApplicable);
     add(12, rodzaj == 8 && c.euVatBuyer ? c.notApplicable : c.notApplicableEu);
-    add(rodzaj == 8 ? 21 : rodzaj == 12 ? 22 : 13, c.zero);
+    add(c.zeroRateBox != 0 ? c.zeroRateBox : rodzaj == 8 ? 21 : rodzaj == 12 ? 22 : 13, c.zero);
     // 7 % goes with 8 % and 22 % with 23 %, as the boxes' captions say; "oo" lines are
     // domestic reverse charge without tax of ours.
     double net8 = c.net8, vat8 = c.vat8, net23 = c.net23, vat23 = c.vat23;
@@ -225,6 +225,9 @@ void JpkVat::writeSalesRow(const QString &sql, const QVariantList &parameters)
         columns.euVatBuyer = buyer
                              && isEuVatRegisteredBuyer(buyer->getAddress().getCountryCode(),
                                                        buyer->getNip());
+        if (isAdvanceChainKind(query.getInt("RODZAJ")))
+            columns.zeroRateBox
+                = jpkZeroRateBox(buyer ? buyer->getAddress().getCountryCode() : QString());
         const JpkSalesLines::Split split
             = lines.split(number, columns.notApplicable, columns.netX, columns.euVatBuyer);
         columns.notApplicableEu = split.notApplicableEu;

@@ -62,6 +62,7 @@ JpkV7SalesColumns salesColumns(const JpkVat2::SalesRecord &r)
     c.netX = r.netX;
     c.vatX = r.vatX;
     c.euVatBuyer = r.euVatBuyer;
+    c.zeroRateBox = r.zeroRateBox;
     return c;
 }
 
@@ -214,6 +215,13 @@ void JpkVat2::splitNotTaxable(std::vector<SalesRecord> &records)
 {
     JpkSalesLines lines;
     for (SalesRecord &r : records) {
+        // An advance chain's kind names no buyer class: its 0 % goes where its buyer's
+        // country puts it, as on its e-invoice.
+        if (r.zero != 0 && isAdvanceChainKind(r.rodzaj)) {
+            const Purchaser *buyer = party(r.ident);
+            r.zeroRateBox
+                = jpkZeroRateBox(buyer ? buyer->getAddress().getCountryCode() : QString());
+        }
         if (r.notApplicable == 0 && r.typ != 7)
             continue;
         const Purchaser *buyer = party(r.ident);

@@ -69,6 +69,7 @@ public:
                net23 = 0, vat23 = 0, netX = 0, vatX = 0;
         double notApplicableEu = 0; // the np II part of notApplicable
         bool euVatBuyer = false;    // the buyer is identified for VAT in another EU state
+        int zeroRateBox = 0;        // the 0 % box its buyer decides (an advance chain's row)
     };
     struct PurchaseRecord
     {

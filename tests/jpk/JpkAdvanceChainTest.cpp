@@ -7,6 +7,7 @@
 
 #include <CorrectionChainRules.h>
 #include <DeclarationClass.h>
+#include <JpkFa4.h>
 #include <JpkVat2.h>
 #include <ReleaseDeleter.h>
 #include <Vendor.h>
@@ -68,6 +69,28 @@ QStringList advanceCorrectionSql(const char *number, const char *corrected, cons
                            "NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO, CODE, BRUTTO_JEDN, PKWIU) VALUES "
                            "('%1', 1, 'Opona', 1, '23', 'szt', %2, %2, %3, %4, '', %4, '')")
                 .arg(QString::fromLatin1(number), n, v, g)};
+}
+
+// An INVOICE_ADVANCE row of V1 for the customer with one line of the quantity at 500.00 net,
+// 0 %.
+QStringList zeroRateAdvanceSql(const char *number, const char *first, const char *previous,
+                               int final, int quantity, const char *customer)
+{
+    const QString n = QString::number(quantity * 500.0, 'f', 2);
+    return {QStringLiteral("INSERT INTO INVOICE_ADVANCE (NR_FAKTURY, ID_SPRZEDAWCY, "
+                           "ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, "
+                           "WARTOSCVAT, BRUTTO, LICZOD, KURS, WALUTA, KONCOWA, NR_GLOWNY, "
+                           "NR_POPRZEDNI, ZAPLACONA, WPLACONO, POZOSTALO, ITYP, SPLIT_PAYMENT, "
+                           "JPK_FLAG, TYP_ZWOLNIENIA) VALUES ('%1', 'V1', '%6', '', '2026-03-16', "
+                           "'2026-03-16', '2026-03-16', %2, 0, %2, 'netto', 1, 'PLN', %3, '%4', "
+                           "'%5', 0, 0, 0, 0, 0, 0, 0)")
+                .arg(QString::fromLatin1(number), n, QString::number(final),
+                     QString::fromLatin1(first), QString::fromLatin1(previous),
+                     QString::fromLatin1(customer)),
+            QStringLiteral("INSERT INTO INVOICE_ADVANCE_ITEMS (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, "
+                           "JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO, CODE) VALUES ('%1', 1, "
+                           "'Opona', %2, '0', 'szt', %3, 500, 0, %3, '')")
+                .arg(QString::fromLatin1(number), QString::number(quantity), n)};
 }
 
 } // namespace
@@ -358,4 +381,161 @@ TEST_F(JpkAdvanceChainTest, ACorrectionFromAStaleStateOfAFinalInvoiceIsRefused)
     ASSERT_TRUE(loaded->load(QStringLiteral("KZ/1"), true));
     EXPECT_NEAR(loaded->getGrossTotal(false), 123.00, 1e-9);
     ACorrectionDocument::setCorrectedDocumentMaker({});
+}
+
+// Chains whose figures depend on where the chain came from, in one month of JPK_V7M (rows by
+// hand: 0 % in the country K_13, intra-Community K_21, export K_22; net at 23 % K_19, its VAT
+// K_20; at 8 % K_17, K_18). The EUR parts are those of ZR/1 and KB/1 above.
+// ZP/1, advance of 500 EUR at 4,3000 on 1000 at 23 % + 500 at 8 %: 1214.71 / 279.37 and
+// 607.33 / 48.59 (as ZE/1). ZP/2, its final invoice in złoty with the order restated at
+// 4,2512 (4251.20, VAT 977.78; 2125.60, VAT 170.05), takes the advance's parts off in złoty:
+// 4251.20 − 1214.71 = 3036.49, 977.78 − 279.37 = 698.41, 2125.60 − 607.33 = 1518.27, 170.05 −
+// 48.59 = 121.46.
+// ZK/1, advance of 500 EUR at 4,2512 (1200.92 / 276.20, 600.44 / 48.04, as ZD/1); KK/1 lowers
+// the repair to 900, converted at 4,2512 (−39.37 / −9.06, +44.85 / +3.57, as KD/1); ZK/2, the
+// final invoice at 4,2512 (1147 EUR left), takes off the advance as corrected: 900 − 273.23 =
+// 626.77 × 4.2512 = 2664.5246 → 2664.52, 207 − 62.84 = 144.16 → 612.853 → 612.85; 500 −
+// 151.79 = 348.21 → 1480.310 → 1480.31, 40 − 12.14 = 27.86 → 118.438 → 118.44.
+// ZX/1 and ZX/2: 3414.07 at 0 % to a buyer in the United States, 1155.24 paid on the advance
+// and 3414.07 − 1155.24 = 2258.83 on the final invoice: an export, K_22 (art. 41 ust. 9a).
+// ZW/1 and ZW/2: 2500.00 at 0 % to a buyer in Germany with a VAT number, 1000.00 paid and
+// 1500.00 left: an intra-Community supply, K_21. ZN/1: 100.00 paid on 300.00 at 0 % to the
+// Polish K1 stays in K_13. IX/1 and IX/2, the INVOICE_ADVANCE chain of 500.00 and 2 × 500.00
+// at 0 % to the buyer in the United States: 500.00 and 1000 − 500 = 500.00 in K_22.
+// Declaration, in whole złoty: P_13 100; P_21 1000 + 1500 = 2500; P_22 1155.24 + 2258.83 +
+// 500 + 500 = 4414.07 → 4414; P_17 607.33 + 1518.27 + 600.44 + 44.85 + 1480.31 = 4251.20 →
+// 4251; P_18 48.59 + 121.46 + 48.04 + 3.57 + 118.44 = 340.10 → 340; P_19 1214.71 + 3036.49 +
+// 1200.92 − 39.37 + 2664.52 = 8077.27 → 8077; P_20 279.37 + 698.41 + 276.20 − 9.06 + 612.85 =
+// 1857.77 → 1858; P_51 = 340 + 1858 = 2198.
+TEST_F(JpkAdvanceChainTest, ChainsDeclareAdvancesInZlotyAsCorrectedAndZeroRateByTheBuyer)
+{
+    execAll({"INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, COUNTRY_CODE) VALUES ('KUS', "
+             "'98-7654321', 'Acme Inc.', 'US')",
+             "INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, COUNTRY_CODE) VALUES ('KDE', "
+             "'DE123456789', 'Müller GmbH', 'DE')"});
+    const std::initializer_list<TestLine> order{{"T1", "Naprawa", 1, 1000, "23"},
+                                                {"T2", "Części", 1, 500, "8"}};
+    const QString eur = QStringLiteral("EUR");
+    store(makeAdvance(QStringLiteral("ZP/1"), QString(), 0, 500, order, eur, 4.3));
+    store(makeAdvance(QStringLiteral("ZP/2"), QStringLiteral("ZP/1"), 2, 0,
+                      {{"T1", "Naprawa", 1, 4251.20, "23"}, {"T2", "Części", 1, 2125.60, "8"}}));
+    setLeft("ZP/2", 5374.63);
+    AdvancePtr advance
+        = store(makeAdvance(QStringLiteral("ZK/1"), QString(), 0, 500, order, eur, 4.2512));
+    storeCorrection(makeCorrection(QStringLiteral("KK/1"), advance.get(), 2,
+                                   {{"T1", "Naprawa", 1, 900, "23"}, {"T2", "Części", 1, 500, "8"}},
+                                   QStringLiteral("Zwrot"), 4.3));
+    store(makeAdvance(QStringLiteral("ZK/2"), QStringLiteral("ZK/1"), 2, 0,
+                      {{"T1", "Naprawa", 1, 900, "23"}, {"T2", "Części", 1, 500, "8"}}, eur,
+                      4.2512));
+    setLeft("ZK/2", 1147);
+    store(makeAdvance(QStringLiteral("ZX/1"), QString(), 0, 1155.24,
+                      {{"T1", "Opony", 1, 3414.07, "0"}}));
+    store(makeAdvance(QStringLiteral("ZX/2"), QStringLiteral("ZX/1"), 2, 0,
+                      {{"T1", "Opony", 1, 3414.07, "0"}}));
+    setLeft("ZX/2", 2258.83);
+    store(makeAdvance(QStringLiteral("ZW/1"), QString(), 0, 1000,
+                      {{"T1", "Opony", 1, 2500, "0"}}));
+    store(makeAdvance(QStringLiteral("ZW/2"), QStringLiteral("ZW/1"), 2, 0,
+                      {{"T1", "Opony", 1, 2500, "0"}}));
+    setLeft("ZW/2", 1500);
+    store(makeAdvance(QStringLiteral("ZN/1"), QString(), 0, 100, {{"T1", "Opony", 1, 300, "0"}}));
+    execAll({"UPDATE FAKTURY_ZAL SET ID_KONTRAHENTA = 'KUS' WHERE NR_FAKTURY IN ('ZX/1', 'ZX/2')",
+             "UPDATE FAKTURY_ZAL SET ID_KONTRAHENTA = 'KDE' WHERE NR_FAKTURY IN ('ZW/1', 'ZW/2')"});
+    for (const QStringList &sql : {zeroRateAdvanceSql("IX/1", "IX/1", "", 0, 1, "KUS"),
+                                   zeroRateAdvanceSql("IX/2", "IX/1", "IX/1", 1, 2, "KUS")}) {
+        for (const QString &statement : sql)
+            ASSERT_EQ(exec(statement), QString()) << statement.toStdString();
+    }
+    ASSERT_FALSE(HasFailure());
+
+    const QDomDocument xml = writeV7m(kMarchFrom, kMarchTo);
+    ASSERT_FALSE(HasFailure());
+    expectRows(xml, {
+                        {"ZP/1", {{17, 607.33}, {18, 48.59}, {19, 1214.71}, {20, 279.37}}},
+                        {"ZP/2", {{17, 1518.27}, {18, 121.46}, {19, 3036.49}, {20, 698.41}}},
+                        {"ZK/1", {{17, 600.44}, {18, 48.04}, {19, 1200.92}, {20, 276.20}}},
+                        {"KK/1", {{17, 44.85}, {18, 3.57}, {19, -39.37}, {20, -9.06}}},
+                        {"ZK/2", {{17, 1480.31}, {18, 118.44}, {19, 2664.52}, {20, 612.85}}},
+                        {"ZX/1", {{22, 1155.24}}},
+                        {"ZX/2", {{22, 2258.83}}},
+                        {"ZW/1", {{21, 1000.00}}},
+                        {"ZW/2", {{21, 1500.00}}},
+                        {"ZN/1", {{13, 100.00}}},
+                        {"IX/1", {{22, 500.00}}},
+                        {"IX/2", {{22, 500.00}}},
+                    });
+    const struct
+    {
+        const char *box;
+        const char *value;
+    } boxes[] = {{"P_13", "100"},  {"P_17", "4251"}, {"P_18", "340"},  {"P_19", "8077"},
+                 {"P_20", "1858"}, {"P_21", "2500"}, {"P_22", "4414"}, {"P_51", "2198"}};
+    for (const auto &b : boxes) {
+        EXPECT_EQ(texts(xml, QString::fromLatin1(b.box)), QStringList{QString::fromLatin1(b.value)})
+            << b.box;
+    }
+}
+
+// JPK_FA(4) of both families of advance chains: an advance invoice is "ZAL", a final invoice
+// (art. 106f ust. 3) "VAT", each naming its chain's earlier advance invoices. The final
+// invoice in złoty after an advance in EUR (ZP above) carries its order less the advance's
+// złoty: P_13_1 3036.49, P_14_1 698.41, P_13_2 1518.27, P_14_2 121.46, P_15 5374.63 (their sum).
+TEST_F(JpkAdvanceChainTest, JpkFaMarksFinalInvoicesVatAndAdvanceInvoicesZal)
+{
+    store(makeAdvance(QStringLiteral("ZP/1"), QString(), 0, 500,
+                      {{"T1", "Naprawa", 1, 1000, "23"}, {"T2", "Części", 1, 500, "8"}},
+                      QStringLiteral("EUR"), 4.3));
+    store(makeAdvance(QStringLiteral("ZP/2"), QStringLiteral("ZP/1"), 2, 0,
+                      {{"T1", "Naprawa", 1, 4251.20, "23"}, {"T2", "Części", 1, 2125.60, "8"}}));
+    setLeft("ZP/2", 5374.63);
+    for (const QStringList &sql : {invoiceAdvanceSql("IA/1", "IA/1", "", 0, 1),
+                                   invoiceAdvanceSql("IA/2", "IA/1", "IA/1", 0, 1),
+                                   invoiceAdvanceSql("IA/3", "IA/1", "IA/2", 1, 3)}) {
+        for (const QString &statement : sql)
+            ASSERT_EQ(exec(statement), QString()) << statement.toStdString();
+    }
+    ASSERT_FALSE(HasFailure());
+
+    JpkFa4 writer(kMarchFrom, kMarchTo, &logger);
+    writer.writeHeader(QStringLiteral("1471"));
+    Vendor seller;
+    ASSERT_TRUE(seller.load(QStringLiteral("V1"), true));
+    ASSERT_TRUE(writer.writeSubject(seller, QString()));
+    ASSERT_TRUE(writer.generateContent(QStringLiteral("V1"))) << writer.failureText().toStdString();
+    const QString path = folder.filePath(QStringLiteral("jpk_fa.xml"));
+    writer.save(path);
+    XsdValidator validator(QStringLiteral("jpk_fa_4/Schemat_JPK_FA(4)_v1-0.xsd"));
+    ASSERT_TRUE(validator.isLoaded()) << validator.errorText().toStdString();
+    EXPECT_TRUE(validator.validateFile(path)) << validator.errorText().toStdString();
+    const QDomDocument xml = readXml(path);
+
+    QMap<QString, QDomElement> byNumber;
+    for (const QDomElement &invoice : elements(xml, QStringLiteral("Faktura")))
+        byNumber.insert(childText(invoice, QStringLiteral("P_2A")), invoice);
+    const struct
+    {
+        const char *number;
+        const char *kind;
+        const char *previous; // NrFaZaliczkowej, "<missing>" for none
+    } cases[] = {
+        {"ZP/1", "ZAL", "<missing>"}, {"ZP/2", "VAT", "ZP/1"},
+        {"IA/1", "ZAL", "<missing>"}, {"IA/2", "ZAL", "IA/1"},
+        {"IA/3", "VAT", "IA/2, IA/1"}, // nearest first, as the chain is walked
+    };
+    ASSERT_EQ(byNumber.size(), int(std::size(cases)));
+    for (const auto &c : cases) {
+        const QDomElement invoice = byNumber.value(QString::fromLatin1(c.number));
+        EXPECT_EQ(childText(invoice, QStringLiteral("RodzajFaktury")), QString::fromLatin1(c.kind))
+            << c.number;
+        EXPECT_EQ(childText(invoice, QStringLiteral("NrFaZaliczkowej")),
+                  QString::fromLatin1(c.previous))
+            << c.number;
+    }
+    const QDomElement final = byNumber.value(QStringLiteral("ZP/2"));
+    QStringList boxes;
+    for (const char *box : {"KodWaluty", "P_13_1", "P_14_1", "P_13_2", "P_14_2", "P_14_1W", "P_15"})
+        boxes << childText(final, QString::fromLatin1(box));
+    EXPECT_EQ(boxes.join(u'|'),
+              QStringLiteral("PLN|3036.49|698.41|1518.27|121.46|<missing>|5374.63"));
 }

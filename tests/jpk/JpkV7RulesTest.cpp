@@ -271,3 +271,41 @@ TEST(JpkV7Rules, NpIIIsAServiceToABuyerIdentifiedForVatInAnotherEuState)
         EXPECT_EQ(isJpkNpSecondKind(QString::fromUtf8(c.rate), c.euVatBuyer), c.second)
             << c.rate << " / " << c.euVatBuyer;
 }
+
+// An advance chain's register row (kinds 6 and 34, their corrections too) names no buyer
+// class: its 0 % goes where its buyer's country puts it, as its e-invoice's 0 % line does
+// ("0 KR", "0 WDT", "0 EX"); the kind of any other document still decides.
+TEST(JpkV7Rules, TheZeroRateOfAnAdvanceChainFollowsItsBuyer)
+{
+    EXPECT_TRUE(isAdvanceChainKind(6));
+    EXPECT_TRUE(isAdvanceChainKind(34));
+    for (int rodzaj : {0, 8, 12, 254})
+        EXPECT_FALSE(isAdvanceChainKind(rodzaj)) << rodzaj;
+
+    const struct
+    {
+        const char *country;
+        int box;
+    } countries[] = {{"PL", 13}, {"--", 13}, {"", 13}, {" pl ", 13}, {"DE", 21},
+                     {"GR", 21}, {"EL", 21}, {"XI", 21}, {"US", 22}, {"CH", 22},
+                     {"GB", 22}, {"UA", 22}};
+    for (const auto &c : countries)
+        EXPECT_EQ(jpkZeroRateBox(QString::fromLatin1(c.country)), c.box) << c.country;
+
+    // The box named wins over the kind; without one the kind decides as before.
+    const struct
+    {
+        int rodzaj;
+        int zeroRateBox;
+        int expectedBox;
+    } rows[] = {{6, 22, 22}, {34, 21, 21}, {6, 13, 13}, {6, 0, 13}, {8, 0, 21}, {12, 0, 22}};
+    for (const auto &r : rows) {
+        JpkV7SalesColumns columns;
+        columns.zero = 1155.24;
+        columns.zeroRateBox = r.zeroRateBox;
+        const JpkV7SalesRow row = jpkV7SalesAmounts(0, r.rodzaj, columns);
+        EXPECT_EQ(row.k, (std::map<int, double>{{r.expectedBox, 1155.24}}))
+            << r.rodzaj << " " << r.zeroRateBox;
+        EXPECT_EQ(row.outputTax, 0.0);
+    }
+}

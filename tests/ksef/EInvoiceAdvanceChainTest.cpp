@@ -297,3 +297,79 @@ TEST_F(EInvoiceAdvanceChain, ForeignCurrencyChainsConvertEachPartAtTheRateItWasT
                                     "V_REJESTR_FAKTUR_ALL_SUMAN WHERE NR_FAKTURY = 'ZE/2'")),
               QStringLiteral("5399.03"));
 }
+
+// Chains whose final invoice takes off advances that are not in its own currency or were
+// corrected, through FA(3) and the PLN register every JPK file, statement and printout reads.
+// ZP: the order of ZR above in EUR, advance ZP/1 of 500.00 EUR at 4,3000 (declared, as ZE/1,
+// 1214.71 / 279.37 and 607.33 / 48.59 zł); the final invoice ZP/2 is issued in złoty with the
+// order restated at 4,2512: 1000 × 4.2512 = 4251.20 at 23 % (VAT 977.776 → 977.78) and 500 ×
+// 4.2512 = 2125.60 at 8 % (VAT 170.048 → 170.05), gross 7524.63; left 7524.63 − 500 × 4.3 =
+// 5374.63. The advance's parts go off in złoty at its own rate:
+//   23 %: 4251.20 − 1214.71 = 3036.49, VAT 977.78 − 279.37 = 698.41
+//   8 %:  2125.60 − 607.33 = 1518.27,  VAT 170.05 − 48.59 = 121.46; together 5374.63 = P_15
+// (not the euro parts off złoty: 3968.71 / 912.81 and 1984.36 / 158.75, 251.69 zł of tax
+// too much).
+// ZK: advance ZK/1 of 500.00 EUR at 4,2512 on the order of ZR; KK/1, stored at 4,3000, lowers
+// the repair to 900 (the order 1107 + 540 = 1647, the advance's parts as KB/1 above: 273.23 /
+// 62.84 and 151.79 / 12.14 EUR); the final invoice ZK/2 at 4,2512, 1647 − 500 = 1147.00 left,
+// takes off the advance as corrected (art. 106f ust. 3):
+//   23 %: 900 − 273.23 = 626.77, VAT 207 − 62.84 = 144.16; × 4.2512: 2664.5246 → 2664.52,
+//         612.853 → 612.85
+//   8 %:  500 − 151.79 = 348.21, VAT 40 − 12.14 = 27.86;   × 4.2512: 1480.310 → 1480.31,
+//         118.438 → 118.44
+// so the chain declares 64.97 − 2.13 + 144.16 = 207.00 EUR of 23 % tax, the order's (not
+// 282.49 / 64.97 and 141.24 / 11.30 off, 204.87 EUR).
+TEST_F(EInvoiceAdvanceChain, AFinalInvoiceTakesOffItsAdvancesAtTheirOwnRatesAndAsCorrected)
+{
+    const QString eur = QStringLiteral("EUR");
+    storeAdvance(QStringLiteral("ZP/1"), QString(), 0, 500, kOrder, eur, 4.3);
+    storeAdvance(QStringLiteral("ZP/2"), QStringLiteral("ZP/1"), 2, 0,
+                 {{QStringLiteral("Naprawa"), 1, 4251.20},
+                  {QStringLiteral("Części"), 1, 2125.60, QStringLiteral("8")}});
+    auto advance = storeAdvance(QStringLiteral("ZK/1"), QString(), 0, 500, kOrder, eur, 4.2512);
+    storeCorrection(QStringLiteral("KK/1"), advance.get(), 2, orderWithRepair(900),
+                    QStringLiteral("Zwrot"), QString(), QString(), 2, 4.3);
+    storeAdvance(QStringLiteral("ZK/2"), QStringLiteral("ZK/1"), 2, 0, orderWithRepair(900), eur,
+                 4.2512);
+    for (const auto &[number, left] : {std::pair{"ZP/2", "5374.63"}, std::pair{"ZK/2", "1147.00"}}) {
+        ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY_ZAL SET WPLACONO = 0, POZOSTALO = %1 WHERE "
+                                      "NR_FAKTURY = '%2'")
+                           .arg(QString::fromLatin1(left), QString::fromLatin1(number))),
+                  QString());
+    }
+    ASSERT_FALSE(HasFailure());
+
+    const struct
+    {
+        const char *number;
+        // P_13_1|P_14_1|P_14_1W|P_13_2|P_14_2|P_14_2W|P_15
+        const char *boxes;
+        // The PLN register: gross|VAT|net 23|VAT 23|net 8|VAT 8.
+        const char *register_;
+    } cases[] = {
+        {"ZP/1", "282.49|64.97|279.37|141.24|11.30|48.59|500.00",
+         // 1214.71 + 279.37 + 607.33 + 48.59 = 2150.00 (500 × 4.3)
+         "2150.00|327.96|1214.71|279.37|607.33|48.59"},
+        {"ZP/2", "3036.49|698.41|<missing>|1518.27|121.46|<missing>|5374.63",
+         "5374.63|819.87|3036.49|698.41|1518.27|121.46"},
+        {"ZK/2", "626.77|144.16|612.85|348.21|27.86|118.44|1147.00",
+         // 2664.52 + 612.85 + 1480.31 + 118.44 = 4876.12
+         "4876.12|731.29|2664.52|612.85|1480.31|118.44"},
+    };
+    const char *const boxNames[] = {"Fa/P_13_1", "Fa/P_14_1", "Fa/P_14_1W", "Fa/P_13_2",
+                                    "Fa/P_14_2", "Fa/P_14_2W", "Fa/P_15"};
+    for (const auto &c : cases) {
+        const QString number = QString::fromLatin1(c.number);
+        SCOPED_TRACE(c.number);
+        writeValid(number);
+        QStringList boxes;
+        for (const char *box : boxNames)
+            boxes << file.value(QString::fromLatin1(box));
+        EXPECT_EQ(boxes.join(u'|'), QString::fromLatin1(c.boxes));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT ") + kRegisterColumns
+                         + QStringLiteral(" FROM V_REJESTR_FAKTUR_ALL_SUMAN WHERE NR_FAKTURY = '")
+                         + number + QStringLiteral("'")),
+                  QString::fromLatin1(c.register_));
+    }
+    EXPECT_EQ(file.value(QStringLiteral("Fa/RodzajFaktury")), QStringLiteral("ROZ"));
+}

@@ -400,6 +400,11 @@ TEST_F(RrPrintout, LegacyOpenAdvancesLeaveOutFinalAndContinuedOnes)
 //       4575.44
 //   VAT 165.03 × 4.2512 = 701.575536 → 701.58 and 28.70 × 4.2512 = 122.00944 → 122.01: 823.59
 //   gross 4575.44 + 823.59 = 5399.03 (1270 × 4.2512 = 5399.024 → 5399.02 would not add up).
+// The same advance ZP/1 of 500 EUR at 4,3000 (its złoty: 1214.71 / 279.37 and 607.33 / 48.59)
+// and a final invoice ZP/2 in złoty with the order restated at 4,2512 (4251.20, VAT 977.78;
+// 2125.60, VAT 170.05; 7524.63 − 500 × 4.3 = 5374.63 left): the advance's złoty go off, net
+// 4251.20 − 1214.71 + 2125.60 − 607.33 = 4554.76, VAT 977.78 − 279.37 + 170.05 − 48.59 =
+// 819.87 (not its euros: 5953.07 / 1071.56).
 TEST_F(RrPrintout, AStoredFinalAdvanceInvoicePrintsItsOrderLessItsAdvance)
 {
     const struct
@@ -415,19 +420,27 @@ TEST_F(RrPrintout, AStoredFinalAdvanceInvoicePrintsItsOrderLessItsAdvance)
         double net, vat, gross; // what the final invoice settles, in its currency
         const char *rateLine;   // its "zł" line: rate, net, VAT, gross; none in PLN
         const char *netPln, *vatPln, *grossPln;
+        // The final invoice's order and currency when it has its own (a final invoice in złoty
+        // after an advance in another currency).
+        std::vector<TestLine> finalOrder = {};
+        bool finalInZloty = false;
     } cases[] = {
         {"ZF/1", "ZF/2", {{"T1", "Opona", 2, 189.90, "23"}}, nullptr, 1, 1, 233.58, 233.57,
          189.90, 43.67, 233.57, nullptr, nullptr, nullptr, nullptr},
         {"ZG/1", "ZG/2", {{"T1", "Naprawa", 1, 1000, "23"}, {"T2", "Części", 1, 500, "8"}},
          "EUR", 4.3, 4.2512, 500, 1270, 1076.27, 193.73, 1270.00, "4,2512 zł / 1 EUR",
          "4 575,44", "823,59", "5 399,03"},
+        {"ZP/1", "ZP/2", {{"T1", "Naprawa", 1, 1000, "23"}, {"T2", "Części", 1, 500, "8"}},
+         "EUR", 4.3, 1, 500, 5374.63, 4554.76, 819.87, 5374.63, nullptr, nullptr, nullptr,
+         nullptr, {{"T1", "Naprawa", 1, 4251.20, "23"}, {"T2", "Części", 1, 2125.60, "8"}}, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.final);
         const auto stored = [&c](const char *number, const char *previous, int kind, double rate,
                                  double paid) {
-            DocumentItems *items = rrItems(6, c.order);
-            if (c.currency) {
+            const bool ownOrder = kind == 2 && !c.finalOrder.empty();
+            DocumentItems *items = rrItems(6, ownOrder ? c.finalOrder : c.order);
+            if (c.currency && !(kind == 2 && c.finalInZloty)) {
                 items->getCurrency().setCode(QString::fromLatin1(c.currency));
                 items->getCurrency().setRate(rate);
             }

@@ -225,6 +225,9 @@ QString createJpkFaView(ViewTexts texts)
             *ksefPattern, *rej, *rejC, *header, *join;
     };
     const char *plainJoin = " LEFT JOIN %1 FKT ON REJ.NR_FAKTURY = FKT.NR_FAKTURY";
+    // The final invoice of an advance chain (art. 106f ust. 3) is a "VAT" invoice, an advance
+    // invoice "ZAL", as the schema's kinds say; the pattern mark tells both apart from sales.
+    const char *kAdvanceKind = " CASE WHEN FKT.KONCOWA = 1 THEN 'VAT' ELSE 'ZAL' END,";
     const Branch branches[] = {
         {" FKT.ITYP,", " FKT.SPLIT_PAYMENT,", " 'VAT',", " FKT.TYP_ZWOLNIENIA,",
          " FKT.PODSTAWA_ZWOLNIENIA,", " '',", " '',", " '',", " NULL",
@@ -236,10 +239,10 @@ QString createJpkFaView(ViewTexts texts)
          "V_REJESTR_FKTR_KOR_SUMN_JPK", "V_REJESTR_FKTR_KOR_SUMN", "FAKTURY_KORYG",
          " LEFT JOIN %1 FKT ON REJ.NR_FAKTURY = FKT.NR_F_KORYG\n"
          " WHERE FKT.RODZAJ_KOR = 'F' OR FKT.RODZAJ_KOR = 'ZAL' OR FKT.RODZAJ_KOR = 'ZAL_KSEF'"},
-        {" FKT.ITYP,", " FKT.SPLIT_PAYMENT,", " 'ZAL',", " FKT.TYP_ZWOLNIENIA,",
+        {" FKT.ITYP,", " FKT.SPLIT_PAYMENT,", kAdvanceKind, " FKT.TYP_ZWOLNIENIA,",
          " FKT.PODSTAWA_ZWOLNIENIA,", " '',", " '',", " '',", " 0", "V_REG_ADVANCE_FINAL_JPK",
          "V_REG_ADVANCE_FINAL", "INVOICE_ADVANCE", plainJoin},
-        {" FKT.ITYP,", " FKT.SPLIT_PAYMENT,", " 'ZAL',", " FKT.TYP_ZWOLNIENIA,",
+        {" FKT.ITYP,", " FKT.SPLIT_PAYMENT,", kAdvanceKind, " FKT.TYP_ZWOLNIENIA,",
          " FKT.PODSTAWA_ZWOLNIENIA,", " '',", " '',", " '',", " 1", "V_REG_ADVANCE_KSEF",
          "V_REJESTR_FAKTUR_ZAL_SUMAN", "FAKTURY_ZAL", plainJoin},
     };
@@ -281,8 +284,8 @@ QString createJpkFaView(ViewTexts texts)
         };
         // With FAKTURY and FAKTURY_ZAL keyed by number, the sales rows and the FAKTURY_ZAL
         // rows hold no repeats, and neither can equal a row of another branch (the sales
-        // rows are the only 'VAT' rows besides the export ones; only the FAKTURY_ZAL rows
-        // have a pattern mark of 1): both join without the removal of repeats. The other
+        // rows have no pattern mark, only the FAKTURY_ZAL rows have one of 1): both join
+        // without the removal of repeats. The other
         // branches keep it among themselves, and an export row equal to a sales row is
         // left out, as the union would.
         const QStringList sales = branch(branches[0], true);

@@ -298,9 +298,9 @@ const ShareCode kShareCodes[] = {
 
 // The advance paid on an order of FAKTURY_ZAL shared out over the order's rates by gross, as
 // the e-invoice of a correction of an advance invoice gives it: one row per state (a
-// FAKTURY_ZAL document by its number, a correction of one by its number) with the share of
-// each code. Only the documents themselves when withCorrections is false (a view created
-// before the corrections' rate sums).
+// FAKTURY_ZAL document by its number, K 0, a correction of one by its number, K 1) with the
+// share of each code. Only the documents themselves when withCorrections is false (read by a
+// document's number alone).
 QString advanceSharesSource(bool withCorrections = true)
 {
     QStringList gross;
@@ -339,18 +339,19 @@ QString advanceSharesSource(bool withCorrections = true)
                       + part(kShareCodes[i].share) + QStringLiteral(" END AS ")
                       + QString::fromLatin1(kShareCodes[i].share);
     }
-    QString states = QStringLiteral("SELECT Z.NR_FAKTURY AS NR, Z.WPLACONO AS W, ") + grossColumns
+    QString states = QStringLiteral("SELECT Z.NR_FAKTURY AS NR, 0 AS K, Z.WPLACONO AS W, ")
+                     + grossColumns
                      + QStringLiteral(", ") + total
                      + QStringLiteral(" FROM FAKTURY_ZAL Z JOIN V_REJESTR_FAKTUR_ZAL_S S ON "
                                       "S.NR_FAKTURY = Z.NR_FAKTURY");
     if (withCorrections) {
-        states += QStringLiteral(" UNION ALL SELECT K.NR_F_KORYG, Z.WPLACONO, ") + grossColumns
+        states += QStringLiteral(" UNION ALL SELECT K.NR_F_KORYG, 1, Z.WPLACONO, ") + grossColumns
                   + QStringLiteral(", ") + total
                   + QStringLiteral(" FROM FAKTURY_KORYG K JOIN FAKTURY_ZAL Z ON Z.NR_FAKTURY = "
                                    "K.NR_FAKTURY JOIN V_REJESTR_FKTR_KORYGUJACYCH_S S ON "
                                    "S.NR_FAKTURY = K.NR_F_KORYG WHERE K.RODZAJ_KOR = 'ZAL_KSEF'");
     }
-    return QStringLiteral("(SELECT X.NR, ") + shares.join(QStringLiteral(", "))
+    return QStringLiteral("(SELECT X.NR, X.K, ") + shares.join(QStringLiteral(", "))
            + QStringLiteral(" FROM (") + states + QStringLiteral(") X)");
 }
 
@@ -440,41 +441,80 @@ AdvanceRowAmounts paidShareAmounts(const QString &alias, const QString &rate)
     return amounts;
 }
 
-// The shares of the row's own document as SHO, and the sums of the amounts of the advances
-// (not final) of each chain, by the chain's first number, as ADVZ joined to the row's own
-// FAKTURY_ZAL header FZ when that is a final invoice. The sums are in the documents' currency:
-// each advance was converted at its own rate when it was taxed, and what the final invoice
-// still taxes is converted at the final invoice's rate.
+// A document's currency as a code, for comparing two documents' currencies: the program
+// stores the złoty as "zł" (the only code of two characters), "PLN" or nothing. The texts of
+// the views are kept in ASCII.
+QString currencyCode(const QString &column)
+{
+    const QString t = QStringLiteral("UPPER(TRIM(COALESCE(") + column + QStringLiteral(", '')))");
+    return QStringLiteral("(CASE WHEN ") + t + QStringLiteral(" IN ('', 'PLN') OR (CHAR_LENGTH(")
+           + t + QStringLiteral(") = 2 AND ") + t
+           + QStringLiteral(" STARTING WITH 'Z') THEN 'PLN' ELSE ") + t + QStringLiteral(" END)");
+}
+
+// The shares of the row's own document as SHO, and what the advances (not final) of its
+// chain took as ADVZ, joined to the row's own FAKTURY_ZAL header FZ when that is a final
+// invoice. Each advance counts as its newest value correction issued no later than the final
+// invoice left it (the tax shown on the advance invoice as corrected), else as issued. An
+// advance in the final invoice's currency gives its parts in that currency (A0 to A9): they
+// are taken off the order in the currency, and the remainder is converted at the final
+// invoice's rate. An advance in another currency gives its parts in złoty at its own rate,
+// as its register row declares them (P0 to P9): the final invoice takes them off in złoty.
 QString advanceSharesJoins()
 {
-    const QString shares = advanceSharesSource(false);
-    const AdvanceRowAmounts paid = paidShareAmounts(QStringLiteral("SH"), QString());
+    const QString shares = advanceSharesSource(true);
+    const AdvanceRowAmounts same = paidShareAmounts(QStringLiteral("SH"), QString());
+    const AdvanceRowAmounts home = paidShareAmounts(QStringLiteral("SH"), QStringLiteral("AV.KURS"));
     QStringList sums;
-    int column = 0;
-    auto add = [&](const QString &formula) {
-        sums << QStringLiteral("SUM(") + formula + QStringLiteral(") AS A")
-                    + QString::number(column++);
+    auto add = [&](const QString &prefix, int column, const QString &condition,
+                   const QString &formula) {
+        sums << QStringLiteral("SUM(CASE WHEN ") + condition + QStringLiteral(" THEN ") + formula
+                    + QStringLiteral(" ELSE 0 END) AS ") + prefix + QString::number(column);
     };
-    for (const QString &f : paid.net)
-        add(f);
-    for (const QString &f : paid.plain)
-        add(f);
-    for (const QString &f : paid.vat)
-        add(f);
-    return QStringLiteral(" LEFT JOIN ") + shares
+    auto addAll = [&](const QString &prefix, const QString &condition,
+                      const AdvanceRowAmounts &amounts) {
+        int column = 0;
+        for (const QString &f : amounts.net)
+            add(prefix, column++, condition, f);
+        for (const QString &f : amounts.plain)
+            add(prefix, column++, condition, f);
+        for (const QString &f : amounts.vat)
+            add(prefix, column++, condition, f);
+    };
+    addAll(QStringLiteral("A"), QStringLiteral("AV.SAME = 1"), same);
+    addAll(QStringLiteral("P"), QStringLiteral("AV.SAME = 0"), home);
+    const QString corrected
+        = QStringLiteral("(SELECT FIRST 1 K.NR_F_KORYG FROM FAKTURY_KORYG K WHERE K.NR_FAKTURY = "
+                         "A.NR_FAKTURY AND K.RODZAJ_KOR = 'ZAL_KSEF' AND ")
+          + CorrectionChain::valueCorrectionCondition(QStringLiteral("K"))
+          + QStringLiteral(" AND K.DATA_WYST <= F.DATA_WYST ORDER BY K.DATA_WYST DESC, "
+                           "CHAR_LENGTH(TRIM(K.NR_F_KORYG)) DESC, TRIM(K.NR_F_KORYG) DESC)");
+    const QString advances
+        = QStringLiteral("(SELECT F.RDB$DB_KEY AS FK, A.KURS AS KURS, COALESCE(") + corrected
+          + QStringLiteral(", A.NR_FAKTURY) AS STATE_NR, CASE WHEN ") + corrected
+          + QStringLiteral(" IS NULL THEN 0 ELSE 1 END AS STATE_K, CASE WHEN ")
+          + currencyCode(QStringLiteral("A.WALUTA")) + QStringLiteral(" = ")
+          + currencyCode(QStringLiteral("F.WALUTA"))
+          + QStringLiteral(" THEN 1 ELSE 0 END AS SAME FROM FAKTURY_ZAL F JOIN FAKTURY_ZAL A ON "
+                           "A.NR_GLOWNY = F.NR_GLOWNY AND A.KONCOWA = 0 WHERE F.KONCOWA = 1) AV");
+    return QStringLiteral(" LEFT JOIN ") + advanceSharesSource(false)
            + QStringLiteral(" SHO ON SHO.NR = VRFV.NR_FAKTURY")
            + QStringLiteral(" LEFT JOIN FAKTURY_ZAL FZ ON FZ.NR_FAKTURY = VRFV.NR_FAKTURY"
-                            " LEFT JOIN (SELECT A.NR_GLOWNY AS NR, ")
-           + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM FAKTURY_ZAL A JOIN ") + shares
-           + QStringLiteral(" SH ON SH.NR = A.NR_FAKTURY WHERE A.KONCOWA = 0 GROUP BY "
-                            "A.NR_GLOWNY) ADVZ ON ADVZ.NR = FZ.NR_GLOWNY AND FZ.KONCOWA = 1");
+                            " LEFT JOIN (SELECT AV.FK AS FK, ")
+           + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + advances
+           + QStringLiteral(" JOIN ") + shares
+           + QStringLiteral(" SH ON SH.NR = AV.STATE_NR AND SH.K = AV.STATE_K GROUP BY AV.FK) "
+                            "ADVZ ON ADVZ.FK = "
+                            "FZ.RDB$DB_KEY AND FZ.KONCOWA = 1");
 }
 
 // A final invoice of FAKTURY_ZAL: per rate, its order's net and VAT (the lines' rate sums, the
-// VAT out of each rate's total) less the sums of the same amounts of the chain's advances
-// (ADVZ, advanceSharesJoins), so that advances and final invoice together declare the order's
-// tax. The difference is taken in the currency and, when convert, converted at the final
-// invoice's rate: the advances' parts stay at the rates they were taxed at.
+// VAT out of each rate's total) less what the chain's advances took (ADVZ, advanceSharesJoins),
+// so that advances and final invoice together declare the order's tax. The advances in the
+// final invoice's currency are taken off in it and, when convert, the remainder is converted at
+// the final invoice's rate: their parts stay at the rates they were taxed at. Those in another
+// currency are taken off in złoty; in the document's currency (a final invoice in złoty, the
+// usual case) their złoty are brought back at the final invoice's rate.
 AdvanceRowAmounts finalAdvanceAmounts(bool convert)
 {
     auto c = [](const QString &formula) -> QString {
@@ -483,12 +523,16 @@ AdvanceRowAmounts finalAdvanceAmounts(bool convert)
     int column = 0;
     // Nothing left, nothing declared: the e-invoice writes no rate either.
     auto less = [&column, convert](const QString &order) -> QString {
-        const QString remainder = order + QStringLiteral(" - COALESCE(ADVZ.A")
-                                  + QString::number(column++) + QStringLiteral(", 0)");
+        const QString n = QString::number(column++);
+        const QString remainder
+            = order + QStringLiteral(" - COALESCE(ADVZ.A") + n + QStringLiteral(", 0)");
+        const QString other = QStringLiteral("COALESCE(ADVZ.P") + n + QStringLiteral(", 0)");
         return QStringLiteral("(CASE WHEN FKT.WPLACONO = 0 THEN 0 ELSE ")
                + (convert ? QStringLiteral("CAST((") + remainder
-                                + QStringLiteral(") * FKT.KURS AS NUMERIC(18,2))")
-                          : remainder)
+                                + QStringLiteral(") * FKT.KURS AS NUMERIC(18,2)) - ") + other
+                          : remainder + QStringLiteral(" - CAST(") + other
+                                + QStringLiteral(" / COALESCE(NULLIF(FKT.KURS, 0), 1) AS "
+                                                 "NUMERIC(18,2))"))
                + QStringLiteral(" END)");
     };
     AdvanceRowAmounts final;

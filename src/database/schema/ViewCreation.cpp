@@ -69,12 +69,13 @@ std::vector<ReportViewDefinition> buildOrder()
     add("V_REJESTR_FAKTUR_ZAL", 1,
         itemRate("V_REJESTR_FAKTUR_ZAL", "WYST_POZYCJE_ZAL", "NR_FAKTURY"));
     add("V_REJESTR_FAKTUR_ZAL_S", 1, rateSum("V_REJESTR_FAKTUR_ZAL_S", "V_REJESTR_FAKTUR_ZAL"));
-    add("V_REJESTR_FAKTUR_ZAL_SUMAN_DOC", 1, createAdvanceInvoiceDocumentView);
-    add("V_REJESTR_FAKTUR_ZAL_SUMAN", 1, createAdvanceInvoiceRegisterView);
+    // A final invoice's register row takes off its advances as their corrections left them.
     add("V_REJESTR_FKTR_KORYGUJACYCHN", 1,
         itemRate("V_REJESTR_FKTR_KORYGUJACYCHN", "WYST_POZYCJE_KORYG", "NR_F_KORYG"));
     add("V_REJESTR_FKTR_KORYGUJACYCH_S", 1,
         rateSum("V_REJESTR_FKTR_KORYGUJACYCH_S", "V_REJESTR_FKTR_KORYGUJACYCHN"));
+    add("V_REJESTR_FAKTUR_ZAL_SUMAN_DOC", 1, createAdvanceInvoiceDocumentView);
+    add("V_REJESTR_FAKTUR_ZAL_SUMAN", 1, createAdvanceInvoiceRegisterView);
     add("V_REJESTR_FKTR_KOR_SUMN", 1,
         [] { return createCorrectionRegisterView(text("V_REJESTR_FKTR_KOR_SUMN"), true); });
     add("V_REJESTR_FKTR_KOR_SUMN_JPK", 1,
