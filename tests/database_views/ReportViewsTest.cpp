@@ -93,12 +93,14 @@ std::vector<ExpectedView> expectedViews()
         {"V_REJESTR_FAKTUR_EXP_SUMA_JPK", reg},
         {"V_REJESTR_FAKTUR_ZAL", rateSplit},
         {"V_REJESTR_FAKTUR_ZAL_S", rateSplit},
+        // Before the register of FAKTURY_ZAL: a final invoice takes off its advances as
+        // their corrections left them.
+        {"V_REJESTR_FKTR_KORYGUJACYCHN", rateSplit},
+        {"V_REJESTR_FKTR_KORYGUJACYCH_S", rateSplit},
         {"V_REJESTR_FAKTUR_ZAL_SUMAN_DOC",
          split("NR_FAKTURY ID_SPRZEDAWCY DATA_WYST IDENT_KONTRAHENTA IDENT_KONTRAHENTA_DANE")
              + split(kAmounts)},
         {"V_REJESTR_FAKTUR_ZAL_SUMAN", reg},
-        {"V_REJESTR_FKTR_KORYGUJACYCHN", rateSplit},
-        {"V_REJESTR_FKTR_KORYGUJACYCH_S", rateSplit},
         {"V_REJESTR_FKTR_KOR_SUMN", reg},
         {"V_REJESTR_FKTR_KOR_SUMN_JPK", reg},
         {"V_REJESTR_FAKTUR_ALL_SUMAN", reg},
