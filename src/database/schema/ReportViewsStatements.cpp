@@ -294,7 +294,7 @@ QString createAllSalesStatementView()
     const char *notOwn = " WHERE ZES.RODZAJ <> 3 AND ZES.RODZAJ <> 5 AND ZES.RODZAJ <> 9";
     const char *own = " WHERE ZES.RODZAJ = 3 OR ZES.RODZAJ = 5 OR ZES.RODZAJ = 9";
     // Internal and RR invoices (types 3, 5, 9) and their corrections show the issuer.
-    const auto view = [](const char *name) {
+    const auto view = [](const char *name) -> QString {
         return QString::fromLatin1(name) + QStringLiteral(" ZES");
     };
     const Branch branches[] = {
