@@ -340,6 +340,16 @@ constexpr std::array entries = std::to_array<Entry>({
      "użytkownika po zapisaniu faktury, używając przycisku w panelu Veverad."},
     {212, mtInformation, "Aby wyzerować towar proszę wpisać w ilości zero."},
     {213, mtInformation, "Faktura nie może zawierać pozycji o zerowej ilości."},
+    // Followed by the document's number.
+    {231, mtWarning,
+     "Oznaczenie zapłaty nie zostało zmienione: dokument został w tym czasie zmieniony "
+     "(korekta, wpłata lub oznaczenie zapłaty na innym stanowisku) i jego kwota do zapłaty lub "
+     "stan zapłaty nie są już takie, jak pokazywała lista. Lista została odczytana ponownie; "
+     "sprawdź kwotę i zaznacz ponownie. Dokument:"},
+    // Followed by the number and the kind of the invoice that carries it.
+    {232, mtWarning,
+     "Dwie faktury sprzedaży jednego wystawcy nie mogą mieć tego samego numeru. Dokument nie "
+     "został zapisany; zmień jego numer. Ten numer ma już zapisana faktura:"},
 
 });
 

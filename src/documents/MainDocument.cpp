@@ -97,6 +97,57 @@ void refuse(const QString &text)
     showMessageBox(1, text);
 }
 
+// The tables of sales invoices: no two of their documents carry the same number (the number
+// identifies the invoice to the customer, the tax office and KSeF, and vouchers and
+// corrections name an invoice by it).
+const struct
+{
+    const char *table;
+    int kind; // the kind named in a refusal; -1: the row's own RODZAJ
+} SalesInvoiceTables[] = {
+    {"FAKTURY", -1},         {"FAKTURY_EXPO", 12},   {"FAKTURY_ZAGR", 31},
+    {"FAKTURY_ZAL", 6},      {"INVOICE_ADVANCE", 34},
+};
+
+bool isSalesInvoiceTable(const QString &table)
+{
+    for (const auto &sales : SalesInvoiceTables) {
+        if (table == QLatin1String(sales.table))
+            return true;
+    }
+    return false;
+}
+
+// The kind of a sales invoice stored under the number in a table other than `table`; empty
+// when there is none.
+QString otherSalesInvoiceKind(fb::Attachment &db, fb::Transaction &tx, const QString &table,
+                              const QString &number)
+{
+    for (const auto &sales : SalesInvoiceTables) {
+        const QString other = QString::fromLatin1(sales.table);
+        if (other == table)
+            continue;
+        bool found = false;
+        const QVariant kind = firstValue(
+            db, tx,
+            QStringLiteral("SELECT ")
+                + (sales.kind < 0 ? QStringLiteral("COALESCE(RODZAJ, 0)")
+                                  : QString::number(sales.kind))
+                + QStringLiteral(" FROM ") + other + QStringLiteral(" WHERE NR_FAKTURY = ?"),
+            number, &found);
+        if (found)
+            return DocumentTypes::typeName(kind.toInt());
+    }
+    return QString();
+}
+
+// Told when a number is carried by another sales invoice already.
+QString numberOfAnotherInvoiceText(const QString &number, const QString &kind)
+{
+    return getMessageInformation(232, QString()).second + QStringLiteral(" ") + number.trimmed()
+           + QStringLiteral(" (") + kind + QLatin1Char(')');
+}
+
 } // namespace
 
 // ---- DocumentRow ----------------------------------------------------------------------------
@@ -807,6 +858,25 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
                 refuse(takenText.arg(m_number));
                 return Outcome::Refused;
             }
+            // A number another kind of sales invoice carries is not given twice: a proposal
+            // of the scheme goes on to the next free number, a typed one is refused. New
+            // invoices of one issuer are saved one at a time under its scheme's lock, so the
+            // look sees what another workstation stored under that number.
+            if (isSalesInvoiceTable(table)) {
+                const QString kind = otherSalesInvoiceKind(db, tx, table, m_number);
+                if (!kind.isEmpty()) {
+                    const QString next = m_numberedByScheme && !m_items->isStored()
+                                             ? nextFreeNumber(db, tx, schemeId)
+                                             : QString();
+                    if (next.isEmpty()) {
+                        refuse(numberOfAnotherInvoiceText(m_number, kind));
+                        return Outcome::Refused;
+                    }
+                    m_number = next;
+                    stored = DocumentRow();
+                    exists = false;
+                }
+            }
             const int direction = stockDirection();
             if (direction >= 0 && Ware::isStockEnabled()) {
                 std::vector<StockItem> lines;
@@ -986,12 +1056,18 @@ QString AMainDocument::nextFreeNumber(fb::Attachment &db, fb::Transaction &tx,
                                       const QString &schemeId)
 {
     const QString table = documentTableName(m_tableKind);
+    // A number another kind of sales invoice carries is taken as well.
+    const bool sales = isSalesInvoiceTable(table);
     return Numeration::nextFreeNumber(db, tx, schemeId, m_items->getDocumentTypes(),
                                       m_header.getIssueDate(), m_purchaserIdent, m_number,
                                       [&](const QString &candidate) {
                                           DocumentRow row;
                                           return readRow(db, tx, table, m_keyColumn, candidate,
-                                                         row);
+                                                         row)
+                                                 || (sales
+                                                     && !otherSalesInvoiceKind(db, tx, table,
+                                                                               candidate)
+                                                             .isEmpty());
                                       });
 }
 

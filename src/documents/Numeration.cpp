@@ -368,7 +368,9 @@ QString Numeration::formatNumberUncut(const DocumentTypes &kind, const QDate &da
             return counted(NrUnijna) + QStringLiteral("/U");
         break;
     case 31:
-        return counted(NrZagraniczna);
+        // A foreign-language invoice is a sales invoice of the issuer like the others, counted
+        // apart: its mark keeps its numbers off theirs.
+        return counted(NrZagraniczna) + QStringLiteral("/Z");
     default:
         break;
     }

@@ -86,6 +86,11 @@ QVariant ArchiveListModel::rowValue(int row, const QString &field) const
     return QVariant();
 }
 
+bool ArchiveListModel::hasField(const QString &field) const
+{
+    return dataset() && dataset()->findField(field);
+}
+
 QVariant ArchiveListModel::optionalValue(int row, const QString &field) const
 {
     Dataset *set = dataset();

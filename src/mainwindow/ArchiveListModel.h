@@ -51,10 +51,12 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // The row's value of the field as read; invalid when the list has no such field.
+    QVariant optionalValue(int row, const QString &field) const;
+    bool hasField(const QString &field) const;
+
 private:
     QVariant rowValue(int row, const QString &field) const;
-    // The row's value of the field; invalid when the list has no such field.
-    QVariant optionalValue(int row, const QString &field) const;
     // The shown value of a field shown in words or worked out; invalid for the others.
     QVariant shownValue(const QModelIndex &index) const;
 

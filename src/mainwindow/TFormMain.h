@@ -3,8 +3,10 @@
 #include "IssuePipeline.h"
 
 #include <DataModuleEvents.h>
+#include <HandPaidMark.h>
 #include <ReleaseDeleter.h>
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -779,6 +781,9 @@ private:
     // the purchase page's buttons follow it.
     bool m_purchaseRowOutputable = true;
     QList<ArchiveListModel *> m_archiveModels;
+    // The paid ticks this user made in the lists, by table and number: taking one back while
+    // it stands as it was set returns the document to the state before it.
+    QHash<QString, QHash<QString, HandPaidMark::Step>> m_handPaidTicks;
     // Set while the panel is filled by code, so its change handlers do not refresh.
     bool m_archiveLoading = false;
     // The persistent controls are being loaded: handlers that ask the user stay quiet.

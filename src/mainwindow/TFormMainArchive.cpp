@@ -34,6 +34,7 @@
 #include <Purchaser.h>
 #include <QrCodePayment.h>
 #include <QuestionCatalogue.h>
+#include <SaveFailure.h>
 #include <SearchPattern.h>
 #include <Sorting.h>
 #include <TBitBtnTav.h>
@@ -1187,6 +1188,37 @@ QString TFormMain::foundRecordsText(int count, const QString &searchText)
     return found + QStringLiteral(" rekordów");
 }
 
+namespace {
+
+// The table of a list whose rows carry a paid mark; empty for the others.
+QString paidMarkTable(int list)
+{
+    switch (list) {
+    case alFaktury:
+        return QStringLiteral("FAKTURY");
+    case alZbiorcze:
+        return QStringLiteral("ZBIORCZE");
+    case alFakturyProforma:
+        return QStringLiteral("FAKTURY_PROFORMA");
+    case alZakupowe:
+        return QStringLiteral("ZAKUPOWE");
+    case alFakturyZal:
+        return QStringLiteral("FAKTURY_ZAL");
+    case alFakturyExpo:
+        return QStringLiteral("FAKTURY_EXPO");
+    case alFakturyZagr:
+        return QStringLiteral("FAKTURY_ZAGR");
+    case alZlecenia:
+        return QStringLiteral("ZLECENIA");
+    case alInvoiceAdvance:
+        return QStringLiteral("INVOICE_ADVANCE");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
 void TFormMain::checkZaplacona0MouseUp()
 {
     const bool ticked = m_ui->checkZaplacona0->isChecked();
@@ -1194,49 +1226,70 @@ void TFormMain::checkZaplacona0MouseUp()
         showAnnouncement(this, 22, m_iniFile);
     TDBGridTav *grid = m_activeArchiveGrid;
     auto *model = grid ? qobject_cast<ArchiveListModel *>(grid->model()) : nullptr;
-    if (!model || !model->dataset()->isActive() || grid->selectedRowNumbers().isEmpty())
+    TFormDatabase *module = dataModule();
+    const QString table = paidMarkTable(m_activeArchiveList);
+    if (!model || !model->dataset()->isActive() || grid->selectedRowNumbers().isEmpty()
+        || !module || !module->isConnected() || table.isEmpty())
         return;
-    Dataset *query = model->dataset();
-    // The numbers are read first: storing the mark re-reads the rows and the selection with
-    // them.
+    // The mark covers what the list showed: the rows as read go with it, and it is written
+    // only while they are stored so.
+    const auto shownField = [model](int row, const char *field) -> std::optional<QVariant> {
+        const QString name = QString::fromLatin1(field);
+        if (!model->hasField(name))
+            return std::nullopt;
+        return model->optionalValue(row, name);
+    };
+    QList<HandPaidMark::ShownRow> rows;
     QStringList numbers;
-    grid->GetSelectedColumn(QStringLiteral("NR_FAKTURY"), numbers);
-    bool ok = grid->SetMultipleValues(QStringLiteral("ZAPLACONA"), ticked ? 0 : 1);
-    // A mark set by hand covers what is owed now, so a later correction that raises the
-    // document leaves the raise owed; a mark taken back covers nothing. Written in the same
-    // transaction as the mark.
-    const QString table = m_activeArchiveList == alFaktury          ? QStringLiteral("FAKTURY")
-                          : m_activeArchiveList == alInvoiceAdvance ? QStringLiteral("INVOICE_ADVANCE")
-                          : m_activeArchiveList == alFakturyZal     ? QStringLiteral("FAKTURY_ZAL")
-                                                                    : QString();
-    const QString assignment = AmountOwed::handMarkAssignment(table, QStringLiteral("D"));
-    if (ok && !assignment.isEmpty()) {
-        for (const QString &number : numbers)
-            ok = ok
-                 && DataAccessI::useDynamic(QStringLiteral("UPDATE ") + table
-                                                + QStringLiteral(" D SET ") + assignment
-                                                + QStringLiteral(" WHERE D.NR_FAKTURY = :NR"),
-                                            false, true, {{QStringLiteral("NR"), number.trimmed()}});
+    for (int row : grid->selectedRowNumbers()) {
+        HandPaidMark::ShownRow shown;
+        shown.number = model->optionalValue(row, QStringLiteral("NR_FAKTURY")).toString();
+        const QVariant flag = model->optionalValue(row, QStringLiteral("ZAPLACONA"));
+        shown.paid = !flag.isNull() && flag.toInt() == 0;
+        shown.left = shownField(row, "DO_ZAPLATY");
+        shown.gross = shownField(row, "BRUTTO");
+        shown.leftAtIssue = shownField(row, "POZOSTALO");
+        rows << shown;
+        numbers << shown.number;
     }
-    if (!ok) {
-        query->cancel();
-        if (TFormDatabase *module = dataModule()) {
-            try {
-                if (module->transaction(0).isActive())
-                    module->transaction(0).rollbackRetaining();
-            } catch (const std::exception &) {
-            }
-        }
+    QHash<QString, HandPaidMark::Step> &ticks = m_handPaidTicks[table];
+    const HandPaidMark::Outcome outcome
+        = HandPaidMark::apply(module->connection(0), table, rows, ticked, ticks);
+    switch (outcome.kind) {
+    case HandPaidMark::Outcome::Stored:
+        for (const QString &number : std::as_const(numbers))
+            ticks.remove(number);
+        ticks.insert(outcome.steps);
+        break;
+    case HandPaidMark::Outcome::Changed:
         if (m_logging)
             m_logging->error(QStringLiteral("TFormMain::checkZaplacona0MouseUp the paid mark "
-                                            "was not stored"));
-        showNumberedMessage(65);
-        return;
+                                            "of %1 was not changed: the document changed since "
+                                            "the list was read")
+                                 .arg(outcome.changedNumber.trimmed()));
+    {
+        const Information message = getMessageInformation(231, QString());
+        showMessageBox(message.first,
+                       message.second + QLatin1Char(' ') + outcome.changedNumber.trimmed());
+        break;
     }
-    if (TFormDatabase *module = dataModule())
-        module->Commit(query);
-    // The rows stay selected, so the mark can be taken back at once.
+    case HandPaidMark::Outcome::Failed:
+        if (m_logging)
+            m_logging->error(QStringLiteral("TFormMain::checkZaplacona0MouseUp the paid mark "
+                                            "was not stored: ")
+                             + outcome.failure.cause);
+        showSaveFailure(outcome.failure);
+        break;
+    }
+    // The list is read again, so it shows what is stored now (what the mark covers, or what
+    // changed), and the rows stay selected, so a mark can be taken back at once.
+    btnFakturyPRefreshClick();
     grid->SelectWhere(QStringLiteral("NR_FAKTURY"), numbers);
+    const QModelIndex current = grid->currentIndex();
+    if (current.isValid()) {
+        const QVariant flag = model->optionalValue(current.row(), QStringLiteral("ZAPLACONA"));
+        m_ui->checkZaplacona0->setChecked(!flag.isNull() && flag.toInt() == 0);
+    }
     grid->viewport()->update();
 }
 

@@ -640,6 +640,29 @@ TEST_F(ReportViews, StatementShowsTheCustomerOrForOwnDocumentsTheIssuer)
                 1e-9);
 }
 
+// A foreign-language invoice is a sales invoice with a payment due, as the debtors' list
+// counts it: the sales statement lists it with what is still to pay, in złoty at its rate.
+// Z/1: 100,00 EUR net + 23,00 VAT = 123,00 EUR at 4,25: 425,00 + 97,75 = 522,75 zł, 23,00 EUR
+// paid at issue, so 100,00 EUR = 425,00 zł left. Z/2: the same, marked paid: nothing left.
+TEST_F(ReportViews, StatementListsForeignLanguageInvoicesWithWhatIsLeftToPay)
+{
+    const QString insert = QStringLiteral(
+        "INSERT INTO FAKTURY_ZAGR (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+        "DATA_SP, DATA_PL, NETTO, WARTOSCVAT, BRUTTO, LICZOD, WPLACONO, POZOSTALO, ZAPLACONA, "
+        "WALUTA, KURS) VALUES (?, 'S1', 'K1', ?, ?, ?, 100, 23, 123, 'netto', 23, 100, ?, 'EUR', "
+        "4.25)");
+    db.run(insert, {QStringLiteral("Z/1"), kDay, kDay, kDay, 1});
+    db.run(insert, {QStringLiteral("Z/2"), kDay, kDay, kDay, 0});
+    const char *view = "V_ZESTAWIENIE_FAKTUR_ALL";
+    EXPECT_NEAR(amount(view, "KWOTA_BRUTTO", QStringLiteral("Z/1")), 522.75, 1e-9);
+    EXPECT_NEAR(amount(view, "KWOTA_NETTO", QStringLiteral("Z/1")), 425.0, 1e-9);
+    EXPECT_NEAR(amount(view, "POZOSTALO", QStringLiteral("Z/1")), 425.0, 1e-9);
+    EXPECT_NEAR(amount(view, "POZOSTALO_WALUTA", QStringLiteral("Z/1")), 100.0, 1e-9);
+    EXPECT_NEAR(amount(view, "RODZAJ", QStringLiteral("Z/1")), 31.0, 1e-9);
+    EXPECT_NEAR(amount(view, "POZOSTALO", QStringLiteral("Z/2")), 0.0, 1e-9);
+    EXPECT_NEAR(amount(view, "POZOSTALO_WALUTA", QStringLiteral("Z/2")), 0.0, 1e-9);
+}
+
 TEST_F(ReportViews, PurchaseRegisterAndItsCorrection)
 {
     db.run(QStringLiteral("INSERT INTO ZAKUPOWE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "

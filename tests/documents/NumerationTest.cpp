@@ -44,6 +44,7 @@ const FormatCase formatCases[] = {
     {"correction of unspecified kind", "#N/#MM/#YYYY", kind(254), false, "7/03/2026/KOR"},
     {"RR correction", "#N/#MM/#YYYY", kind(32, 3), false, "7/03/2026/RR/KOR"},
     {"EU apart", "#N/#MM/#YYYY", kind(8), false, "7/03/2026/U"},
+    {"foreign-language", "#N/#MM/#YYYY", kind(31), false, "7/03/2026/Z"},
     {"EU together", "#N/#MM/#YYYY", kind(8), true, "7/03/2026"},
     {"internal", "#N/#MM/#YYYY", kind(3), false, "7/03/2026/W"},
     {"RR", "#N/#MM/#YYYY", kind(33), false, "7/03/2026/RR"},

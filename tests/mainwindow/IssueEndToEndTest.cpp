@@ -368,6 +368,51 @@ TEST_F(IssueEndToEnd, ARefusedSaveKeepsWhatWasTyped)
     EXPECT_EQ(child<TavComboBox>("cbbSetPurchaser")->currentText(), QStringLiteral("K1"));
 }
 
+// A foreign-language invoice is a sales invoice of the issuer like the others, counted apart:
+// its numbers carry a mark of their own, so the month's first domestic and first
+// foreign-language invoices are 1/03/2026 and 1/03/2026/Z. A number another sales invoice
+// carries, typed over the proposal, is refused naming that invoice, and nothing is stored.
+TEST_F(IssueEndToEnd, AForeignLanguageInvoiceNeverTakesTheNumberOfAnotherInvoice)
+{
+    fillInvoice();
+    ASSERT_EQ(numberShown(), QStringLiteral("1/03/2026"));
+    click("btnSave");
+    ASSERT_EQ(scalar(QStringLiteral("SELECT LIST(NR_FAKTURY) FROM FAKTURY")),
+              QStringLiteral("1/03/2026"));
+
+    auto *kind = child<TavComboBox>("cbbDocumentType");
+    ASSERT_TRUE(kind->isVisible() && kind->isEnabled());
+    kind->setCurrentIndex(kind->findText(QStringLiteral("faktura zagraniczna"), Qt::MatchExactly));
+    ASSERT_EQ(kind->currentText(), QStringLiteral("faktura zagraniczna"));
+    Q_EMIT kind->OnExit();
+    fillInvoice();
+    EXPECT_EQ(numberShown(), QStringLiteral("1/03/2026/Z"));
+    messages.clear();
+    click("btnSave");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LIST(NR_FAKTURY) FROM FAKTURY_ZAGR")),
+              QStringLiteral("1/03/2026/Z"));
+    EXPECT_EQ(numberShown(), QStringLiteral("2/03/2026/Z"));
+
+    fillInvoice();
+    auto *number = child<QLineEdit>("edtSetDocumentNr");
+    ASSERT_TRUE(number->isVisible() && number->isEnabled());
+    number->setText(QStringLiteral("1/03/2026"));
+    messages.clear();
+    click("btnSave");
+    EXPECT_TRUE(messages.questions().isEmpty());
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral(
+                  "Dwie faktury sprzedaży jednego wystawcy nie mogą mieć tego samego numeru. "
+                  "Dokument nie został zapisany; zmień jego numer. Ten numer ma już zapisana "
+                  "faktura: 1/03/2026 (faktura)")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LIST(NR_FAKTURY) FROM FAKTURY_ZAGR")),
+              QStringLiteral("1/03/2026/Z"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM WYST_POZYCJE_ZAGR")),
+              QStringLiteral("2"));
+    EXPECT_EQ(numberShown(), QStringLiteral("1/03/2026")) << "what was typed stays";
+}
+
 // Preview shows the document as it would print and stores nothing: the tab keeps its
 // number and items, and no counter moves.
 TEST_F(IssueEndToEnd, PreviewShowsTheInvoiceAndStoresNothing)

@@ -59,7 +59,23 @@ void MainWindowTest::SetUp()
     module = std::make_unique<TFormDatabase>();
     module->setServices(configuration.get(), ini.get(), &logger);
     installControlsQueryReader();
+    const race::ServerLogin server = serverLogin();
+    if (!server.server.isEmpty()) {
+        const QString section = QStringLiteral("Connection");
+        ini->setString(section, QStringLiteral("Server"), server.server);
+        ini->setString(section, QStringLiteral("Database"), server.path);
+        ini->setString(section, QStringLiteral("User"), server.user);
+        ini->setString(section, QStringLiteral("Password"), server.password);
+    }
     ASSERT_TRUE(connectDatabaseFromIni()) << logger.errors.join(QLatin1Char('\n')).toStdString();
+    if (!server.server.isEmpty()) {
+        beforeInitAfterLogin();
+        if (HasFatalFailure())
+            return;
+        window->show();
+        window->initAfterLogin();
+        return;
+    }
 
     const QString failure = exec(QStringLiteral(
         "INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NRFAKTURYPR, NRFAKTURYKOR, "

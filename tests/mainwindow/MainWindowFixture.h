@@ -3,6 +3,7 @@
 #include "FakeClock.h"
 #include "MessageRecorder.h"
 #include "TempDataFolder.h"
+#include "WorkstationRace.h"
 #include <RecordingLog.h>
 
 #include <ConfigurationFactory.h>
@@ -43,6 +44,10 @@ protected:
     // Runs after the database is connected and seeded, before init's window shows its
     // set-up after login; ini values and rows set here are what the set-up reads.
     virtual void beforeInitAfterLogin() {}
+    // The server login of a workstation that shares a database on a Firebird server; the
+    // default, without a server, is the throwaway database file. A workstation on a server
+    // finds the database set up (and seeded) already.
+    virtual race::ServerLogin serverLogin() const { return {}; }
 
     // Runs statements on the main connection and commits; empty text on success.
     QString exec(const QString &sql);

@@ -99,6 +99,35 @@ void correctionNetCase(QStringList &l, const QString &basis)
                 true);
 }
 
+// The statement rows of the foreign-language invoices, as a derived table ZES with the
+// statement's columns. They are sales invoices with a payment due, as the debtors' list counts
+// them. They are never corrected nor paid by vouchers, so what is still to pay is what was left
+// at issue, nothing once marked paid.
+QString foreignStatementRows()
+{
+    const QString left = QStringLiteral(
+        "IIF(FKT.ZAPLACONA = 0, 0, MAXVALUE(COALESCE(FKT.POZOSTALO, FKT.BRUTTO - "
+        "COALESCE(FKT.WPLACONO, 0), 0), 0))");
+    QStringList l;
+    l << QStringLiteral("(SELECT") << QStringLiteral(" FKT.NR_FAKTURY,");
+    addPartyColumns(l, false);
+    addNetAmountColumn(l, true);
+    addGrossAmountColumn(l, true);
+    l << conv(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
+    l << QStringLiteral(" FKT.ZAPLACONA,");
+    l << conv(left) + QStringLiteral(",");
+    l << QStringLiteral(" FKT.FORMA_PL,") << QStringLiteral(" 31,")
+      << QStringLiteral(" FKT.DATA_PL,") << QStringLiteral(" FKT.DATA_SP,")
+      << QStringLiteral(" FKT.WALUTA,");
+    l << decimalAmount(QStringLiteral("FKT.NETTO")) + QStringLiteral(",");
+    l << decimalAmount(QStringLiteral("FKT.BRUTTO")) + QStringLiteral(",");
+    l << decimalAmount(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
+    l << decimalAmount(left);
+    l << QStringLiteral(" FROM FAKTURY_ZAGR FKT) ZES (") + statementColumns().join(QStringLiteral(", "))
+             + QLatin1Char(')');
+    return joined(l);
+}
+
 } // namespace
 
 namespace ViewSql {
@@ -256,7 +285,7 @@ QString createAllSalesStatementView()
 {
     struct Branch
     {
-        const char *source;
+        QString source;
         const char *join;
         const char *filter;
     };
@@ -265,12 +294,16 @@ QString createAllSalesStatementView()
     const char *notOwn = " WHERE ZES.RODZAJ <> 3 AND ZES.RODZAJ <> 5 AND ZES.RODZAJ <> 9";
     const char *own = " WHERE ZES.RODZAJ = 3 OR ZES.RODZAJ = 5 OR ZES.RODZAJ = 9";
     // Internal and RR invoices (types 3, 5, 9) and their corrections show the issuer.
+    const auto view = [](const char *name) -> QString {
+        return QString::fromLatin1(name) + QStringLiteral(" ZES");
+    };
     const Branch branches[] = {
-        {"V_ZESTAWIENIE_FAKTUR_VAT", customer, notOwn},
-        {"V_ZESTAWIENIE_FAKTUR_ZALK", customer, ""},
-        {"V_ZESTAWIENIE_FAKTUR_VAT", issuer, own},
-        {"V_ZESTAWIENIE_FKTR_KORYGUJACYCH", customer, notOwn},
-        {"V_ZESTAWIENIE_FKTR_KORYGUJACYCH", issuer, own},
+        {view("V_ZESTAWIENIE_FAKTUR_VAT"), customer, notOwn},
+        {view("V_ZESTAWIENIE_FAKTUR_ZALK"), customer, ""},
+        {view("V_ZESTAWIENIE_FAKTUR_VAT"), issuer, own},
+        {view("V_ZESTAWIENIE_FKTR_KORYGUJACYCH"), customer, notOwn},
+        {view("V_ZESTAWIENIE_FKTR_KORYGUJACYCH"), issuer, own},
+        {foreignStatementRows(), customer, ""},
     };
 
     QStringList columns = statementColumns();
@@ -288,8 +321,7 @@ QString createAllSalesStatementView()
         addCaseWhen(l, QStringLiteral("P.FIRMA <> ''"), QStringLiteral("P.FIRMA"),
                     QStringLiteral("P.NAME || ' ' || P.NAZWISKO"), true);
         l << QStringLiteral(" P.NIP");
-        l << QStringLiteral(" FROM ") + QString::fromLatin1(branch.source) + QStringLiteral(" ZES")
-                 + QString::fromLatin1(branch.join);
+        l << QStringLiteral(" FROM ") + branch.source + QString::fromLatin1(branch.join);
         if (*branch.filter)
             l << QString::fromLatin1(branch.filter);
         l << QStringLiteral(" UNION");
