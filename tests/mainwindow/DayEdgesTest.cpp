@@ -135,9 +135,10 @@ TEST_P(CloseOverTypedDocument, AsksAndDoesWhatTheUserChose)
     EXPECT_EQ(!window->isVisible(), c.closes) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")),
               QString::number(c.storedInvoices));
-    if (c.storedInvoices == 1)
+    if (c.storedInvoices == 1) {
         EXPECT_EQ(scalar(QStringLiteral("SELECT ID_KONTRAHENTA FROM FAKTURY")),
                   QStringLiteral("K1"));
+    }
     if (!c.closes) {
         // Staying keeps everything typed, on the tab the user sees.
         EXPECT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"DiscardAndClose", "No", true, true, 0},
                       CloseCase{"Stay", "Cancel", true, false, 0},
                       CloseCase{"CloseBoxAsksToo", "Cancel", false, false, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 // Nothing typed: the window closes without a question.
 TEST_F(DayEdges, NothingTypedClosesWithoutAQuestion)
