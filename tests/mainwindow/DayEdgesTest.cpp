@@ -62,14 +62,12 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    // A sale typed as a person does it: the customer chosen, a ware picked in its field and
-    // one item row added and filled in the grid.
+    // A sale typed as a person does it: the customer chosen, one item row added and filled in
+    // the grid, and the next ware picked in its field.
     void typeInvoice()
     {
         tab->selectIssueVendor(QStringLiteral("V1"));
         tab->selectIssuePurchaser(QStringLiteral("K1"));
-        auto *ware = child<QComboBox>("cbbSetWare");
-        ware->setEditText(QStringLiteral("T2"));
         QTest::mouseClick(child<QAbstractButton>("btnAddItem"), Qt::LeftButton);
         QAbstractItemModel *model = tab->itemsPanel()->grid()->model();
         const int row = model->rowCount() - 1;
@@ -83,6 +81,8 @@ protected:
         type("ILOSC", QStringLiteral("1"));
         type("NETTO_JEDN", QStringLiteral("100"));
         type("VAT", QStringLiteral("23"));
+        // The next ware is already picked in its field.
+        child<QComboBox>("cbbSetWare")->setEditText(QStringLiteral("T2"));
     }
 
     int itemRows() const { return tab->itemsPanel()->grid()->model()->rowCount(); }
