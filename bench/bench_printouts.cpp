@@ -9,6 +9,7 @@
 #include "ShippedDatabases.h"
 #include "TempDataFolder.h"
 
+#include <AdvanceChain.h>
 #include <Attachment.h>
 #include <DocumentItems.h>
 #include <IniFile.h>
@@ -27,6 +28,7 @@
 #include <TestPaths.h>
 
 #include <QApplication>
+#include <QDate>
 
 #include <benchmark/benchmark.h>
 
@@ -271,6 +273,43 @@ void BM_StoredBatch100InvoicesOneFile(benchmark::State &state)
     state.counters["peak_rss_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_StoredBatch100InvoicesOneFile)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The walk a final invoice's advance history makes along a chain of 20 advances, from the last
+// to the first, beside the stored invoices.
+void BM_AdvanceChainWalkOfTwenty(benchmark::State &state)
+{
+    StoredEnvironment &env = storedEnvironment();
+    if (!env.ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    static bool chainStored = false;
+    if (!chainStored) {
+        fb::Attachment &db = env.module->connection(0);
+        fb::Transaction tx(db);
+        tx.start();
+        fb::Statement insert(db, tx,
+                             QStringLiteral("INSERT INTO INVOICE_ADVANCE (NR_FAKTURY, NR_POPRZEDNI, "
+                                            "NR_GLOWNY, NETTO, WARTOSCVAT, BRUTTO, DATA_WYST, "
+                                            "KONCOWA, ID_SPRZEDAWCY, ID_KONTRAHENTA) VALUES (?, ?, "
+                                            "'N/1', 100, 23, 123, ?, 0, 'V1', 'K1')"));
+        for (int i = 1; i <= 20; ++i) {
+            insert.bind(0, QStringLiteral("N/%1").arg(i));
+            insert.bind(1, i == 1 ? QVariant() : QVariant(QStringLiteral("N/%1").arg(i - 1)));
+            insert.bind(2, QDate(2026, 1, 1).addDays(i));
+            insert.execute();
+        }
+        tx.commit();
+        chainStored = true;
+    }
+    for (auto _ : state) {
+        const AdvanceChain chain = AdvanceChain::walk(QStringLiteral("N/20"));
+        if (chain.rows().size() != 20 || chain.end() != AdvanceChain::End::Start)
+            state.SkipWithError("the walk did not reach the chain's first advance");
+        benchmark::DoNotOptimize(advanceHistoryRows(chain, false));
+    }
+}
+BENCHMARK(BM_AdvanceChainWalkOfTwenty)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
 

@@ -206,6 +206,86 @@ copy_database() {
     [[ ! -e "$partial" ]] || { rm -f "$partial"; die "plik $target już istnieje; nic nie zmieniono"; }
 }
 
+# ---- the program of the user whose data moved ---------------------------------------
+
+# Gives a file made here by root the owner and group of the folder it lies in, so that the
+# program of that folder's user goes on reading and writing it.
+own_like_folder() {
+    if [[ "$(id -u)" -eq 0 ]]; then
+        chown --reference="$(dirname "$1")" "$1"
+    fi
+}
+
+# The program's settings file when the moved database was that program's own working file
+# (its data folder's db/Veverad.fdb, or the file its settings name): the program would
+# otherwise go on looking for it there.
+program_settings_of() {
+    local source="$1" folder ini server database
+    [[ "$(basename "$(dirname "$source")")" == db ]] || return 0
+    folder="$(dirname "$(dirname "$source")")"
+    ini="$folder/Veverad.ini"
+    if [[ -f "$ini" ]]; then
+        server="$(ini_value "$ini" Connection Server)"
+        database="$(ini_value "$ini" Connection Database)"
+        [[ -z "$server" || "$server" == localhost ]] || return 0
+        [[ -z "$database" || "$database" -ef "$source" || "$database" == "$source" ]] || return 0
+        [[ -n "$database" || "$(basename "$source")" == Veverad.fdb ]] || return 0
+    elif [[ "$(basename "$source")" != Veverad.fdb ]]; then
+        return 0
+    fi
+    echo "$ini"
+}
+
+# Points the program at the server: [Connection] names the host, the file there and the
+# login; the password is not written (the connection window asks for it once and keeps it
+# in the settings, readable by their owner alone). The other settings stay as they were.
+point_program_at_server() {
+    local ini="$1" host="$2" partial
+    partial="$ini.udostepnianie"
+    if [[ -f "$ini" ]]; then
+        awk -v host="$host" -v database="$TARGET" -v user="$LOGIN" '
+            function put() {
+                print "Server=" host
+                print "Database=" database
+                print "User=" user
+                done = 1
+            }
+            { line = $0; sub(/\r$/, "", line) }
+            /^[[:space:]]*\[/ {
+                name = line
+                gsub(/^[[:space:]]*\[|\].*$/, "", name)
+                gsub(/^[[:space:]]+|[[:space:]]+$/, "", name)
+                inside = (tolower(name) == "connection")
+                print line
+                if (inside && !done)
+                    put()
+                next
+            }
+            inside {
+                at = index(line, "=")
+                if (at > 0) {
+                    key = tolower(substr(line, 1, at - 1))
+                    gsub(/[[:space:]]/, "", key)
+                    if (key == "server" || key == "database" || key == "user" || key == "password")
+                        next
+                }
+            }
+            { print line }
+            END {
+                if (!done) {
+                    print ""
+                    print "[Connection]"
+                    put()
+                }
+            }' "$ini" >"$partial"
+    else
+        printf '[Connection]\nServer=%s\nDatabase=%s\nUser=%s\n' "$host" "$TARGET" "$LOGIN" >"$partial"
+    fi
+    chmod 0600 "$partial"
+    own_like_folder "$partial"
+    mv -f "$partial" "$ini"
+}
+
 # ---- main ----------------------------------------------------------------------------
 
 [[ "$LOGIN" =~ ^[A-Za-z][A-Za-z0-9_]{0,30}$ ]] || die "nieprawidłowa nazwa użytkownika \"$LOGIN\""
@@ -287,12 +367,28 @@ unset PASSWORD SYSDBA_PASSWORD
 
 # The original goes aside, so that a workstation left on "localhost" finds no stale copy
 # to work in: the program then asks where the database is.
+# The program on this computer reaches the server through the network, never through the
+# embedded engine that "localhost" means to it.
+PROGRAM_HOST="$SERVER"
+[[ "$PROGRAM_HOST" != localhost ]] || PROGRAM_HOST=127.0.0.1
+SETTINGS=""
 if [[ -n "$MOVED" ]]; then
+    SETTINGS="$(program_settings_of "$SOURCE")"
     ASIDE="$SOURCE.przeniesiona-$(date +%Y%m%d-%H%M%S)"
     mv "$SOURCE" "$ASIDE"
     say "Oryginalny plik zachowano jako $ASIDE"
+    # A note beside the old place tells the program where the data went, so that it never
+    # makes an empty database there.
+    NOTE="$SOURCE.na-serwerze"
+    printf 'Server=%s\nDatabase=%s\nUser=%s\n' "$PROGRAM_HOST" "$TARGET" "$LOGIN" >"$NOTE"
+    chmod 0600 "$NOTE"
+    own_like_folder "$NOTE"
 fi
 DONE=1
+if [[ -n "$SETTINGS" ]]; then
+    point_program_at_server "$SETTINGS" "$PROGRAM_HOST"
+    say "Program na tym komputerze łączy się teraz z serwerem ($PROGRAM_HOST, $TARGET, użytkownik $LOGIN): ustawienia zapisano w $SETTINGS; przy pierwszym starcie zapyta o hasło"
+fi
 
 if [[ -n "$NO_SYSTEM" ]]; then
     HOST="$SERVER"

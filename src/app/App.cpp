@@ -20,6 +20,7 @@
 #include <IMailService.h>
 #include <IPostCodes.h>
 #include <Purchaser.h>
+#include <DatabaseFileCheck.h>
 #include <StartupConnections.h>
 #include <TFormDatabase.h>
 
@@ -337,7 +338,11 @@ void App::copyEmptyDatabase()
     try {
         const QString workingPath = m_configuration->getDatabasePath();
         const QString templatePath = m_configuration->getTemplateDatabasePath();
-        if (!QFileInfo::exists(workingPath) && QFileInfo::exists(templatePath))
+        // Where the sharing script moved the database onto the server, an empty one in its
+        // place would take the invoices issued before the user connects, under numbers the
+        // shared database already has.
+        if (!QFileInfo::exists(workingPath) && QFileInfo::exists(templatePath)
+            && movedDatabaseNotice(workingPath).isEmpty())
             copyShippedFile(templatePath, workingPath);
         copyShippedFile(shippedScratchDatabasePath(m_configuration.get()),
                         m_configuration->getTemporaryDatabasePath());

@@ -92,7 +92,7 @@ private:
         if (window) {
             m_sawMainWindow = true;
             if (window->isVisible())
-                window->close();
+                window->closeWithoutQuestions();
         } else if (m_sawMainWindow) {
             m_retry.stop();
         }

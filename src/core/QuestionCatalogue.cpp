@@ -2,6 +2,21 @@
 
 #include "MessageCatalogue.h"
 
+#include <Translation.h>
+
+namespace {
+
+// In Ukrainian a text the dictionary holds is shown translated; one it lacks stays Polish.
+QString shownText(const QString &polish)
+{
+    if (getLanguage() != 1 || polish.isEmpty())
+        return polish;
+    const QString translated = lookupTranslation(polish);
+    return translated.isEmpty() ? polish : translated;
+}
+
+} // namespace
+
 bool getQuestion(int number, QuestionResult &result)
 {
     result = QuestionResult{QString(), QStringLiteral("Uwaga!"), MB_ICONQUESTION, MB_DEFBUTTON2};
@@ -105,6 +120,11 @@ bool getQuestion(int number, QuestionResult &result)
                              "a dokument został zapisany w bazie danych.\nUsuń fakturę lub "
                              "zweryfikuj i popraw wskazane pola, a następnie ponów operację.");
         break;
+    case 23:
+        result.text = QStringLiteral("Wystawiany dokument nie został zapisany.\nCzy zapisać go "
+                                     "przed zamknięciem programu?");
+        result.defaultButton = 0;
+        break;
     default:
         return false;
     }
@@ -124,6 +144,9 @@ bool getQuestionButtons(int set, QuestionButtonResult &result)
         return true;
     case 2:
         result = {QStringLiteral("Ok"), QStringLiteral("Usuń"), QString()};
+        return true;
+    case 3:
+        result = {QStringLiteral("Zapisz"), QStringLiteral("Nie zapisuj"), QStringLiteral("Anuluj")};
         return true;
     default:
         return false;
@@ -193,14 +216,14 @@ int askCustomQuestion(int number, int set, bool withCancel)
     // The dialog shows only the text: no icon, and the caption and default
     // button of the dialog itself.
     QuestionRequest request;
-    request.text = question.text;
+    request.text = shownText(question.text);
     request.icon = 0;
     request.defaultButton = 0;
     request.custom = true;
     request.withCancel = withCancel;
-    request.yesCaption = buttons.yesCaption;
-    request.noCaption = buttons.noCaption;
-    request.cancelCaption = buttons.cancelCaption;
+    request.yesCaption = shownText(buttons.yesCaption);
+    request.noCaption = shownText(buttons.noCaption);
+    request.cancelCaption = shownText(buttons.cancelCaption);
     const int answer = showQuestionBox(request);
     if (answer == mrYes || answer == mrNo)
         return answer;

@@ -23,12 +23,12 @@ struct QuestionButtonResult
     QString cancelCaption;
 };
 
-// Fills `result` with question `number` (0..22) and returns true. Any other
+// Fills `result` with question `number` (0..23) and returns true. Any other
 // number gives false and leaves the defaults: empty text, caption "Uwaga!",
 // question icon, No as the default button.
 bool getQuestion(int number, QuestionResult &result);
 
-// Fills `result` with button set `set` (0..2) and returns true; any other set
+// Fills `result` with button set `set` (0..3) and returns true; any other set
 // gives false and three empty captions.
 bool getQuestionButtons(int set, QuestionButtonResult &result);
 
@@ -44,5 +44,6 @@ bool confirmSelectedRows(int action, int count);
 // Asks question `number` in a dialog whose buttons carry the captions of button
 // set `set` (Yes and No, plus Cancel when `withCancel`). Returns mrYes, mrNo or
 // mrCancel (also when the dialog is closed otherwise), or -1 without showing
-// anything when the question or the set does not exist.
+// anything when the question or the set does not exist. In Ukrainian the text and
+// the captions the dictionary holds are shown translated.
 int askCustomQuestion(int number, int set, bool withCancel);

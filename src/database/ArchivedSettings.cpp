@@ -1,14 +1,56 @@
 #include "ArchivedSettings.h"
 
 #include <IConfiguration.h>
+#include <IniFile.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
+
+#include <utility>
 
 namespace {
 
 const QString kConnection = QStringLiteral("Connection");
+
+// The settings folder's files and the column layouts an archive carries.
+const QStringList kSettingsFiles{QStringLiteral("*.xml")};
+const QStringList kLayoutFiles{QStringLiteral("*.col")};
+
+// The folders the settings name, and the default each gets where it does not exist: a
+// folder inside the data folder, or none (empty) where the program chooses when needed.
+struct FolderSetting
+{
+    const char *section;
+    const char *key;
+    const char *underDataFolder; // null: no default folder
+};
+
+constexpr FolderSetting kFolderSettings[] = {
+    {"Admin", "sciezka", ""},                   // automatic archive
+    {"Admin", "pdfpath", ""},                   // PDF files
+    {"Admin", "ManualDbArchivizationPath", ""}, // export and import
+    {"MainForm", "DatabaseDir", ""},            // the folder the archive chooser opens in
+    {"Main", "edtEinvoicesPath", "KSeF/"},      // e-invoice files
+    {"Clouds", "sciezkaDropbox", nullptr},
+    {"Clouds", "sciezkaGoogle", nullptr},
+    {"e-elektryk", "sciezka", nullptr},         // the order files' folder
+};
+
+QMutex &replacedMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QList<ReplacedFolder> &replacedFolders()
+{
+    static QList<ReplacedFolder> list;
+    return list;
+}
 
 // Splits the ini text by sections: each line goes to `kept` or `taken` by whether it lies
 // in a section of the name. Lines before the first header belong to no section.
@@ -62,9 +104,73 @@ QString iniEntryName(IConfiguration *configuration)
     return QFileInfo(configuration->getIniPath()).fileName();
 }
 
-QString settingsXmlEntryName(IConfiguration *configuration)
+QString withSlash(const QString &folder)
 {
-    return QFileInfo(configuration->getSettingsXmlPath()).fileName();
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// The regular files of the folder that match the patterns, by name.
+QStringList filesIn(const QString &folder, const QStringList &patterns)
+{
+    QStringList files;
+    const QDir dir(folder);
+    for (const QFileInfo &info : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden, QDir::Name))
+        if (info.isFile() && !info.isSymLink())
+            files << info.absoluteFilePath();
+    return files;
+}
+
+// Copies each file into `target` under its name, mode 0600; a name taken already (by the
+// database, the ini file or another folder's file) is left out and noted in `reason`.
+bool copyPrivate(const QStringList &files, const QString &target, QStringList *written,
+                 QString *reason)
+{
+    for (const QString &file : files) {
+        const QString name = QFileInfo(file).fileName();
+        bool taken = false;
+        for (const QString &already : *written)
+            taken = taken || QFileInfo(already).fileName().compare(name, Qt::CaseInsensitive) == 0;
+        if (taken)
+            continue;
+        bool ok = false;
+        const QByteArray content = readAll(file, &ok);
+        if (!ok) {
+            *reason = file + QStringLiteral(": nie można odczytać pliku");
+            return false;
+        }
+        const QString path = target + name;
+        if (!writePrivate(path, content, reason))
+            return false;
+        *written << path;
+    }
+    return true;
+}
+
+// The folders of the restored ini that do not exist here get this computer's defaults.
+void replaceMissingFolders(IConfiguration *configuration)
+{
+    IniFile ini(configuration->getIniPath(), nullptr);
+    const QString dataFolder = withSlash(configuration->getDataFolder());
+    QList<ReplacedFolder> replaced;
+    for (const FolderSetting &setting : kFolderSettings) {
+        const QString section = QString::fromLatin1(setting.section);
+        const QString key = QString::fromLatin1(setting.key);
+        const QString was = ini.getString(section, key, QString()).trimmed();
+        if (was.isEmpty() || QFileInfo(was).isDir())
+            continue;
+        const QString now = setting.underDataFolder
+                                ? dataFolder + QString::fromLatin1(setting.underDataFolder)
+                                : QString();
+        if (now.isEmpty())
+            ini.removeValue(section, key);
+        else
+            ini.setString(section, key, now);
+        replaced.append({was, now});
+    }
+    if (replaced.isEmpty())
+        return;
+    const QMutexLocker lock(&replacedMutex());
+    replacedFolders().append(replaced);
 }
 
 } // namespace
@@ -95,23 +201,38 @@ bool writeArchivedSettings(IConfiguration *configuration, const QString &folder,
             return false;
         *written << target;
     }
-    const QByteArray xml = readAll(configuration->getSettingsXmlPath(), &ok);
-    if (ok) {
-        const QString target = base + settingsXmlEntryName(configuration);
-        if (!writePrivate(target, xml, reason))
-            return false;
-        *written << target;
-    }
-    return true;
+    // Settings.xml and the lists of the settings folder, then the column layouts.
+    return copyPrivate(filesIn(configuration->getSettingsFolder(), kSettingsFiles), base, written,
+                       reason)
+           && copyPrivate(filesIn(configuration->getColumnsFolder(), kLayoutFiles), base,
+                          written, reason);
 }
 
 bool applyArchivedSettings(IConfiguration *configuration, const QString &folder, QString *reason)
 {
     const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     bool ok = false;
-    const QByteArray xml = readAll(base + settingsXmlEntryName(configuration), &ok);
-    if (ok && !writePrivate(configuration->getSettingsXmlPath(), xml, reason))
-        return false;
+    // Settings.xml and the lists into the settings folder, the layouts into the columns
+    // folder; a list or layout the archive lacks stays as this computer has it.
+    const struct
+    {
+        QStringList patterns;
+        QString target;
+    } copies[] = {
+        {kSettingsFiles, withSlash(configuration->getSettingsFolder())},
+        {kLayoutFiles, withSlash(configuration->getColumnsFolder())},
+    };
+    for (const auto &copy : copies) {
+        for (const QString &file : filesIn(base, copy.patterns)) {
+            const QByteArray content = readAll(file, &ok);
+            if (!ok) {
+                *reason = file + QStringLiteral(": nie można odczytać pliku");
+                return false;
+            }
+            if (!writePrivate(copy.target + QFileInfo(file).fileName(), content, reason))
+                return false;
+        }
+    }
     const QByteArray restored = readAll(base + iniEntryName(configuration), &ok);
     if (!ok)
         return true;
@@ -125,5 +246,19 @@ bool applyArchivedSettings(IConfiguration *configuration, const QString &folder,
             merged += '\n';
         merged += connection;
     }
-    return writePrivate(configuration->getIniPath(), merged, reason);
+    if (!writePrivate(configuration->getIniPath(), merged, reason))
+        return false;
+    try {
+        replaceMissingFolders(configuration);
+    } catch (const std::exception &e) {
+        *reason = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+QList<ReplacedFolder> takeReplacedRestoredFolders()
+{
+    const QMutexLocker lock(&replacedMutex());
+    return std::exchange(replacedFolders(), {});
 }

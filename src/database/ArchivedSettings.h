@@ -6,10 +6,12 @@
 
 class IConfiguration;
 
-// The user's settings an archive carries beside the database: the ini file and Settings.xml,
-// stored under their bare names. The ini file travels without its [Connection] section: that
-// holds the server, the file and the login of the computer the archive was made on, its
-// password included, and a restore keeps the restoring computer's own.
+// The user's settings an archive carries beside the database, each under its bare name: the
+// ini file, the XML files of the settings folder (Settings.xml and the lists of payment
+// forms, payment terms, VAT rates and units) and the column layouts (".col") of the columns
+// folder. The ini file travels without its [Connection] section: that holds the server, the
+// file and the login of the computer the archive was made on, its password included, and a
+// restore keeps the restoring computer's own.
 
 // Copies the settings files that exist into `folder` (the ini file without [Connection]),
 // each of mode 0600; the paths written go to `written`. False, with the reason, when one
@@ -20,8 +22,23 @@ bool writeArchivedSettings(IConfiguration *configuration, const QString &folder,
 // Puts the settings files found in `folder` (an unpacked archive) in place of this
 // computer's, the ini file keeping this computer's [Connection] section. A file the archive
 // does not hold is left as it is, so an archive of the database alone changes no setting.
+// A folder the restored settings name (automatic archive, PDF, export and import,
+// e-invoices, cloud copies, order files) that does not exist on this computer is replaced
+// by this computer's default; what was replaced is kept for takeReplacedRestoredFolders.
 // False, with the reason, when one could not be written.
 bool applyArchivedSettings(IConfiguration *configuration, const QString &folder, QString *reason);
+
+// One folder of restored settings that did not exist here, and what took its place (empty:
+// none, the program's own choice when it is needed).
+struct ReplacedFolder
+{
+    QString was;
+    QString now;
+};
+
+// The folders the last restores replaced, in their order; the list is emptied. Safe to call
+// from any thread.
+QList<ReplacedFolder> takeReplacedRestoredFolders();
 
 // The ini text without the sections of that name (any letter case), and those sections alone.
 QByteArray iniWithoutSection(const QByteArray &ini, const QString &section);

@@ -5,6 +5,9 @@
 #include <Statement.h>
 #include <Transaction.h>
 
+#include <Converter.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -272,4 +275,61 @@ QString tryConnection(const fb::ConnectionParams &params, QString *engineText)
             *engineText = e.message();
         return serverFailureReason(e, params);
     }
+}
+
+QString movedDatabaseNotePath(const QString &path)
+{
+    return path + QStringLiteral(".na-serwerze");
+}
+
+QString movedDatabaseNotice(const QString &path)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || file.exists())
+        return QString();
+    // The newest original kept aside: the names end in the date and time of the move.
+    QStringList asides = file.dir().entryList({file.fileName() + QStringLiteral(".przeniesiona-*")},
+                                              QDir::Files, QDir::Name);
+    const QString aside = asides.isEmpty() ? QString() : file.dir().filePath(asides.last());
+    QString server;
+    QString database;
+    QString user;
+    QFile note(movedDatabaseNotePath(path));
+    if (note.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &raw : note.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            const qsizetype at = line.indexOf(QLatin1Char('='));
+            if (at <= 0)
+                continue;
+            const QString key = line.left(at).trimmed();
+            const QString value = line.mid(at + 1).trimmed();
+            if (key.compare(QLatin1String("Server"), Qt::CaseInsensitive) == 0)
+                server = value;
+            else if (key.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0)
+                database = value;
+            else if (key.compare(QLatin1String("User"), Qt::CaseInsensitive) == 0)
+                user = value;
+        }
+    }
+    if (aside.isEmpty() && database.isEmpty())
+        return QString();
+    QString text = translateText(QStringLiteral(
+        "Baza danych tego komputera została przeniesiona na serwer bazy danych skryptem "
+        "udostępniania; program nie tworzy w jej miejscu nowej, pustej bazy."));
+    if (!database.isEmpty()) {
+        text += QStringLiteral("\n") + translateText(QStringLiteral("Host:")) + QLatin1Char(' ')
+                + server + QStringLiteral("\n") + translateText(QStringLiteral("Baza danych:"))
+                + QLatin1Char(' ') + database;
+        if (!user.isEmpty())
+            text += QStringLiteral("\n") + translateText(QStringLiteral("Użytkownik:"))
+                    + QLatin1Char(' ') + user;
+    }
+    if (!aside.isEmpty())
+        text += QStringLiteral("\n") + translateText(QStringLiteral("Oryginalny plik zachowano jako:"))
+                + QLatin1Char(' ') + aside;
+    text += QStringLiteral("\n")
+            + translateText(QStringLiteral(
+                "Proszę wpisać te dane i hasło podane przy udostępnianiu w oknie \u201EPołączenie "
+                "z bazą danych\u201D, które otworzy się teraz."));
+    return text;
 }

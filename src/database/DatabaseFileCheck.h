@@ -61,3 +61,12 @@ QString serverFailureReason(const fb::Error &error, const fb::ConnectionParams &
 // is tried without touching any connection in use. Empty when it worked, otherwise the
 // reason (serverFailureReason); `engineText` receives the engine's own message, for the log.
 QString tryConnection(const fb::ConnectionParams &params, QString *engineText = nullptr);
+
+// The sharing script moves this computer's database onto the Firebird server: the original
+// stays beside its old place as "<file>.przeniesiona-<date and time>", and a note
+// "<file>.na-serwerze" names the server, the path there and the login. When the file at
+// `path` is gone and either is found, the sentence that tells the user where the data went;
+// empty otherwise (the file is there, or it was never moved).
+QString movedDatabaseNotice(const QString &path);
+// The note's name for the database file at `path`.
+QString movedDatabaseNotePath(const QString &path);

@@ -241,6 +241,15 @@ void TFormDatabase::askDatabaseLocationIfMissing()
     // A server connection without a password is asked for its login: trying the server's
     // administrator with a password anyone may know is what this replaces.
     const bool missingLogin = !isLocalServer(server) && credentialsFor(m_ini, server).password.isEmpty();
+    if (missingFile) {
+        // The sharing script moved the file onto the server: the user is told where the data
+        // went before the window asks for the connection.
+        if (const QString moved = movedDatabaseNotice(getDatabasePath()); !moved.isEmpty()) {
+            logging()->error(QStringLiteral("TFormDatabase::askDatabaseLocationIfMissing ")
+                             + moved);
+            showMessageBox(mtInformation, moved);
+        }
+    }
     if (missingFile || missingLogin)
         showDatabaseLogin(this, m_configuration, m_ini, true);
 }

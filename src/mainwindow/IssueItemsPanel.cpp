@@ -1001,6 +1001,17 @@ void TIssueItemsPanel::btnConfigUnitOfMeasureClick()
     }
 }
 
+void TIssueItemsPanel::reloadUnitList()
+{
+    if (!m_configuration)
+        return;
+    if (ReleasePtr<IConfigurableList> units
+        = createConfigurableList(clUnitOfMeasure, m_configuration->getSettingsFolder(), m_iniFile)) {
+        m_units.clear();
+        units->fillStrings(m_units);
+    }
+}
+
 void TIssueItemsPanel::DBGrid_PozycjeTitleClick(int)
 {
     m_columnMenu->popup(QCursor::pos());

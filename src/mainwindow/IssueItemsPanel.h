@@ -111,6 +111,8 @@ public:
     // The unit list of the settings tab's "Ustawienia jednostek miary": the check-list dialog,
     // then the new list into the unit column's pick list.
     void btnConfigUnitOfMeasureClick();
+    // The unit column's pick list read again from the unit list's file (after a restore).
+    void reloadUnitList();
 
     // The toolbar's "KALKULACJE": the calculator over the edited items; after "Rozbij" the items
     // and totals are refreshed.

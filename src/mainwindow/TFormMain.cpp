@@ -849,10 +849,23 @@ void TFormMain::btnMainPolaczClick()
         m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
         m_navigating = navigating;
     }
-    showDatabaseLogin(this, m_configuration, m_iniFile);
-    // The window has told what failed, once; a cancelled window changes nothing to tell.
-    if (applyConnectionState(false))
+    const bool connected = showDatabaseLogin(this, m_configuration, m_iniFile);
+    // The window has told what failed, once; a cancelled window changes nothing to tell, and
+    // leaves the document being typed as it was.
+    if (applyConnectionState(false) && connected) {
+        loadDatabaseSettings();
         m_issueTab->resetIssueParties();
+    }
+}
+
+void TFormMain::loadDatabaseSettings()
+{
+    // The settings the database keeps are those of the database connected now: a footer or
+    // default text left from the one before would be shown, printed and written into it.
+    loadFooterText();
+    fillDefaultPartyCombos(true, true);
+    fillLedgerDefaultEventLists();
+    m_issueTab->loadDatabaseTexts();
 }
 
 TFormMain::ArchiveFileChooser TFormMain::setArchiveFileChooser(ArchiveFileChooser chooser)
@@ -926,6 +939,7 @@ void TFormMain::btnMainImportClick()
         m_settings->reload();
     loadMainControls();
     showNumberedMessage(33);
+    applyRestoredSettings();
     resetCountersOnNewPeriod(QDate(1899, 12, 31));
     m_iniFile->setDate(kMainForm, QStringLiteral("DataNumeracji"), currentDate());
     m_issueTab->btnNewClick();
@@ -1065,8 +1079,43 @@ void TFormMain::saveWindowSize()
     }
 }
 
+bool TFormMain::confirmCloseOverUnsavedDocument()
+{
+    if (!m_issueTab || !isDatabaseReady() || !m_issueTab->hasUnsavedChanges())
+        return true;
+    IssuePipeline *pipeline = m_issueTab->pipeline();
+    // A command of the tab still runs (the close came from inside its message box): the
+    // window stays, and the document with it.
+    if (pipeline && pipeline->isRunning())
+        return false;
+    // The document asked about is the one the user sees.
+    const bool navigating = std::exchange(m_navigating, true);
+    m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
+    m_navigating = navigating;
+    switch (askCustomQuestion(23, 3, true)) {
+    case mrYes:
+        // A refused or failed save was told; the window stays with everything typed.
+        return pipeline && pipeline->issueDocument(IssuePipeline::SaveOnly);
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFormMain::closeWithoutQuestions()
+{
+    const bool previous = std::exchange(m_closingWithoutQuestions, true);
+    close();
+    m_closingWithoutQuestions = previous;
+}
+
 void TFormMain::closeEvent(QCloseEvent *event)
 {
+    if (!m_closingWithoutQuestions && !confirmCloseOverUnsavedDocument()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (!event->isAccepted())
         return;

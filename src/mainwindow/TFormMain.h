@@ -542,6 +542,10 @@ public:
     IPassword *startupPassword() const { return m_startupPassword.get(); }
     AdvancedSettingsLogic *advancedSettings() const { return m_advancedSettings.get(); }
 
+    // Closes the window without asking about the document in the issue tab: the program is
+    // ended by a step the user chose (update, repair, reset) or by the system.
+    void closeWithoutQuestions();
+
 Q_SIGNALS:
     // The window has closed; the program's run ends.
     void closed();
@@ -580,6 +584,13 @@ private:
     // list) are put back to the control's default before the controls load.
     void resetUnreadableSettings();
     void loadFooterText();
+    // Everything the settings and issue tabs show of the settings kept in the database, read
+    // again from the database connected.
+    void loadDatabaseSettings();
+    // What a restore put in place beyond the ini controls: the column layouts and the value
+    // lists are taken up at once, and the user is told which folders of the old computer
+    // were replaced by this computer's defaults.
+    void applyRestoredSettings();
     void loadPaperMargin();
     // cbbVatRate offers the enabled entries of the VAT-rate list.
     void fillVatRateList();
@@ -790,6 +801,11 @@ private:
     bool m_loadingControls = false;
     // The reset removed the settings: the close writes nothing back.
     bool m_skipSaveOnClose = false;
+    // Set while the window closes without asking about an unsaved document.
+    bool m_closingWithoutQuestions = false;
+    // Closing over a document typed but not stored asks whether to save it, let it go or
+    // stay; true when the close may go on.
+    bool confirmCloseOverUnsavedDocument();
     // Empties the typed-search text two seconds after a burst of keys began.
     QTimer *m_gridSearchTimer = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "ui_TFormMain.h"
 
 #include <AdvancedSettingsLogic.h>
+#include <ArchivedSettings.h>
 #include <algorithm>
 #include <Colors.h>
 #include <ConfigurableListFactory.h>
@@ -779,7 +780,7 @@ void TFormMain::pnlAktualizujClick()
         // Installed copies are updated from the product's page, not by a downloaded
         // program run unchecked.
         downloadInstaller(m_configuration->getWebSite());
-        close();
+        closeWithoutQuestions();
     } catch (const std::exception &e) {
         logError(m_logging, QStringLiteral("TFormMain::pnlAktualizujClick"), e);
     }
@@ -808,7 +809,7 @@ void TFormMain::btnRepairDatabaseClick()
     const bool repaired = server ? rebuildSharedDatabase() : archiveAndRebuildDatabase(true);
     showNumberedMessage(repaired ? 86 : 87);
     m_ui->progressBarRepair->hide();
-    close();
+    closeWithoutQuestions();
 }
 
 void TFormMain::btnClearProgramClick()
@@ -829,7 +830,7 @@ void TFormMain::btnClearProgramClick()
                              + (QFile::exists(databasePath) ? iniPath : databasePath)
                              + QStringLiteral(" does not exist; nothing deleted"));
         showNumberedMessage(36, makeSafetyArchive());
-        close();
+        closeWithoutQuestions();
         return;
     }
     DataAccessI::disconnect(true);
@@ -857,7 +858,7 @@ void TFormMain::btnClearProgramClick()
     m_skipSaveOnClose = databaseDeleted;
     if (!databaseDeleted || !iniDeleted) {
         showNumberedMessage(36, archive);
-        close();
+        closeWithoutQuestions();
         return;
     }
     removeDirectoryTree(m_configuration->getColumnsFolder());
@@ -866,7 +867,26 @@ void TFormMain::btnClearProgramClick()
     deleteFileIfExists(m_configuration->getMailDataPath());
     deleteFileIfExists(m_configuration->getPasswordIniPath());
     showNumberedMessage(23, archive);
-    close();
+    closeWithoutQuestions();
+}
+
+void TFormMain::applyRestoredSettings()
+{
+    loadColumns();
+    fillVatRateList();
+    m_issueTab->reloadConfigurableLists();
+    const QList<ReplacedFolder> replaced = takeReplacedRestoredFolders();
+    if (replaced.isEmpty())
+        return;
+    QString text = translateText(QStringLiteral(
+        "Foldery zapisane w archiwum nie istnieją na tym komputerze; zastąpiono je "
+        "domyślnymi:"));
+    for (const ReplacedFolder &folder : replaced)
+        text += QStringLiteral("\n") + folder.was + QStringLiteral(" \u2192 ")
+                + (folder.now.isEmpty() ? translateText(QStringLiteral("(brak)")) : folder.now);
+    if (m_logging)
+        m_logging->error(QStringLiteral("TFormMain::applyRestoredSettings ") + text);
+    showMessageBox(mtInformation, text);
 }
 
 // ---- Close ------------------------------------------------------------------------------
@@ -878,10 +898,10 @@ void TFormMain::saveOnClose()
     // The persistent controls save the user's own options, not a loaded document's.
     if (ADocumentItems *items = m_issueTab->documentItems(); items && items->isStored())
         m_issueTab->restoreIssueOptions();
-    // The settings are saved first: the automatic archive carries them.
+    // The settings and the column layouts are saved first: the automatic archive carries
+    // them.
     saveSettingsForArchive();
     autoArchiveDatabase();
-    saveColumn();
     try {
         saveWindowSize();
     } catch (const std::exception &e) {
@@ -891,6 +911,9 @@ void TFormMain::saveOnClose()
 
 void TFormMain::saveSettingsForArchive()
 {
+    // The layouts go into their files, which the archive carries; saveColumn tells its own
+    // failure.
+    saveColumn();
     try {
         saveSettings();
         if (m_settings)

@@ -11,6 +11,7 @@
 #include <IConfiguration.h>
 #include <ILogging.h>
 #include <ImageHandler.h>
+#include <ItemsTableModel.h>
 #include <MessageCatalogue.h>
 #include <Numeration.h>
 #include <Converter.h>
@@ -215,6 +216,8 @@ void TIssueTab::init(IConfiguration *configuration, IPostCodes *postCodes, ISett
     m_pipeline = std::make_unique<IssuePipeline>(this, printSettings, configuration, iniFile,
                                                  logging, this);
     connect(m_pipeline.get(), &IssuePipeline::documentSaved, this, &TIssueTab::documentSaved);
+    connect(m_pipeline.get(), &IssuePipeline::documentSaved, this,
+            [this] { markContentStored(); });
     connect(m_pipeline.get(), &IssuePipeline::storedDocumentsChanged, this,
             &TIssueTab::storedDocumentsChanged);
 }
@@ -543,6 +546,33 @@ void TIssueTab::btnNewClick()
         resetIssueParties();
     }
     adaptToDocumentType();
+    markContentStored();
+}
+
+QString TIssueTab::contentFingerprint() const
+{
+    QString text = m_ui->cbbSetPurchaser->currentText();
+    if (const QAbstractItemModel *model = m_ui->itemsPanel->itemsModel()) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            text += QChar(0x1E);
+            for (int column = 0; column < model->columnCount(); ++column)
+                text += QChar(0x1F) + model->data(model->index(row, column)).toString();
+        }
+    }
+    return text;
+}
+
+bool TIssueTab::hasUnsavedChanges() const
+{
+    if (!m_storedContentKnown || !databaseReady())
+        return false;
+    return contentFingerprint() != m_storedContent;
+}
+
+void TIssueTab::markContentStored()
+{
+    m_storedContent = contentFingerprint();
+    m_storedContentKnown = true;
 }
 
 void TIssueTab::restoreIssueOptions()

@@ -213,6 +213,18 @@ public:
     Q_INVOKABLE bool isDocumentStored() { return isStoredDocument(); }
     Q_INVOKABLE bool documentAffectsStock() { return types().affectsStock(); }
     void restoreIssueOptions();
+    // The default texts the database keeps for documents (extra text, comments), read again
+    // from the database connected.
+    void loadDatabaseTexts() { loadTextTable(); }
+    // The payment forms and terms and the unit pick list read again from their list files
+    // (a restore put the archive's in place).
+    void reloadConfigurableLists();
+    // True when the tab holds a customer or items that were chosen or typed since the
+    // document was started, loaded or stored: closing the program now would lose them.
+    bool hasUnsavedChanges() const;
+    // What the tab shows now counts as stored: a new document, a stored one just loaded, a
+    // document just saved.
+    void markContentStored();
     void setSavedIssueTabState(const SavedIssueTabState &state) { m_savedState = state; }
     const SavedIssueTabState &savedIssueTabState() const { return m_savedState; }
 
@@ -453,6 +465,8 @@ private:
     bool databaseReady() const;
     void logError(const QString &where, const QString &text) const;
     QWidget *fieldWidget(IssueField field) const;
+    // The customer and every cell of the item grid as one text, for telling a change.
+    QString contentFingerprint() const;
 
     std::unique_ptr<Ui::TIssueTab> m_ui;
     IConfiguration *m_configuration = nullptr;
@@ -492,6 +506,9 @@ private:
     int m_loadedCommentImageId = 0;
     bool m_suppressRateRefresh = false;
     SavedIssueTabState m_savedState;
+    // The content as it was last started, loaded or stored; none before the first document.
+    QString m_storedContent;
+    bool m_storedContentKnown = false;
     // The kind the list named at the last kind choice (-1 before the first), for its notice:
     // the same entry chosen again is no new choice, whatever code the RR rule or the KSeF
     // pattern made of it meanwhile.

@@ -368,6 +368,7 @@ void TIssueTab::finishStoredDocumentLoad(bool saveOnIssue, double previousAdvanc
     m_ui->itemsPanel->setPreviousAdvancesTotal(previousAdvances);
     m_itemChangeEnabled = true;
     m_ui->itemsPanel->btnConfirmItemClick();
+    markContentStored();
 }
 
 void TIssueTab::turnIntoNewDocument()

@@ -588,6 +588,8 @@ void TIssueTab::refreshPendingPartyLists()
     // reading choose another (the default customer stored only now), it is applied.
     const QString customer = m_ui->cbbSetPurchaser->currentText();
     const QString ware = m_ui->cbbSetWare->currentText();
+    // A default customer the reading chooses belongs to the new document, not to the user.
+    const bool untouched = !hasUnsavedChanges();
     fillCustomersAndRecipients(m_ui->cbbSetPurchaser, m_ui->cbbSetRecipient,
                                m_ui->cbbSetPurchaserGroup->currentText());
     fillWares(m_ui->cbbSetWare, m_ui->cbbSetWareGroup->currentText());
@@ -595,6 +597,8 @@ void TIssueTab::refreshPendingPartyLists()
         cbbSetPurchaserExit();
     if (m_ui->cbbSetWare->currentText() != ware)
         cbbSetWareExit();
+    if (untouched)
+        markContentStored();
 }
 
 TIssueTab::PartyListRefreshHold::PartyListRefreshHold(TIssueTab *tab)

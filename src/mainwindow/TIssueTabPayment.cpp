@@ -58,6 +58,12 @@ void TIssueTab::loadSettings()
     fillFromConfigurableList(clPaymentDate, m_ui->cbbSetPaymentDate);
 }
 
+void TIssueTab::reloadConfigurableLists()
+{
+    loadSettings();
+    m_ui->itemsPanel->reloadUnitList();
+}
+
 void TIssueTab::runConfigurableListDialog(int kind, QComboBox *combo)
 {
     if (!m_configuration)

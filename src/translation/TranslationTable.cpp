@@ -50,6 +50,9 @@ constexpr auto pairs = std::to_array<TranslationPair>({
     {u"Imię i nazwisko sprzedawcy", u"Ім'я та прізвище продавця"},
     {u"Nowy", u"Новий"},
     {u"Zapisz", u"Зберегти"},
+    {u"Nie zapisuj", u"Не зберігати"},
+    {u"Wystawiany dokument nie został zapisany.\nCzy zapisać go przed zamknięciem programu?",
+     u"Документ, що виставляється, не збережено.\nЗберегти його перед закриттям програми?"},
     {u"Podgląd", u"Перегляд"},
     {u"Druk", u"Друк"},
     {u"PDF", u"PDF"},
@@ -494,6 +497,19 @@ constexpr auto pairs = std::to_array<TranslationPair>({
     {u"Połącz", u"Підключитися"},
     {u"Baza danych:", u"База даних:"},
     {u"Host:", u"Хост:"},
+    // Where the sharing script moved this computer's database
+    {u"Baza danych tego komputera została przeniesiona na serwer bazy danych skryptem "
+     u"udostępniania; program nie tworzy w jej miejscu nowej, pustej bazy.",
+     u"Базу даних цього комп'ютера перенесено на сервер баз даних скриптом спільного "
+     u"доступу; програма не створює на її місці нової, порожньої бази."},
+    {u"Oryginalny plik zachowano jako:", u"Оригінальний файл збережено як:"},
+    {u"Foldery zapisane w archiwum nie istnieją na tym komputerze; zastąpiono je domyślnymi:",
+     u"Папки, записані в архіві, не існують на цьому комп'ютері; їх замінено типовими:"},
+    {u"(brak)", u"(немає)"},
+    {u"Proszę wpisać te dane i hasło podane przy udostępnianiu w oknie \u201EPołączenie z bazą "
+     u"danych\u201D, które otworzy się teraz.",
+     u"Будь ласка, введіть ці дані та пароль, заданий під час надання доступу, у вікні "
+     u"\u201EПідключення до бази даних\u201D, яке зараз відкриється."},
     // The buttons that open a chooser beside a field read the same in every language.
     {u"...", u"..."},
     {u"Użytkownik:", u"Користувач:"},

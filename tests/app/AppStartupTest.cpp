@@ -1,11 +1,13 @@
 #include "App.h"
 #include "TestPaths.h"
 
+#include <FirebirdServer.h>
 #include <MessageRecorder.h>
 #include <PdfText.h>
 #include <TempDataFolder.h>
 
 #include <ConfigurationFactory.h>
+#include <DataAccess.h>
 #include <IConfiguration.h>
 #include <IMutex.h>
 #include <IniFile.h>
@@ -1038,6 +1040,149 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
           QStringLiteral("178,08")})
         EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n"
                                                 << printed.toStdString();
+}
+
+// ---- The first start after the data was shared -----------------------------------------
+
+const QString kShareLogin = QStringLiteral("GARVANTO");
+const QString kSharePassword = QStringLiteral("Sprzeglo i 2 klocki");
+
+// The project's sharing script, run as on the computer that holds the data, against the
+// test's own server (the system's packages, service and firebird.conf are left alone).
+int runShareScript(FirebirdServer &server, const QString &database, const QString &sysdbaFile,
+                   QString *output)
+{
+    QProcess script;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SHARE_DB_NO_SYSTEM"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("SHARE_DB_DATA_DIR"), server.dataFolder());
+    environment.insert(QStringLiteral("SHARE_DB_SERVER"), server.server());
+    environment.insert(QStringLiteral("SHARE_DB_SYSDBA_FILE"), sysdbaFile);
+    environment.remove(QStringLiteral("ISC_USER"));
+    environment.remove(QStringLiteral("ISC_PASSWORD"));
+    script.setProcessEnvironment(environment);
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(QStringLiteral("bash"),
+                 {QStringLiteral(GARVANTO_SOURCE_DIR "/scripts/share_database.sh"), database});
+    script.write((kSharePassword + u'\n' + kSharePassword + u'\n').toUtf8());
+    script.closeWriteChannel();
+    if (!script.waitForFinished(120000)) {
+        script.kill();
+        script.waitForFinished();
+    }
+    *output = QString::fromUtf8(script.readAll());
+    return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+}
+
+class FirstStartAfterSharing : public AppStartup
+{
+protected:
+    void SetUp() override
+    {
+        AppStartup::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+        sysdbaFile = m_data.writeFile(QStringLiteral("SYSDBA.password"),
+                                      QStringLiteral("ISC_USER=sysdba\nISC_PASSWORD=\"%1\"\n")
+                                          .arg(server.password())
+                                          .toUtf8());
+        QFile::setPermissions(sysdbaFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        serverPath = server.dataFolder() + QStringLiteral("Veverad.fdb");
+        shipDatabases();
+        // The firm's first days on this computer alone: the program made its database, and a
+        // customer was entered.
+        ASSERT_EQ(run(), ExitNormal);
+        ASSERT_TRUE(QFileInfo(workingDatabasePath()).isFile());
+        onDatabase(workingDatabasePath(), QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, FIRMA) "
+                                                         "VALUES ('K9', 'Przed udostępnieniem')"));
+        QString output;
+        ASSERT_EQ(runShareScript(server, workingDatabasePath(), sysdbaFile, &output), 0)
+            << output.toStdString();
+        ASSERT_FALSE(QFileInfo::exists(workingDatabasePath()));
+        m_messages.clear();
+    }
+
+    QString iniValue(const QString &key)
+    {
+        return IniFile(dataFolder() + QStringLiteral("Veverad.ini"), nullptr)
+            .getString(QStringLiteral("Connection"), key, QStringLiteral("<none>"));
+    }
+
+    FirebirdServer server;
+    QString sysdbaFile;
+    QString serverPath;
+};
+
+// The script leaves the program of the user whose data it moved pointing at the server: the
+// next start asks only for the password, once, and works in the shared database; no empty
+// database appears where the moved one was.
+TEST_F(FirstStartAfterSharing, TheProgramWhoseDataMovedWorksInTheSharedDatabase)
+{
+    EXPECT_EQ(iniValue(QStringLiteral("Server")), server.server());
+    EXPECT_EQ(iniValue(QStringLiteral("Database")), serverPath);
+    EXPECT_EQ(iniValue(QStringLiteral("User")), kShareLogin);
+    EXPECT_EQ(iniValue(QStringLiteral("Password")), QStringLiteral("<none>"));
+
+    QStringList shownFields;
+    m_modals.setHandler([&](QDialog *dialog) {
+        if (dialog->objectName() != QLatin1String("FormDatabaseLogin")) {
+            dialog->reject();
+            return;
+        }
+        for (const char *name : {"Server", "Database", "User", "Password"})
+            shownFields << dialog->findChild<QLineEdit *>(QLatin1String(name))->text();
+        auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("Password"));
+        ASSERT_TRUE(password->isVisible() && password->isEnabled());
+        password->setText(kSharePassword);
+        QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("btnPolacz")),
+                          Qt::LeftButton);
+    });
+    bool customerFound = false;
+    QString connectedTo;
+    m_loopHook = [&](TFormMain *) {
+        connectedTo = DataAccessI::getServerName() + u'|' + DataAccessI::getDatabasePath();
+        customerFound
+            = DataAccessI::exists(QStringLiteral("SELECT 1 FROM KONTRAHENCI WHERE IDENT = 'K9'"));
+    };
+    EXPECT_EQ(run(), ExitNormal);
+
+    EXPECT_EQ(m_modals.seen(), QStringList{QStringLiteral("FormDatabaseLogin")});
+    EXPECT_EQ(shownFields, (QStringList{server.server(), serverPath, kShareLogin, QString()}));
+    EXPECT_EQ(connectedTo, server.server() + u'|' + serverPath);
+    EXPECT_TRUE(customerFound);
+    EXPECT_TRUE(m_window.issueTabEnabled) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(workingDatabasePath()));
+    // The password was typed once and is kept for the next starts, for the user's eyes only.
+    EXPECT_EQ(iniValue(QStringLiteral("Password")), kSharePassword);
+    EXPECT_EQ(unixMode(dataFolder() + QStringLiteral("Veverad.ini")), 0600);
+}
+
+// A program still set to the moved file (its settings were not the script's to change) says
+// where the data went and opens the connection window; it makes no empty database there.
+TEST_F(FirstStartAfterSharing, AProgramLeftOnTheMovedFileIsToldWhereTheDataWent)
+{
+    {
+        IniFile ini(dataFolder() + QStringLiteral("Veverad.ini"), nullptr);
+        ini.setString(QStringLiteral("Connection"), QStringLiteral("Server"),
+                      QStringLiteral("localhost"));
+        ini.setString(QStringLiteral("Connection"), QStringLiteral("Database"),
+                      workingDatabasePath());
+    }
+    EXPECT_EQ(run(), ExitNormal);
+
+    EXPECT_EQ(m_modals.seen(), QStringList{QStringLiteral("FormDatabaseLogin")});
+    EXPECT_FALSE(QFileInfo::exists(workingDatabasePath()));
+    ASSERT_FALSE(m_messages.texts().isEmpty());
+    const QString told = m_messages.texts().constFirst();
+    EXPECT_TRUE(told.contains(QStringLiteral("przeniesiona na serwer"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(serverPath)) << told.toStdString();
+    EXPECT_TRUE(told.contains(server.server())) << told.toStdString();
+    EXPECT_TRUE(told.contains(workingDatabasePath() + QStringLiteral(".przeniesiona-")))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(kSharePassword));
+    // The window was cancelled: the program waits in emergency mode, with nothing to lose.
+    EXPECT_FALSE(m_window.issueTabEnabled);
 }
 
 } // namespace

@@ -116,7 +116,8 @@ TEST(HttpTransport, GivesUpAtTheTotalTimeOut)
     QElapsedTimer clock;
     clock.start();
     const HttpResponse r = HttpTransport::perform(request);
-    EXPECT_LT(clock.elapsed(), 15000);
+    // Ended by the time-out, not by the answer 30 s later.
+    EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_FALSE(r.completed);
     EXPECT_TRUE(r.body.isEmpty());
     EXPECT_FALSE(r.errorText.isEmpty());

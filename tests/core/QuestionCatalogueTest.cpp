@@ -3,6 +3,8 @@
 
 #include "MessageRecorder.h"
 
+#include <Translation.h>
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -62,9 +64,9 @@ TEST(QuestionCatalogue, GetQuestionGivesTextCaptionIconAndDefault)
     }
 }
 
-TEST(QuestionCatalogue, EveryNumberFromZeroToTwentyTwoHasAQuestion)
+TEST(QuestionCatalogue, EveryNumberFromZeroToTwentyThreeHasAQuestion)
 {
-    for (int number = 0; number <= 22; ++number) {
+    for (int number = 0; number <= 23; ++number) {
         QuestionResult result;
         EXPECT_TRUE(getQuestion(number, result)) << number;
         EXPECT_FALSE(result.text.isEmpty()) << number;
@@ -73,7 +75,7 @@ TEST(QuestionCatalogue, EveryNumberFromZeroToTwentyTwoHasAQuestion)
 
 TEST(QuestionCatalogue, UnknownNumberLeavesTheDefaults)
 {
-    for (int number : {23, -1, 100}) {
+    for (int number : {24, -1, 100}) {
         QuestionResult result{QStringLiteral("stale"), QStringLiteral("stale"), 0, 0};
         EXPECT_FALSE(getQuestion(number, result));
         EXPECT_EQ(result.text, QString());
@@ -95,7 +97,9 @@ TEST(QuestionCatalogue, ButtonSets)
         {1, true, QStringLiteral("Popraw datę"), QStringLiteral("Wystaw w trybie offline"),
          QString()},
         {2, true, QStringLiteral("Ok"), QStringLiteral("Usuń"), QString()},
-        {3, false, QString(), QString(), QString()},
+        {3, true, QStringLiteral("Zapisz"), QStringLiteral("Nie zapisuj"),
+         QStringLiteral("Anuluj")},
+        {4, false, QString(), QString(), QString()},
         {-1, false, QString(), QString(), QString()},
     };
     for (const auto &c : cases) {
@@ -134,7 +138,7 @@ TEST(QuestionCatalogue, AskQuestionWithoutQuestionShowsNothing)
 {
     MessageRecorder recorder;
     recorder.setDefaultAnswer(mrYes);
-    EXPECT_FALSE(askQuestion(23));
+    EXPECT_FALSE(askQuestion(24));
     EXPECT_FALSE(askQuestion(-1));
     EXPECT_TRUE(recorder.questions().isEmpty());
 }
@@ -223,6 +227,8 @@ TEST(QuestionCatalogue, AskCustomQuestionUsesTheButtonSet)
         {22, 2, false, mrYes, mrYes, QStringLiteral("Ok"), QStringLiteral("Usuń"), QString()},
         // A dialog closed some other way counts as Cancel.
         {22, 2, false, 0, mrCancel, QStringLiteral("Ok"), QStringLiteral("Usuń"), QString()},
+        {23, 3, true, mrNo, mrNo, QStringLiteral("Zapisz"), QStringLiteral("Nie zapisuj"),
+         QStringLiteral("Anuluj")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number);
@@ -242,12 +248,30 @@ TEST(QuestionCatalogue, AskCustomQuestionUsesTheButtonSet)
     }
 }
 
+// The close question speaks the interface's language, its buttons too.
+TEST(QuestionCatalogue, TheUnsavedDocumentQuestionIsAskedInUkrainian)
+{
+    MessageRecorder recorder;
+    recorder.queueAnswer(mrCancel);
+    setLanguage(languageUkrainian);
+    const int answer = askCustomQuestion(23, 3, true);
+    setLanguage(languagePolish);
+    EXPECT_EQ(answer, mrCancel);
+    const QList<QuestionRequest> asked = recorder.questions();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QString::fromUtf8("Документ, що виставляється, не збережено.\n"
+                                               "Зберегти його перед закриттям програми?"));
+    EXPECT_EQ(asked[0].yesCaption, QString::fromUtf8("Зберегти"));
+    EXPECT_EQ(asked[0].noCaption, QString::fromUtf8("Не зберігати"));
+    EXPECT_EQ(asked[0].cancelCaption, QString::fromUtf8("Анулювати"));
+}
+
 TEST(QuestionCatalogue, AskCustomQuestionWithoutQuestionOrSetIsMinusOne)
 {
     MessageRecorder recorder;
     recorder.setDefaultAnswer(mrYes);
-    EXPECT_EQ(askCustomQuestion(5, 3, false), -1);
-    EXPECT_EQ(askCustomQuestion(23, 0, true), -1);
+    EXPECT_EQ(askCustomQuestion(5, 4, false), -1);
+    EXPECT_EQ(askCustomQuestion(24, 0, true), -1);
     EXPECT_EQ(askCustomQuestion(-1, 1, false), -1);
     EXPECT_TRUE(recorder.questions().isEmpty());
 }

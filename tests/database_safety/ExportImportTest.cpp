@@ -2,6 +2,7 @@
 
 #include "FakeClock.h"
 
+#include <ArchivedSettings.h>
 #include <ExportImport.h>
 #include <ExternalTools.h>
 #include <MessageCatalogue.h>
@@ -67,6 +68,97 @@ TEST_F(ExportImportTest, ExportedStateComesBackAfterChanges)
     // The state before the import is kept as a safety archive in the data folder.
     EXPECT_EQ(archivesIn(configuration->getDataFolder()).size(), 1);
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+}
+
+// An archive made on one computer and restored on another, whose user has another home: the
+// value lists, the column layouts and the settings file come along; the folders of the old
+// computer that the new one does not have become the new computer's defaults, and those
+// that exist there stay.
+TEST_F(ExportImportTest, TheArchiveCarriesEverySettingAndTheFoldersFitTheNewComputer)
+{
+    const QString oldPdf = folder.filePath(QStringLiteral("stary/pdf"));
+    const QString oldArchives = folder.filePath(QStringLiteral("stary/kopie"));
+    const QString oldDropbox = folder.filePath(QStringLiteral("stary/Dropbox"));
+    const QString network = folder.filePath(QStringLiteral("siec/eksport"));
+    for (const QString &path : {oldPdf, oldArchives, oldDropbox, network})
+        QDir().mkpath(path);
+    ini->setString(QStringLiteral("Admin"), QStringLiteral("pdfpath"), oldPdf);
+    ini->setString(QStringLiteral("Admin"), QStringLiteral("sciezka"), oldArchives);
+    ini->setString(QStringLiteral("Clouds"), QStringLiteral("sciezkaDropbox"), oldDropbox);
+    ini->setString(QStringLiteral("Admin"), QStringLiteral("ManualDbArchivizationPath"), network);
+    ini->setInt(QStringLiteral("Main"), QStringLiteral("CustomPaymentDateLength"), 10);
+    const QByteArray terms = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XML><Record><Type/>"
+                             "<Name>Dzisiaj</Name><Value>0</Value></Record></XML>\n";
+    const QByteArray units = "<XML><Record><Type/><Name>kpl.</Name><Value>0</Value></Record></XML>\n";
+    const QByteArray layout = "{\"columns\":[{\"field\":\"MIEJSCOWOSC\",\"width\":287}]}";
+    const auto put = [](const QString &path, const QByteArray &content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(content);
+    };
+    put(configuration->getSettingsFolder() + QStringLiteral("PaymentDate.xml"), terms);
+    put(configuration->getSettingsFolder() + QStringLiteral("UnitOfMeasure.xml"), units);
+    put(configuration->getColumnsFolder() + QStringLiteral("Kontrahenci.col"), layout);
+    const QString archive = exportWorking();
+    QString reason;
+    const auto entries = readZipDirectory(archive, &reason);
+    ASSERT_TRUE(entries) << reason.toStdString();
+    QStringList names;
+    for (const ZipEntry &entry : *entries)
+        names << entry.name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Kontrahenci.col"),
+                                  QStringLiteral("PaymentDate.xml"),
+                                  QStringLiteral("UnitOfMeasure.xml"), QStringLiteral("Veverad.fdb"),
+                                  QFileInfo(configuration->getIniPath()).fileName()}));
+    // The old computer's own folders are not on the new one; the network folder is.
+    for (const QString &path : {oldPdf, oldArchives, oldDropbox})
+        ASSERT_TRUE(QDir(path).removeRecursively());
+    takeReplacedRestoredFolders();
+
+    // The new computer: another home, its own empty database and connection.
+    TempDataFolder newHome;
+    const QString newData = configuration->getDataFolder();
+    ASSERT_FALSE(newData.startsWith(folder.path()));
+    createProgramDatabase(configuration->getDatabasePath(), {});
+    ReleasePtr<IIniFile> newIni = createIniFile(configuration->getIniPath(), getLogging());
+    newIni->setString(QStringLiteral("Connection"), QStringLiteral("Database"),
+                      configuration->getDatabasePath());
+    auto restoring = createExportImport(configuration.get(), getLogging(), newIni.get());
+    ASSERT_TRUE(restoring->importData(configuration->getDatabasePath(), archive))
+        << recorder.texts().join('|').toStdString();
+
+    EXPECT_EQ(customers(configuration->getDatabasePath()),
+              (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta")}));
+    EXPECT_EQ(TempDataFolder::readFile(configuration->getSettingsFolder()
+                                       + QStringLiteral("PaymentDate.xml")),
+              terms);
+    EXPECT_EQ(TempDataFolder::readFile(configuration->getSettingsFolder()
+                                       + QStringLiteral("UnitOfMeasure.xml")),
+              units);
+    EXPECT_EQ(TempDataFolder::readFile(configuration->getColumnsFolder()
+                                       + QStringLiteral("Kontrahenci.col")),
+              layout);
+    EXPECT_EQ(newIni->getInt(QStringLiteral("Main"), QStringLiteral("CustomPaymentDateLength"), 0),
+              10);
+    EXPECT_EQ(newIni->getString(QStringLiteral("Admin"), QStringLiteral("pdfpath"), {}), newData);
+    EXPECT_EQ(newIni->getString(QStringLiteral("Admin"), QStringLiteral("sciezka"), {}), newData);
+    EXPECT_FALSE(newIni->valueExists(QStringLiteral("Clouds"), QStringLiteral("sciezkaDropbox")));
+    EXPECT_EQ(newIni->getString(QStringLiteral("Admin"), QStringLiteral("ManualDbArchivizationPath"),
+                                {}),
+              network);
+    EXPECT_EQ(newIni->getString(QStringLiteral("Connection"), QStringLiteral("Database"), {}),
+              configuration->getDatabasePath());
+    // Each replacement is kept for the window to tell, once.
+    const QList<ReplacedFolder> replaced = takeReplacedRestoredFolders();
+    ASSERT_EQ(replaced.size(), 3);
+    EXPECT_EQ(replaced.at(0).was, oldArchives);
+    EXPECT_EQ(replaced.at(0).now, newData);
+    EXPECT_EQ(replaced.at(1).was, oldPdf);
+    EXPECT_EQ(replaced.at(1).now, newData);
+    EXPECT_EQ(replaced.at(2).was, oldDropbox);
+    EXPECT_EQ(replaced.at(2).now, QString());
+    EXPECT_TRUE(takeReplacedRestoredFolders().isEmpty());
 }
 
 TEST_F(ExportImportTest, ImportOfADatabaseFileReplacesTheWorkingOne)

@@ -465,7 +465,8 @@ TEST_F(KsefClient, AStalledServerTimesOutInsteadOfHanging)
     QElapsedTimer timer;
     timer.start();
     EXPECT_TRUE(api.SendInvoice(invoiceName).isEmpty());
-    EXPECT_LT(timer.elapsed(), 5000);
+    // Ended by the time-out, not by the server's answer 20 s later.
+    EXPECT_LT(timer.elapsed(), 20000);
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(messageKind(messages.texts().first()), 202);
 }

@@ -29,6 +29,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -717,6 +718,71 @@ TEST_F(SettingsTabTest, ImportBringsBackTheArchivedSettingsAtOnce)
               QStringLiteral("1"));
     EXPECT_EQ(settings->get(QStringLiteral("TaxExemption")),
               std::make_pair(true, QStringLiteral("art. 113 ust. 1")));
+}
+
+// The archive carries the value lists and the column layouts too, and the restore takes them
+// up at once; a folder of the settings that is not there on the restoring computer becomes
+// its default, and the user is told which.
+TEST_F(SettingsTabTest, ImportTakesUpListsAndLayoutsAndReplacesMissingFolders)
+{
+    const QString archive = folder.filePath(QStringLiteral("kopia.zip"));
+    auto previous = TFormMain::setArchiveFileChooser(
+        [&](QWidget *, bool, const QString &, const QString &, const QString &) {
+            return archive;
+        });
+    // The user's own term of 10 days, "Dzisiaj" switched off, a PDF folder of their own and a
+    // wider city column.
+    const QString pdfFolder = folder.filePath(QStringLiteral("faktury pdf"));
+    QDir().mkpath(pdfFolder);
+    ini->setInt(QStringLiteral("Main"), QStringLiteral("CustomPaymentDateLength"), 10);
+    const QString listFile = configuration->getSettingsFolder() + QStringLiteral("PaymentDate.xml");
+    const QByteArray list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XML><Record><Type/>"
+                            "<Name>Dzisiaj</Name><Value>0</Value></Record></XML>\n";
+    {
+        QFile file(listFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(list);
+    }
+    child<TEditTav>("edtPDFPath")->setText(pdfFolder);
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Nabywcy);
+    auto *grid = child<TDBGridTav>("DBGrid_Kontrahenci");
+    const int city = grid->fieldColumn(QStringLiteral("MIEJSCOWOSC"));
+    ASSERT_GE(city, 0);
+    grid->setColumnWidth(city, 287);
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Ustawienia);
+    QTest::mouseClick(child<QAbstractButton>("btnMainExport"), Qt::LeftButton);
+    ASSERT_EQ(messages.texts(), QStringList{messageText(28)});
+    messages.clear();
+
+    // The restoring computer has no such folder, its own lists and a narrow column.
+    ASSERT_TRUE(QDir(pdfFolder).removeRecursively());
+    ini->removeValue(QStringLiteral("Main"), QStringLiteral("CustomPaymentDateLength"));
+    QFile::remove(listFile);
+    grid->setColumnWidth(city, 60);
+    messages.queueAnswer(mrYes); // question 4: replace the data
+    QTest::mouseClick(child<QAbstractButton>("btnMainImport"), Qt::LeftButton);
+    TFormMain::setArchiveFileChooser(previous);
+
+    ASSERT_EQ(messages.texts().size(), 2) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(messages.texts().at(0), messageText(33));
+    const QString told = messages.texts().at(1);
+    EXPECT_TRUE(told.contains(pdfFolder + QStringLiteral(" \u2192 ")
+                              + configuration->getDataFolder()))
+        << told.toStdString();
+    EXPECT_EQ(child<TEditTav>("edtPDFPath")->text(), configuration->getDataFolder());
+    EXPECT_EQ(TempDataFolder::readFile(listFile), list);
+    QStringList terms;
+    auto *term = window->findChild<QComboBox *>(QStringLiteral("cbbSetPaymentDate"));
+    ASSERT_NE(term, nullptr);
+    for (int i = 0; i < term->count(); ++i)
+        terms << term->itemText(i);
+    EXPECT_TRUE(terms.contains(QStringLiteral("10 dni"))) << terms.join(u',').toStdString();
+    EXPECT_FALSE(terms.contains(QStringLiteral("Dzisiaj"))) << terms.join(u',').toStdString();
+    EXPECT_EQ(grid->columnWidth(grid->fieldColumn(QStringLiteral("MIEJSCOWOSC"))), 287);
+    // The close keeps what was restored.
+    window->close();
+    EXPECT_EQ(iniText(QStringLiteral("Admin"), QStringLiteral("pdfpath")),
+              configuration->getDataFolder());
 }
 
 // ---- Reset of all program data ---------------------------------------------------------------

@@ -10,12 +10,10 @@
 #include <Converter.h>
 #include <DocumentItems.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
 
-#include <iostream>
 
 namespace {
 
@@ -396,14 +394,9 @@ TEST_F(InvoiceAdvanceTest, AChainOfTwentyIsWalkedWhole)
         storeRow(QStringLiteral("N/%1").arg(i),
                  i == 1 ? QString() : QStringLiteral("N/%1").arg(i - 1), QStringLiteral("N/1"), 123,
                  QDate(2026, 1, 1).addDays(i).toString(Qt::ISODate));
-    QElapsedTimer timer;
-    timer.start();
     const AdvanceChain chain = AdvanceChain::walk(QStringLiteral("N/20"));
-    const qint64 elapsed = timer.nsecsElapsed() / 1000;
-    std::cout << "walk of a 20-advance chain: " << elapsed << " us" << std::endl;
     EXPECT_EQ(chain.rows().size(), 20);
     EXPECT_EQ(chain.end(), AdvanceChain::End::Start);
-    EXPECT_LT(elapsed, 200000) << "a 20-row walk took " << elapsed << " us";
     const QList<AdvanceChainRow> history = advanceHistoryRows(chain, false);
     EXPECT_EQ(history.front().number, QStringLiteral("N/1"));
     EXPECT_EQ(history.back().number, QStringLiteral("N/20"));

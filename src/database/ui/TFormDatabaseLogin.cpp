@@ -335,8 +335,8 @@ TFormDatabaseLogin::FileChooser TFormDatabaseLogin::setFileChooser(FileChooser c
     return previous;
 }
 
-void showDatabaseLogin(QWidget *owner, IConfiguration *configuration, IIniFile *iniFile)
+bool showDatabaseLogin(QWidget *owner, IConfiguration *configuration, IIniFile *iniFile)
 {
     TFormDatabaseLogin form(owner, configuration, iniFile);
-    form.exec();
+    return form.exec() == QDialog::Accepted;
 }

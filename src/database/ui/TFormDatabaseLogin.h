@@ -58,6 +58,7 @@ private:
     IIniFile *m_iniFile;
 };
 
-// Builds the dialog over the owner, shows it modally and frees it. The caller learns
-// nothing of the outcome: the data module's connection state tells.
-void showDatabaseLogin(QWidget *owner, IConfiguration *configuration, IIniFile *iniFile);
+// Builds the dialog over the owner, shows it modally and frees it. True when the window
+// closed by connecting; false when it was cancelled or closed (the connection is then the
+// one the data module had, or none).
+bool showDatabaseLogin(QWidget *owner, IConfiguration *configuration, IIniFile *iniFile);
