@@ -262,6 +262,8 @@ TEST_F(ServerDatabaseTest, AStartFinishesOrUndoesAReplacementCutShortAndSaysSo)
         int message;
         QString firm;
     };
+    // A restore needs the right to create databases; the marker is made with it.
+    ASSERT_TRUE(server.allowCreatingDatabases(kLogin)) << server.error().toStdString();
     for (const Case &c : {Case{true, 241, QStringLiteral("Z archiwum")},
                           Case{false, 240, QStringLiteral("Firma S2")}}) {
         SCOPED_TRACE(c.replacing ? "replacing" : "trial only");

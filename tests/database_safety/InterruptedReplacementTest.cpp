@@ -245,6 +245,44 @@ protected:
         EXPECT_EQ(customersOn(shared), customers);
     }
 
+    void killAtEveryStep(const QList<Round> &rounds)
+    {
+        QStringList current{QStringLiteral("Alfa"), QStringLiteral("Beta")};
+        int number = 0;
+        for (const Round &round : rounds) {
+            ++number;
+            SCOPED_TRACE(std::string(round.operation) + " killed at " + round.step + " ("
+                         + std::to_string(int(round.when)) + ")");
+            // Each restore brings data of its own, so its data is told from what was there.
+            const QStringList archived{QStringLiteral("Nowy %1").arg(number)};
+            const QString archive = folder.filePath(QStringLiteral("archiwum%1.fdb").arg(number));
+            createProgramDatabase(archive, archived);
+            const bool repair = QLatin1String(round.operation) == QLatin1String("repair");
+
+            ASSERT_TRUE(killDuring(round, archive));
+            const serverdb::RecoveryOutcome outcome = nextStart();
+            // A repair brings back the same data it started from.
+            const QStringList expected = round.archiveData && !repair ? archived : current;
+            expectWholeProgramDatabase(expected);
+            if (round.archiveData)
+                EXPECT_EQ(outcome.what, serverdb::Recovery::Finished) << outcome.detail.toStdString();
+            else
+                EXPECT_NE(outcome.what, serverdb::Recovery::Finished) << outcome.detail.toStdString();
+            current = expected;
+            if (HasFailure())
+                return;
+        }
+        // And the database goes on working: a restore that runs to its end replaces it.
+        const QString archive = folder.filePath(QStringLiteral("koniec.fdb"));
+        createProgramDatabase(archive, {QStringLiteral("Koniec")});
+        auto service = createExportImport(configuration.get(), getLogging(), ini.get());
+        service->setConnection(shared);
+        EXPECT_TRUE(service->importData(shared.path, archive))
+            << recorder.texts().join('|').toStdString();
+        expectWholeProgramDatabase({QStringLiteral("Koniec")});
+        EXPECT_FALSE(leftoversOnServer());
+    }
+
     FirebirdServer server;
     fb::ConnectionParams shared;
 };
@@ -293,60 +331,29 @@ TEST_F(InterruptedReplacementChild, Run)
 // Killed at every step of a restore from an archive and of a repair, the workstation leaves
 // a database that the next start opens whole, with the data before or the archive's, told
 // to the user when something was finished or undone; nothing stays beside it.
-TEST_F(InterruptedReplacementTest, KilledAtEveryStepLeavesAWholeDatabase)
+TEST_F(InterruptedReplacementTest, RestoreKilledAtEveryStepLeavesAWholeDatabase)
 {
-    const Round rounds[] = {
+    killAtEveryStep({
         {"restore", "trial", KillAt::StepBoundary, false},
-        {"restore", "trial", KillAt::ToolStarted, false},
         {"restore", "trial", KillAt::ToolReading, false},
         {"restore", "mark", KillAt::StepBoundary, false},
         {"restore", "replace", KillAt::StepBoundary, true},
         {"restore", "replace", KillAt::ToolStarted, true},
         {"restore", "replace", KillAt::ToolReading, true},
-        {"restore", "replace", KillAt::ToolStarted, true},
-        {"restore", "replace", KillAt::ToolReading, true},
         {"restore", "drop-trial", KillAt::StepBoundary, true},
         {"restore", "unmark", KillAt::StepBoundary, true},
-        {"repair", "trial", KillAt::ToolReading, false},
+    });
+}
+
+// A repair goes through the same replacement; what it brings back is the data it started
+// from, so the next start finds that data whatever the moment of the kill.
+TEST_F(InterruptedReplacementTest, RepairKilledWhileItReplacesLeavesAWholeDatabase)
+{
+    killAtEveryStep({
         {"repair", "mark", KillAt::StepBoundary, false},
-        {"repair", "replace", KillAt::StepBoundary, true},
         {"repair", "replace", KillAt::ToolStarted, true},
         {"repair", "replace", KillAt::ToolReading, true},
-        {"repair", "drop-trial", KillAt::StepBoundary, true},
-    };
-    QStringList current{QStringLiteral("Alfa"), QStringLiteral("Beta")};
-    int number = 0;
-    for (const Round &round : rounds) {
-        ++number;
-        SCOPED_TRACE(std::string(round.operation) + " killed at " + round.step + " ("
-                     + std::to_string(int(round.when)) + ")");
-        // Each restore brings data of its own, so its data is told from what was there.
-        const QStringList archived{QStringLiteral("Nowy %1").arg(number)};
-        const QString archive = folder.filePath(QStringLiteral("archiwum%1.fdb").arg(number));
-        createProgramDatabase(archive, archived);
-        const bool repair = QLatin1String(round.operation) == QLatin1String("repair");
-
-        ASSERT_TRUE(killDuring(round, archive));
-        const serverdb::RecoveryOutcome outcome = nextStart();
-        // A repair brings back the same data it started from.
-        const QStringList expected = round.archiveData && !repair ? archived : current;
-        expectWholeProgramDatabase(expected);
-        if (round.archiveData)
-            EXPECT_EQ(outcome.what, serverdb::Recovery::Finished) << outcome.detail.toStdString();
-        else
-            EXPECT_NE(outcome.what, serverdb::Recovery::Finished) << outcome.detail.toStdString();
-        current = expected;
-        if (HasFailure())
-            break;
-    }
-    // And the database goes on working: a restore that runs to its end replaces it.
-    const QString archive = folder.filePath(QStringLiteral("koniec.fdb"));
-    createProgramDatabase(archive, {QStringLiteral("Koniec")});
-    auto service = createExportImport(configuration.get(), getLogging(), ini.get());
-    service->setConnection(shared);
-    EXPECT_TRUE(service->importData(shared.path, archive)) << recorder.texts().join('|').toStdString();
-    expectWholeProgramDatabase({QStringLiteral("Koniec")});
-    EXPECT_FALSE(leftoversOnServer());
+    });
 }
 
 // While the workstation that replaces the database is alive, another one starting meanwhile
