@@ -19,13 +19,19 @@
 #include <TFormSplashScreen.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
+#include <QWindow>
 
 #include <utility>
 
 namespace {
+
+// How long the splash waits for the system to show it: a window manager answers within
+// milliseconds; a display that never does must not hold the start.
+constexpr int kExposureWaitMs = 3000;
 
 QPointer<TFormMain> g_formMain;
 TFormDatabase *g_formDatabase = nullptr;
@@ -158,6 +164,19 @@ private:
     std::function<void()> m_login;
 };
 
+// The start keeps the event loop busy until the main window shows (an upgrade that replays
+// every step after a repair takes a minute): a window the system has not yet exposed takes
+// no paint, and would stay black all that time. So the splash waits here for its exposure,
+// which needs the events, and from then on each repaint reaches the screen.
+void waitUntilPainted(QWidget *window)
+{
+    QDeadlineTimer deadline(kExposureWaitMs);
+    while (!(window->windowHandle() && window->windowHandle()->isExposed())
+           && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    window->repaint();
+}
+
 } // namespace
 
 TFormMain *mainForm()
@@ -191,7 +210,7 @@ void runApplication(IConfiguration *configuration, IPostCodes *postCodes, ISetti
 
     auto splash = std::make_unique<TFormSplashScreen>(nullptr, configuration->getProductCode());
     splash->show();
-    splash->repaint();
+    waitUntilPainted(splash.get());
     SplashDuringStartup splashGuard(splash.get());
     stepSplashProgress(splash.get());
 

@@ -350,6 +350,18 @@ constexpr std::array entries = std::to_array<Entry>({
     {232, mtWarning,
      "Dwie faktury sprzedaży jednego wystawcy nie mogą mieć tego samego numeru. Dokument nie "
      "został zapisany; zmień jego numer. Ten numer ma już zapisana faktura:"},
+    {240, mtWarning,
+     "Poprzednie odtwarzanie bazy danych zostało przerwane, zanim zastąpiło bazę. Baza danych "
+     "jest taka jak przed nim; usunięto jego niedokończoną kopię:"},
+    {241, mtInformation,
+     "Poprzednie odtwarzanie lub naprawa bazy danych zostały przerwane w trakcie zastępowania "
+     "bazy. Program je dokończył: baza danych zawiera dane, które miała otrzymać."},
+    {242, mtError,
+     "Nie udało się dokończyć przerwanego odtwarzania bazy danych. Baza danych nie zostanie "
+     "otwarta, dopóki się to nie uda; jej nowa zawartość czeka na serwerze w pliku:"},
+    {243, mtWarning,
+     "Baza danych jest właśnie odtwarzana lub naprawiana na innym stanowisku. Proszę poczekać, "
+     "aż ta operacja się zakończy, i uruchomić program ponownie. Odtwarza ją:"},
 
 });
 

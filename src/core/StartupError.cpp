@@ -72,20 +72,44 @@ bool isDatabaseReady()
     return startupErrorLevel() >= static_cast<int>(StartupErrorLevel::MainWindowSettings);
 }
 
-QString startupErrorCauseLine(const QString &file, const QString &reason)
+namespace {
+
+QString causeLine(const QString &file, const QString &reason)
 {
     QString line = QStringLiteral("Plik: \u201E") + file + QStringLiteral("\u201D");
     if (!reason.isEmpty())
         line += QStringLiteral(" \u2014 ") + reason;
-    const QString log = logFilePath();
-    if (!log.isEmpty())
-        line += QStringLiteral(" (szczeg\u00F3\u0142y w dzienniku: ") + log + QLatin1Char(')');
     return line;
+}
+
+QString withLogPointer(const QString &line)
+{
+    const QString log = logFilePath();
+    if (log.isEmpty())
+        return line;
+    return line + QStringLiteral(" (szczeg\u00F3\u0142y w dzienniku: ") + log + QLatin1Char(')');
+}
+
+// The line that sends the user to the log is there when the user looks: whatever else
+// the failing step wrote, its cause is written under it.
+void logCause(const QString &line)
+{
+    getLogging()->error(QStringLiteral("Start: ") + line);
+}
+
+} // namespace
+
+QString startupErrorCauseLine(const QString &file, const QString &reason)
+{
+    const QString line = causeLine(file, reason);
+    logCause(line);
+    return withLogPointer(line);
 }
 
 void recordStartupErrorCause(const QString &file, const QString &reason)
 {
-    const QString line = startupErrorCauseLine(file, reason);
+    const QString cause = causeLine(file, reason);
+    const QString line = withLogPointer(cause);
     {
         StartupErrorState &s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -94,6 +118,7 @@ void recordStartupErrorCause(const QString &file, const QString &reason)
             return;
         s.cause = line;
     }
+    logCause(cause);
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     std::fflush(stderr);
 }

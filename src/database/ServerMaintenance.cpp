@@ -12,11 +12,14 @@
 #include <Transaction.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QThread>
 
 #include <exception>
 
@@ -34,20 +37,152 @@ QStringList serviceOptions(const fb::ConnectionParams &params)
     return options;
 }
 
-// Drops a database file on the server; false when there was none or it could not be.
-bool dropOnServer(const fb::ConnectionParams &params, const QString &path)
+ReplacementStepObserver &stepObserver()
 {
-    fb::ConnectionParams trial = params;
-    trial.path = path;
+    static ReplacementStepObserver observer;
+    return observer;
+}
+
+void enterStep(const QString &step, const QString &path)
+{
+    getLogging()->debug(QStringLiteral("serverdb::replacement ") + step + QLatin1Char(' ') + path);
+    if (stepObserver())
+        stepObserver()(step);
+}
+
+// How long a step waits for a database that the server still holds for a gbak cut short:
+// the server notices the lost client only when it next reads from it.
+constexpr int kServerReleaseMs = 120000;
+constexpr int kRetryPauseMs = 500;
+constexpr int kHolderGoneMs = 5000;
+
+// A database the server holds for someone else right now ("in use", or shut down by a
+// restore that is still running): worth asking again shortly.
+bool isHeldNow(const QString &text)
+{
+    return text.contains(QLatin1String("in use"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("shutdown"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive);
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *error = dynamic_cast<const fb::Error *>(&e))
+        return error->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+enum class Presence { Missing, Attached, Unknown };
+
+// Attaches to a side database of the server; Missing when there is no such file, Unknown
+// (reason set) when it is there but cannot be opened, or the server cannot be asked.
+Presence attachSide(const fb::ConnectionParams &params, const QString &path,
+                    fb::Attachment &attachment, QString *reason)
+{
+    fb::ConnectionParams side = params;
+    side.path = path;
     try {
-        fb::Attachment attachment;
-        attachment.attach(trial);
-        attachment.dropDatabase();
-        return true;
-    } catch (const std::exception &) {
-        return false;
+        attachment.attach(side);
+        return Presence::Attached;
+    } catch (const fb::Error &e) {
+        if (e.isFileMissing())
+            return Presence::Missing;
+        *reason = e.message();
+    } catch (const std::exception &e) {
+        *reason = errorText(e);
+    }
+    return Presence::Unknown;
+}
+
+// Drops the database the attachment holds, asking again while someone else still has it
+// open (another workstation looking whether the replacement is alive).
+bool dropHeld(fb::Attachment &attachment, QString *reason)
+{
+    QDeadlineTimer deadline(kServerReleaseMs);
+    for (;;) {
+        try {
+            attachment.dropDatabase();
+            return true;
+        } catch (const std::exception &e) {
+            *reason = errorText(e);
+            if (!isHeldNow(*reason) || deadline.hasExpired())
+                return false;
+        }
+        QThread::msleep(kRetryPauseMs);
     }
 }
+
+// Whether anyone else is attached to the database the attachment holds.
+bool othersAttached(fb::Attachment &attachment)
+{
+    fb::Transaction tx(attachment);
+    tx.start();
+    fb::Statement select(attachment, tx,
+                         QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS "
+                                        "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                        "AND MON$SYSTEM_FLAG = 0"));
+    auto cursor = select.openCursor();
+    const bool others = cursor->fetch() && cursor->value(0).toInt() > 0;
+    tx.commit();
+    return others;
+}
+
+// Drops a side database when it is there; true when none is left. A trial the server still
+// holds for a restore cut short is waited for.
+bool dropIfPresent(const fb::ConnectionParams &params, const QString &path, QString *reason)
+{
+    QDeadlineTimer deadline(kServerReleaseMs);
+    for (;;) {
+        fb::Attachment attachment;
+        switch (attachSide(params, path, attachment, reason)) {
+        case Presence::Missing:
+            return true;
+        case Presence::Attached:
+            try {
+                // Held by a workstation restoring now: its trial, not a leftover.
+                if (othersAttached(attachment)) {
+                    *reason = QStringLiteral("używa jej inne stanowisko, które właśnie "
+                                             "odtwarza bazę danych");
+                    return false;
+                }
+            } catch (const std::exception &e) {
+                *reason = errorText(e);
+                return false;
+            }
+            return dropHeld(attachment, reason);
+        case Presence::Unknown:
+            if (!isHeldNow(*reason) || deadline.hasExpired())
+                return false;
+            break;
+        }
+        QThread::msleep(kRetryPauseMs);
+    }
+}
+
+// Who else is attached to the database the attachment holds, and came before it: the
+// workstation that holds a marker first is the one whose replacement it is.
+QStringList earlierAttachments(fb::Attachment &attachment)
+{
+    QStringList others;
+    fb::Transaction tx(attachment);
+    tx.start();
+    fb::Statement select(attachment, tx,
+                         QStringLiteral("SELECT TRIM(MON$USER), MON$REMOTE_HOST, "
+                                        "MON$REMOTE_ADDRESS FROM MON$ATTACHMENTS "
+                                        "WHERE MON$ATTACHMENT_ID < CURRENT_CONNECTION "
+                                        "AND MON$SYSTEM_FLAG = 0 ORDER BY MON$ATTACHMENT_ID"));
+    auto cursor = select.openCursor();
+    while (cursor->fetch()) {
+        QString host = cursor->value(1).toString().trimmed();
+        if (host.isEmpty())
+            host = cursor->value(2).toString().trimmed();
+        others << cursor->value(0).toString()
+                      + (host.isEmpty() ? QString() : QStringLiteral(" (") + host + QLatin1Char(')'));
+    }
+    tx.commit();
+    return others;
+}
+
 
 // What a tool wrote about its failure, for the log and the user, without its closing
 // "Exiting before completion" lines: the login never appears in it, as it was handed over
@@ -227,40 +362,277 @@ bool backup(const fb::ConnectionParams &params, const QString &backupFile, QStri
     return ok;
 }
 
+QString trialPath(const QString &databasePath)
+{
+    return databasePath + QStringLiteral(".restore~");
+}
+
+QString markerPath(const QString &databasePath)
+{
+    return databasePath + QStringLiteral(".replacing~");
+}
+
+ReplacementStepObserver setReplacementStepObserver(ReplacementStepObserver observer)
+{
+    ReplacementStepObserver previous = std::move(stepObserver());
+    stepObserver() = std::move(observer);
+    return previous;
+}
+
+namespace {
+
+// gbak replacing the database from a backup of this computer; with `waitForRelease`, asked
+// again while the server still holds the database for a gbak cut short before (and not
+// when someone may be working in it: that is told at once).
+bool replaceFromBackup(const fb::ConnectionParams &params, const QString &backupFile,
+                       QString *reason, bool waitForRelease)
+{
+    QDeadlineTimer deadline(kServerReleaseMs);
+    for (;;) {
+        if (runTool(QStringLiteral("gbak"),
+                    QStringList{QStringLiteral("-rep")} + serviceOptions(params)
+                        + QStringList{QStringLiteral("stdin"), params.path},
+                    params.user, params.password, backupFile, QString(), reason))
+            return true;
+        if (!waitForRelease || !isHeldNow(*reason) || deadline.hasExpired())
+            return false;
+        QThread::msleep(kRetryPauseMs);
+    }
+}
+
+// Puts the trial's content in place of the database: its backup comes to this computer
+// and goes back over the database.
+bool replaceFromTrial(const fb::ConnectionParams &params, const QString &workFolder,
+                      QString *reason)
+{
+    fb::ConnectionParams trial = params;
+    trial.path = trialPath(params.path);
+    const QString backupFile = workFolder + QStringLiteral("/finish.fbk");
+    enterStep(QStringLiteral("finish-backup"), trial.path);
+    bool ok = backup(trial, backupFile, reason);
+    if (ok) {
+        enterStep(QStringLiteral("finish-replace"), params.path);
+        ok = replaceFromBackup(params, backupFile, reason, true);
+    }
+    QFile::remove(backupFile);
+    return ok;
+}
+
+// A replacement that gbak refused before it touched the database: the database is as it was.
+bool leftDatabaseAlone(const QString &reason)
+{
+    return reason.contains(QLatin1String("in use"), Qt::CaseInsensitive)
+           || reason.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupFile,
                       QString *reason)
 {
+    const QString operation = QStringLiteral("restoreReplacing ");
+    const QString trial = trialPath(params.path);
+    const QString marker = markerPath(params.path);
+    const QString workFolder = QFileInfo(backupFile).absolutePath();
+    auto fail = [&](const QString &why) {
+        *reason = why;
+        logFailure(operation + params.path, why);
+        return false;
+    };
+
+    // A replacement cut short before is finished or undone before another begins.
+    const RecoveryOutcome earlier = recoverInterruptedReplacement(params, workFolder);
+    if (earlier.what == Recovery::Busy)
+        return fail(QStringLiteral("baza danych jest właśnie odtwarzana na innym stanowisku: ")
+                    + earlier.detail);
+    if (earlier.what == Recovery::Failed)
+        return fail(earlier.detail);
+    if (!dropIfPresent(params, trial, reason))
+        return fail(QStringLiteral("nie można usunąć pozostałości wcześniejszego odtwarzania %1 (%2)")
+                        .arg(trial, *reason));
+
     // gbak replacing a database drops it first and only then creates the new one: a login
     // that may not create databases, or a backup the server cannot restore, would leave
-    // none at all. The backup is therefore restored into a new file beside it first, and
-    // the database is replaced only once that has worked.
-    const QString trial = params.path + QStringLiteral(".restore~");
-    dropOnServer(params, trial);
-    const QStringList source{QStringLiteral("stdin")};
+    // none at all. The backup is therefore restored into a new file beside it first.
+    enterStep(QStringLiteral("trial"), trial);
     if (!runTool(QStringLiteral("gbak"),
-                 QStringList{QStringLiteral("-c")} + serviceOptions(params) + source
-                     + QStringList{trial},
+                 QStringList{QStringLiteral("-c")} + serviceOptions(params)
+                     + QStringList{QStringLiteral("stdin"), trial},
                  params.user, params.password, backupFile, QString(), reason)) {
-        dropOnServer(params, trial);
+        QString dropReason;
+        dropIfPresent(params, trial, &dropReason);
         if (reason->contains(QLatin1String("CREATE access"), Qt::CaseInsensitive))
             *reason = QStringLiteral("użytkownik %1 nie ma na serwerze prawa tworzenia baz "
                                      "danych, potrzebnego do odtworzenia bazy; nadaje je "
                                      "ponowne uruchomienie skryptu share_database.sh na "
                                      "komputerze z bazą (%2)")
                           .arg(params.user, *reason);
-        logFailure(QStringLiteral("restoreReplacing ") + trial, *reason);
-        return false;
+        return fail(*reason);
     }
-    if (!dropOnServer(params, trial))
-        logFailure(QStringLiteral("restoreReplacing"),
-                   QStringLiteral("the trial database is left on the server: ") + trial);
-    const bool ok = runTool(QStringLiteral("gbak"),
-                            QStringList{QStringLiteral("-rep")} + serviceOptions(params) + source
-                                + QStringList{params.path},
-                            params.user, params.password, backupFile, QString(), reason);
-    if (!ok)
-        logFailure(QStringLiteral("restoreReplacing ") + params.path, *reason);
-    return ok;
+
+    // Held until the end: a workstation starting meanwhile sees that the trial is in use and
+    // leaves it alone.
+    fb::Attachment holdTrial;
+    if (attachSide(params, trial, holdTrial, reason) != Presence::Attached)
+        return fail(QStringLiteral("odtworzona kopia %1 zniknęła z serwera (%2)").arg(trial, *reason));
+
+    enterStep(QStringLiteral("mark"), marker);
+    fb::Attachment holdMarker;
+    try {
+        fb::ConnectionParams markerParams = params;
+        markerParams.path = marker;
+        holdMarker.create(markerParams);
+    } catch (const std::exception &e) {
+        QString dropReason;
+        dropHeld(holdTrial, &dropReason);
+        return fail(QStringLiteral("nie można utworzyć znacznika %1 na serwerze (%2)")
+                        .arg(marker, errorText(e)));
+    }
+
+    enterStep(QStringLiteral("replace"), params.path);
+    if (!replaceFromBackup(params, backupFile, reason, false)) {
+        const QString why = *reason;
+        if (leftDatabaseAlone(why)) {
+            // Someone attached since the check: the database is untouched, and the restore
+            // is withdrawn, the marker first, so that the trial alone is never taken for a
+            // replacement to finish.
+            QString dropReason;
+            dropHeld(holdMarker, &dropReason);
+            dropHeld(holdTrial, &dropReason);
+            return fail(why);
+        }
+        // The database may be half written: it is put back together from the trial at once.
+        logFailure(operation + params.path, why);
+        if (!replaceFromTrial(params, workFolder, reason))
+            return fail(QStringLiteral("%1; bazę danych odtworzy następne uruchomienie programu "
+                                       "z kopii %2 (%3)")
+                            .arg(why, trial, *reason));
+    }
+
+    // The trial goes before the marker: a marker without its trial says that the database
+    // is whole, a trial without its marker that the database was never touched.
+    enterStep(QStringLiteral("drop-trial"), trial);
+    if (!dropHeld(holdTrial, reason)) {
+        // The marker stays with the trial: the next start puts the same content in place again.
+        logFailure(operation + trial, *reason);
+        return true;
+    }
+    enterStep(QStringLiteral("unmark"), marker);
+    if (!dropHeld(holdMarker, reason))
+        logFailure(operation + marker, *reason);
+    return true;
+}
+
+RecoveryOutcome recoverInterruptedReplacement(const fb::ConnectionParams &params,
+                                              const QString &workFolder)
+{
+    const QString operation = QStringLiteral("recoverInterruptedReplacement ");
+    const QString trial = trialPath(params.path);
+    const QString marker = markerPath(params.path);
+    QString reason;
+    auto failed = [&](const QString &why) {
+        logFailure(operation + params.path, why);
+        return RecoveryOutcome{Recovery::Failed, why};
+    };
+
+    fb::Attachment holdMarker;
+    const Presence markerState = attachSide(params, marker, holdMarker, &reason);
+    if (markerState == Presence::Unknown) {
+        // The server does not answer or refuses the login: the connect says so.
+        logFailure(operation + marker, reason);
+        return {};
+    }
+    if (markerState == Presence::Attached) {
+        try {
+            // A workstation killed a moment ago is still attached until the server notices
+            // its connection is gone.
+            QStringList others = earlierAttachments(holdMarker);
+            for (QDeadlineTimer deadline(kHolderGoneMs); !others.isEmpty() && !deadline.hasExpired();) {
+                QThread::msleep(kRetryPauseMs);
+                others = earlierAttachments(holdMarker);
+            }
+            if (!others.isEmpty()) {
+                getLogging()->debug(QStringLiteral("serverdb::") + operation
+                                    + QStringLiteral("replaced now by ")
+                                    + others.join(QStringLiteral("; ")));
+                return {Recovery::Busy, others.join(QStringLiteral(", "))};
+            }
+        } catch (const std::exception &e) {
+            return failed(errorText(e));
+        }
+        fb::Attachment holdTrial;
+        switch (attachSide(params, trial, holdTrial, &reason)) {
+        case Presence::Missing:
+            // Dropped after the database was replaced: only the marker was left.
+            break;
+        case Presence::Unknown:
+            return failed(QStringLiteral("kopia %1 nie daje się otworzyć (%2)").arg(trial, reason));
+        case Presence::Attached:
+            getLogging()->error(QStringLiteral("serverdb::") + operation
+                                + QStringLiteral("finishing the replacement of ") + params.path
+                                + QStringLiteral(" from ") + trial);
+            if (!replaceFromTrial(params, workFolder, &reason))
+                return failed(reason);
+            enterStep(QStringLiteral("drop-trial"), trial);
+            if (!dropHeld(holdTrial, &reason))
+                return failed(QStringLiteral("nie można usunąć kopii %1 (%2)").arg(trial, reason));
+            break;
+        }
+        enterStep(QStringLiteral("unmark"), marker);
+        if (!dropHeld(holdMarker, &reason))
+            logFailure(operation + marker, reason);
+        return {Recovery::Finished, params.path};
+    }
+
+    fb::Attachment holdTrial;
+    switch (attachSide(params, trial, holdTrial, &reason)) {
+    case Presence::Missing:
+        return {};
+    case Presence::Unknown:
+        // A restore running now (the server keeps its new database shut down), or one whose
+        // gbak the server has not yet let go of; either way the database was not touched.
+        getLogging()->debug(QStringLiteral("serverdb::") + operation + trial
+                            + QStringLiteral(" left as it is: ") + reason);
+        return {};
+    case Presence::Attached:
+        break;
+    }
+    try {
+        // Held by the workstation restoring right now, between its trial and its marker.
+        if (othersAttached(holdTrial))
+            return {};
+    } catch (const std::exception &e) {
+        logFailure(operation + trial, errorText(e));
+        return {};
+    }
+    getLogging()->error(QStringLiteral("serverdb::") + operation
+                        + QStringLiteral("a restore cut short before it replaced ") + params.path
+                        + QStringLiteral(" left ") + trial + QStringLiteral("; it is dropped"));
+    if (!dropHeld(holdTrial, &reason)) {
+        logFailure(operation + trial, reason);
+        return {};
+    }
+    return {Recovery::Undone, trial};
+}
+
+QStringList clearLocalReplacementLeftovers(const QString &databasePath)
+{
+    QStringList removed;
+    for (const QString &suffix : {QStringLiteral(".import~"), QStringLiteral(".restore~")}) {
+        const QString leftover = databasePath + suffix;
+        if (!QFileInfo::exists(leftover) && !QFileInfo(leftover).isSymLink())
+            continue;
+        if (QFile::remove(leftover)) {
+            getLogging()->error(QStringLiteral("serverdb::clearLocalReplacementLeftovers a "
+                                               "replacement cut short before its rename left ")
+                                + leftover + QStringLiteral("; it is removed"));
+            removed << leftover;
+        } else {
+            logFailure(QStringLiteral("clearLocalReplacementLeftovers ") + leftover,
+                       QStringLiteral("cannot be removed"));
+        }
+    }
+    return removed;
 }
 
 bool backupLocalFile(const QString &databaseFile, const QString &backupFile, QString *reason)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Work on a database that a Firebird server holds, done by the server itself through its
@@ -34,12 +35,56 @@ bool refuseWhileOthersAttached(const fb::ConnectionParams &params);
 // either wholly in the backup or not at all.
 bool backup(const fb::ConnectionParams &params, const QString &backupFile, QString *reason);
 
-// Restores a backup file of this computer over the database (params.path): first into a
-// new file beside it (which proves that the backup restores and that the login may create
-// databases, and is dropped again), then over the database. The server refuses while anyone
-// is attached, and then the database stays as it was.
+// Restores a backup file of this computer over the database (params.path). A server's file
+// cannot be renamed over the wire, and gbak replacing a database leaves no whole database
+// at that path while it works; so the path is never the only place the data is:
+//   1. the backup is restored into a new database beside it, the trial (trialPath), which
+//      proves that it restores and that the login may create databases;
+//   2. the marker (markerPath), an empty database, is created: from now on the trial is
+//      whole and is what the database is to become;
+//   3. gbak replaces the database from the backup;
+//   4. the trial is dropped, then the marker.
+// This process stays attached to the trial and the marker while it works, which tells any
+// other workstation that the replacement is alive. Whoever finds a marker nobody holds
+// finishes the replacement from the trial (recoverInterruptedReplacement); a trial without
+// a marker is the leftover of a restore that never touched the database, and is dropped.
+// The server refuses while anyone is attached to the database, and then it stays as it was.
 bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupFile,
                       QString *reason);
+
+// The side databases of a replacement, beside the database on the server.
+QString trialPath(const QString &databasePath);
+QString markerPath(const QString &databasePath);
+
+// What the start of the program found of a replacement cut short, and did about it.
+enum class Recovery {
+    Nothing,  // no replacement left unfinished
+    Undone,   // a restore stopped before the database was touched: its trial was dropped
+    Finished, // the database was replaced from the trial, as the restore meant it to be
+    Busy,     // another workstation is replacing the database now (detail: who)
+    Failed    // the replacement could not be finished (detail: why); the trial stays
+};
+struct RecoveryOutcome
+{
+    Recovery what = Recovery::Nothing;
+    QString detail;
+};
+
+// Finishes or undoes a replacement of the database cut short (a workstation killed, a
+// server stopped), before anyone opens the database: run at every connect to a server.
+// `workFolder` takes the trial's backup on its way back to the server.
+RecoveryOutcome recoverInterruptedReplacement(const fb::ConnectionParams &params,
+                                              const QString &workFolder);
+
+// The files a replacement of a database on this computer writes beside it before renaming
+// them over it in one step: one still there was cut short before its rename, the database
+// is the old one. Removes them and answers the names removed.
+QStringList clearLocalReplacementLeftovers(const QString &databasePath);
+
+// Told the name of each step of a replacement or its recovery before the step runs, on
+// the thread running it. Returns the previous receiver.
+using ReplacementStepObserver = std::function<void(const QString &step)>;
+ReplacementStepObserver setReplacementStepObserver(ReplacementStepObserver observer);
 
 // Backup of a database file of this computer by the embedded engine, and restore of a
 // backup file into a new database file of this computer.

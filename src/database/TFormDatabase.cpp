@@ -4,6 +4,7 @@
 #include "DataAccess.h"
 #include "DatabaseFileCheck.h"
 #include "SaveFailure.h"
+#include "ServerMaintenance.h"
 
 #include <ExternalPrograms.h>
 #include <FbError.h>
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <iterator>
 
@@ -94,6 +96,14 @@ bool acceptCurrentSchema(fb::Attachment &mainDatabase, ILogging *logging, IConfi
     if (version < RequiredSchemaVersion)
         recordStartupError(StartupErrorLevel::SchemaTooOld, version);
     return startupErrorLevel() == int(StartupErrorLevel::None);
+}
+
+// A numbered message with what it concerns on a line of its own; the text is the
+// catalogue's, translated as a whole.
+void showMessageAbout(int number, const QString &about)
+{
+    const Information information = getMessageInformation(number, QString());
+    showMessageBox(information.first, information.second + QLatin1Char('\n') + about);
 }
 
 } // namespace
@@ -337,6 +347,8 @@ bool TFormDatabase::connect(const QString &server, const QString &path)
                                                "\u2192 Połączenie z bazą danych"));
         return false;
     }
+    if (!settleInterruptedReplacement(server, path))
+        return false;
     if (!acceptsDatabase(server, path))
         return false;
     if (!checkTableFormats())
@@ -349,6 +361,49 @@ bool TFormDatabase::connect(const QString &server, const QString &path)
     if (updateDatabase(m_mainDatabase, logging(), m_configuration, m_ini))
         return openDatabase();
     return false;
+}
+
+bool TFormDatabase::settleInterruptedReplacement(const QString &server, const QString &path)
+{
+    if (isLocalServer(server)) {
+        // The database itself is replaced by one rename: what is left is the unfinished copy.
+        for (const QString &leftover : serverdb::clearLocalReplacementLeftovers(path))
+            showMessageAbout(240, leftover);
+        return true;
+    }
+    const QString dataFolder = m_configuration ? m_configuration->getDataFolder()
+                                               : QFileInfo(path).absolutePath() + QLatin1Char('/');
+    // The trial's backup passes through this computer: a private folder in the data folder.
+    QTemporaryDir work(dataFolder + QStringLiteral("finish-XXXXXX"));
+    const serverdb::RecoveryOutcome outcome
+        = serverdb::recoverInterruptedReplacement(mainParams(), work.path());
+    const QString file = server + QLatin1Char(':') + path;
+    switch (outcome.what) {
+    case serverdb::Recovery::Nothing:
+        return true;
+    case serverdb::Recovery::Undone:
+        showMessageAbout(240, server + QLatin1Char(':') + outcome.detail);
+        return true;
+    case serverdb::Recovery::Finished:
+        showMessageAbout(241, file);
+        return true;
+    case serverdb::Recovery::Busy:
+        recordStartupError(StartupErrorLevel::NoConnection);
+        recordStartupErrorCause(file, QStringLiteral("baza danych jest właśnie odtwarzana na "
+                                                     "innym stanowisku: ")
+                                          + outcome.detail);
+        showMessageAbout(243, outcome.detail);
+        return false;
+    case serverdb::Recovery::Failed:
+        recordStartupError(StartupErrorLevel::NoConnection);
+        recordStartupErrorCause(file, QStringLiteral("nie udało się dokończyć przerwanego "
+                                                     "odtwarzania bazy danych: ")
+                                          + outcome.detail);
+        showMessageAbout(242, server + QLatin1Char(':') + serverdb::trialPath(path)
+                                  + QLatin1Char('\n') + outcome.detail);
+        return false;
+    }
+    return true;
 }
 
 std::optional<fb::ConnectionParams> TFormDatabase::acceptedMainParamsFor(

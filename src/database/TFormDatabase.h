@@ -169,6 +169,10 @@ private:
     // open. A local file is looked at through a private copy and left untouched; the file
     // last accepted is known again by its header (databaseFileStamp) without a copy.
     bool acceptsDatabase(const QString &server, const QString &path);
+    // Before the database is opened: a restore or repair cut short is finished or undone,
+    // and the user told which. False (start-up error and cause recorded, the user told)
+    // while another workstation replaces the database or the replacement cannot be finished.
+    bool settleInterruptedReplacement(const QString &server, const QString &path);
     void rememberAcceptedFile(const QString &stamp);
     // The main database as the user is told of it: the file, with its server when remote.
     QString mainFileName() const;

@@ -109,6 +109,33 @@ TEST(FailureReport, MessageZeroGainsTheCauseLineUntilTheNextReset)
     EXPECT_TRUE(startupErrorCause().isEmpty());
 }
 
+// Every line that sends the user to the log finds its cause there: the one recorded for the
+// start, and the one the connection window shows for a server that does not answer.
+TEST(FailureReport, TheLineThatPointsToTheLogFindsItsCauseThere)
+{
+    TempDataFolder folder;
+    const QString logPath = folder.filePath(QStringLiteral("logs"));
+    LogAt log(logPath);
+    resetStartupError();
+    const QString reason = QStringLiteral("serwer bazy danych na komputerze „biuro” nie "
+                                          "odpowiada na porcie 3050");
+    const QString shown = startupErrorCauseLine(QStringLiteral("biuro:/srv/Veverad.fdb"), reason);
+    recordStartupError(StartupErrorLevel::NoConnection);
+    StderrCapture err;
+    recordStartupErrorCause(QStringLiteral("biuro:/srv/Faktury.fdb"), reason);
+    err.text();
+
+    QFile file(logPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(shown.contains(logPath)) << shown.toStdString();
+    for (const char *database : {"biuro:/srv/Veverad.fdb", "biuro:/srv/Faktury.fdb"})
+        EXPECT_TRUE(logged.contains(QString::fromLatin1(database) + QStringLiteral("\u201D \u2014 ")
+                                    + reason))
+            << logged.toStdString();
+    resetStartupError();
+}
+
 // A log that cannot be written (a folder in its place, a folder that is not there) does
 // not swallow the line: it goes to standard error with the reason.
 TEST(FailureReport, LinesTheLogFileCannotTakeGoToStandardError)

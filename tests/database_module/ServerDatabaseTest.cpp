@@ -5,6 +5,8 @@
 #include <Attachment.h>
 #include <DataAccess.h>
 #include <IniFile.h>
+#include <MessageCatalogue.h>
+#include <ServerMaintenance.h>
 #include <StartupError.h>
 #include <TableIndex.h>
 #include <Statement.h>
@@ -12,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +249,72 @@ TEST_F(ServerDatabaseTest, TwoWorkstationsOnOneRow)
 // A server connection whose settings hold no password asks for the login in the window
 // instead of trying the server's administrator with a password anyone may know; until the
 // login is given nothing is connected, and the reason says where to give it.
+// A workstation killed while it replaced the shared database (a restore or a repair) left
+// the trial copy, and the marker when the replacement had begun. The next start finishes
+// the replacement from the trial when the marker says the database may be half written,
+// and drops the trial when the database was never touched; it says which, and opens a
+// whole database.
+TEST_F(ServerDatabaseTest, AStartFinishesOrUndoesAReplacementCutShortAndSaysSo)
+{
+    struct Case
+    {
+        bool replacing;
+        int message;
+        QString firm;
+    };
+    // A restore needs the right to create databases; the marker is made with it.
+    ASSERT_TRUE(server.allowCreatingDatabases(kLogin)) << server.error().toStdString();
+    for (const Case &c : {Case{true, 241, QStringLiteral("Z archiwum")},
+                          Case{false, 240, QStringLiteral("Firma S2")}}) {
+        SCOPED_TRACE(c.replacing ? "replacing" : "trial only");
+        addParty(QStringLiteral("S2"), QStringLiteral("Firma S2"));
+        DataAccessI::commitDatabase(0);
+        module->disconnectDatabase(true);
+        const QString trial = serverdb::trialPath(serverPath);
+        const QString marker = serverdb::markerPath(serverPath);
+        ASSERT_TRUE(QFile::copy(serverPath, trial));
+        fb::ConnectionParams side = otherWorkstation();
+        side.path = trial;
+        {
+            fb::Attachment db;
+            db.attach(side);
+            fb::Transaction tx(db);
+            tx.start();
+            db.executeImmediate(tx, QStringLiteral("UPDATE KONTRAHENCI SET FIRMA = 'Z archiwum' "
+                                                   "WHERE IDENT = 'S2'"));
+            tx.commit();
+            db.detach();
+        }
+        if (c.replacing) {
+            side.path = marker;
+            fb::Attachment db;
+            db.create(side);
+            db.detach();
+            // What a gbak killed while it replaced the database may leave: a file of zeros.
+            QFile file(serverPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(819200, '\0'));
+            file.close();
+        }
+        messages.clear();
+
+        ASSERT_TRUE(module->connect(server.server(), serverPath))
+            << logger.errors.join(QLatin1Char('\n')).toStdString()
+            << messages.texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join('|').toStdString();
+        EXPECT_TRUE(messages.texts().constFirst().startsWith(
+            getMessageInformation(c.message, QString()).second))
+            << messages.texts().constFirst().toStdString();
+        EXPECT_EQ(readElsewhere(QStringLiteral("SELECT FIRMA FROM KONTRAHENCI WHERE IDENT = 'S2'")),
+                  c.firm);
+        EXPECT_FALSE(QFileInfo::exists(trial));
+        EXPECT_FALSE(QFileInfo::exists(marker));
+        EXPECT_TRUE(DataAccessI::useDynamic(
+            QStringLiteral("DELETE FROM KONTRAHENCI WHERE IDENT = 'S2'"), false, true));
+        DataAccessI::commitDatabase(0);
+    }
+}
+
 TEST_F(ServerDatabaseTest, NoStoredPasswordAsksForTheLoginInsteadOfTryingABuiltInOne)
 {
     module->disconnectDatabase(true);

@@ -1,0 +1,391 @@
+#include "SafetyFixture.h"
+
+#include "FirebirdServer.h"
+
+#include <DatabaseCleaner.h>
+#include <DatabaseFileCheck.h>
+#include <ExportImport.h>
+#include <ServerMaintenance.h>
+
+#include <Attachment.h>
+#include <Statement.h>
+#include <Transaction.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include <signal.h>
+#include <unistd.h>
+
+// A workstation killed, with its gbak, at every step of a restore or a repair of the
+// database a Firebird server shares: the program is run in a child process that stops at a
+// named step, and is killed there or once its gbak is at work. The next start, wherever it
+// runs, finds the database whole, holding the data before or the data the restore brought,
+// and nothing left beside it.
+
+namespace {
+
+const QString kLogin = QStringLiteral("GARVANTO");
+const QString kLoginPassword = QStringLiteral("Sklep7Warsztat");
+const char *const kChildVariable = "GARVANTO_REPLACEMENT_CHILD";
+const QByteArray kStepPrefix = "REPLACEMENT-STEP ";
+
+bool waitFor(const std::function<bool()> &condition, int ms = 120000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+QStringList customersOn(const fb::ConnectionParams &params)
+{
+    QStringList names;
+    withConnection(params, [&](fb::Attachment &db, fb::Transaction &tx) {
+        fb::Statement select(db, tx, QStringLiteral("SELECT NAZWA FROM KONTRAHENCI ORDER BY NR"));
+        auto cursor = select.openCursor();
+        while (cursor->fetch())
+            names << cursor->value(0).toString();
+    });
+    return names;
+}
+
+// The gbak this process started, if one runs now.
+pid_t gbakChildOf(pid_t parent)
+{
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('(');
+        const qsizetype close = text.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (text.mid(open + 1, close - open - 1) == "gbak" && fields.size() > 1
+            && fields.at(1).toInt() == parent)
+            return pid;
+    }
+    return 0;
+}
+
+// How far the gbak has read the backup it restores from (its standard input).
+qint64 inputPosition(pid_t pid)
+{
+    QFile info(QStringLiteral("/proc/%1/fdinfo/0").arg(pid));
+    if (!info.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : info.readAll().split('\n'))
+        if (line.startsWith("pos:"))
+            return line.mid(4).trimmed().toLongLong();
+    return -1;
+}
+
+enum class KillAt {
+    StepBoundary, // stopped before the step, killed there
+    ToolStarted,  // let go, killed as soon as its gbak runs
+    ToolReading,  // let go, killed once its gbak has read part of the backup
+};
+
+struct Round
+{
+    const char *operation; // "restore" or "repair"
+    const char *step;
+    KillAt when;
+    // What the database holds after the next start: the archive's data (true) or the data
+    // before (false).
+    bool archiveData;
+};
+
+// The database the server shares, as a firm's is: the program's own login administers it
+// by its role and may create databases.
+class InterruptedReplacementTest : public SafetyTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+        fb::ConnectionParams administrator;
+        administrator.server = server.server();
+        administrator.path = server.dataFolder() + QStringLiteral("Veverad.fdb");
+        administrator.user = server.user();
+        administrator.password = server.password();
+        fb::Attachment attachment;
+        attachment.create(administrator);
+        {
+            fb::Transaction ddl(attachment);
+            ddl.start();
+            for (const char *sql :
+                 {"CREATE TABLE VERSION (VERSION INTEGER)",
+                  "CREATE TABLE KONTRAHENCI (NR INTEGER, NAZWA VARCHAR(100))",
+                  "CREATE TABLE FAKTURY (ID INTEGER)", "CREATE TABLE TOWARY (ID INTEGER)",
+                  "CREATE TABLE SPRZEDAWCY (ID INTEGER)", "CREATE TABLE NUMERACJE (ID INTEGER)",
+                  "CREATE TABLE POZYCJE (FAKTURA INTEGER, KWOTA NUMERIC(15,2))"})
+                attachment.executeImmediate(ddl, QString::fromLatin1(sql));
+            ddl.commit();
+            fb::Transaction tx(attachment);
+            tx.start();
+            for (const char *sql : {"INSERT INTO VERSION (VERSION) VALUES (207)",
+                                    "INSERT INTO KONTRAHENCI (NR, NAZWA) VALUES (1, 'Alfa')",
+                                    "INSERT INTO KONTRAHENCI (NR, NAZWA) VALUES (2, 'Beta')"})
+                attachment.executeImmediate(tx, QString::fromLatin1(sql));
+            tx.commit();
+        }
+        attachment.detach();
+        ASSERT_TRUE(server.addLogin(kLogin, kLoginPassword, administrator.path))
+            << server.error().toStdString();
+        ASSERT_TRUE(server.allowCreatingDatabases(kLogin)) << server.error().toStdString();
+        shared = administrator;
+        shared.user = kLogin;
+        shared.password = kLoginPassword;
+        shared.role = QStringLiteral("RDB$ADMIN");
+    }
+
+    // Runs the operation in a child process of this test program, stops it at the step and
+    // kills it with its gbak as the round says. False when the child ended before.
+    bool killDuring(const Round &round, const QString &archive)
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+        environment.insert(QStringLiteral("CHILD_SERVER"), shared.server);
+        environment.insert(QStringLiteral("CHILD_PATH"), shared.path);
+        environment.insert(QStringLiteral("CHILD_USER"), shared.user);
+        environment.insert(QStringLiteral("CHILD_PASSWORD"), shared.password);
+        environment.insert(QStringLiteral("CHILD_OPERATION"), QString::fromLatin1(round.operation));
+        environment.insert(QStringLiteral("CHILD_ARCHIVE"), archive);
+        environment.insert(QStringLiteral("CHILD_STEP"), QString::fromLatin1(round.step));
+        child.setProcessEnvironment(environment);
+        // A group of its own: the kill takes its gbak too, as a workstation's end would.
+        child.setChildProcessModifier([] { ::setpgid(0, 0); });
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=InterruptedReplacementChild.Run")});
+        if (!child.waitForStarted())
+            return false;
+        const pid_t pid = pid_t(child.processId());
+        QByteArray output;
+        const QByteArray stopped = kStepPrefix + round.step + '\n';
+        const bool reached = waitFor([&] {
+            child.waitForReadyRead(50);
+            output += child.readAllStandardOutput();
+            return output.contains(stopped) || child.state() == QProcess::NotRunning;
+        });
+        if (!reached || !output.contains(stopped)) {
+            ADD_FAILURE() << "the child never reached " << round.step << ":\n"
+                          << output.toStdString() << child.readAllStandardError().toStdString();
+            child.kill();
+            child.waitForFinished();
+            return false;
+        }
+        if (round.when != KillAt::StepBoundary) {
+            child.write("go\n");
+            child.waitForBytesWritten();
+            // A gbak done before it was seen leaves the child stopped at the next step.
+            waitFor([&] {
+                output += child.readAllStandardOutput();
+                if (output.count(kStepPrefix) > 1 || child.state() == QProcess::NotRunning)
+                    return true;
+                const pid_t gbak = gbakChildOf(pid);
+                return gbak
+                       && (round.when == KillAt::ToolStarted || inputPosition(gbak) > 0);
+            });
+        }
+        ::kill(-pid, SIGKILL);
+        child.waitForFinished();
+        return true;
+    }
+
+    // The next start of the program on any workstation: what it finds, once the server has
+    // let go of what the killed workstation held.
+    serverdb::RecoveryOutcome nextStart()
+    {
+        serverdb::RecoveryOutcome outcome;
+        const QString work = folder.filePath(QStringLiteral("next-start"));
+        QDir().mkpath(work);
+        const bool settled = waitFor([&] {
+            outcome = serverdb::recoverInterruptedReplacement(shared, work);
+            return outcome.what != serverdb::Recovery::Busy && !leftoversOnServer();
+        });
+        EXPECT_TRUE(settled) << "left on the server: " << leftoversOnServer() << ", "
+                             << outcome.detail.toStdString();
+        return outcome;
+    }
+
+    bool leftoversOnServer() const
+    {
+        return QFileInfo::exists(serverdb::trialPath(shared.path))
+               || QFileInfo::exists(serverdb::markerPath(shared.path));
+    }
+
+    void expectWholeProgramDatabase(const QStringList &customers)
+    {
+        fb::Attachment attachment;
+        attachment.attach(shared);
+        EXPECT_EQ(databaseKind(attachment, 1), DatabaseKind::Program);
+        attachment.detach();
+        EXPECT_EQ(customersOn(shared), customers);
+    }
+
+    void killAtEveryStep(const QList<Round> &rounds)
+    {
+        QStringList current{QStringLiteral("Alfa"), QStringLiteral("Beta")};
+        int number = 0;
+        for (const Round &round : rounds) {
+            ++number;
+            SCOPED_TRACE(std::string(round.operation) + " killed at " + round.step + " ("
+                         + std::to_string(int(round.when)) + ")");
+            // Each restore brings data of its own, so its data is told from what was there.
+            const QStringList archived{QStringLiteral("Nowy %1").arg(number)};
+            const QString archive = folder.filePath(QStringLiteral("archiwum%1.fdb").arg(number));
+            createProgramDatabase(archive, archived);
+            const bool repair = QLatin1String(round.operation) == QLatin1String("repair");
+
+            ASSERT_TRUE(killDuring(round, archive));
+            const serverdb::RecoveryOutcome outcome = nextStart();
+            // A repair brings back the same data it started from.
+            const QStringList expected = round.archiveData && !repair ? archived : current;
+            expectWholeProgramDatabase(expected);
+            if (round.archiveData)
+                EXPECT_EQ(outcome.what, serverdb::Recovery::Finished) << outcome.detail.toStdString();
+            else
+                EXPECT_NE(outcome.what, serverdb::Recovery::Finished) << outcome.detail.toStdString();
+            current = expected;
+            if (HasFailure())
+                return;
+        }
+        // And the database goes on working: a restore that runs to its end replaces it.
+        const QString archive = folder.filePath(QStringLiteral("koniec.fdb"));
+        createProgramDatabase(archive, {QStringLiteral("Koniec")});
+        auto service = createExportImport(configuration.get(), getLogging(), ini.get());
+        service->setConnection(shared);
+        EXPECT_TRUE(service->importData(shared.path, archive))
+            << recorder.texts().join('|').toStdString();
+        expectWholeProgramDatabase({QStringLiteral("Koniec")});
+        EXPECT_FALSE(leftoversOnServer());
+    }
+
+    FirebirdServer server;
+    fb::ConnectionParams shared;
+};
+
+// The child's side: the operation as the program runs it, stopping before the named step
+// until told to go on (or killed).
+class InterruptedReplacementChild : public SafetyTest
+{
+};
+
+} // namespace
+
+TEST_F(InterruptedReplacementChild, Run)
+{
+    if (qEnvironmentVariableIsEmpty(kChildVariable))
+        GTEST_SKIP() << "run by InterruptedReplacementTest only";
+    fb::ConnectionParams shared;
+    shared.server = qEnvironmentVariable("CHILD_SERVER");
+    shared.path = qEnvironmentVariable("CHILD_PATH");
+    shared.user = qEnvironmentVariable("CHILD_USER");
+    shared.password = qEnvironmentVariable("CHILD_PASSWORD");
+    shared.role = QStringLiteral("RDB$ADMIN");
+    const QString stopAt = qEnvironmentVariable("CHILD_STEP");
+    // Stopped at the step and at every one after it, so that a kill meant for a step's gbak
+    // lands no later than the next step when the gbak is quicker than the test.
+    serverdb::setReplacementStepObserver([stopAt, reached = false](const QString &step) mutable {
+        reached = reached || step == stopAt;
+        if (!reached)
+            return;
+        std::cout << kStepPrefix.constData() << step.toStdString() << std::endl;
+        std::string line;
+        std::getline(std::cin, line);
+    });
+    if (qEnvironmentVariable("CHILD_OPERATION") == QLatin1String("repair")) {
+        auto cleaner = createDatabaseCleaner(getLogging(), configuration.get());
+        cleaner->setServerConnection(shared);
+        cleaner->repairDatabase(shared.server, shared.path);
+    } else {
+        auto service = createExportImport(configuration.get(), getLogging(), ini.get());
+        service->setConnection(shared);
+        service->importData(shared.path, qEnvironmentVariable("CHILD_ARCHIVE"));
+    }
+    serverdb::setReplacementStepObserver(nullptr);
+}
+
+// Killed at every step of a restore from an archive and of a repair, the workstation leaves
+// a database that the next start opens whole, with the data before or the archive's, told
+// to the user when something was finished or undone; nothing stays beside it.
+TEST_F(InterruptedReplacementTest, RestoreKilledAtEveryStepLeavesAWholeDatabase)
+{
+    killAtEveryStep({
+        {"restore", "trial", KillAt::StepBoundary, false},
+        {"restore", "trial", KillAt::ToolReading, false},
+        {"restore", "mark", KillAt::StepBoundary, false},
+        {"restore", "replace", KillAt::StepBoundary, true},
+        {"restore", "replace", KillAt::ToolStarted, true},
+        {"restore", "replace", KillAt::ToolReading, true},
+        {"restore", "drop-trial", KillAt::StepBoundary, true},
+        {"restore", "unmark", KillAt::StepBoundary, true},
+    });
+}
+
+// A repair goes through the same replacement; what it brings back is the data it started
+// from, so the next start finds that data whatever the moment of the kill.
+TEST_F(InterruptedReplacementTest, RepairKilledWhileItReplacesLeavesAWholeDatabase)
+{
+    killAtEveryStep({
+        {"repair", "mark", KillAt::StepBoundary, false},
+        {"repair", "replace", KillAt::ToolStarted, true},
+        {"repair", "replace", KillAt::ToolReading, true},
+    });
+}
+
+// While the workstation that replaces the database is alive, another one starting meanwhile
+// leaves its work alone and is told who is at it.
+TEST_F(InterruptedReplacementTest, AStartDuringAReplacementWaitsForIt)
+{
+    const QString archive = folder.filePath(QStringLiteral("archiwum.fdb"));
+    createProgramDatabase(archive, {QStringLiteral("Nowy")});
+    // The marker as the restoring workstation holds it.
+    fb::ConnectionParams marker = shared;
+    marker.path = serverdb::markerPath(shared.path);
+    fb::Attachment holder;
+    holder.create(marker);
+    const serverdb::RecoveryOutcome outcome
+        = serverdb::recoverInterruptedReplacement(shared, folder.path());
+    EXPECT_EQ(outcome.what, serverdb::Recovery::Busy);
+    EXPECT_TRUE(outcome.detail.contains(kLogin)) << outcome.detail.toStdString();
+    EXPECT_EQ(customersOn(shared), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta")}));
+    holder.dropDatabase();
+}
+
+// On this computer a restore puts the database in place by one rename: a copy left beside it
+// by a restore cut short is removed at the next start and told, the database untouched.
+TEST_F(SafetyTest, LocalLeftoversOfACutShortRestoreAreRemovedAndTold)
+{
+    const QByteArray before = fileHash(workingPath);
+    for (const QString &suffix : {QStringLiteral(".import~"), QStringLiteral(".restore~")})
+        QFile::copy(workingPath, workingPath + suffix);
+    const QStringList removed = serverdb::clearLocalReplacementLeftovers(workingPath);
+    EXPECT_EQ(removed.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(workingPath + QStringLiteral(".import~")));
+    EXPECT_FALSE(QFileInfo::exists(workingPath + QStringLiteral(".restore~")));
+    EXPECT_EQ(fileHash(workingPath), before);
+    EXPECT_TRUE(serverdb::clearLocalReplacementLeftovers(workingPath).isEmpty());
+}
