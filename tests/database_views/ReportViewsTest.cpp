@@ -622,6 +622,8 @@ TEST_F(ReportViews, StatementShowsTheCustomerOrForOwnDocumentsTheIssuer)
     db.run(
         QStringLiteral("INSERT INTO KP (ID, FAKTURA, KWOTA, DATA) VALUES ('KP/1', 'F/2', 20, ?)"),
         {kDay});
+    // The part of the invoice the vouchers pay, as every save of a voucher keeps it.
+    db.run(QStringLiteral("UPDATE FAKTURY SET WPLACONO_KP = 20 WHERE NR_FAKTURY = 'F/2'"));
 
     auto firmOf = [this](const char *number) {
         return db
@@ -900,7 +902,9 @@ TEST_F(CorrectionChainViews, ASecondCorrectionChangesTheStateTheFirstLeft)
 // EUR invoice at 4,2512: 100 net at 23 % (23 VAT) and 50 net at 8 % (4 VAT). The correction,
 // on a day of 4,3000, lowers the 23 % line to 97 net (22,31 VAT): -3,00 / -0,69 / -3,69 EUR.
 // In PLN at the invoice's rate: net -3,00 x 4,2512 = -12,7536 -> -12,75; VAT -0,69 x 4,2512
-// = -2,933 -> -2,93; gross -3,69 x 4,2512 = -15,687 -> -15,69. The 8 % rate did not change.
+// = -2,933 -> -2,93; the gross is what they add up to, -12,75 - 2,93 = -15,68 (not -3,69 x
+// 4,2512 = -15,687 -> -15,69). The 8 % rate did not change. The sales statement gives the
+// same, in PLN and in EUR.
 TEST_F(CorrectionChainViews, AForeignCurrencyChangeIsConvertedAtTheInvoicesRate)
 {
     addInvoice(db, QStringLiteral("F/E"), 150, 27, 177, QStringLiteral("netto"), 4.2512);
@@ -920,7 +924,14 @@ TEST_F(CorrectionChainViews, AForeignCurrencyChangeIsConvertedAtTheInvoicesRate)
         {"K/E", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_NETTO_STAWKA_8", 0},
         {"K/E", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_VAT_STAWKA_8", 0},
         {"K/E", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_VAT", -2.93},
-        {"K/E", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_BRUTTO", -15.69},
+        {"K/E", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_BRUTTO", -15.68},
+        {"K/E", "V_REJESTR_FAKTUR_ALL_SUMAN", "KWOTA_BRUTTO", -15.68},
+        {"K/E", "V_ZESTAWIENIE_FKTR_KORYGUJACYCH", "KWOTA_NETTO", -12.75},
+        {"K/E", "V_ZESTAWIENIE_FKTR_KORYGUJACYCH", "KWOTA_VAT", -2.93},
+        {"K/E", "V_ZESTAWIENIE_FKTR_KORYGUJACYCH", "KWOTA_BRUTTO", -15.68},
+        {"K/E", "V_ZESTAWIENIE_FKTR_KORYGUJACYCH", "NETTO", -3.00},
+        {"K/E", "V_ZESTAWIENIE_FKTR_KORYGUJACYCH", "VAT", -0.69},
+        {"K/E", "V_ZESTAWIENIE_FKTR_KORYGUJACYCH", "BRUTTO", -3.69},
         {"K/E", "V_REJESTR_FAKTUR_ALL_SUMAN", "KWOTA_VAT_STAWKA_23", -2.93},
         {"K/E", "V_REJESTR_FAKTUR_ALL_SUMAN", "KWOTA_VAT_STAWKA_8", 0},
         {"K/E", "V_REJESTR_FKTR_KOR_SUMN_JPK", "KWOTA_NETTO_STAWKA_23", -3.00},

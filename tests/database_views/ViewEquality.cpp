@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -127,6 +128,41 @@ QStringList columnNames(ViewsDatabase &db, const QString &relation)
     return names;
 }
 
+// Amounts whose values the earlier texts gave wrong on purpose, in the rows where the
+// condition holds: they are left out of the comparison there (their types are still
+// compared), and the tests of hand-computed figures check them.
+struct ChangedAmounts
+{
+    QStringList columns;
+    QString condition;
+};
+
+std::vector<ChangedAmounts> amountsChangedSinceTheEarlierTexts(const QString &viewName)
+{
+    const QString corrections
+        = QStringLiteral("NR_FAKTURY IN (SELECT NR_F_KORYG FROM FAKTURY_KORYG)");
+    // A correction's total VAT and gross in PLN are the sums of its rates' converted amounts,
+    // where the earlier texts converted the totals of the currency.
+    if (viewName == QLatin1String("V_REJESTR_FKTR_KOR_SUMN")
+        || viewName == QLatin1String("V_REJESTR_FAKTUR_ALL_SUMAN"))
+        return {{{QStringLiteral("KWOTA_BRUTTO"), QStringLiteral("KWOTA_VAT")}, corrections}};
+    // The statements of sales tell what is left to pay as every other place does, on the row
+    // of the document (after its corrections, vouchers and a paid mark set by hand), and a
+    // correction's amounts as its register row gives them.
+    const QStringList left{QStringLiteral("POZOSTALO"), QStringLiteral("POZOSTALO_WALUTA")};
+    const QStringList amounts{QStringLiteral("KWOTA_NETTO"), QStringLiteral("KWOTA_BRUTTO"),
+                              QStringLiteral("KWOTA_VAT"),   QStringLiteral("NETTO"),
+                              QStringLiteral("BRUTTO"),      QStringLiteral("VAT")};
+    if (viewName == QLatin1String("V_ZESTAWIENIE_FAKTUR_VAT")
+        || viewName == QLatin1String("V_ZESTAWIENIE_FAKTUR_ZALK"))
+        return {{left, QStringLiteral("1 = 1")}};
+    if (viewName == QLatin1String("V_ZESTAWIENIE_FKTR_KORYGUJACYCH"))
+        return {{left + amounts, QStringLiteral("1 = 1")}};
+    if (viewName == QLatin1String("V_ZESTAWIENIE_FAKTUR_ALL"))
+        return {{left, QStringLiteral("1 = 1")}, {amounts, corrections}};
+    return {};
+}
+
 } // namespace
 
 QString rowsKeptByTheEarlierTexts(const QString &viewName)
@@ -192,6 +228,25 @@ static void expectSameRows(ViewsDatabase &db, const QStringList &names, QChar pr
                     = QStringLiteral("(SELECT ")
                       + columns.mid(0, columns.size() - added.size()).join(QStringLiteral(", "))
                       + QStringLiteral(" FROM ") + name + QStringLiteral(") T");
+            }
+            const std::vector<ChangedAmounts> changed = amountsChangedSinceTheEarlierTexts(name);
+            if (!changed.empty()) {
+                QStringList selected;
+                for (const QString &column : columns.mid(0, columns.size() - added.size())) {
+                    QString value = column;
+                    for (const ChangedAmounts &c : changed) {
+                        if (c.columns.contains(column))
+                            value = QStringLiteral("IIF(") + c.condition + QStringLiteral(", NULL, ")
+                                    + value + QStringLiteral(")");
+                    }
+                    selected << value + QStringLiteral(" AS ") + column;
+                }
+                auto masked = [&selected](const QString &relation) -> QString {
+                    return QStringLiteral("(SELECT ") + selected.join(QStringLiteral(", "))
+                           + QStringLiteral(" FROM ") + relation + QStringLiteral(") T");
+                };
+                currentRelation = masked(name);
+                twinRelation = masked(twin);
             }
             const QString kept = rowsKeptByTheEarlierTexts(name);
             if (!kept.isEmpty()) {

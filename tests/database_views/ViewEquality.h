@@ -16,7 +16,8 @@ void createReferenceViews(ViewsDatabase &db);
 // Compares every view with its reference: the same column types in the same order, and the
 // same rows (all of them, sorted, repeated rows counted). A difference is a test failure
 // naming the view and the first rows that differ. Columns a view has gained since are left
-// out, as are the rows rowsKeptByTheEarlierTexts leaves out.
+// out, as are the rows rowsKeptByTheEarlierTexts leaves out and the amounts the earlier texts
+// gave wrong on purpose in the rows where they did.
 void expectSameAsReferenceViews(ViewsDatabase &db);
 
 // The condition that leaves out of a view the rows its earlier text gave wrong on purpose

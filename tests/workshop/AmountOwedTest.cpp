@@ -160,6 +160,26 @@ protected:
         return shown;
     }
 
+    // The sales statement ("Zestawienie faktur") as printed: its "Pozostało do zapłaty"
+    // total, then "number|left" of each of its rows.
+    QStringList statement()
+    {
+        InvoicesList list(sorting->getPreferences(alFaktury), 0);
+        const int before = previews;
+        list.prepare(omPreview, pkSingle);
+        if (previews != before + 1)
+            return {QStringLiteral("<not shown>")};
+        const PlacedItem *total
+            = pages.firstNamed(QStringLiteral("MemoRunningSumpozostalo"), pages.pageCount() - 1);
+        QStringList shown{total ? total->plainText.trimmed() : QStringLiteral("<no total>")};
+        const auto numbers = pages.itemsNamed(QStringLiteral("edtNR_FAKTURY"));
+        const auto left = pages.itemsNamed(QStringLiteral("edtPOZOSTALO"));
+        for (size_t i = 0; i < numbers.size(); ++i)
+            shown << numbers[i]->plainText.trimmed() + u'|'
+                         + (i < left.size() ? left[i]->plainText.trimmed() : QString());
+        return shown;
+    }
+
     FakturyPrintSettings settings{nullptr};
     TFormReports reports;
     PageModel pages;
@@ -218,6 +238,19 @@ TEST_F(AmountOwed, EveryPlaceTellsTheGrossAfterCorrectionsLessPaymentsAndVoucher
     ASSERT_NE(pages.firstNamed(QStringLiteral("edtSUM")), nullptr);
     EXPECT_EQ(pages.firstNamed(QStringLiteral("edtSUM"))->plainText.trimmed(),
               QStringLiteral("562,00 zł"));
+
+    // The sales statement tells the same: each document's row what is left on it after its
+    // corrections, a correction's row nothing (it is told on its invoice's row), the
+    // internal invoice nothing; in all 205,43 + 123,00 + 233,57 = 562,00 zł.
+    const QStringList stated = statement();
+    ASSERT_FALSE(stated.isEmpty());
+    EXPECT_EQ(stated.first(), QStringLiteral("562,00 zł"));
+    for (const char *row :
+         {"1/03/2026|0,00 zł", "KOR/1/03/2026|0,00 zł", "2/03/2026|205,43 zł",
+          "KOR/2/03/2026|0,00 zł", "4/03/2026|0,00 zł", "3/EX/2026|123,00 zł",
+          "1/ZAL/2026|0,00 zł", "2/ZAL/2026|233,57 zł"})
+        EXPECT_TRUE(stated.contains(QString::fromUtf8(row))) << row << "\n"
+                                                            << stated.join(u'\n').toStdString();
 }
 
 // A paid mark the corrections set is theirs: it goes with them, and comes back with them.
@@ -309,6 +342,11 @@ TEST_F(AmountOwed, APaidMarkSetByHandCoversTheGrossItWasSetOn)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_NEAR(remainingAfterVouchers(rows.at(0)), 61.50, 1e-9);
     EXPECT_EQ(debtors(), QStringList{QStringLiteral("K1|1|61,50 zł")});
+    // The sales statement: 61,50 on the invoice's row (123,00 + 61,50 - the 123,00 the mark
+    // covers), nothing on the correction's; its total that of the debtors' list.
+    EXPECT_EQ(statement(), (QStringList{QStringLiteral("61,50 zł"),
+                                        QStringLiteral("5/03/2026|61,50 zł"),
+                                        QStringLiteral("KOR/5/03/2026|0,00 zł")}));
     InvoicePtr mailed(makeInvoice(QString(), 0, {}));
     ASSERT_TRUE(mailed->load(QStringLiteral("5/03/2026"), false));
     EXPECT_EQ(MailService::fillPlaceholders(QStringLiteral("<POZOSTALO>"), mailed.get()),

@@ -1062,19 +1062,8 @@ void addChainedCorrectionRegisterColumns(QStringList &lines, bool convert)
           << QStringLiteral(" FKT.DATA_WYST,") << QStringLiteral(" INV_ITEMS.IDENT_KONTRAHENTA,")
           << QStringLiteral(" INV_ITEMS.IDENT_KONTRAHENTA_DANE,");
 
-    // The header of a correction holds the change itself; the first one's is read against the
-    // invoice's header and register row, as it always was.
-    const QString firstGross
-        = basis(kBrutto, QStringLiteral("FKT.BRUTTO + INV.BRUTTO - INV_ITEMS.KWOTA_BRUTTO"),
-                QStringLiteral("FKT.NETTO + INV.NETTO + FKT.WARTOSCVAT + INV.WARTOSCVAT - "
-                               "INV_ITEMS.KWOTA_BRUTTO"));
-    const QString chainedGross = basis(kBrutto, QStringLiteral("FKT.BRUTTO"),
-                                       QStringLiteral("FKT.NETTO + FKT.WARTOSCVAT"));
-    lines << c(decimalAmount(before(firstGross, chainedGross))) + QStringLiteral(",");
-    lines << c(decimalAmount(before(
-                 QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT - INV_ITEMS.KWOTA_VAT"),
-                 QStringLiteral("FKT.WARTOSCVAT"))))
-                 + QStringLiteral(",");
+    // The change of each rate column in the currency, state after less state before.
+    QStringList netChanges;
     for (int rate : kRates) {
         const QString after = basis(kBrutto,
                                     QStringLiteral("VRFV.") + brutto(rate) + QStringLiteral(" - ")
@@ -1086,15 +1075,14 @@ void addChainedCorrectionRegisterColumns(QStringList &lines, bool convert)
                     ps(brutto(rate)) + QStringLiteral(" - ")
                         + decimalAmount(ps(brutto(rate)) + grossShare(rate)),
                     ps(netto(rate)));
-        lines << sum(after + QStringLiteral(" - ")
-                   + before(QStringLiteral("INV_ITEMS.") + netto(rate), previous))
-                     + QStringLiteral(",");
+        netChanges << after + QStringLiteral(" - ")
+                          + before(QStringLiteral("INV_ITEMS.") + netto(rate), previous);
     }
     for (const QString &column : plainNetColumns()) {
-        lines << sum(QStringLiteral("VRFV.") + column + QStringLiteral(" - ")
-                   + before(QStringLiteral("INV_ITEMS.") + column, ps(column)))
-                     + QStringLiteral(",");
+        netChanges << QStringLiteral("VRFV.") + column + QStringLiteral(" - ")
+                          + before(QStringLiteral("INV_ITEMS.") + column, ps(column));
     }
+    QStringList vatChanges;
     for (int rate : kRates) {
         const QString after
             = basis(kBrutto, decimalAmount(QStringLiteral("VRFV.") + brutto(rate) + grossShare(rate)),
@@ -1102,13 +1090,46 @@ void addChainedCorrectionRegisterColumns(QStringList &lines, bool convert)
         const QString previous
             = basis(prevBrutto, decimalAmount(ps(brutto(rate)) + grossShare(rate)),
                     decimalAmount(ps(netto(rate)) + netShare(rate)));
-        lines << sum(after + QStringLiteral(" - ")
-                   + before(QStringLiteral("INV_ITEMS.") + vat(rate), previous))
+        vatChanges << after + QStringLiteral(" - ")
+                          + before(QStringLiteral("INV_ITEMS.") + vat(rate), previous);
+    }
+    vatChanges << QStringLiteral("VRFV.KWOTA_VAT_STAWKA_X - ")
+                      + before(QStringLiteral("INV_ITEMS.KWOTA_VAT_STAWKA_X"),
+                               ps(QStringLiteral("KWOTA_VAT_STAWKA_X")));
+
+    if (convert) {
+        // In PLN every rate's change is converted on its own, as the JPK declares it; the
+        // row's VAT is the sum of its rates' converted VAT and its gross the sum of every
+        // converted net and VAT, so the row adds up to its columns.
+        QStringList convertedVat;
+        for (const QString &change : vatChanges)
+            convertedVat << c(change);
+        QStringList convertedGross;
+        for (const QString &change : netChanges)
+            convertedGross << c(change);
+        convertedGross << convertedVat;
+        lines << decimalAmount(convertedGross.join(QLatin1Char('+'))) + QStringLiteral(",");
+        lines << decimalAmount(convertedVat.join(QLatin1Char('+'))) + QStringLiteral(",");
+    } else {
+        // The header of a correction holds the change itself; the first one's is read
+        // against the invoice's header and register row, as it always was.
+        const QString firstGross
+            = basis(kBrutto, QStringLiteral("FKT.BRUTTO + INV.BRUTTO - INV_ITEMS.KWOTA_BRUTTO"),
+                    QStringLiteral("FKT.NETTO + INV.NETTO + FKT.WARTOSCVAT + INV.WARTOSCVAT - "
+                                   "INV_ITEMS.KWOTA_BRUTTO"));
+        const QString chainedGross = basis(kBrutto, QStringLiteral("FKT.BRUTTO"),
+                                           QStringLiteral("FKT.NETTO + FKT.WARTOSCVAT"));
+        lines << c(decimalAmount(before(firstGross, chainedGross))) + QStringLiteral(",");
+        lines << c(decimalAmount(before(
+                     QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT - INV_ITEMS.KWOTA_VAT"),
+                     QStringLiteral("FKT.WARTOSCVAT"))))
                      + QStringLiteral(",");
     }
-    lines << sum(QStringLiteral("VRFV.KWOTA_VAT_STAWKA_X - ")
-               + before(QStringLiteral("INV_ITEMS.KWOTA_VAT_STAWKA_X"),
-                        ps(QStringLiteral("KWOTA_VAT_STAWKA_X"))));
+    for (const QString &change : netChanges)
+        lines << sum(change) + QStringLiteral(",");
+    for (int i = 0; i < vatChanges.size(); ++i)
+        lines << sum(vatChanges.at(i)) + (i + 1 < vatChanges.size() ? QStringLiteral(",")
+                                                                    : QString());
 }
 
 // The register columns of a correction from its party's header (alias) and the change from the
@@ -1152,12 +1173,27 @@ static void addStateChangeColumns(QStringList &lines, bool convert, const QStrin
                      + QStringLiteral(")");
     const QString vatX = QStringLiteral("(") + after.vatX + QStringLiteral(" - ") + before.vatX
                          + QStringLiteral(")");
-    const QString vatTotal = vat.join(QStringLiteral(" + ")) + QStringLiteral(" + ") + vatX;
-    lines << c(decimalAmount(net.join(QStringLiteral(" + ")) + QStringLiteral(" + ")
-                             + plain.join(QStringLiteral(" + ")) + QStringLiteral(" + ")
-                             + vatTotal))
-                 + QStringLiteral(",");
-    lines << c(decimalAmount(vatTotal)) + QStringLiteral(",");
+    if (convert) {
+        // In PLN each column is converted on its own, as the JPK declares it, and the totals
+        // add up the converted columns.
+        QStringList convertedVat;
+        for (const QString &change : vat)
+            convertedVat << c(change);
+        convertedVat << c(vatX);
+        QStringList convertedGross;
+        for (const QString &change : net + plain)
+            convertedGross << c(change);
+        convertedGross << convertedVat;
+        lines << decimalAmount(convertedGross.join(QLatin1Char('+'))) + QStringLiteral(",");
+        lines << decimalAmount(convertedVat.join(QLatin1Char('+'))) + QStringLiteral(",");
+    } else {
+        const QString vatTotal = vat.join(QStringLiteral(" + ")) + QStringLiteral(" + ") + vatX;
+        lines << c(decimalAmount(net.join(QStringLiteral(" + ")) + QStringLiteral(" + ")
+                                 + plain.join(QStringLiteral(" + ")) + QStringLiteral(" + ")
+                                 + vatTotal))
+                     + QStringLiteral(",");
+        lines << c(decimalAmount(vatTotal)) + QStringLiteral(",");
+    }
     for (const QString &change : net)
         lines << sum(change) + QStringLiteral(",");
     for (const QString &change : plain)

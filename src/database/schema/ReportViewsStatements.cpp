@@ -1,5 +1,6 @@
 #include "ReportViews.h"
 
+#include "AmountOwed.h"
 #include "ViewBuilders.h"
 
 // The sales and purchase statements (one row per document with its totals in PLN and in
@@ -61,28 +62,38 @@ const QStringList &purchaseRegisterRow()
     return columns;
 }
 
-// Columns 6 to 19 of a statement branch over a sales header FKT. pozostalo is the line of
-// column 10, rodzaj that of column 12, pozostaloWaluta the formula of column 19.
-void addStatementAmounts(QStringList &l, const QString &rodzaj, const QString &pozostaloWaluta,
-                         bool receiptsJoined)
+// Columns 6 to 19 of a statement branch over a sales header FKT. rodzaj is the line of column
+// 12, left the formula of what is still to pay in the document currency (columns 10 in PLN at
+// the document's rate, in a column of scale leftScale, and 19).
+void addStatementAmounts(QStringList &l, const QString &rodzaj, const QString &left,
+                         int leftScale = 2)
 {
     addNetAmountColumn(l, true);
     addGrossAmountColumn(l, true);
     l << conv(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
     l << QStringLiteral(" FKT.ZAPLACONA,");
-    if (receiptsJoined) {
-        // Cash receipts are subtracted in their own amounts, without conversion.
-        addCaseWhen(l, QStringLiteral("WPLATY.SUMA IS NULL"), conv(QStringLiteral("FKT.POZOSTALO")),
-                    conv(QStringLiteral("FKT.POZOSTALO")) + QStringLiteral(" - WPLATY.SUMA"), true);
-    } else {
-        l << conv(QStringLiteral("FKT.POZOSTALO")) + QStringLiteral(",");
-    }
+    // In PLN rounded to the grosz, in a column of the scale the view always gave it.
+    l << (leftScale == 2 ? conv(left)
+                         : QStringLiteral(" CAST(") + conv(left) + QStringLiteral(" AS NUMERIC(18,")
+                               + QString::number(leftScale) + QStringLiteral("))"))
+             + QStringLiteral(",");
     l << QStringLiteral(" FKT.FORMA_PL,") << rodzaj << QStringLiteral(" FKT.DATA_PL,")
       << QStringLiteral(" FKT.DATA_SP,") << QStringLiteral(" FKT.WALUTA,");
     l << decimalAmount(QStringLiteral("FKT.NETTO")) + QStringLiteral(",");
     l << decimalAmount(QStringLiteral("FKT.BRUTTO")) + QStringLiteral(",");
     l << decimalAmount(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
-    l << decimalAmount(pozostaloWaluta);
+    l << decimalAmount(left);
+}
+
+// What is still to pay on a statement row of table FKT, as every place that tells it: after
+// the document's stored corrections, vouchers and what a paid mark set by hand covers; the
+// printout applies the paid mark as the row stands. A document no customer owes on (an
+// internal or RR invoice, an older advance before its final invoice) shows nothing.
+QString owedOnRow(const QString &table)
+{
+    const QString alias = QStringLiteral("FKT");
+    return QStringLiteral("IIF(") + AmountOwed::isDebtDocument(table, alias) + QStringLiteral(", ")
+           + AmountOwed::leftToPay(table, alias) + QStringLiteral(", 0)");
 }
 
 // The correction's net after correction at its own rate less the corrected document's net
@@ -139,11 +150,9 @@ QString createSalesStatementView()
     l << QStringLiteral(" AS SELECT");
     l << QStringLiteral(" FKT.NR_FAKTURY,");
     addPartyColumns(l, false);
-    addStatementAmounts(l, QStringLiteral(" FKT.RODZAJ,"),
-                        QStringLiteral("FKT.POZOSTALO - FKT.WPLACONO_KP"), true);
-    l << QStringLiteral(" FROM FAKTURY FKT LEFT OUTER JOIN (SELECT FAKTURA, SUM(KWOTA) AS SUMA "
-                        "FROM KP GROUP BY FAKTURA) WPLATY");
-    l << QStringLiteral(" ON FKT.NR_FAKTURY = WPLATY.FAKTURA");
+    addStatementAmounts(l, QStringLiteral(" FKT.RODZAJ,"), owedOnRow(QStringLiteral("FAKTURY")),
+                        4);
+    l << QStringLiteral(" FROM FAKTURY FKT");
     l << QStringLiteral(";");
     return joined(l);
 }
@@ -161,19 +170,13 @@ QString createAdvanceStatementView()
         const char *registerPln;
         const char *registerCurrency;
         const char *rodzaj;
-        // What is still to pay on the row (the older kind's advance documents money
-        // received: its final invoice holds what is left of the order).
-        const char *left;
     };
     // The first branch gives the view its column types, as the earlier view's did: its kind
     // and paid columns are the table's own.
     const Branch branches[] = {
-        {"FAKTURY_ZAL", "V_REJESTR_FAKTUR_ZAL_SUMAN", "V_REG_ADVANCE_KSEF", " FKT.RODZAJ,",
-         "IIF(FKT.KONCOWA = 1, FKT.POZOSTALO, 0)"},
-        {"INVOICE_ADVANCE", "V_REG_ADVANCE_FINAL", "V_REG_ADVANCE_FINAL_JPK", " 0,",
-         "FKT.POZOSTALO"},
-        {"FAKTURY_EXPO", "V_REJESTR_FAKTUR_EXP_SUMA", "V_REJESTR_FAKTUR_EXP_SUMA_JPK", " 12,",
-         "FKT.POZOSTALO"},
+        {"FAKTURY_ZAL", "V_REJESTR_FAKTUR_ZAL_SUMAN", "V_REG_ADVANCE_KSEF", " FKT.RODZAJ,"},
+        {"INVOICE_ADVANCE", "V_REG_ADVANCE_FINAL", "V_REG_ADVANCE_FINAL_JPK", " 0,"},
+        {"FAKTURY_EXPO", "V_REJESTR_FAKTUR_EXP_SUMA", "V_REJESTR_FAKTUR_EXP_SUMA_JPK", " 12,"},
     };
     const auto net = [](const QString &alias) -> QString {
         QStringList parts;
@@ -196,7 +199,9 @@ QString createAdvanceStatementView()
     for (const Branch &branch : branches) {
         l << (first ? QStringLiteral(" AS SELECT") : QStringLiteral(" SELECT"));
         first = false;
-        const QString left = QString::fromLatin1(branch.left);
+        // The older kind's advance documents money received: its final invoice holds what is
+        // left of the order.
+        const QString left = owedOnRow(QString::fromLatin1(branch.table));
         l << QStringLiteral(" FKT.NR_FAKTURY,");
         addPartyColumns(l, false);
         l << decimalAmount(net(QStringLiteral("REJ"))) + QStringLiteral(",");
@@ -225,12 +230,36 @@ QString createAdvanceStatementView()
 
 QString createCorrectionStatementView()
 {
-    const QString afterBrutto = convK(QStringLiteral("FKTK.BRUTTO + FKT.BRUTTO"))
-                                + QStringLiteral(" - ") + conv(QStringLiteral("FKT.BRUTTO"));
-    const QString afterVat = convK(QStringLiteral("FKTK.WARTOSCVAT + FKT.WARTOSCVAT"))
-                             + QStringLiteral(" - ") + conv(QStringLiteral("FKT.WARTOSCVAT"));
-    const QString afterNetto = convK(QStringLiteral("FKTK.NETTO + FKT.NETTO"))
-                               + QStringLiteral(" - ") + conv(QStringLiteral("FKT.NETTO"));
+    // A correction's amounts are those of its register row, converted as its JPK row is: the
+    // change of each rate at the corrected invoice's rate, whatever the rate of the
+    // correction's own day, each from the state the earlier corrections left (of an advance
+    // invoice, the change of the advance's tax); the row's totals are the sums of its rates.
+    // The currency amounts come from the register's row in the currency. What is still to pay
+    // after a correction is told once, on the row of the document it corrects.
+    const auto net = [](const QString &alias) -> QString {
+        QStringList parts;
+        for (const char *column :
+             {"KWOTA_NETTO_STAWKA_23", "KWOTA_NETTO_STAWKA_8", "KWOTA_NETTO_STAWKA_5",
+              "KWOTA_NETTO_STAWKA_0", "KWOTA_NETTO_ZWOLNIENIE", "KWOTA_NETTO_NIEDOTYCZY",
+              "KWOTA_NETTO_STAWKA_X"})
+            parts << QStringLiteral("COALESCE(") + alias + QLatin1Char('.')
+                         + QString::fromLatin1(column) + QStringLiteral(", 0)");
+        return decimalAmount(parts.join(QStringLiteral(" + ")));
+    };
+    const auto amount = [](const QString &alias, const char *column) -> QString {
+        return decimalAmount(QStringLiteral("COALESCE(") + alias + QLatin1Char('.')
+                             + QString::fromLatin1(column) + QStringLiteral(", 0)"));
+    };
+    const QString nothingLeft = decimalAmount(QStringLiteral("0"));
+    // A correction the register has no row of (one stored without its kind, or without
+    // lines) keeps the change its header holds, converted at the corrected document's rate.
+    const auto orHeader = [](const QString &alias, const QString &fromRegister,
+                             const QString &fromHeader) -> QString {
+        return QStringLiteral(" CASE WHEN ") + alias + QStringLiteral(".NR_FAKTURY IS NULL THEN ")
+               + fromHeader + QStringLiteral(" ELSE ") + fromRegister + QStringLiteral(" END");
+    };
+    const QString headerNet = QStringLiteral("(CASE WHEN FKT.LICZOD = 'brutto' THEN FKTK.BRUTTO - "
+                                             "FKTK.WARTOSCVAT ELSE FKTK.NETTO END)");
 
     QStringList l;
     l << createViewLine(QStringLiteral("V_ZESTAWIENIE_FKTR_KORYGUJACYCH"), statementColumns());
@@ -239,23 +268,32 @@ QString createCorrectionStatementView()
       << QStringLiteral(" FKTK.DATA_WYST,") << QStringLiteral(" FKT.ID_KONTRAHENTA,");
     addCaseWhen(l, QStringLiteral("FKT.ID_KONTRAHENTA2 <> ''"),
                 QStringLiteral("FKT.ID_KONTRAHENTA2"), QStringLiteral("FKT.ID_KONTRAHENTA"), true);
-    addCaseWhen(l, kBrutto,
-                convK(QStringLiteral("FKTK.BRUTTO + FKT.BRUTTO")) + QStringLiteral(" - ")
-                    + conv(QStringLiteral("FKT.BRUTTO")) + QStringLiteral(" - ")
-                    + convK(QStringLiteral("FKTK.WARTOSCVAT + FKT.WARTOSCVAT"))
-                    + QStringLiteral(" + ") + conv(QStringLiteral("FKT.WARTOSCVAT")),
-                afterNetto, true);
-    addCaseWhen(l, kBrutto, afterBrutto, afterNetto + QStringLiteral(" + ") + afterVat, true);
-    l << afterVat + QStringLiteral(",");
+    // The PLN amounts keep the column type the statement always gave them: the result of a
+    // sum, not of a cast.
+    const QString asSum = QStringLiteral(" + 0,");
+    l << orHeader(QStringLiteral("REJ"), net(QStringLiteral("REJ")), conv(headerNet)) + asSum;
+    l << orHeader(QStringLiteral("REJ"), amount(QStringLiteral("REJ"), "KWOTA_BRUTTO"),
+                  decimalAmount(conv(headerNet) + QStringLiteral(" + ")
+                                + conv(QStringLiteral("FKTK.WARTOSCVAT"))))
+             + asSum;
+    l << orHeader(QStringLiteral("REJ"), amount(QStringLiteral("REJ"), "KWOTA_VAT"),
+                  conv(QStringLiteral("FKTK.WARTOSCVAT")))
+             + asSum;
     l << QStringLiteral(" FKT.ZAPLACONA,");
-    l << afterBrutto + QStringLiteral(",");
+    l << nothingLeft + asSum;
     l << QStringLiteral(" FKTK.FORMA_PL,") << QStringLiteral(" FKT.RODZAJ,")
       << QStringLiteral(" FKTK.DATA_PL,") << QStringLiteral(" FKTK.DATA_WYST,")
       << QStringLiteral(" FKTK.WALUTA,");
-    l << decimalAmount(QStringLiteral("FKTK.NETTO")) + QStringLiteral(",");
-    l << decimalAmount(QStringLiteral("FKTK.BRUTTO")) + QStringLiteral(",");
-    l << decimalAmount(QStringLiteral("FKTK.WARTOSCVAT")) + QStringLiteral(",");
-    l << decimalAmount(QStringLiteral("FKTK.BRUTTO"));
+    l << orHeader(QStringLiteral("REJW"), net(QStringLiteral("REJW")),
+                  decimalAmount(QStringLiteral("FKTK.NETTO")))
+             + QStringLiteral(",");
+    l << orHeader(QStringLiteral("REJW"), amount(QStringLiteral("REJW"), "KWOTA_BRUTTO"),
+                  decimalAmount(QStringLiteral("FKTK.BRUTTO")))
+             + QStringLiteral(",");
+    l << orHeader(QStringLiteral("REJW"), amount(QStringLiteral("REJW"), "KWOTA_VAT"),
+                  decimalAmount(QStringLiteral("FKTK.WARTOSCVAT")))
+             + QStringLiteral(",");
+    l << nothingLeft;
     // The corrected document is looked up where the correction's kind keeps it: a sales
     // invoice, an advance invoice or an advance invoice of the older kind. Those the JPK
     // declares (F, ZAL, ZAL_KSEF) find it; a kind T correction finds none, as before.
@@ -268,8 +306,7 @@ QString createCorrectionStatementView()
         l << QString::fromLatin1(first ? "  " : "  UNION ALL ")
                  + QStringLiteral("SELECT '") + QString::fromLatin1(source[0])
                  + QStringLiteral("' AS RODZAJ_KOR, NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
-                                  "ID_KONTRAHENTA2, LICZOD, NETTO, WARTOSCVAT, BRUTTO, KURS, "
-                                  "ZAPLACONA, ")
+                                  "ID_KONTRAHENTA2, LICZOD, KURS, ZAPLACONA, ")
                  + QString::fromLatin1(source[2]) + QStringLiteral(" AS RODZAJ FROM ")
                  + QString::fromLatin1(source[1]);
         first = false;
@@ -277,6 +314,9 @@ QString createCorrectionStatementView()
     // A correction stored without its kind corrects a sales invoice, as it always did.
     l << QStringLiteral(" ) FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY AND "
                         "COALESCE(NULLIF(FKTK.RODZAJ_KOR, ''), 'F') = FKT.RODZAJ_KOR");
+    l << QStringLiteral(" LEFT JOIN V_REJESTR_FKTR_KOR_SUMN REJ ON REJ.NR_FAKTURY = FKTK.NR_F_KORYG");
+    l << QStringLiteral(
+        " LEFT JOIN V_REJESTR_FKTR_KOR_SUMN_JPK REJW ON REJW.NR_FAKTURY = FKTK.NR_F_KORYG");
     l << QStringLiteral(";");
     return joined(l);
 }
