@@ -1227,10 +1227,19 @@ void TFormMain::checkZaplacona0MouseUp()
             } catch (const std::exception &) {
             }
         }
+        // The mark's row refuses a write while another workstation holds the document (it
+        // is being saved or paid there): that is what the user is told, not to check the data.
+        QStringList documents;
+        for (const QString &number : std::as_const(numbers))
+            documents << number.trimmed();
+        const QString cause
+            = QStringLiteral("Pole \"Zapłacona\": znacznik nie został zapisany, bo dokument %1 "
+                             "jest w tej chwili zablokowany przez inne stanowisko, które go "
+                             "zmienia. Spróbuj ponownie, gdy tamto stanowisko skończy zapis.")
+                  .arg(documents.join(QStringLiteral(", ")));
         if (m_logging)
-            m_logging->error(QStringLiteral("TFormMain::checkZaplacona0MouseUp the paid mark "
-                                            "was not stored"));
-        showNumberedMessage(65);
+            m_logging->error(QStringLiteral("TFormMain::checkZaplacona0MouseUp ") + cause);
+        showMessageBox(mtWarning, cause);
         return;
     }
     if (TFormDatabase *module = dataModule())
