@@ -328,6 +328,12 @@ void ACorrectionDocument::writeKindColumns(DocumentRow &row, const DocumentRow &
         row.set(QStringLiteral("ID_ODBIORCY"), recipient.trimmed());
     }
     row.set(QStringLiteral("SUB_TYPE_OF_CORRECTION"), types.correctionSubtype);
+    // A raise has not been paid by the invoice's payment: the lists show the form as the
+    // printout does ("zapłacono gotówką" as "gotówką").
+    const QString paymentForm = m_header.getPaymentForm(0).trimmed();
+    const QString paidPrefix = QStringLiteral("zapłacono ");
+    if (getAmountDue(false) >= 0.005 && paymentForm.startsWith(paidPrefix))
+        row.set(QStringLiteral("FORMA_PL"), paymentForm.mid(paidPrefix.size()));
     const QString former = m_signature.getCorrectedPurchaserId().trimmed();
     if (!former.isEmpty() && former != m_purchaserIdent.trimmed()) {
         row.set(QStringLiteral("ID_KONTRAHENTA"), former);

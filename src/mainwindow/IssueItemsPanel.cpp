@@ -405,6 +405,27 @@ TIssueItemsPanel::TIssueItemsPanel(QWidget *parent)
     connect(m_ui->cbbSetPrintCopy, &TavComboBox::OnChange, this,
             &TIssueItemsPanel::cbbSetPrintCopyChange);
     connect(m_ui->edtAmountPaidIn, &TEditTav::OnExit, this, &TIssueItemsPanel::edtAmountPaidInExit);
+    // "Pozostało" follows the amount as it is typed: a save clicked on a button that takes no
+    // focus never leaves the field, and the old remainder stood beside the new amount.
+    connect(m_ui->edtAmountPaidIn, &QLineEdit::textEdited, this, [this](const QString &typed) {
+        if (!m_items)
+            return;
+        double paid = 0.0;
+        if (!typed.trimmed().isEmpty() && !tryParseAmount(typed, 2, &paid)) {
+            // No amount is read from it, so no remainder is shown beside it.
+            m_ui->edtRemaining->clear();
+            return;
+        }
+        const DocumentTypes &types = m_items->getDocumentTypes();
+        double base = m_items->getGrossTotal(false);
+        if (types.type == 6 || (types.type == 34 && types.advanceKind == 2))
+            base -= m_previousPaymentsAmount;
+        paid = roundHalfUp(paid, 2);
+        if (types.correctionKind != 2)
+            paid = std::min(paid, base);
+        m_ui->edtRemaining->setText(
+            formatFixed(double(std::llround((base - std::max(paid, 0.0)) * 10000.0)) * 0.0001, 2));
+    });
     connect(m_ui->DBGrid_Pozycje->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TIssueItemsPanel::DBGrid_PozycjeTitleClick);
 }

@@ -152,7 +152,7 @@ bool IssuePipeline::DrukujWystaw(int mode)
     bool ok = true;
     if (mode != Preview && m_saveOnIssue)
         ok = ZapiszWystaw(false);
-    else if (mode != SaveOnly && unsavableEditRefused())
+    else if (mode != SaveOnly && unsavableEditRefused(mode))
         ok = false;
     ADocumentItems *items = m_tab->documentItems();
     if (ok && mode != SaveOnly) {
@@ -170,7 +170,7 @@ bool IssuePipeline::DrukujWystaw(int mode)
     return ok;
 }
 
-bool IssuePipeline::unsavableEditRefused()
+bool IssuePipeline::unsavableEditRefused(int mode)
 {
     ADocumentItems *items = m_tab->documentItems();
     if (!items || !items->isStored())
@@ -182,9 +182,13 @@ bool IssuePipeline::unsavableEditRefused()
         return false;
     // The stored document under the number is not what the tab holds, and the tab's figures
     // can never be stored under it: output would show a document that was never filed.
-    const QString text = refusal
-                         + QStringLiteral(" Podgląd i wydruk pokazują tylko dokument zapisany "
-                                          "pod tym numerem; otwórz go z listy dokumentów.");
+    const QString text
+        = refusal
+          + (mode == PdfForMail
+                 ? QStringLiteral(" Nic nie zostało wysłane: e-mail wysyła tylko dokument "
+                                  "zapisany pod tym numerem; otwórz go z listy dokumentów.")
+                 : QStringLiteral(" Podgląd i wydruk pokazują tylko dokument zapisany pod tym "
+                                  "numerem; otwórz go z listy dokumentów."));
     m_logging->error(QStringLiteral("TFormMain::DrukujWystaw ") + text);
     showMessageBox(mtWarning, text);
     return true;

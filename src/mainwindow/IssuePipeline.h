@@ -82,6 +82,12 @@ public:
     // Whether a document of that number is stored in the table of its kind.
     static bool storedDocumentExists(const QString &number, const DocumentTypes &types);
 
+    // Output of the tab's figures under a stored number (a preview, or an e-mail that saves
+    // first): refused, told, when the tab holds an edit of a loaded document that may no
+    // longer be written (a correction names it, KSeF knows it), before anything is shown,
+    // asked or sent.
+    bool unsavableEditRefused(int mode);
+
 Q_SIGNALS:
     // Stored documents changed beyond the document just saved (goods-issue notes removed):
     // the documents tab refreshes its lists.
@@ -93,9 +99,6 @@ private:
     // The goods-issue notes with their items, in one transaction.
     void deleteWzNotes(const QStringList &numbers);
     void postItemTable(ADocumentItems *items);
-    // Output without a save first (a preview): refused, told, when the tab holds an edit of a
-    // loaded document that may no longer be written (a correction names it, KSeF knows it).
-    bool unsavableEditRefused();
 
     IIssueTabState *m_tab = nullptr;
     FakturyPrintSettings *m_printSettings = nullptr;

@@ -277,7 +277,8 @@ void TIssueTab::cbbSetAdvanceTypeChange()
     t.advanceKind = chosen;
     chooseEarlierAdvances();
     adaptToDocumentType();
-    if (chosen == 2)
+    // The notice is about the final invoice being made: a cancelled chooser left none.
+    if (chosen == 2 && t.advanceKind == 2)
         showAnnouncement(this, FinalAdvancePaymentNotAllowed, m_iniFile);
 }
 

@@ -492,6 +492,14 @@ void TIssueTab::turnIntoCorrection(IMainDocument *corrected, const QString &numb
     if (!m_issueDateLocked) {
         m_ui->dtSetPaymentDate->setDate(currentDate());
         m_ui->dtSetDateOfIssue->setDate(currentDate());
+        // The corrected invoice's term ("14 dni") would stand over a due date of today: the
+        // term says what the date is, a chosen date where the list has no "today".
+        const int today
+            = m_ui->cbbSetPaymentDate->findText(QStringLiteral("dzisiaj"), Qt::MatchFixedString);
+        if (today >= 0)
+            m_ui->cbbSetPaymentDate->setCurrentIndex(today);
+        else
+            selectEntry(m_ui->cbbSetPaymentDate, QStringLiteral("Wybierz datę"));
     }
     reapplyDocumentOptions();
     // The correction is a new document with a number of its own series.

@@ -31,6 +31,10 @@ void TIssueTab::sbtnMailClick()
         return;
     if (!m_pipeline->validateIssueTab())
         return;
+    // The save the message starts with would be refused: told before the send dialog asks for
+    // the password and reaches the server.
+    if (m_pipeline->unsavableEditRefused(IssuePipeline::PdfForMail))
+        return;
     const bool all = purchaserIdent() == AllPurchasers;
     ReleasePtr<Vendor> vendor(new Vendor());
     vendor->load(vendorIdent(), false);

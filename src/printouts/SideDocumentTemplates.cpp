@@ -472,12 +472,26 @@ QString demandHeading(int kind, bool final)
     }
 }
 
-QString demandIntroduction(int kind)
+// due: how the invoices stand against the letter's date (iTermin): 0 all past their due
+// date, 1 due today, 2 due later, 3 some past it and some not.
+QString demandIntroduction(int kind, int due)
 {
     switch (kind) {
     case 0:
-        return QStringLiteral("Uprzejmie przypominamy, że do dnia dzisiejszego nie otrzymaliśmy "
-                              "zapłaty za niżej wymienione faktury:");
+        switch (due) {
+        case 1:
+            return QStringLiteral("Uprzejmie przypominamy, że dziś upływa termin płatności niżej "
+                                  "wymienionych faktur:");
+        case 2:
+            return QStringLiteral("Uprzejmie przypominamy o zbliżającym się terminie płatności "
+                                  "niżej wymienionych faktur:");
+        case 3:
+            return QStringLiteral("Uprzejmie przypominamy o płatności za niżej wymienione "
+                                  "faktury; terminy płatności podajemy w zestawieniu:");
+        default:
+            return QStringLiteral("Uprzejmie przypominamy, że do dnia dzisiejszego nie "
+                                  "otrzymaliśmy zapłaty za niżej wymienione faktury:");
+        }
     case 1:
         return QStringLiteral("Wzywamy do zapłaty zaległych należności z tytułu niżej "
                               "wymienionych faktur:");
@@ -498,7 +512,7 @@ void demandHook(ReportTemplateModel &model)
     if (ReportObject *heading = model.findObject(pn::Memo6))
         heading->text = demandHeading(kind, final);
     if (ReportObject *intro = model.findObject(QStringLiteral("MemoIntroduction")))
-        intro->text = demandIntroduction(kind);
+        intro->text = demandIntroduction(kind, model.variable(QStringLiteral("iTermin")).toInt());
     if (ReportObject *label = model.findObject(QStringLiteral("lblKwotaFaktury")))
         label->text = kind == 2 ? QStringLiteral("Kwota brutto")
                                 : QStringLiteral("Pozostało do zapłaty");

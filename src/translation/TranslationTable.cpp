@@ -694,6 +694,7 @@ constexpr auto pairs = std::to_array<TranslationPair>({
     {u"Wierzyciel", u"Кредитор"},
     {u"Dłużnik", u"Боржник"},
     {u"Termin uregulowania płatności", u"Термін погашення платежу"},
+    {u"Termin płatności odsetek", u"Термін сплати відсотків"},
     {u"RAZEM", u"РАЗОМ"},
     {u" Treść podstawowa ", u" Основний текст "},
     {u"Odsetki ", u"Відсотки "},

@@ -185,6 +185,9 @@ bool AccountingNote::post()
                     {QStringLiteral("TRESC"), m_content.trimmed()}};
     save.texts = {{QStringLiteral("Treść noty"), m_content, ContentWidth}};
     save.amountLabel = QStringLiteral("Uznaje / Obciąża");
+    save.numberLabel = QStringLiteral("Numer");
+    save.vendorLabel = QStringLiteral("Wystawca");
+    save.purchaserLabel = QStringLiteral("Odbiorca");
     save.loaded = m_loadedRow;
     QString saved;
     QVariantMap row;

@@ -170,6 +170,8 @@ bool CashRegisterReceipt::post()
     save.texts = {{QStringLiteral("Numer dokumentu"), documentNumber, NumberWidth},
                   {QStringLiteral("Miejsce wystawienia KP"), m_place, PlaceWidth}};
     save.amountLabel = QStringLiteral("Klient wpłaca");
+    save.numberLabel = QStringLiteral("Numer KP");
+    save.purchaserLabel = QStringLiteral("Kontrahent");
     save.lockFirst = [&](fb::Attachment &db, fb::Transaction &tx) {
         // The documents paid are held before the voucher's row, as a save of the document and
         // a deletion of vouchers hold them: none of these writes then waits for another in a

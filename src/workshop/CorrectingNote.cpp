@@ -248,6 +248,7 @@ bool CorrectingNote::post()
             throw SideDocumentRefusal(namedDocumentDeletedText(invoice));
     };
     save.loaded = m_loadedRow;
+    save.numberLabel = QStringLiteral("Numer noty");
     QString saved;
     QVariantMap row;
     const SideDocumentSaveResult result = saveSideDocument(save, true, &saved, &row);

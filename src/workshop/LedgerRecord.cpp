@@ -113,6 +113,7 @@ bool LedgerRecord::post()
             column.second = QVariant::fromValue(fb::ScaledInt{grosze * 100, -4});
     save.loaded = m_loadedRow;
     save.recordName = QStringLiteral("Wpis");
+    save.numberLabel = QStringLiteral("Numer wpisu");
     save.amountLabel = QStringLiteral("Kwota");
     QString saved;
     QVariantMap row;

@@ -1,6 +1,7 @@
 #include "PaymentDemand.h"
 
 #include "InterestCalculation.h"
+#include "PaymentDemandRows.h"
 #include "SideDocumentPrintout.h"
 #include "SideDocumentStore.h"
 
@@ -204,6 +205,11 @@ std::pair<bool, QString> PaymentDemand::prepare(int outputMode, int)
     report->setStringVariable(QStringLiteral("dDo"), formatDateDots(m_paymentDate));
     report->setStringVariable(QStringLiteral("sOdsetki"), m_rateText + QStringLiteral(" %"));
     report->setIntVariable(QStringLiteral("iTyp"), m_kind);
+    // A reminder speaks of arrears only when every invoice of it is past its due date.
+    QList<QDate> dueDates;
+    for (const DemandRow &row : rows)
+        dueDates << row.dueDate;
+    report->setIntVariable(QStringLiteral("iTermin"), int(demandDueState(dueDates, currentDate())));
     report->setStringVariable(QStringLiteral("VarAccountFirst"),
                               m_vendor->getBankAccountTexts(m_currencyText, swift).first);
     // The delay of the last row; each row of the list prints its own.

@@ -34,6 +34,50 @@ fb::ScaledInt fromGrosze(qint64 grosze)
 
 } // namespace
 
+DemandDue demandDueState(const QList<QDate> &dueDates, const QDate &today)
+{
+    bool past = false;
+    bool dueToday = false;
+    bool later = false;
+    for (const QDate &due : dueDates) {
+        if (!due.isValid() || due < today)
+            past = true;
+        else if (due == today)
+            dueToday = true;
+        else
+            later = true;
+    }
+    if (past)
+        return dueToday || later ? DemandDue::Mixed : DemandDue::Overdue;
+    if (dueToday)
+        return DemandDue::DueToday;
+    return later ? DemandDue::NotYetDue : DemandDue::Overdue;
+}
+
+QString overdueReminderText()
+{
+    return QStringLiteral("Przypominamy o zaległych fakturach. Prosimy o jak najszybszą wpłatę. ");
+}
+
+QString reminderText(DemandDue due)
+{
+    switch (due) {
+    case DemandDue::Overdue:
+        return overdueReminderText();
+    case DemandDue::DueToday:
+        return QStringLiteral("Przypominamy, że dziś upływa termin płatności. Prosimy o wpłatę "
+                              "w terminie.");
+    case DemandDue::NotYetDue:
+        return QStringLiteral("Przypominamy o zbliżającym się terminie płatności. Prosimy o "
+                              "wpłatę do dnia podanego w zestawieniu.");
+    case DemandDue::Mixed:
+        return QStringLiteral("Przypominamy o płatności za wymienione faktury. Prosimy o "
+                              "jak najszybszą wpłatę kwot, których termin już minął, a "
+                              "pozostałych do dnia podanego w zestawieniu.");
+    }
+    return overdueReminderText();
+}
+
 bool readDemandInvoices(const QStringList &numbers, bool advanceList, QList<DemandInvoice> &rows,
                         QStringList &missing)
 {
@@ -50,7 +94,10 @@ bool readDemandInvoices(const QStringList &numbers, bool advanceList, QList<Dema
                                        "F.WALUTA, F.ZAPLACONA, ")
                         + AmountOwed::owed(table, QStringLiteral("F"))
                         + (advanceList ? QStringLiteral(", F.KONCOWA, ") : QStringLiteral(", 1, "))
-                        + QStringLiteral("F.DATA_WYST, F.DATA_PL, F.NETTO, F.BRUTTO FROM ") + table
+                        + QStringLiteral("F.DATA_WYST, F.DATA_PL, F.NETTO, ")
+                        // The gross the customer is asked for: as its stored corrections left it.
+                        + AmountOwed::grossAfterCorrections(table, QStringLiteral("F"))
+                        + QStringLiteral(" FROM ") + table
                         + QStringLiteral(" F WHERE F.NR_FAKTURY = ?");
     try {
         fb::Attachment &db = module->connection(0);

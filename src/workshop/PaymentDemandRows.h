@@ -26,6 +26,30 @@ struct DemandInvoice
     double gross = 0;
 };
 
+// How a letter's invoices stand against today. A letter speaks of arrears only when every
+// invoice is past its due date; an invoice without a due date counts as past it.
+enum class DemandDue {
+    // Every invoice is past its due date.
+    Overdue = 0,
+    // None is past it, and one is due today.
+    DueToday = 1,
+    // Every invoice is due after today.
+    NotYetDue = 2,
+    // Some are past it, some are not.
+    Mixed = 3,
+};
+
+// The state of the due dates against today.
+DemandDue demandDueState(const QList<QDate> &dueDates, const QDate &today);
+
+// The reminder's own text of its state (the text the window proposes): arrears only for
+// invoices all past their due date, else the coming or today's due date.
+QString reminderText(DemandDue due);
+
+// The reminder's text of the letter as the window first proposes it ("Przypominamy o
+// zaległych fakturach..."), the one replaced for invoices not all past their due date.
+QString overdueReminderText();
+
 // The invoices of the numbers, in the given order, from the basic invoice list (FAKTURY) or
 // the advance-invoice list (INVOICE_ADVANCE). A number no longer stored is left out and
 // named in missing. False (logged) when the database cannot be read.

@@ -235,30 +235,42 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
                                   QStringLiteral("Brak połączenia z bazą danych."));
         return SideDocumentSaveResult::Failed;
     }
-    if (save.vendorIdent.trimmed().isEmpty() || save.purchaserIdent.trimmed().isEmpty())
+    const QString notSaved = QStringLiteral(" %1 nie został zapisany.").arg(save.recordName);
+    const QString emptyParty = QStringLiteral("nie wybrano kontrahenta.") + notSaved;
+    if (save.vendorIdent.trimmed().isEmpty()) {
+        refuse(save.className, namedFieldRefusal(save.vendorLabel, emptyParty));
         return SideDocumentSaveResult::Refused;
+    }
+    if (save.purchaserIdent.trimmed().isEmpty()) {
+        refuse(save.className, namedFieldRefusal(save.purchaserLabel, emptyParty));
+        return SideDocumentSaveResult::Refused;
+    }
     const QString number = save.number.trimmed();
     if (number.isEmpty()) {
-        refuse(save.className, QStringLiteral("Dokument nie ma numeru. Dokument nie został "
-                                              "zapisany."));
+        refuse(save.className,
+               namedFieldRefusal(save.numberLabel,
+                                 QStringLiteral("wpisz numer; puste pole nie nadaje numeru.")
+                                     + notSaved));
         return SideDocumentSaveResult::Refused;
     }
     if (number.size() > save.numberWidth) {
         refuse(save.className,
-               QStringLiteral("Numer dokumentu \"%1\" ma więcej niż %2 znaków i nie zmieści się "
-                              "w bazie. Skróć numer. Dokument nie został zapisany.")
-                   .arg(number)
-                   .arg(save.numberWidth));
+               namedFieldRefusal(save.numberLabel,
+                                 QStringLiteral("numer \"%1\" ma więcej niż %2 znaków i nie "
+                                                "zmieści się w bazie. Skróć numer.")
+                                         .arg(number)
+                                         .arg(save.numberWidth)
+                                     + notSaved));
         return SideDocumentSaveResult::Refused;
     }
     for (const SideDocumentText &text : save.texts) {
         if (text.text.trimmed().size() > text.width) {
             refuse(save.className,
-                   QStringLiteral("Pole \"%1\" ma %2 znaków, a zmieści się najwyżej %3. "
-                                  "Dokument nie został zapisany.")
-                       .arg(text.label)
-                       .arg(text.text.trimmed().size())
-                       .arg(text.width));
+                   QStringLiteral("Pole \"%1\" ma %2 znaków, a zmieści się najwyżej %3.")
+                           .arg(text.label)
+                           .arg(text.text.trimmed().size())
+                           .arg(text.width)
+                       + notSaved);
             return SideDocumentSaveResult::Refused;
         }
         // A character the database cannot hold is named before anything is written.
@@ -307,7 +319,12 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
         return SideDocumentSaveResult::Failed;
     }
     if (!vendorFound || !purchaserFound) {
-        showNumberedMessage(112);
+        // Message 112 names neither the field nor the party: both are added.
+        const QString label = !vendorFound ? save.vendorLabel : save.purchaserLabel;
+        const QString ident = (!vendorFound ? save.vendorIdent : save.purchaserIdent).trimmed();
+        refuse(save.className,
+               namedFieldRefusal(label, getMessageInformation(112, QString()).second
+                                            + QStringLiteral(" \"%1\".").arg(ident) + notSaved));
         return SideDocumentSaveResult::Refused;
     }
     // A proposal stored meanwhile by another workstation is another document: never replaced,

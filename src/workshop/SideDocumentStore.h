@@ -89,6 +89,11 @@ struct SideDocumentSave
     std::optional<QVariantMap> loaded;
     // What the record is called in those refusals ("Dokument", "Wpis").
     QString recordName = QStringLiteral("Dokument");
+    // The captions of the window's fields of the number and the two parties, named by the
+    // refusals of an empty or unknown value.
+    QString numberLabel = QStringLiteral("Numer dokumentu");
+    QString vendorLabel = QStringLiteral("Sprzedawca");
+    QString purchaserLabel = QStringLiteral("Nabywca");
     // The field of the amount written, named when the database finds the amount too large.
     QString amountLabel;
 };
@@ -114,8 +119,9 @@ enum class SideDocumentSaveResult {
 void refuseAmountTooLarge(const QString &className, const QString &label,
                           const QString &amountText, const QString &notSaved);
 
-// Saves the row as one transaction: both parties must be stored (message 112; an empty
-// ident fails silently); a number or text wider than its column is refused with a message
+// Saves the row as one transaction: both parties must be given and stored (the refusal names
+// the field, and for a party that is not stored message 112 with its ident); a number or text
+// wider than its column is refused with a message
 // naming it; a stored row of another issuer under the number is refused with a message
 // naming that issuer; a stored row of the same issuer asks question 8 when ask is set; a new
 // row is counted in the issuer's scheme when its date lies in the current period (message 77

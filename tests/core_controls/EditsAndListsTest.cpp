@@ -18,6 +18,7 @@
 
 #include <QAbstractItemView>
 #include <QDialog>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QColor>
 #include <QStringList>
@@ -112,6 +113,9 @@ TEST(ListCombo, LeavingMendsTheTextToAnItem)
         auto *combo = new TListComboBoxTav(&dialog);
         combo->setEditable(true);
         auto *other = new TEditTav(&dialog);
+        auto *caption = new QLabel(QStringLiteral("Województwo:"), &dialog);
+        caption->setBuddy(combo);
+        layout->addWidget(caption);
         layout->addWidget(combo);
         layout->addWidget(other);
         if (c.withItems)
@@ -123,8 +127,12 @@ TEST(ListCombo, LeavingMendsTheTextToAnItem)
         EXPECT_EQ(combo->currentText(), QString::fromLatin1(c.after));
         EXPECT_EQ(messages.shown.size(), c.warned ? 1u : 0u);
         if (c.warned) {
+            // The field and what was typed are named.
             EXPECT_EQ(messages.shown[0].text,
-                      QStringLiteral("Wprowadzono niepoprawny identyfikator."));
+                      QStringLiteral("Pole \"Województwo\": Wprowadzono niepoprawny "
+                                     "identyfikator. \"%1\" nie jest pozycją listy; wybierz "
+                                     "pozycję z listy.")
+                          .arg(QString::fromLatin1(c.typed)));
             EXPECT_TRUE(combo->hasFocus());
         }
     }

@@ -239,6 +239,43 @@ TEST_F(LedgerTab, ATypedAmountMeansOneAmountOrIsRefusedNamingTheField)
     }
 }
 
+// Every refused entry names the field that stops it and why; nothing is stored or counted.
+TEST_F(LedgerTab, EveryRefusedEntryNamesItsField)
+{
+    enterLedger();
+    const struct
+    {
+        const char *field;
+        const char *typed;
+        const char *told;
+    } cases[] = {
+        {"cbbPurchaserPKPiR", "", "Pole \"Nabywca\": nie wybrano kontrahenta."},
+        {"edtNumberPKPiR", "", "Pole \"Numer wpisu\": wpisz numer"},
+        {"cbbPurchaserPKPiR", "K9", "Pole \"Nabywca\": Nie znaleziono rekordu \"K9\"."},
+        {"cbbVendorPKPiR", "V9", "Pole \"Sprzedawca\": Nie znaleziono rekordu \"V9\"."},
+        {"edtAmountPKPiR", "12 50", "Pole \"Kwota\": Kwota \"12 50\""},
+    };
+    const QString before = counter();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        click("btnNewEntryPKPiR");
+        type("cbbPurchaserPKPiR", "K1");
+        type("edtAmountPKPiR", "10,00");
+        type(c.field, QString::fromUtf8(c.typed));
+        messages.clear();
+        auto *save = child<QAbstractButton>("btnSaveEntryPKPiR");
+        ASSERT_TRUE(save->isVisibleTo(window.get()) && save->isEnabled());
+        save->click();
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts().front().startsWith(QString::fromUtf8(c.told)))
+            << messages.texts().front().toStdString();
+        EXPECT_TRUE(messages.texts().front().contains(QStringLiteral("nie został zapisany")))
+            << messages.texts().front().toStdString();
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KSIEGA"), "0");
+    EXPECT_EQ(counter(), before);
+}
+
 TEST_F(LedgerTab, DeletingAnInvoiceRowShowsMessage58AndKeepsIt)
 {
     ASSERT_EQ(exec("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "

@@ -267,10 +267,17 @@ TEST_F(IssueTabMail, AnEditOfACorrectedInvoiceIsNeitherPreviewedNorSent)
     EXPECT_TRUE(messages.texts().constFirst().startsWith(refusal))
         << messages.texts().constFirst().toStdString();
 
-    // "E - mail": the save it starts with is refused, and nothing goes out.
+    // "E - mail": refused as the save would be, before the send dialog opens and asks for
+    // the password, and before the server is reached; nothing goes out.
     messages.clear();
+    dialogs = 0;
+    const int connections = server->count(QStringLiteral("connections"));
     QTest::mouseClick(child<QAbstractButton>("sbtnMail"), Qt::LeftButton);
-    EXPECT_TRUE(messages.texts().contains(refusal)) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(messages.texts().constFirst().startsWith(refusal))
+        << messages.texts().constFirst().toStdString();
+    EXPECT_EQ(server->count(QStringLiteral("connections")), connections);
     EXPECT_TRUE(server->received().isEmpty());
     EXPECT_TRUE(attachmentFilesLeft().isEmpty()) << attachmentFilesLeft().join(',').toStdString();
     // The invoice is stored as it was: 1 x 100,00, gross 123,00.

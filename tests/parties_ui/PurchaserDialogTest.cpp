@@ -111,8 +111,9 @@ TEST_F(PurchaserDialog, FieldChecksOnLeaving)
         {"edtPesel", QStringLiteral("44051401359"), QStringLiteral("44051401359"), 0},
         {"edtPesel", QStringLiteral("44051401358"), QString(), 21},
         {"edtMailPrintable", QStringLiteral("biuro@firma.pl"), QStringLiteral("biuro@firma.pl"), 0},
-        {"edtMailPrintable", QStringLiteral("biuro@"), QString(), 12},
-        {"edtMailSending", QStringLiteral("firma.pl"), QString(), 12},
+        // Message 12 with the field and the address refused.
+        {"edtMailPrintable", QStringLiteral("biuro@"), QString(), 12, true},
+        {"edtMailSending", QStringLiteral("firma.pl"), QString(), 12, true},
     };
     for (const auto &c : cases) {
         messages.clear();
@@ -126,6 +127,8 @@ TEST_F(PurchaserDialog, FieldChecksOnLeaving)
             EXPECT_TRUE(messages.texts().constFirst().startsWith(QStringLiteral("Pole \"")))
                 << messages.texts().constFirst().toStdString();
             EXPECT_TRUE(messages.texts().constFirst().contains(c.typed));
+            if (c.message)
+                EXPECT_TRUE(messages.texts().constFirst().contains(messageText(c.message)));
         } else {
             EXPECT_EQ(messages.texts(),
                       c.message ? QStringList{messageText(c.message)} : QStringList())

@@ -94,7 +94,9 @@ TEST_F(AccountingNotes, BadInputIsRefusedBeforeAnythingIsWritten)
     exec(QStringLiteral("DELETE FROM SPRZEDAWCY WHERE IDENT = 'V1'"));
     messages.clear();
     EXPECT_FALSE(post(QStringLiteral("1/03/2026"), 1));
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Nie znaleziono rekordu")});
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Pole \"Wystawca\": Nie znaleziono rekordu \"V1\". "
+                                         "Dokument nie został zapisany.")});
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM NOTYKSG"), QStringLiteral("0"));
     EXPECT_EQ(counter(), QStringLiteral("1"));
 }

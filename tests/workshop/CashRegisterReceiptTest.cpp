@@ -144,7 +144,9 @@ TEST_F(CashVoucher, RefusedSavesWriteNothing)
                                vendor.get(), gone.get(), QDate(2026, 3, 15), QDate(2026, 3, 1),
                                QString(), QStringLiteral("zł"), 50, 0);
     EXPECT_FALSE(orphan.post());
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Nie znaleziono rekordu")});
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Pole \"Kontrahent\": Nie znaleziono rekordu \"K3\". "
+                                         "Dokument nie został zapisany.")});
     messages.clear();
 
     // Numbers wider than the column (30) are refused before anything is written; an

@@ -107,17 +107,20 @@ TEST_F(Ledger, RefusedEntriesWriteNothingAndCountNothing)
     {
         const char *what;
         LedgerRecord record;
-        // Empty: refused without a message.
+        // The refusal names the field first.
         const char *messagePart;
     };
     const QString longEvent(51, u'ż');
     const Case cases[] = {
-        {"empty customer", entry("1/2026", 1, "V1", ""), nullptr},
-        {"empty issuer", entry("1/2026", 1, "", "K1"), nullptr},
-        {"unknown customer", entry("1/2026", 1, "V1", "K9"), "Nie znaleziono rekordu"},
-        {"unknown issuer", entry("1/2026", 1, "V9", "K1"), "Nie znaleziono rekordu"},
-        {"number of 26 characters", entry(QString(26, u'7'), 1), "więcej niż 25 znaków"},
-        {"empty number", entry("  ", 1), "nie ma numeru"},
+        {"empty customer", entry("1/2026", 1, "V1", ""), "Pole \"Nabywca\": nie wybrano"},
+        {"empty issuer", entry("1/2026", 1, "", "K1"), "Pole \"Sprzedawca\": nie wybrano"},
+        {"unknown customer", entry("1/2026", 1, "V1", "K9"),
+         "Pole \"Nabywca\": Nie znaleziono rekordu \"K9\""},
+        {"unknown issuer", entry("1/2026", 1, "V9", "K1"),
+         "Pole \"Sprzedawca\": Nie znaleziono rekordu \"V9\""},
+        {"number of 26 characters", entry(QString(26, u'7'), 1),
+         "Pole \"Numer wpisu\": numer \"77777777777777777777777777\" ma więcej niż 25 znaków"},
+        {"empty number", entry("  ", 1), "Pole \"Numer wpisu\": wpisz numer"},
         {"event of 51 characters",
          LedgerRecord("V1", "K1", "2/2026", "D", longEvent, "10", 1, QDate(2026, 3, 1)),
          "Zdarzenie gospodarcze"},
@@ -129,13 +132,9 @@ TEST_F(Ledger, RefusedEntriesWriteNothingAndCountNothing)
         messages.clear();
         LedgerRecord record = c.record;
         EXPECT_FALSE(record.post());
-        if (c.messagePart) {
-            ASSERT_EQ(messages.texts().size(), 1);
-            EXPECT_TRUE(messages.texts().front().contains(QString::fromUtf8(c.messagePart)))
-                << messages.texts().front().toStdString();
-        } else {
-            EXPECT_TRUE(messages.texts().isEmpty());
-        }
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts().front().contains(QString::fromUtf8(c.messagePart)))
+            << messages.texts().front().toStdString();
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM KSIEGA"), "0");
     EXPECT_EQ(pkpirCounter(), counter);

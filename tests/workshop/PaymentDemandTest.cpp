@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -317,6 +318,99 @@ TEST_F(PaymentDemands, ALetterAboutAnInvoiceNotYetDueSaysSoAndWaitsForItsDueDate
         EXPECT_EQ(deadline->date(), expected);
         EXPECT_EQ(window.buildReport()->getPaymentDate(), expected);
     }
+}
+
+// A reminder speaks of arrears only for an invoice past its due date (today 15 March): the
+// window's text, the letter's introduction and the e-mail's choice of texts follow the due
+// date, and a demand for payment is offered only once the invoice is overdue. The reminder's
+// usual text stays the user's for the next letter.
+TEST_F(PaymentDemands, AReminderSpeaksOfArrearsOnlyForAnInvoicePastItsDueDate)
+{
+    const struct
+    {
+        const char *due;
+        DemandDue state;
+        const char *introduction;
+        bool demandOffered;
+    } cases[] = {
+        {"2026-03-25", DemandDue::NotYetDue, "zbliżającym się terminie płatności", false},
+        {"2026-03-15", DemandDue::DueToday, "dziś upływa termin płatności", false},
+        {"2026-03-14", DemandDue::Overdue, "nie otrzymaliśmy zapłaty", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.due);
+        exec(QStringLiteral("DELETE FROM FAKTURY"));
+        addInvoice(QStringLiteral("FV 1/2026"), 1000, 1000, QStringLiteral("V1"),
+                   QStringLiteral("K1"), 0, QString::fromLatin1(c.due));
+        messages.clear();
+        TFormPaymentDemand window(nullptr, &settings, nullptr, configuration.get(), ini.get(),
+                                  &logger, QStringLiteral("Łódź"));
+        ASSERT_TRUE(preparePaymentDemand(&window, {QStringLiteral("FV 1/2026")}, false));
+        window.show();
+        auto *pages = window.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        EXPECT_EQ(pages->isTabVisible(1), c.demandOffered);
+        // Told why the demand is not offered, before anything is made.
+        EXPECT_EQ(messages.texts().size(), c.demandOffered ? 0 : 1);
+        pages->setCurrentIndex(0);
+        auto *memo = window.findChild<QPlainTextEdit *>(QStringLiteral("MemoPrzypomnienie"));
+        ASSERT_TRUE(memo->isVisible());
+        EXPECT_EQ(memo->toPlainText(), reminderText(c.state));
+        const bool arrears = memo->toPlainText().contains(QStringLiteral("zaległ"));
+        EXPECT_EQ(arrears, c.state == DemandDue::Overdue) << memo->toPlainText().toStdString();
+        print(*window.buildReport(), QStringLiteral("PaymentDemand_due"));
+        const QString introduction = printed(rtFrxDemand, "MemoIntroduction");
+        EXPECT_TRUE(introduction.contains(QString::fromUtf8(c.introduction)))
+            << introduction.toStdString();
+        EXPECT_EQ(introduction.contains(QStringLiteral("nie otrzymaliśmy")),
+                  c.state == DemandDue::Overdue);
+        // The deadline is labelled as what it asks for: the amount left, no interest.
+        EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("Label5"))->text(),
+                  QStringLiteral("Termin uregulowania płatności"));
+        window.close();
+    }
+    // Every letter above began from the user's reminder text, kept in the ini file.
+    TFormPaymentDemand window(nullptr, &settings, nullptr, configuration.get(), ini.get(), &logger,
+                              QStringLiteral("Łódź"));
+    ASSERT_TRUE(preparePaymentDemand(&window, {QStringLiteral("FV 1/2026")}, false));
+    EXPECT_EQ(
+        window.findChild<QPlainTextEdit *>(QStringLiteral("MemoPrzypomnienie"))->toPlainText(),
+        overdueReminderText());
+}
+
+// Invoices of one letter, some due and some not, are neither all arrears nor all to come.
+TEST(DemandDueDates, TheStateOfALetterFollowsEveryDueDate)
+{
+    const QDate today(2026, 3, 15);
+    const struct
+    {
+        QList<QDate> due;
+        DemandDue state;
+    } cases[] = {
+        {{QDate(2026, 3, 14)}, DemandDue::Overdue},
+        {{QDate()}, DemandDue::Overdue},
+        {{today}, DemandDue::DueToday},
+        {{today, QDate(2026, 3, 20)}, DemandDue::DueToday},
+        {{QDate(2026, 3, 16)}, DemandDue::NotYetDue},
+        {{QDate(2026, 3, 1), QDate(2026, 3, 20)}, DemandDue::Mixed},
+        {{QDate(2026, 3, 1), today}, DemandDue::Mixed},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(demandDueState(c.due, today), c.state);
+}
+
+// The letter asks for the invoice as its stored corrections left it: 123,00 raised to 184,50.
+TEST_F(PaymentDemands, TheGrossOfTheLetterIsTheOneAfterTheCorrections)
+{
+    addInvoice(QStringLiteral("FV 1/2026"), 123, 123);
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, DATA_WYST, "
+                                  "NETTO, WARTOSCVAT, BRUTTO, RODZAJ_KOR) VALUES ('FV 1/2026/K', "
+                                  "'FV 1/2026', '2026-03-10', 50, 11.5, 61.5, 'F')")),
+              QString());
+    ASSERT_TRUE(prepare({QStringLiteral("FV 1/2026")}));
+    EXPECT_EQ(scalarScratch("SELECT CAST(BRUTTO AS NUMERIC(18,2)) FROM WZ"),
+              QStringLiteral("184.50"));
+    EXPECT_EQ(scalarScratch("SELECT CAST(POZOSTALO AS NUMERIC(18,2)) FROM WZ"),
+              QStringLiteral("184.50"));
 }
 
 // The number column holds the longest number whole, and the demand's text is one paragraph

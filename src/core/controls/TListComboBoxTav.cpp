@@ -1,5 +1,7 @@
 #include "TListComboBoxTav.h"
 
+#include "FieldCaption.h"
+
 TListComboBoxTav::TListComboBoxTav(QWidget *parent)
     : TComboBoxTav(parent)
 {}
@@ -15,7 +17,7 @@ void TListComboBoxTav::DoExit()
         // Nothing typed is no wrong identifier: the user passed through the box (or opened
         // its list and closed it) without choosing, and the first item is nobody's choice.
         if (index == -1 && count() > 0 && !text.trimmed().isEmpty()) {
-            showInvalidIdentWarning();
+            showListItemRefusal(this, text);
             setCurrentIndex(0);
             focusIfPossible(this);
         } else {

@@ -8,6 +8,7 @@
 #include <Bank.h>
 #include <ConfigurableListFactory.h>
 #include <Converter.h>
+#include <FieldCaption.h>
 #include <CountriesCodes.h>
 #include <ExternalPrograms.h>
 #include <FitToScreen.h>
@@ -215,7 +216,11 @@ bool TFormPurchaser::checkEmailField(TEditTav *control)
     const QString address = control->text().trimmed();
     if (address.isEmpty() || isValidEmail(address))
         return true;
-    showNumberedMessage(12);
+    // Message 12 alone named neither of the two address fields nor the address refused.
+    showMessageBox(
+        mtInformation,
+        namedFieldRefusal(fieldCaption(control), getMessageInformation(12, QString()).second
+                                                     + QStringLiteral(": \"%1\".").arg(address)));
     control->clear();
     return false;
 }

@@ -6,7 +6,10 @@
 #include "TImageForm.h"
 #include "VendorNumeration.h"
 
+#include <AmountInput.h>
 #include <Converter.h>
+#include <MessageBox.h>
+#include <FieldCaption.h>
 #include <CountriesCodes.h>
 #include <ExternalPrograms.h>
 #include <FitToScreen.h>
@@ -339,7 +342,11 @@ bool TFormVendor::checkEmail(TEditTav *control)
     const QString address = control->text().trimmed();
     if (address.isEmpty() || isValidEmail(address))
         return true;
-    showNumberedMessage(12);
+    // Message 12 alone named neither of the two address fields nor the address refused.
+    showMessageBox(
+        mtInformation,
+        namedFieldRefusal(fieldCaption(control), getMessageInformation(12, QString()).second
+                                                     + QStringLiteral(": \"%1\".").arg(address)));
     control->clear();
     return false;
 }

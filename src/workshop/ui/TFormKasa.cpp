@@ -148,8 +148,13 @@ bool TFormKasa::recalculate()
     double due = 0;
     double paid = 0;
     if (!readAmount(m_ui->edtKwotaDoZaplaty->text(), QStringLiteral("Kwota do zapłacenia"), due)
-        || !readAmount(paymentText(m_ui->edtWplata0), QStringLiteral("Klient wpłaca"), paid))
+        || !readAmount(paymentText(m_ui->edtWplata0), QStringLiteral("Klient wpłaca"), paid)) {
+        // A refused amount gives neither change nor a remainder: figures of an earlier amount
+        // beside it would be read as this one's.
+        m_ui->edtPaidLeft->clear();
+        m_ui->edtReszta->clear();
         return false;
+    }
     m_ui->edtPaidLeft->setText(formatFixed(paid < due ? due - paid : 0, 2));
     m_ui->edtReszta->setText(formatFixed(paid > due ? paid - due : 0, 2));
     return true;

@@ -61,8 +61,7 @@ TFormPaymentDemand::TFormPaymentDemand(QWidget *owner, FakturyPrintSettings *pri
 {
     m_ui->setupUi(this);
     setFixedSize(size());
-    m_ui->MemoPrzypomnienie->setPlainText(
-        QStringLiteral("Przypominamy o zaległych fakturach. Prosimy o jak najszybszą wpłatę. "));
+    m_ui->MemoPrzypomnienie->setPlainText(overdueReminderText());
     m_ui->MemoWezwanie->setPlainText(
         QStringLiteral("W razie stwierdzenia braku wpłaty w określonym powyżej terminie - sprawa "
                        "zostanie skierowana na drogę postępowania sądowego, a następnie "
@@ -125,6 +124,16 @@ void TFormPaymentDemand::FormClose()
         m_model = nullptr;
     }
     emptyDemandTable();
+    // The reminder's text proposed for invoices not all past their due date is this letter's
+    // only: the text the user keeps for reminders goes back unless it was edited here.
+    if (m_proposedReminder
+        && m_ui->MemoPrzypomnienie->toPlainText() == reminderText(*m_proposedReminder))
+        m_ui->MemoPrzypomnienie->setPlainText(m_keptReminder);
+    // Nor does the demand page the user keeps for the next letter change for it.
+    if (m_keptPage >= 0) {
+        m_ui->PageControl1->setTabVisible(m_keptPage, true);
+        m_ui->PageControl1->setCurrentIndex(m_keptPage);
+    }
     // Only what was loaded is saved back: a window refused before it was set up holds the
     // defaults, which must not replace the user's rate and texts.
     if (m_ini && m_statesLoaded)
@@ -207,6 +216,22 @@ void TFormPaymentDemand::btnEmailClick()
         return;
     MailServiceSenderData sender;
     m_vendor->fillMailSenderData(sender, mailKinds[page]);
+    // The issuer's reminder says the payment term has passed: a reminder of invoices not all
+    // past it says what it is instead.
+    if (page == 0 && m_due != DemandDue::Overdue) {
+        sender.subject = m_due == DemandDue::Mixed
+                             ? QStringLiteral("Przypomnienie o płatności")
+                             : QStringLiteral("Przypomnienie o terminie płatności");
+        sender.body
+            = m_due == DemandDue::DueToday
+                  ? QStringLiteral("Przypominamy, że dziś upływa termin płatności za fakturę nr "
+                                   "<NR>.")
+              : m_due == DemandDue::NotYetDue
+                  ? QStringLiteral("Przypominamy o zbliżającym się terminie płatności za fakturę "
+                                   "nr <NR>.")
+                  : QStringLiteral("Przypominamy o płatności za faktury nr <NR>; części z nich "
+                                   "termin płatności już minął.");
+    }
     const QString receiver = m_purchaser->getSendingEmail();
     if (!showMailDialog(this, m_mailService, m_configuration, m_ini, m_logger, sender, false,
                         MailDocument, receiver))
@@ -330,11 +355,14 @@ bool preparePaymentDemand(TFormPaymentDemand *window, const QStringList &numbers
     window->m_currencyText
         = first.currency == QLatin1String("PLN") ? QStringLiteral("zł") : first.currency;
     // An invoice is overdue only once its due date has passed: a letter about one that is
-    // not is no final demand, and it never asks for payment before the invoice does.
+    // not is no final demand and no demand at all, it never asks for payment before the
+    // invoice does, and a reminder speaks of the coming due date, not of arrears.
     const QDate today = currentDate();
     QStringList notOverdue;
+    QList<QDate> dueDates;
     window->m_latestDueDate = QDate();
     for (const DemandInvoice &row : rows) {
+        dueDates << row.dueDate;
         if (!row.dueDate.isValid())
             continue;
         if (!window->m_latestDueDate.isValid() || row.dueDate > window->m_latestDueDate)
@@ -343,21 +371,41 @@ bool preparePaymentDemand(TFormPaymentDemand *window, const QStringList &numbers
             notOverdue << QStringLiteral("%1 (termin płatności %2)")
                               .arg(row.number, formatDateDots(row.dueDate));
     }
+    window->m_due = demandDueState(dueDates, today);
     {
         const QSignalBlocker blockDeadline(ui.DataPlatnosci);
         const QSignalBlocker blockCountedTo(ui.DataDo);
         ui.DataDo->setDate(today);
         ui.DataPlatnosci->setDate(window->deadline());
     }
+    window->m_proposedReminder.reset();
     if (!window->m_interestNote && !notOverdue.isEmpty()) {
         ui.checkFinal->setChecked(false);
+        window->m_keptPage = ui.PageControl1->currentIndex();
+        ui.PageControl1->setTabVisible(1, false);
+        ui.PageControl1->setCurrentIndex(0);
+        // The reminder's usual text speaks of arrears; one the user wrote stays.
+        const QString kept = ui.MemoPrzypomnienie->toPlainText();
+        if (kept.trimmed() == overdueReminderText().trimmed()) {
+            window->m_keptReminder = kept;
+            window->m_proposedReminder = window->m_due;
+            ui.MemoPrzypomnienie->setPlainText(reminderText(window->m_due));
+        }
         showMessageBox(mtInformation,
                        QStringLiteral("Termin płatności nie minął, faktura nie jest zaległa: "
                                       "%1.\nTermin zapłaty w piśmie nie jest wcześniejszy niż "
                                       "termin płatności faktury, a pismo nie jest ostatecznym "
-                                      "wezwaniem.")
+                                      "wezwaniem. Wezwanie do zapłaty można wystawić dopiero "
+                                      "po terminie płatności, więc pismo jest przypomnieniem "
+                                      "o terminie.")
                            .arg(notOverdue.join(QStringLiteral(", "))));
+    } else if (!window->m_interestNote) {
+        ui.PageControl1->setTabVisible(1, true);
     }
+    // The deadline asks for the interest only in an interest note; a reminder or a demand
+    // asks for the amounts left.
+    ui.Label5->SetCaption(window->m_interestNote ? QStringLiteral("Termin płatności odsetek")
+                                                 : QStringLiteral("Termin uregulowania płatności"));
     if (window->m_model) {
         // The number column holds the longest number of the letter whole, as the grid's font
         // draws it, with the cell's margins.

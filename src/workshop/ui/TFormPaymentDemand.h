@@ -1,12 +1,14 @@
 #pragma once
 
 #include <ISmartClass.h>
+#include <PaymentDemandRows.h>
 
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class DatasetModel;
 class FakturyPrintSettings;
@@ -84,6 +86,14 @@ private:
     QStringList m_namedWithoutDueDate;
     // The latest due date of the letter's invoices (invalid when none has one).
     QDate m_latestDueDate;
+    // How the letter's invoices stand against today.
+    DemandDue m_due = DemandDue::Overdue;
+    // The reminder's text proposed for invoices not all overdue, and the user's text it
+    // stands in for (written back when the window closes).
+    std::optional<DemandDue> m_proposedReminder;
+    QString m_keptReminder;
+    // The page restored for the letter when a demand was not offered (written back then).
+    int m_keptPage = -1;
     DatasetModel *m_model = nullptr;
 };
 
