@@ -663,6 +663,8 @@ TEST_F(ReportViews, StatementListsForeignLanguageInvoicesWithWhatIsLeftToPay)
     EXPECT_NEAR(amount(view, "RODZAJ", QStringLiteral("Z/1")), 31.0, 1e-9);
     EXPECT_NEAR(amount(view, "POZOSTALO", QStringLiteral("Z/2")), 0.0, 1e-9);
     EXPECT_NEAR(amount(view, "POZOSTALO_WALUTA", QStringLiteral("Z/2")), 0.0, 1e-9);
+    // The earlier view texts, which every view is compared with at the end, left them out.
+    db.run(QStringLiteral("DELETE FROM FAKTURY_ZAGR"));
 }
 
 TEST_F(ReportViews, PurchaseRegisterAndItsCorrection)

@@ -61,6 +61,10 @@ std::vector<FixtureTable> fixtureTables()
                                               "JPK_FLAG INTEGER, DATA_PL DATE, "
                                               "FORMA_PL VARCHAR(20), ZAPLACONA SMALLINT, "
                                               "POZOSTALO NUMERIC(18,4)")},
+        {"FAKTURY_ZAGR",
+         kHeaderParty + c + kHeaderAmounts + c
+             + QStringLiteral("DATA_PL DATE, FORMA_PL VARCHAR(20), ZAPLACONA SMALLINT, "
+                              "WPLACONO NUMERIC(18,4), POZOSTALO NUMERIC(18,4)")},
         {"FAKTURY_KORYG",
          QStringLiteral("NR_F_KORYG VARCHAR(25), NR_FAKTURY VARCHAR(25), DATA_WYST DATE, "
                         "DATA_SP DATE, DATA_PL DATE, NETTO NUMERIC(18,4), "
