@@ -756,8 +756,12 @@ TEST_F(ReportViews, TheLedgerBooksEachCorrectionAtItsOwnDate)
                           "('K/RR', 'Z/1', '', ?, ?, -20, -4.6, -24.6, 1, 'netto')"),
            {later, later});
 
-    for (const auto &[number, counterparty] :
-         {std::pair{"K/F", "K1"}, {"K/T", "K1"}, {"K/ZAL", "K1"}, {"K/RR", "D1"}}) {
+    const struct
+    {
+        const char *number;
+        const char *counterparty;
+    } booked[] = {{"K/F", "K1"}, {"K/T", "K1"}, {"K/ZAL", "K1"}, {"K/RR", "D1"}};
+    for (const auto &[number, counterparty] : booked) {
         const auto found = db.rows(
             QStringLiteral("SELECT DATA_WYSTAWIENIA, IDENT_SPRZEDAWCY, IDENT_KONTRAHENTA, "
                            "ZDARZENIE, KOL, KWOTA_NETTO FROM V_PKPIR WHERE NR_FAKTURY = ?"),
