@@ -111,6 +111,10 @@ public:
     void setP22(std::int32_t v) { P_22 = v; }
     void setP23(std::int32_t v) { P_23 = v; }
     void setP24(std::int32_t v) { P_24 = v; }
+    void setP27(std::int32_t v) { P_27 = v; }
+    void setP28(std::int32_t v) { P_28 = v; }
+    void setP29(std::int32_t v) { P_29 = v; }
+    void setP30(std::int32_t v) { P_30 = v; }
     void setP31(std::int32_t v) { P_31 = v; }
     void setP32(std::int32_t v) { P_32 = v; }
     void setP37(std::int32_t v) { P_37 = v; }

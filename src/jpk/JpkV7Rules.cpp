@@ -5,6 +5,8 @@
 #include <Converter.h>
 #include <IdentifierChecks.h>
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -175,10 +177,16 @@ void fillDeclarationBoxes(const JpkV7DeclarationSums &sums, DeclarationClass &d)
     d.setP20(box(20));
     d.setP21(box(21));
     d.setP22(box(22));
-    d.setP23(0);
-    d.setP24(0);
-    d.setP31(0);
-    d.setP32(0);
+    // Purchases on which the buyer owes the tax: intra-Community acquisition, import of
+    // services (other than and under art. 28b) and domestic reverse charge.
+    d.setP23(box(23));
+    d.setP24(box(24));
+    d.setP27(box(27));
+    d.setP28(box(28));
+    d.setP29(box(29));
+    d.setP30(box(30));
+    d.setP31(box(31));
+    d.setP32(box(32));
     d.setP37(d.getP10() + d.getP11() + d.getP13() + d.getP15() + d.getP17() + d.getP19()
              + d.getP21() + d.getP22() + d.getP23() + d.getP25() + d.getP27() + d.getP29()
              + d.getP31());
@@ -208,6 +216,37 @@ void fillDeclarationBoxes(const JpkV7DeclarationSums &sums, DeclarationClass &d)
 bool isFixedAssetEvent(const QString &event)
 {
     return event.toLower().contains(QStringLiteral("trwały"));
+}
+
+JpkSelfAssessment jpkSelfAssessment(const QString &event, bool supplierEuVat)
+{
+    const QString text = event.simplified().toLower();
+    if (text.contains(QStringLiteral("import usług")))
+        return supplierEuVat ? JpkSelfAssessment::EuServices : JpkSelfAssessment::ImportOfServices;
+    static const QRegularExpression wnt(QStringLiteral("\\bwnt\\b"));
+    if (text.contains(QStringLiteral("wewnątrzwspólnotowe nabycie"))
+        || text.contains(QStringLiteral("nabycie wewnątrzwspólnotowe")) || text.contains(wnt))
+        return JpkSelfAssessment::IntraCommunityAcquisition;
+    if (text.contains(QStringLiteral("odwrotne obciążenie")))
+        return JpkSelfAssessment::DomesticReverseCharge;
+    return JpkSelfAssessment::None;
+}
+
+JpkV7SalesRow jpkV7SelfAssessedAmounts(JpkSelfAssessment kind, double net, double vat)
+{
+    JpkV7SalesRow row;
+    const int base = int(kind);
+    if (base == 0)
+        return row;
+    net = grosz(net);
+    vat = grosz(vat);
+    // A pair is written whole when either of its amounts is not zero.
+    if (net != 0 || vat != 0) {
+        row.k[base] = net;
+        row.k[base + 1] = vat;
+        row.outputTax = vat;
+    }
+    return row;
 }
 
 QString jpkV7KsefMark(const QString &ksefNumber, int rodzaj, int jpkFlag, bool bfkForOff)

@@ -45,7 +45,7 @@ int jpkZeroRateBox(const QString &buyerCountryCode);
 struct JpkV7SalesRow
 {
     std::map<int, double> k;
-    double outputTax = 0; // K_16 + K_18 + K_20 as written
+    double outputTax = 0; // K_16 + K_18 + K_20 as written (a self-assessed purchase: its tax)
     // The row holds an amount at another rate than the boxes name (7 % goes with 8 %, 22 %
     // with 23 %): it cannot be declared.
     bool otherRateRefused = false;
@@ -90,6 +90,29 @@ void fillDeclarationBoxes(const JpkV7DeclarationSums &sums, DeclarationClass &de
 
 // True when the economic event of a purchase names a fixed asset, in any letter case.
 bool isFixedAssetEvent(const QString &event);
+
+// A purchase on which the buyer owes the tax (VAT act art. 17 ust. 1 pkt 3 to 5): beside its
+// input row it has a sales row with the same net and tax, in the boxes of its kind. The value
+// is the number of the row's base box; the tax box follows it.
+enum class JpkSelfAssessment {
+    None = 0,
+    IntraCommunityAcquisition = 23, // K_23/K_24
+    ImportOfServices = 27,          // K_27/K_28: from outside the EU, or not under art. 28b
+    EuServices = 29,                // K_29/K_30: from a VAT taxpayer of another EU state, art. 28b
+    DomesticReverseCharge = 31,     // K_31/K_32: goods of art. 17 ust. 1 pkt 5
+};
+
+// The kind of a purchase by its economic event, in any letter case: "import usług" (services
+// bought abroad: art. 28b services when the supplier is identified for VAT in another EU
+// state, `supplierEuVat`), "wewnątrzwspólnotowe nabycie" or "nabycie wewnątrzwspólnotowe" or
+// the word "WNT" (intra-Community acquisition of goods), "odwrotne obciążenie" (domestic
+// reverse charge). The program ships no event of these kinds: the user adds them to the
+// events as for any other purchase.
+JpkSelfAssessment jpkSelfAssessment(const QString &event, bool supplierEuVat);
+
+// The sales row of a self-assessed purchase: its net in the kind's base box and its tax in
+// the next one, each rounded to the grosz; the tax is output tax.
+JpkV7SalesRow jpkV7SelfAssessedAmounts(JpkSelfAssessment kind, double net, double vat);
 
 // The KSeF mark of a generation-3 sales row: "NrKSeF" with the number, "DI" for a document
 // that is no invoice (WEW), "BFK" for an export or when the user asked for BFK, else "OFF".

@@ -66,6 +66,27 @@ JpkV7SalesColumns salesColumns(const JpkVat2::SalesRecord &r)
     return c;
 }
 
+// What a sales row puts into its K_ elements: a sales document's by its class, a
+// self-assessed purchase's in the boxes of its kind.
+JpkV7SalesRow salesAmounts(const JpkVat2::SalesRecord &r)
+{
+    if (r.selfAssessed != 0)
+        return jpkV7SelfAssessedAmounts(JpkSelfAssessment(r.selfAssessed), r.selfNet, r.selfVat);
+    return jpkV7SalesAmounts(r.typ, r.rodzaj, salesColumns(r));
+}
+
+// The number a purchase is listed under: the supplier's own for a purchase invoice (type 11)
+// that has one, else the program's.
+QString purchaseNumber(const JpkVat2::PurchaseRecord &r, bool *typeIsNumber = nullptr)
+{
+    bool isNumber = false;
+    const int typeCode = r.type.toInt(&isNumber);
+    if (typeIsNumber)
+        *typeIsNumber = isNumber;
+    return isNumber && typeCode == 11 && !r.supplierNumber.isEmpty() ? r.supplierNumber
+                                                                     : r.number;
+}
+
 QString otherRateRefusal(const QStringList &documents)
 {
     return QStringLiteral("Kwoty ze stawką VAT, której nie przewiduje żadne pole deklaracji "
@@ -247,6 +268,8 @@ std::vector<JpkVat2::PurchaseRecord> JpkVat2::readPurchases(const QString &sql,
         r.type = query.getString("TYPE").trimmed();
         r.event = query.getString("ZDARZENIE");
         r.issued = query.getDate("DATA_WYST");
+        r.delivered = query.getDate("DATA_SP");
+        r.declared = query.getDate("DATA_SPRZEDAZY");
         r.net = query.getDouble("KWOTA_NETTO");
         r.vat = query.getDouble("KWOTA_VAT");
         records.push_back(std::move(r));
@@ -254,18 +277,74 @@ std::vector<JpkVat2::PurchaseRecord> JpkVat2::readPurchases(const QString &sql,
     return records;
 }
 
+bool JpkVat2::isForeignParty(const Purchaser *record) const
+{
+    if (!record)
+        return false;
+    const QString country = record->getAddress().getCountryCode().trimmed().toUpper();
+    return !country.isEmpty() && country != QLatin1String("PL");
+}
+
+void JpkVat2::addSelfAssessedSales(std::vector<SalesRecord> &sales,
+                                   const std::vector<PurchaseRecord> &purchases)
+{
+    auto orderDate = [](const SalesRecord &r) {
+        return r.selfAssessed != 0 ? r.declared : r.sold;
+    };
+    // The register's order: date, then the number's length, then the number.
+    auto before = [&orderDate](const SalesRecord &a, const SalesRecord &b) {
+        if (orderDate(a) != orderDate(b))
+            return orderDate(a) < orderDate(b);
+        if (a.number.size() != b.number.size())
+            return a.number.size() < b.number.size();
+        return a.number < b.number;
+    };
+    for (const PurchaseRecord &p : purchases) {
+        const Purchaser *supplier = party(p.ident);
+        const bool euVat = supplier
+                           && isEuVatRegisteredBuyer(supplier->getAddress().getCountryCode(),
+                                                     supplier->getNip());
+        const JpkSelfAssessment kind = jpkSelfAssessment(p.event, euVat);
+        if (kind == JpkSelfAssessment::None)
+            continue;
+        SalesRecord r;
+        r.ident = p.ident;
+        r.number = purchaseNumber(p);
+        r.issued = p.issued;
+        r.sold = p.delivered;
+        r.declared = p.declared;
+        r.selfAssessed = int(kind);
+        r.selfNet = p.net;
+        r.selfVat = p.vat;
+        // After the sales rows it does not come before, so the documents keep their order.
+        auto at = sales.begin();
+        while (at != sales.end() && !before(r, *at))
+            ++at;
+        sales.insert(at, std::move(r));
+    }
+}
+
+void JpkVat2::readRegisters(const QVariantList &period, std::vector<SalesRecord> &sales,
+                            std::vector<PurchaseRecord> &purchases)
+{
+    sales = readSales(kSalesSelect + kPeriodAndOrder, period);
+    splitNotTaxable(sales);
+    purchases = readPurchases(kPurchaseSelect + kPeriodAndOrder, period);
+    loadParties(sales, purchases);
+    addSelfAssessedSales(sales, purchases);
+}
+
 void JpkVat2::readDeclarationSums(const QString &sellerIdent, JpkV7DeclarationSums &sums)
 {
     const QVariantList period{periodStart(), header()->getDateTo().date(), sellerIdent};
-    std::vector<SalesRecord> sales = readSales(kSalesSelect + kPeriodAndOrder, period);
-    splitNotTaxable(sales);
-    std::vector<PurchaseRecord> purchases
-        = readPurchases(kPurchaseSelect + kPeriodAndOrder, period);
+    std::vector<SalesRecord> sales;
+    std::vector<PurchaseRecord> purchases;
+    readRegisters(period, sales, purchases);
     QStringList refused;
     for (const SalesRecord &r : sales) {
         if (r.flags & kFlagFp)
             continue;
-        const JpkV7SalesRow row = jpkV7SalesAmounts(r.typ, r.rodzaj, salesColumns(r));
+        const JpkV7SalesRow row = salesAmounts(r);
         if (row.otherRateRefused)
             refused << r.number;
         sums.addSales(row);
@@ -399,14 +478,11 @@ bool JpkVat2::generateContent(const QString &sellerIdent)
             sales = std::move(m_keptSales);
             purchases = std::move(m_keptPurchases);
         } else {
-            sales = readSales(kSalesSelect + kPeriodAndOrder, period);
-            splitNotTaxable(sales);
-            purchases = readPurchases(kPurchaseSelect + kPeriodAndOrder, period);
+            readRegisters(period, sales, purchases);
         }
         m_keptSales.clear();
         m_keptPurchases.clear();
         m_keptPeriod.clear();
-        loadParties(sales, purchases);
         if (!openRootChild(QStringLiteral("Ewidencja")))
             throw std::runtime_error(failureText().toStdString());
         writeSalesRecords(sales);
@@ -518,7 +594,9 @@ void JpkVat2::writeSalesRecords(const std::vector<SalesRecord> &records)
         if (r.sold.isValid() && r.sold != r.issued)
             setTextElement(row, QStringLiteral("DataSprzedazy"), formatDateIso(r.sold));
         if (ksefMarking) {
-            const QString mark = jpkV7KsefMark(r.ksefNumber, r.rodzaj, r.flags, bfkForOff);
+            // A self-assessed purchase's row is marked as its purchase row is.
+            const bool bfk = bfkForOff || (r.selfAssessed != 0 && isForeignParty(customer));
+            const QString mark = jpkV7KsefMark(r.ksefNumber, r.rodzaj, r.flags, bfk);
             setTextElement(row, mark,
                            mark == QLatin1String("NrKSeF") ? r.ksefNumber : QStringLiteral("1"));
         }
@@ -538,7 +616,7 @@ void JpkVat2::writeSalesRecords(const std::vector<SalesRecord> &records)
             setTextElement(row, QStringLiteral("TP"), QStringLiteral("1"));
         if (beforeJuly2021)
             addTextElement(row, QStringLiteral("MPP"), QString::number(r.splitPayment));
-        const JpkV7SalesRow amounts = jpkV7SalesAmounts(r.typ, r.rodzaj, salesColumns(r));
+        const JpkV7SalesRow amounts = salesAmounts(r);
         if (amounts.otherRateRefused)
             m_otherRateDocuments << r.number;
         for (const auto &[k, value] : amounts.k)
@@ -580,18 +658,21 @@ void JpkVat2::writePurchaseRecords(const std::vector<PurchaseRecord> &records)
         setTextElement(row, QStringLiteral("NazwaDostawcy"),
                        partyName(supplier, QStringLiteral("brak")));
         bool isNumber = false;
-        const int typeCode = r.type.toInt(&isNumber);
+        const QString number = purchaseNumber(r, &isNumber);
         if (!isNumber && logger()) {
             logger()->error(QStringLiteral("JpkVat2::writePurchaseRow ") + r.number
                             + QStringLiteral(": the document type \"") + r.type
                             + QStringLiteral("\" is no number; the own number is listed"));
         }
-        setTextElement(row, QStringLiteral("DowodZakupu"),
-                       isNumber && typeCode == 11 && !r.supplierNumber.isEmpty() ? r.supplierNumber
-                                                                                 : r.number);
+        setTextElement(row, QStringLiteral("DowodZakupu"), number);
+        // DataZakupu is the purchase document's issue date; the date the invoice was received
+        // (DataWplywu) is not recorded, so it is left out.
         setTextElement(row, QStringLiteral("DataZakupu"), formatDateIso(r.issued));
+        // An invoice of a supplier abroad is never in KSeF.
         if (ksefMarking)
-            setTextElement(row, bfkForOff ? QStringLiteral("BFK") : QStringLiteral("OFF"),
+            setTextElement(row,
+                           bfkForOff || isForeignParty(supplier) ? QStringLiteral("BFK")
+                                                                 : QStringLiteral("OFF"),
                            QStringLiteral("1"));
         const bool fixedAsset = isFixedAssetEvent(r.event);
         const double net = roundHalfUp(r.net, 2);

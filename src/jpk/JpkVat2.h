@@ -70,6 +70,12 @@ public:
         double notApplicableEu = 0; // the np II part of notApplicable
         bool euVatBuyer = false;    // the buyer is identified for VAT in another EU state
         int zeroRateBox = 0;        // the 0 % box its buyer decides (an advance chain's row)
+        // The sales row of a purchase on which the buyer owes the tax (JpkSelfAssessment's
+        // value, 0 for a sales document): its supplier, number and dates, and the net and
+        // tax of its purchase row; it stands in the register at the date of that row.
+        int selfAssessed = 0;
+        double selfNet = 0, selfVat = 0;
+        QDate declared;
     };
     struct PurchaseRecord
     {
@@ -78,7 +84,9 @@ public:
         QString supplierNumber; // ZAMOWIENIE
         QString type;           // TYPE, trimmed
         QString event;          // ZDARZENIE
-        QDate issued;
+        QDate issued;           // DATA_WYST: the date of the purchase document
+        QDate delivered;        // DATA_SP
+        QDate declared;         // DATA_SPRZEDAZY: the date it is declared at
         double net = 0; // KWOTA_NETTO as read
         double vat = 0; // KWOTA_VAT as read
     };
@@ -105,6 +113,14 @@ private:
     // Sets whether each record's buyer is identified for VAT in another EU state, and the np
     // II part of its not-taxable net from its document's lines (JpkSalesLines).
     void splitNotTaxable(std::vector<SalesRecord> &records);
+    // Both registers of a period, their parties loaded, with the sales rows of the purchases
+    // on which the buyer owes the tax among the sales, in the register's order.
+    void readRegisters(const QVariantList &period, std::vector<SalesRecord> &sales,
+                       std::vector<PurchaseRecord> &purchases);
+    void addSelfAssessedSales(std::vector<SalesRecord> &sales,
+                              const std::vector<PurchaseRecord> &purchases);
+    // A party whose country is another than Poland: its invoices are never in KSeF.
+    bool isForeignParty(const Purchaser *record) const;
     void writeSalesRecords(const std::vector<SalesRecord> &records);
     void writePurchaseRecords(const std::vector<PurchaseRecord> &records);
     void readDeclarationSums(const QString &sellerIdent, JpkV7DeclarationSums &sums);

@@ -710,6 +710,101 @@ TEST_F(ReportViews, PurchaseRegisterAndItsCorrection)
     EXPECT_NEAR(amount("V_PKPIR", "KWOTA_NETTO", QStringLiteral("FV 7/2026")), 430.0, 1e-9);
 }
 
+// A purchase's input tax is deductible in the month of its delivery but never before its
+// invoice exists: the VAT files declare it at the later of the two dates.
+TEST_F(ReportViews, APurchaseIsDeclaredAtTheLaterOfItsDeliveryAndItsInvoice)
+{
+    const struct
+    {
+        const char *number;
+        QDate issued;
+        QVariant delivered;
+        QDate declared;
+    } cases[] = {
+        {"Z/LATE", QDate(2026, 6, 1), QDate(2026, 5, 29), QDate(2026, 6, 1)},
+        {"Z/EARLY", QDate(2026, 4, 28), QDate(2026, 5, 3), QDate(2026, 5, 3)},
+        {"Z/SAME", kDay, kDay, kDay},
+        {"Z/NODELIVERY", kDay, QVariant(QMetaType(QMetaType::QDate)), kDay},
+    };
+    for (const auto &c : cases) {
+        db.run(QStringLiteral("INSERT INTO ZAKUPOWE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                              "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, "
+                              "LICZOD, KURS, RODZAJ) VALUES (?, 'S1', 'D1', '', ?, ?, 100, 23, "
+                              "123, 'netto', 1, 11)"),
+               {QString::fromLatin1(c.number), c.issued, c.delivered});
+        EXPECT_EQ(db.value(QStringLiteral("SELECT DATA_SPRZEDAZY FROM V_ZESTAWIENIE_FAKTUR_ZAK "
+                                          "WHERE NR_FAKTURY = ?"),
+                           {QString::fromLatin1(c.number)})
+                      .toDate(),
+                  c.declared)
+            << c.number;
+    }
+}
+
+// The ledger books every kind of correction at its own date, in its own month, with the
+// issuer, counterparty, event and column of the document it corrects.
+TEST_F(ReportViews, TheLedgerBooksEachCorrectionAtItsOwnDate)
+{
+    const QDate later = kDay.addDays(40);
+    addInvoice(db, QStringLiteral("F/1"), 100.0, 23.0, 123.0, QStringLiteral("netto"), 1.0);
+    db.run(QStringLiteral("INSERT INTO FAKTURY_ZAL (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                          "ID_KONTRAHENTA2, DATA_WYST, NETTO, WARTOSCVAT, BRUTTO, LICZOD, KURS, "
+                          "KONCOWA) VALUES ('ZL/1', 'S1', 'K1', '', ?, 100, 23, 123, 'netto', 1, "
+                          "1)"),
+           {kDay});
+    db.run(QStringLiteral("INSERT INTO INVOICE_ADVANCE (NR_FAKTURY, ID_SPRZEDAWCY, "
+                          "ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, DATA_SP, NETTO, "
+                          "WARTOSCVAT, BRUTTO, LICZOD, KURS, WALUTA, KONCOWA, NR_GLOWNY, "
+                          "POZOSTALO) VALUES ('A/1', 'S1', 'K1', '', ?, ?, 100, 23, 123, "
+                          "'netto', 1, 'PLN', 1, 'A/1', 0)"),
+           {kDay, kDay});
+    db.run(QStringLiteral("INSERT INTO ZAKUPOWE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                          "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, "
+                          "LICZOD, KURS, RODZAJ) VALUES ('Z/1', 'S1', 'D1', '', ?, ?, 100, 23, "
+                          "123, 'netto', 1, 11)"),
+           {kDay, kDay});
+    for (const char *table : {"FAKTURY", "FAKTURY_ZAL", "INVOICE_ADVANCE", "ZAKUPOWE"})
+        db.run(QStringLiteral("UPDATE ") + QString::fromLatin1(table)
+               + QStringLiteral(" SET ZDARZENIE = 'Zdarzenie', KOL = '07'"));
+    const struct
+    {
+        const char *correction;
+        const char *corrected;
+        const char *kind;
+    } sales[] = {{"K/F", "F/1", "F"}, {"K/T", "ZL/1", "T"}, {"K/ZAL", "A/1", "ZAL"}};
+    for (const auto &c : sales)
+        db.run(QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, "
+                              "ID_SPRZEDAWCY, ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, "
+                              "DATA_SP, NETTO, WARTOSCVAT, BRUTTO, LICZOD, KURS, WALUTA, "
+                              "RODZAJ_KOR) VALUES (?, ?, 'S9', 'K9', '', ?, ?, -20, -4.6, -24.6, "
+                              "'netto', 1, 'PLN', ?)"),
+               {QString::fromLatin1(c.correction), QString::fromLatin1(c.corrected), later, later,
+                QString::fromLatin1(c.kind)});
+    db.run(QStringLiteral("INSERT INTO FAKTURY_KORYG_RR (NR_F_KORYG, NR_FAKTURY, ZAMOWIENIE, "
+                          "DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, KURS, LICZOD) VALUES "
+                          "('K/RR', 'Z/1', '', ?, ?, -20, -4.6, -24.6, 1, 'netto')"),
+           {later, later});
+
+    const struct
+    {
+        const char *number;
+        const char *counterparty;
+    } booked[] = {{"K/F", "K1"}, {"K/T", "K1"}, {"K/ZAL", "K1"}, {"K/RR", "D1"}};
+    for (const auto &[number, counterparty] : booked) {
+        const auto found = db.rows(
+            QStringLiteral("SELECT DATA_WYSTAWIENIA, IDENT_SPRZEDAWCY, IDENT_KONTRAHENTA, "
+                           "ZDARZENIE, KOL, KWOTA_NETTO FROM V_PKPIR WHERE NR_FAKTURY = ?"),
+            {QString::fromLatin1(number)});
+        ASSERT_EQ(found.size(), 1u) << number;
+        EXPECT_EQ(found[0][0].toDate(), later) << number;
+        EXPECT_EQ(found[0][1].toString(), QStringLiteral("S1")) << number;
+        EXPECT_EQ(found[0][2].toString(), QLatin1String(counterparty)) << number;
+        EXPECT_EQ(found[0][3].toString(), QStringLiteral("Zdarzenie")) << number;
+        EXPECT_EQ(found[0][4].toString().trimmed(), QStringLiteral("07")) << number;
+        EXPECT_NEAR(found[0][5].toDouble(), -20.0, 1e-9) << number;
+    }
+}
+
 TEST(ReportViewCycle, DropAllViewsRemovesEveryViewDependantsFirst)
 {
     // The template's own views, as the upgrade left them, over the real tables.

@@ -190,6 +190,16 @@ QString rowsKeptByTheEarlierTexts(const QString &viewName)
     static const QStringList statements{QStringLiteral("V_ZESTAWIENIE_FAKTUR_ZALK"),
                                         QStringLiteral("V_ZESTAWIENIE_FKTR_KORYGUJACYCH"),
                                         QStringLiteral("V_ZESTAWIENIE_FAKTUR_ALL")};
+    // A purchase is now declared at the later of its delivery and its invoice's date, and the
+    // ledger books a correction at its own date (each checked by its own test).
+    if (viewName == QLatin1String("V_ZESTAWIENIE_FAKTUR_ZAK"))
+        return QStringLiteral("DATA_WYST IS NULL OR DATA_WYST <= DATA_SP");
+    if (viewName == QLatin1String("V_PKPIR"))
+        return QStringLiteral("NR_FAKTURY NOT IN (SELECT NR_F_KORYG FROM FAKTURY_KORYG WHERE "
+                              "NR_F_KORYG IS NOT NULL) AND NR_FAKTURY NOT IN (SELECT NR_F_KORYG "
+                              "FROM FAKTURY_KORYG_RR WHERE NR_F_KORYG IS NOT NULL) AND NR_FAKTURY "
+                              "NOT IN (SELECT ZAMOWIENIE FROM FAKTURY_KORYG_RR WHERE ZAMOWIENIE "
+                              "IS NOT NULL)");
     if (statements.contains(viewName))
         return QStringLiteral("NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY_ZAL) AND "
                               "NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM INVOICE_ADVANCE) AND "

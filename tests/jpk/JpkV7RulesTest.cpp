@@ -309,3 +309,68 @@ TEST(JpkV7Rules, TheZeroRateOfAnAdvanceChainFollowsItsBuyer)
         EXPECT_EQ(row.outputTax, 0.0);
     }
 }
+
+// A purchase on which the buyer owes the tax is known by its economic event; services bought
+// abroad go to K_29/K_30 (art. 28b) when their supplier is identified for VAT in another EU
+// state, else to K_27/K_28.
+TEST(JpkV7Rules, PurchasesOnWhichTheBuyerOwesTheTaxAreKnownByTheirEvent)
+{
+    const struct
+    {
+        const char *event;
+        bool supplierEuVat;
+        JpkSelfAssessment kind;
+    } cases[] = {
+        {"Import usług", false, JpkSelfAssessment::ImportOfServices},
+        {"IMPORT USŁUG", true, JpkSelfAssessment::EuServices},
+        {"Import  usług informatycznych", true, JpkSelfAssessment::EuServices},
+        {"Wewnątrzwspólnotowe nabycie towarów", true, JpkSelfAssessment::IntraCommunityAcquisition},
+        {"Nabycie wewnątrzwspólnotowe", false, JpkSelfAssessment::IntraCommunityAcquisition},
+        {"Zakup WNT", true, JpkSelfAssessment::IntraCommunityAcquisition},
+        {"Zakup stali - odwrotne obciążenie", false, JpkSelfAssessment::DomesticReverseCharge},
+        // a word that only holds the letters, and the program's own events
+        {"Zakup materiałów WNTR", false, JpkSelfAssessment::None},
+        {"Kupno wyrobów, usług i towarów", true, JpkSelfAssessment::None},
+        {"Zakup środków trwałych", true, JpkSelfAssessment::None},
+        {"", false, JpkSelfAssessment::None},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(jpkSelfAssessment(QString::fromUtf8(c.event), c.supplierEuVat), c.kind)
+            << c.event;
+
+    // Its sales row: the purchase row's net and tax, to the grosz, the tax as output tax.
+    const JpkV7SalesRow row
+        = jpkV7SelfAssessedAmounts(JpkSelfAssessment::ImportOfServices, 3000.004, 690.005);
+    EXPECT_EQ(row.k, (KMap{{27, 3000.00}, {28, 690.01}}));
+    EXPECT_DOUBLE_EQ(row.outputTax, 690.01);
+    EXPECT_EQ(jpkV7SelfAssessedAmounts(JpkSelfAssessment::DomesticReverseCharge, 0, 0).k, KMap{});
+    EXPECT_EQ(jpkV7SelfAssessedAmounts(JpkSelfAssessment::None, 100, 23).k, KMap{});
+}
+
+// The self-assessed boxes count in P_37 and P_38 and the schema's formulas follow.
+// P_37 = P_19 1900 + P_23 2000 + P_27 3000 + P_29 1000 + P_31 600 = 8500
+// P_38 = P_20 437 + P_24 460 + P_28 690 + P_30 230 + P_32 138 = 1955
+// P_48 = P_43 1955 -> d = P_38 - P_48 = 0 -> P_51 0, P_53 0, P_62 0
+TEST(JpkV7Rules, SelfAssessedBoxesCountInTheTotals)
+{
+    JpkV7DeclarationSums sums;
+    sums.sales = {{19, 1900}, {20, 437},  {23, 2000}, {24, 460}, {27, 3000},
+                  {28, 690},  {29, 1000}, {30, 230},  {31, 600}, {32, 138}};
+    sums.addPurchase(false, 8500, 1955);
+    DeclarationClass d;
+    fillDeclarationBoxes(sums, d);
+    EXPECT_EQ(d.getP23(), 2000);
+    EXPECT_EQ(d.getP24(), 460);
+    EXPECT_EQ(d.getP27(), 3000);
+    EXPECT_EQ(d.getP28(), 690);
+    EXPECT_EQ(d.getP29(), 1000);
+    EXPECT_EQ(d.getP30(), 230);
+    EXPECT_EQ(d.getP31(), 600);
+    EXPECT_EQ(d.getP32(), 138);
+    EXPECT_EQ(d.getP37(), 8500);
+    EXPECT_EQ(d.getP38(), 1955);
+    EXPECT_EQ(d.getP48(), 1955);
+    EXPECT_EQ(d.getP51(), 0);
+    EXPECT_EQ(d.getP53(), 0);
+    EXPECT_EQ(d.getP62(), 0);
+}

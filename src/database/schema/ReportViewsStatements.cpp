@@ -393,9 +393,13 @@ QString createPurchaseStatementView()
     l << conv(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
     l << QStringLiteral(" FKT.ZAPLACONA,");
     l << conv(QStringLiteral("FKT.POZOSTALO")) + QStringLiteral(",");
-    l << QStringLiteral(" FKT.FORMA_PL,") << QStringLiteral(" FKT.DATA_PL,")
-      << QStringLiteral(" FKT.DATA_SP,") << QStringLiteral(" FKT.ZDARZENIE,")
-      << QStringLiteral(" FKT.RODZAJ");
+    l << QStringLiteral(" FKT.FORMA_PL,") << QStringLiteral(" FKT.DATA_PL,");
+    // The date the VAT files declare a purchase at: its input tax is deductible in the month
+    // of its delivery, but never before the month its invoice was received, which is never
+    // before the invoice's issue date (VAT act art. 86 ust. 10 and 10b pkt 1).
+    addCaseWhen(l, QStringLiteral("FKT.DATA_WYST IS NULL OR FKT.DATA_SP > FKT.DATA_WYST"),
+                QStringLiteral("FKT.DATA_SP"), QStringLiteral("FKT.DATA_WYST"), true);
+    l << QStringLiteral(" FKT.ZDARZENIE,") << QStringLiteral(" FKT.RODZAJ");
     l << QStringLiteral(" FROM ZAKUPOWE FKT");
     l << QStringLiteral(" UNION");
     l << QStringLiteral(" SELECT");
@@ -558,7 +562,8 @@ QString createPkpirView()
         const char *source;
     };
     // For a correction FKT is the corrected document: the correction is booked with its
-    // issuer, date, counterparty, event and column.
+    // issuer, counterparty, event and column, but at its own date, in its own month (PIT act
+    // art. 14 ust. 1m and 22 ust. 7d).
     const Branch branches[] = {
         {Number::Document, Net::Document, " FROM FAKTURY FKT"},
         {Number::Ledger, Net::Stored, " FROM KSIEGA FKT"},
@@ -615,7 +620,15 @@ QString createPkpirView()
             l << QStringLiteral(" '',");
             break;
         }
-        addPartyColumns(l, false);
+        if (branch.net == Net::Correction) {
+            l << QStringLiteral(" FKT.ID_SPRZEDAWCY,") << QStringLiteral(" FKTK.DATA_WYST,")
+              << QStringLiteral(" FKT.ID_KONTRAHENTA,");
+            addCaseWhen(l, QStringLiteral("FKT.ID_KONTRAHENTA2 <> ''"),
+                        QStringLiteral("FKT.ID_KONTRAHENTA2"), QStringLiteral("FKT.ID_KONTRAHENTA"),
+                        true);
+        } else {
+            addPartyColumns(l, false);
+        }
         switch (branch.net) {
         case Net::Document:
             addCaseWhen(l, kBrutto,

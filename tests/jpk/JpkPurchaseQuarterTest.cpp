@@ -1,0 +1,554 @@
+#include "FamilyDocuments.h"
+#include "JpkDbFixture.h"
+
+#include <DeclarationClass.h>
+#include <JpkVat2.h>
+#include <ReleaseDeleter.h>
+#include <Vendor.h>
+#include <XsdValidator.h>
+
+#include <cmath>
+#include <map>
+
+// A quarter of purchases, April to June 2026, computed by hand from the VAT act (art. 17,
+// 28b, 86 ust. 10 and 10b, 19a), the notes of the JPK_V7 schema and, for the ledger, the PIT
+// act (art. 14 ust. 1m, 22 ust. 7d). Every amount is in PLN, every rate line's VAT its net
+// times the rate.
+//
+// April
+//   FV/1/04  sale, 10.04, 2000 at 23 %                        K_19 2000, K_20 460; col. 07
+//   Z/1      invoice FA 101/04/2026 of 08.04 (delivered 08.04): 1000 at 23 % (230) and 500 at
+//            8 % (40)                                          K_42 1500, K_43 270; col. 10
+//   Z/2      invoice FA 150/04/2026 of 20.04: 800 at 23 %     K_42 800, K_43 184; col. 10
+//   Z/3      invoice FA 160/04/2026 of 28.04 for a delivery of 03.05: 200 at 23 % (46): its tax
+//            is deductible once delivered, so in May; the ledger books it at its date, April
+// May
+//   FV/1/05  sale, 05.05, 500 at 23 %                         K_19 500, K_20 115; col. 07
+//   KOR 7/05/2026  correction of Z/2 of 12.05: 800 -> 700    K_42 -100, K_43 -23; col. 10 in May
+//   RR/1/05  RR invoice to a farmer, 15.05, 5000 at 7 %      K_42 5000, K_43 350; col. 10
+//   Z/4      invoice FA 77/06/2026 of 01.06 for a delivery of 29.05: 400 at 23 % (92): not
+//            deductible before its invoice exists, so in June (ledger: June too)
+// June
+//   FV/1/06  sale, 03.06, 2000 at 23 %                        K_19 2000, K_20 460; col. 07
+//   KOR/1/06 correction of FV/1/05 of 20.06: 500 -> 400      K_19 -100, K_20 -23; col. 07 in June
+//   Z/5      import of services, INV-2026-0612 of 10.06 from a US firm: 3000 at 23 % (690)
+//            sales row K_27 3000, K_28 690; purchase row K_42 3000, K_43 690; col. 13
+//   Z/6      services of a German VAT taxpayer (art. 28b), RE 2026/118 of 12.06, performed
+//            11.06: 1000 at 23 % (230)  sales row K_29 1000, K_30 230; K_42 1000, K_43 230; col. 13
+//   Z/7      intra-Community acquisition from the same German firm, RE 2026/120 of 16.06,
+//            delivered 15.06: 2000 at 23 % (460)  K_23 2000, K_24 460; K_42 2000, K_43 460; col. 10
+//   Z/8      domestic reverse charge, FA 200/06/2026 of 22.06: 600 at 23 % (138)
+//            K_31 600, K_32 138; K_42 600, K_43 138; col. 10
+//   Z/9      fixed asset, FA 210/06/2026 of 25.06: 12000 at 23 %   K_40 12000, K_41 2760
+//   KRR/1    correction of RR/1/05 of 18.06: 5000 -> 4000 at 7 %  K_42 -1000, K_43 -70; col. 10
+//
+// Declarations (P_37 and P_38 sum the boxes, P_48 = P_41 + P_43; d = P_38 - P_48, P_51 = d
+// when positive, else P_53 = P_62 = -d):
+//   April: P_19 2000, P_20 460, P_37 2000, P_38 460; P_42 1500 + 800 = 2300, P_43 270 + 184 =
+//          454; P_48 454; d = 6 -> P_51 6
+//   May:   P_19 500, P_20 115, P_37 500, P_38 115; P_42 200 - 100 + 5000 = 5100, P_43 46 - 23
+//          + 350 = 373; P_48 373; d = -258 -> P_53 = P_62 = 258
+//   June:  P_19 2000 - 100 = 1900, P_20 460 - 23 = 437; P_23 2000, P_24 460; P_27 3000, P_28
+//          690; P_29 1000, P_30 230; P_31 600, P_32 138;
+//          P_37 = 1900 + 2000 + 3000 + 1000 + 600 = 8500; P_38 = 437 + 460 + 690 + 230 + 138 =
+//          1955; P_40 12000, P_41 2760; P_42 = 400 + 3000 + 1000 + 2000 + 600 - 1000 = 6000,
+//          P_43 = 92 + 690 + 230 + 460 + 138 - 70 = 1540; P_48 = 2760 + 1540 = 4300;
+//          d = 1955 - 4300 = -2345 -> P_53 = P_62 = 2345
+//   Quarter (VAT-7K for June): P_19 2000 + 500 + 1900 = 4400, P_20 460 + 115 + 437 = 1012; the
+//          June self-assessed boxes; P_37 = 4400 + 2000 + 3000 + 1000 + 600 = 11000; P_38 =
+//          1012 + 460 + 690 + 230 + 138 = 2530; P_40 12000, P_41 2760; P_42 2300 + 5100 + 6000
+//          = 13400, P_43 454 + 373 + 1540 = 2367; P_48 = 2760 + 2367 = 5127; d = -2597 ->
+//          P_53 = P_62 = 2597
+// Control sums: PodatekNalezny April 460.00, May 115.00, June 460 - 23 + 690 + 230 + 460 + 138
+// = 1955.00; PodatekNaliczony April 454.00, May 373.00, June 2760 + 1540 = 4300.00.
+// Ledger (net by month and column):
+//   April col. 07 2000; col. 10 1500 + 800 + 200 = 2500
+//   May   col. 07 500;  col. 10 -100 + 5000 = 4900
+//   June  col. 07 2000 - 100 = 1900; col. 10 400 + 2000 + 600 - 1000 = 2000; col. 13 3000 +
+//         1000 = 4000
+
+namespace {
+
+using KMap = std::map<int, double>;
+using PMap = std::map<QString, int>;
+using DocumentPtr = std::unique_ptr<TestInvoice, ReleaseDeleter>;
+using PurchasePtr = std::unique_ptr<TestPurchase, ReleaseDeleter>;
+
+const char *const kV7M3 = "jpk_v7m_3/Schemat_JPK_V7M(3)_v1-0E.xsd";
+const char *const kV7K3 = "jpk_v7k_3/Schemat_JPK_V7K(3)_v1-0E.xsd";
+
+struct Line
+{
+    double net;
+    const char *rate;
+};
+
+struct Month
+{
+    const char *name;
+    QDate from;
+    std::map<QString, KMap> sales;     // by DowodSprzedazy
+    std::map<QString, KMap> purchases; // by DowodZakupu
+    PMap boxes;
+    const char *outputTax;
+    const char *inputTax;
+};
+
+// The boxes every declaration writes, with the register's boxes added.
+PMap declarationBoxes(PMap registerBoxes)
+{
+    PMap boxes{{"P_39", 0}, {"P_46", 0}, {"P_49", 0}, {"P_50", 0},
+               {"P_51", 0}, {"P_68", 0}, {"P_69", 0}};
+    for (const auto &[name, value] : registerBoxes)
+        boxes[name] = value;
+    return boxes;
+}
+
+const PMap kJuneSelfAssessed{{"P_23", 2000}, {"P_24", 460}, {"P_27", 3000}, {"P_28", 690},
+                             {"P_29", 1000}, {"P_30", 230}, {"P_31", 600},  {"P_32", 138}};
+
+PMap with(PMap boxes, const PMap &more)
+{
+    for (const auto &[name, value] : more)
+        boxes[name] = value;
+    return boxes;
+}
+
+} // namespace
+
+class JpkPurchaseQuarterTest : public JpkDbTest
+{
+protected:
+    void SetUp() override
+    {
+        JpkDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        execAll({"INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, MIEJSCOWOSC, COUNTRY_CODE) VALUES "
+                 "('KUS', '98-7654321', 'Cloud Tools Inc.', 'Austin', 'US')",
+                 "INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, MIEJSCOWOSC, COUNTRY_CODE) VALUES "
+                 "('KDE', 'DE123456789', 'Teile Müller GmbH', 'Berlin', 'DE')",
+                 "UPDATE KONTRAHENCI SET NIP = '526-025-02-74' WHERE IDENT = 'K1'",
+                 "UPDATE KONTRAHENCI SET NAME = 'Jan', NAZWISKO = 'Rolnik' WHERE IDENT = 'K2'"});
+        addQuarter();
+    }
+
+    void addSale(const QString &number, const QDate &date, double net)
+    {
+        DocumentPtr invoice(makeInvoice(number, 0, {{"", "Naprawa", 1, net, "23"}}));
+        DocumentHeader &header = invoice->getHeader();
+        header.setIssueDate(date);
+        header.setSaleDate(date);
+        header.setEconomicEvent(QStringLiteral("Sprzedaż wyrobów, usług i towarów"));
+        header.setLedgerColumn(QStringLiteral("07"));
+        ASSERT_TRUE(invoice->save(false)) << messages.texts().join('\n').toStdString();
+    }
+
+    void addPurchase(const QString &number, int type, const char *supplier, const QDate &issued,
+                     const QDate &delivered, const char *supplierNumber, const char *event,
+                     const char *column, std::initializer_list<Line> lines)
+    {
+        DocumentItems *items = newDocumentItems();
+        items->getDocumentTypes().type = type;
+        items->setDefaultVatRate(QStringLiteral("23"));
+        for (const Line &line : lines) {
+            IItem *item = items->newItem();
+            item->setName(QStringLiteral("Pozycja"));
+            item->setUnit(QStringLiteral("szt."));
+            item->setQuantity(1);
+            item->setNetUnitPrice(line.net);
+            item->setVatRate(QString::fromLatin1(line.rate));
+            items->add(item);
+        }
+        items->renumber(true);
+        items->computeVatRates();
+        DocumentHeader header(false);
+        header.setIssueDate(issued);
+        header.setSaleDate(delivered);
+        header.setOrderReference(QString::fromUtf8(supplierNumber));
+        header.setEconomicEvent(QString::fromUtf8(event));
+        header.setLedgerColumn(QString::fromLatin1(column));
+        PurchasePtr document(new TestPurchase(false, number, items, QStringLiteral("V1"),
+                                              QString::fromLatin1(supplier), header));
+        items->release();
+        ASSERT_TRUE(document->save(false)) << messages.texts().join('\n').toStdString();
+    }
+
+    // A sales correction: its header holds the change, its lines the state after it.
+    void addSalesCorrection(const QString &number, const QString &corrected, const QDate &date,
+                            double change, double after)
+    {
+        const double vat = std::round(change * 23) / 100.0;
+        const double afterVat = std::round(after * 23) / 100.0;
+        QString error = exec(
+            QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, ID_SPRZEDAWCY, "
+                           "ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, "
+                           "WARTOSCVAT, BRUTTO, LICZOD, KURS, WALUTA, RODZAJ_KOR, PRZYCZ_KOR, "
+                           "FORMA_PL, TYP_ZWOLNIENIA, SUB_TYPE_OF_CORRECTION) VALUES ('%1', '%2', "
+                           "'V1', 'K1', '', '%3', '%3', '%3', %4, %5, %6, 'netto', 1, 'PLN', 'F', "
+                           "'rabat', 'przelew', 0, 0)")
+                .arg(number, corrected, date.toString(Qt::ISODate), QString::number(change),
+                     QString::number(vat), QString::number(change + vat)));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        error = exec(QStringLiteral("INSERT INTO WYST_POZYCJE_KORYG (NR_F_KORYG, LP, NAZWA, ILOSC, "
+                                    "VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO, CODE, "
+                                    "BRUTTO_JEDN, PKWIU) VALUES ('%1', 1, 'Naprawa', 1, '23', "
+                                    "'szt', %2, %2, %3, %4, '', 0, '')")
+                         .arg(number, QString::number(after), QString::number(afterVat),
+                              QString::number(after + afterVat)));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+
+    // A correction of a purchase or RR invoice: its header holds the change, its lines the
+    // state after it.
+    void addPurchaseCorrection(const QString &number, const QString &corrected,
+                               const char *supplierNumber, const QDate &date, int rate,
+                               double change, double after)
+    {
+        const double vat = std::round(change * rate) / 100.0;
+        const double afterVat = std::round(after * rate) / 100.0;
+        QString error = exec(
+            QStringLiteral("INSERT INTO FAKTURY_KORYG_RR (NR_F_KORYG, NR_FAKTURY, ZAMOWIENIE, "
+                           "DATA_WYST, DATA_SP, DATA_PL, NETTO, WARTOSCVAT, BRUTTO, KURS, LICZOD, "
+                           "WALUTA) VALUES ('%1', '%2', '%3', '%4', '%4', '%4', %5, %6, %7, 1, "
+                           "'netto', 'PLN')")
+                .arg(number, corrected, QString::fromUtf8(supplierNumber),
+                     date.toString(Qt::ISODate), QString::number(change), QString::number(vat),
+                     QString::number(change + vat)));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        error = exec(QStringLiteral("INSERT INTO WYST_POZYCJE_KORYG_RR (NR_F_KORYG, LP, NAZWA, "
+                                    "ILOSC, VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO) VALUES "
+                                    "('%1', 1, 'Pozycja', 1, '%2', 'szt', %3, %3, %4, %5)")
+                         .arg(number, QString::number(rate), QString::number(after),
+                              QString::number(afterVat), QString::number(after + afterVat)));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+
+    void addQuarter()
+    {
+        const char *materials = "Zakup materiałów";
+        addSale(QStringLiteral("FV/1/04"), QDate(2026, 4, 10), 2000);
+        addPurchase(QStringLiteral("Z/1"), 11, "K1", QDate(2026, 4, 8), QDate(2026, 4, 8),
+                    "FA 101/04/2026", materials, "10", {{1000, "23"}, {500, "8"}});
+        addPurchase(QStringLiteral("Z/2"), 11, "K1", QDate(2026, 4, 20), QDate(2026, 4, 20),
+                    "FA 150/04/2026", materials, "10", {{800, "23"}});
+        addPurchase(QStringLiteral("Z/3"), 11, "K1", QDate(2026, 4, 28), QDate(2026, 5, 3),
+                    "FA 160/04/2026", materials, "10", {{200, "23"}});
+
+        addSale(QStringLiteral("FV/1/05"), QDate(2026, 5, 5), 500);
+        addPurchaseCorrection(QStringLiteral("KZ/1"), QStringLiteral("Z/2"), "KOR 7/05/2026",
+                              QDate(2026, 5, 12), 23, -100, 700);
+        addPurchase(QStringLiteral("RR/1/05"), 32, "K2", QDate(2026, 5, 15), QDate(2026, 5, 15),
+                    "", "Kupno wyrobów, usług i towarów", "10", {{5000, "7"}});
+        addPurchase(QStringLiteral("Z/4"), 11, "K1", QDate(2026, 6, 1), QDate(2026, 5, 29),
+                    "FA 77/06/2026", materials, "10", {{400, "23"}});
+
+        addSale(QStringLiteral("FV/1/06"), QDate(2026, 6, 3), 2000);
+        addSalesCorrection(QStringLiteral("KOR/1/06"), QStringLiteral("FV/1/05"),
+                           QDate(2026, 6, 20), -100, 400);
+        addPurchase(QStringLiteral("Z/5"), 11, "KUS", QDate(2026, 6, 10), QDate(2026, 6, 10),
+                    "INV-2026-0612", "Import usług", "13", {{3000, "23"}});
+        addPurchase(QStringLiteral("Z/6"), 11, "KDE", QDate(2026, 6, 12), QDate(2026, 6, 11),
+                    "RE 2026/118", "Import usług", "13", {{1000, "23"}});
+        addPurchase(QStringLiteral("Z/7"), 11, "KDE", QDate(2026, 6, 16), QDate(2026, 6, 15),
+                    "RE 2026/120", "Wewnątrzwspólnotowe nabycie towarów", "10", {{2000, "23"}});
+        addPurchase(QStringLiteral("Z/8"), 11, "K1", QDate(2026, 6, 22), QDate(2026, 6, 22),
+                    "FA 200/06/2026", "Zakup stali - odwrotne obciążenie", "10", {{600, "23"}});
+        addPurchase(QStringLiteral("Z/9"), 11, "K1", QDate(2026, 6, 25), QDate(2026, 6, 25),
+                    "FA 210/06/2026", "Zakup środków trwałych", "", {{12000, "23"}});
+        addPurchaseCorrection(QStringLiteral("KRR/1"), QStringLiteral("RR/1/05"), "",
+                              QDate(2026, 6, 18), 7, -1000, 4000);
+    }
+
+    static std::vector<Month> months()
+    {
+        return {
+            {"April",
+             QDate(2026, 4, 1),
+             {{"FV/1/04", {{19, 2000}, {20, 460}}}},
+             {{"FA 101/04/2026", {{42, 1500}, {43, 270}}},
+              {"FA 150/04/2026", {{42, 800}, {43, 184}}}},
+             declarationBoxes({{"P_19", 2000},
+                               {"P_20", 460},
+                               {"P_37", 2000},
+                               {"P_38", 460},
+                               {"P_42", 2300},
+                               {"P_43", 454},
+                               {"P_48", 454},
+                               {"P_51", 6}}),
+             "460.00",
+             "454.00"},
+            {"May",
+             QDate(2026, 5, 1),
+             {{"FV/1/05", {{19, 500}, {20, 115}}}},
+             {{"FA 160/04/2026", {{42, 200}, {43, 46}}},
+              {"KOR 7/05/2026", {{42, -100}, {43, -23}}},
+              {"RR/1/05", {{42, 5000}, {43, 350}}}},
+             declarationBoxes({{"P_19", 500},
+                               {"P_20", 115},
+                               {"P_37", 500},
+                               {"P_38", 115},
+                               {"P_42", 5100},
+                               {"P_43", 373},
+                               {"P_48", 373},
+                               {"P_53", 258},
+                               {"P_62", 258}}),
+             "115.00",
+             "373.00"},
+            {"June",
+             QDate(2026, 6, 1),
+             {{"FV/1/06", {{19, 2000}, {20, 460}}},
+              {"KOR/1/06", {{19, -100}, {20, -23}}},
+              {"INV-2026-0612", {{27, 3000}, {28, 690}}},
+              {"RE 2026/118", {{29, 1000}, {30, 230}}},
+              {"RE 2026/120", {{23, 2000}, {24, 460}}},
+              {"FA 200/06/2026", {{31, 600}, {32, 138}}}},
+             {{"FA 77/06/2026", {{42, 400}, {43, 92}}},
+              {"INV-2026-0612", {{42, 3000}, {43, 690}}},
+              {"RE 2026/118", {{42, 1000}, {43, 230}}},
+              {"RE 2026/120", {{42, 2000}, {43, 460}}},
+              {"FA 200/06/2026", {{42, 600}, {43, 138}}},
+              {"FA 210/06/2026", {{40, 12000}, {41, 2760}}},
+              {"KRR/1", {{42, -1000}, {43, -70}}}},
+             declarationBoxes(with({{"P_19", 1900},
+                                    {"P_20", 437},
+                                    {"P_37", 8500},
+                                    {"P_38", 1955},
+                                    {"P_40", 12000},
+                                    {"P_41", 2760},
+                                    {"P_42", 6000},
+                                    {"P_43", 1540},
+                                    {"P_48", 4300},
+                                    {"P_53", 2345},
+                                    {"P_62", 2345}},
+                                   kJuneSelfAssessed)),
+             "1955.00",
+             "4300.00"},
+        };
+    }
+
+    QString writeFile(JpkVat2 &writer, bool declaration, const QString &name)
+    {
+        writer.writeHeader(QStringLiteral("1471"));
+        Vendor vendor;
+        EXPECT_TRUE(vendor.load(QStringLiteral("V1"), true));
+        EXPECT_TRUE(writer.writeSubject(vendor, QStringLiteral("biuro@warsztat.pl")));
+        if (declaration) {
+            DeclarationClass d;
+            EXPECT_TRUE(writer.fillDeclaration(QStringLiteral("V1"), d))
+                << writer.failureText().toStdString();
+            EXPECT_TRUE(writer.writeDeclaration(d)) << writer.failureText().toStdString();
+        }
+        EXPECT_TRUE(writer.generateContent(QStringLiteral("V1")))
+            << writer.failureText().toStdString();
+        const QString path = folder.filePath(name);
+        writer.save(path);
+        return path;
+    }
+
+    static void expectValid(const char *schema, const QString &path)
+    {
+        XsdValidator validator(QString::fromLatin1(schema));
+        ASSERT_TRUE(validator.isLoaded()) << validator.errorText().toStdString();
+        EXPECT_TRUE(validator.validateFile(path)) << validator.errorText().toStdString();
+    }
+
+    static QString localName(const QDomElement &element)
+    {
+        return element.tagName().section(QLatin1Char(':'), -1);
+    }
+
+    // The K_ elements of each row by the row's document number.
+    static std::map<QString, KMap> registerRows(const QDomDocument &xml, const char *row,
+                                                const char *number)
+    {
+        std::map<QString, KMap> rows;
+        for (const QDomElement &element : elements(xml, QString::fromLatin1(row))) {
+            KMap k;
+            for (QDomElement child = element.firstChildElement(); !child.isNull();
+                 child = child.nextSiblingElement()) {
+                const QString name = localName(child);
+                if (name.startsWith(QLatin1String("K_")))
+                    k[name.mid(2).toInt()] = child.text().toDouble();
+            }
+            const QString key = childText(element, QString::fromLatin1(number));
+            EXPECT_EQ(rows.count(key), 0u) << key.toStdString();
+            rows[key] = k;
+        }
+        return rows;
+    }
+
+    static PMap writtenBoxes(const QDomDocument &xml)
+    {
+        PMap boxes;
+        const QDomElement boxesElement = elements(xml, QStringLiteral("PozycjeSzczegolowe")).value(0);
+        for (QDomElement child = boxesElement.firstChildElement(); !child.isNull();
+             child = child.nextSiblingElement())
+            boxes[localName(child)] = child.text().toInt();
+        return boxes;
+    }
+
+    static QDomElement rowOf(const QDomDocument &xml, const char *row, const char *numberElement,
+                             const char *number)
+    {
+        for (const QDomElement &element : elements(xml, QString::fromLatin1(row))) {
+            if (childText(element, QString::fromLatin1(numberElement)) == QString::fromUtf8(number))
+                return element;
+        }
+        return QDomElement();
+    }
+};
+
+TEST_F(JpkPurchaseQuarterTest, EveryMonthlyFileHoldsTheHandComputedRowsAndBoxes)
+{
+    for (const Month &month : months()) {
+        SCOPED_TRACE(month.name);
+        const QDateTime from(month.from, QTime(0, 0));
+        const QDateTime to(month.from.addMonths(1).addDays(-1), QTime(23, 59, 59, 999));
+        JpkVat2M26 writer(from, to, &logger, QStringLiteral("1"), true, true, true, false);
+        const QString path = writeFile(writer, true, QString::fromLatin1(month.name) + ".xml");
+        expectValid(kV7M3, path);
+        const QDomDocument xml = readXml(path);
+        EXPECT_EQ(registerRows(xml, "SprzedazWiersz", "DowodSprzedazy"), month.sales);
+        EXPECT_EQ(registerRows(xml, "ZakupWiersz", "DowodZakupu"), month.purchases);
+        EXPECT_EQ(writtenBoxes(xml), month.boxes);
+        EXPECT_EQ(texts(xml, QStringLiteral("PodatekNalezny")),
+                  QStringList{QString::fromLatin1(month.outputTax)});
+        EXPECT_EQ(texts(xml, QStringLiteral("PodatekNaliczony")),
+                  QStringList{QString::fromLatin1(month.inputTax)});
+    }
+}
+
+TEST_F(JpkPurchaseQuarterTest, SelfAssessedRowsAndLateInvoicesSayWhoAndWhen)
+{
+    const QDateTime from(QDate(2026, 6, 1), QTime(0, 0));
+    const QDateTime to(QDate(2026, 6, 30), QTime(23, 59, 59, 999));
+    JpkVat2M26 writer(from, to, &logger, QStringLiteral("1"), true, true, true, false);
+    const QString path = writeFile(writer, true, QStringLiteral("june.xml"));
+    expectValid(kV7M3, path);
+    const QDomDocument xml = readXml(path);
+
+    // The sales rows stand by date among the sales documents: the import of services of
+    // 10.06, the art. 28b services declared at their invoice's 12.06, the acquisition at
+    // its invoice's 16.06, the correction of 20.06, the reverse charge of 22.06.
+    EXPECT_EQ(texts(xml, QStringLiteral("DowodSprzedazy")),
+              (QStringList{"FV/1/06", "INV-2026-0612", "RE 2026/118", "RE 2026/120", "KOR/1/06",
+                           "FA 200/06/2026"}));
+    // A self-assessed row names the supplier, the invoice's date and, when it differs, the
+    // date of the delivery; an invoice from abroad is never in KSeF (BFK), a domestic one
+    // without its KSeF number is OFF, in both registers alike.
+    const struct
+    {
+        const char *number;
+        const char *nip;
+        const char *name;
+        const char *issued;
+        const char *delivered;
+        const char *mark;
+    } sales[] = {
+        {"INV-2026-0612", "987654321", "Cloud Tools Inc.", "2026-06-10", "<missing>", "BFK"},
+        {"RE 2026/118", "DE123456789", "Teile Müller GmbH", "2026-06-12", "2026-06-11", "BFK"},
+        {"RE 2026/120", "DE123456789", "Teile Müller GmbH", "2026-06-16", "2026-06-15", "BFK"},
+        {"FA 200/06/2026", "5260250274", "Transport Nowak", "2026-06-22", "<missing>", "OFF"},
+    };
+    for (const auto &c : sales) {
+        SCOPED_TRACE(c.number);
+        const QDomElement row = rowOf(xml, "SprzedazWiersz", "DowodSprzedazy", c.number);
+        ASSERT_FALSE(row.isNull());
+        EXPECT_EQ(childText(row, QStringLiteral("NrKontrahenta")), QString::fromUtf8(c.nip));
+        EXPECT_EQ(childText(row, QStringLiteral("NazwaKontrahenta")), QString::fromUtf8(c.name));
+        EXPECT_EQ(childText(row, QStringLiteral("DataWystawienia")), QString::fromUtf8(c.issued));
+        EXPECT_EQ(childText(row, QStringLiteral("DataSprzedazy")),
+                  QString::fromUtf8(c.delivered));
+        EXPECT_EQ(childText(row, QString::fromLatin1(c.mark)), QStringLiteral("1"));
+        const QDomElement purchase = rowOf(xml, "ZakupWiersz", "DowodZakupu", c.number);
+        ASSERT_FALSE(purchase.isNull());
+        EXPECT_EQ(childText(purchase, QString::fromLatin1(c.mark)), QStringLiteral("1"));
+    }
+    // The late invoice: DataZakupu is its issue date, as the schema's note says; the date it
+    // was received is not recorded, so there is no DataWplywu.
+    const QDomElement late = rowOf(xml, "ZakupWiersz", "DowodZakupu", "FA 77/06/2026");
+    EXPECT_EQ(childText(late, QStringLiteral("DataZakupu")), QStringLiteral("2026-06-01"));
+    EXPECT_TRUE(texts(xml, QStringLiteral("DataWplywu")).isEmpty());
+    EXPECT_EQ(texts(xml, QStringLiteral("LiczbaWierszySprzedazy")), QStringList{"6"});
+    EXPECT_EQ(texts(xml, QStringLiteral("LiczbaWierszyZakupow")), QStringList{"7"});
+}
+
+TEST_F(JpkPurchaseQuarterTest, TheQuarterlyFilesHoldEachMonthAndTheQuarterDeclaration)
+{
+    const std::vector<Month> all = months();
+    for (const Month &month : all) {
+        SCOPED_TRACE(month.name);
+        const bool last = month.from.month() == 6;
+        const QDateTime from(month.from, QTime(0, 0));
+        const QDateTime to(month.from.addMonths(1).addDays(-1), QTime(23, 59, 59, 999));
+        JpkVat2K26 writer(from, to, &logger, QStringLiteral("1"), last, true, true, false);
+        const QString path
+            = writeFile(writer, last, QStringLiteral("k_%1.xml").arg(QLatin1String(month.name)));
+        expectValid(kV7K3, path);
+        const QDomDocument xml = readXml(path);
+        EXPECT_EQ(registerRows(xml, "SprzedazWiersz", "DowodSprzedazy"), month.sales);
+        EXPECT_EQ(registerRows(xml, "ZakupWiersz", "DowodZakupu"), month.purchases);
+        if (!last) {
+            EXPECT_TRUE(elements(xml, QStringLiteral("Deklaracja")).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(texts(xml, QStringLiteral("Kwartal")), QStringList{"2"});
+        EXPECT_EQ(writtenBoxes(xml), declarationBoxes(with({{"P_19", 4400},
+                                                            {"P_20", 1012},
+                                                            {"P_37", 11000},
+                                                            {"P_38", 2530},
+                                                            {"P_40", 12000},
+                                                            {"P_41", 2760},
+                                                            {"P_42", 13400},
+                                                            {"P_43", 2367},
+                                                            {"P_48", 5127},
+                                                            {"P_53", 2597},
+                                                            {"P_62", 2597}},
+                                                           kJuneSelfAssessed)));
+    }
+}
+
+TEST_F(JpkPurchaseQuarterTest, TheLedgerBooksEachCorrectionInItsOwnMonth)
+{
+    // Net by month and column, as the ledger view gives it for the issuer.
+    std::map<std::pair<int, QString>, double> columns;
+    for (const QVariantList &row :
+         rows(QStringLiteral("SELECT EXTRACT(MONTH FROM DATA_WYSTAWIENIA), TRIM(KOL), "
+                             "SUM(KWOTA_NETTO) FROM V_PKPIR WHERE IDENT_SPRZEDAWCY = 'V1' "
+                             "GROUP BY 1, 2"))) {
+        columns[{row.at(0).toInt(), row.at(1).toString()}] = row.at(2).toDouble();
+    }
+    const std::map<std::pair<int, QString>, double> expected{
+        {{4, "07"}, 2000}, {{4, "10"}, 2500}, {{5, "07"}, 500},  {{5, "10"}, 4900},
+        {{6, "07"}, 1900}, {{6, "10"}, 2000}, {{6, "13"}, 4000}, {{6, ""}, 12000},
+    };
+    EXPECT_EQ(columns, expected);
+
+    // Each correction at its own date, with the counterparty, event and column of the
+    // document it corrects.
+    const struct
+    {
+        const char *number;
+        const char *date;
+        const char *counterparty;
+        const char *column;
+        double net;
+    } corrections[] = {
+        {"KOR 7/05/2026", "2026-05-12", "K1", "10", -100},
+        {"KOR/1/06", "2026-06-20", "K1", "07", -100},
+        {"KRR/1", "2026-06-18", "K2", "10", -1000},
+    };
+    for (const auto &c : corrections) {
+        SCOPED_TRACE(c.number);
+        const QList<QVariantList> found = rows(
+            QStringLiteral("SELECT DATA_WYSTAWIENIA, IDENT_KONTRAHENTA, TRIM(KOL), KWOTA_NETTO "
+                           "FROM V_PKPIR WHERE NR_FAKTURY = ?"),
+            {QString::fromUtf8(c.number)});
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found.at(0).at(0).toDate(), QDate::fromString(QLatin1String(c.date), Qt::ISODate));
+        EXPECT_EQ(found.at(0).at(1).toString(), QLatin1String(c.counterparty));
+        EXPECT_EQ(found.at(0).at(2).toString(), QLatin1String(c.column));
+        EXPECT_DOUBLE_EQ(found.at(0).at(3).toDouble(), c.net);
+    }
+}
