@@ -221,8 +221,8 @@ void AMainDocument::fillReportItems(IReport &report)
         report.setVisible(pn::MemoPaidAndLeft, shown);
         if (shown) {
             report.setMemoText(pn::MemoPaidAndLeft,
-                               formatFixed(m_items->getPaid(), 2) + code + QStringLiteral(" / ")
-                                   + formatFixed(m_items->getLeftToPay(), 2) + code,
+                               formatNumber(m_items->getPaid(), 2) + code + QStringLiteral(" / ")
+                                   + formatNumber(m_items->getLeftToPay(), 2) + code,
                                false);
             report.setMemoText(pn::LabelTranslatedPaidAndLeft,
                                getPrintTerm(41, language) + QStringLiteral(" / ")

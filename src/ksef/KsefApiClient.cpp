@@ -206,7 +206,6 @@ QString KsefApiClient::openSession()
 QString KsefApiClient::SendInvoice(const QString &fileName)
 {
     lastSendFailure.clear();
-    lastSendRateLimited = false;
     if (addressRefused("SendInvoice"))
         return {};
     if (const int problem = auth()->tokenProblem()) {
@@ -302,7 +301,6 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
         // 5xx or a broken connection may come after KSeF took it): the caller tells the user
         // once that is known.
         lastSendFailure = fileName + QStringLiteral(" (") + reply.describe() + QStringLiteral(")");
-        lastSendRateLimited = reply.completed && reply.status == 429;
         return {};
     }
     const QString reference = reply.object.value(QLatin1String("referenceNumber")).toString();

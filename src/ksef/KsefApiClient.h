@@ -78,9 +78,6 @@ public:
     // The file name and KSeF's answer of the last SendInvoice whose send request failed;
     // empty when it did not get that far or succeeded.
     QString sendFailure() const { return lastSendFailure; }
-    // True when that failed answer was KSeF's rate limit (429): KSeF answers it before it
-    // reads the request, so the file was not taken.
-    bool sendRateLimited() const { return lastSendRateLimited; }
     // While KSeF blocks this seller's requests (a 429 with a Retry-After beyond the waits the
     // client takes on itself, answered to any client of this run or kept from an earlier
     // one): the time
@@ -117,6 +114,5 @@ private:
     QString ksefToken;
     QString encryptedInvoicePath;
     QString lastSendFailure;
-    bool lastSendRateLimited = false;
     KsefEndpoint endpoint;
 };

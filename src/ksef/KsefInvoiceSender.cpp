@@ -88,20 +88,6 @@ KsefSendResult KsefInvoiceSender::send(const KsefSendItem &item)
         result.failure = m_client.sendFailure();
         return result;
     }
-    if (reference.isEmpty() && m_client.sendRateLimited()) {
-        // Still refused after the short waits the client takes: not taken either, and known
-        // so without asking KSeF's list (which the rate limit would refuse as well and leave
-        // the document waiting as sent).
-        result.failure = m_client.sendFailure();
-        if (m_store.markNotSent(item.key, item.hash)) {
-            result.status.written = true;
-            result.status.status = KsefDocumentStore::NotSentStatus;
-            result.outcome = KsefSendResult::NotSent;
-        } else {
-            result.outcome = KsefSendResult::Unsettled;
-        }
-        return result;
-    }
     if (reference.isEmpty()) {
         // Whether KSeF took the file is told by the session's list, not by the failed answer.
         KsefSendResult settled = settle(item.key, session, item.hash);

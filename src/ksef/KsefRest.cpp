@@ -186,13 +186,13 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
                          .arg(seconds));
         }
         reply.retryAfterSeconds = seconds;
-        if (!readable || seconds > m_endpoint.retryAfterLimitSeconds) {
+        // A 429 that is not waited out here (too long, or the repeats are spent, or the wait
+        // was cancelled) is the taxpayer's block: the next request of any client, the next
+        // invoice's included, goes only once the wait KSeF named is over.
+        if (!readable || seconds > m_endpoint.retryAfterLimitSeconds || attempt >= kMaxRetries
+            || !wait(int(seconds) * m_endpoint.retryAfterSecondMs, m_endpoint.cancelled)) {
             reply.blockedUntil = KsefBlock::note(m_endpoint, seconds);
             return reply;
         }
-        if (attempt >= kMaxRetries)
-            return reply;
-        if (!wait(int(seconds) * m_endpoint.retryAfterSecondMs, m_endpoint.cancelled))
-            return reply;
     }
 }

@@ -38,8 +38,8 @@ struct KsefEndpoint
     // The helper program gets this long for one run.
     int programTimeoutMs = 60000;
     // An answer 429 is repeated after its Retry-After as long as the wait is at most this
-    // and no more than three times; a longer wait, or one that cannot be read, is kept as
-    // the taxpayer's block.
+    // and no more than three times; a longer wait, one that cannot be read, or the wait of
+    // the answer after the last repeat is kept as the taxpayer's block.
     int retryAfterLimitSeconds = 60;
     // How long one second of a Retry-After lasts here (tests shorten KSeF's waits).
     int retryAfterSecondMs = 1000;

@@ -116,6 +116,9 @@ void KsefWorker::releaseClient()
         m_client->closeSession();
         // KSeF's rate limit answered the close itself: this run tells it, not the next one.
         noteBlocked(m_client->blockedUntil(), m_clientNip, 0, true);
+    } else {
+        // A block met by the client's work is told by this run, not by the user's next action.
+        noteBlocked(m_client->blockedUntil(), m_clientNip);
     }
     m_client.reset();
 }
@@ -242,10 +245,14 @@ void KsefWorker::runRefreshItems(KsefDocumentStore &store)
         result.key = item.send.key;
         const KsefDocumentRow row = store.read(item.send.key);
         if (row.found && !sellerBlocked(item.nip).isValid()) {
-            KsefInvoiceSender sender(store, *clientFor(item.nip));
+            KsefApiClient *client = clientFor(item.nip);
+            KsefInvoiceSender sender(store, *client);
             result.send.status = sender.queryKsefStatus(item.send.key, row, &result.send.info);
             result.anyStatusWritten = result.send.status.written;
             m_asked.fetch_add(1);
+            // KSeF's rate limit answered this very query: the run tells it with its end.
+            if (!result.anyStatusWritten)
+                noteBlocked(client->blockedUntil(), item.nip, 1);
         }
         if (result.anyStatusWritten)
             m_anyWritten.store(true);
@@ -266,11 +273,15 @@ bool KsefWorker::refreshKsefStatusesOfTable(KsefDocumentStore &store, const QStr
         if (row.sellerNip.isEmpty() || sellerBlocked(row.sellerNip).isValid())
             continue;
         const KsefDocumentKey key{table, keyColumn, row.number};
-        KsefInvoiceSender sender(store, *clientFor(row.sellerNip));
+        KsefApiClient *client = clientFor(row.sellerNip);
+        KsefInvoiceSender sender(store, *client);
         KsefWorkResult result;
         result.key = key;
         result.send.status = sender.queryKsefStatus(key, row, &result.send.info);
         result.anyStatusWritten = result.send.status.written;
+        // KSeF's rate limit answered this very query: the run tells it with its end.
+        if (!result.anyStatusWritten)
+            noteBlocked(client->blockedUntil(), row.sellerNip, 1);
         written = written || result.anyStatusWritten;
         m_asked.fetch_add(1);
         --budget;

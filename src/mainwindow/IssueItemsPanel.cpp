@@ -763,9 +763,9 @@ void TIssueItemsPanel::showTotals(bool recompute)
         return;
     if (recompute)
         m_items->computeVatRates();
-    m_ui->edtNetto->setText(formatFixed(m_items->getNetTotal(false), 2));
-    m_ui->edtVat->setText(formatFixed(m_items->getVatTotal(false), 2));
-    m_ui->edtBrutto->setText(formatFixed(m_items->getGrossTotal(false), 2));
+    m_ui->edtNetto->setText(formatNumber(m_items->getNetTotal(false), 2));
+    m_ui->edtVat->setText(formatNumber(m_items->getVatTotal(false), 2));
+    m_ui->edtBrutto->setText(formatNumber(m_items->getGrossTotal(false), 2));
     if (isCorrection()) {
         ADocumentItems *base = m_host ? m_host->correctionBaseItems() : nullptr;
         double baseNet = 0.0;
@@ -777,9 +777,9 @@ void TIssueItemsPanel::showTotals(bool recompute)
             baseVat = base->getVatTotal(false);
             baseGross = base->getGrossTotal(false);
         }
-        m_ui->edtDiffNetto->setText(formatFixed(m_items->getNetTotal(false) - baseNet, 2));
-        m_ui->edtDiffVat->setText(formatFixed(m_items->getVatTotal(false) - baseVat, 2));
-        m_ui->edtDiffBrutto->setText(formatFixed(m_items->getGrossTotal(false) - baseGross, 2));
+        m_ui->edtDiffNetto->setText(formatNumber(m_items->getNetTotal(false) - baseNet, 2));
+        m_ui->edtDiffVat->setText(formatNumber(m_items->getVatTotal(false) - baseVat, 2));
+        m_ui->edtDiffBrutto->setText(formatNumber(m_items->getGrossTotal(false) - baseGross, 2));
     }
     if (m_host && paidFormsPayingAll.contains(m_host->paymentFormText())
         && m_items->getDocumentTypes().type != 6)
@@ -811,14 +811,14 @@ void TIssueItemsPanel::refreshPaidAndRemaining()
 
 void TIssueItemsPanel::setAmountPaidIn(double amount)
 {
-    m_ui->edtAmountPaidIn->setText(formatFixed(amount, 2));
+    m_ui->edtAmountPaidIn->setText(formatNumber(amount, 2));
     if (m_items)
         m_items->setPaid(amount);
 }
 
 void TIssueItemsPanel::setRemainingAmount(double amount)
 {
-    m_ui->edtRemaining->setText(formatFixed(amount, 2));
+    m_ui->edtRemaining->setText(formatNumber(amount, 2));
     if (m_items)
         m_items->setLeftToPay(amount);
 }
@@ -826,7 +826,7 @@ void TIssueItemsPanel::setRemainingAmount(double amount)
 void TIssueItemsPanel::setPreviousAdvancesTotal(double amount)
 {
     m_previousPaymentsAmount = amount;
-    m_ui->edtPreviousAdvances->setText(formatFixed(amount, 2));
+    m_ui->edtPreviousAdvances->setText(formatNumber(amount, 2));
 }
 
 void TIssueItemsPanel::setPreviousAdvancesVisible(bool visible)

@@ -977,7 +977,7 @@ void TFormMain::showRemainingAfterKp(double amount, const QString &currency)
         translateText(QStringLiteral("Po korektach i wpłatach pozostało do zapłaty ("))
         + currency
         + QStringLiteral("):"));
-    m_ui->lblKpRemaining->setText(formatFixed(amount, 2));
+    m_ui->lblKpRemaining->setText(formatNumber(amount, 2));
     QFont font = m_ui->lblKpRemaining->font();
     font.setBold(amount > 0);
     m_ui->lblKpRemaining->setFont(font);

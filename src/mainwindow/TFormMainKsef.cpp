@@ -753,6 +753,16 @@ void TFormMain::btnEInvoiceClick()
     // would lengthen the block. Another seller's documents go.
     if (isKsefIntegrationOn()) {
         const QList<KsefBlockedSeller> blocked = ksefBlocksOfRows(rows);
+        // One session serves one seller: a selection of several (besides those KSeF blocks)
+        // is refused whole, as message 199 says, and nothing is asked or sent.
+        const QList<KsefSelectedRow> left = ksefRowsNotBlocked(rows, blocked);
+        if (std::any_of(left.cbegin(), left.cend(), [&](const KsefSelectedRow &r) {
+                return r.sellerIdent != left.constFirst().sellerIdent;
+            })) {
+            showNumberedMessage(199);
+            btnFakturyPRefreshClick();
+            return;
+        }
         for (const KsefBlockedSeller &seller : blocked)
             tellKsefBlock(seller.until, seller.nip,
                           seller.rows == rows.size()
@@ -761,7 +771,7 @@ void TFormMain::btnEInvoiceClick()
                                                "wysłane; faktury pozostałych sprzedawców "
                                                "zostaną wysłane.")
                                     .arg(seller.rows));
-        rows = ksefRowsNotBlocked(rows, blocked);
+        rows = left;
         if (rows.isEmpty())
             return;
     }

@@ -448,7 +448,7 @@ void TIssueTab::cbbSetWareExit()
     Ware ware;
     if (ware.loadByIdent(ident, false))
         m_ui->cbbSetWare->setToolTip(ware.getName() + QStringLiteral(", ")
-                                     + formatFixed(ware.getGrossPrice(), 2));
+                                     + formatNumber(ware.getGrossPrice(), 2));
 }
 
 bool TIssueTab::eventFilter(QObject *watched, QEvent *event)

@@ -120,7 +120,7 @@ void Invoice::fillInvoice(Report &report)
     const QString code = m_items->getCurrency().getCodeText(1);
     const double left = m_items->getLeftToPay();
     report.setMemoText(pn::MemoLeftToPaidInWordsPl, amountInWords(left, code, 0), true);
-    const QString leftText = formatFixed(left, 2) + u' ' + code;
+    const QString leftText = formatNumber(left, 2) + u' ' + code;
     report.setMemoText(pn::MemoPaidLeft1, leftText, false);
     report.setMemoText(pn::MemoPaidLeft2, leftText, false);
 

@@ -119,7 +119,7 @@ std::pair<bool, QString> printInvoiceAdvanceLegacy(InvoiceAdvanceLegacy &documen
         report.setMemoText(pn::MemoCourseAdvanceVat, formatNumber(vatPln, 2), true);
         report.setMemoText(pn::MemoCourseAdvanceGross, formatNumber(grossPln, 2), true);
         report.setMemoText(pn::MemoPaidLeft,
-                           formatFixed(items.getLeftToPay(), 2) + u' ' + currency.getCodeText(1),
+                           formatNumber(items.getLeftToPay(), 2) + u' ' + currency.getCodeText(1),
                            true);
 
         DocumentHeader &header = document.getHeader();

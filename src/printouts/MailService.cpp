@@ -508,11 +508,11 @@ QString MailService::fillPlaceholders(const QString &text, ISendableReport *docu
     out = replaceAll(out, QStringLiteral("<DATA_SP>"), formatDateDashes(document->getSaleDate()));
     out = replaceAll(out, QStringLiteral("<ZAMOWIENIE>"), document->getOrderReference());
     out = replaceAll(out, QStringLiteral("<WARTOSC>"),
-                     formatFixed(document->getGrossValue(), 2) + QLatin1Char(' ') + currency);
+                     formatNumber(document->getGrossValue(), 2) + QLatin1Char(' ') + currency);
     out = replaceAll(out, QStringLiteral("<WPLACONO>"),
-                     formatFixed(document->getPaidAmount(), 2) + QLatin1Char(' ') + currency);
+                     formatNumber(document->getPaidAmount(), 2) + QLatin1Char(' ') + currency);
     out = replaceAll(out, QStringLiteral("<POZOSTALO>"),
-                     formatFixed(document->getAmountLeft(), 2) + QLatin1Char(' ') + currency);
+                     formatNumber(document->getAmountLeft(), 2) + QLatin1Char(' ') + currency);
     out = replaceAll(out, QStringLiteral("<KSEF_NR>"), document->getKsefNumber());
     return out;
 }

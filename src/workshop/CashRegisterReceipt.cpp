@@ -239,7 +239,7 @@ std::pair<bool, QString> CashRegisterReceipt::prepare(int outputMode, int)
     report->setStringVariable(QStringLiteral("sMiejsce"), m_place);
     report->setStringVariable(QStringLiteral("sTresc"), getTitle());
     report->setStringVariable(QStringLiteral("Value"),
-                              formatFixed(m_amount, 2) + QLatin1Char(' ') + m_currency);
+                              formatNumber(m_amount, 2) + QLatin1Char(' ') + m_currency);
     report->setStringVariable(QStringLiteral("sSlownie"), amountInWords(m_amount, m_currency, 0));
     report->setStringVariable(QStringLiteral("SprzedBasicPrintableData"),
                               m_vendor->getIssuerBlock());

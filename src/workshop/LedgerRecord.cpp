@@ -38,11 +38,15 @@ qint64 groszeOf(const fb::ScaledInt &stored)
     return value;
 }
 
+// Written exactly from the whole grosze, thousands apart as every amount shown.
 QString groszeText(qint64 grosze)
 {
     const qint64 magnitude = grosze < 0 ? -grosze : grosze;
-    return (grosze < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100)
-           + QLatin1Char(',') + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    QString whole = QString::number(magnitude / 100);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, QLatin1Char(' '));
+    return (grosze < 0 ? QStringLiteral("-") : QString()) + whole + QLatin1Char(',')
+           + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -102,7 +106,7 @@ bool LedgerRecord::post()
         = m_grosze ? std::abs(*m_grosze) <= kLargestAmountGrosze : isStorableAmount(m_amount);
     if (!inRange) {
         refuseAmountTooLarge(kClassName, QStringLiteral("Kwota"),
-                             m_grosze ? groszeText(*m_grosze) : formatFixed(m_amount, 2),
+                             m_grosze ? groszeText(*m_grosze) : formatNumber(m_amount, 2),
                              QStringLiteral("Wpis nie został zapisany."));
         return false;
     }
@@ -163,7 +167,7 @@ double LedgerRecord::getAmount() const
 
 QString LedgerRecord::getAmountText() const
 {
-    return m_grosze ? groszeText(*m_grosze) : formatFixed(m_amount, 2);
+    return m_grosze ? groszeText(*m_grosze) : formatNumber(m_amount, 2);
 }
 
 QString LedgerRecord::amountText(qint64 grosze)

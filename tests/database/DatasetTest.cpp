@@ -550,6 +550,11 @@ TEST_F(DatasetFixture, FieldTextConversionFollowsTheProgramFormats)
               QStringLiteral("2,68"));
     EXPECT_EQ(Field::displayTextOf(FieldType::Bcd, QStringLiteral("#0.00 zł"), -0.001),
               QString::fromUtf8("0,00 zł"));
+    // Amounts in the grids have their thousands apart, as everywhere they are shown.
+    EXPECT_EQ(Field::displayTextOf(FieldType::Bcd, QStringLiteral("#0.00"), -1234567.891),
+              QStringLiteral("-1 234 567,89"));
+    EXPECT_EQ(Field::displayTextOf(FieldType::Float, QStringLiteral("#0.00 zł"), 1230.0),
+              QString::fromUtf8("1 230,00 zł"));
 }
 
 TEST_F(DatasetFixture, SignalsTellWhichFieldChangedAndWhenTheRowMoved)

@@ -671,13 +671,15 @@ class KsefBusyInBatch : public KsefBatch, public ::testing::WithParamInterface<K
 {};
 
 // KSeF answering 429 for a minute in the middle of a batch: nothing is sent twice, what was
-// sent is recorded and the user is told why one was not. A second of Retry-After lasts 5 ms.
+// sent is recorded, the user is told why one was not, and no request goes inside a wait KSeF
+// named. A second of Retry-After lasts 5 ms.
 TEST_P(KsefBusyInBatch, NothingIsSentTwiceAndTheUserIsToldWhy)
 {
     const KsefBusyCase c = GetParam();
     window->setKsefEndpointAdjustment([](KsefEndpoint &endpoint) {
         endpoint.retryAfterSecondMs = 5;
     });
+    server->setRetryAfterSecondMs(5);
     storeAndSelect(3);
     FakeKsefServer::Scripted busy;
     busy.status = 429;
@@ -707,6 +709,13 @@ TEST_P(KsefBusyInBatch, NothingIsSentTwiceAndTheUserIsToldWhy)
     } else {
         EXPECT_FALSE(messages.texts().filter(c.warning).isEmpty()) << shown;
     }
+    // The limit is never told as a fault of the data or the connection.
+    for (const QString &text : messages.texts()) {
+        EXPECT_FALSE(text.contains(QStringLiteral("Too Many Requests"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Sprawdź poprawność danych")))
+            << text.toStdString();
+    }
+    EXPECT_EQ(server->requestsInsideRetryAfter(), 0);
     EXPECT_EQ(filesLeft(), QStringList());
 }
 
@@ -715,11 +724,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Three answers 429 of 20 s: a minute waited out, every invoice sent once.
         KsefBusyCase{"ForAMinute", 3, "20", 3, {kAccepted, kAccepted, kAccepted}, QString()},
-        // Busy past the repeats: the first invoice of the list's order (3/03/2026) is not
-        // sent, keeps its claim's hash and is free to send again; the others go.
-        KsefBusyCase{"BeyondTheRepeats", 4, "20", 2,
-                     {kAccepted, kAccepted, QStringLiteral("Nie wysłano|0|1")},
-                     QStringLiteral("e-Faktura_KSeF_3_03_2026.xml (HTTP 429")},
+        // Busy past the repeats: the last answer's 20 s hold every request of the seller, so
+        // the batch stops there, told as the rate limit with its end; nothing is stored as
+        // failed and every invoice stays free to send.
+        KsefBusyCase{"BeyondTheRepeats", 4, "20", 0, {kNotSent, kNotSent, kNotSent},
+                     QStringLiteral("Wysyłanie przerwano; faktury (3) nie zostały wysłane. "
+                                    "Spróbuj ponownie po 10:00:20."),
+                     true},
         // Blocked for two minutes: the batch stops at once, nothing is stored as failed (each
         // keeps the "never sent" the status check before the sending gave it, no claim's hash)
         // and the user is told when to try again (the window's clock stands at 10:00:00).
@@ -773,12 +784,13 @@ protected:
         const QString head = QStringLiteral("KSeF chwilowo nie przyjmuje żądań dla NIP "
                                             "1234563218 (przekroczony limit). ")
                              + stopped + QStringLiteral(" Spróbuj ponownie po 10:02:00.\n");
+        // The system's reason in Polish as well.
         if (GetParam().keeping == KsefBlockCase::FolderInTheWay)
-            return text.startsWith(head + QStringLiteral("Blokady nie udało się zapisać (")
-                                   + blockFile() + QStringLiteral(": "))
-                   && text.endsWith(QStringLiteral("), więc program przestrzega jej tylko do "
-                                                   "zamknięcia; po ponownym uruchomieniu nie "
-                                                   "będzie o niej wiedział."));
+            return text
+                   == head + QStringLiteral("Blokady nie udało się zapisać (") + blockFile()
+                          + QStringLiteral(": w miejscu pliku jest folder), więc program "
+                                           "przestrzega jej tylko do zamknięcia; po ponownym "
+                                           "uruchomieniu nie będzie o niej wiedział.");
         return text
                == head + QStringLiteral("Blokada jest zapisana w pliku ") + blockFile()
                       + QStringLiteral(" i obowiązuje także po ponownym uruchomieniu programu. "
@@ -894,6 +906,7 @@ TEST_P(KsefBlockedActions, EveryKsefActionInsideTheBlockIsToldWithItsEndAndAsksN
     EXPECT_EQ(server->invoices().size(), 1);
     // A session left open inside the block is closed now.
     EXPECT_EQ(server->closedSessions(), server->openedSessions());
+    EXPECT_EQ(server->requestsInsideRetryAfter(), 0);
     EXPECT_EQ(filesLeft(), QStringList());
 }
 
@@ -982,6 +995,85 @@ TEST_F(KsefBatch, OneIssuersBlockKeepsOnlyThatIssuersInvoices)
         EXPECT_EQ(r.body.find("5260250274"), std::string::npos) << r.path;
     EXPECT_EQ(ksefState(QStringLiteral("X/1")), QStringList{QStringLiteral("|0|0")});
     EXPECT_EQ(filesLeft(), QStringList());
+}
+
+// Invoices of two sellers selected for sending: message 199 refuses the selection, and so
+// nothing is asked or sent and every invoice stays as it was.
+TEST_F(KsefBatch, TwoSellersSelectedForSendingAreRefusedAndNothingIsSent)
+{
+    storeAndSelect(1);
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, NIP, "
+                                  "WIDOCZNY) VALUES ('V2', 'standard', 'Drugi', '5260250274', 1)")),
+              QString());
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                                  "RODZAJ, DATA_WYST) SELECT 'X/1', 'V2', ID_KONTRAHENTA, RODZAJ, "
+                                  "DATA_WYST FROM FAKTURY WHERE NR_FAKTURY = '1/03/2026'")),
+              QString());
+    window->btnFakturyPRefreshClick();
+    TDBGridTav *grid = window->archiveGrid(0);
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    grid->selectAll();
+    messages.clear();
+    click("btnEInvoice");
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Lista faktur zawiera dokumenty od więcej niż jednego "
+                                         "sprzedawcy. Aby nawiązać sesję z KSEF, wszystkie faktury "
+                                         "muszą mieć ten sam NIP sprzedawcy.")});
+    EXPECT_TRUE(server->requests().empty());
+    EXPECT_EQ(states(), QStringList{QStringLiteral("|0|0")});
+    EXPECT_EQ(ksefState(QStringLiteral("X/1")), QStringList{QStringLiteral("|0|0")});
+    EXPECT_EQ(filesLeft(), QStringList());
+}
+
+// KSeF answers the only status query of "Status KSeF", and then of the documents tab's
+// refresh behind a tab change, with 429 and Retry-After 120: each action tells the rate limit
+// at once, with its end, and nothing more goes to KSeF inside the wait.
+TEST_F(KsefBatch, ARefreshThatMeetsTheLimitTellsItAtOnceWithItsEnd)
+{
+    server->setInvoiceStatus(100);
+    storeAndSelect(1);
+    click("btnEInvoice");
+    ASSERT_EQ(states(), QStringList{QStringLiteral("Oczekuje|0|0")})
+        << messages.texts().join('|').toStdString();
+    const std::string statusPath = "sessions/[0-9A-Z-]{36}/invoices/[0-9A-Z-]{36}";
+    FakeKsefServer::Scripted limit;
+    limit.status = 429;
+    limit.body = R"({"status":{"code":429,"description":"Too Many Requests"}})";
+    limit.headers.emplace("Retry-After", "120");
+    const auto toldLimit = [this](const QString &stopped, const QString &end) {
+        const QStringList told = messages.texts();
+        return told.size() == 1
+               && told.first().startsWith(
+                   QStringLiteral("KSeF chwilowo nie przyjmuje żądań dla NIP 1234563218 "
+                                  "(przekroczony limit). ")
+                   + stopped + QStringLiteral(" Spróbuj ponownie po ") + end
+                   + QStringLiteral(".\nBlokada jest zapisana w pliku "));
+    };
+
+    server->script("GET", statusPath, limit);
+    const int asked = server->count("GET", statusPath);
+    messages.clear();
+    window->archiveGrid(0)->selectAll();
+    click("sbtnRefreshKsefStatus");
+    EXPECT_TRUE(toldLimit(QStringLiteral("Status faktur nie został sprawdzony."),
+                          QStringLiteral("10:02:00")))
+        << messages.texts().join('|').toStdString();
+    EXPECT_EQ(server->count("GET", statusPath), asked + 1);
+
+    // After the block, the refresh behind the tab change meets another one.
+    clock.advanceSeconds(121);
+    server->script("GET", statusPath, limit);
+    messages.clear();
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Nabywcy);
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+    window->waitForKsefWork();
+    QTRY_VERIFY_WITH_TIMEOUT(!messages.texts().isEmpty(), 20000);
+    EXPECT_TRUE(toldLimit(QStringLiteral("Status wysłanych faktur nie został sprawdzony."),
+                          QStringLiteral("10:04:01")))
+        << messages.texts().join('|').toStdString();
+    EXPECT_EQ(server->count("GET", statusPath), asked + 2);
+    EXPECT_EQ(states(), QStringList{QStringLiteral("Oczekuje|0|0")});
+    EXPECT_EQ(server->requestsInsideRetryAfter(), 0);
 }
 
 // KSeF gone while the second invoice of three is claimed. Whether that invoice still reached

@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"[items.\"nazwa\"]", "", "Śruba M8"},
         ExpressionCase{"[dKwota]", "", "1234,5"},
         ExpressionCase{"[dKwota]", "#,##0.00 zł", "1 234,50 zł"},
-        ExpressionCase{"[dKwota]", "#0.00", "1234,50"},
+        // A format without grouping keeps its decimals; the thousands still stand apart.
+        ExpressionCase{"[dKwota]", "#0.00", "1 234,50"},
         ExpressionCase{"[Items.\"NETTO\"]", "#,##0.00", "12,30"},
         ExpressionCase{"[bFlaga]", "", "True"}, ExpressionCase{"[dData]", "", "07.03.2026"},
         // What no template or dataset holds prints nothing.

@@ -1,5 +1,7 @@
 #include "FakeKsefServer.h"
 
+#include <Weakmethods.h>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <set>
 #include <stdexcept>
 
@@ -360,6 +363,13 @@ void FakeKsefServer::handle(const httplib::Request &request, httplib::Response &
         std::lock_guard lock(m_mutex);
         m_requests.push_back(Received{request.method, request.path, request.headers, request.body,
                                       request.remote_port});
+        const auto realNow = std::chrono::steady_clock::now();
+        const QDateTime programNow = currentDateTime();
+        if (std::any_of(m_retryAfterWaits.cbegin(), m_retryAfterWaits.cend(),
+                        [&](const RetryAfterWait &w) {
+                            return realNow < w.realEnd && programNow < w.programEnd;
+                        }))
+            ++m_insideRetryAfter;
         const std::string sub = request.path.rfind("/v2/", 0) == 0 ? request.path.substr(4)
                                                                    : request.path;
         for (auto it = m_scripts.begin(); it != m_scripts.end(); ++it) {
@@ -382,6 +392,8 @@ void FakeKsefServer::handle(const httplib::Request &request, httplib::Response &
         for (const auto &h : scripted.headers)
             response.set_header(h.first, h.second);
         response.set_content(scripted.body, scripted.contentType);
+        if (scripted.status == 429)
+            noteRetryAfter(scripted.headers);
         return;
     }
     if (request.path.rfind("/v2/", 0) != 0) {
@@ -390,6 +402,39 @@ void FakeKsefServer::handle(const httplib::Request &request, httplib::Response &
     }
     std::lock_guard lock(m_mutex);
     route(request.method, request.path.substr(4), request, response);
+}
+
+void FakeKsefServer::noteRetryAfter(const httplib::Headers &headers)
+{
+    const auto header = [&headers](const char *name) {
+        const auto found = headers.find(name);
+        QString text = found == headers.end() ? QString()
+                                              : QString::fromStdString(found->second).trimmed();
+        return text.replace(QStringLiteral(" GMT"), QStringLiteral(" +0000"));
+    };
+    const QString value = header("Retry-After");
+    qint64 seconds = -1;
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    if (digits.match(value).hasMatch()) {
+        bool ok = false;
+        seconds = value.toLongLong(&ok);
+        if (!ok)
+            seconds = std::numeric_limits<qint64>::max() / 1000000;
+    } else {
+        const QDateTime at = QDateTime::fromString(value, Qt::RFC2822Date);
+        const QDateTime sent = QDateTime::fromString(header("Date"), Qt::RFC2822Date);
+        if (at.isValid())
+            seconds = std::max<qint64>(
+                0, (sent.isValid() ? sent : QDateTime::currentDateTimeUtc()).secsTo(at));
+    }
+    if (seconds < 0)
+        return;
+    // Ten years stand for any longer wait: no test runs that long.
+    seconds = std::min<qint64>(seconds, 10LL * 365 * 24 * 3600);
+    std::lock_guard lock(m_mutex);
+    m_retryAfterWaits.push_back(
+        {std::chrono::steady_clock::now() + std::chrono::milliseconds(seconds * m_retryAfterSecondMs),
+         currentDateTime().addSecs(seconds)});
 }
 
 void FakeKsefServer::route(const std::string &method, const std::string &path,

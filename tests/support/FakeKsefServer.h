@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -116,6 +117,19 @@ public:
     };
     void script(const std::string &method, const std::string &pathPattern, const Scripted &answer);
 
+    // How long one second of its Retry-After lasts for the client under test (the client's
+    // retryAfterSecondMs; 1000 unless the test shortens KSeF's waits).
+    void setRetryAfterSecondMs(int ms) { std::lock_guard l(m_mutex); m_retryAfterSecondMs = ms; }
+    // The requests received while the Retry-After of one of its 429 answers still ran: by
+    // the real clock (in seconds of setRetryAfterSecondMs) and by the program's clock alike,
+    // so a test that moves the program's clock past the wait ends it. A Retry-After given as
+    // an HTTP date counts from the answer's Date (else now); one that names no wait, none.
+    int requestsInsideRetryAfter() const
+    {
+        std::lock_guard l(m_mutex);
+        return m_insideRetryAfter;
+    }
+
     // Requests received, in order; and the count of those whose path after "/v2/" matches.
     std::vector<Received> requests() const;
     int count(const std::string &method, const std::string &pathPattern) const;
@@ -183,6 +197,8 @@ private:
     QJsonObject invoiceJson(const QString &reference, const Invoice &invoice,
                             const QDateTime &now) const;
     void handle(const httplib::Request &request, httplib::Response &response);
+    // Keeps the wait a 429 answer names, from the moment it is answered.
+    void noteRetryAfter(const httplib::Headers &headers);
     void route(const std::string &method, const std::string &path, const httplib::Request &request,
                httplib::Response &response);
     bool bearer(const httplib::Request &request, const QStringList &accepted, QString *token,
@@ -230,4 +246,13 @@ private:
     QStringList m_opened;
     QStringList m_closed;
     int m_listPageSize = 0;
+    // The waits its 429 answers named: their ends by the real and by the program's clock.
+    struct RetryAfterWait
+    {
+        std::chrono::steady_clock::time_point realEnd;
+        QDateTime programEnd;
+    };
+    std::vector<RetryAfterWait> m_retryAfterWaits;
+    int m_retryAfterSecondMs = 1000;
+    int m_insideRetryAfter = 0;
 };

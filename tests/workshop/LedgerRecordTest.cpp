@@ -268,8 +268,17 @@ TEST(LedgerAmount, TypedAmountsAreReadExactlyOrRefusedWithTheReason)
 // The largest amounts go to the database and come back to the grosz.
 TEST_F(Ledger, TheLargestAmountsAreStoredAndLoadedExactly)
 {
-    for (const qint64 grosze :
-         {Q_INT64_C(99999999999), Q_INT64_C(-99999999999), Q_INT64_C(1), Q_INT64_C(12345678901)}) {
+    // Shown exactly, the thousands apart.
+    const struct
+    {
+        qint64 grosze;
+        const char *shown;
+    } cases[] = {{Q_INT64_C(99999999999), "999 999 999,99"},
+                 {Q_INT64_C(-99999999999), "-999 999 999,99"},
+                 {Q_INT64_C(1), "0,01"},
+                 {Q_INT64_C(12345678901), "123 456 789,01"}};
+    for (const auto &c : cases) {
+        const qint64 grosze = c.grosze;
         SCOPED_TRACE(grosze);
         exec(QStringLiteral("DELETE FROM KSIEGA"));
         LedgerRecord record = entry(QStringLiteral("1/2026"));
@@ -284,10 +293,7 @@ TEST_F(Ledger, TheLargestAmountsAreStoredAndLoadedExactly)
                         + QStringLiteral("00"));
         LedgerRecord loaded;
         ASSERT_TRUE(loaded.load(QStringLiteral("1/2026")));
-        EXPECT_EQ(loaded.getAmountText(), QStringLiteral("%1%2,%3")
-                                              .arg(grosze < 0 ? QStringLiteral("-") : QString())
-                                              .arg(magnitude / 100)
-                                              .arg(magnitude % 100, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(loaded.getAmountText(), QString::fromUtf8(c.shown));
     }
     // Beyond 999 999 999,99 nothing is written, and the refusal names the field.
     LedgerRecord tooLarge = entry(QStringLiteral("2/2026"));

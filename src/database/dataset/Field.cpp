@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 
+#include <Converter.h>
 #include <FbError.h>
 
 #include <cmath>
@@ -140,13 +141,17 @@ QString Field::displayTextOf(FieldType type, const QString &format, const QVaria
             break;
         ++decimals;
     }
+    const QString suffix = format.mid(point + 1 + decimals);
+    // Shown for a person: rounded and written as every amount of the program, thousands apart.
+    if (decimals <= 4)
+        return formatNumber(value.toDouble(), decimals) + suffix;
     // Rounded half away from zero, as money is everywhere else in the program.
     const double scale = std::pow(10.0, decimals);
     const double rounded = std::round(value.toDouble() * scale) / scale;
     QString text = QString::number(rounded, 'f', decimals);
     if (rounded == 0.0 && text.startsWith(QLatin1Char('-')))
         text.remove(0, 1);
-    return text.replace(QLatin1Char('.'), QLatin1Char(',')) + format.mid(point + 1 + decimals);
+    return text.replace(QLatin1Char('.'), QLatin1Char(',')) + suffix;
 }
 
 void Field::setValue(const QVariant &value)

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +13,39 @@ namespace KsefFiles {
 
 namespace {
 
+// The system's reason in the user's words: the reasons end up in messages of the program,
+// which speaks Polish whatever the system's locale.
 QString systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    switch (const int code = errno) {
+    case EISDIR:
+        return QStringLiteral("w miejscu pliku jest folder");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("brak uprawnień do zapisu");
+    case ENOSPC:
+        return QStringLiteral("brak miejsca na dysku");
+    case EDQUOT:
+        return QStringLiteral("wyczerpany przydział miejsca na dysku");
+    case EROFS:
+        return QStringLiteral("dysk jest tylko do odczytu");
+    case ENOENT:
+        return QStringLiteral("folder nie istnieje");
+    case ENOTDIR:
+        return QStringLiteral("część ścieżki nie jest folderem");
+    case ENAMETOOLONG:
+        return QStringLiteral("za długa ścieżka");
+    case EIO:
+        return QStringLiteral("błąd zapisu na dysku");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("za dużo otwartych plików");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("plik jest używany");
+    default:
+        return QStringLiteral("błąd systemu nr %1").arg(code);
+    }
 }
 
 bool makeOwnerOnlyFolder(const QString &path)

@@ -86,11 +86,10 @@ QString formatNumberPattern(double value, const QString &format)
     const QString pattern = format.mid(start, end - start);
     const int point = int(pattern.indexOf(u'.'));
     const int decimals = point < 0 ? 0 : int(pattern.size()) - point - 1;
-    const bool grouped = pattern.contains(u',');
-    // The program's formatters take 0 to 4 decimals.
+    // The program's formatters take 0 to 4 decimals. Every number a printout shows is read by
+    // a person: its thousands stand apart whether or not the format groups them ("#0.00").
     const int n = std::min(decimals, 4);
-    const QString number = grouped ? formatNumber(value, n) : formatFixed(value, n);
-    return format.left(start) + number + format.mid(end);
+    return format.left(start) + formatNumber(value, n) + format.mid(end);
 }
 
 QString plainNumber(double value)

@@ -55,7 +55,7 @@ bool showCashVoucherForDocument(QWidget *owner, const QString &documentNumber)
     // The document counts as paid when nothing is owed on it, whatever paid it.
     TFormKasa form(owner, kind, vendor.get(), purchaser.get(), place, issueDate, documentNumber,
                    gross, currency == QLatin1String("PLN") ? QStringLiteral("zł") : currency,
-                   formatFixed(owed, 2), owed <= 0);
+                   formatNumber(owed, 2), owed <= 0);
     return form.exec() == QDialog::Accepted;
 }
 

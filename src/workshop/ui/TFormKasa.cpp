@@ -33,7 +33,7 @@ TFormKasa::TFormKasa(QWidget *owner, int documentKind, Vendor *vendor, Purchaser
     m_ui->edtMiejsce0->setText(place);
     m_ui->edtMiejsce1->setText(place);
     m_ui->edtNumerFaktury->setText(documentNumber);
-    m_ui->edtCalkowitaWartoscFaktury->setText(formatFixed(grossTotal, 2));
+    m_ui->edtCalkowitaWartoscFaktury->setText(formatNumber(grossTotal, 2));
     m_ui->edtKwotaDoZaplaty->setText(amountLeft);
     m_ui->edtPaidLeft->setText(amountLeft);
     connect(m_ui->PageControl1, &QTabWidget::currentChanged, this,
@@ -136,7 +136,7 @@ void TFormKasa::settlePayment(int index)
     qint64 grosze = 0;
     QString reason;
     if (typed.trimmed().isEmpty() || (readAmountInGrosze(typed, &grosze, &reason) && grosze >= 0)) {
-        edit->setText(formatFixed(double(grosze) / 100.0, 2));
+        edit->setText(formatNumber(double(grosze) / 100.0, 2));
         m_paymentTyped[index] = false;
         return;
     }
@@ -155,8 +155,8 @@ bool TFormKasa::recalculate()
         m_ui->edtReszta->clear();
         return false;
     }
-    m_ui->edtPaidLeft->setText(formatFixed(paid < due ? due - paid : 0, 2));
-    m_ui->edtReszta->setText(formatFixed(paid > due ? paid - due : 0, 2));
+    m_ui->edtPaidLeft->setText(formatNumber(paid < due ? due - paid : 0, 2));
+    m_ui->edtReszta->setText(formatNumber(paid > due ? paid - due : 0, 2));
     return true;
 }
 

@@ -45,7 +45,7 @@ public:
             return QVariant::fromValue(column->alignment | Qt::AlignVCenter);
         if (column && column->money && role == Qt::DisplayRole) {
             const QVariant value = QIdentityProxyModel::data(index, Qt::EditRole);
-            return value.isNull() ? QString() : formatFixed(value.toDouble(), 2);
+            return value.isNull() ? QString() : formatNumber(value.toDouble(), 2);
         }
         return QIdentityProxyModel::data(index, role);
     }
