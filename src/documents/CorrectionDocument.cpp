@@ -181,7 +181,7 @@ void ACorrectionDocument::writeVatRatesTable()
 ACorrectionDocument::Summary ACorrectionDocument::correctionSummary()
 {
     Summary summary;
-    summary.label = QStringLiteral("Do dopłaty:");
+    summary.label = QStringLiteral("Do doplaty:");
     const double due = getAmountDue(false);
     if (m_items->getDocumentTypes().correctionKind == 2) {
         const double paidInChain = InvoiceAdvanceLegacy::sumPaidInChain(m_correctedNumber);

@@ -48,7 +48,7 @@ public:
     double correctedRate();
 
     // The summary line of the printout: "Do zwrotu:" when money goes back to the buyer,
-    // "Do dopłaty:" otherwise; for a correction of a legacy advance invoice also the amount
+    // "Do doplaty:" otherwise; for a correction of a legacy advance invoice also the amount
     // (its gross difference less what the advance chain has paid, shown positive when
     // returned).
     struct Summary
@@ -61,11 +61,11 @@ public:
 
     // The common correction printout: the common document sections, the purchaser before and
     // after, the corrected and the current items (work tables 54 and 52), the totals before,
-    // after and their difference, the PLN bands, the summary ("Do zwrotu:" / "Do dopłaty:")
+    // after and their difference, the PLN bands, the summary ("Do zwrotu:" / "Do doplaty:")
     // and the variables of the correction templates. Run by every correction printout after
     // its layout step.
     void fillCorrectionReport(IReport &report);
-    // "Do dopłaty:" or "Do zwrotu:" with the amount; for a correction of a legacy advance
+    // "Do doplaty:" or "Do zwrotu:" with the amount; for a correction of a legacy advance
     // invoice the amount is what the chain has not settled.
     void fillCorrectionSummary(IReport &report);
 

@@ -56,7 +56,7 @@ TEST(CorrectionTotals, AreAfterMinusBeforeAndTheLabelFollowsTheSign)
          0,
          0,
          0,
-         "Do dopłaty:"},
+         "Do doplaty:"},
         {"lower price",
          {{"", "A", 1, 1000, "23"}},
          {{"", "A", 1, 800, "23"}},
@@ -72,7 +72,7 @@ TEST(CorrectionTotals, AreAfterMinusBeforeAndTheLabelFollowsTheSign)
          200,
          16,
          216,
-         "Do dopłaty:"},
+         "Do doplaty:"},
         // Reverse charge: the net decides, though the gross went up.
         {"reverse charge",
          {{"", "A", 1, 100, "np."}},
@@ -305,7 +305,7 @@ TEST_F(CorrectionStore, AdvanceCorrectionSummaryCountsWhatTheChainPaid)
     };
     // Before: 1000 net at 23 % (1230 gross); the chain paid 600.
     for (const Case &c :
-         {Case{"returned", 800, "Do zwrotu:", 846}, Case{"to pay", 1500, "Do dopłaty:", 15}}) {
+         {Case{"returned", 800, "Do zwrotu:", 846}, Case{"to pay", 1500, "Do doplaty:", 15}}) {
         SCOPED_TRACE(c.name);
         InvoicePtr advance(makeInvoice(QStringLiteral("ZAL/3"), 6, {{"", "A", 1, 1000, "23"}}));
         CorrectionPtr correction(makeCorrection(QStringLiteral("KOR/1"), advance.get(), 2,

@@ -161,7 +161,7 @@ TEST_F(FinalAdvanceOverpaid, CorrectionSummaryNeverAsksToPayANegativeAmount)
         // Gross difference +615: due above 0, yet the chain paid more than that: 615 − 2500.
         {"raised below what was paid", 1500, "Do zwrotu:", 1885},
         // Gross difference +2583: 2583 − 2500 is still to pay.
-        {"raised above what was paid", 3100, "Do dopłaty:", 83},
+        {"raised above what was paid", 3100, "Do doplaty:", 83},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

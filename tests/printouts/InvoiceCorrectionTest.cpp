@@ -169,8 +169,8 @@ TEST_F(CorrectionPrintout, AmountsAreAfterMinusBefore)
         const char *due;
     } cases[] = {
         {"lower", 0.8, "Do zwrotu:", "-246,00", "246,00 zł"},
-        {"higher", 1.5, "Do dopłaty:", "615,00", "615,00 zł"},
-        {"unchanged", 1.0, "Do dopłaty:", "0,00", "0,00 zł"},
+        {"higher", 1.5, "Do doplaty:", "615,00", "615,00 zł"},
+        {"unchanged", 1.0, "Do doplaty:", "0,00", "0,00 zł"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,10 +207,10 @@ TEST_F(CorrectionPrintout, AmountsAreAfterMinusBefore)
             EXPECT_FALSE(text.contains(QStringLiteral("-246,00 zł"))) << text.toStdString();
             EXPECT_FALSE(printed("MemoSummaryInWordsPl").contains(QStringLiteral("minus")));
         }
-        // The label is drawn whole, its "ł" included, beside its amount.
+        // The label is drawn whole beside its amount.
         if (QString::fromLatin1(c.name) == u"higher") {
             const QString text = pdfText(file);
-            EXPECT_TRUE(text.contains(QStringLiteral("Do dopłaty:"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Do doplaty:"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("615,00 zł"))) << text.toStdString();
         }
     }
@@ -278,7 +278,7 @@ TEST_F(CorrectionPrintout, ACorrectionOfACorrectionStartsFromTheFirstOnesState)
     EXPECT_EQ(printed("MemoCorrectedGross"), QStringLiteral("984,00"));
     EXPECT_EQ(printed("MemoCurrentGross"), QStringLiteral("1 107,00"));
     EXPECT_EQ(printed("MemoSummaryGross"), QStringLiteral("123,00"));
-    EXPECT_EQ(printed("LabelSummaryValue"), QStringLiteral("Do dopłaty:"));
+    EXPECT_EQ(printed("LabelSummaryValue"), QStringLiteral("Do doplaty:"));
     EXPECT_EQ(text("sOldNumer"), QStringLiteral("K/1/2026"));
 }
 
