@@ -159,20 +159,20 @@ QDateTime httpDate(const QByteArray &value, const QDateTime &now)
         month = m.captured(2);
         year = m.captured(3).toInt();
         clock = {m.captured(4), m.captured(5), m.captured(6)};
-    } else if (const QRegularExpressionMatch m = rfc850.match(text); m.hasMatch()) {
-        day = m.captured(1).toInt();
-        month = m.captured(2);
+    } else if (const QRegularExpressionMatch r = rfc850.match(text); r.hasMatch()) {
+        day = r.captured(1).toInt();
+        month = r.captured(2);
         // A two-digit year more than 50 years ahead is the last such year past.
         const int nowYear = now.toUTC().date().year();
-        year = nowYear - nowYear % 100 + m.captured(3).toInt();
+        year = nowYear - nowYear % 100 + r.captured(3).toInt();
         if (year > nowYear + 50)
             year -= 100;
-        clock = {m.captured(4), m.captured(5), m.captured(6)};
-    } else if (const QRegularExpressionMatch m = asctime.match(text); m.hasMatch()) {
-        month = m.captured(1);
-        day = m.captured(2).toInt();
-        clock = {m.captured(3), m.captured(4), m.captured(5)};
-        year = m.captured(6).toInt();
+        clock = {r.captured(4), r.captured(5), r.captured(6)};
+    } else if (const QRegularExpressionMatch c = asctime.match(text); c.hasMatch()) {
+        month = c.captured(1);
+        day = c.captured(2).toInt();
+        clock = {c.captured(3), c.captured(4), c.captured(5)};
+        year = c.captured(6).toInt();
     } else {
         return {};
     }

@@ -590,13 +590,13 @@ void TFormMain::edtPaperMarginChange()
     // Rewriting the text under the user's typing would fight the keys: it is rewritten
     // once the field is left, and at once when the value came from the store.
     if (!margin->hasFocus()) {
-        const QString text = formatFixed(value, 2);
-        if (margin->currentText() != text) {
-            const int index = margin->findText(text);
+        const QString shown = formatFixed(value, 2);
+        if (margin->currentText() != shown) {
+            const int index = margin->findText(shown);
             if (index >= 0)
                 margin->setCurrentIndex(index);
             else
-                margin->setEditText(text);
+                margin->setEditText(shown);
         }
     }
 }
