@@ -44,23 +44,27 @@ std::vector<FixtureTable> fixtureTables()
     return {
         {"FAKTURY", kHeaderParty + c + kHeaderAmounts + c + kHeaderInvoice + c
                         + QStringLiteral("RODZAJ INTEGER, NUMER_KSEF VARCHAR(50), "
-                                         "WPLACONO_KP NUMERIC(18,4)")},
+                                         "WPLACONO_KP NUMERIC(18,4), ZAPLACONA_KWOTA NUMERIC(18,4)")},
         {"FAKTURY_ZAL", kHeaderParty + c + kHeaderAmounts + c + kHeaderInvoice + c
                             + QStringLiteral("RODZAJ INTEGER, NUMER_KSEF VARCHAR(50), "
-                                             "KONCOWA SMALLINT, NR_GLOWNY VARCHAR(25)")},
+                                             "KONCOWA SMALLINT, NR_GLOWNY VARCHAR(25), "
+                                             "WPLACONO_KP NUMERIC(18,4), ZAPLACONA_KWOTA NUMERIC(18,4)")},
         {"INVOICE_ADVANCE",
          kHeaderParty + c + kHeaderAmounts + c
              + QStringLiteral("DATA_PL DATE, ZAPLACONA SMALLINT, POZOSTALO NUMERIC(18,4), "
                               "FORMA_PL VARCHAR(20), KONCOWA SMALLINT, NR_GLOWNY VARCHAR(25), "
                               "ITYP INTEGER, SPLIT_PAYMENT SMALLINT, JPK_FLAG INTEGER, "
                               "TYP_ZWOLNIENIA SMALLINT, PODSTAWA_ZWOLNIENIA VARCHAR(255), "
-                              "ZDARZENIE VARCHAR(50), KOL VARCHAR(2)")},
+                              "ZDARZENIE VARCHAR(50), KOL VARCHAR(2), WPLACONO NUMERIC(18,4), WPLACONO_KP NUMERIC(18,4), "
+                              "ZAPLACONA_KWOTA NUMERIC(18,4)")},
         {"FAKTURY_EXPO", kHeaderParty
                              + QStringLiteral(", NETTO NUMERIC(18,4), WARTOSCVAT NUMERIC(18,4), "
                                               "KURS NUMERIC(18,4), WALUTA VARCHAR(10), "
                                               "JPK_FLAG INTEGER, DATA_PL DATE, "
                                               "FORMA_PL VARCHAR(20), ZAPLACONA SMALLINT, "
-                                              "POZOSTALO NUMERIC(18,4)")},
+                                              "POZOSTALO NUMERIC(18,4), WPLACONO NUMERIC(18,4), BRUTTO NUMERIC(18,4), "
+                                              "WPLACONO_KP NUMERIC(18,4), "
+                                              "ZAPLACONA_KWOTA NUMERIC(18,4)")},
         {"FAKTURY_ZAGR",
          kHeaderParty + c + kHeaderAmounts + c
              + QStringLiteral("DATA_PL DATE, FORMA_PL VARCHAR(20), ZAPLACONA SMALLINT, "

@@ -28,8 +28,8 @@ TEST(MailPlaceholders, FillsTheDocumentsValuesExactlyAndOnlyInCapitals)
     };
     const Case cases[] = {
         {"Faktura <NR> z dnia <DATA_WYST>", "Faktura 1/03/2026 z dnia 05-03-2026"},
-        {"<WARTOSC>", "1234,50 zł"},
-        {"<WPLACONO> / <POZOSTALO>", "200,00 zł / 1034,50 zł"},
+        {"<WARTOSC>", "1 234,50 zł"},
+        {"<WPLACONO> / <POZOSTALO>", "200,00 zł / 1 034,50 zł"},
         {"<DATA_PL> <DATA_SP> <ZAMOWIENIE>", "19-03-2026 04-03-2026 ZAM/7"},
         {"<KSEF_NR>.", "."},
         {"<nr> <Nr>", "<nr> <Nr>"},
