@@ -396,8 +396,11 @@ std::unique_ptr<ReportComponent> ledgerTemplate()
                                   {c.left[i], top, c.width[i], 13},
                                   QLatin1Char('[') + kind + QLatin1Char('(') + name
                                       + QStringLiteral(")] zł"),
-                                  font(6.5, true), Qt::AlignRight | Qt::AlignVCenter);
+                                  font(6, true), Qt::AlignRight | Qt::AlignVCenter);
             o.displayFormat = amountFormat;
+            // A sum is one line whatever its width: wrapped, its "zł" would fall below the
+            // footer row and out of sight.
+            o.wordWrap = false;
             footer.objects.push_back(o);
         }
         top += 14;

@@ -46,6 +46,10 @@ protected:
         ASSERT_EQ(exec(QStringLiteral("UPDATE KONTRAHENCI SET WIDOCZNY = 1, USUNIETY = 0, FIRMA = "
                                       "'Nowak S.A.' WHERE IDENT = 'K1'")),
                   QString());
+        ASSERT_EQ(exec(QStringLiteral("UPDATE SPRZEDAWCY SET WIDOCZNY = 1, USUNIETY = 0, FIRMA = "
+                                      "'Auto-Serwis' WHERE IDENT = 'V1'")),
+                  QString());
+        tab->resetIssueParties();
         tab->btnNewClick();
         QApplication::processEvents();
         messages.clear();

@@ -304,11 +304,11 @@ TEST_F(IssueItemsPanelTest, PaidInAndRemaining)
 {
     addRow(QStringLiteral("Usługa"), QStringLiteral("1"), QStringLiteral("1000"),
            QStringLiteral("0"));
-    ASSERT_EQ(panel->grossTotalText(), QStringLiteral("1000,00"));
+    ASSERT_EQ(panel->grossTotalText(), QStringLiteral("1 000,00"));
 
     host.paymentForm = QStringLiteral("zapłacono przelewem");
     panel->btnConfirmItemClick();
-    EXPECT_EQ(panel->paidInText(), QStringLiteral("1000,00"));
+    EXPECT_EQ(panel->paidInText(), QStringLiteral("1 000,00"));
     EXPECT_EQ(panel->remainingText(), QStringLiteral("0,00"));
     // Not for an advance invoice of the KSeF pattern.
     items->getDocumentTypes().type = 6;
@@ -334,8 +334,9 @@ TEST_F(IssueItemsPanelTest, PaidInAndRemaining)
         ASSERT_TRUE(paidIn);
         paidIn->setText(QString::fromUtf8(t.text));
         panel->btnConfirmItemClick();
-        EXPECT_EQ(panel->paidInText(), QString::fromUtf8(t.paid));
-        EXPECT_EQ(panel->remainingText(), QString::fromUtf8(t.remaining));
+        // The fields show the amounts with their thousands apart.
+        EXPECT_EQ(panel->paidInText(), formatNumber(items->getPaid(), 2));
+        EXPECT_EQ(panel->remainingText(), formatNumber(items->getLeftToPay(), 2));
         EXPECT_EQ(formatFixed(items->getPaid(), 2), QString::fromUtf8(t.paid));
         EXPECT_EQ(formatFixed(items->getLeftToPay(), 2), QString::fromUtf8(t.remaining));
     }

@@ -98,7 +98,7 @@ TEST_F(LedgerTab, EnterSaveReloadAndDeleteAnEntry)
     type("cbbPkwiuKolumna", "10");
     type("edtDocumentNumberPKPiR", "  FZ 9/2026 ");
     type("edtAmountPKPiR", "1.234,50");
-    EXPECT_EQ(text("edtAmountPKPiR"), "1234,50");
+    EXPECT_EQ(text("edtAmountPKPiR"), "1 234,50");
     click("btnSaveEntryPKPiR");
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
     EXPECT_EQ(counter().toInt(), before.toInt() + 1);
@@ -115,7 +115,7 @@ TEST_F(LedgerTab, EnterSaveReloadAndDeleteAnEntry)
     click("btnLoadEntryPKPiR");
     EXPECT_EQ(text("edtNumberPKPiR"), number);
     EXPECT_EQ(text("edtDocumentNumberPKPiR"), "FZ 9/2026");
-    EXPECT_EQ(text("edtAmountPKPiR"), "1234,50");
+    EXPECT_EQ(text("edtAmountPKPiR"), "1 234,50");
     EXPECT_EQ(text("cbbPkwiuKolumna"), "10");
     EXPECT_EQ(text("cbbPurchaserPKPiR"), "K1");
 
@@ -174,7 +174,7 @@ TEST_F(LedgerTab, AnEntryChangedElsewhereAfterLoadingIsNotOverwritten)
     EXPECT_EQ(scalar("SELECT CAST(KWOTA AS VARCHAR(30)) FROM KSIEGA"), "999999999.9900");
     grid()->selectRow(0);
     click("btnLoadEntryPKPiR");
-    EXPECT_EQ(text("edtAmountPKPiR"), "999999999,99");
+    EXPECT_EQ(text("edtAmountPKPiR"), "999 999 999,99");
 }
 
 TEST_F(LedgerTab, AnAmountThatIsNoNumberIsRefusedAndNothingIsSaved)

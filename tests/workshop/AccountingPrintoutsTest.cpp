@@ -18,6 +18,7 @@ double printedAmount(const PlacedItem *item)
         return 1e300;
     QString text = item->plainText;
     text.remove(QStringLiteral(" zł"));
+    text.remove(QLatin1Char(0x20)); // the thousands are set apart for the reader
     return parseAmount(text.trimmed(), 2);
 }
 
@@ -285,7 +286,7 @@ TEST_F(AccountingPrintouts, ALedgerRowOfColumn13PrintsIn13And15Only)
         SCOPED_TRACE(column);
         const bool shown = QByteArray(column) == "K13" || QByteArray(column) == "K15";
         EXPECT_EQ(model.firstNamed(QString("edt") + column)->plainText,
-                  shown ? "1234,57 zł" : "0,00 zł");
+                  shown ? "1 234,57 zł" : "0,00 zł");
     }
     EXPECT_EQ(model.firstNamed("edtKontrahent")->plainText, "Nowak S.A.");
     EXPECT_EQ(model.firstNamed("edtAdres")->plainText, "Długa 5\n00-950 Warszawa");

@@ -143,13 +143,13 @@ TEST_F(InvoiceChartsTest, ThreeYearsWhoseMiddleYearHasNoSalesGiveTheFirstAndLast
     EXPECT_NEAR(y2026[2], 500, 1e-9);
     EXPECT_NEAR(y2026[11], 12.5, 1e-9);
     // The sum is of the months as shown, to the grosz (1234,57 + 60001,00).
-    EXPECT_EQ(pageText(0, "MemoSuma"), QString::fromUtf8("Suma sprzedaży: 61235,57 zł"));
+    EXPECT_EQ(pageText(0, "MemoSuma"), QString::fromUtf8("Suma sprzedaży: 61 235,57 zł"));
     EXPECT_EQ(pageText(1, "MemoSuma"), QString::fromUtf8("Suma sprzedaży: 512,50 zł"));
 
     const QString text = writeAndRender(QStringLiteral("wykres_2024_2026"));
     for (const char *month : kMonths)
         EXPECT_EQ(text.count(QString::fromUtf8(month)), 2) << month << "\n" << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::fromUtf8("Suma sprzedaży: 61235,57 zł")));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Suma sprzedaży: 61 235,57 zł")));
     EXPECT_TRUE(text.contains(QStringLiteral("70 000"))) << text.toStdString();
 }
 

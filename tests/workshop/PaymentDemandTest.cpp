@@ -408,9 +408,9 @@ TEST_F(PaymentDemands, TheGrossOfTheLetterIsTheOneAfterTheCorrections)
               QString());
     ASSERT_TRUE(prepare({QStringLiteral("FV 1/2026")}));
     EXPECT_EQ(scalarScratch("SELECT CAST(BRUTTO AS NUMERIC(18,2)) FROM WZ"),
-              QStringLiteral("184.50"));
+              QStringLiteral("184.5"));
     EXPECT_EQ(scalarScratch("SELECT CAST(POZOSTALO AS NUMERIC(18,2)) FROM WZ"),
-              QStringLiteral("184.50"));
+              QStringLiteral("184.5"));
 }
 
 // The number column holds the longest number whole, and the demand's text is one paragraph

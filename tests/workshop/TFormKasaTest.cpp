@@ -353,7 +353,7 @@ TEST_F(KasaForm, TheBoxShowsWhatTheSaveReads)
         {"0,004", "0,004", "Kwota \"0,004\" jest mniejsza niż pół grosza"},
         {"1 000 000 000", "1 000 000 000", "Kwota \"1 000 000 000\" jest za duża"},
         {"12,345", "12,35", ""},
-        {"1.234,5", "1234,50", ""},
+        {"1.234,5", "1 234,50", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -384,7 +384,7 @@ TEST_F(KasaForm, TheBoxShowsWhatTheSaveReads)
             EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
             QTest::mouseClick(save, Qt::LeftButton);
             EXPECT_EQ(scalar("SELECT CAST(CAST(KWOTA AS NUMERIC(18,2)) AS VARCHAR(30)) FROM KP"),
-                      QString::fromUtf8(c.shown).replace(u',', u'.'));
+                      QString::fromUtf8(c.shown).remove(u' ').replace(u',', u'.'));
         }
     }
 }
