@@ -59,7 +59,9 @@ protected:
         invoice->getHeader().setIssueDate(QDate(2026, 3, 15));
         invoice->getHeader().setSaleDate(QDate(2026, 3, 15));
         invoice->getHeader().setPaymentDate(QDate(2026, 3, 29));
-        invoice->getItems()->setUnpaid(true); // a transfer not yet made
+        // A transfer not yet made: nothing paid, the whole gross left.
+        invoice->getItems()->setPaid(0);
+        invoice->getItems()->setLeftToPay(123);
         ASSERT_TRUE(invoice->save(true)) << messages.texts().join(u'\n').toStdString();
     }
 
@@ -157,9 +159,7 @@ protected:
 // nothing owed); taking the tick back at once returns to 61,50 owed with the earlier mark.
 // A mark this user did not just set (2/03/2026, marked paid by hand before, covering 123,00)
 // is taken back whole: its 123,00 is owed again.
-// Not run yet: the invoices this fixture stores show nothing owed in the list before any tick,
-// so the figures after a tick cannot be read; the fixture must store them owing 123,00.
-TEST_F(PaidTicks, DISABLED_TakingATickBackReturnsToTheStateBeforeIt)
+TEST_F(PaidTicks, TakingATickBackReturnsToTheStateBeforeIt)
 {
     const QString raised = QStringLiteral("1/03/2026");
     const QString markedBefore = QStringLiteral("2/03/2026");
@@ -204,9 +204,7 @@ TEST_F(PaidTicks, DISABLED_TakingATickBackReturnsToTheStateBeforeIt)
 // The list showed 1/03/2026 owing 123,00; another workstation then stored the correction that
 // raises it by 61,50. The tick is refused with its reason and the list read again, showing
 // 184,50; nothing is covered. A tick over the list as it is now covers the 184,50.
-// Not run yet: the invoices this fixture stores show nothing owed in the list before any tick,
-// so the figures after a tick cannot be read; the fixture must store them owing 123,00.
-TEST_F(PaidTicks, DISABLED_ATickOverADocumentChangedSinceTheListWasReadIsRefused)
+TEST_F(PaidTicks, ATickOverADocumentChangedSinceTheListWasReadIsRefused)
 {
     const QString number = QStringLiteral("1/03/2026");
     storeInvoice(number);
@@ -254,7 +252,7 @@ protected:
     race::Workstation station;
 };
 
-TEST_F(PaidTickStation, DISABLED_TicksEachRoundsInvoiceFromTheListReadBefore)
+TEST_F(PaidTickStation, TicksEachRoundsInvoiceFromTheListReadBefore)
 {
     if (!station.isStarted())
         GTEST_SKIP() << "started by a race only";
@@ -275,7 +273,7 @@ TEST_F(PaidTickStation, DISABLED_TicksEachRoundsInvoiceFromTheListReadBefore)
     }
 }
 
-TEST_F(PaidTickStation, DISABLED_RaisesEachRoundsInvoice)
+TEST_F(PaidTickStation, RaisesEachRoundsInvoice)
 {
     if (!station.isStarted())
         GTEST_SKIP() << "started by a race only";
@@ -324,9 +322,7 @@ protected:
     race::Race workstations{Rounds, RoundMs};
 };
 
-// Not run yet: the invoices this fixture stores show nothing owed in the list before any tick,
-// so the figures after a tick cannot be read; the fixture must store them owing 123,00.
-TEST_F(PaidTickRace, DISABLED_ATickFromAListReadBeforeARaiseNeverCoversTheRaise)
+TEST_F(PaidTickRace, ATickFromAListReadBeforeARaiseNeverCoversTheRaise)
 {
     for (int round = 0; round < Rounds; ++round) {
         storeInvoice(invoiceOf(round));
@@ -340,8 +336,8 @@ TEST_F(PaidTickRace, DISABLED_ATickFromAListReadBeforeARaiseNeverCoversTheRaise)
     const QString failure = workstations.takeDatabase(configuration->getDatabasePath());
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     race::Race::Outcomes outcomes;
-    workstations.run(QStringLiteral("PaidTickStation.DISABLED_TicksEachRoundsInvoiceFromTheListReadBefore"),
-                     QStringLiteral("PaidTickStation.DISABLED_RaisesEachRoundsInvoice"),
+    workstations.run(QStringLiteral("PaidTickStation.TicksEachRoundsInvoiceFromTheListReadBefore"),
+                     QStringLiteral("PaidTickStation.RaisesEachRoundsInvoice"),
                      outcomes);
     if (HasFatalFailure())
         return;
