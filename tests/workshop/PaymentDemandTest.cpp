@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -415,23 +416,53 @@ TEST_F(PaymentDemands, TheGrossOfTheLetterIsTheOneAfterTheCorrections)
 
 // The number column holds the longest number whole, and the demand's text is one paragraph
 // that the memo and the letter wrap where they need to.
+// A long number and amounts in millions, with and without the interest column: every column
+// holds its title and its widest text whole, and the window, grown for them, stays on the
+// screen.
 TEST_F(PaymentDemands, TheNumbersAndTheTextReadWhole)
 {
-    addInvoice(QStringLiteral("2/12/2026/ZALK"), 1000, 1000);
+    addInvoice(QStringLiteral("2/12/2026/ZALK"), 1230000, 1230000);
+    addInvoice(QStringLiteral("114/11/2026/WARSZTAT"), 184.5, 184.5);
     TFormPaymentDemand window(nullptr, &settings, nullptr, configuration.get(), ini.get(),
                               &logger, QStringLiteral("Łódź"));
-    ASSERT_TRUE(preparePaymentDemand(&window, {QStringLiteral("2/12/2026/ZALK")}, false));
+    ASSERT_TRUE(preparePaymentDemand(
+        &window, {QStringLiteral("2/12/2026/ZALK"), QStringLiteral("114/11/2026/WARSZTAT")},
+        false));
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto *grid = window.findChild<QTableView *>(QStringLiteral("DBGrid1"));
     ASSERT_TRUE(grid && grid->isVisible());
-    int column = -1;
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-        if (!grid->isColumnHidden(c)
-            && grid->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Numer"))
-            column = c;
-    ASSERT_GE(column, 0);
-    EXPECT_GE(grid->columnWidth(column),
-              grid->fontMetrics().horizontalAdvance(QStringLiteral("2/12/2026/ZALK")) + 8);
+    const auto expectWhole = [&](const char *state) {
+        SCOPED_TRACE(state);
+        QAbstractItemModel *model = grid->model();
+        int shown = 0;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (grid->isColumnHidden(c))
+                continue;
+            ++shown;
+            const QString title = model->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(title))
+                << title.toStdString();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QString text = model->index(row, c).data().toString();
+                EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(text) + 8)
+                    << title.toStdString() << ": " << text.toStdString();
+            }
+        }
+        EXPECT_GE(shown, 5);
+        const QRect screen = window.screen()->availableGeometry();
+        // Never grown past the screen (the window's own size may be wider than a tiny one).
+        EXPECT_LE(window.width(), std::max(900, screen.width()));
+    };
+    expectWhole("without interest");
+    auto *interest = window.findChild<QAbstractButton *>(QStringLiteral("checkShowInterest"));
+    ASSERT_TRUE(interest->isVisible() && interest->isEnabled());
+    interest->click();
+    auto *rate = window.findChild<QLineEdit *>(QStringLiteral("edtOdsetkiProcent"));
+    rate->selectAll();
+    QTest::keyClicks(rate, QStringLiteral("11,25"));
+    expectWhole("with interest");
+
     const QString text
         = window.findChild<QPlainTextEdit *>(QStringLiteral("MemoWezwanie"))->toPlainText();
     EXPECT_FALSE(text.contains(u'\n')) << text.toStdString();

@@ -22,9 +22,12 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
+#include <limits>
 #include <iterator>
 
 namespace {
@@ -61,6 +64,12 @@ TFormPaymentDemand::TFormPaymentDemand(QWidget *owner, FakturyPrintSettings *pri
 {
     m_ui->setupUi(this);
     setFixedSize(size());
+    m_baseWidth = width();
+    // A long name of a firm wraps instead of running past the box.
+    m_ui->lblDluznik->setWordWrap(true);
+    m_ui->lblWierzyciel->setWordWrap(true);
+    // Room the window gains goes to the list of invoices.
+    m_ui->grid8->setColumnStretch(0, 1);
     m_ui->MemoPrzypomnienie->setPlainText(overdueReminderText());
     m_ui->MemoWezwanie->setPlainText(
         QStringLiteral("W razie stwierdzenia braku wpłaty w określonym powyżej terminie - sprawa "
@@ -165,8 +174,12 @@ void TFormPaymentDemand::calculateInterest()
                                       "odsetek: %1")
                            .arg(unnamed.join(QStringLiteral(", "))));
     }
-    if (m_ui->DBGrid1->model())
+    if (m_ui->DBGrid1->model()) {
         m_ui->DBGrid1->Refresh();
+        // The interest just counted may be wider than what the column held.
+        if (m_model)
+            fitGridColumns();
+    }
 }
 
 std::unique_ptr<PaymentDemand> TFormPaymentDemand::buildReport()
@@ -285,10 +298,63 @@ void TFormPaymentDemand::checkShowInterestClick()
     if (m_model) {
         m_ui->DBGrid1->setColumnHidden(m_ui->DBGrid1->fieldColumn(QStringLiteral("KWOTA")),
                                        !shown);
-        m_ui->DBGrid1->setColumnWidth(m_ui->DBGrid1->fieldColumn(QStringLiteral("POZOSTALO")),
-                                      shown ? 80 : 130);
     }
     calculateInterest();
+    if (m_model)
+        fitGridColumns();
+}
+
+void TFormPaymentDemand::fitGridColumns()
+{
+    TDBGridTav *grid = m_ui->DBGrid1;
+    QHeaderView *header = grid->horizontalHeader();
+    // Every column holds its title and its widest text whole (a number such as
+    // "114/11/2026/WARSZTAT", an amount in millions), with the cell's margins.
+    const int margins
+        = 2 * grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 12;
+    // A letter lists a few invoices: all of them are read before they are measured.
+    while (m_model->canFetchMore(QModelIndex()))
+        m_model->fetchMore(QModelIndex());
+    int needed = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        int width = header->sectionSizeHint(c);
+        for (const Column &column : gridColumns)
+            if (grid->fieldName(c).compare(QLatin1String(column.field), Qt::CaseInsensitive) == 0)
+                width = std::max(width, column.width);
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            width = std::max(width, grid->fontMetrics().horizontalAdvance(
+                                        m_model->index(row, c).data(Qt::DisplayRole).toString())
+                                        + margins);
+        grid->setColumnWidth(c, width);
+        needed += width;
+    }
+    // The window grows as far as the screen lets it so that no column starts past the grid's
+    // edge; the last one takes what is left over.
+    header->setStretchLastSection(true);
+    needed += 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width()
+              + (grid->verticalHeader()->isVisible() ? grid->verticalHeader()->sizeHint().width()
+                                                      : 0);
+    // The window's frame, known once it is shown; a guess for the border before.
+    const int frame = isVisible() ? frameGeometry().width() - width() : 16;
+    QRect room(0, 0, std::numeric_limits<int>::max() / 2, 0);
+    if (const QScreen *place = screen())
+        room = place->availableGeometry();
+    const int widest = room.width() - frame;
+    grid->setMinimumWidth(needed);
+    layout()->invalidate();
+    int wanted = std::max(m_baseWidth, layout()->totalMinimumSize().width());
+    if (wanted > widest) {
+        // The screen is too narrow for every column: the list scrolls sideways.
+        grid->setMinimumWidth(std::max(0, needed - (wanted - widest)));
+        wanted = std::max(m_baseWidth, widest);
+    }
+    const int left = frameGeometry().left();
+    setFixedWidth(wanted);
+    // A window grown while open moves left as far as it must to stay on the screen.
+    if (isVisible() && left + wanted + frame > room.right() + 1)
+        move(std::max(room.left(), room.right() + 1 - wanted - frame), y());
 }
 
 bool preparePaymentDemand(TFormPaymentDemand *window, const QStringList &numbers,
@@ -407,15 +473,6 @@ bool preparePaymentDemand(TFormPaymentDemand *window, const QStringList &numbers
     ui.Label5->SetCaption(window->m_interestNote ? QStringLiteral("Termin płatności odsetek")
                                                  : QStringLiteral("Termin uregulowania płatności"));
     if (window->m_model) {
-        // The number column holds the longest number of the letter whole, as the grid's font
-        // draws it, with the cell's margins.
-        int numberWidth = 0;
-        for (const DemandInvoice &row : rows)
-            numberWidth
-                = std::max(numberWidth, ui.DBGrid1->fontMetrics().horizontalAdvance(row.number));
-        numberWidth += 2 * ui.DBGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
-                                                            nullptr, ui.DBGrid1)
-                       + 12;
         for (int c = 0; c < window->m_model->columnCount(); ++c) {
             const QString field = ui.DBGrid1->fieldName(c);
             bool shown = false;
@@ -423,11 +480,6 @@ bool preparePaymentDemand(TFormPaymentDemand *window, const QStringList &numbers
                 if (field.compare(QLatin1String(column.field), Qt::CaseInsensitive) == 0) {
                     window->m_model->setHeaderData(c, Qt::Horizontal,
                                                    QString::fromUtf8(column.title));
-                    int width = std::max(column.width,
-                                         ui.DBGrid1->horizontalHeader()->sectionSizeHint(c));
-                    if (field.compare(QLatin1String("NR_FAKTURY"), Qt::CaseInsensitive) == 0)
-                        width = std::max(width, numberWidth);
-                    ui.DBGrid1->setColumnWidth(c, width);
                     shown = true;
                 }
             }

@@ -62,6 +62,7 @@ private:
                                      bool advanceList);
     void FormClose();
     void setUpGrid();
+    void fitGridColumns();
     void output(int mode);
     // A week after the counted-to date, but never before the latest due date of the letter's
     // invoices: a letter does not ask for payment before the invoice itself does.
@@ -94,6 +95,7 @@ private:
     QString m_keptReminder;
     // The page restored for the letter when a demand was not offered (written back then).
     int m_keptPage = -1;
+    int m_baseWidth = 0;
     DatasetModel *m_model = nullptr;
 };
 
