@@ -122,8 +122,9 @@ const char *const kFixedListCombos[]
     = {"cbbColorPicker", "cbbRozmiarCzcionki", "cbbStylNaglowkaDokumentu"};
 
 // Lays the settings page's three columns side by side while the scroll area is wide enough
-// for all of them, else the third under the second. The width the three need is measured
-// on the columns themselves, so the choice does not depend on the scroll bars.
+// for all of them, else the third under the second, else (longer texts, as in Ukrainian) all
+// three one under another. The width each needs is measured on the columns themselves, so the
+// choice does not depend on the scroll bars.
 class SettingsColumnsReflow : public QObject
 {
 public:
@@ -137,8 +138,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Resize)
-            arrange(static_cast<QWidget *>(watched)->width());
+        // The vertical scroll bar is counted as there: a page laid under one another is tall.
+        if (event->type() == QEvent::Resize) {
+            auto *area = static_cast<QWidget *>(watched);
+            arrange(area->width()
+                    - area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area));
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -146,30 +151,38 @@ private:
     void arrange(int width)
     {
         const QMargins margins = m_grid->contentsMargins();
-        int needed = margins.left() + margins.right()
-                     + m_grid->horizontalSpacing() * int(m_columns.size() - 1);
-        for (QLayout *column : m_columns)
-            needed += column->minimumSize().width();
-        const bool sideBySide = width >= needed;
-        if (sideBySide == m_sideBySide)
+        const int spacing = m_grid->horizontalSpacing();
+        const int first = m_columns.at(0)->minimumSize().width();
+        const int second = m_columns.at(1)->minimumSize().width();
+        const int third = m_columns.at(2)->minimumSize().width();
+        const int frame = margins.left() + margins.right();
+        int side = 1;
+        if (width >= frame + 2 * spacing + first + second + third)
+            side = 3;
+        else if (width >= frame + spacing + first + std::max(second, third))
+            side = 2;
+        if (side == m_side)
             return;
-        m_sideBySide = sideBySide;
+        m_side = side;
         for (QLayout *column : m_columns)
             m_grid->removeItem(column);
-        if (sideBySide) {
+        if (side == 3) {
             for (int i = 0; i < m_columns.size(); ++i)
                 m_grid->addLayout(m_columns.at(i), 0, i);
-        } else {
+        } else if (side == 2) {
             m_grid->addLayout(m_columns.at(0), 0, 0, 2, 1);
             m_grid->addLayout(m_columns.at(1), 0, 1);
             m_grid->addLayout(m_columns.at(2), 1, 1);
+        } else {
+            for (int i = 0; i < m_columns.size(); ++i)
+                m_grid->addLayout(m_columns.at(i), i, 0);
         }
         m_grid->invalidate();
     }
 
     QGridLayout *m_grid;
     QList<QLayout *> m_columns;
-    bool m_sideBySide = true;
+    int m_side = 3; // how many columns stand side by side
 };
 
 // A folder box too narrow for its path shows the path's beginning and end with "…" between

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScrollArea>
 #include <QTest>
 
 #include <functional>
@@ -234,6 +235,43 @@ TEST_F(MainWindowTest, TheIssueTabScrollsRatherThanSqueezeItsControls)
         EXPECT_GE(tab->width(), needed.width()) << size.width();
         EXPECT_GE(tab->height(), needed.height()) << size.height();
     }
+}
+
+// The settings page in Polish and in Ukrainian (whose texts are longer): at 1024×768 and on a
+// smaller screen its columns rearrange so that no control starts past the page's right edge;
+// the page scrolls only downwards.
+TEST_F(MainWindowTest, TheSettingsPageNeverRunsPastItsRightEdge)
+{
+    const auto expectWhole = [](TFormMain &main, const char *language) {
+        main.show();
+        main.ZakladkaMain()->setCurrentIndex(TFormMain::Ustawienia);
+        auto *scroll = main.findChild<QScrollArea *>(QStringLiteral("scrollSettingsTab"));
+        ASSERT_NE(scroll, nullptr);
+        for (const QSize &size : {QSize(1024, 720), QSize(800, 560)}) {
+            main.resize(size);
+            QTRY_VERIFY(scroll->isVisible());
+            QApplication::processEvents();
+            QApplication::processEvents();
+            QWidget *content = scroll->widget();
+            EXPECT_LE(content->minimumSizeHint().width(), scroll->viewport()->width())
+                << language << " at " << size.width();
+            for (auto *control : content->findChildren<QWidget *>()) {
+                if (!control->isVisible())
+                    continue;
+                const QRect place(control->mapTo(content, QPoint(0, 0)), control->size());
+                EXPECT_LE(place.right(), scroll->viewport()->width())
+                    << language << " at " << size.width() << ": "
+                    << control->objectName().toStdString();
+            }
+        }
+    };
+    expectWhole(*window, "Polish");
+    setLanguage(languageUkrainian);
+    {
+        TFormMain ukrainian;
+        expectWhole(ukrainian, "Ukrainian");
+    }
+    setLanguage(languagePolish);
 }
 
 // Export into an archive, a change to the data, then import of that archive: the change
