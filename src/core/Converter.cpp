@@ -483,6 +483,9 @@ QString amountNotReadReason(const QString &text, LonePoint lonePoint)
 
 QString namedFieldRefusal(const QString &field, const QString &reason)
 {
+    // A field whose caption could not be found is not named as "" either.
+    if (field.trimmed().isEmpty())
+        return reason.left(1).toUpper() + reason.mid(1);
     return QStringLiteral("Pole \"%1\": %2").arg(field, reason);
 }
 

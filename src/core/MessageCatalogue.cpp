@@ -348,7 +348,7 @@ constexpr std::array entries = std::to_array<Entry>({
      "sprawdź kwotę i zaznacz ponownie. Dokument:"},
     // Followed by the number and the kind of the invoice that carries it.
     {232, mtWarning,
-     "Dwie faktury sprzedaży jednego wystawcy nie mogą mieć tego samego numeru. Dokument nie "
+     "Dwie faktury sprzedaży nie mogą mieć tego samego numeru. Dokument nie "
      "został zapisany; zmień jego numer. Ten numer ma już zapisana faktura:"},
     {240, mtWarning,
      "Poprzednie odtwarzanie bazy danych zostało przerwane, zanim zastąpiło bazę. Baza danych "

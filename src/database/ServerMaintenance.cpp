@@ -127,6 +127,80 @@ bool othersAttached(fb::Attachment &attachment)
     return others;
 }
 
+// When the database was created, as the server tells it; empty when it cannot be read. A
+// replacement creates the database anew, so the same moment before and after means that the
+// database was never touched.
+QString creationOf(fb::Attachment &attachment)
+{
+    fb::Transaction tx(attachment);
+    tx.start();
+    QString created;
+    {
+        fb::Statement select(attachment, tx,
+                             QStringLiteral("SELECT CAST(MON$CREATION_DATE AS VARCHAR(40)) "
+                                            "FROM MON$DATABASE"));
+        auto cursor = select.openCursor();
+        if (cursor->fetch())
+            created = cursor->value(0).toString().trimmed();
+    }
+    tx.commit();
+    return created;
+}
+
+QString databaseCreation(const fb::ConnectionParams &params)
+{
+    try {
+        fb::Attachment database;
+        database.attach(params);
+        const QString created = creationOf(database);
+        database.detach();
+        return created;
+    } catch (const std::exception &) {
+        // Missing or half written: not the database the marker saw.
+        return QString();
+    }
+}
+
+// The marker keeps when the database it replaces was created.
+void recordCreation(fb::Attachment &marker, const QString &created)
+{
+    fb::Transaction ddl(marker);
+    ddl.start();
+    marker.executeImmediate(ddl, QStringLiteral("CREATE TABLE REPLACED_DATABASE "
+                                                "(CREATED VARCHAR(40))"));
+    ddl.commit();
+    fb::Transaction tx(marker);
+    tx.start();
+    {
+        fb::Statement insert(marker, tx,
+                             QStringLiteral("INSERT INTO REPLACED_DATABASE (CREATED) VALUES (?)"));
+        insert.bind(0, created);
+        insert.execute();
+    }
+    tx.commit();
+}
+
+// What the marker recorded; empty for a marker that recorded nothing.
+QString recordedCreation(fb::Attachment &marker)
+{
+    try {
+        fb::Transaction tx(marker);
+        tx.start();
+        QString created;
+        {
+            fb::Statement select(marker, tx,
+                                 QStringLiteral("SELECT CREATED FROM REPLACED_DATABASE"));
+            auto cursor = select.openCursor();
+            if (cursor->fetch())
+                created = cursor->value(0).toString().trimmed();
+        }
+        tx.commit();
+        return created;
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
 // Drops a side database when it is there; true when none is left. A trial the server still
 // holds for a restore cut short is waited for.
 bool dropIfPresent(const fb::ConnectionParams &params, const QString &path, QString *reason)
@@ -478,11 +552,21 @@ bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupF
 
     enterStep(QStringLiteral("mark"), marker);
     fb::Attachment holdMarker;
+    // Read before the marker exists, so that a start never finds a marker without it.
+    const QString created = databaseCreation(params);
     try {
         fb::ConnectionParams markerParams = params;
         markerParams.path = marker;
         holdMarker.create(markerParams);
+        // A marker left behind with the database still as it was (a withdrawal whose drops
+        // the server did not answer) must not have the database replaced later, over
+        // whatever was written into it since.
+        if (!created.isEmpty())
+            recordCreation(holdMarker, created);
     } catch (const std::exception &e) {
+        QString markerReason;
+        if (holdMarker.isAttached())
+            dropHeld(holdMarker, &markerReason);
         QString dropReason;
         dropHeld(holdTrial, &dropReason);
         return fail(QStringLiteral("nie można utworzyć znacznika %1 na serwerze (%2)")
@@ -559,6 +643,26 @@ RecoveryOutcome recoverInterruptedReplacement(const fb::ConnectionParams &params
             }
         } catch (const std::exception &e) {
             return failed(errorText(e));
+        }
+        // A database created at the moment the marker recorded was never replaced: the
+        // restore was withdrawn or cut short before it, and the data written since stays.
+        const QString recorded = recordedCreation(holdMarker);
+        if (!recorded.isEmpty() && databaseCreation(params) == recorded) {
+            getLogging()->error(QStringLiteral("serverdb::") + operation
+                                + QStringLiteral("a restore withdrawn before it replaced ")
+                                + params.path + QStringLiteral(" left its marker; it is dropped"));
+            fb::Attachment holdTrial;
+            QString left = marker;
+            if (attachSide(params, trial, holdTrial, &reason) == Presence::Attached) {
+                if (!dropHeld(holdTrial, &reason))
+                    return failed(
+                        QStringLiteral("nie można usunąć kopii %1 (%2)").arg(trial, reason));
+                left = trial;
+            }
+            enterStep(QStringLiteral("unmark"), marker);
+            if (!dropHeld(holdMarker, &reason))
+                logFailure(operation + marker, reason);
+            return {Recovery::Undone, left};
         }
         fb::Attachment holdTrial;
         switch (attachSide(params, trial, holdTrial, &reason)) {

@@ -424,7 +424,7 @@ TIssueItemsPanel::TIssueItemsPanel(QWidget *parent)
         if (types.correctionKind != 2)
             paid = std::min(paid, base);
         m_ui->edtRemaining->setText(
-            formatFixed(double(std::llround((base - std::max(paid, 0.0)) * 10000.0)) * 0.0001, 2));
+            formatNumber(double(std::llround((base - std::max(paid, 0.0)) * 10000.0)) * 0.0001, 2));
     });
     connect(m_ui->DBGrid_Pozycje->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TIssueItemsPanel::DBGrid_PozycjeTitleClick);

@@ -677,7 +677,7 @@ constexpr auto pairs = std::to_array<TranslationPair>({
     {u"Aktualna numeracja dla sprzedawcy", u"Поточна нумерація для продавця"},
     {u"Po włączeniu tej opcji, faktury unijne bedą wykorzystywać numerację faktur podstawowych.", u"Після ввімкнення цього параметра фактури ЄС використовуватимуть нумерацію основних фактур."},
     {u"Oznaczenie zapłaty nie zostało zmienione: dokument został w tym czasie zmieniony (korekta, wpłata lub oznaczenie zapłaty na innym stanowisku) i jego kwota do zapłaty lub stan zapłaty nie są już takie, jak pokazywała lista. Lista została odczytana ponownie; sprawdź kwotę i zaznacz ponownie. Dokument:", u"Позначку оплати не змінено: документ тим часом було змінено (коригування, оплата або позначка оплати на іншому робочому місці), і його сума до сплати або стан оплати вже не такі, як показував список. Список прочитано знову; перевірте суму та позначте ще раз. Документ:"},
-    {u"Dwie faktury sprzedaży jednego wystawcy nie mogą mieć tego samego numeru. Dokument nie został zapisany; zmień jego numer. Ten numer ma już zapisana faktura:", u"Два рахунки-фактури продажу одного продавця не можуть мати однаковий номер. Документ не збережено; змініть його номер. Цей номер уже має збережений рахунок-фактура:"},
+    {u"Dwie faktury sprzedaży nie mogą mieć tego samego numeru. Dokument nie został zapisany; zmień jego numer. Ten numer ma już zapisana faktura:", u"Два рахунки-фактури продажу не можуть мати однаковий номер. Документ не збережено; змініть його номер. Цей номер уже має збережений рахунок-фактура:"},
     {u"Edytuj format numeracji", u"Редагувати формат нумерації"},
     {u"Usuń wybrany format numeracji", u"Видалити вибраний формат нумерації"},
     {u"Dodaj nowy format numeracji", u"Додати новий формат нумерації"},

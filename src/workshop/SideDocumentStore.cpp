@@ -238,7 +238,9 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
     const QString notSaved = QStringLiteral(" %1 nie został zapisany.").arg(save.recordName);
     const QString emptyParty = QStringLiteral("nie wybrano kontrahenta.") + notSaved;
     if (save.vendorIdent.trimmed().isEmpty()) {
-        refuse(save.className, namedFieldRefusal(save.vendorLabel, emptyParty));
+        refuse(save.className,
+               namedFieldRefusal(save.vendorLabel,
+                                 QStringLiteral("nie wybrano wystawcy.") + notSaved));
         return SideDocumentSaveResult::Refused;
     }
     if (save.purchaserIdent.trimmed().isEmpty()) {

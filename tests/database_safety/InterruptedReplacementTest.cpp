@@ -111,9 +111,10 @@ struct Round
     const char *operation; // "restore" or "repair"
     const char *step;
     KillAt when;
-    // What the database holds after the next start: the archive's data (true) or the data
-    // before (false).
-    bool archiveData;
+    // What the database holds after the next start: the data before, the archive's data, or
+    // either (a gbak killed while it runs may or may not have touched the database yet); the
+    // next start says which: the archive's data only when it finished the replacement.
+    enum Data { Before, Archive, Either } data;
 };
 
 // The database the server shares, as a firm's is: the program's own login administers it
@@ -261,13 +262,14 @@ protected:
 
             ASSERT_TRUE(killDuring(round, archive));
             const serverdb::RecoveryOutcome outcome = nextStart();
+            const bool finished = outcome.what == serverdb::Recovery::Finished;
+            if (round.data == Round::Archive)
+                EXPECT_TRUE(finished) << outcome.detail.toStdString();
+            else if (round.data == Round::Before)
+                EXPECT_FALSE(finished) << outcome.detail.toStdString();
             // A repair brings back the same data it started from.
-            const QStringList expected = round.archiveData && !repair ? archived : current;
+            const QStringList expected = finished && !repair ? archived : current;
             expectWholeProgramDatabase(expected);
-            if (round.archiveData)
-                EXPECT_EQ(outcome.what, serverdb::Recovery::Finished) << outcome.detail.toStdString();
-            else
-                EXPECT_NE(outcome.what, serverdb::Recovery::Finished) << outcome.detail.toStdString();
             current = expected;
             if (HasFailure())
                 return;
@@ -334,14 +336,15 @@ TEST_F(InterruptedReplacementChild, Run)
 TEST_F(InterruptedReplacementTest, RestoreKilledAtEveryStepLeavesAWholeDatabase)
 {
     killAtEveryStep({
-        {"restore", "trial", KillAt::StepBoundary, false},
-        {"restore", "trial", KillAt::ToolReading, false},
-        {"restore", "mark", KillAt::StepBoundary, false},
-        {"restore", "replace", KillAt::StepBoundary, true},
-        {"restore", "replace", KillAt::ToolStarted, true},
-        {"restore", "replace", KillAt::ToolReading, true},
-        {"restore", "drop-trial", KillAt::StepBoundary, true},
-        {"restore", "unmark", KillAt::StepBoundary, true},
+        {"restore", "trial", KillAt::StepBoundary, Round::Before},
+        {"restore", "trial", KillAt::ToolReading, Round::Before},
+        {"restore", "mark", KillAt::StepBoundary, Round::Before},
+        // Marked, but gbak not yet started: the database is as it was, and is kept.
+        {"restore", "replace", KillAt::StepBoundary, Round::Before},
+        {"restore", "replace", KillAt::ToolStarted, Round::Either},
+        {"restore", "replace", KillAt::ToolReading, Round::Either},
+        {"restore", "drop-trial", KillAt::StepBoundary, Round::Archive},
+        {"restore", "unmark", KillAt::StepBoundary, Round::Archive},
     });
 }
 
@@ -350,10 +353,32 @@ TEST_F(InterruptedReplacementTest, RestoreKilledAtEveryStepLeavesAWholeDatabase)
 TEST_F(InterruptedReplacementTest, RepairKilledWhileItReplacesLeavesAWholeDatabase)
 {
     killAtEveryStep({
-        {"repair", "mark", KillAt::StepBoundary, false},
-        {"repair", "replace", KillAt::ToolStarted, true},
-        {"repair", "replace", KillAt::ToolReading, true},
+        {"repair", "mark", KillAt::StepBoundary, Round::Before},
+        {"repair", "replace", KillAt::ToolStarted, Round::Either},
+        {"repair", "replace", KillAt::ToolReading, Round::Either},
     });
+}
+
+// A restore stopped after its marker but before gbak touched the database, and then a day's
+// work on the database as it was: the next start keeps that work and clears the restore's
+// leftovers, instead of putting the archive over it.
+TEST_F(InterruptedReplacementTest, WorkWrittenAfterARestoreThatNeverReplacedIsKept)
+{
+    const QString archive = folder.filePath(QStringLiteral("archiwum.fdb"));
+    createProgramDatabase(archive, {QStringLiteral("Nowy")});
+    ASSERT_TRUE(killDuring({"restore", "replace", KillAt::StepBoundary, Round::Before}, archive));
+    ASSERT_TRUE(leftoversOnServer());
+    withConnection(shared, [](fb::Attachment &db, fb::Transaction &tx) {
+        fb::Statement insert(db, tx,
+                             QStringLiteral("INSERT INTO KONTRAHENCI (NR, NAZWA) VALUES (3, "
+                                            "'Wpisany po przerwaniu')"));
+        insert.execute();
+    });
+    const serverdb::RecoveryOutcome outcome = nextStart();
+    EXPECT_EQ(outcome.what, serverdb::Recovery::Undone) << outcome.detail.toStdString();
+    expectWholeProgramDatabase({QStringLiteral("Alfa"), QStringLiteral("Beta"),
+                                QStringLiteral("Wpisany po przerwaniu")});
+    EXPECT_FALSE(leftoversOnServer());
 }
 
 // While the workstation that replaces the database is alive, another one starting meanwhile

@@ -403,7 +403,7 @@ TEST_F(IssueEndToEnd, AForeignLanguageInvoiceNeverTakesTheNumberOfAnotherInvoice
     EXPECT_TRUE(messages.questions().isEmpty());
     EXPECT_EQ(messages.texts(),
               QStringList{QStringLiteral(
-                  "Dwie faktury sprzedaży jednego wystawcy nie mogą mieć tego samego numeru. "
+                  "Dwie faktury sprzedaży nie mogą mieć tego samego numeru. "
                   "Dokument nie został zapisany; zmień jego numer. Ten numer ma już zapisana "
                   "faktura: 1/03/2026 (faktura)")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT LIST(NR_FAKTURY) FROM FAKTURY_ZAGR")),

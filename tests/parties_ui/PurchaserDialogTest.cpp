@@ -124,7 +124,8 @@ TEST_F(PurchaserDialog, FieldChecksOnLeaving)
         EXPECT_EQ(text(&form, c.field), c.after) << c.field << " " << c.typed.toStdString();
         if (c.refused) {
             ASSERT_EQ(messages.texts().size(), 1) << c.typed.toStdString();
-            EXPECT_TRUE(messages.texts().constFirst().startsWith(QStringLiteral("Pole \"")))
+            EXPECT_TRUE(messages.texts().constFirst().startsWith(QStringLiteral("Pole \""))
+                        && !messages.texts().constFirst().startsWith(QStringLiteral("Pole \"\"")))
                 << messages.texts().constFirst().toStdString();
             EXPECT_TRUE(messages.texts().constFirst().contains(c.typed));
             if (c.message)

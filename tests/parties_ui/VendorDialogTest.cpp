@@ -1,5 +1,7 @@
 #include "PartiesUiFixture.h"
 
+#include <MessageCatalogue.h>
+
 #include <PartyDialogSupport.h>
 #include <TFormVendor.h>
 #include <VendorNumeration.h>
@@ -86,6 +88,32 @@ TEST_F(VendorDialog, AFirstIssuerIsOfferedTheDefaultSchemeAndStoresIt)
     click(&form, "btnOK");
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NUMERACJE")), QStringLiteral("1"));
+}
+
+// A wrong address in either e-mail field of the issuer is refused naming that field by its
+// caption, the field sitting beside its button.
+TEST_F(VendorDialog, AWrongAddressIsRefusedNamingItsField)
+{
+    const struct
+    {
+        const char *field;
+        const char *caption;
+    } cases[] = {
+        {"edtMailPrintable", "Adres e-mail - firmowy (widoczny na wydruku)"},
+        {"edtMailSending", "Adres e-mail - kontaktowy (wysyłanie maili)"},
+    };
+    for (const auto &c : cases) {
+        messages.clear();
+        QString ident;
+        TFormVendor form(nullptr, configuration.get(), nullptr, ini.get(), ident);
+        setText(&form, c.field, QStringLiteral("biuro@"));
+        leave(&form, c.field);
+        ASSERT_EQ(messages.texts().size(), 1) << c.field;
+        EXPECT_EQ(messages.texts().constFirst(),
+                  QStringLiteral("Pole \"%1\": %2: \"biuro@\".")
+                      .arg(QString::fromUtf8(c.caption), messageText(12)))
+            << c.field;
+    }
 }
 
 TEST_F(VendorDialog, RefusedSaveKeepsTheDialogOpen)

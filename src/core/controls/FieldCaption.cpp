@@ -19,24 +19,37 @@ QString cleanCaption(QString text)
     return text;
 }
 
-// The grid of the layout tree that holds the widget, with the widget's cell.
+bool layoutHolds(QLayout *layout, const QWidget *widget)
+{
+    if (!layout)
+        return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == widget || layoutHolds(item->layout(), widget))
+            return true;
+    }
+    return false;
+}
+
+// The innermost grid of the layout tree that holds the widget, with the cell the widget sits
+// in, or the cell of the row of widgets (a field with its button) that holds it.
 QGridLayout *gridHolding(QLayout *layout, const QWidget *widget, int *row, int *column)
 {
     if (!layout)
         return nullptr;
     for (int i = 0; i < layout->count(); ++i) {
         QLayoutItem *item = layout->itemAt(i);
-        if (item->widget() == widget) {
-            auto *grid = qobject_cast<QGridLayout *>(layout);
-            if (!grid)
-                return nullptr;
-            int rowSpan = 0;
-            int columnSpan = 0;
-            grid->getItemPosition(i, row, column, &rowSpan, &columnSpan);
-            return grid;
-        }
         if (QGridLayout *found = gridHolding(item->layout(), widget, row, column))
             return found;
+        if (item->widget() != widget && !layoutHolds(item->layout(), widget))
+            continue;
+        auto *grid = qobject_cast<QGridLayout *>(layout);
+        if (!grid)
+            return nullptr;
+        int rowSpan = 0;
+        int columnSpan = 0;
+        grid->getItemPosition(i, row, column, &rowSpan, &columnSpan);
+        return grid;
     }
     return nullptr;
 }

@@ -235,13 +235,17 @@ void TFormPaymentDemand::btnEmailClick()
         sender.subject = m_due == DemandDue::Mixed
                              ? QStringLiteral("Przypomnienie o płatności")
                              : QStringLiteral("Przypomnienie o terminie płatności");
+        // <NR> names every invoice of the letter.
+        const bool several = m_model && m_model->rowCount() > 1;
+        const QString invoices = several ? QStringLiteral("faktury") : QStringLiteral("fakturę");
         sender.body
             = m_due == DemandDue::DueToday
-                  ? QStringLiteral("Przypominamy, że dziś upływa termin płatności za fakturę nr "
-                                   "<NR>.")
+                  ? QStringLiteral("Przypominamy, że dziś upływa termin płatności za %1 nr <NR>.")
+                        .arg(invoices)
               : m_due == DemandDue::NotYetDue
-                  ? QStringLiteral("Przypominamy o zbliżającym się terminie płatności za fakturę "
-                                   "nr <NR>.")
+                  ? QStringLiteral("Przypominamy o zbliżającym się terminie płatności za %1 nr "
+                                   "<NR>.")
+                        .arg(invoices)
                   : QStringLiteral("Przypominamy o płatności za faktury nr <NR>; części z nich "
                                    "termin płatności już minął.");
     }
