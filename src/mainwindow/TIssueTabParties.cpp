@@ -8,6 +8,7 @@
 #include <Converter.h>
 #include <DataAccess.h>
 #include <DocumentItems.h>
+#include <FieldCaption.h>
 #include <FormUtilities.h>
 #include <MainDocument.h>
 #include <FakturyPrintSettings.h>
@@ -201,8 +202,9 @@ void TIssueTab::changeWystawNabywca(bool force)
 {
     TComboBoxSmartPurchaser *combo = m_ui->cbbSetPurchaser;
     const QString text = combo->currentText();
-    const auto refuse = [this, combo] {
-        showNumberedMessage(169);
+    const auto refuse = [this, combo, text] {
+        // Message 169 alone named neither the field nor the text refused.
+        showListItemRefusal(combo, text);
         if (combo->count() > 0)
             combo->setCurrentIndex(0);
         focusIfPossible(combo);

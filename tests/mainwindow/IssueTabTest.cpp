@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -450,7 +451,15 @@ TEST_P(IssueTabCustomerTest, ResolvesTheTypedTextOrRefusesIt)
         EXPECT_EQ(q.noCaption, QStringLiteral("Dodaj"));
         EXPECT_EQ(q.cancelCaption, QStringLiteral("Anuluj"));
     }
-    EXPECT_EQ(messages.texts().contains(messageText(169)), c.refused);
+    // The refusal names the field and the text typed.
+    const QString refusal = QStringLiteral("Pole \"Nabywca / NIP\": ") + messageText(169)
+                            + QStringLiteral(" \"%1\" nie jest pozycją listy")
+                                  .arg(QString::fromUtf8(c.typed).trimmed());
+    const QStringList told = messages.texts();
+    EXPECT_EQ(std::any_of(told.cbegin(), told.cend(),
+                          [&](const QString &text) { return text.startsWith(refusal); }),
+              c.refused)
+        << told.join(u'|').toStdString();
     // A refused text leaves the customer applied before.
     EXPECT_EQ(tab()->purchaser().getIdent(),
               c.refused ? before : QString::fromLatin1(c.expectedCustomer));
