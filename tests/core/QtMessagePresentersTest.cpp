@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -226,6 +227,14 @@ TEST(QtMessagePresenters, EveryQuestionWindowSpeaksPolishAndFitsTheScreen)
             const QString caption = QString(button->text()).remove(u'&');
             EXPECT_FALSE(english.contains(caption)) << caption.toStdString();
             EXPECT_GE(button->width(), button->sizeHint().width()) << caption.toStdString();
+        }
+        // A line that fits in a fair share of the screen is never broken.
+        if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("Message"))) {
+            for (const QString &line : request.text.split(u'\n')) {
+                const int advance = label->fontMetrics().horizontalAdvance(line);
+                if (advance <= screen.width() * 3 / 5)
+                    EXPECT_GE(label->width(), advance) << line.toStdString();
+            }
         }
         if (!shots.isEmpty())
             dialog->grab().save(QDir(shots).filePath(QStringLiteral("question-%1.png").arg(shown)));

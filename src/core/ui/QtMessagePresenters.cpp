@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -53,8 +54,16 @@ std::unique_ptr<QDialog> createCustomQuestionDialog(const QuestionRequest &reque
     auto *label = new QLabel(request.text, dialog.get());
     label->setObjectName(QStringLiteral("Message"));
     label->setTextFormat(Qt::PlainText);
-    // A long question wraps instead of making the window wider than the screen.
+    // A long question wraps instead of making the window wider than the screen; a short one
+    // keeps each of its lines whole (a wrapping label alone would pick a narrow width).
     label->setWordWrap(true);
+    int widest = 0;
+    for (const QString &line : request.text.split(u'\n'))
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    int room = 600;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        room = screen->availableGeometry().width() * 3 / 5;
+    label->setMinimumWidth(std::min(widest + 2, room));
     layout->addWidget(label);
 
     // Without Cancel the two captions are long, so the buttons get a fixed
