@@ -86,8 +86,11 @@ bool ExportImport::importData(const QString &databasePath, const QString &source
 {
     if (databasePath == sourcePath)
         return true;
-    if (databasePath.isEmpty())
+    if (databasePath.isEmpty()) {
+        showNumberedMessage(31, QStringLiteral("%1 (nie wiadomo, którą bazę danych zastąpić)")
+                                    .arg(QDir::toNativeSeparators(sourcePath)));
         return false;
+    }
 
     TProgressBarForm *window
         = showProgressForm(m_owner, QStringLiteral("Trwa dearchiwizacja danych..."));

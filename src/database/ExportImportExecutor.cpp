@@ -276,7 +276,18 @@ bool ImportExecutor::execute()
         report(30);
         return false;
     }
-    return ok && (m_server || QFileInfo::exists(m_firstPath));
+    if (ok && !m_server && !QFileInfo::exists(m_firstPath)) {
+        m_logging->error(QStringLiteral("ImportExecutor::execute no database at ") + m_firstPath);
+        reportFailure(QStringLiteral("po wczytaniu nie ma pliku bazy danych %1")
+                          .arg(QDir::toNativeSeparators(m_firstPath)));
+        return false;
+    }
+    return ok;
+}
+
+void ImportExecutor::reportFailure(const QString &cause)
+{
+    report(31, QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(m_secondPath), cause));
 }
 
 bool ImportExecutor::copyDatabaseFile()
@@ -292,14 +303,15 @@ bool ImportExecutor::copyDatabaseFile()
         if (!work.isValid()) {
             m_logging->error(QStringLiteral("ImportExecutor::copyDatabaseFile ")
                              + work.errorString());
-            report(31);
+            reportFailure(QStringLiteral("nie można utworzyć folderu roboczego: ")
+                          + work.errorString());
             return false;
         }
         return installDatabase(m_secondPath, false, work.path(), 30);
     } catch (const std::exception &e) {
         m_logging->error(QStringLiteral("ImportExecutor::copyDatabaseFile ")
                          + QString::fromLocal8Bit(e.what()));
-        report(31);
+        reportFailure(QString::fromLocal8Bit(e.what()));
         return false;
     }
 }
@@ -317,7 +329,8 @@ bool ImportExecutor::importZip()
         const auto entries = readZipDirectory(archive, &reason);
         if (!entries) {
             m_logging->error(operation + QStringLiteral("not a readable zip archive: ") + reason);
-            report(31);
+            reportFailure(QStringLiteral("plik nie jest archiwum ZIP albo jest uszkodzony: ")
+                          + reason);
             return false;
         }
         // Nothing is unpacked from an archive that would write outside its folder.
@@ -325,7 +338,8 @@ bool ImportExecutor::importZip()
             if (!isSafeZipEntryName(entry.name) || entry.isSpecial) {
                 m_logging->error(operation + QStringLiteral("refused archive entry: ")
                                  + entry.name);
-                report(31, entry.name);
+                reportFailure(QStringLiteral("archiwum zapisałoby plik poza swoim folderem: ")
+                              + entry.name);
                 return false;
             }
         }
@@ -337,14 +351,15 @@ bool ImportExecutor::importZip()
         QTemporaryDir unpacked(m_configuration->getDataFolder() + QStringLiteral("import-XXXXXX"));
         if (!unpacked.isValid()) {
             m_logging->error(operation + unpacked.errorString());
-            report(31);
+            reportFailure(QStringLiteral("nie można utworzyć folderu roboczego: ")
+                          + unpacked.errorString());
             return false;
         }
         if (!executeExternalProgram(m_unzipPath, {QStringLiteral("-o"), QStringLiteral("-qq"),
                                                   archive, QStringLiteral("-d"),
                                                   unpacked.path()})) {
             m_logging->error(operation + QStringLiteral("unzip failed for ") + archive);
-            report(31);
+            reportFailure(QStringLiteral("program unzip nie rozpakował archiwum"));
             return false;
         }
 
@@ -384,7 +399,8 @@ bool ImportExecutor::importZip()
         QTemporaryDir work(m_configuration->getDataFolder() + QStringLiteral("import-XXXXXX"));
         if (!work.isValid()) {
             m_logging->error(operation + work.errorString());
-            report(31);
+            reportFailure(QStringLiteral("nie można utworzyć folderu roboczego: ")
+                          + work.errorString());
             return false;
         }
         if (!installDatabase(found, isBackup, work.path(), 32))
@@ -401,7 +417,7 @@ bool ImportExecutor::importZip()
         return true;
     } catch (const std::exception &e) {
         m_logging->error(operation + QString::fromLocal8Bit(e.what()));
-        report(31);
+        reportFailure(QString::fromLocal8Bit(e.what()));
         return false;
     }
 }
@@ -419,7 +435,7 @@ bool ImportExecutor::installDatabase(const QString &source, bool isBackup, const
     if (!serverdb::restoreLocalFile(source, staging, &reason)) {
         m_logging->error(QStringLiteral("ImportExecutor::installDatabase ") + reason);
         deleteFileIfExists(staging);
-        report(31, reason);
+        reportFailure(QStringLiteral("nie udało się odtworzyć bazy danych z kopii: ") + reason);
         return false;
     }
     QFile::setPermissions(staging, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -436,7 +452,10 @@ bool ImportExecutor::installOnServer(const QString &source, bool isBackup, const
     auto fail = [&](int number, const QString &extra) {
         m_logging->error(operation + reason);
         deleteFileIfExists(check);
-        report(number, extra);
+        if (number == 31)
+            reportFailure(extra);
+        else
+            report(number, extra);
         return false;
     };
     // The server only ever gets a backup that restores here into a database of this
@@ -473,7 +492,8 @@ bool ImportExecutor::placeDatabase(const QString &source, int refusal)
     if (!copyWhole(source, staging, &reason)) {
         m_logging->error(operation + reason);
         deleteFileIfExists(staging);
-        report(31);
+        reportFailure(QStringLiteral("nie udało się skopiować bazy danych obok %1: %2")
+                          .arg(QDir::toNativeSeparators(m_firstPath), reason));
         return false;
     }
     return putInPlace(staging, refusal);
@@ -495,7 +515,8 @@ bool ImportExecutor::putInPlace(const QString &staging, int refusal)
     if (!replaceFile(staging, m_firstPath, &reason)) {
         m_logging->error(operation + reason);
         deleteFileIfExists(staging);
-        report(31);
+        reportFailure(QStringLiteral("nie udało się zastąpić bazy danych %1: %2")
+                          .arg(QDir::toNativeSeparators(m_firstPath), reason));
         return false;
     }
     return true;

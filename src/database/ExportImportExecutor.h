@@ -114,6 +114,8 @@ protected:
     bool execute() override;
 
 private:
+    // Message 31 naming the file read and why it could not be.
+    void reportFailure(const QString &cause);
     bool importZip();
     bool copyDatabaseFile();
     // Puts the database file or backup file in place of the working database; `work` is a

@@ -32,7 +32,8 @@ public:
     // archive of it in the data folder, then puts the settings files the archive holds in
     // place (this computer's connection section kept); true on success. The caller has
     // closed the connection, and reloads the settings it holds in memory after success.
-    // On failure the working database is left exactly as it was.
+    // On failure the working database is left exactly as it was, and the user has been told
+    // why by a catalogue message naming the file (unless they chose not to go on).
     virtual bool importData(const QString &databasePath, const QString &sourcePath) = 0;
     // Automatic archiving into a folder when the frequency says it is due (0 never,
     // 1 always, 2 daily, 3 weekly, 4 monthly); target kind 0 local, 1 Dropbox, 2 Google.

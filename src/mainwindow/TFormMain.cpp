@@ -920,8 +920,8 @@ void TFormMain::btnMainImportClick()
         return;
     }
     if (!m_exportImport->importData(databasePath, file)) {
-        showNumberedMessage(31);
-        // The database file is as it was: work goes on with it.
+        // The user has been told why (or chose not to go on): the database file is as it
+        // was, and work goes on with it.
         connectDatabaseFromIni();
         applyConnectionState();
         return;

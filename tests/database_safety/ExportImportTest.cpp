@@ -205,26 +205,29 @@ TEST_F(ExportImportTest, BadSourcesLeaveTheWorkingDatabaseAsItWas)
         const char *what;
         QString source;
         int message;
+        // Message 31: the beginning of the cause told after the file's name.
         QString extra;
     };
     const Case cases[] = {
-        {"not a zip", folder.writeFile(QStringLiteral("notes.zip"), "just some text"), 31, {}},
-        {"truncated", folder.writeFile(QStringLiteral("cut.zip"), truncated), 31, {}},
+        {"not a zip", folder.writeFile(QStringLiteral("notes.zip"), "just some text"), 31,
+         QStringLiteral("plik nie jest archiwum ZIP albo jest uszkodzony: ")},
+        {"truncated", folder.writeFile(QStringLiteral("cut.zip"), truncated), 31,
+         QStringLiteral("plik nie jest archiwum ZIP albo jest uszkodzony: ")},
         {"no database inside",
          writeZip(QStringLiteral("empty.zip"), {{QStringLiteral("readme.txt"), "hello"}}), 32, {}},
         {"parent folder entry",
          writeZip(QStringLiteral("climb.zip"), {{QStringLiteral("../Veverad.fdb"), "x"}}), 31,
-         QStringLiteral("../Veverad.fdb")},
+         QStringLiteral("archiwum zapisałoby plik poza swoim folderem: ../Veverad.fdb)")},
         {"nested parent folder entry",
          writeZip(QStringLiteral("climb2.zip"), {{QStringLiteral("db/../../evil.txt"), "x"}}), 31,
-         QStringLiteral("db/../../evil.txt")},
+         QStringLiteral("archiwum zapisałoby plik poza swoim folderem: db/../../evil.txt)")},
         {"absolute entry",
          writeZip(QStringLiteral("absolute.zip"), {{QStringLiteral("/tmp/Veverad.fdb"), "x"}}), 31,
-         QStringLiteral("/tmp/Veverad.fdb")},
+         QStringLiteral("archiwum zapisałoby plik poza swoim folderem: /tmp/Veverad.fdb)")},
         {"symbolic link entry",
          writeZip(QStringLiteral("link.zip"), {{QStringLiteral("Veverad.fdb"), "/etc/passwd"}},
                   {QStringLiteral("Veverad.fdb")}),
-         31, QStringLiteral("Veverad.fdb")},
+         31, QStringLiteral("archiwum zapisałoby plik poza swoim folderem: Veverad.fdb)")},
         {"another program's database",
          writeZip(QStringLiteral("foreign.zip"),
                   {{QStringLiteral("Veverad.fdb"), TempDataFolder::readFile(foreign)}}),
@@ -243,7 +246,18 @@ TEST_F(ExportImportTest, BadSourcesLeaveTheWorkingDatabaseAsItWas)
         const QByteArray before = fileHash(workingPath);
         recorder.clear();
         EXPECT_FALSE(service->importData(workingPath, c.source));
-        EXPECT_EQ(recorder.texts(), QStringList{messageText(c.message, c.extra)});
+        if (c.message == 31) {
+            // The archive named, and why it could not be read.
+            ASSERT_EQ(recorder.texts().size(), 1);
+            const QString told = recorder.texts().first();
+            EXPECT_TRUE(told.startsWith(QStringLiteral("Błąd podczas dearchiwizacji: ")
+                                        + QDir::toNativeSeparators(c.source)
+                                        + QStringLiteral(" (") + c.extra))
+                << told.toStdString();
+            EXPECT_TRUE(told.endsWith(QStringLiteral("\nNie udało się wczytać danych.")));
+        } else {
+            EXPECT_EQ(recorder.texts(), QStringList{messageText(c.message, c.extra)});
+        }
         EXPECT_EQ(fileHash(workingPath), before);
         EXPECT_FALSE(QFileInfo::exists(workingPath + QStringLiteral(".import~")));
     }
@@ -315,7 +329,10 @@ TEST_F(ExportImportTest, UnzipFailingHalfwayLeavesTheWorkingDatabase)
                             "head -c 1000 \"$3\" > \"$5/Veverad.fdb\"; exit 2"));
 
     EXPECT_FALSE(service->importData(workingPath, archive));
-    EXPECT_EQ(recorder.texts(), QStringList{messageText(31)});
+    EXPECT_EQ(recorder.texts(),
+              QStringList{messageText(31, QDir::toNativeSeparators(archive)
+                                              + QStringLiteral(" (program unzip nie rozpakował "
+                                                               "archiwum)"))});
     EXPECT_EQ(fileHash(workingPath), before);
     EXPECT_EQ(customers(workingPath).size(), 3);
 }
