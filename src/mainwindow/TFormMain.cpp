@@ -975,7 +975,8 @@ void TFormMain::showRemainingAfterKp(double amount, const QString &currency)
     // The amount counts the corrections, the payment at issue and the cash-in vouchers.
     m_ui->lblKpRemainingCaption->setText(
         translateText(QStringLiteral("Po korektach i wpłatach pozostało do zapłaty ("))
-        + currency
+        // A row stored without its currency (older data) is in złoty.
+        + (currency.trimmed().isEmpty() ? QStringLiteral("PLN") : currency.trimmed())
         + QStringLiteral("):"));
     m_ui->lblKpRemaining->setText(formatNumber(amount, 2));
     QFont font = m_ui->lblKpRemaining->font();
