@@ -41,6 +41,8 @@ Error::Error(const Firebird::IStatus *status)
             ioStrings = *p == isc_io_error ? 0 : -1;
         } else if (kind == isc_arg_unix) {
             m_osErrors.append(static_cast<qint64>(*p));
+        } else if (kind == isc_arg_win32) {
+            m_windowsErrors.append(static_cast<qint64>(*p));
         } else if ((kind == isc_arg_string || kind == isc_arg_cstring) && ioStrings >= 0) {
             const char *text = kind == isc_arg_cstring ? reinterpret_cast<const char *>(p[1])
                                                        : reinterpret_cast<const char *>(*p);
@@ -109,9 +111,11 @@ bool Error::isServerUnreachable() const
 
 bool Error::isFileMissing() const
 {
-    // A server reached over the network may pass the system's error as its text alone.
+    // A server reached over the network may pass the system's error as its text alone; a
+    // server on Windows gives its own codes (no such file, no such folder).
     return hasGdsCode(isc_io_error)
-           && (m_osErrors.contains(ENOENT)
+           && (m_osErrors.contains(ENOENT) || m_windowsErrors.contains(2)
+               || m_windowsErrors.contains(3)
                || m_message.contains(QLatin1String("No such file or directory")));
 }
 

@@ -72,6 +72,7 @@ private:
     QString m_sqlState;
     // The operating system's error numbers the status carried.
     QList<qint64> m_osErrors;
+    QList<qint64> m_windowsErrors;
     QString m_ioFile;
 };
 
