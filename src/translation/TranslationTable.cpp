@@ -399,7 +399,7 @@ constexpr auto pairs = std::to_array<TranslationPair>({
     {u"Nr zamówienia", u"№ замовлення"},
     {u"Aktualizuj", u"Оновити"},
     {u"Po korektach i wpłatach pozostało do zapłaty (",
-     u"Після врахування коригувань і оплат залишається до сплати ("},
+     u"Після коригувань і оплат до сплати ("},
     {u"Wczytaj jako fakturę", u"Завантажити як рахунок-фактуру"},
     {u"Wystaw fakturę VAT z faktur zbiorczych oraz WZ dla wybranego kontrahenta", u"Виставити рахунок-фактуру VAT зі збірних рахунків-фактур і WZ для вибраного контрагента"},
     {u"Przeinstaluj", u"Перевстановити"},

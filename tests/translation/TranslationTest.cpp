@@ -75,7 +75,7 @@ TEST_F(TranslationTest, UkrainianShowsTheDictionaryText)
         {u"Veverad", u"Фактури"},
         {u"Numer Veverad", u"Номер фактури"},
         {u"Po korektach i wpłatach pozostało do zapłaty (",
-         u"Після врахування коригувань і оплат залишається до сплати ("},
+         u"Після коригувань і оплат до сплати ("},
         {u"0,00", u"0"},
         {u"Lp.", u"№"},
         {u"Śr", u"Ср"},
