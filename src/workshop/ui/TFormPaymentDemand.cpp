@@ -482,8 +482,9 @@ bool preparePaymentDemand(TFormPaymentDemand *window, const QStringList &numbers
             bool shown = false;
             for (const Column &column : gridColumns) {
                 if (field.compare(QLatin1String(column.field), Qt::CaseInsensitive) == 0) {
-                    window->m_model->setHeaderData(c, Qt::Horizontal,
-                                                   QString::fromUtf8(column.title));
+                    // In the interface's language, as the rest of the window.
+                    window->m_model->setHeaderData(
+                        c, Qt::Horizontal, translateText(QString::fromUtf8(column.title), false));
                     shown = true;
                 }
             }
