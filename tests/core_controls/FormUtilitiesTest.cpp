@@ -1,13 +1,21 @@
 #include "ControlsFixture.h"
 
 #include <FakeClock.h>
+#include <FieldCaption.h>
 #include <FormUtilities.h>
 #include <TDateTimePickerTav.h>
 #include <TEditTav.h>
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 TEST(PeriodPresets, SetBothPickersRelativeToToday)
@@ -84,4 +92,47 @@ TEST(RequiredField, BlankVisibleFieldShowsTheMessageAndTakesTheFocus)
     edit->hide();
     EXPECT_TRUE(checkRequiredField(edit, 37));
     EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+// A refusal names its field by the caption a user reads beside it: in a grid's row, after a
+// label inside a row of widgets, beside a button, alone in a titled box. A field with no
+// caption anywhere is named by nothing.
+TEST(FieldCaptions, AFieldIsNamedByTheCaptionBesideIt)
+{
+    QWidget window;
+    auto *grid = new QGridLayout(&window);
+    grid->addWidget(new QLabel(QStringLiteral("&Kod:"), &window), 0, 0);
+    auto *place = new QHBoxLayout;
+    auto *postalCode = new QLineEdit(&window);
+    auto *city = new QComboBox(&window);
+    place->addWidget(postalCode);
+    place->addWidget(new QLabel(QStringLiteral("Miejscowość"), &window));
+    place->addWidget(city);
+    grid->addLayout(place, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Adres e-mail"), &window), 1, 0);
+    auto *mailRow = new QHBoxLayout;
+    auto *mail = new QLineEdit(&window);
+    mailRow->addWidget(mail);
+    mailRow->addWidget(new QPushButton(QStringLiteral("@"), &window));
+    grid->addLayout(mailRow, 1, 1);
+    auto *box = new QGroupBox(QStringLiteral("Stopka na wydruku"), &window);
+    auto *footer = new QLineEdit(box);
+    (new QVBoxLayout(box))->addWidget(footer);
+    grid->addWidget(box, 2, 0, 1, 2);
+    auto *loose = new QLineEdit(&window);
+    grid->addWidget(loose, 3, 1);
+
+    const struct
+    {
+        QWidget *field;
+        const char *caption;
+    } cases[] = {
+        {postalCode, "Kod"},
+        {city, "Miejscowość"},
+        {mail, "Adres e-mail"},
+        {footer, "Stopka na wydruku"},
+        {loose, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fieldCaption(c.field), QString::fromUtf8(c.caption)) << c.caption;
 }

@@ -19,6 +19,31 @@ QString cleanCaption(QString text)
     return text;
 }
 
+// The label just before the widget in the row of widgets that holds it ("Miejscowość" of
+// "Kod [..] Miejscowość [..]"); null when the widget comes first or follows another field.
+QLabel *labelBefore(QLayout *layout, const QWidget *widget)
+{
+    if (!layout)
+        return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QLabel *found = labelBefore(item->layout(), widget))
+            return found;
+        if (item->widget() != widget)
+            continue;
+        if (qobject_cast<QGridLayout *>(layout))
+            return nullptr;
+        for (int before = i - 1; before >= 0; --before) {
+            QWidget *previous = layout->itemAt(before)->widget();
+            if (!previous)
+                continue;
+            return qobject_cast<QLabel *>(previous);
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
 bool layoutHolds(QLayout *layout, const QWidget *widget)
 {
     if (!layout)
@@ -73,6 +98,8 @@ QString fieldCaption(const QWidget *control)
             = qobject_cast<QLabel *>(form->labelForField(const_cast<QWidget *>(control))))
             return cleanCaption(label->text());
     }
+    if (QLabel *label = labelBefore(parent->layout(), control))
+        return cleanCaption(label->text());
     // The nearest label to its left in its row of a grid.
     int row = -1;
     int column = -1;
