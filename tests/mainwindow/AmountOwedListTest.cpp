@@ -42,19 +42,6 @@ protected:
 
     TDBGridTav *grid() const { return window->activeArchiveGrid(); }
 
-    int rowOf(const QString &number) const
-    {
-        QAbstractItemModel *model = grid()->model();
-        while (model->canFetchMore(QModelIndex()))
-            model->fetchMore(QModelIndex());
-        const int column = grid()->fieldColumn(QStringLiteral("NR_FAKTURY"));
-        for (int row = 0; row < model->rowCount(); ++row) {
-            if (model->index(row, column).data(Qt::EditRole).toString().trimmed() == number)
-                return row;
-        }
-        return -1;
-    }
-
     QString shownText(int row, const char *field) const
     {
         const int column = grid()->fieldColumn(QString::fromLatin1(field));
@@ -79,7 +66,7 @@ TEST_F(AmountOwedList, TheListItsLabelAndItsCsvTellWhatIsLeftAfterCorrections)
     } cases[] = {{"1/03/2026", "0,00", "0", "tak"}, {"2/03/2026", "205,43", "205,43", "nie"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number);
-        const int row = rowOf(QString::fromLatin1(c.number));
+        const int row = archiveRowOf(QString::fromLatin1(c.number));
         ASSERT_GE(row, 0);
         EXPECT_EQ(shownText(row, "POZOSTALO"), QString::fromLatin1(c.left));
         EXPECT_EQ(shownText(row, "ZAPLACONA"), QString::fromLatin1(c.paid));

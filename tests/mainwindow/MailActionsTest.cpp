@@ -402,23 +402,11 @@ protected:
 
     TDBGridTav *grid() const { return window->activeArchiveGrid(); }
 
-    int rowOf(const QString &number) const
-    {
-        QAbstractItemModel *model = grid()->model();
-        while (model->canFetchMore(QModelIndex()))
-            model->fetchMore(QModelIndex());
-        const int column = grid()->fieldColumn(window->activeArchiveKeyColumn());
-        for (int row = 0; row < model->rowCount(); ++row)
-            if (model->index(row, column).data(Qt::EditRole).toString().trimmed() == number)
-                return row;
-        return -1;
-    }
-
     void select(const QStringList &numbers)
     {
         grid()->clearSelection();
         for (const QString &number : numbers) {
-            const int row = rowOf(number);
+            const int row = archiveRowOf(number);
             ASSERT_GE(row, 0) << number.toStdString();
             grid()->selectionModel()->select(grid()->model()->index(row, 0),
                                              QItemSelectionModel::Select
@@ -426,7 +414,7 @@ protected:
         }
         // The current row moves without touching the selection.
         grid()->selectionModel()->setCurrentIndex(
-            grid()->model()->index(rowOf(numbers.constFirst()), 0), QItemSelectionModel::NoUpdate);
+            grid()->model()->index(archiveRowOf(numbers.constFirst()), 0), QItemSelectionModel::NoUpdate);
     }
 };
 

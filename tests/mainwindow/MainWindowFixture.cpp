@@ -11,6 +11,7 @@
 #include <Settings.h>
 #include <ShippedDatabases.h>
 #include <StartupError.h>
+#include <TDBGridTav.h>
 #include <Statement.h>
 #include <TFormMain.h>
 #include <Transaction.h>
@@ -164,4 +165,17 @@ QString MainWindowTest::scalar(const QString &sql)
 {
     const QStringList result = rows(sql);
     return result.isEmpty() ? QStringLiteral("<none>") : result.first();
+}
+
+int MainWindowTest::archiveRowOf(const QString &number) const
+{
+    TDBGridTav *grid = window->activeArchiveGrid();
+    QAbstractItemModel *model = grid->model();
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    const int column = grid->fieldColumn(window->activeArchiveKeyColumn());
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, column).data(Qt::EditRole).toString().trimmed() == number)
+            return row;
+    return -1;
 }

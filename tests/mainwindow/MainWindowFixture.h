@@ -55,6 +55,9 @@ protected:
     QString scalar(const QString &sql);
     // Every row, its columns "|"-joined; "<error> ..." on failure.
     QStringList rows(const QString &sql);
+    // The row of the active documents list that holds the document (every row read first);
+    // -1 when none does.
+    int archiveRowOf(const QString &number) const;
     // The window's child of that object name and class; fails the test when there is none.
     template<class T>
     T *child(const char *name)

@@ -88,24 +88,11 @@ protected:
 
     TDBGridTav *grid() const { return window->activeArchiveGrid(); }
 
-    int rowOf(const QString &number) const
-    {
-        QAbstractItemModel *model = grid()->model();
-        while (model->canFetchMore(QModelIndex()))
-            model->fetchMore(QModelIndex());
-        const int column = grid()->fieldColumn(QStringLiteral("NR_FAKTURY"));
-        for (int row = 0; row < model->rowCount(); ++row) {
-            if (model->index(row, column).data(Qt::EditRole).toString().trimmed() == number)
-                return row;
-        }
-        return -1;
-    }
-
     // Reads the list again ("Odśwież") and selects the invoice's row, as a user clicks it.
     void showAndSelect(const QString &number)
     {
         child<QAbstractButton>("btnFakturyPRefresh")->click();
-        const int row = rowOf(number);
+        const int row = archiveRowOf(number);
         ASSERT_GE(row, 0) << number.toStdString();
         // A click on the row's number, as a user picks a document.
         const QModelIndex index
@@ -119,7 +106,7 @@ protected:
     // What the list shows the invoice owes ("Pozostało").
     QString owedShown(const QString &number) const
     {
-        const int row = rowOf(number);
+        const int row = archiveRowOf(number);
         if (row < 0)
             return QStringLiteral("<no row>");
         const int column = grid()->fieldColumn(QStringLiteral("POZOSTALO"));

@@ -139,6 +139,26 @@ QString foreignStatementRows()
     return joined(l);
 }
 
+// The net of a register row: the sum of its rates' nets, a missing one counted as nothing.
+QString registerNet(const QString &alias)
+{
+    QStringList parts;
+    for (const char *column :
+         {"KWOTA_NETTO_STAWKA_23", "KWOTA_NETTO_STAWKA_8", "KWOTA_NETTO_STAWKA_5",
+          "KWOTA_NETTO_STAWKA_0", "KWOTA_NETTO_ZWOLNIENIE", "KWOTA_NETTO_NIEDOTYCZY",
+          "KWOTA_NETTO_STAWKA_X"})
+        parts << QStringLiteral("COALESCE(") + alias + QLatin1Char('.')
+                     + QString::fromLatin1(column) + QStringLiteral(", 0)");
+    return parts.join(QStringLiteral(" + "));
+}
+
+// One amount column of a register row, nothing when the row is missing.
+QString registerAmount(const QString &alias, const char *column)
+{
+    return QStringLiteral("COALESCE(") + alias + QLatin1Char('.') + QString::fromLatin1(column)
+           + QStringLiteral(", 0)");
+}
+
 } // namespace
 
 namespace ViewSql {
@@ -178,20 +198,6 @@ QString createAdvanceStatementView()
         {"INVOICE_ADVANCE", "V_REG_ADVANCE_FINAL", "V_REG_ADVANCE_FINAL_JPK", " 0,"},
         {"FAKTURY_EXPO", "V_REJESTR_FAKTUR_EXP_SUMA", "V_REJESTR_FAKTUR_EXP_SUMA_JPK", " 12,"},
     };
-    const auto net = [](const QString &alias) -> QString {
-        QStringList parts;
-        for (const char *column :
-             {"KWOTA_NETTO_STAWKA_23", "KWOTA_NETTO_STAWKA_8", "KWOTA_NETTO_STAWKA_5",
-              "KWOTA_NETTO_STAWKA_0", "KWOTA_NETTO_ZWOLNIENIE", "KWOTA_NETTO_NIEDOTYCZY",
-              "KWOTA_NETTO_STAWKA_X"})
-            parts << QStringLiteral("COALESCE(") + alias + QLatin1Char('.')
-                         + QString::fromLatin1(column) + QStringLiteral(", 0)");
-        return parts.join(QStringLiteral(" + "));
-    };
-    const auto amount = [](const QString &alias, const char *column) -> QString {
-        return QStringLiteral("COALESCE(") + alias + QLatin1Char('.') + QString::fromLatin1(column)
-               + QStringLiteral(", 0)");
-    };
 
     QStringList l;
     l << createViewLine(QStringLiteral("V_ZESTAWIENIE_FAKTUR_ZALK"), statementColumns());
@@ -204,17 +210,21 @@ QString createAdvanceStatementView()
         const QString left = owedOnRow(QString::fromLatin1(branch.table));
         l << QStringLiteral(" FKT.NR_FAKTURY,");
         addPartyColumns(l, false);
-        l << decimalAmount(net(QStringLiteral("REJ"))) + QStringLiteral(",");
-        l << decimalAmount(amount(QStringLiteral("REJ"), "KWOTA_BRUTTO")) + QStringLiteral(",");
-        l << decimalAmount(amount(QStringLiteral("REJ"), "KWOTA_VAT")) + QStringLiteral(",");
+        l << decimalAmount(registerNet(QStringLiteral("REJ"))) + QStringLiteral(",");
+        l << decimalAmount(registerAmount(QStringLiteral("REJ"), "KWOTA_BRUTTO"))
+                 + QStringLiteral(",");
+        l << decimalAmount(registerAmount(QStringLiteral("REJ"), "KWOTA_VAT"))
+                 + QStringLiteral(",");
         l << QStringLiteral(" FKT.ZAPLACONA,");
         l << conv(left) + QStringLiteral(",");
         l << QStringLiteral(" FKT.FORMA_PL,") << QString::fromLatin1(branch.rodzaj)
           << QStringLiteral(" FKT.DATA_PL,") << QStringLiteral(" FKT.DATA_SP,")
           << QStringLiteral(" FKT.WALUTA,");
-        l << decimalAmount(net(QStringLiteral("REJW"))) + QStringLiteral(",");
-        l << decimalAmount(amount(QStringLiteral("REJW"), "KWOTA_BRUTTO")) + QStringLiteral(",");
-        l << decimalAmount(amount(QStringLiteral("REJW"), "KWOTA_VAT")) + QStringLiteral(",");
+        l << decimalAmount(registerNet(QStringLiteral("REJW"))) + QStringLiteral(",");
+        l << decimalAmount(registerAmount(QStringLiteral("REJW"), "KWOTA_BRUTTO"))
+                 + QStringLiteral(",");
+        l << decimalAmount(registerAmount(QStringLiteral("REJW"), "KWOTA_VAT"))
+                 + QStringLiteral(",");
         l << decimalAmount(left);
         l << QStringLiteral(" FROM ") + QString::fromLatin1(branch.table)
                  + QStringLiteral(" FKT LEFT JOIN ") + QString::fromLatin1(branch.registerPln)
@@ -236,19 +246,9 @@ QString createCorrectionStatementView()
     // invoice, the change of the advance's tax); the row's totals are the sums of its rates.
     // The currency amounts come from the register's row in the currency. What is still to pay
     // after a correction is told once, on the row of the document it corrects.
-    const auto net = [](const QString &alias) -> QString {
-        QStringList parts;
-        for (const char *column :
-             {"KWOTA_NETTO_STAWKA_23", "KWOTA_NETTO_STAWKA_8", "KWOTA_NETTO_STAWKA_5",
-              "KWOTA_NETTO_STAWKA_0", "KWOTA_NETTO_ZWOLNIENIE", "KWOTA_NETTO_NIEDOTYCZY",
-              "KWOTA_NETTO_STAWKA_X"})
-            parts << QStringLiteral("COALESCE(") + alias + QLatin1Char('.')
-                         + QString::fromLatin1(column) + QStringLiteral(", 0)");
-        return decimalAmount(parts.join(QStringLiteral(" + ")));
-    };
-    const auto amount = [](const QString &alias, const char *column) -> QString {
-        return decimalAmount(QStringLiteral("COALESCE(") + alias + QLatin1Char('.')
-                             + QString::fromLatin1(column) + QStringLiteral(", 0)"));
+    const auto net = [](const QString &alias) { return decimalAmount(registerNet(alias)); };
+    const auto amount = [](const QString &alias, const char *column) {
+        return decimalAmount(registerAmount(alias, column));
     };
     const QString nothingLeft = decimalAmount(QStringLiteral("0"));
     // A correction the register has no row of (one stored without its kind, or without
