@@ -11,6 +11,9 @@ public:
     virtual void init(const QString &logPath, int errorMode, int debugMode) = 0;
     virtual void error(const QString &text) = 0;
     virtual void debug(const QString &text) = 0;
+    // A note of something the program did for the user (a leftover removed, an interrupted
+    // restore finished): written wherever errors are, never shown as an error.
+    virtual void info(const QString &text) { debug(text); }
     virtual ~ILogging() = default;
 };
 

@@ -52,6 +52,17 @@ void Logging::debug(const QString &text)
     log(mode, "DEBUG", text);
 }
 
+void Logging::info(const QString &text)
+{
+    int mode;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        mode = m_errorMode;
+    }
+    // Kept with the errors in the file, but a note is never put in front of the user.
+    log(mode == 2 ? 1 : mode, "INFO", text);
+}
+
 void Logging::log(int mode, const char *level, const QString &text)
 {
     if (mode != 1 && mode != 2)

@@ -21,6 +21,7 @@ public:
     QString logPath();
     void error(const QString &text) override;
     void debug(const QString &text) override;
+    void info(const QString &text) override;
     ~Logging() override = default;
 
 private:

@@ -362,6 +362,12 @@ constexpr std::array entries = std::to_array<Entry>({
     {243, mtWarning,
      "Baza danych jest właśnie odtwarzana lub naprawiana na innym stanowisku. Proszę poczekać, "
      "aż ta operacja się zakończy, i uruchomić program ponownie. Odtwarza ją:"},
+    // Followed by the server and the path of the database there, as the note names them.
+    {270, mtWarning,
+     "Dane tego komputera zostały przeniesione na serwer bazy danych. Wczytanie archiwum w ich "
+     "dawne miejsce utworzyłoby drugą, osobną kopię danych, dlatego nie zostało wykonane. "
+     "Archiwum można wczytać po połączeniu z bazą danych na serwerze (BAZA DANYCH → "
+     "Połączenie z bazą danych). Baza danych na serwerze:"},
 
 });
 

@@ -1,5 +1,6 @@
 #include "ArchivedSettings.h"
 
+#include <Converter.h>
 #include <IConfiguration.h>
 #include <IniFile.h>
 
@@ -10,6 +11,7 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -27,17 +29,19 @@ struct FolderSetting
     const char *section;
     const char *key;
     const char *underDataFolder; // null: no default folder
+    const char *purpose;         // what the folder is for, as the user is told
 };
 
 constexpr FolderSetting kFolderSettings[] = {
-    {"Admin", "sciezka", ""},                   // automatic archive
-    {"Admin", "pdfpath", ""},                   // PDF files
-    {"Admin", "ManualDbArchivizationPath", ""}, // export and import
-    {"MainForm", "DatabaseDir", ""},            // the folder the archive chooser opens in
-    {"Main", "edtEinvoicesPath", "KSeF/"},      // e-invoice files
-    {"Clouds", "sciezkaDropbox", nullptr},
-    {"Clouds", "sciezkaGoogle", nullptr},
-    {"e-elektryk", "sciezka", nullptr},         // the order files' folder
+    {"Admin", "sciezka", "", "automatyczna archiwizacja danych"},
+    {"Admin", "pdfpath", "", "pliki PDF"},
+    {"Admin", "ManualDbArchivizationPath", "", "archiwizacja i dearchiwizacja danych"},
+    // The folder the archive chooser opens in.
+    {"MainForm", "DatabaseDir", "", "wybór pliku archiwum"},
+    {"Main", "edtEinvoicesPath", "KSeF/", "e-faktury (KSeF)"},
+    {"Clouds", "sciezkaDropbox", nullptr, "kopia danych w Dropbox"},
+    {"Clouds", "sciezkaGoogle", nullptr, "kopia danych w Google Drive"},
+    {"e-elektryk", "sciezka", nullptr, "pliki zamówień"},
 };
 
 QMutex &replacedMutex()
@@ -165,7 +169,7 @@ void replaceMissingFolders(IConfiguration *configuration)
             ini.removeValue(section, key);
         else
             ini.setString(section, key, now);
-        replaced.append({was, now});
+        replaced.append({was, now, QString::fromUtf8(setting.purpose)});
     }
     if (replaced.isEmpty())
         return;
@@ -255,6 +259,32 @@ bool applyArchivedSettings(IConfiguration *configuration, const QString &folder,
         return false;
     }
     return true;
+}
+
+QString replacedFoldersText(const QList<ReplacedFolder> &replaced)
+{
+    // One line for each old folder and what took its place; several settings that named the
+    // same folder share it, each told by what it was for.
+    QList<std::pair<const ReplacedFolder *, QStringList>> lines;
+    for (const ReplacedFolder &folder : replaced) {
+        auto same = std::find_if(lines.begin(), lines.end(), [&](const auto &line) {
+            return line.first->was == folder.was && line.first->now == folder.now;
+        });
+        const QString purpose = translateText(folder.purpose);
+        if (same == lines.end())
+            lines.append({&folder, QStringList{purpose}});
+        else if (!same->second.contains(purpose))
+            same->second << purpose;
+    }
+    QString text = translateText(QStringLiteral(
+        "Foldery zapisane w archiwum nie istnieją na tym komputerze; zastąpiono je domyślnymi:"));
+    // What it was for on a line of its own, the folders below it: a path never shares a
+    // line with words it could be read as part of.
+    for (const auto &[folder, purposes] : lines)
+        text += QStringLiteral("\n") + purposes.join(QStringLiteral(", ")) + QStringLiteral(":\n    ")
+                + folder->was + QStringLiteral(" \u2192 ")
+                + (folder->now.isEmpty() ? translateText(QStringLiteral("(brak)")) : folder->now);
+    return text;
 }
 
 QList<ReplacedFolder> takeReplacedRestoredFolders()

@@ -34,11 +34,16 @@ struct ReplacedFolder
 {
     QString was;
     QString now;
+    QString purpose; // what the folder was for, in Polish
 };
 
 // The folders the last restores replaced, in their order; the list is emptied. Safe to call
 // from any thread.
 QList<ReplacedFolder> takeReplacedRestoredFolders();
+
+// What the user is told about them: each old folder once, with what it was for and what
+// took its place, in the interface's language.
+QString replacedFoldersText(const QList<ReplacedFolder> &replaced);
 
 // The ini text without the sections of that name (any letter case), and those sections alone.
 QByteArray iniWithoutSection(const QByteArray &ini, const QString &section);

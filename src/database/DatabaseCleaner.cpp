@@ -13,6 +13,7 @@
 #include <IConfiguration.h>
 #include <IIniFile.h>
 #include <ILogging.h>
+#include <Transaction.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +34,12 @@ bool isLocalServer(const QString &server)
     return server.isEmpty() || server == QLatin1String("localhost");
 }
 
+QString &repairFailure()
+{
+    static QString cause;
+    return cause;
+}
+
 RepairProgress &repairProgress()
 {
     static RepairProgress receiver;
@@ -49,6 +56,11 @@ void reportRepairStep(int step, const QString &name)
 }
 
 } // namespace
+
+QString lastRepairFailure()
+{
+    return repairFailure();
+}
 
 RepairProgress setRepairProgress(RepairProgress receiver)
 {
@@ -78,6 +90,7 @@ void ADatabaseCleaner::setCredentials(const QString &user, const QString &passwo
 
 bool ADatabaseCleaner::repairDatabase(const QString &server, const QString &path)
 {
+    repairFailure().clear();
     try {
         // The embedded engine holds the file for this process: gbak can open it only
         // once the program has let go of it.
@@ -193,19 +206,22 @@ bool ADatabaseCleaner::rebuildOnServer(const fb::ConnectionParams &params,
     const QString operation = QStringLiteral("ADatabaseCleaner::rebuildOnServer ");
     const QString backup = tempFolder + QStringLiteral("tmp_backup.fbk");
     const QString check = tempFolder + QStringLiteral("check.fdb");
+    const QString rebuilt = tempFolder + QStringLiteral("rebuilt.fbk");
     QString reason;
     auto fail = [&](const QString &why) {
+        // The tool's own words go to the log; the user reads what they mean.
         m_logging->error(operation + why);
+        repairFailure() = serverdb::toolFailureCause(why);
         deleteFileIfExists(check);
         deleteFileIfExists(backup);
+        deleteFileIfExists(rebuilt);
         return false;
     };
-    QString askReason;
-    const auto others = serverdb::otherAttachments(params, &askReason);
-    if (!others)
-        return fail(askReason);
-    if (!others->isEmpty())
-        return fail(QStringLiteral("others are attached: ") + others->join(QStringLiteral("; ")));
+    // Nobody else works in the database from its backup until it is replaced: the guard the
+    // main window took before the safety archive, or one taken now.
+    serverdb::ReplacementGuard guard(params, tempFolder);
+    if (!guard.isHeld())
+        return fail(guard.reason());
 
     reportRepairStep(2, QStringLiteral("kopia bazy danych"));
     if (!serverdb::backup(params, backup, &reason))
@@ -216,28 +232,61 @@ bool ADatabaseCleaner::rebuildOnServer(const fb::ConnectionParams &params,
     if (!serverdb::restoreLocalFile(backup, check, &reason))
         return fail(reason);
     if (!isProgramDatabase(check, m_configuration->getProductCode(), &reason))
-        return fail(QStringLiteral("restored file refused: ") + reason);
+        return fail(QStringLiteral("kopia bazy danych odtworzona na tym komputerze nie jest bazą "
+                                   "danych programu (%1)")
+                        .arg(reason));
+    QString restoreFrom = backup;
+    if (m_resetVersionOnRebuild) {
+        // The upgrade replays every step on the repaired database, once it is in place.
+        if (!resetVersionInFile(check, &reason)
+            || !serverdb::backupLocalFile(check, rebuilt, &reason))
+            return fail(reason);
+        restoreFrom = rebuilt;
+    }
     deleteFileIfExists(check);
     reportRepairStep(4, QStringLiteral("sprawdzanie odtworzonej bazy"));
-    if (!serverdb::restoreReplacing(params, backup, &reason))
+    if (!serverdb::restoreReplacing(params, restoreFrom, &reason))
         return fail(reason);
     deleteFileIfExists(backup);
+    deleteFileIfExists(rebuilt);
     return true;
 }
 
-bool ADatabaseCleaner::runVersionReset(const QString &sql)
+bool ADatabaseCleaner::resetVersion()
 {
-    return DataAccessI::useDynamic(sql, false, true);
+    return DataAccessI::useDynamic(versionResetSql(), false, true);
 }
 
-bool DatabaseCleanerF::resetVersion()
+bool ADatabaseCleaner::resetVersionInFile(const QString &path, QString *reason)
 {
-    return runVersionReset(QStringLiteral("UPDATE VERSION SET VERSION = 0"));
+    try {
+        fb::ConnectionParams params;
+        params.path = QFileInfo(path).absoluteFilePath();
+        fb::Attachment attachment;
+        attachment.attach(params);
+        {
+            fb::Transaction tx(attachment);
+            tx.start();
+            attachment.executeImmediate(tx, versionResetSql());
+            tx.commit();
+        }
+        attachment.detach();
+        return true;
+    } catch (const std::exception &e) {
+        *reason = QStringLiteral("nie udało się ustawić wersji bazy w odbudowanej kopii: ")
+                  + QString::fromUtf8(e.what());
+        return false;
+    }
 }
 
-bool DatabaseCleanerU::resetVersion()
+QString DatabaseCleanerF::versionResetSql() const
 {
-    return runVersionReset(QStringLiteral("UPDATE ADMIN1 SET VERSION = 0"));
+    return QStringLiteral("UPDATE VERSION SET VERSION = 0");
+}
+
+QString DatabaseCleanerU::versionResetSql() const
+{
+    return QStringLiteral("UPDATE ADMIN1 SET VERSION = 0");
 }
 
 ReleasePtr<IDatabaseCleaner> createDatabaseCleaner(ILogging *logging,
@@ -263,13 +312,16 @@ bool archiveAndRebuildModule(TFormDatabase &module, bool resetVersion)
     // module does; a server login of the ini file has no rights of its own there. A shared
     // database goes through the server with the connection in use.
     cleaner->setCredentials(kDefaultUser, kDefaultPassword);
-    if (const auto server = serverdb::sharedConnection())
+    const auto server = serverdb::sharedConnection();
+    if (server)
         cleaner->setServerConnection(*server);
-    if (resetVersion)
+    if (resetVersion && server)
+        cleaner->setResetVersionOnRebuild(true);
+    else if (resetVersion)
         cleaner->resetVersion();
     module.disconnectDatabase(true);
 
-    const QString server = module.getServerName();
+    const QString serverName = module.getServerName();
     const QString path = module.getDatabasePath();
     bool archived = false;
     QString target;
@@ -283,7 +335,7 @@ bool archiveAndRebuildModule(TFormDatabase &module, bool resetVersion)
     if (!archived)
         return false;
     logging->debug(QStringLiteral("CZYSZCZENIE BAZY DANYCH. Dane zarchiwizowane: ") + target);
-    return cleaner->repairDatabase(server, path);
+    return cleaner->repairDatabase(serverName, path);
 }
 
 } // namespace
@@ -295,10 +347,18 @@ bool rebuildSharedDatabase()
         return false;
     // The start-up's reading connection holds the database as well.
     waitForStartupConnection(StartupConnection::Reading);
-    // Asked again at the last moment: someone may have connected since the user was told.
     const auto server = serverdb::sharedConnection();
-    if (!server || serverdb::refuseWhileOthersAttached(*server))
+    if (!server)
         return false;
+    repairFailure().clear();
+    // Taken before anything is read or written, and asked who is attached only once its
+    // marker keeps every start out: someone may have connected since the user was told.
+    QTemporaryDir work(module->configuration()->getDataFolder() + QStringLiteral("finish-XXXXXX"));
+    const serverdb::ReplacementGuard guard(*server, work.path());
+    if (!guard.isHeld()) {
+        repairFailure() = guard.reason();
+        return false;
+    }
     return archiveAndRebuildModule(*module, true);
 }
 

@@ -34,6 +34,10 @@ public:
     // The whole login (user, password, role) of a database on a server, which a repair of
     // that database uses instead of the account above.
     virtual void setServerConnection(const fb::ConnectionParams &params) = 0;
+    // A repair of a database on a server sets the schema version to 0 in its rebuilt copy
+    // rather than in the database the workstations use: nobody replays the upgrade on the
+    // database while it is being repaired, and a repair that fails leaves the version alone.
+    virtual void setResetVersionOnRebuild(bool reset) = 0;
 
 protected:
     virtual ~IDatabaseCleaner() = default;
@@ -47,6 +51,8 @@ public:
     bool repairDatabase(const QString &server, const QString &path) override;
     void setCredentials(const QString &user, const QString &password) override;
     void setServerConnection(const fb::ConnectionParams &params) override { m_server = params; }
+    void setResetVersionOnRebuild(bool reset) override { m_resetVersionOnRebuild = reset; }
+    bool resetVersion() override;
 
 protected:
     // Backup of the database into T + "tmp_backup.fbk", restore of that into a new file
@@ -56,14 +62,17 @@ protected:
                           const QString &databasePath);
     // The same through the server's service manager; the work files go into T.
     bool rebuildOnServer(const fb::ConnectionParams &params, const QString &tempFolder);
-    // Runs one schema-version statement on the main connection.
-    bool runVersionReset(const QString &sql);
+    // The statement that sets the product's schema version to 0.
+    virtual QString versionResetSql() const = 0;
+    // Sets the schema version to 0 in a database file of this computer.
+    bool resetVersionInFile(const QString &path, QString *reason);
 
     ILogging *m_logging;
     IConfiguration *m_configuration;
     QString m_user;
     QString m_password;
     std::optional<fb::ConnectionParams> m_server;
+    bool m_resetVersionOnRebuild = false;
 };
 
 // The invoicing schema (this product and the invoicing product): table VERSION.
@@ -71,7 +80,9 @@ class DatabaseCleanerF : public ADatabaseCleaner
 {
 public:
     using ADatabaseCleaner::ADatabaseCleaner;
-    bool resetVersion() override;
+
+protected:
+    QString versionResetSql() const override;
 };
 
 // The contracts schema (product code 2): table ADMIN1.
@@ -79,7 +90,9 @@ class DatabaseCleanerU : public ADatabaseCleaner
 {
 public:
     using ADatabaseCleaner::ADatabaseCleaner;
-    bool resetVersion() override;
+
+protected:
+    QString versionResetSql() const override;
 };
 
 // The cleaner of the configuration's product.
@@ -92,9 +105,14 @@ using RepairProgress = std::function<void(int step, int steps, const QString &na
 RepairProgress setRepairProgress(RepairProgress progress);
 
 // The main window's repair of a database on a server: the archive-and-rebuild above, run
-// through the server from any workstation with the login. False, after telling the user
-// who holds it, while others are attached.
+// through the server from any workstation with the login, under the replacement guard from
+// its first step to its last. False, after telling the user who holds it, while others are
+// attached.
 bool rebuildSharedDatabase();
+
+// Why the last repair failed, in Polish, for the user (the tools' own words are in the log);
+// empty when it did not fail or gave no cause.
+QString lastRepairFailure();
 
 // Installs the data module's archive-and-rebuild: reset the version when asked, disconnect
 // with commit, archive the working database into the data folder, and only when that

@@ -1,5 +1,6 @@
 #include "ExportImport.h"
 
+#include "DatabaseFileCheck.h"
 #include "ExportImportExecutor.h"
 #include "ServerMaintenance.h"
 
@@ -12,17 +13,47 @@
 #include <QuestionCatalogue.h>
 #include <Weakmethods.h>
 
+#include <MessageBox.h>
+
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
 constexpr int kPollMs = 100;
 constexpr int kProgressStep = 2;
+
+// The server and the path there that the sharing script's note names, as "server:path";
+// the note's own name when it names none.
+QString serverCopyNamedBy(const QString &notePath)
+{
+    QString server;
+    QString database;
+    QFile note(notePath);
+    if (note.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &raw : note.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            const qsizetype at = line.indexOf(QLatin1Char('='));
+            if (at <= 0)
+                continue;
+            const QString key = line.left(at).trimmed();
+            if (key.compare(QLatin1String("Server"), Qt::CaseInsensitive) == 0)
+                server = line.mid(at + 1).trimmed();
+            else if (key.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0)
+                database = line.mid(at + 1).trimmed();
+        }
+    }
+    if (database.isEmpty())
+        return QDir::toNativeSeparators(notePath);
+    return server.isEmpty() ? database : server + QLatin1Char(':') + database;
+}
 
 QString withSeparator(const QString &folder)
 {
@@ -92,15 +123,40 @@ bool ExportImport::importData(const QString &databasePath, const QString &source
         return false;
     }
 
+    const std::optional<fb::ConnectionParams> server = serverConnectionFor(databasePath);
+    // The sharing script moved the data of this place onto the server and left a note: an
+    // archive restored here would start a second, separate copy of the data.
+    if (const QString note = movedDatabaseNotePath(databasePath);
+        !server && QFileInfo::exists(note)) {
+        m_logging->error(QStringLiteral("ExportImport::importData refused: ") + databasePath
+                         + QStringLiteral(" was moved to the server (") + note
+                         + QStringLiteral(")"));
+        const Information message = getMessageInformation(270, QString());
+        showMessageBox(message.first, message.second + QLatin1Char('\n') + serverCopyNamedBy(note));
+        return false;
+    }
+    // From here until the restore ends no other workstation writes to the server's database:
+    // what it saved meanwhile would be lost under the archive's data.
+    std::unique_ptr<serverdb::ReplacementGuard> guard;
+    if (server) {
+        // Finishing a replacement cut short before brings its backup through this computer.
+        const QTemporaryDir work(m_configuration->getDataFolder()
+                                 + QStringLiteral("finish-XXXXXX"));
+        guard = serverdb::guardForReplacement(*server, work.path());
+        if (!guard)
+            return false;
+    }
+
     TProgressBarForm *window
         = showProgressForm(m_owner, QStringLiteral("Trwa dearchiwizacja danych..."));
+    serverdb::enterReplacementStep(QStringLiteral("safety-archive"), databasePath);
     if (!runExport(databasePath, safetyArchivePath(), window) && !askQuestion(3)) {
         closeProgressForm(window);
         return false;
     }
 
     ImportExecutor executor(m_configuration, m_logging, m_ini);
-    if (const auto server = serverConnectionFor(databasePath))
+    if (server)
         executor.setServerConnection(*server);
     executor.start(databasePath, sourcePath);
     const bool ok = waitForExecutor(executor, window);

@@ -14,15 +14,18 @@
 #include <MessageCatalogue.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace {
@@ -77,6 +80,41 @@ bool copyWhole(const QString &source, const QString &target, QString *reason)
     }
     return true;
 }
+
+// The name of the lock an import's working folder holds while its import runs.
+const QString kOwnerLock = QStringLiteral(".owner.lock");
+const QString kImportFolderPrefix = QStringLiteral("import-");
+// A folder just made has no lock yet for a moment: one without a lock is taken for a
+// leftover only once it is older than this.
+constexpr qint64 kUnlockedFolderAgeMs = 60000;
+
+// An import's working folder in the data folder, mode 0700, locked for as long as it lives,
+// so that a start meanwhile (another process) leaves it alone.
+class ImportFolder
+{
+public:
+    explicit ImportFolder(const QString &dataFolder)
+        : m_dir(dataFolder + kImportFolderPrefix + QStringLiteral("XXXXXX"))
+    {
+        if (m_dir.isValid()) {
+            m_lock = std::make_unique<QLockFile>(m_dir.filePath(kOwnerLock));
+            m_lock->setStaleLockTime(0);
+            m_lock->tryLock(0);
+        }
+    }
+    ~ImportFolder()
+    {
+        // The lock goes first, the folder with everything in it after.
+        m_lock.reset();
+    }
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString errorString() const { return m_dir.errorString(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QLockFile> m_lock;
+};
 
 // Older products wrote their database under these names, at the archive's root or in
 // "db/"; the workshop and invoicing products still read them.
@@ -299,7 +337,7 @@ bool ImportExecutor::copyDatabaseFile()
         return false;
     }
     try {
-        QTemporaryDir work(m_configuration->getDataFolder() + QStringLiteral("import-XXXXXX"));
+        ImportFolder work(m_configuration->getDataFolder());
         if (!work.isValid()) {
             m_logging->error(QStringLiteral("ImportExecutor::copyDatabaseFile ")
                              + work.errorString());
@@ -348,7 +386,7 @@ bool ImportExecutor::importZip()
         // the one in this archive.
         // Inside the data folder, in a folder of mode 0700: the unpacked database is the
         // user's data and no other user of the machine may read it.
-        QTemporaryDir unpacked(m_configuration->getDataFolder() + QStringLiteral("import-XXXXXX"));
+        ImportFolder unpacked(m_configuration->getDataFolder());
         if (!unpacked.isValid()) {
             m_logging->error(operation + unpacked.errorString());
             reportFailure(QStringLiteral("nie można utworzyć folderu roboczego: ")
@@ -396,7 +434,7 @@ bool ImportExecutor::importZip()
             return false;
         }
         // Apart from the unpacked files, whose names the archive chose.
-        QTemporaryDir work(m_configuration->getDataFolder() + QStringLiteral("import-XXXXXX"));
+        ImportFolder work(m_configuration->getDataFolder());
         if (!work.isValid()) {
             m_logging->error(operation + work.errorString());
             reportFailure(QStringLiteral("nie można utworzyć folderu roboczego: ")
@@ -435,7 +473,8 @@ bool ImportExecutor::installDatabase(const QString &source, bool isBackup, const
     if (!serverdb::restoreLocalFile(source, staging, &reason)) {
         m_logging->error(QStringLiteral("ImportExecutor::installDatabase ") + reason);
         deleteFileIfExists(staging);
-        reportFailure(QStringLiteral("nie udało się odtworzyć bazy danych z kopii: ") + reason);
+        reportFailure(QStringLiteral("nie udało się odtworzyć bazy danych z kopii: ")
+                      + serverdb::toolFailureCause(reason));
         return false;
     }
     QFile::setPermissions(staging, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -450,10 +489,11 @@ bool ImportExecutor::installOnServer(const QString &source, bool isBackup, const
     const QString check = work + QStringLiteral("/check.fdb");
     QString reason;
     auto fail = [&](int number, const QString &extra) {
+        // The tool's own words go to the log; the user reads what they mean.
         m_logging->error(operation + reason);
         deleteFileIfExists(check);
         if (number == 31)
-            reportFailure(extra);
+            reportFailure(serverdb::toolFailureCause(extra));
         else
             report(number, extra);
         return false;
@@ -520,6 +560,42 @@ bool ImportExecutor::putInPlace(const QString &staging, int refusal)
         return false;
     }
     return true;
+}
+
+QStringList removeAbandonedImportFolders(const QString &dataFolder)
+{
+    QStringList removed;
+    const QDir folder(dataFolder);
+    const QFileInfoList candidates
+        = folder.entryInfoList({kImportFolderPrefix + QStringLiteral("??????")},
+                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &candidate : candidates) {
+        if (candidate.isSymLink() || !candidate.isDir())
+            continue;
+        const QString path = candidate.absoluteFilePath();
+        const QString lockPath = QDir(path).filePath(kOwnerLock);
+        QLockFile lock(lockPath);
+        // Only a process that is gone makes a lock stale, however long an import runs.
+        lock.setStaleLockTime(0);
+        if (QFileInfo::exists(lockPath)) {
+            if (!lock.tryLock(0))
+                continue;
+        } else if (candidate.lastModified().msecsTo(QDateTime::currentDateTime())
+                   < kUnlockedFolderAgeMs) {
+            continue;
+        }
+        lock.unlock();
+        if (QDir(path).removeRecursively()) {
+            getLogging()->info(QStringLiteral("removeAbandonedImportFolders an import cut short "
+                                              "left its working folder ")
+                               + path + QStringLiteral("; it is removed"));
+            removed << path;
+        } else {
+            getLogging()->error(QStringLiteral("removeAbandonedImportFolders ") + path
+                                + QStringLiteral(" cannot be removed"));
+        }
+    }
+    return removed;
 }
 
 IExportImportExecutor *createExportImportExecutor(int kind, IConfiguration *configuration,

@@ -3,6 +3,7 @@
 #include <Attachment.h>
 
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -133,3 +134,9 @@ private:
 // Kind 1: an ExportExecutor; kind 0: an ImportExecutor; null for any other kind.
 IExportImportExecutor *createExportImportExecutor(int kind, IConfiguration *configuration,
                                                   ILogging *logging, IIniFile *ini);
+
+// The working folders ("import-XXXXXX") that imports make in the data folder hold unpacked
+// archives, whole copies of the user's data. Each is locked by the process using it; the ones
+// whose process is gone (an import killed or cut short) are removed, each noted in the log,
+// and their paths answered. A folder of an import running now in another process is left.
+QStringList removeAbandonedImportFolders(const QString &dataFolder);

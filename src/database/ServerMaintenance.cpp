@@ -21,7 +21,15 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace serverdb {
 
@@ -257,7 +265,6 @@ QStringList earlierAttachments(fb::Attachment &attachment)
     return others;
 }
 
-
 // What a tool wrote about its failure, for the log and the user, without its closing
 // "Exiting before completion" lines: the login never appears in it, as it was handed over
 // in the environment.
@@ -296,6 +303,16 @@ bool runTool(const QString &name, const QStringList &arguments, const QString &u
         environment.insert(QStringLiteral("ISC_PASSWORD"), password);
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(inputFile.isEmpty() ? QProcess::nullDevice() : inputFile);
+    // gbak asks for the next volume of a backup cut short on the terminal, and would wait
+    // there for an answer nobody is asked for: it runs without one. It stays in this
+    // process's group, so that it ends with the program.
+    process.setChildProcessModifier([] {
+        const int terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY);
+        if (terminal >= 0) {
+            ::ioctl(terminal, TIOCNOTTY);
+            ::close(terminal);
+        }
+    });
     if (!outputFile.isEmpty())
         process.setStandardOutputFile(outputFile, QIODevice::Truncate);
     else
@@ -446,6 +463,11 @@ QString markerPath(const QString &databasePath)
     return databasePath + QStringLiteral(".replacing~");
 }
 
+void enterReplacementStep(const QString &step, const QString &path)
+{
+    enterStep(step, path);
+}
+
 ReplacementStepObserver setReplacementStepObserver(ReplacementStepObserver observer)
 {
     ReplacementStepObserver previous = std::move(stepObserver());
@@ -501,12 +523,323 @@ bool leftDatabaseAlone(const QString &reason)
 
 } // namespace
 
+namespace {
+
+// What a guard holds while it is taken: the marker, and an attachment to the database that
+// keeps it open on the server, so that its count of written records goes on from the moment
+// the guard was taken.
+struct HeldGuard
+{
+    fb::ConnectionParams params;
+    fb::Attachment marker;
+    fb::Attachment database;
+    qint64 writes = -1;
+    bool takenOver = false;
+};
+
+std::mutex &guardsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<QString, std::shared_ptr<HeldGuard>> &heldGuards()
+{
+    static std::map<QString, std::shared_ptr<HeldGuard>> guards;
+    return guards;
+}
+
+std::shared_ptr<HeldGuard> heldGuardFor(const QString &path)
+{
+    std::lock_guard lock(guardsMutex());
+    const auto found = heldGuards().find(path);
+    return found == heldGuards().end() ? nullptr : found->second;
+}
+
+// The records inserted, changed and deleted in the database since the server opened it, by
+// every attachment, those already closed included; -1 when the server does not tell.
+qint64 recordsWritten(fb::Attachment &attachment)
+{
+    try {
+        fb::Transaction tx(attachment);
+        tx.start();
+        qint64 writes = -1;
+        {
+            fb::Statement select(
+                attachment, tx,
+                QStringLiteral("SELECT R.MON$RECORD_INSERTS + R.MON$RECORD_UPDATES "
+                               "+ R.MON$RECORD_DELETES FROM MON$DATABASE D "
+                               "JOIN MON$RECORD_STATS R "
+                               "ON R.MON$STAT_ID = D.MON$STAT_ID"));
+            auto cursor = select.openCursor();
+            if (cursor->fetch())
+                writes = cursor->value(0).toLongLong();
+        }
+        tx.commit();
+        return writes;
+    } catch (const std::exception &) {
+        return -1;
+    }
+}
+
+// Gives the guard back: the marker is dropped (or, with keepMarker, left on the server for
+// the next start to finish the replacement from the trial), the database let go.
+void releaseGuard(HeldGuard &held, bool keepMarker)
+{
+    QString reason;
+    if (held.database.isAttached()) {
+        try {
+            held.database.detach();
+        } catch (const std::exception &) {
+            // A connection the server dropped: nothing to let go of.
+        }
+    }
+    if (!held.marker.isAttached())
+        return;
+    if (keepMarker) {
+        try {
+            held.marker.detach();
+        } catch (const std::exception &) {
+        }
+        return;
+    }
+    enterStep(QStringLiteral("unmark"), held.params.path);
+    if (!dropHeld(held.marker, &reason))
+        logFailure(QStringLiteral("releaseGuard ") + markerPath(held.params.path), reason);
+}
+
+void forgetGuard(const QString &path)
+{
+    std::lock_guard lock(guardsMutex());
+    heldGuards().erase(path);
+}
+
+// Who is attached to the database or wrote to it since the guard was taken; empty when
+// nobody, otherwise the reason in Polish. Asked right before the database is replaced.
+QString intrudersSinceGuard(HeldGuard &held)
+{
+    QString askReason;
+    const auto others = otherAttachments(held.params, &askReason);
+    if (!others)
+        return QStringLiteral("nie udało się sprawdzić, kto jest połączony z bazą danych (%1)")
+            .arg(askReason);
+    if (!others->isEmpty())
+        return QStringLiteral("w trakcie odtwarzania z bazą danych połączyło się inne "
+                              "stanowisko: %1")
+            .arg(others->join(QStringLiteral(", ")));
+    if (held.writes >= 0 && held.database.isAttached()) {
+        const qint64 now = recordsWritten(held.database);
+        if (now != held.writes)
+            return QStringLiteral("w trakcie odtwarzania ktoś zapisał zmiany w bazie danych "
+                                  "(%1 zmienionych rekordów)")
+                .arg(now < 0 ? QStringLiteral("?") : QString::number(now - held.writes));
+    }
+    return QString();
+}
+
+// A refusal for want of the right to create databases, told with what gives it; any other
+// reason as it is.
+QString withCreateRightTold(const fb::ConnectionParams &params, const QString &reason)
+{
+    if (!reason.contains(QLatin1String("CREATE access"), Qt::CaseInsensitive))
+        return reason;
+    return QStringLiteral("użytkownik %1 nie ma na serwerze prawa tworzenia baz danych, "
+                          "potrzebnego do odtworzenia bazy; nadaje je ponowne uruchomienie "
+                          "skryptu share_database.sh na komputerze z bazą (%2)")
+        .arg(params.user, reason);
+}
+
+// Takes the guard and registers it; empty when taken, otherwise why not (`others`: who is
+// attached, when that is why).
+QString takeGuard(const fb::ConnectionParams &params, const QString &workFolder,
+                  QStringList *othersFound)
+{
+    // A replacement cut short before is finished or undone before another begins.
+    const RecoveryOutcome earlier = recoverInterruptedReplacement(params, workFolder);
+    if (earlier.what == Recovery::Busy) {
+        *othersFound = QStringList{earlier.detail};
+        return QString(QStringLiteral("baza danych jest właśnie odtwarzana lub naprawiana na "
+                                      "innym stanowisku: ")
+                       + earlier.detail);
+    }
+    if (earlier.what == Recovery::Failed)
+        return QString(earlier.detail);
+    QString reason;
+    const QString trial = trialPath(params.path);
+    if (!dropIfPresent(params, trial, &reason))
+        return QString(QStringLiteral("nie można usunąć pozostałości wcześniejszego odtwarzania "
+                                      "%1 (%2)")
+                           .arg(trial, reason));
+
+    auto held = std::make_shared<HeldGuard>();
+    held->params = params;
+    // Counted from before the marker: whatever a workstation that got in before it writes
+    // is seen at the last look before the database is replaced.
+    try {
+        held->database.attach(params);
+        held->writes = recordsWritten(held->database);
+    } catch (const std::exception &e) {
+        return QString(errorText(e));
+    }
+    const QString marker = markerPath(params.path);
+    enterStep(QStringLiteral("mark"), marker);
+    // Read before the marker exists, so that a start never finds a marker without it.
+    const QString created = databaseCreation(params);
+    try {
+        fb::ConnectionParams markerParams = params;
+        markerParams.path = marker;
+        held->marker.create(markerParams);
+        // A marker left behind with the database still as it was (a restore withdrawn or cut
+        // short before it replaced) must not have the database replaced later, over
+        // whatever was written into it since.
+        if (!created.isEmpty())
+            recordCreation(held->marker, created);
+    } catch (const std::exception &e) {
+        if (held->marker.isAttached())
+            dropHeld(held->marker, &reason);
+        releaseGuard(*held, true);
+        const QString why = errorText(e);
+        const QString told = withCreateRightTold(params, why);
+        return told != why ? told
+                           : QStringLiteral("nie można utworzyć znacznika %1 na serwerze (%2)")
+                                 .arg(marker, why);
+    }
+
+    // Asked only now that the marker is there: whoever attaches from here on finds it.
+    enterStep(QStringLiteral("guard-check"), params.path);
+    QString askReason;
+    const auto others = otherAttachments(params, &askReason);
+    if (!others || !others->isEmpty()) {
+        releaseGuard(*held, false);
+        if (others) {
+            *othersFound = *others;
+            return QString(QStringLiteral("z bazą danych są połączone inne stanowiska: ")
+                           + others->join(QStringLiteral(", ")));
+        }
+        return QString(QStringLiteral("nie udało się sprawdzić, kto jest połączony z bazą "
+                                      "danych na serwerze (%1)")
+                           .arg(askReason));
+    }
+    {
+        std::lock_guard lock(guardsMutex());
+        heldGuards()[params.path] = held;
+    }
+    return QString();
+}
+
+} // namespace
+
+ReplacementGuard::ReplacementGuard(const fb::ConnectionParams &params, const QString &workFolder)
+    : m_path(params.path)
+{
+    if (heldGuardFor(params.path)) {
+        m_held = true;
+        return;
+    }
+    m_reason = takeGuard(params, workFolder, &m_others);
+    if (!m_reason.isEmpty()) {
+        logFailure(QStringLiteral("ReplacementGuard ") + params.path, m_reason);
+        return;
+    }
+    m_held = true;
+    m_owner = true;
+}
+
+ReplacementGuard::~ReplacementGuard()
+{
+    if (!m_owner)
+        return;
+    const std::shared_ptr<HeldGuard> held = heldGuardFor(m_path);
+    forgetGuard(m_path);
+    if (held && !held->takenOver)
+        releaseGuard(*held, false);
+}
+
+std::unique_ptr<ReplacementGuard> guardForReplacement(const fb::ConnectionParams &params,
+                                                      const QString &workFolder)
+{
+    auto guard = std::make_unique<ReplacementGuard>(params, workFolder);
+    if (guard->isHeld())
+        return guard;
+    if (!guard->others().isEmpty()) {
+        showMessageBox(mtWarning,
+                       translateText(QStringLiteral("Ta operacja wymaga wyłącznego dostępu do "
+                                                    "bazy danych, a są z nią połączone:"))
+                           + QStringLiteral("\n") + guard->others().join(QLatin1Char('\n'))
+                           + QStringLiteral("\n\n")
+                           + translateText(QStringLiteral("Proszę poczekać, aż wszyscy zamkną "
+                                                          "program, i spróbować ponownie.")));
+    } else {
+        showMessageBox(mtError,
+                       translateText(QStringLiteral("Nie udało się zacząć odtwarzania bazy "
+                                                    "danych na serwerze:"))
+                           + QStringLiteral("\n") + guard->reason());
+    }
+    return nullptr;
+}
+
+std::optional<QString> replacementUnderway(const fb::ConnectionParams &params)
+{
+    fb::Attachment marker;
+    QString reason;
+    switch (attachSide(params, markerPath(params.path), marker, &reason)) {
+    case Presence::Missing:
+        return std::nullopt;
+    case Presence::Unknown:
+        // Being created right now by the workstation taking the guard.
+        if (isHeldNow(reason))
+            return reason;
+        return std::nullopt;
+    case Presence::Attached:
+        break;
+    }
+    try {
+        const QStringList holders = earlierAttachments(marker);
+        marker.detach();
+        if (holders.isEmpty())
+            return std::nullopt;
+        return holders.join(QStringLiteral(", "));
+    } catch (const std::exception &e) {
+        return errorText(e);
+    }
+}
+
+QString toolFailureCause(const QString &toolText)
+{
+    auto has = [&](const char *text) {
+        return toolText.contains(QLatin1String(text), Qt::CaseInsensitive);
+    };
+    if (has("Press return to reopen") || has("console") || has("do not recognize")
+        || has("unexpected end of file") || has("expected data attribute") || has("Bad attribute")
+        || has("wrong length") || has("not a valid backup") || has("expected backup")
+        || has("invalid metadata") || has("unexpected I/O error") || has("premature end")
+        || has("gds_$receive failed"))
+        return QStringLiteral("kopia bazy danych w archiwum jest ucięta albo uszkodzona i nie "
+                              "daje się z niej odtworzyć bazy; dane pozostały bez zmian");
+    // Told already in this program's words (the tool's, if any, in brackets after them).
+    const bool ours = std::any_of(toolText.cbegin(), toolText.cend(),
+                                  [](QChar c) { return c.unicode() > 0x7f; });
+    if (ours)
+        return toolText;
+    if (has("in use") || has("lock time-out") || has("shutdown"))
+        return QStringLiteral("z bazą danych połączyło się w tym czasie inne stanowisko; dane "
+                              "pozostały bez zmian");
+    if (has("user name and password are not defined"))
+        return QStringLiteral("serwer bazy danych nie przyjął użytkownika lub hasła");
+    if (has("No permission") || has("no permission"))
+        return QStringLiteral("użytkownik nie ma na serwerze uprawnień potrzebnych do tej "
+                              "operacji");
+    if (has("gbak") || has("Firebird") || has("gds") || has("ERROR:"))
+        return QStringLiteral("program gbak nie wykonał operacji (szczegóły w dzienniku "
+                              "programu); dane pozostały bez zmian");
+    return toolText;
+}
+
 bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupFile,
                       QString *reason)
 {
     const QString operation = QStringLiteral("restoreReplacing ");
     const QString trial = trialPath(params.path);
-    const QString marker = markerPath(params.path);
     const QString workFolder = QFileInfo(backupFile).absolutePath();
     auto fail = [&](const QString &why) {
         *reason = why;
@@ -514,16 +847,13 @@ bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupF
         return false;
     };
 
-    // A replacement cut short before is finished or undone before another begins.
-    const RecoveryOutcome earlier = recoverInterruptedReplacement(params, workFolder);
-    if (earlier.what == Recovery::Busy)
-        return fail(QStringLiteral("baza danych jest właśnie odtwarzana na innym stanowisku: ")
-                    + earlier.detail);
-    if (earlier.what == Recovery::Failed)
-        return fail(earlier.detail);
-    if (!dropIfPresent(params, trial, reason))
-        return fail(QStringLiteral("nie można usunąć pozostałości wcześniejszego odtwarzania %1 (%2)")
-                        .arg(trial, *reason));
+    // The guard the caller took before its safety archive, or one taken now.
+    ReplacementGuard guard(params, workFolder);
+    if (!guard.isHeld())
+        return fail(guard.reason());
+    const std::shared_ptr<HeldGuard> held = heldGuardFor(params.path);
+    if (!held)
+        return fail(QStringLiteral("znacznik odtwarzania zniknął"));
 
     // gbak replacing a database drops it first and only then creates the new one: a login
     // that may not create databases, or a backup the server cannot restore, would leave
@@ -535,13 +865,7 @@ bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupF
                  params.user, params.password, backupFile, QString(), reason)) {
         QString dropReason;
         dropIfPresent(params, trial, &dropReason);
-        if (reason->contains(QLatin1String("CREATE access"), Qt::CaseInsensitive))
-            *reason = QStringLiteral("użytkownik %1 nie ma na serwerze prawa tworzenia baz "
-                                     "danych, potrzebnego do odtworzenia bazy; nadaje je "
-                                     "ponowne uruchomienie skryptu share_database.sh na "
-                                     "komputerze z bazą (%2)")
-                          .arg(params.user, *reason);
-        return fail(*reason);
+        return fail(withCreateRightTold(params, *reason));
     }
 
     // Held until the end: a workstation starting meanwhile sees that the trial is in use and
@@ -550,47 +874,50 @@ bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupF
     if (attachSide(params, trial, holdTrial, reason) != Presence::Attached)
         return fail(QStringLiteral("odtworzona kopia %1 zniknęła z serwera (%2)").arg(trial, *reason));
 
-    enterStep(QStringLiteral("mark"), marker);
-    fb::Attachment holdMarker;
-    // Read before the marker exists, so that a start never finds a marker without it.
-    const QString created = databaseCreation(params);
-    try {
-        fb::ConnectionParams markerParams = params;
-        markerParams.path = marker;
-        holdMarker.create(markerParams);
-        // A marker left behind with the database still as it was (a withdrawal whose drops
-        // the server did not answer) must not have the database replaced later, over
-        // whatever was written into it since.
-        if (!created.isEmpty())
-            recordCreation(holdMarker, created);
-    } catch (const std::exception &e) {
-        QString markerReason;
-        if (holdMarker.isAttached())
-            dropHeld(holdMarker, &markerReason);
+    // The last look before the database is given up: whatever someone attached or wrote
+    // since the guard was taken would be lost.
+    enterStep(QStringLiteral("last-check"), params.path);
+    if (const QString intruders = intrudersSinceGuard(*held); !intruders.isEmpty()) {
         QString dropReason;
         dropHeld(holdTrial, &dropReason);
-        return fail(QStringLiteral("nie można utworzyć znacznika %1 na serwerze (%2)")
-                        .arg(marker, errorText(e)));
+        return fail(intruders
+                    + QStringLiteral("; odtwarzanie przerwano, baza danych pozostała "
+                                     "bez zmian"));
     }
+    // gbak needs the database to itself.
+    try {
+        held->database.detach();
+    } catch (const std::exception &) {
+    }
+    held->takenOver = true;
 
     enterStep(QStringLiteral("replace"), params.path);
     if (!replaceFromBackup(params, backupFile, reason, false)) {
         const QString why = *reason;
         if (leftDatabaseAlone(why)) {
-            // Someone attached since the check: the database is untouched, and the restore
+            // Someone attached in the last moment: the database is untouched, and the restore
             // is withdrawn, the marker first, so that the trial alone is never taken for a
             // replacement to finish.
+            releaseGuard(*held, false);
             QString dropReason;
-            dropHeld(holdMarker, &dropReason);
             dropHeld(holdTrial, &dropReason);
-            return fail(why);
+            QString askReason;
+            const auto others = otherAttachments(params, &askReason);
+            if (!others || others->isEmpty())
+                return fail(why);
+            return fail(QStringLiteral("w ostatniej chwili z bazą danych połączyło się inne "
+                                       "stanowisko: %1; odtwarzanie przerwano, baza danych "
+                                       "pozostała bez zmian (%2)")
+                            .arg(others->join(QStringLiteral(", ")), why));
         }
         // The database may be half written: it is put back together from the trial at once.
         logFailure(operation + params.path, why);
-        if (!replaceFromTrial(params, workFolder, reason))
+        if (!replaceFromTrial(params, workFolder, reason)) {
+            releaseGuard(*held, true);
             return fail(QStringLiteral("%1; bazę danych odtworzy następne uruchomienie programu "
                                        "z kopii %2 (%3)")
                             .arg(why, trial, *reason));
+        }
     }
 
     // The trial goes before the marker: a marker without its trial says that the database
@@ -599,11 +926,10 @@ bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupF
     if (!dropHeld(holdTrial, reason)) {
         // The marker stays with the trial: the next start puts the same content in place again.
         logFailure(operation + trial, *reason);
+        releaseGuard(*held, true);
         return true;
     }
-    enterStep(QStringLiteral("unmark"), marker);
-    if (!dropHeld(holdMarker, reason))
-        logFailure(operation + marker, *reason);
+    releaseGuard(*held, false);
     return true;
 }
 
@@ -648,9 +974,9 @@ RecoveryOutcome recoverInterruptedReplacement(const fb::ConnectionParams &params
         // restore was withdrawn or cut short before it, and the data written since stays.
         const QString recorded = recordedCreation(holdMarker);
         if (!recorded.isEmpty() && databaseCreation(params) == recorded) {
-            getLogging()->error(QStringLiteral("serverdb::") + operation
-                                + QStringLiteral("a restore withdrawn before it replaced ")
-                                + params.path + QStringLiteral(" left its marker; it is dropped"));
+            getLogging()->info(QStringLiteral("serverdb::") + operation
+                               + QStringLiteral("a restore withdrawn before it replaced ")
+                               + params.path + QStringLiteral(" left its marker; it is dropped"));
             fb::Attachment holdTrial;
             QString left = marker;
             if (attachSide(params, trial, holdTrial, &reason) == Presence::Attached) {
@@ -672,9 +998,9 @@ RecoveryOutcome recoverInterruptedReplacement(const fb::ConnectionParams &params
         case Presence::Unknown:
             return failed(QStringLiteral("kopia %1 nie daje się otworzyć (%2)").arg(trial, reason));
         case Presence::Attached:
-            getLogging()->error(QStringLiteral("serverdb::") + operation
-                                + QStringLiteral("finishing the replacement of ") + params.path
-                                + QStringLiteral(" from ") + trial);
+            getLogging()->info(QStringLiteral("serverdb::") + operation
+                               + QStringLiteral("finishing the replacement of ") + params.path
+                               + QStringLiteral(" from ") + trial);
             if (!replaceFromTrial(params, workFolder, &reason))
                 return failed(reason);
             enterStep(QStringLiteral("drop-trial"), trial);
@@ -709,9 +1035,9 @@ RecoveryOutcome recoverInterruptedReplacement(const fb::ConnectionParams &params
         logFailure(operation + trial, errorText(e));
         return {};
     }
-    getLogging()->error(QStringLiteral("serverdb::") + operation
-                        + QStringLiteral("a restore cut short before it replaced ") + params.path
-                        + QStringLiteral(" left ") + trial + QStringLiteral("; it is dropped"));
+    getLogging()->info(QStringLiteral("serverdb::") + operation
+                       + QStringLiteral("a restore cut short before it replaced ") + params.path
+                       + QStringLiteral(" left ") + trial + QStringLiteral("; it is dropped"));
     if (!dropHeld(holdTrial, &reason)) {
         logFailure(operation + trial, reason);
         return {};
@@ -727,9 +1053,9 @@ QStringList clearLocalReplacementLeftovers(const QString &databasePath)
         if (!QFileInfo::exists(leftover) && !QFileInfo(leftover).isSymLink())
             continue;
         if (QFile::remove(leftover)) {
-            getLogging()->error(QStringLiteral("serverdb::clearLocalReplacementLeftovers a "
-                                               "replacement cut short before its rename left ")
-                                + leftover + QStringLiteral("; it is removed"));
+            getLogging()->info(QStringLiteral("serverdb::clearLocalReplacementLeftovers a "
+                                              "replacement cut short before its rename left ")
+                               + leftover + QStringLiteral("; it is removed"));
             removed << leftover;
         } else {
             logFailure(QStringLiteral("clearLocalReplacementLeftovers ") + leftover,

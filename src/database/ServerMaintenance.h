@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Work on a database that a Firebird server holds, done by the server itself through its
@@ -21,8 +22,8 @@ bool isServerConnection(const fb::ConnectionParams &params);
 // The data module's connection to the working database when it goes through a server.
 std::optional<fb::ConnectionParams> sharedConnection();
 
-// The attachments to the database other than the engine's own and this program's, each told as "login (program, computer)"; nothing when it cannot be asked
-// (reason set).
+// The attachments to the database other than the engine's own and this program's, each told as
+// "login (program, computer)"; nothing when it cannot be asked (reason set).
 std::optional<QStringList> otherAttachments(const fb::ConnectionParams &params, QString *reason);
 
 // When others are attached, tells the user who holds the database and that the operation
@@ -35,19 +36,68 @@ bool refuseWhileOthersAttached(const fb::ConnectionParams &params);
 // either wholly in the backup or not at all.
 bool backup(const fb::ConnectionParams &params, const QString &backupFile, QString *reason);
 
+// Keeps every other workstation from writing to the database while this one restores or
+// repairs it, from the moment the user confirms until the replacement ends. Taking it
+// finishes or undoes a replacement cut short before, creates and holds the marker
+// (markerPath), and only then asks who else is attached: a workstation that attached before
+// the marker existed is found here and the guard is refused, naming it; one that attaches
+// after it finds the marker at its start (replacementUnderway) and lets go before it writes.
+// A guard taken while this process already holds one for the same database joins it; the
+// first one taken gives the marker back at its end, unless the replacement took it over.
+class ReplacementGuard
+{
+public:
+    ReplacementGuard(const fb::ConnectionParams &params, const QString &workFolder);
+    ~ReplacementGuard();
+    ReplacementGuard(const ReplacementGuard &) = delete;
+    ReplacementGuard &operator=(const ReplacementGuard &) = delete;
+
+    bool isHeld() const { return m_held; }
+    // Why it is not held, in Polish; `others` names who is attached when that is the cause.
+    QString reason() const { return m_reason; }
+    QStringList others() const { return m_others; }
+
+private:
+    QString m_path;
+    bool m_held = false;
+    bool m_owner = false;
+    QString m_reason;
+    QStringList m_others;
+};
+
+// Takes the guard for a restore or repair the user asked for: when it is refused, tells the
+// user why (who is attached, or the cause) and answers nothing.
+std::unique_ptr<ReplacementGuard> guardForReplacement(const fb::ConnectionParams &params,
+                                                      const QString &workFolder);
+
+// Asked by a workstation right after it attached to the database, before it reads or writes
+// anything: who is replacing the database now (holds its marker), or nothing. Such a start
+// lets go of the database at once and says who is at it.
+std::optional<QString> replacementUnderway(const fb::ConnectionParams &params);
+
+// The cause of a failure told by gbak (or the server through it), in Polish and with what it
+// means for the user's data; a text this program wrote itself is given back as it is. The
+// tool's own words belong in the log.
+QString toolFailureCause(const QString &toolText);
+
 // Restores a backup file of this computer over the database (params.path). A server's file
 // cannot be renamed over the wire, and gbak replacing a database leaves no whole database
 // at that path while it works; so the path is never the only place the data is:
-//   1. the backup is restored into a new database beside it, the trial (trialPath), which
+//   1. the marker (markerPath), an empty database recording when the database was created,
+//      is created and held (the ReplacementGuard, unless the caller holds one already):
+//      from now on no other workstation starts work in the database;
+//   2. the backup is restored into a new database beside it, the trial (trialPath), which
 //      proves that it restores and that the login may create databases;
-//   2. the marker (markerPath), an empty database, is created: from now on the trial is
-//      whole and is what the database is to become;
-//   3. gbak replaces the database from the backup;
-//   4. the trial is dropped, then the marker.
+//   3. right before replacing, nobody may be attached nor have written since the guard was
+//      taken; otherwise the restore is withdrawn, the database kept, and who it was told;
+//   4. gbak replaces the database from the backup;
+//   5. the trial is dropped, then the marker.
 // This process stays attached to the trial and the marker while it works, which tells any
 // other workstation that the replacement is alive. Whoever finds a marker nobody holds
-// finishes the replacement from the trial (recoverInterruptedReplacement); a trial without
-// a marker is the leftover of a restore that never touched the database, and is dropped.
+// finishes the replacement from the trial (recoverInterruptedReplacement), unless the
+// database is still the one the marker recorded (then the restore never touched it, and the
+// marker and trial are dropped); a trial without a marker is the leftover of a restore that
+// never touched the database, and is dropped.
 // The server refuses while anyone is attached to the database, and then it stays as it was.
 bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupFile,
                       QString *reason);
@@ -85,6 +135,8 @@ QStringList clearLocalReplacementLeftovers(const QString &databasePath);
 // the thread running it. Returns the previous receiver.
 using ReplacementStepObserver = std::function<void(const QString &step)>;
 ReplacementStepObserver setReplacementStepObserver(ReplacementStepObserver observer);
+// Tells the observer (and the debug log) that a step begins.
+void enterReplacementStep(const QString &step, const QString &path);
 
 // Backup of a database file of this computer by the embedded engine, and restore of a
 // backup file into a new database file of this computer.

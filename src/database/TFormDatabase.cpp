@@ -3,6 +3,7 @@
 
 #include "DataAccess.h"
 #include "DatabaseFileCheck.h"
+#include "ExportImportExecutor.h"
 #include "SaveFailure.h"
 #include "ServerMaintenance.h"
 
@@ -347,9 +348,14 @@ bool TFormDatabase::connect(const QString &server, const QString &path)
                                                "\u2192 Połączenie z bazą danych"));
         return false;
     }
+    // What imports cut short left in the data folder goes before anything else is done.
+    if (m_configuration)
+        removeAbandonedImportFolders(m_configuration->getDataFolder());
     if (!settleInterruptedReplacement(server, path))
         return false;
     if (!acceptsDatabase(server, path))
+        return false;
+    if (!outsideReplacement(server, path))
         return false;
     if (!checkTableFormats())
         archiveAndRebuild(true);
@@ -406,8 +412,28 @@ bool TFormDatabase::settleInterruptedReplacement(const QString &server, const QS
     return true;
 }
 
-std::optional<fb::ConnectionParams> TFormDatabase::acceptedMainParamsFor(
-    IConfiguration *configuration, IIniFile *ini)
+bool TFormDatabase::outsideReplacement(const QString &server, const QString &path)
+{
+    if (isLocalServer(server))
+        return true;
+    // Asked once attached, before anything is read or written: a workstation that began a
+    // restore or repair after the check above has its marker in place and then looks for
+    // attachments, so either it sees this one, or this one sees its marker now.
+    const std::optional<QString> holder = serverdb::replacementUnderway(mainParams());
+    if (!holder)
+        return true;
+    disconnectDatabase(false);
+    const QString file = server + QLatin1Char(':') + path;
+    recordStartupError(StartupErrorLevel::NoConnection);
+    recordStartupErrorCause(file, QStringLiteral("baza danych jest właśnie odtwarzana na "
+                                                 "innym stanowisku: ")
+                                      + *holder);
+    showMessageAbout(243, *holder);
+    return false;
+}
+
+std::optional<fb::ConnectionParams>
+TFormDatabase::acceptedMainParamsFor(IConfiguration *configuration, IIniFile *ini)
 {
     if (!configuration || !ini)
         return std::nullopt;

@@ -173,6 +173,9 @@ private:
     // and the user told which. False (start-up error and cause recorded, the user told)
     // while another workstation replaces the database or the replacement cannot be finished.
     bool settleInterruptedReplacement(const QString &server, const QString &path);
+    // False, after telling the user who is at it, when another workstation restores or
+    // repairs the database this one has just attached to.
+    bool outsideReplacement(const QString &server, const QString &path);
     void rememberAcceptedFile(const QString &stamp);
     // The main database as the user is told of it: the file, with its server when remote.
     QString mainFileName() const;

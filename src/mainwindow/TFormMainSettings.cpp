@@ -820,7 +820,16 @@ void TFormMain::btnRepairDatabaseClick()
         return;
     m_ui->progressBarRepair->show();
     const bool repaired = server ? rebuildSharedDatabase() : archiveAndRebuildDatabase(true);
-    showNumberedMessage(repaired ? 86 : 87);
+    if (repaired) {
+        showNumberedMessage(86);
+    } else {
+        // The cause comes with the message: who was attached, or what the tools found.
+        const Information failed = getMessageInformation(87, QString());
+        const QString cause = lastRepairFailure();
+        showMessageBox(failed.first, cause.isEmpty() ? failed.second
+                                                     : failed.second + QLatin1Char('\n')
+                                                           + cause.left(1).toUpper() + cause.mid(1));
+    }
     m_ui->progressBarRepair->hide();
     closeWithoutQuestions();
 }
@@ -891,14 +900,9 @@ void TFormMain::applyRestoredSettings()
     const QList<ReplacedFolder> replaced = takeReplacedRestoredFolders();
     if (replaced.isEmpty())
         return;
-    QString text = translateText(QStringLiteral(
-        "Foldery zapisane w archiwum nie istnieją na tym komputerze; zastąpiono je "
-        "domyślnymi:"));
-    for (const ReplacedFolder &folder : replaced)
-        text += QStringLiteral("\n") + folder.was + QStringLiteral(" \u2192 ")
-                + (folder.now.isEmpty() ? translateText(QStringLiteral("(brak)")) : folder.now);
+    const QString text = replacedFoldersText(replaced);
     if (m_logging)
-        m_logging->error(QStringLiteral("TFormMain::applyRestoredSettings ") + text);
+        m_logging->info(QStringLiteral("TFormMain::applyRestoredSettings ") + text);
     showMessageBox(mtInformation, text);
 }
 

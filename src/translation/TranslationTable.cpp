@@ -215,6 +215,7 @@ constexpr auto pairs = std::to_array<TranslationPair>({
     {u"Poprzednie odtwarzanie lub naprawa bazy danych zostały przerwane w trakcie zastępowania bazy. Program je dokończył: baza danych zawiera dane, które miała otrzymać.", u"Попереднє відновлення або ремонт бази даних було перервано під час заміни бази. Програма їх завершила: база даних містить дані, які мала отримати."},
     {u"Nie udało się dokończyć przerwanego odtwarzania bazy danych. Baza danych nie zostanie otwarta, dopóki się to nie uda; jej nowa zawartość czeka na serwerze w pliku:", u"Не вдалося завершити перерване відновлення бази даних. Базу даних не буде відкрито, доки це не вдасться; її новий вміст чекає на сервері у файлі:"},
     {u"Baza danych jest właśnie odtwarzana lub naprawiana na innym stanowisku. Proszę poczekać, aż ta operacja się zakończy, i uruchomić program ponownie. Odtwarza ją:", u"Базу даних саме зараз відновлюють або ремонтують на іншому робочому місці. Будь ласка, зачекайте, доки ця операція завершиться, і запустіть програму знову. Її відновлює:"},
+    {u"Dane tego komputera zostały przeniesione na serwer bazy danych. Wczytanie archiwum w ich dawne miejsce utworzyłoby drugą, osobną kopię danych, dlatego nie zostało wykonane. Archiwum można wczytać po połączeniu z bazą danych na serwerze (BAZA DANYCH \u2192 Połączenie z bazą danych). Baza danych na serwerze:", u"Дані цього комп'ютера перенесено на сервер баз даних. Завантаження архіву на їхнє колишнє місце створило б другу, окрему копію даних, тому його не виконано. Архів можна завантажити після підключення до бази даних на сервері (БАЗА ДАНИХ \u2192 Підключення до бази даних). База даних на сервері:"},
     {u"Domyślny VAT na fakturach", u"VAT за замовчуванням у рахунках-фактурах"},
     {u"Konfiguruj domyślne jednostki miary", u"Налаштувати одиниці виміру за замовчуванням"},
     {u"wersja magazynowa", u"складська версія"},
@@ -510,6 +511,17 @@ constexpr auto pairs = std::to_array<TranslationPair>({
     {u"Foldery zapisane w archiwum nie istnieją na tym komputerze; zastąpiono je domyślnymi:",
      u"Папки, записані в архіві, не існують на цьому комп'ютері; їх замінено типовими:"},
     {u"(brak)", u"(немає)"},
+    // What each replaced folder was for
+    {u"automatyczna archiwizacja danych", u"автоматичне архівування даних"},
+    {u"pliki PDF", u"файли PDF"},
+    {u"archiwizacja i dearchiwizacja danych", u"архівування та відновлення даних"},
+    {u"wybór pliku archiwum", u"вибір файлу архіву"},
+    {u"e-faktury (KSeF)", u"е-рахунки (KSeF)"},
+    {u"kopia danych w Dropbox", u"копія даних у Dropbox"},
+    {u"kopia danych w Google Drive", u"копія даних у Google Drive"},
+    {u"pliki zamówień", u"файли замовлень"},
+    {u"Nie udało się zacząć odtwarzania bazy danych na serwerze:",
+     u"Не вдалося розпочати відновлення бази даних на сервері:"},
     {u"Proszę wpisać te dane i hasło podane przy udostępnianiu w oknie \u201EPołączenie z bazą "
      u"danych\u201D, które otworzy się teraz.",
      u"Будь ласка, введіть ці дані та пароль, заданий під час надання доступу, у вікні "

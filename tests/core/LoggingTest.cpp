@@ -138,3 +138,19 @@ TEST_F(LoggingTest, TheProgramLoggerIsOneObject)
     logger->init(QString(), 0, 0);
     EXPECT_EQ(logContent(), QByteArray("ERROR: 2026-08-14 09:05:33 after init\n"));
 }
+
+// A note of something done for the user goes where the errors go, marked as information,
+// and is never put in front of the user, whatever the error mode.
+TEST_F(LoggingTest, NotesAreWrittenAsInformationAndNeverShown)
+{
+    for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        QFile::remove(logPath());
+        m_logging.init(logPath(), mode, 0);
+        m_logging.info(QStringLiteral("a leftover was removed"));
+        EXPECT_EQ(logContent(), mode == 0 ? QByteArray()
+                                          : QByteArray("INFO: 2026-08-14 09:05:33 a leftover "
+                                                       "was removed\n"));
+        EXPECT_TRUE(m_boxes.boxes.empty());
+    }
+}

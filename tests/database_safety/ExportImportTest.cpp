@@ -3,18 +3,26 @@
 #include "FakeClock.h"
 
 #include <ArchivedSettings.h>
+#include <DatabaseFileCheck.h>
 #include <ExportImport.h>
+#include <ExportImportExecutor.h>
 #include <ExternalTools.h>
 #include <MessageCatalogue.h>
 #include <ZipDirectory.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
+#include <iostream>
+
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -401,4 +409,119 @@ TEST(ZipEntryNames, OnlyNamesThatStayInsideTheFolder)
     EXPECT_TRUE(isSafeZipEntryName(QStringLiteral("a..b/x")));
     for (const char *bad : {"", "/etc/x", "\\x", "..", "../x", "db/../../x", "db\\..\\x", "C:x"})
         EXPECT_FALSE(isSafeZipEntryName(QString::fromLatin1(bad))) << bad;
+}
+
+// The note of restored folders that do not exist here: each old folder once, with what it
+// was for, even when several settings named it.
+TEST(ReplacedFoldersText, EachOldFolderOnceWithWhatItWasFor)
+{
+    const QString text = replacedFoldersText({
+        {QStringLiteral("/stary/dane"), QStringLiteral("/nowy/dane/"),
+         QStringLiteral("automatyczna archiwizacja danych")},
+        {QStringLiteral("/stary/dane"), QStringLiteral("/nowy/dane/"), QStringLiteral("pliki PDF")},
+        {QStringLiteral("/stary/dropbox"), QString(), QStringLiteral("kopia danych w Dropbox")},
+    });
+    EXPECT_EQ(text.count(QStringLiteral("/stary/dane")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "automatyczna archiwizacja danych, pliki PDF:\n    /stary/dane \u2192 /nowy/dane/")))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("kopia danych w Dropbox:\n    /stary/dropbox \u2192 (brak)")))
+        << text.toStdString();
+}
+
+// The sharing script moved the data of this place onto the server and left its note: an
+// archive is never restored there, and the user is told where the data is.
+TEST_F(ExportImportTest, ImportIntoThePlaceOfADatabaseMovedToTheServerIsRefused)
+{
+    const QString archive = exportWorking();
+    ASSERT_TRUE(
+        QFile::rename(workingPath, workingPath + QStringLiteral(".przeniesiona-20261201-1200")));
+    QFile note(movedDatabaseNotePath(workingPath));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("Server=192.168.1.10/3050\nDatabase=/srv/firebird/Veverad.fdb\nUser=GARVANTO\n");
+    note.close();
+    recorder.clear();
+
+    EXPECT_FALSE(service->importData(workingPath, archive));
+    EXPECT_FALSE(QFileInfo::exists(workingPath));
+    ASSERT_EQ(recorder.texts().size(), 1) << recorder.texts().join('|').toStdString();
+    EXPECT_TRUE(recorder.texts().constFirst().startsWith(messageText(270)));
+    EXPECT_TRUE(recorder.texts().constFirst().contains(
+        QStringLiteral("192.168.1.10/3050:/srv/firebird/Veverad.fdb")))
+        << recorder.texts().constFirst().toStdString();
+    // Nothing was made in its place, not even a safety archive of nothing.
+    EXPECT_TRUE(archivesIn(configuration->getDataFolder()).isEmpty());
+}
+
+namespace {
+
+const char *const kStuckImportVariable = "GARVANTO_STUCK_IMPORT_CHILD";
+const QByteArray kFoldersPrefix = "STUCK-IMPORT-FOLDERS ";
+
+} // namespace
+
+// The child's side of the next test: an import whose unzip never ends, until it is killed.
+TEST_F(ExportImportTest, StuckImportChild)
+{
+    if (qEnvironmentVariableIsEmpty(kStuckImportVariable))
+        GTEST_SKIP() << "run by AKilledImportsWorkingFolderIsRemovedAtTheNextStart only";
+    const QString archive
+        = writeZip(QStringLiteral("dane.zip"),
+                   {{QStringLiteral("Veverad.fdb"), TempDataFolder::readFile(workingPath)}});
+    // The safety archive's test passes; the import's unpacking hangs.
+    fakeTool(QStringLiteral("unzip"), QStringLiteral("[ \"$1\" = -tqq ] && exit 0\nsleep 600"));
+    std::cout << kFoldersPrefix.constData() << folder.path().toStdString() << ' '
+              << configuration->getDataFolder().toStdString() << std::endl;
+    service->importData(workingPath, archive);
+}
+
+// An import killed while it unpacks leaves its working folder with the archive's files; the
+// next start removes it, but not while the import that uses it still runs in another process.
+TEST_F(ExportImportTest, AKilledImportsWorkingFolderIsRemovedAtTheNextStart)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kStuckImportVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    // A group of its own, so that the kill takes its unzip too.
+    child.setChildProcessModifier([] { ::setpgid(0, 0); });
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ExportImportTest.StuckImportChild")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray output;
+    auto importFolders = [&](const QString &dataFolder) {
+        return QDir(dataFolder)
+            .entryList({QStringLiteral("import-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    QString root;
+    QString dataFolder;
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired() && child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(50);
+        output += child.readAllStandardOutput();
+        const qsizetype at = output.indexOf(kFoldersPrefix);
+        if (at >= 0 && dataFolder.isEmpty() && output.indexOf('\n', at) > at) {
+            const QList<QByteArray> parts
+                = output.mid(at + kFoldersPrefix.size()).split('\n').constFirst().split(' ');
+            root = QString::fromUtf8(parts.value(0));
+            dataFolder = QString::fromUtf8(parts.value(1));
+        }
+        if (!dataFolder.isEmpty() && !importFolders(dataFolder).isEmpty())
+            break;
+    }
+    ASSERT_FALSE(dataFolder.isEmpty()) << output.toStdString();
+    ASSERT_EQ(importFolders(dataFolder).size(), 1) << output.toStdString();
+
+    EXPECT_TRUE(removeAbandonedImportFolders(dataFolder).isEmpty());
+    EXPECT_EQ(importFolders(dataFolder).size(), 1);
+
+    ::kill(-pid_t(child.processId()), SIGKILL);
+    child.waitForFinished();
+    const QStringList removed = removeAbandonedImportFolders(dataFolder);
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_TRUE(importFolders(dataFolder).isEmpty());
+    // The child's own throwaway folder, which its kill left behind.
+    if (root.startsWith(QDir::tempPath()))
+        QDir(root).removeRecursively();
 }

@@ -39,6 +39,7 @@ const QString kLogin = QStringLiteral("GARVANTO");
 const QString kLoginPassword = QStringLiteral("Sklep7Warsztat");
 const char *const kChildVariable = "GARVANTO_REPLACEMENT_CHILD";
 const QByteArray kStepPrefix = "REPLACEMENT-STEP ";
+const QByteArray kResultPrefix = "REPLACEMENT-RESULT ";
 
 bool waitFor(const std::function<bool()> &condition, int ms = 120000)
 {
@@ -163,23 +164,30 @@ protected:
 
     // Runs the operation in a child process of this test program, stops it at the step and
     // kills it with its gbak as the round says. False when the child ended before.
-    bool killDuring(const Round &round, const QString &archive)
+    // Starts the operation in a child process of this test program, to stop before the step.
+    void startChild(QProcess &child, const char *operation, const char *step,
+                    const QString &archive)
     {
-        QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
         environment.insert(QStringLiteral("CHILD_SERVER"), shared.server);
         environment.insert(QStringLiteral("CHILD_PATH"), shared.path);
         environment.insert(QStringLiteral("CHILD_USER"), shared.user);
         environment.insert(QStringLiteral("CHILD_PASSWORD"), shared.password);
-        environment.insert(QStringLiteral("CHILD_OPERATION"), QString::fromLatin1(round.operation));
+        environment.insert(QStringLiteral("CHILD_OPERATION"), QString::fromLatin1(operation));
         environment.insert(QStringLiteral("CHILD_ARCHIVE"), archive);
-        environment.insert(QStringLiteral("CHILD_STEP"), QString::fromLatin1(round.step));
+        environment.insert(QStringLiteral("CHILD_STEP"), QString::fromLatin1(step));
         child.setProcessEnvironment(environment);
         // A group of its own: the kill takes its gbak too, as a workstation's end would.
         child.setChildProcessModifier([] { ::setpgid(0, 0); });
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=InterruptedReplacementChild.Run")});
+    }
+
+    bool killDuring(const Round &round, const QString &archive)
+    {
+        QProcess child;
+        startChild(child, round.operation, round.step, archive);
         if (!child.waitForStarted())
             return false;
         const pid_t pid = pid_t(child.processId());
@@ -285,6 +293,56 @@ protected:
         EXPECT_FALSE(leftoversOnServer());
     }
 
+    struct Ended
+    {
+        bool reached = false; // the child stopped at the step
+        bool ok = false;      // the operation answered success
+        QString told;         // what it told the user
+    };
+
+    // Runs the operation in a child process to its end, with `meanwhile` done while the
+    // child waits before the step.
+    Ended runWithVisitAt(const char *operation, const char *step, const QString &archive,
+                         const std::function<void()> &meanwhile)
+    {
+        Ended ended;
+        QProcess child;
+        startChild(child, operation, step, archive);
+        if (!child.waitForStarted())
+            return ended;
+        QByteArray output;
+        const QByteArray stopped = kStepPrefix + step + '\n';
+        waitFor([&] {
+            child.waitForReadyRead(50);
+            output += child.readAllStandardOutput();
+            return output.contains(stopped) || child.state() == QProcess::NotRunning;
+        });
+        ended.reached = output.contains(stopped);
+        if (ended.reached)
+            meanwhile();
+        // Stopped at every later step too: each is let go as it comes.
+        qsizetype answered = 0;
+        waitFor([&] {
+            child.waitForReadyRead(50);
+            output += child.readAllStandardOutput();
+            for (qsizetype steps = output.count(kStepPrefix); answered < steps; ++answered)
+                child.write("go\n");
+            return child.state() == QProcess::NotRunning;
+        });
+        child.waitForFinished();
+        output += child.readAllStandardOutput();
+        const qsizetype at = output.indexOf(kResultPrefix);
+        if (at >= 0) {
+            const QByteArray line = output.mid(at + kResultPrefix.size()).split('\n').constFirst();
+            ended.ok = line.startsWith('1');
+            ended.told = QString::fromUtf8(line.mid(2));
+        } else {
+            ADD_FAILURE() << "the child ended without a result:\n"
+                          << output.toStdString() << child.readAllStandardError().toStdString();
+        }
+        return ended;
+    }
+
     FirebirdServer server;
     fb::ConnectionParams shared;
 };
@@ -318,16 +376,23 @@ TEST_F(InterruptedReplacementChild, Run)
         std::string line;
         std::getline(std::cin, line);
     });
+    bool ok = false;
+    QString told;
     if (qEnvironmentVariable("CHILD_OPERATION") == QLatin1String("repair")) {
         auto cleaner = createDatabaseCleaner(getLogging(), configuration.get());
         cleaner->setServerConnection(shared);
-        cleaner->repairDatabase(shared.server, shared.path);
+        ok = cleaner->repairDatabase(shared.server, shared.path);
+        told = lastRepairFailure();
     } else {
         auto service = createExportImport(configuration.get(), getLogging(), ini.get());
         service->setConnection(shared);
-        service->importData(shared.path, qEnvironmentVariable("CHILD_ARCHIVE"));
+        ok = service->importData(shared.path, qEnvironmentVariable("CHILD_ARCHIVE"));
+        told = recorder.texts().join(QLatin1Char(' '));
     }
     serverdb::setReplacementStepObserver(nullptr);
+    // For the test that races another workstation against this one.
+    std::cout << kResultPrefix.constData() << (ok ? "1 " : "0 ") << told.simplified().toStdString()
+              << std::endl;
 }
 
 // Killed at every step of a restore from an archive and of a repair, the workstation leaves
@@ -398,6 +463,117 @@ TEST_F(InterruptedReplacementTest, AStartDuringAReplacementWaitsForIt)
     EXPECT_TRUE(outcome.detail.contains(kLogin)) << outcome.detail.toStdString();
     EXPECT_EQ(customersOn(shared), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta")}));
     holder.dropDatabase();
+}
+
+// Another workstation at each moment of a restore or a repair: the program started there
+// (its start's two looks for a replacement, before it attaches and once attached), saving and
+// closing or staying open, or a tool that asks for nothing and writes. Whatever it was told
+// saved is in the database afterwards, or it was kept out before it saved and told who holds
+// the database; the restore or repair that finds it in its way stops, keeps the database and
+// says why.
+TEST_F(InterruptedReplacementTest, NothingAnotherWorkstationSavesIsLostToARestoreOrRepair)
+{
+    enum Kind {
+        Start,      // the program starts, saves and closes
+        StartStays, // the program starts, saves and stays open until the operation has ended
+        Tool,       // attaches without the program's looks, writes and goes
+        ToolStays,  // the same, staying attached
+    };
+    struct Visit
+    {
+        const char *operation;
+        const char *step;
+        Kind kind;
+    };
+    const QList<Visit> visits{
+        // Confirmed, but the marker not yet made: the visitor gets in and is found.
+        {"restore", "mark", Start},
+        {"restore", "mark", StartStays},
+        {"repair", "mark", Start},
+        {"repair", "mark", StartStays},
+        // The marker is there: every start is kept out, at every step to the last.
+        {"restore", "guard-check", StartStays},
+        {"restore", "safety-archive", Start},
+        {"restore", "trial", Start},
+        {"restore", "last-check", Start},
+        {"restore", "replace", Start},
+        {"restore", "unmark", Start},
+        {"repair", "trial", StartStays},
+        {"repair", "replace", Start},
+        // What never looks for the marker is caught by the last look before replacing.
+        {"restore", "safety-archive", Tool},
+        {"restore", "last-check", ToolStays},
+        {"repair", "trial", Tool},
+    };
+    const QString work = folder.filePath(QStringLiteral("visitor"));
+    QDir().mkpath(work);
+    int number = 0;
+    for (const Visit &visit : visits) {
+        ++number;
+        SCOPED_TRACE(std::string(visit.operation) + " visited at " + visit.step + " ("
+                     + std::to_string(int(visit.kind)) + ")");
+        const QString archive = folder.filePath(QStringLiteral("archiwum%1.fdb").arg(number));
+        createProgramDatabase(archive, {QStringLiteral("Nowy %1").arg(number)});
+        const QString name = QStringLiteral("Gość %1").arg(number);
+        QStringList saved;
+        QString keptOut;
+        fb::Attachment visitor;
+        const bool starts = visit.kind == Start || visit.kind == StartStays;
+        const bool stays = visit.kind == StartStays || visit.kind == ToolStays;
+        const Ended ended = runWithVisitAt(visit.operation, visit.step, archive, [&] {
+            if (starts) {
+                const serverdb::RecoveryOutcome outcome
+                    = serverdb::recoverInterruptedReplacement(shared, work);
+                if (outcome.what == serverdb::Recovery::Busy) {
+                    keptOut = outcome.detail;
+                    return;
+                }
+            }
+            visitor.attach(shared);
+            if (starts) {
+                if (const auto holder = serverdb::replacementUnderway(shared)) {
+                    visitor.detach();
+                    keptOut = *holder;
+                    return;
+                }
+            }
+            // Three invoices, each told saved once its transaction is committed.
+            for (int i = 1; i <= 3; ++i) {
+                fb::Transaction tx(visitor);
+                tx.start();
+                fb::Statement insert(visitor, tx,
+                                     QStringLiteral("INSERT INTO KONTRAHENCI (NR, NAZWA) "
+                                                    "VALUES (?, ?)"));
+                insert.bind(0, 100 * number + i);
+                insert.bind(1, QStringLiteral("%1/%2").arg(name).arg(i));
+                insert.execute();
+                tx.commit();
+                saved << QStringLiteral("%1/%2").arg(name).arg(i);
+            }
+            if (!stays)
+                visitor.detach();
+        });
+        ASSERT_TRUE(ended.reached);
+        if (visitor.isAttached())
+            visitor.detach();
+        nextStart();
+        const QStringList stored = customersOn(shared);
+        for (const QString &invoice : saved)
+            EXPECT_TRUE(stored.contains(invoice)) << invoice.toStdString() << " lost";
+        if (saved.isEmpty()) {
+            // Kept out, and told by whom; the operation went on to its end.
+            EXPECT_TRUE(keptOut.contains(kLogin)) << keptOut.toStdString();
+            EXPECT_TRUE(ended.ok) << ended.told.toStdString();
+        } else {
+            // The operation found the visitor, stopped and said so.
+            EXPECT_FALSE(ended.ok);
+            EXPECT_TRUE(ended.told.contains(stays ? kLogin : QStringLiteral("zapisał")))
+                << ended.told.toStdString();
+        }
+        EXPECT_FALSE(leftoversOnServer());
+        if (HasFailure())
+            return;
+    }
 }
 
 // On this computer a restore puts the database in place by one rename: a copy left beside it

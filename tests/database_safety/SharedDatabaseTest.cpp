@@ -354,6 +354,9 @@ TEST_F(SharedDatabaseTest, RestoreAndRepairWaitForTheOthers)
         EXPECT_FALSE(serviceOverServer()->importData(shared.path, archive));
         EXPECT_FALSE(recorder.texts().isEmpty());
         EXPECT_FALSE(cleaner->repairDatabase(shared.server, shared.path));
+        // The main window tells this with its failure message: who holds the database.
+        EXPECT_TRUE(lastRepairFailure().contains(QStringLiteral("isql-fb")))
+            << lastRepairFailure().toStdString();
         EXPECT_EQ(figuresOf(shared), before);
     }
     ASSERT_TRUE(waitFor([&] { return attachmentsTo(shared) == 0; }));
@@ -367,11 +370,12 @@ TEST_F(SharedDatabaseTest, RestoreAndRepairWaitForTheOthers)
         << recorder.texts().join('|').toStdString();
     EXPECT_EQ(customersOf(shared), QStringList{QStringLiteral("Nowy")});
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
-    // Each import, the refused one too, kept the state before it as a safety archive.
+    // The import that ran kept the state before it as a safety archive; the refused one was
+    // refused before it began.
     EXPECT_EQ(QDir(configuration->getDataFolder())
                   .entryList({QStringLiteral("dane_*.zip")}, QDir::Files)
                   .size(),
-              2);
+              1);
 }
 
 // The ini file travels without its connection section, and a restore keeps the restoring
@@ -409,4 +413,66 @@ TEST_F(SharedDatabaseTest, LoginThatMayNotCreateDatabasesLeavesTheDatabaseInPlac
     ASSERT_FALSE(recorder.texts().isEmpty());
     EXPECT_TRUE(recorder.texts().constLast().contains(QStringLiteral("prawa tworzenia baz")))
         << recorder.texts().join('|').toStdString();
+}
+
+// An archive whose backup of the server's database was cut short or damaged: the user reads
+// what that means, in Polish, and never the tool's prompt or its lines; the database stays.
+TEST_F(SharedDatabaseTest, ADamagedBackupInTheArchiveIsToldInPolish)
+{
+    const Figures before = figuresOf(shared);
+    const QString backupFile = folder.filePath(QStringLiteral("whole.fbk"));
+    QString reason;
+    ASSERT_TRUE(serverdb::backup(shared, backupFile, &reason)) << reason.toStdString();
+    const QByteArray whole = TempDataFolder::readFile(backupFile);
+    QByteArray damaged = whole;
+    for (qsizetype i = damaged.size() / 3; i < damaged.size() / 3 + 64; ++i)
+        damaged[i] = char(0x5a);
+    const QString entry = QFileInfo(configuration->getDatabaseFileName()).completeBaseName()
+                          + QStringLiteral(".fbk");
+    for (const auto &[name, content] :
+         {std::pair{"cut short", whole.left(whole.size() / 2)}, std::pair{"damaged", damaged}}) {
+        SCOPED_TRACE(name);
+        const QString archive
+            = writeZip(QStringLiteral("%1.zip").arg(QString::fromLatin1(name).remove(' ')),
+                       {{entry, content}});
+        recorder.clear();
+        EXPECT_FALSE(serviceOverServer()->importData(shared.path, archive));
+        const QString told = recorder.texts().join(QLatin1Char('|'));
+        EXPECT_TRUE(told.contains(QStringLiteral("ucięta albo uszkodzona"))) << told.toStdString();
+        for (const char *toolWords : {"Press return", "gbak", "attribute"})
+            EXPECT_FALSE(told.contains(QLatin1String(toolWords))) << told.toStdString();
+        EXPECT_EQ(figuresOf(shared), before);
+    }
+}
+
+// A repair has the upgrade replayed on the repaired database: the version is set to 0 in the
+// rebuilt copy only, so the database the workstations use keeps its version at every step
+// until it is replaced (a start meanwhile replays nothing on it).
+TEST_F(SharedDatabaseTest, RepairResetsTheVersionOnlyInWhatReplacesTheDatabase)
+{
+    const Figures before = figuresOf(shared);
+    auto versionOnServer = [&] {
+        int version = -1;
+        withConnection(shared, [&](fb::Attachment &db, fb::Transaction &tx) {
+            version = single(db, tx, QStringLiteral("SELECT VERSION FROM VERSION")).toInt();
+        });
+        return version;
+    };
+    auto cleaner = createDatabaseCleaner(getLogging(), configuration.get());
+    cleaner->setServerConnection(shared);
+    cleaner->setResetVersionOnRebuild(true);
+    QStringList seen;
+    const auto previous = serverdb::setReplacementStepObserver([&](const QString &step) {
+        if (step == QLatin1String("mark") || step == QLatin1String("trial")
+            || step == QLatin1String("last-check"))
+            seen << QStringLiteral("%1 %2").arg(step).arg(versionOnServer());
+    });
+    const bool repaired = cleaner->repairDatabase(shared.server, shared.path);
+    serverdb::setReplacementStepObserver(previous);
+    ASSERT_TRUE(repaired) << lastRepairFailure().toStdString();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("mark 207"), QStringLiteral("trial 207"),
+                                 QStringLiteral("last-check 207")}));
+    EXPECT_EQ(versionOnServer(), 0);
+    Figures after = figuresOf(shared);
+    EXPECT_EQ(after, before);
 }

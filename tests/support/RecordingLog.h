@@ -5,13 +5,15 @@
 #include <QString>
 #include <QStringList>
 
-// Collects the error and debug lines the code under test writes.
+// Collects the error, debug and information lines the code under test writes.
 class RecordingLog : public ILogging
 {
 public:
     void init(const QString &, int, int) override {}
     void error(const QString &text) override { errors << text; }
     void debug(const QString &text) override { debugs << text; }
+    void info(const QString &text) override { infos << text; }
     QStringList errors;
     QStringList debugs;
+    QStringList infos;
 };
