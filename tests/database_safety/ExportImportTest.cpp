@@ -502,16 +502,21 @@ TEST_F(ExportImportTest, AKilledImportsWorkingFolderIsRemovedAtTheNextStart)
         output += child.readAllStandardOutput();
         const qsizetype at = output.indexOf(kFoldersPrefix);
         if (at >= 0 && dataFolder.isEmpty() && output.indexOf('\n', at) > at) {
-            const QList<QByteArray> parts
-                = output.mid(at + kFoldersPrefix.size()).split('\n').constFirst().split(' ');
-            root = QString::fromUtf8(parts.value(0));
-            dataFolder = QString::fromUtf8(parts.value(1));
+            // The root has no blank; the data folder may.
+            const QByteArray line = output.mid(at + kFoldersPrefix.size()).split('\n').constFirst();
+            const qsizetype blank = line.indexOf(' ');
+            root = QString::fromUtf8(line.left(blank));
+            dataFolder = QString::fromUtf8(line.mid(blank + 1));
         }
         if (!dataFolder.isEmpty() && !importFolders(dataFolder).isEmpty())
             break;
     }
-    ASSERT_FALSE(dataFolder.isEmpty()) << output.toStdString();
-    ASSERT_EQ(importFolders(dataFolder).size(), 1) << output.toStdString();
+    const bool stuck = !dataFolder.isEmpty() && importFolders(dataFolder).size() == 1;
+    if (!stuck) {
+        ::kill(-pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+    }
+    ASSERT_TRUE(stuck) << output.toStdString();
 
     EXPECT_TRUE(removeAbandonedImportFolders(dataFolder).isEmpty());
     EXPECT_EQ(importFolders(dataFolder).size(), 1);
