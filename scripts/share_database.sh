@@ -339,7 +339,7 @@ else
 fi
 DATABASE="$(sql_text "$SERVER:$TARGET")"
 
-say "Użytkownik $LOGIN serwera bazy danych z prawami administratora tej bazy"
+say "Użytkownik $LOGIN serwera bazy danych z prawami administratora serwera (wszystkich jego baz i użytkowników)"
 # The administrator role in the server's own user list lets the login create databases,
 # which restoring an archive and repairing the database do: the right to create databases
 # alone is kept in the security database, which Debian's server does not open to isql.
@@ -398,9 +398,18 @@ else
     ADDRESSES="$(hostname -I 2>/dev/null | xargs || true)"
 fi
 
+# This computer's program was set up above when its settings were found: it asks only for
+# the password. Every other workstation is told what to type.
+if [[ -n "$SETTINGS" ]]; then
+    WHERE="Program na tym komputerze jest już ustawiony: przy pierwszym starcie zapyta tylko o hasło.
+Na każdym innym stanowisku w programie"
+else
+    WHERE="Na każdym stanowisku, także na tym komputerze, w programie"
+fi
+
 cat <<EOF
 
-Baza danych jest udostępniona. Na każdym stanowisku, także na tym komputerze, w programie:
+Baza danych jest udostępniona. $WHERE
 BAZA DANYCH -> "Połączenie z bazą danych" proszę wpisać:
   Host:         $HOST${ADDRESSES:+   (albo adres tego komputera: $ADDRESSES)}
   Baza danych:  $TARGET

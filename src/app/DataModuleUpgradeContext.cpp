@@ -59,6 +59,12 @@ bool DataModuleUpgradeContext::reopen(QString &message)
     return true;
 }
 
+fb::ConnectionParams DataModuleUpgradeContext::lockParams() const
+{
+    TFormDatabase *module = dataModule();
+    return module ? module->mainParams() : fb::ConnectionParams();
+}
+
 void DataModuleUpgradeContext::dropAllConstraints()
 {
     commit();
@@ -74,6 +80,7 @@ void DataModuleUpgradeContext::dropAllTriggers()
 // The rebuild replaces the database file: nothing of ours may hold it open.
 bool DataModuleUpgradeContext::archiveAndRebuildDatabase()
 {
+    releaseUpgradeLock();
     releaseDatabase();
     rollback();
     return ::archiveAndRebuildDatabase(false);
@@ -81,6 +88,7 @@ bool DataModuleUpgradeContext::archiveAndRebuildDatabase()
 
 bool DataModuleUpgradeContext::connectDatabaseFromIni()
 {
+    releaseUpgradeLock();
     releaseDatabase();
     rollback();
     return ::connectDatabaseFromIni();

@@ -22,6 +22,7 @@ public:
 
 protected:
     bool reopen(QString &message) override;
+    fb::ConnectionParams lockParams() const override;
 
 private:
     // The upgrade reconnects after most of its changes. With the embedded engine, a second

@@ -3,6 +3,7 @@
 #include "DataModuleUpgradeContext.h"
 
 #include <ControlsQueryInstaller.h>
+#include <Converter.h>
 #include <DatabaseCleaner.h>
 #include <DocumentFactory.h>
 #include <FakturyPrintSettings.h>
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPointer>
 #include <QThread>
 #include <QWindow>
@@ -55,6 +57,12 @@ MessageLoopRunner &messageLoopRunner()
     return runner;
 }
 
+QString otherUpgradeText()
+{
+    return translateText(
+        QStringLiteral("Baza danych jest aktualizowana na innym stanowisku\u2026"));
+}
+
 // The lower layers ask for windows and steps of later ones through hooks; this is the
 // one place that knows both sides.
 void wireSubsystems()
@@ -71,6 +79,9 @@ void wireSubsystems()
         return updateDatabase(context, logging, configuration, iniFile);
     });
     installArchiveAndRebuild();
+    // While a start waits for another workstation's upgrade, the windows stay painted; what
+    // the user clicks meanwhile waits too.
+    setUpgradeWait([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50); });
     // The issuer editor's numbering button opens the numbering window of the document model.
     installNumerationEditorForVendors();
 }
@@ -122,6 +133,14 @@ public:
             if (previous)
                 previous(step, steps, name);
         });
+        // A start that meets another workstation's upgrade waits for it, and says so.
+        m_wait = setUpgradeWait(nullptr);
+        setUpgradeWait([guarded, previous = m_wait] {
+            if (guarded && guarded->statusLabel()->text() != otherUpgradeText())
+                guarded->showStatus(otherUpgradeText());
+            if (previous)
+                previous();
+        });
         m_login = std::exchange(g_beforeLogin, hideSplash);
     }
     ~SplashDuringStartup() { release(); }
@@ -138,6 +157,7 @@ public:
         setQuestionPresenter(std::move(m_questions));
         setUpgradeProgress(std::move(m_upgrade));
         setRepairProgress(std::move(m_repair));
+        setUpgradeWait(std::move(m_wait));
         g_beforeLogin = std::move(m_login);
     }
 
@@ -161,6 +181,7 @@ private:
     QuestionPresenter m_questions;
     UpgradeProgress m_upgrade;
     RepairProgress m_repair;
+    UpgradeWait m_wait;
     std::function<void()> m_login;
 };
 

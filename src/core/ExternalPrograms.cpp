@@ -199,10 +199,25 @@ bool isHostReachable(const QString &host)
     return hostUnreachableReason(host).isEmpty();
 }
 
-QString hostUnreachableReason(const QString &host)
+const QString &firebirdServerAdvice()
 {
-    if (host == QLatin1String("localhost"))
+    static const QString advice = QStringLiteral(
+        "; proszę na komputerze z bazą danych uruchomić serwer bazy danych (na Debianie: sudo "
+        "systemctl start firebird3.0, zob. README, \u201ESeveral workstations\u201D) albo "
+        "poprosić o to osobę, która się nim opiekuje, i ponownie połączyć się z bazą (BAZA "
+        "DANYCH \u2192 Połączenie z bazą danych)");
+    return advice;
+}
+
+QString hostUnreachableReason(const QString &host, bool *hostFound)
+{
+    if (hostFound)
+        *hostFound = false;
+    if (host == QLatin1String("localhost")) {
+        if (hostFound)
+            *hostFound = true;
         return QString();
+    }
 
     QString name = host.trimmed();
     int port = kFirebirdPort;
@@ -241,6 +256,10 @@ QString hostUnreachableReason(const QString &host)
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(kReachableWithinMs));
     const CURLcode rc = curl_easy_perform(h);
     curl_easy_cleanup(h);
+    // Only an answer, a refusal or silence on the port comes from a computer the name led to.
+    if (hostFound)
+        *hostFound
+            = rc == CURLE_OK || rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_COULDNT_CONNECT;
     switch (rc) {
     case CURLE_OK:
         return QString();
@@ -259,8 +278,9 @@ QString hostUnreachableReason(const QString &host)
         return QStringLiteral("komputer \u201E%1\u201D nie przyjmuje połączeń na porcie %2: "
                               "serwer Firebird nie jest na nim uruchomiony, słucha na innym "
                               "porcie albo port jest zamknięty")
-            .arg(shownName)
-            .arg(port);
+                   .arg(shownName)
+                   .arg(port)
+               + firebirdServerAdvice();
     }
 }
 

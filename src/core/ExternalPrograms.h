@@ -49,9 +49,14 @@ bool isInternetConnected();
 // True when a TCP connection to the host's Firebird port (3050, or the port given as
 // "host/port") succeeds within 2 seconds. Exactly "localhost" is reachable at once.
 bool isHostReachable(const QString &host);
+// What to do about a Firebird server that does not answer on a computer that is there, as
+// the tail of a cause ("; proszę …").
+const QString &firebirdServerAdvice();
 // Why the host is not reachable so, in Polish for the user (no such name, no answer in time,
 // the connection refused, a port that is no port); empty when it is.
-QString hostUnreachableReason(const QString &host);
+// `hostFound`, when given, tells whether the name led to a computer (the failure, if any,
+// is then its port), so that a caller knows whether the name is one the network knows.
+QString hostUnreachableReason(const QString &host, bool *hostFound = nullptr);
 
 // GET of an address ("https://" is put in front when it has no scheme); the body as text
 // decoded by the answer's character set (UTF-8 when none is given). Empty on any failure,

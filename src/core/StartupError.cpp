@@ -106,6 +106,13 @@ QString startupErrorCauseLine(const QString &file, const QString &reason)
     return withLogPointer(line);
 }
 
+QString startupErrorCauseLine(const QString &file, const QString &reason, const QString &loggedFile,
+                              const QString &loggedReason)
+{
+    logCause(causeLine(loggedFile, loggedReason));
+    return withLogPointer(causeLine(file, reason));
+}
+
 void recordStartupErrorCause(const QString &file, const QString &reason)
 {
     const QString cause = causeLine(file, reason);

@@ -39,3 +39,7 @@ void recordStartupErrorCause(const QString &file, const QString &reason);
 QString startupErrorCause();
 // The line itself, as recordStartupErrorCause words it.
 QString startupErrorCauseLine(const QString &file, const QString &reason);
+// The same line for the user, while the log gets `loggedFile` and `loggedReason`: for what
+// the user typed, which the log keeps only where it cannot be a secret.
+QString startupErrorCauseLine(const QString &file, const QString &reason, const QString &loggedFile,
+                              const QString &loggedReason);

@@ -6,6 +6,7 @@
 #include <Transaction.h>
 
 #include <Converter.h>
+#include <ExternalPrograms.h>
 
 #include <QDir>
 #include <QFile>
@@ -188,6 +189,14 @@ QString databaseFailureReason(const QString &path, const QString &engineText)
         "; proszę wskazać właściwą bazę danych lub odtworzyć ją z archiwum (zakładka Ustawienia)");
     if (info.isDir())
         return QStringLiteral("w miejscu pliku bazy danych jest folder") + restore;
+    // Moved to the server: the data is there, and a database restored here would be a second,
+    // split copy of it.
+    if (const std::optional<MovedDatabaseNote> note = movedDatabaseNote(path))
+        return QStringLiteral("plik bazy danych nie istnieje, ponieważ baza została przeniesiona "
+                              "na serwer bazy danych: ")
+               + movedDatabasePlace(*note)
+               + QStringLiteral("; proszę połączyć się z nią przez serwer (BAZA DANYCH \u2192 "
+                                "Połączenie z bazą danych, z hasłem podanym przy udostępnianiu)");
     if (!info.exists() || says({"no such file", "file not found"}))
         return QStringLiteral("plik bazy danych nie istnieje") + restore;
     // The engine opens its files for reading and writing: a file or folder that does not
@@ -220,6 +229,16 @@ QString databaseFailureReason(const QString &path, const QString &engineText)
     return QStringLiteral("silnik bazy danych nie może otworzyć pliku: ") + engineText;
 }
 
+QString movedDatabasePlace(const MovedDatabaseNote &note)
+{
+    QString place = QStringLiteral("host \u201E") + note.server
+                    + QStringLiteral("\u201D, plik \u201E") + note.database
+                    + QStringLiteral("\u201D");
+    if (!note.user.isEmpty())
+        place += QStringLiteral(", użytkownik \u201E") + note.user + QStringLiteral("\u201D");
+    return place;
+}
+
 QString serverFailureReason(const fb::Error &error, const fb::ConnectionParams &params)
 {
     QString host = params.server;
@@ -238,9 +257,10 @@ QString serverFailureReason(const fb::Error &error, const fb::ConnectionParams &
                + QStringLiteral(" z podanym hasłem; proszę wpisać login i hasło nadane przy "
                                 "udostępnianiu bazy (BAZA DANYCH \u2192 Połączenie z bazą danych)");
     if (error.isServerUnreachable())
-        return QStringLiteral("serwer Firebird") + where + QStringLiteral(" nie odpowiada na porcie ")
-               + port
-               + QStringLiteral(": nie jest uruchomiony albo port jest zamknięty (zapora sieciowa)");
+        return QStringLiteral("serwer Firebird") + where
+               + QStringLiteral(" nie odpowiada na porcie ") + port
+               + QStringLiteral(": nie jest uruchomiony albo port jest zamknięty (zapora sieciowa)")
+               + firebirdServerAdvice();
     if (error.isFileMissing())
         return QStringLiteral("serwer") + where + QStringLiteral(" nie znalazł pliku bazy danych ")
                + quoted(params.path)
@@ -282,6 +302,44 @@ QString movedDatabaseNotePath(const QString &path)
     return path + QStringLiteral(".na-serwerze");
 }
 
+namespace {
+
+// The note's lines "Server=", "Database=" and "User=", whatever else it holds.
+MovedDatabaseNote readNote(const QString &path)
+{
+    MovedDatabaseNote note;
+    QFile file(movedDatabaseNotePath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return note;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const qsizetype at = line.indexOf(QLatin1Char('='));
+        if (at <= 0)
+            continue;
+        const QString key = line.left(at).trimmed();
+        const QString value = line.mid(at + 1).trimmed();
+        if (key.compare(QLatin1String("Server"), Qt::CaseInsensitive) == 0)
+            note.server = value;
+        else if (key.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0)
+            note.database = value;
+        else if (key.compare(QLatin1String("User"), Qt::CaseInsensitive) == 0)
+            note.user = value;
+    }
+    return note;
+}
+
+} // namespace
+
+std::optional<MovedDatabaseNote> movedDatabaseNote(const QString &path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return std::nullopt;
+    MovedDatabaseNote note = readNote(path);
+    if (note.database.isEmpty())
+        return std::nullopt;
+    return note;
+}
+
 QString movedDatabaseNotice(const QString &path)
 {
     const QFileInfo file(path);
@@ -291,45 +349,32 @@ QString movedDatabaseNotice(const QString &path)
     QStringList asides = file.dir().entryList({file.fileName() + QStringLiteral(".przeniesiona-*")},
                                               QDir::Files, QDir::Name);
     const QString aside = asides.isEmpty() ? QString() : file.dir().filePath(asides.last());
-    QString server;
-    QString database;
-    QString user;
-    QFile note(movedDatabaseNotePath(path));
-    if (note.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &raw : note.readAll().split('\n')) {
-            const QString line = QString::fromUtf8(raw).trimmed();
-            const qsizetype at = line.indexOf(QLatin1Char('='));
-            if (at <= 0)
-                continue;
-            const QString key = line.left(at).trimmed();
-            const QString value = line.mid(at + 1).trimmed();
-            if (key.compare(QLatin1String("Server"), Qt::CaseInsensitive) == 0)
-                server = value;
-            else if (key.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0)
-                database = value;
-            else if (key.compare(QLatin1String("User"), Qt::CaseInsensitive) == 0)
-                user = value;
-        }
-    }
-    if (aside.isEmpty() && database.isEmpty())
+    const MovedDatabaseNote note = readNote(path);
+    if (aside.isEmpty() && note.database.isEmpty())
         return QString();
     QString text = translateText(QStringLiteral(
         "Baza danych tego komputera została przeniesiona na serwer bazy danych skryptem "
         "udostępniania; program nie tworzy w jej miejscu nowej, pustej bazy."));
-    if (!database.isEmpty()) {
+    if (!note.database.isEmpty()) {
         text += QStringLiteral("\n") + translateText(QStringLiteral("Host:")) + QLatin1Char(' ')
-                + server + QStringLiteral("\n") + translateText(QStringLiteral("Baza danych:"))
-                + QLatin1Char(' ') + database;
-        if (!user.isEmpty())
+                + note.server + QStringLiteral("\n") + translateText(QStringLiteral("Baza danych:"))
+                + QLatin1Char(' ') + note.database;
+        if (!note.user.isEmpty())
             text += QStringLiteral("\n") + translateText(QStringLiteral("Użytkownik:"))
-                    + QLatin1Char(' ') + user;
+                    + QLatin1Char(' ') + note.user;
     }
     if (!aside.isEmpty())
         text += QStringLiteral("\n") + translateText(QStringLiteral("Oryginalny plik zachowano jako:"))
                 + QLatin1Char(' ') + aside;
+    // The window that opens next is filled from the note: only the password is left to type.
     text += QStringLiteral("\n")
-            + translateText(QStringLiteral(
-                "Proszę wpisać te dane i hasło podane przy udostępnianiu w oknie \u201EPołączenie "
-                "z bazą danych\u201D, które otworzy się teraz."));
+            + translateText(
+                note.database.isEmpty()
+                    ? QStringLiteral("Proszę wpisać te dane i hasło podane przy udostępnianiu "
+                                     "w oknie \u201EPołączenie z bazą danych\u201D, które otworzy "
+                                     "się teraz.")
+                    : QStringLiteral("Okno \u201EPołączenie z bazą danych\u201D, które otworzy się "
+                                     "teraz, ma już te dane; proszę wpisać w nim hasło podane przy "
+                                     "udostępnianiu."));
     return text;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace fb {
 class Attachment;
 class Error;
@@ -70,3 +72,16 @@ QString tryConnection(const fb::ConnectionParams &params, QString *engineText = 
 QString movedDatabaseNotice(const QString &path);
 // The note's name for the database file at `path`.
 QString movedDatabaseNotePath(const QString &path);
+
+// Where the note beside a moved database file says the data is now.
+struct MovedDatabaseNote
+{
+    QString server;
+    QString database;
+    QString user;
+};
+// The note beside `path` when the file itself is gone and the note names the database on
+// the server; nothing otherwise.
+std::optional<MovedDatabaseNote> movedDatabaseNote(const QString &path);
+// The note's place as one phrase: host, file and login, each quoted.
+QString movedDatabasePlace(const MovedDatabaseNote &note);

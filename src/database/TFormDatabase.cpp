@@ -335,9 +335,10 @@ bool TFormDatabase::connect(const QString &server, const QString &path)
         resetStartupError();
     setDatabaseName(server, path);
     if (const QString unreachable = hostUnreachableReason(server); !unreachable.isEmpty()) {
+        // Told once, by the failure that follows (message 0): the cause with what to do
+        // about it comes first there, and a general box before it would only add a click.
         recordStartupError(StartupErrorLevel::NoConnection);
         recordStartupErrorCause(server + QLatin1Char(':') + path, unreachable);
-        showNumberedMessage(22);
         return false;
     }
     if (!isLocalServer(server) && m_mainParams.password.isEmpty()) {

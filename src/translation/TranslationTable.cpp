@@ -526,6 +526,17 @@ constexpr auto pairs = std::to_array<TranslationPair>({
      u"danych\u201D, które otworzy się teraz.",
      u"Будь ласка, введіть ці дані та пароль, заданий під час надання доступу, у вікні "
      u"\u201EПідключення до бази даних\u201D, яке зараз відкриється."},
+    {u"Okno \u201EPołączenie z bazą danych\u201D, które otworzy się teraz, ma już te dane; "
+     u"proszę wpisać w nim hasło podane przy udostępnianiu.",
+     u"Вікно \u201EПідключення до бази даних\u201D, яке зараз відкриється, вже містить ці "
+     u"дані; будь ласка, введіть у ньому пароль, заданий під час надання доступу."},
+    {u"Baza danych została przeniesiona na serwer bazy danych. Wpisano jej dane; proszę podać "
+     u"hasło nadane przy udostępnianiu i nacisnąć \u201EPołącz\u201D.",
+     u"Базу даних перенесено на сервер баз даних. Її дані введено; будь ласка, вкажіть "
+     u"пароль, заданий під час надання доступу, і натисніть \u201EПідключитися\u201D."},
+    // The splash of a start that waits for another workstation's upgrade of the database
+    {u"Baza danych jest aktualizowana na innym stanowisku\u2026",
+     u"База даних оновлюється на іншому робочому місці\u2026"},
     // The buttons that open a chooser beside a field read the same in every language.
     {u"...", u"..."},
     {u"Użytkownik:", u"Користувач:"},

@@ -1109,14 +1109,22 @@ protected:
             .getString(QStringLiteral("Connection"), key, QStringLiteral("<none>"));
     }
 
+    // Every line the program's log holds.
+    QString logText() const
+    {
+        QFile file(dataFolder() + QStringLiteral("logs"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     FirebirdServer server;
     QString sysdbaFile;
     QString serverPath;
 };
 
 // The script leaves the program of the user whose data it moved pointing at the server: the
-// next start asks only for the password, once, and works in the shared database; no empty
-// database appears where the moved one was.
+// next start asks only for the password, once, with the cursor already in its field, and
+// works in the shared database; no empty database appears where the moved one was. A
+// password typed into the wrong field first is told back to the user, never logged.
 TEST_F(FirstStartAfterSharing, TheProgramWhoseDataMovedWorksInTheSharedDatabase)
 {
     EXPECT_EQ(iniValue(QStringLiteral("Server")), server.server());
@@ -1125,18 +1133,32 @@ TEST_F(FirstStartAfterSharing, TheProgramWhoseDataMovedWorksInTheSharedDatabase)
     EXPECT_EQ(iniValue(QStringLiteral("Password")), QStringLiteral("<none>"));
 
     QStringList shownFields;
+    QString cursorIn;
+    int windows = 0;
     m_modals.setHandler([&](QDialog *dialog) {
-        if (dialog->objectName() != QLatin1String("FormDatabaseLogin")) {
+        if (dialog->objectName() != QLatin1String("FormDatabaseLogin") || ++windows > 1) {
             dialog->reject();
             return;
         }
+        activate(dialog);
         for (const char *name : {"Server", "Database", "User", "Password"})
             shownFields << dialog->findChild<QLineEdit *>(QLatin1String(name))->text();
+        QWidget *focus = QApplication::focusWidget();
+        cursorIn = focus ? focus->objectName() : QStringLiteral("<none>");
+        keepScreenshot(dialog, QStringLiteral("first-start-after-sharing"));
+        // First the password typed over the host, as a user who did not look would.
+        auto *host = dialog->findChild<QLineEdit *>(QStringLiteral("Server"));
+        userType(host, kSharePassword);
+        QTest::keyClick(host, Qt::Key_Return);
+        if (!dialog->isVisible())
+            return;
+        userType(host, server.server());
+        // Then where it belongs; Enter connects.
         auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("Password"));
-        ASSERT_TRUE(password->isVisible() && password->isEnabled());
-        password->setText(kSharePassword);
-        QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("btnPolacz")),
-                          Qt::LeftButton);
+        userType(password, kSharePassword);
+        QTest::keyClick(password, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
     });
     bool customerFound = false;
     QString connectedTo;
@@ -1149,6 +1171,11 @@ TEST_F(FirstStartAfterSharing, TheProgramWhoseDataMovedWorksInTheSharedDatabase)
 
     EXPECT_EQ(m_modals.seen(), QStringList{QStringLiteral("FormDatabaseLogin")});
     EXPECT_EQ(shownFields, (QStringList{server.server(), serverPath, kShareLogin, QString()}));
+    EXPECT_EQ(cursorIn, QStringLiteral("Password"));
+    // The host that was a password: the user is told it names no computer.
+    ASSERT_EQ(m_messages.texts().size(), 1) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(m_messages.texts().constFirst().contains(kSharePassword))
+        << m_messages.texts().constFirst().toStdString();
     EXPECT_EQ(connectedTo, server.server() + u'|' + serverPath);
     EXPECT_TRUE(customerFound);
     EXPECT_TRUE(m_window.issueTabEnabled) << m_messages.texts().join(u'|').toStdString();
@@ -1156,10 +1183,15 @@ TEST_F(FirstStartAfterSharing, TheProgramWhoseDataMovedWorksInTheSharedDatabase)
     // The password was typed once and is kept for the next starts, for the user's eyes only.
     EXPECT_EQ(iniValue(QStringLiteral("Password")), kSharePassword);
     EXPECT_EQ(unixMode(dataFolder() + QStringLiteral("Veverad.ini")), 0600);
+    const QString log = logText();
+    EXPECT_FALSE(log.isEmpty());
+    EXPECT_FALSE(log.contains(kSharePassword)) << log.toStdString();
 }
 
 // A program still set to the moved file (its settings were not the script's to change) says
-// where the data went and opens the connection window; it makes no empty database there.
+// where the data went and opens the connection window filled from the note the script left,
+// "Przywróć ustawienia" included; a connect to the old file points to the server, and
+// nothing advises restoring an archive there. It makes no empty database there.
 TEST_F(FirstStartAfterSharing, AProgramLeftOnTheMovedFileIsToldWhereTheDataWent)
 {
     {
@@ -1169,6 +1201,41 @@ TEST_F(FirstStartAfterSharing, AProgramLeftOnTheMovedFileIsToldWhereTheDataWent)
         ini.setString(QStringLiteral("Connection"), QStringLiteral("Database"),
                       workingDatabasePath());
     }
+    const QStringList noted{server.server(), serverPath, kShareLogin};
+    QStringList shown;
+    QStringList afterReset;
+    QStringList afterOldPath;
+    QString cursorIn;
+    QString toldInWindow;
+    m_modals.setHandler([&](QDialog *dialog) {
+        if (dialog->objectName() != QLatin1String("FormDatabaseLogin")) {
+            dialog->reject();
+            return;
+        }
+        activate(dialog);
+        const auto fields = [dialog] {
+            QStringList texts;
+            for (const char *name : {"Server", "Database", "User"})
+                texts << dialog->findChild<QLineEdit *>(QLatin1String(name))->text();
+            return texts;
+        };
+        shown = fields();
+        keepScreenshot(dialog, QStringLiteral("left-on-the-moved-file"));
+        QWidget *focus = QApplication::focusWidget();
+        cursorIn = focus ? focus->objectName() : QStringLiteral("<none>");
+        userClick(dialog->findChild<QAbstractButton *>(QStringLiteral("btnReset")));
+        afterReset = fields();
+        // The old place typed back by hand: "Połącz" says where the data is.
+        userType(dialog->findChild<QLineEdit *>(QStringLiteral("Server")),
+                 QStringLiteral("localhost"));
+        userType(dialog->findChild<QLineEdit *>(QStringLiteral("Database")), workingDatabasePath());
+        const qsizetype before = m_messages.texts().size();
+        userClick(dialog->findChild<QAbstractButton *>(QStringLiteral("btnPolacz")));
+        if (m_messages.texts().size() > before)
+            toldInWindow = m_messages.texts().constLast();
+        afterOldPath = fields();
+        userClick(dialog->findChild<QAbstractButton *>(QStringLiteral("btnAnuluj")));
+    });
     EXPECT_EQ(run(), ExitNormal);
 
     EXPECT_EQ(m_modals.seen(), QStringList{QStringLiteral("FormDatabaseLogin")});
@@ -1181,8 +1248,51 @@ TEST_F(FirstStartAfterSharing, AProgramLeftOnTheMovedFileIsToldWhereTheDataWent)
     EXPECT_TRUE(told.contains(workingDatabasePath() + QStringLiteral(".przeniesiona-")))
         << told.toStdString();
     EXPECT_FALSE(told.contains(kSharePassword));
-    // The window was cancelled: the program waits in emergency mode, with nothing to lose.
+
+    EXPECT_EQ(shown, noted);
+    EXPECT_EQ(cursorIn, QStringLiteral("Password"));
+    EXPECT_EQ(afterReset, noted);
+    EXPECT_TRUE(toldInWindow.contains(QStringLiteral("przeniesiona na serwer")))
+        << toldInWindow.toStdString();
+    EXPECT_TRUE(toldInWindow.contains(serverPath)) << toldInWindow.toStdString();
+    EXPECT_EQ(afterOldPath, noted);
+    // The window was cancelled: the program waits in emergency mode, with nothing to lose,
+    // and tells where the data is rather than advising a restore into the old place.
     EXPECT_FALSE(m_window.issueTabEnabled);
+    EXPECT_TRUE(m_message0.contains(serverPath)) << m_message0.toStdString();
+    for (const QString &text : m_messages.texts())
+        EXPECT_FALSE(text.contains(QStringLiteral("archiwum"))) << text.toStdString();
+}
+
+// The server stopped on the computer with the data: one message that names the cause and
+// says what to do, and the program waits in emergency mode; once the server runs again, the
+// next start works as before.
+TEST_F(FirstStartAfterSharing, AServerThatIsNotRunningIsToldOnceWithWhatToDo)
+{
+    {
+        IniFile ini(dataFolder() + QStringLiteral("Veverad.ini"), nullptr);
+        ini.setString(QStringLiteral("Connection"), QStringLiteral("Password"), kSharePassword);
+    }
+    server.stop();
+    EXPECT_EQ(run(), ExitNormal);
+
+    EXPECT_TRUE(m_modals.seen().isEmpty()) << m_modals.seen().join(u',').toStdString();
+    EXPECT_EQ(m_startupErrorLevel, 3);
+    EXPECT_FALSE(m_window.issueTabEnabled);
+    ASSERT_EQ(m_messages.texts().size(), 1) << m_messages.texts().join(u'|').toStdString();
+    const QString told = m_messages.texts().constFirst();
+    EXPECT_EQ(told, m_message0);
+    for (const QString &part :
+         {QStringLiteral("nie przyjmuje połączeń na porcie %1").arg(server.port()),
+          QStringLiteral("na komputerze z bazą danych uruchomić serwer"),
+          QStringLiteral("sudo systemctl start firebird3.0")})
+        EXPECT_TRUE(told.contains(part)) << part.toStdString() << "\n" << told.toStdString();
+    EXPECT_FALSE(told.contains(kSharePassword));
+
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    m_messages.clear();
+    EXPECT_EQ(run(), ExitNormal);
+    EXPECT_TRUE(m_window.issueTabEnabled) << m_messages.texts().join(u'|').toStdString();
 }
 
 } // namespace

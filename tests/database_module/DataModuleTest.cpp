@@ -2,6 +2,7 @@
 
 #include <DataAccess.h>
 #include <DataModuleEvents.h>
+#include <MessageCatalogue.h>
 #include <Field.h>
 #include <StartupConnections.h>
 #include <StartupError.h>
@@ -277,12 +278,18 @@ TEST_F(DataModuleTest, LoginDialogForAMissingLocalFileOrServerLogin)
     EXPECT_EQ(shown, 2);
 }
 
-TEST_F(DataModuleTest, UnreachableHostRecordsLevelThreeAndShowsMessageOnce)
+// The failure is told once, by the caller's message 0, which starts with the cause and what
+// to do about it; the connect adds no general box of its own before it.
+TEST_F(DataModuleTest, UnreachableHostRecordsLevelThreeAndItsCauseForOneMessage)
 {
     // A closed port on this machine answers at once with a refusal.
     EXPECT_FALSE(DataAccessI::connect(QStringLiteral("127.0.0.1/1"), QStringLiteral("/x.fdb")));
     EXPECT_EQ(startupErrorLevel(), 3);
-    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_TRUE(messages.messages().isEmpty()) << messages.texts().join(u'|').toStdString();
+    const QString told = getMessageInformation(0, QString()).second;
+    for (const QString &part : {QStringLiteral("nie przyjmuje połączeń na porcie 1"),
+                                QStringLiteral("sudo systemctl start firebird3.0")})
+        EXPECT_TRUE(told.contains(part)) << told.toStdString();
 }
 
 TEST_F(DataModuleTest, ArchiveAndRebuildRefusesARemoteServer)

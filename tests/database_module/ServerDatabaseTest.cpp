@@ -3,6 +3,8 @@
 #include <FirebirdServer.h>
 
 #include <Attachment.h>
+#include <AttachmentUpgradeContext.h>
+#include <SchemaUpgrade.h>
 #include <DataAccess.h>
 #include <IniFile.h>
 #include <MessageCatalogue.h>
@@ -353,4 +355,34 @@ TEST_F(ServerDatabaseTest, ARefusedStoredLoginIsToldAsSuch)
     for (const QStringList *lines : {&logger.errors, &logger.debugs})
         for (const QString &line : *lines)
             EXPECT_FALSE(line.contains(wrong)) << line.toStdString();
+}
+
+// Two workstations starting on one database: while one holds the upgrade's lock, the other's
+// upgrade waits (told again and again, so its window stays painted), and goes on once the
+// lock is free, reading the version the first one left.
+TEST_F(ServerDatabaseTest, AnUpgradeWaitsWhileAnotherWorkstationHoldsItsLock)
+{
+    fb::Attachment first;
+    fb::Attachment second;
+    AttachmentUpgradeContext upgrading(first, &logger, otherWorkstation());
+    AttachmentUpgradeContext starting(second, &logger, otherWorkstation());
+    QString message;
+    ASSERT_EQ(upgrading.takeUpgradeLock(message), UpgradeLockState::Taken)
+        << message.toStdString();
+    EXPECT_EQ(starting.takeUpgradeLock(message), UpgradeLockState::Busy) << message.toStdString();
+
+    int waits = 0;
+    const UpgradeWait previous = setUpgradeWait([&] {
+        if (++waits == 3)
+            upgrading.releaseUpgradeLock();
+    });
+    const std::vector<UpgradeStep> noSteps;
+    const bool upgraded = updateDatabase(starting, &logger, 1, ini.get(), &noSteps);
+    setUpgradeWait(previous);
+
+    EXPECT_TRUE(upgraded) << logger.errors.join(u'\n').toStdString();
+    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(readElsewhere(QStringLiteral("SELECT VERSION FROM VERSION")), QStringLiteral("207"));
+    // Free again once the upgrade ended: the next start takes it at once.
+    EXPECT_EQ(upgrading.takeUpgradeLock(message), UpgradeLockState::Taken) << message.toStdString();
 }

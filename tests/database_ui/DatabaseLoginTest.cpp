@@ -451,6 +451,45 @@ TEST_F(ServerLogin, ConnectsWithTheProgramsLoginKeptForTheUserAlone)
     EXPECT_FALSE(logMentions(kPassword));
 }
 
+// The cursor waits in the first field still to be filled, so that what is typed first lands
+// there and never over a filled host; with nothing missing it rests on "Połącz".
+TEST_F(ServerLogin, TheCursorStartsInTheFirstEmptyField)
+{
+    const struct
+    {
+        const char *what;
+        QString server;
+        QString user;
+        QString password;
+        QString cursorIn;
+    } cases[] = {
+        {"the password missing", m_server.server(), kLogin, QString(), QStringLiteral("Password")},
+        {"the login missing", m_server.server(), QString(), QString(), QStringLiteral("User")},
+        {"everything stored", m_server.server(), kLogin, kPassword, QStringLiteral("btnPolacz")},
+        {"this computer's file", QStringLiteral("localhost"), QString(), QString(),
+         QStringLiteral("btnPolacz")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString section = QStringLiteral("Connection");
+        m_ini->setString(section, QStringLiteral("Server"), c.server);
+        m_ini->setString(section, QStringLiteral("Database"),
+                         c.server == QLatin1String("localhost") ? m_configuration->getDatabasePath()
+                                                                : m_serverPath);
+        for (const auto &[key, value] : {std::pair{QStringLiteral("User"), c.user},
+                                         std::pair{QStringLiteral("Password"), c.password}}) {
+            if (value.isEmpty())
+                m_ini->removeValue(section, key);
+            else
+                m_ini->setString(section, key, value);
+        }
+        openWindow();
+        QApplication::setActiveWindow(m_form.get());
+        QWidget *focus = m_form->focusWidget();
+        EXPECT_EQ(focus ? focus->objectName() : QStringLiteral("<none>"), c.cursorIn);
+    }
+}
+
 // What the server refuses, what is not there and what is no database: one message that names
 // the cause and says the program stays with its database; the connection in use and the
 // settings are as they were.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -308,6 +309,36 @@ TEST_F(Upgrade, FailingStepKeepsTheLastCompletedVersionAndARerunCompletes)
     EXPECT_EQ(db.storedVersion(), 89);
     EXPECT_EQ(db.texts(QStringLiteral("SELECT EMAIL2 FROM KONTRAHENCI")),
               QStringList{QStringLiteral("k1@firma.pl")});
+}
+
+// A step the server refuses with an exception (a change to a column others depend on) ends
+// the run, not the program: the version of the last completed step stays, and the failure
+// is told with the server's reason for the next start to go on from there.
+TEST_F(Upgrade, AStepThatThrowsEndsTheRunWithItsCause)
+{
+    db.setStoredVersion(100);
+    const std::vector<UpgradeStep> steps = {
+        {100, 100, 101, StepRule::Chain, {[](UpgradeRun &) {
+             return true;
+         }}},
+        {101, 101, 102, StepRule::Chain, {[](UpgradeRun &) -> bool {
+             throw std::runtime_error("unsuccessful metadata update\n-cannot delete\n-COLUMN "
+                                      "FAKTURY_ZAL.UWAGI\n-there are 1 dependencies");
+         }}},
+    };
+    bool result = true;
+    EXPECT_NO_THROW(result = run(steps));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(db.storedVersion(), 101);
+    EXPECT_EQ(startupErrorLevel(), 4);
+    EXPECT_EQ(startupErrorDetail(), 101);
+    const QString cause = startupErrorCause();
+    EXPECT_TRUE(cause.contains(QStringLiteral("zatrzymała się na wersji 101")))
+        << cause.toStdString();
+    EXPECT_TRUE(
+        cause.contains(QStringLiteral("cannot delete; COLUMN FAKTURY_ZAL.UWAGI; there are 1 "
+                                      "dependencies")))
+        << cause.toStdString();
 }
 
 TEST_F(Upgrade, CrashHalfwayLeavesTheLastCompletedStepStored)

@@ -16,11 +16,10 @@
 #include <stdexcept>
 #include <vector>
 
-// The simulated end of the process in the middle of a statement.
-struct SimulatedCrash : std::runtime_error
-{
-    SimulatedCrash() : std::runtime_error("simulated crash") {}
-};
+// The simulated end of the process in the middle of a statement: no exception the program
+// handles (the upgrade turns those into a failed run), so nothing below the test catches it.
+struct SimulatedCrash
+{};
 
 // The files and connections of the fixture, made before the context that works on them.
 struct UpgradeDatabaseFiles

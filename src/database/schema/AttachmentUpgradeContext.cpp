@@ -8,6 +8,8 @@
 
 #include <ILogging.h>
 
+#include <QThread>
+
 #include <stdexcept>
 
 namespace {
@@ -44,6 +46,151 @@ AttachmentUpgradeContext::~AttachmentUpgradeContext()
             m_transaction->rollback();
     } catch (const std::exception &) {
     }
+    releaseUpgradeLock();
+}
+
+namespace {
+
+const QString kLockTable = QStringLiteral("UPGRADE_LOCK");
+// How often, and how far apart, making the lock's table and row is tried before the upgrade
+// goes on without it.
+constexpr int kLockSetupAttempts = 30;
+constexpr unsigned long kLockSetupPauseMs = 100;
+
+bool lockTableExists(fb::Attachment &attachment)
+{
+    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+    options.readOnly = true;
+    fb::Transaction transaction(attachment, options);
+    transaction.start();
+    bool found = false;
+    {
+        fb::Statement statement(attachment, transaction,
+                                QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE "
+                                               "RDB$RELATION_NAME = ?"));
+        statement.bind(0, kLockTable);
+        auto cursor = statement.openCursor();
+        found = cursor->fetch();
+    }
+    transaction.rollback();
+    return found;
+}
+
+// One statement in a transaction of its own, committed.
+void runAlone(fb::Attachment &attachment, const QString &sql)
+{
+    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+    options.wait = false;
+    fb::Transaction transaction(attachment, options);
+    transaction.start();
+    try {
+        attachment.executeImmediate(transaction, sql);
+        transaction.commit();
+    } catch (...) {
+        try {
+            transaction.rollback();
+        } catch (const std::exception &) {
+        }
+        throw;
+    }
+}
+
+// The table and its row, made by the first start that needs them. Two starts may make two
+// rows: the lock takes every row, so that does no harm.
+void ensureLockRow(fb::Attachment &attachment)
+{
+    if (!lockTableExists(attachment))
+        runAlone(attachment,
+                 QStringLiteral("CREATE TABLE ") + kLockTable + QStringLiteral(" (ID INTEGER)"));
+    runAlone(attachment, QStringLiteral("INSERT INTO ") + kLockTable
+                             + QStringLiteral(" (ID) SELECT 1 FROM RDB$DATABASE WHERE NOT EXISTS "
+                                              "(SELECT 1 FROM ")
+                             + kLockTable + QStringLiteral(")"));
+}
+
+} // namespace
+
+UpgradeLockState AttachmentUpgradeContext::takeUpgradeLock(QString &message)
+{
+    message.clear();
+    if (m_lockTransaction && m_lockTransaction->isActive())
+        return UpgradeLockState::Taken;
+    const fb::ConnectionParams params = lockParams();
+    if (params.path.isEmpty()) {
+        message = QStringLiteral("no database to lock");
+        return UpgradeLockState::Unavailable;
+    }
+    // The embedded engine opens a file for this process alone: no other start can be
+    // upgrading it.
+    if (params.server.isEmpty() || params.server == QLatin1String("localhost"))
+        return UpgradeLockState::Taken;
+    // Two starts that meet a database without the lock's table make it together: whoever
+    // comes second is refused while the first one's is not yet committed, and looks again.
+    for (int attempt = 0; attempt < kLockSetupAttempts; ++attempt) {
+        std::unique_ptr<fb::Transaction> transaction;
+        try {
+            if (!m_lockAttachment.isAttached())
+                m_lockAttachment.attach(params);
+            ensureLockRow(m_lockAttachment);
+            fb::TransactionOptions options = fb::TransactionOptions::readCommitted(false);
+            options.wait = false;
+            transaction = std::make_unique<fb::Transaction>(m_lockAttachment, options);
+            transaction->start();
+            quint64 changed = 0;
+            {
+                fb::Statement lock(m_lockAttachment, *transaction,
+                                   QStringLiteral("UPDATE ") + kLockTable
+                                       + QStringLiteral(" SET ID = ID"));
+                changed = lock.execute();
+            }
+            if (changed > 0) {
+                m_lockTransaction = std::move(transaction);
+                return UpgradeLockState::Taken;
+            }
+            // The row went between the two statements (a reset of the data): made again.
+            transaction->rollback();
+            message = QStringLiteral("the row of ") + kLockTable + QStringLiteral(" is missing");
+        } catch (const fb::Error &e) {
+            if (transaction) {
+                try {
+                    transaction->rollback();
+                } catch (const std::exception &) {
+                }
+                // The row is there and another start holds it: its upgrade runs.
+                if (e.isLockConflict())
+                    return UpgradeLockState::Busy;
+            }
+            message = e.message();
+            if (e.isConnectionLost() || e.isLoginRefused() || e.isServerUnreachable())
+                break;
+        } catch (const std::exception &e) {
+            message = errorText(e);
+            break;
+        }
+        QThread::msleep(kLockSetupPauseMs);
+    }
+    releaseUpgradeLock();
+    return UpgradeLockState::Unavailable;
+}
+
+void AttachmentUpgradeContext::releaseUpgradeLock()
+{
+    try {
+        if (m_lockTransaction && m_lockTransaction->isActive())
+            m_lockTransaction->rollback();
+    } catch (const std::exception &) {
+    }
+    m_lockTransaction.reset();
+    try {
+        if (m_lockAttachment.isAttached())
+            m_lockAttachment.detach();
+    } catch (const std::exception &) {
+    }
+}
+
+QString AttachmentUpgradeContext::databaseName()
+{
+    return m_attachment.isAttached() ? m_attachment.databaseName() : QString();
 }
 
 fb::Transaction &AttachmentUpgradeContext::transaction()

@@ -50,6 +50,13 @@ public:
     bool archiveAndRebuildDatabase() override;
     bool connectDatabaseFromIni() override;
 
+    // A row of the table UPGRADE_LOCK changed in a transaction of a connection of its own,
+    // kept open until released: the server keeps the row locked for that long, and frees it
+    // when the connection goes, however this process ends.
+    UpgradeLockState takeUpgradeLock(QString &message) override;
+    void releaseUpgradeLock() override;
+    QString databaseName() override;
+
     // ISchemaExecutor
     bool execute(const QString &sql, QString &message) override;
     bool selectTexts(const QString &sql, const QStringList &parameters, QStringList &values,
@@ -66,6 +73,8 @@ protected:
     ILogging *logger() const { return m_logger; }
     // The open transaction, started when none is.
     fb::Transaction &transaction();
+    // Whom the lock's own connection logs in as, to which database; no path: no lock.
+    virtual fb::ConnectionParams lockParams() const { return m_params; }
 
 private:
     bool runSelect(const QString &sql, const QVariantList &parameters, QList<QStringList> &rows,
@@ -78,4 +87,6 @@ private:
     ILogging *m_logger;
     fb::ConnectionParams m_params;
     std::unique_ptr<fb::Transaction> m_transaction;
+    fb::Attachment m_lockAttachment;
+    std::unique_ptr<fb::Transaction> m_lockTransaction;
 };

@@ -11,7 +11,11 @@
 #include <ILogging.h>
 #include <StartupError.h>
 
+#include <QStringList>
+#include <QThread>
+
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -39,6 +43,15 @@ ProgressState &progress()
 {
     static ProgressState state;
     return state;
+}
+
+// How often a start that waits for another workstation's upgrade looks again.
+constexpr unsigned long kUpgradeWaitPollMs = 150;
+
+UpgradeWait &upgradeWaitReceiver()
+{
+    static UpgradeWait receiver;
+    return receiver;
 }
 
 void reportStep(const QString &name)
@@ -213,10 +226,109 @@ bool updateDatabase(IUpgradeContext &db, ILogging *logger, const IConfiguration 
     return updateDatabase(db, logger, configuration ? configuration->getProductCode() : 0, ini);
 }
 
+namespace {
+
+// Waits a moment for another workstation's upgrade, telling the receiver first.
+void waitForOtherUpgrade()
+{
+    if (const UpgradeWait &receiver = upgradeWaitReceiver())
+        receiver();
+    QThread::msleep(kUpgradeWaitPollMs);
+}
+
+// Takes the upgrade lock, waiting as long as another workstation's upgrade holds it. Once
+// it is had, the version is read afresh: the other upgrade may have finished the work.
+void takeLockOrWait(IUpgradeContext &db, ILogging *logger)
+{
+    QString message;
+    UpgradeLockState state = db.takeUpgradeLock(message);
+    if (state == UpgradeLockState::Busy) {
+        if (logger)
+            logger->debug(QStringLiteral("updateDatabase another workstation is upgrading the "
+                                         "database; waiting for it"));
+        while (state == UpgradeLockState::Busy) {
+            waitForOtherUpgrade();
+            state = db.takeUpgradeLock(message);
+        }
+        if (logger)
+            logger->debug(QStringLiteral("updateDatabase the other workstation's upgrade ended"));
+        // A connection opened before the other upgrade changed the tables reads them anew.
+        db.reconnect();
+    }
+    if (state == UpgradeLockState::Unavailable)
+        logError(logger,
+                 QStringLiteral("updateDatabase the upgrade runs without its lock: ") + message);
+    // Nothing read before the lock counts: the version is read in work begun after it.
+    db.rollback();
+}
+
+// The engine's message on one line: its parts joined, without their leading dashes.
+QString oneLine(const QString &text)
+{
+    QStringList parts;
+    for (QString line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        line = line.trimmed();
+        while (line.startsWith(QLatin1Char('-')))
+            line.remove(0, 1);
+        if (!line.isEmpty())
+            parts << line;
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+bool runUpdate(UpgradeRun &run, const std::vector<UpgradeStep> *steps);
+
+} // namespace
+
+UpgradeWait setUpgradeWait(UpgradeWait receiver)
+{
+    UpgradeWait previous = std::move(upgradeWaitReceiver());
+    upgradeWaitReceiver() = std::move(receiver);
+    return previous;
+}
+
 bool updateDatabase(IUpgradeContext &db, ILogging *logger, int productCode, IIniFile *ini,
                     const std::vector<UpgradeStep> *steps)
 {
     UpgradeRun run{db, logger, ini, productCode};
+    // Held from before the version is read until the end, whatever way the run ends.
+    struct LockRelease
+    {
+        IUpgradeContext &db;
+        ~LockRelease() { db.releaseUpgradeLock(); }
+    } release{db};
+    try {
+        return runUpdate(run, steps);
+    } catch (const std::exception &e) {
+        // A step that throws (the server refusing a change, a connection lost) ends this run
+        // only: its open work is dropped, the version of the last completed step stays, and
+        // the next start goes on from there.
+        progress().total = 0;
+        db.rollback();
+        const QString cause = oneLine(QString::fromUtf8(e.what()));
+        logError(logger, QStringLiteral("updateDatabase the upgrade stopped at version %1: %2")
+                             .arg(run.workingVersion)
+                             .arg(cause));
+        recordStartupError(StartupErrorLevel::SchemaTooOld, run.workingVersion);
+        recordStartupErrorCause(
+            db.databaseName(),
+            QStringLiteral("aktualizacja bazy danych zatrzymała się na wersji %1: %2; baza "
+                           "pozostaje przy ostatnim ukończonym kroku, a następne uruchomienie "
+                           "programu dokończy aktualizację")
+                .arg(run.workingVersion)
+                .arg(cause));
+        return false;
+    }
+}
+
+namespace {
+
+bool runUpdate(UpgradeRun &run, const std::vector<UpgradeStep> *steps)
+{
+    IUpgradeContext &db = run.db;
+    ILogging *logger = run.logger;
+    IIniFile *ini = run.ini;
+    const int productCode = run.productCode;
 
     QString message;
     if (!db.open(message)) {
@@ -224,6 +336,7 @@ bool updateDatabase(IUpgradeContext &db, ILogging *logger, int productCode, IIni
         logError(logger, QStringLiteral("updateDatabase ") + message);
         return false;
     }
+    takeLockOrWait(db, logger);
 
     if (productCode == 1 && !tableExists(db, QStringLiteral("SAMOCHODY"))) {
         createVehicleTable(db);
@@ -315,3 +428,5 @@ bool updateDatabase(IUpgradeContext &db, ILogging *logger, int productCode, IIni
 
     return startupErrorLevel() == static_cast<int>(StartupErrorLevel::None);
 }
+
+} // namespace

@@ -102,5 +102,11 @@ bool updateDatabase(IUpgradeContext &db, ILogging *logger, int productCode, IIni
 using UpgradeProgress = std::function<void(int step, int steps, const QString &name)>;
 UpgradeProgress setUpgradeProgress(UpgradeProgress progress);
 
+// Told again and again, every fraction of a second, while this start waits for the upgrade
+// another workstation is running on the same database; the receiver keeps windows painted
+// and says why the start waits. Returns the previous receiver.
+using UpgradeWait = std::function<void()>;
+UpgradeWait setUpgradeWait(UpgradeWait receiver);
+
 // Creates the vehicle table SAMOCHODY of the workshop product.
 bool createVehicleTable(IUpgradeContext &db);

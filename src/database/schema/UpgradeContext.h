@@ -5,6 +5,11 @@
 #include <QStringList>
 #include <QVariantList>
 
+// Whether this start may run the upgrade: it holds the lock, another workstation holds it
+// (its upgrade is running), or the lock cannot be had at all (the database does not allow
+// it; the upgrade then runs without it, as a single workstation's would).
+enum class UpgradeLockState { Taken, Busy, Unavailable };
+
 // What the schema upgrade needs of the main database connection. The data module binds it
 // to its own connection and queries (useDynamic on its dynamic query, cursors on its static
 // query, its reconnect and commit, the view, constraint and trigger functions); tests bind
@@ -61,4 +66,18 @@ public:
     // the ini settings, which runs the upgrade once more. False when either failed.
     virtual bool archiveAndRebuildDatabase() = 0;
     virtual bool connectDatabaseFromIni() = 0;
+
+    // The lock one upgrade holds from before it reads the version until it ends, so that
+    // workstations starting together never change the schema at once. Taking it never
+    // waits: Busy means another workstation's upgrade holds it now. A context that shares
+    // its database with nobody has nothing to lock.
+    virtual UpgradeLockState takeUpgradeLock(QString &message)
+    {
+        message.clear();
+        return UpgradeLockState::Taken;
+    }
+    virtual void releaseUpgradeLock() {}
+
+    // The database as the user knows it, for telling what failed; empty when unknown.
+    virtual QString databaseName() { return QString(); }
 };

@@ -9,6 +9,7 @@
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <DataAccess.h>
+#include <Converter.h>
 #include <Customcontrolslogic.h>
 #include <DatabaseFileCheck.h>
 #include <ILogging.h>
@@ -124,6 +125,8 @@ TFormDatabaseLogin::TFormDatabaseLogin(QWidget *owner, IConfiguration *configura
     // Only a server asks for a login: the embedded engine opens this computer's file as is.
     connect(m_ui->Server, &QLineEdit::textChanged, this, &TFormDatabaseLogin::showLoginFields);
 
+    // Enter in any field connects: after the password, the one thing left to do.
+    m_ui->btnPolacz->setDefault(true);
     connect(m_ui->btnPolacz, &QPushButton::clicked, this, &TFormDatabaseLogin::btnPolaczClick);
     connect(m_ui->btnReset, &QPushButton::clicked, this, &TFormDatabaseLogin::btnResetClick);
     connect(m_ui->btnChange, &QToolButton::clicked, this, &TFormDatabaseLogin::btnChangeClick);
@@ -185,6 +188,9 @@ void TFormDatabaseLogin::FormShow()
     m_ui->Server->setText(DataAccessI::getServerName());
     m_ui->Database->setText(DataAccessI::getDatabasePath());
     m_ui->User->setText(m_iniFile->getString(kSection, kUserKey, QString()));
+    // Still set to a file the sharing script moved: the window offers where the data went.
+    if (isThisComputer(m_ui->Server->text()))
+        showMovedDatabase(m_ui->Database->text());
     // The stored password is never shown, not even masked: an empty field keeps it.
     m_ui->Password->clear();
     m_ui->Password->setPlaceholderText(
@@ -192,7 +198,40 @@ void TFormDatabaseLogin::FormShow()
             ? QString()
             : translateCaption(QStringLiteral("zapisane \u2013 puste pole zachowuje je")));
     showLoginFields();
-    focusControl(m_ui->Server);
+    focusFirstMissing();
+}
+
+bool TFormDatabaseLogin::showMovedDatabase(const QString &path)
+{
+    const std::optional<MovedDatabaseNote> note = movedDatabaseNote(path);
+    if (!note)
+        return false;
+    m_ui->Server->setText(note->server);
+    m_ui->Database->setText(note->database);
+    if (!note->user.isEmpty())
+        m_ui->User->setText(note->user);
+    return true;
+}
+
+void TFormDatabaseLogin::focusFirstMissing()
+{
+    // The cursor goes where something is still to be typed, so that what the user types
+    // first (often the password) lands in its own field, never over a filled one. An empty
+    // host means this computer: it is a value, not a gap.
+    const bool server = !isThisComputer(m_ui->Server->text());
+    QWidget *missing = nullptr;
+    if (m_ui->Database->text().isEmpty())
+        missing = m_ui->Database;
+    else if (server && m_ui->User->text().isEmpty())
+        missing = m_ui->User;
+    else if (server && m_ui->Password->text().isEmpty() && storedPassword().isEmpty())
+        missing = m_ui->Password;
+    if (missing) {
+        focusControl(missing);
+        return;
+    }
+    // Everything is there: Enter connects.
+    focusControl(m_ui->btnPolacz);
 }
 
 void TFormDatabaseLogin::showLoginFields()
@@ -227,9 +266,20 @@ void TFormDatabaseLogin::btnPolaczClick()
     const QString host = m_ui->Server->text();
     const QString shownName = host + QLatin1Char(':') + path;
 
-    if (const QString unreachable = hostUnreachableReason(host); !unreachable.isEmpty()) {
+    bool hostFound = false;
+    if (const QString unreachable = hostUnreachableReason(host, &hostFound);
+        !unreachable.isEmpty()) {
+        // A name no computer answers to may be anything typed into the field, a password
+        // included: the user reads it, the log gets neither it nor a path that names no file.
+        const QString loggedName
+            = (hostFound ? host : QStringLiteral("<nazwa komputera pominięta>")) + QLatin1Char(':')
+              + (namesDatabaseFile(path) ? path : QStringLiteral("<ścieżka pominięta>"));
+        const QString loggedReason
+            = hostFound ? unreachable
+                        : QStringLiteral("podanej nazwy komputera nie znaleziono w sieci lub "
+                                         "jest niepoprawna (nazwy nie zapisano w dzienniku)");
         tellFailure(getMessageInformation(22, QString()).second,
-                    startupErrorCauseLine(shownName, unreachable));
+                    startupErrorCauseLine(shownName, unreachable, loggedName, loggedReason));
         return;
     }
     if (!namesDatabaseFile(path)) {
@@ -243,7 +293,21 @@ void TFormDatabaseLogin::btnPolaczClick()
     // A path that names a file that is not there is told as such: the text above would
     // send the user looking for a file name that is already written.
     if (isMissingLocalFile(host, path)) {
-        showMessageBox(mtWarning, QStringLiteral("Nie znaleziono pliku bazy danych:\n") + path);
+        QString text = QStringLiteral("Nie znaleziono pliku bazy danych:\n") + path;
+        // Moved by the sharing script: the data is on the server, and the window is set to it.
+        if (const std::optional<MovedDatabaseNote> note = movedDatabaseNote(path)) {
+            text += QStringLiteral("\n")
+                    + translateText(QStringLiteral(
+                        "Baza danych została przeniesiona na serwer bazy danych. Wpisano jej "
+                        "dane; proszę podać hasło nadane przy udostępnianiu i nacisnąć "
+                        "\u201EPołącz\u201D."))
+                    + QStringLiteral("\n") + movedDatabasePlace(*note);
+            showMovedDatabase(path);
+            showMessageBox(mtWarning, text);
+            focusFirstMissing();
+            return;
+        }
+        showMessageBox(mtWarning, text);
         focusControl(m_ui->Database);
         return;
     }
@@ -268,7 +332,13 @@ void TFormDatabaseLogin::btnPolaczClick()
             ILogging *log = dataModule() ? dataModule()->logging() : getLogging();
             log->error(QStringLiteral("TFormDatabaseLogin::btnPolaczClick ")
                                 + shownName + QStringLiteral(": ") + engineText);
-            tellFailure(connectionFailureText(), startupErrorCauseLine(shownName, refused));
+            // A login the server refused may be a password typed into the wrong field.
+            const QString typedUser
+                = QStringLiteral("\u201E") + login.user + QStringLiteral("\u201D");
+            QString loggedReason = refused;
+            loggedReason.replace(typedUser, QStringLiteral("<login pominięty>"));
+            tellFailure(connectionFailureText(),
+                        startupErrorCauseLine(shownName, refused, shownName, loggedReason));
             return;
         }
     }
@@ -316,6 +386,9 @@ void TFormDatabaseLogin::btnResetClick()
 {
     m_ui->Server->setText(QStringLiteral("localhost"));
     m_ui->Database->setText(m_configuration->getDatabasePath());
+    // The default file was moved to the server: its place there is the setting to go back to.
+    showMovedDatabase(m_configuration->getDatabasePath());
+    focusFirstMissing();
 }
 
 void TFormDatabaseLogin::btnChangeClick()

@@ -49,6 +49,11 @@ private:
     // their text, the explanation's lines, the buttons below it as wide as their captions.
     void fitToTexts();
     QString storedPassword() const;
+    // Fills host, path and login from the note the sharing script left beside the file at
+    // `path` when it moved the database to the server; false when there is none.
+    bool showMovedDatabase(const QString &path);
+    // The cursor into the first field still empty, or onto "Połącz" when none is.
+    void focusFirstMissing();
     // One error message: which database, why, the general text, and whether the program
     // stays with the database it had.
     void tellFailure(const QString &head, const QString &cause) const;

@@ -1,0 +1,271 @@
+#include "App.h"
+#include "TestPaths.h"
+
+#include <FirebirdServer.h>
+#include <MessageRecorder.h>
+#include <TempDataFolder.h>
+#include <WorkstationRace.h>
+
+#include <Attachment.h>
+#include <ConfigurationFactory.h>
+#include <DataAccess.h>
+#include <IConfiguration.h>
+#include <IniFile.h>
+#include <StartupError.h>
+#include <Statement.h>
+#include <TFormDatabase.h>
+#include <TFormMain.h>
+#include <TFormSplashScreen.h>
+#include <Transaction.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+// Workstations started while the shared database is being upgraded, as after "Napraw bazę
+// danych", whose first start replays every upgrade step: each workstation is the program
+// started in a process of its own against the loopback server, at the same moment as the
+// others or a few hundred milliseconds after them.
+
+namespace {
+
+const QString kVersion = QStringLiteral("2026.08");
+constexpr int kWorkshop = 1;
+const QString kLogin = QStringLiteral("GARVANTO");
+const QString kPassword = QStringLiteral("Rozrusznik 2026 alternator");
+const QString kWaitText
+    = QStringLiteral("Baza danych jest aktualizowana na innym stanowisku\u2026");
+
+// What the race hands each workstation.
+const char *const kServerVariable = "GARVANTO_UPGRADE_RACE_SERVER";
+const char *const kPathVariable = "GARVANTO_UPGRADE_RACE_PATH";
+const char *const kStartVariable = "GARVANTO_UPGRADE_RACE_START";
+
+// A start longer than this is a start that hangs.
+constexpr int kStartLimitMs = 300000;
+
+struct StartOutcome
+{
+    bool ended = false;
+    int exitCode = -1;
+    bool ready = false;
+    int version = -1;
+    bool waited = false;
+    QString told;
+    QString output;
+};
+
+// Reads the line a workstation printed: "RACE code=0 ready=1 version=207 waited=1" and the
+// messages it was shown on the lines "TOLD ...".
+StartOutcome readOutcome(QProcess &process)
+{
+    StartOutcome outcome;
+    outcome.ended = process.exitStatus() == QProcess::NormalExit;
+    outcome.output = QString::fromUtf8(process.readAll());
+    static const QRegularExpression line(
+        QStringLiteral("RACE code=(-?\\d+) ready=(\\d) version=(-?\\d+) waited=(\\d)"));
+    const QRegularExpressionMatch match = line.match(outcome.output);
+    if (match.hasMatch()) {
+        outcome.exitCode = match.captured(1).toInt();
+        outcome.ready = match.captured(2) == QLatin1String("1");
+        outcome.version = match.captured(3).toInt();
+        outcome.waited = match.captured(4) == QLatin1String("1");
+    }
+    for (const QString &text : outcome.output.split(u'\n'))
+        if (text.startsWith(QLatin1String("TOLD ")))
+            outcome.told += text.mid(5) + u'\n';
+    return outcome;
+}
+
+// One statement on the shared database through the server, as the firm's login.
+QVariant onServer(const FirebirdServer &server, const QString &path, const QString &sql)
+{
+    fb::Attachment attachment;
+    attachment.attach(TFormDatabase::serverLoginParams(server.server(), path, kLogin, kPassword));
+    fb::Transaction transaction(attachment);
+    transaction.start();
+    QVariant result;
+    {
+        fb::Statement statement(attachment, transaction, sql);
+        if (sql.startsWith(QLatin1String("SELECT"))) {
+            auto cursor = statement.openCursor();
+            if (cursor->fetch())
+                result = cursor->value(0);
+        } else {
+            statement.execute();
+        }
+    }
+    transaction.commit();
+    attachment.detach();
+    return result;
+}
+
+} // namespace
+
+// One workstation: a computer of its own (data folder, program folder, settings naming the
+// server and the login), the program started at the tick the race gave, and what it came to
+// printed for the race. Run only by the race below.
+TEST(DISABLED_UpgradeRaceWorkstation, Start)
+{
+    const QString server = qEnvironmentVariable(kServerVariable);
+    const QString path = qEnvironmentVariable(kPathVariable);
+    const qint64 startAt = qEnvironmentVariable(kStartVariable).toLongLong();
+    if (server.isEmpty() || path.isEmpty())
+        GTEST_SKIP() << "run by UpgradeRace only";
+
+    TempDataFolder data;
+    QTemporaryDir programDir;
+    QTemporaryDir runtimeDir;
+    ASSERT_TRUE(programDir.isValid() && runtimeDir.isValid());
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+    QDir().mkpath(programDir.filePath(QStringLiteral("db")));
+    const QString built = QStringLiteral(GARVANTO_PROGRAM_DIR) + QStringLiteral("/db/");
+    for (const char *name : {"Veverad.fdb", "Vozevedazi.fdb"})
+        ASSERT_TRUE(QFile::copy(built + QLatin1String(name),
+                                programDir.filePath(QStringLiteral("db/") + QLatin1String(name))));
+    const QString programPath = programDir.filePath(QStringLiteral("garvanto"));
+    {
+        auto configuration = createConfiguration(kWorkshop, kVersion, programPath);
+        auto ini = createIniFile(configuration->getIniPath(), nullptr);
+        const QString section = QStringLiteral("Connection");
+        ini->setString(section, QStringLiteral("Server"), server);
+        ini->setString(section, QStringLiteral("Database"), path);
+        ini->setString(section, QStringLiteral("User"), kLogin);
+        ini->setString(section, QStringLiteral("Password"), kPassword);
+    }
+
+    MessageRecorder messages;
+    bool waited = false;
+    QStringList dialogs;
+    // Looks at the screen as the start goes on: the splash's line, and any window that
+    // would stop a start (none should open), closed so the start can end.
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *splash = qobject_cast<TFormSplashScreen *>(top);
+                splash && splash->isVisible() && splash->statusLabel()->text() == kWaitText) {
+                // Set GARVANTO_SCREENSHOT_DIR to keep a picture of the waiting splash.
+                if (const QString folder = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+                    !waited && !folder.isEmpty())
+                    splash->grab().save(
+                        QDir(folder).filePath(QStringLiteral("waiting-splash.png")));
+                waited = true;
+            }
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            // The notices of every first start (what is new, announcements) are no failure.
+            if (dialog->objectName() != QLatin1String("FormGreetings")
+                && dialog->objectName() != QLatin1String("FormAnnouncement"))
+                dialogs << dialog->objectName();
+            dialog->reject();
+        }
+    });
+    watcher.start(10);
+
+    bool ready = false;
+    int version = -1;
+    const MessageLoopRunner previous = setMessageLoopRunner([&](TFormMain *window) {
+        ready = isDatabaseReady();
+        version = DataAccessI::readSchemaVersion();
+        window->close();
+    });
+    race::sleepUntil(startAt);
+    const int code = runProgram(kWorkshop, kVersion, programPath);
+    setMessageLoopRunner(previous);
+    resetStartupError();
+
+    for (const QString &text : messages.texts())
+        std::printf("TOLD %s\n", qPrintable(QString(text).replace(u'\n', u' ')));
+    for (const QString &name : dialogs)
+        std::printf("TOLD window %s\n", qPrintable(name));
+    std::printf("RACE code=%d ready=%d version=%d waited=%d\n", code, int(ready), version,
+                int(waited));
+    std::fflush(stdout);
+}
+
+// Two or three workstations started together, or a few hundred milliseconds apart, on a
+// database whose version a repair has just reset: one upgrades it, every other start waits
+// for it with the splash saying so and then opens the data; none ends the program, none is
+// refused, and every row stays.
+TEST(UpgradeRace, StartsDuringAnUpgradeWaitForItAndOpenTheData)
+{
+    FirebirdServer server;
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    const QString path = server.dataFolder() + QStringLiteral("Veverad.fdb");
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(GARVANTO_PROGRAM_DIR) + QStringLiteral("/db/Veverad.fdb"), path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(server.addLogin(kLogin, kPassword, path)) << server.error().toStdString();
+    onServer(
+        server, path,
+        QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, FIRMA) VALUES ('W1', 'Przed naprawą')"));
+
+    // Milliseconds after the round's tick at which each workstation starts.
+    const std::vector<std::vector<int>> rounds = {
+        {0, 0}, {0, 0, 0}, {0, 300, 600}, {0, 250}, {0, 0, 400},
+    };
+    for (size_t round = 0; round < rounds.size(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        // What a repair leaves: the whole schema, its version reset, so the next start
+        // replays every step.
+        onServer(server, path, QStringLiteral("UPDATE VERSION SET VERSION = 0"));
+
+        const qint64 tick = QDateTime::currentMSecsSinceEpoch() + 3000;
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (const int offset : rounds[round]) {
+            auto process = std::make_unique<QProcess>();
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QLatin1String(kServerVariable), server.server());
+            environment.insert(QLatin1String(kPathVariable), path);
+            environment.insert(QLatin1String(kStartVariable), QString::number(tick + offset));
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            process->setProcessEnvironment(environment);
+            process->setProcessChannelMode(QProcess::MergedChannels);
+            process->start(QCoreApplication::applicationFilePath(),
+                           {QStringLiteral("--gtest_filter=DISABLED_UpgradeRaceWorkstation.Start"),
+                            QStringLiteral("--gtest_also_run_disabled_tests")});
+            ASSERT_TRUE(process->waitForStarted()) << process->errorString().toStdString();
+            starts.push_back(std::move(process));
+        }
+        int withoutWaiting = 0;
+        for (size_t i = 0; i < starts.size(); ++i) {
+            QProcess &process = *starts[i];
+            SCOPED_TRACE("workstation " + std::to_string(i + 1));
+            if (!process.waitForFinished(kStartLimitMs)) {
+                process.kill();
+                process.waitForFinished();
+                ADD_FAILURE() << "the start did not end";
+            }
+            const StartOutcome outcome = readOutcome(process);
+            EXPECT_TRUE(outcome.ended) << outcome.output.toStdString();
+            EXPECT_EQ(process.exitCode(), 0) << outcome.output.toStdString();
+            EXPECT_EQ(outcome.exitCode, int(ExitNormal)) << outcome.output.toStdString();
+            EXPECT_TRUE(outcome.ready) << outcome.output.toStdString();
+            EXPECT_EQ(outcome.version, RequiredSchemaVersion) << outcome.output.toStdString();
+            EXPECT_TRUE(outcome.told.isEmpty()) << outcome.told.toStdString();
+            withoutWaiting += outcome.waited ? 0 : 1;
+        }
+        // One upgraded; every other start came while it ran, and waited for it.
+        EXPECT_EQ(withoutWaiting, 1);
+        EXPECT_EQ(onServer(server, path, QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
+                  RequiredSchemaVersion);
+    }
+    EXPECT_EQ(onServer(server, path,
+                       QStringLiteral("SELECT COUNT(*) FROM KONTRAHENCI WHERE IDENT = 'W1'"))
+                  .toInt(),
+              1);
+}
