@@ -300,14 +300,14 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
         // Whether KSeF took the file is told by the session's list, not by this answer (a
         // 5xx or a broken connection may come after KSeF took it): the caller tells the user
         // once that is known.
-        lastSendFailure = fileName + QStringLiteral(" (") + reply.describe() + QStringLiteral(")");
+        lastSendFailure = fileName + QStringLiteral(" (") + reply.userText() + QStringLiteral(")");
         return {};
     }
     const QString reference = reply.object.value(QLatin1String("referenceNumber")).toString();
     if (!KsefCrypto::isReferenceNumber(reference)) {
         logError(QStringLiteral("KsefApiClient::SendInvoice ") + fileName
                  + QStringLiteral(": the reply holds no valid referenceNumber"));
-        lastSendFailure = fileName + QStringLiteral(" (") + reply.describe()
+        lastSendFailure = fileName + QStringLiteral(" (") + reply.userText()
                           + QStringLiteral(", bez numeru referencyjnego)");
         return {};
     }

@@ -239,8 +239,10 @@ QDateTime until(const KsefEndpoint &endpoint)
     return until(endpoint.workingFolder, endpoint.environmentName, endpoint.taxpayerNip);
 }
 
-QDateTime note(const KsefEndpoint &endpoint, qint64 seconds)
+QDateTime note(const KsefEndpoint &endpoint, qint64 seconds, bool *own)
 {
+    if (own)
+        *own = false;
     if (seconds > CeilingSeconds)
         logError(QStringLiteral("KsefBlock::note KSeF's wait of %1 s for NIP %2 is cut to %3 s")
                      .arg(seconds)
@@ -253,6 +255,8 @@ QDateTime note(const KsefEndpoint &endpoint, qint64 seconds)
         = current(endpoint.workingFolder, endpoint.environmentName, endpoint.taxpayerNip);
     if (before.isValid() && before.until >= end)
         return before.until;
+    if (own)
+        *own = true;
     QString problem;
     if (endpoint.workingFolder.isEmpty())
         problem = QStringLiteral("brak folderu roboczego KSeF");
@@ -274,6 +278,37 @@ QDateTime note(const KsefEndpoint &endpoint, qint64 seconds)
                  .arg(length)
              + shown(end));
     return end;
+}
+
+void release(const KsefEndpoint &endpoint, const QDateTime &end)
+{
+    if (!end.isValid())
+        return;
+    const QString file
+        = path(endpoint.workingFolder, endpoint.environmentName, endpoint.taxpayerNip);
+    {
+        Memory &m = memory();
+        std::lock_guard lock(m.mutex);
+        const auto held = m.held.constFind(file);
+        if (held != m.held.cend() && held->until == end)
+            m.held.erase(held);
+    }
+    if (endpoint.workingFolder.isEmpty() || !QFileInfo::exists(file))
+        return;
+    QByteArray content;
+    QString error;
+    if (!KsefFiles::readSmall(file, 4096, &content, &error)) {
+        logError(QStringLiteral("KsefBlock::release ") + error);
+        return;
+    }
+    const QDateTime kept = QDateTime::fromString(
+        QJsonDocument::fromJson(content).object().value(QLatin1String("until")).toString(),
+        Qt::ISODateWithMs);
+    if (kept != end)
+        return;
+    if (!KsefFiles::removeIfExists(file))
+        logError(QStringLiteral("KsefBlock::release cannot remove ") + file
+                 + QStringLiteral("; the block it keeps ends at ") + shown(end));
 }
 
 QString message(const Block &block, const QString &nip, const QString &what)

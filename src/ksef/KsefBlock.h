@@ -6,9 +6,11 @@
 
 struct KsefEndpoint;
 
-// KSeF's block of one taxpayer. After a 429 whose Retry-After is longer than the client waits
-// on its own, KSeF takes no request for that taxpayer until the time it named, and lengthens
-// the block for every request made inside it. The block is kept in a file of the working
+// KSeF's block of one taxpayer. After a 429 KSeF takes no request for that taxpayer until the
+// time its Retry-After names, and lengthens the block for every request made inside it. Every
+// 429 is kept, a short one the client waits out on its own included (kept before the wait
+// begins and ended when it is over), so a program that dies during the wait does not come
+// back inside it. The block is kept in a file of the working
 // folder (0600), one for each environment and taxpayer, with when it was received and how long
 // KSeF said it lasts, so every client of this run, every later action and a program started
 // again hold to it alike. A block that cannot be written to its file is held in this process's
@@ -59,8 +61,14 @@ QDateTime until(const KsefEndpoint &endpoint);
 
 // Keeps a block of that many seconds (at most the ceiling) from now for the endpoint's
 // taxpayer; a later end in force already stays. The end in force. When the file cannot be
-// written (logged) the block is held in memory for the rest of the run.
-QDateTime note(const KsefEndpoint &endpoint, qint64 seconds);
+// written (logged) the block is held in memory for the rest of the run. own, when given, is
+// set to whether the end returned is the one this call kept (not a later one already there).
+QDateTime note(const KsefEndpoint &endpoint, qint64 seconds, bool *own = nullptr);
+
+// Ends the block of the endpoint's taxpayer that note() kept with that end, once its wait is
+// over: the file (or this run's hold) goes when it still holds that very end; a later block
+// noted meanwhile stays.
+void release(const KsefEndpoint &endpoint, const QDateTime &end);
 
 // The file that keeps the block of the taxpayer in the environment.
 QString path(const QString &workingFolder, const QString &environmentName, const QString &nip);

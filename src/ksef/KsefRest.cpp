@@ -89,6 +89,30 @@ QString KsefReply::describe() const
     return text;
 }
 
+QString KsefReply::userText() const
+{
+    if (completed) {
+        // KSeF's codes and descriptions are its own Polish words; a body that is no JSON
+        // object (a proxy's page) says nothing worth showing.
+        return isObject ? describe() : QStringLiteral("HTTP %1").arg(status);
+    }
+    if (blockedUntil.isValid())
+        return QStringLiteral("KSeF nie przyjmuje żądań do ")
+               + blockedUntil.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+               + QStringLiteral(" (przekroczony limit); nic nie wysłano");
+    switch (failure) {
+    case HttpFailure::None:
+        // Refused before any connection: the address of the settings, told in Polish.
+        return transportError;
+    case HttpFailure::ConnectionLost:
+        // The transport never repeats a request that may have reached KSeF.
+        return QStringLiteral("połączenie z KSeF zostało przerwane, zanim nadeszła odpowiedź; "
+                              "KSeF mógł otrzymać żądanie, więc nie zostało ono powtórzone");
+    default:
+        return httpFailureText(failure);
+    }
+}
+
 KsefRest::KsefRest(const KsefEndpoint &endpoint)
     : m_endpoint(endpoint)
 {}
@@ -163,6 +187,7 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
         reply.status = response.statusCode;
         reply.body = response.body;
         reply.transportError = response.errorText;
+        reply.failure = response.failure;
         if (reply.completed) {
             const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
             reply.isObject = doc.isObject();
@@ -186,13 +211,21 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
                          .arg(seconds));
         }
         reply.retryAfterSeconds = seconds;
+        // Every 429 is the taxpayer's block until the wait KSeF named is over, and it is kept
+        // before any of that wait goes by: a program that dies while it waits here (killed,
+        // the computer switched off) must not come back inside the block, not even to close
+        // its old session, as a request inside it lengthens it.
+        bool own = false;
+        reply.blockedUntil = KsefBlock::note(m_endpoint, seconds, &own);
         // A 429 that is not waited out here (too long, or the repeats are spent, or the wait
-        // was cancelled) is the taxpayer's block: the next request of any client, the next
-        // invoice's included, goes only once the wait KSeF named is over.
-        if (!readable || seconds > m_endpoint.retryAfterLimitSeconds || attempt >= kMaxRetries
-            || !wait(int(seconds) * m_endpoint.retryAfterSecondMs, m_endpoint.cancelled)) {
-            reply.blockedUntil = KsefBlock::note(m_endpoint, seconds);
+        // was cancelled, or a longer block was set meanwhile) holds the next request of any
+        // client, the next invoice's included, until its end.
+        if (!own || !readable || seconds > m_endpoint.retryAfterLimitSeconds
+            || attempt >= kMaxRetries
+            || !wait(int(seconds) * m_endpoint.retryAfterSecondMs, m_endpoint.cancelled))
             return reply;
-        }
+        // Waited out: the block kept for this wait is over (unless another client set a later
+        // one meanwhile, which the next round refuses).
+        KsefBlock::release(m_endpoint, reply.blockedUntil);
     }
 }

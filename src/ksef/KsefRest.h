@@ -1,5 +1,7 @@
 #pragma once
 
+#include <HttpTransport.h>
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -60,8 +62,11 @@ struct KsefReply
     bool completed = false;
     int status = 0;
     QByteArray body;
-    // The transport failure; empty when an answer arrived.
+    // The transport failure; empty when an answer arrived. The transport's own (English)
+    // words, for the log.
     QString transportError;
+    // Its kind, which the user is told in words of their own (userText).
+    HttpFailure failure = HttpFailure::None;
     // The body as a JSON object; isObject false when it is none.
     QJsonObject object;
     bool isObject = false;
@@ -79,6 +84,9 @@ struct KsefReply
     // Why the exchange failed, for the log: the transport error, or the status with KSeF's
     // own codes and descriptions (never a token: error answers carry none).
     QString describe() const;
+    // The same for the user, in Polish: the connection's failure as its cause ("połączenie
+    // zostało przerwane…"), or the status with KSeF's own descriptions.
+    QString userText() const;
 };
 
 // One blocking HTTPS request at a time to one KSeF environment: peers always verified,

@@ -59,7 +59,7 @@ KsefApiClient *KsefWorker::clientFor(const QString &nip)
     return m_client.get();
 }
 
-void KsefWorker::noteBlocked(const QDateTime &until, const QString &nip, int unsent,
+void KsefWorker::noteBlocked(const QDateTime &until, const QString &nip, const KsefDocumentRow &row,
                              bool atClose)
 {
     if (!until.isValid())
@@ -72,8 +72,18 @@ void KsefWorker::noteBlocked(const QDateTime &until, const QString &nip, int uns
         block = m_blocks.end() - 1;
     }
     block->until = qMax(block->until, until);
-    block->unsent += unsent;
     block->atClose = block->atClose || atClose;
+    if (!row.found)
+        return;
+    ++block->unsent;
+    // An invoice KSeF gave a number to has nothing left to tell.
+    if (!row.ksefNumber.isEmpty())
+        return;
+    QStringList &numbers = row.session.isEmpty() && row.reference.isEmpty()
+                               ? block->unsentNumbers
+                               : block->uncheckedNumbers;
+    if (!numbers.contains(row.number))
+        numbers << row.number;
 }
 
 QDateTime KsefWorker::blockedUntil() const
@@ -93,7 +103,7 @@ QString KsefWorker::blockedNip() const
     return {};
 }
 
-QDateTime KsefWorker::sellerBlocked(const QString &nip)
+QDateTime KsefWorker::sellerBlocked(const QString &nip, const KsefDocumentRow &row)
 {
     QDateTime until;
     if (m_client && nip == m_clientNip)
@@ -101,7 +111,7 @@ QDateTime KsefWorker::sellerBlocked(const QString &nip)
     else
         until = KsefBlock::until(m_endpoint.workingFolder, m_endpoint.environmentName,
                                  normalizeNip(nip));
-    noteBlocked(until, nip, 1);
+    noteBlocked(until, nip, row);
     return until;
 }
 
@@ -115,7 +125,7 @@ void KsefWorker::releaseClient()
     if (!m_client->blockedUntil().isValid()) {
         m_client->closeSession();
         // KSeF's rate limit answered the close itself: this run tells it, not the next one.
-        noteBlocked(m_client->blockedUntil(), m_clientNip, 0, true);
+        noteBlocked(m_client->blockedUntil(), m_clientNip, KsefDocumentRow(), true);
     } else {
         // A block met by the client's work is told by this run, not by the user's next action.
         noteBlocked(m_client->blockedUntil(), m_clientNip);
@@ -182,13 +192,23 @@ void KsefWorker::compileEInvoiceReading(fb::Attachment &db)
 void KsefWorker::runSend(KsefDocumentStore &store)
 {
     const int total = int(m_items.size());
+    // A document of the send as the block's notes take it: one to be sent, or one that went
+    // (KSeF has a session of it) whose state is what the block left unknown.
+    const auto toSend = [](const KsefWorkItem &item, bool went = false) {
+        KsefDocumentRow row;
+        row.found = true;
+        row.number = item.send.key.number;
+        if (went)
+            row.session = QStringLiteral("sent");
+        return row;
+    };
     for (int i = 0; i < total && !m_cancel.load(); ++i) {
         Q_EMIT progress(i + 1, total);
         const KsefWorkItem &item = m_items[i];
         // Inside KSeF's block of this seller no client is made (its start closes an old
         // session): the seller's documents wait for the user's next try after the block,
         // another seller's go.
-        if (const QDateTime until = sellerBlocked(item.nip); until.isValid()) {
+        if (const QDateTime until = sellerBlocked(item.nip, toSend(item)); until.isValid()) {
             KsefWorkResult result;
             result.index = i;
             result.key = item.send.key;
@@ -213,17 +233,35 @@ void KsefWorker::runSend(KsefDocumentStore &store)
         Q_EMIT itemDone(result);
         if (result.send.outcome == KsefSendResult::Interrupted)
             return;
+        // Sent, and its first status query met KSeF's limit: its state is asked after it.
+        if (result.send.outcome == KsefSendResult::Sent && !result.send.status.written
+            && m_client->blockedUntil().isValid())
+            noteBlocked(m_client->blockedUntil(), item.nip, toSend(item, true));
         // KSeF blocks the seller's requests for longer than is worth waiting: every further
         // request for the seller would lengthen the block, so this document and the seller's
         // next ones wait for the user's next try.
         if (result.send.outcome == KsefSendResult::Blocked) {
-            noteBlocked(result.send.blockedUntil, item.nip, 1);
+            noteBlocked(result.send.blockedUntil, item.nip, toSend(item));
             m_unsent.fetch_add(1);
             continue;
         }
-        // KSeF cannot be reached: the rest stay as they are instead of each failing alike.
         if (result.send.outcome == KsefSendResult::NoSession
             || result.send.outcome == KsefSendResult::Unsettled) {
+            // KSeF answered with its rate limit on the way (the session's list that was to
+            // settle this document, a login): it was reached, and the seller's documents left
+            // are held by the block, each noted as the block's, another seller's go.
+            if (const QDateTime until = m_client->blockedUntil(); until.isValid()) {
+                if (result.send.outcome == KsefSendResult::Unsettled) {
+                    noteBlocked(until, item.nip, toSend(item, true));
+                } else {
+                    noteBlocked(until, item.nip, toSend(item));
+                    m_unsent.fetch_add(1);
+                }
+                continue;
+            }
+            // KSeF cannot be reached: the rest stay as they are instead of each failing alike.
+            for (int left = i + 1; left < total; ++left)
+                m_unreached << m_items[left].send.key.number;
             m_unsent.fetch_add(total - i - 1);
             break;
         }
@@ -237,6 +275,7 @@ void KsefWorker::runSend(KsefDocumentStore &store)
 void KsefWorker::runRefreshItems(KsefDocumentStore &store)
 {
     const int total = int(m_items.size());
+    QList<KsefDocumentRow> rows;
     for (int i = 0; i < total && !m_cancel.load(); ++i) {
         Q_EMIT progress(i + 1, total);
         const KsefWorkItem &item = m_items[i];
@@ -244,7 +283,7 @@ void KsefWorker::runRefreshItems(KsefDocumentStore &store)
         result.index = i;
         result.key = item.send.key;
         const KsefDocumentRow row = store.read(item.send.key);
-        if (row.found && !sellerBlocked(item.nip).isValid()) {
+        if (row.found && !sellerBlocked(item.nip, row).isValid()) {
             KsefApiClient *client = clientFor(item.nip);
             KsefInvoiceSender sender(store, *client);
             result.send.status = sender.queryKsefStatus(item.send.key, row, &result.send.info);
@@ -252,11 +291,23 @@ void KsefWorker::runRefreshItems(KsefDocumentStore &store)
             m_asked.fetch_add(1);
             // KSeF's rate limit answered this very query: the run tells it with its end.
             if (!result.anyStatusWritten)
-                noteBlocked(client->blockedUntil(), item.nip, 1);
+                noteBlocked(client->blockedUntil(), item.nip, row);
         }
         if (result.anyStatusWritten)
             m_anyWritten.store(true);
         Q_EMIT itemDone(result);
+        rows << row;
+    }
+    // The selection is the one a send follows: a seller's invoice never sent before, whose
+    // row the refresh marked "Nie wysłano" before the block came, is held by it as well.
+    for (KsefWorkerBlock &block : m_blocks) {
+        for (int i = 0; i < rows.size(); ++i) {
+            const KsefDocumentRow &row = rows[i];
+            if (row.found && row.ksefNumber.isEmpty() && row.session.isEmpty()
+                && row.reference.isEmpty() && normalizeNip(m_items[i].nip) == block.nip
+                && !block.unsentNumbers.contains(row.number))
+                block.unsentNumbers << row.number;
+        }
     }
 }
 
@@ -270,7 +321,7 @@ bool KsefWorker::refreshKsefStatusesOfTable(KsefDocumentStore &store, const QStr
             break;
         // A row whose seller is gone has no NIP to log in with and costs nothing; nor does
         // one of a seller KSeF blocks now, which is asked on a later visit.
-        if (row.sellerNip.isEmpty() || sellerBlocked(row.sellerNip).isValid())
+        if (row.sellerNip.isEmpty() || sellerBlocked(row.sellerNip, row).isValid())
             continue;
         const KsefDocumentKey key{table, keyColumn, row.number};
         KsefApiClient *client = clientFor(row.sellerNip);
@@ -281,7 +332,7 @@ bool KsefWorker::refreshKsefStatusesOfTable(KsefDocumentStore &store, const QStr
         result.anyStatusWritten = result.send.status.written;
         // KSeF's rate limit answered this very query: the run tells it with its end.
         if (!result.anyStatusWritten)
-            noteBlocked(client->blockedUntil(), row.sellerNip, 1);
+            noteBlocked(client->blockedUntil(), row.sellerNip, row);
         written = written || result.anyStatusWritten;
         m_asked.fetch_add(1);
         --budget;

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
+#include <QStringList>
 #include <QString>
 #include <QThread>
 
@@ -45,6 +46,11 @@ struct KsefWorkerBlock
     // It came at the close of the seller's session: the session is left open and closed by
     // the first run after the block.
     bool atClose = false;
+    // The numbers of the documents it left: those never sent (a send stopped before them, or
+    // a refresh before a send that now will not go), and those sent earlier whose state KSeF
+    // was not asked or did not give (a pending status, or a send whose answer was lost).
+    QStringList unsentNumbers;
+    QStringList uncheckedNumbers;
 };
 
 // Everything that waits on KSeF, its helper program or the pause between send and status
@@ -89,6 +95,9 @@ public:
     int asked() const { return m_asked.load(); }
     // Documents a send left unsent because KSeF could not be reached or blocked requests.
     int unsent() const { return m_unsent.load(); }
+    // The numbers of those KSeF could not be reached for (the blocked ones are in blocks()).
+    // Read after the run.
+    QStringList unreachedNumbers() const { return m_unreached; }
     // The blocks of KSeF's rate limit the run met, one for each seller, in the order met: a
     // block keeps only its seller's documents, the others' go. Read after the run.
     QList<KsefWorkerBlock> blocks() const { return m_blocks; }
@@ -110,9 +119,11 @@ private:
     // The end of KSeF's block of the seller while there is one (kept as the run's block to
     // tell, the document counted as left): the seller's documents are left as they are, and
     // nothing is asked for them. Invalid when the seller is not blocked.
-    QDateTime sellerBlocked(const QString &nip);
-    void noteBlocked(const QDateTime &until, const QString &nip, int unsent = 0,
-                     bool atClose = false);
+    QDateTime sellerBlocked(const QString &nip, const KsefDocumentRow &row);
+    // A block of the seller's requests; row, when found, is the document it left (counted
+    // as unsent).
+    void noteBlocked(const QDateTime &until, const QString &nip,
+                     const KsefDocumentRow &row = KsefDocumentRow(), bool atClose = false);
     // Closes the session of the current client and drops it.
     void releaseClient();
     // The refreshed documents are the ones the user sends next, and the window checks and
@@ -144,4 +155,5 @@ private:
     std::unique_ptr<KsefApiClient> m_client;
     QString m_clientNip;
     QList<KsefWorkerBlock> m_blocks;
+    QStringList m_unreached;
 };

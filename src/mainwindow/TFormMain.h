@@ -745,8 +745,9 @@ private:
     static QList<KsefSelectedRow> ksefRowsNotBlocked(const QList<KsefSelectedRow> &rows,
                                                      const QList<KsefBlockedSeller> &blocked);
     // The status refresh of the rows ("Status KSeF"; the send action's check before it
-    // sends): one seller's rows only, each asked.
-    void refreshKsefStatusOfRows(const QList<KsefSelectedRow> &rows);
+    // sends, beforeSending: a block it meets is told with the invoices it keeps from being
+    // sent): one seller's rows only, each asked.
+    void refreshKsefStatusOfRows(const QList<KsefSelectedRow> &rows, bool beforeSending = false);
     // Tells KSeF's block with its time (what was stopped, when given) and where it is kept or
     // that it could not be kept, and logs it.
     void tellKsefBlock(const QDateTime &until, const QString &nip, const QString &what = QString());

@@ -137,6 +137,51 @@ const QString kKsefSessionLeftOpen
     = QStringLiteral("Sesji KSeF nie zamknięto (zamknie ją pierwsze połączenie z KSeF po "
                      "zakończeniu blokady).");
 
+// "Faktura 1/03/2026 nie została wysłana." or "Faktury 1/03/2026, 2/03/2026 nie zostały
+// wysłane."; lower names them in the middle of a sentence.
+QString ksefNotSentText(const QStringList &numbers, bool lower = false)
+{
+    QString text = numbers.size() == 1 ? QStringLiteral("Faktura %1 nie została wysłana.")
+                                       : QStringLiteral("Faktury %1 nie zostały wysłane.");
+    text = text.arg(numbers.join(QStringLiteral(", ")));
+    if (lower)
+        text[0] = text[0].toLower();
+    return text;
+}
+
+// "Status faktury 1/03/2026 nie został sprawdzony." or "Status faktur 1/03/2026, 2/03/2026
+// nie został sprawdzony."
+QString ksefNotCheckedText(const QStringList &numbers)
+{
+    return (numbers.size() == 1 ? QStringLiteral("Status faktury %1 nie został sprawdzony.")
+                                : QStringLiteral("Status faktur %1 nie został sprawdzony."))
+        .arg(numbers.join(QStringLiteral(", ")));
+}
+
+// What a block left of the documents a send was to send: the status not asked of those sent
+// earlier, and those not sent, by their numbers. started: the send was under way (else the
+// block came at the status check before it).
+QString ksefBlockedSendText(const KsefWorkerBlock &block, bool othersSent, bool started = true)
+{
+    QStringList parts;
+    if (!block.uncheckedNumbers.isEmpty())
+        parts << ksefNotCheckedText(block.uncheckedNumbers);
+    if (!block.unsentNumbers.isEmpty()) {
+        // Another seller's documents were not stopped by this block: only the send of this
+        // seller's is said to be stopped.
+        if (othersSent || !started)
+            parts << ksefNotSentText(block.unsentNumbers);
+        else
+            parts << QStringLiteral("Wysyłanie przerwano; ")
+                         + ksefNotSentText(block.unsentNumbers, true);
+    }
+    if (block.atClose)
+        parts << kKsefSessionLeftOpen;
+    if (parts.isEmpty())
+        parts << QStringLiteral("Status wysłanych faktur nie został sprawdzony.");
+    return parts.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 TFormMain::EInvoiceFileChooser TFormMain::setEInvoiceFileChooser(EInvoiceFileChooser chooser)
@@ -595,31 +640,21 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
         runKsefWorker(&worker, *progress);
     else
         runKsefWorker(&worker, QStringLiteral("Trwa wysyłanie faktury do KSeF..."));
-    // Each seller's block keeps that seller's documents only; the others' went.
-    int blockedUnsent = 0;
+    // Each seller's block keeps that seller's documents only; the others' went. KSeF answered
+    // with its limit: never told as a connection that failed.
     for (const KsefWorkerBlock &block : worker.blocks()) {
-        blockedUnsent += block.unsent;
-        const bool othersSent = std::any_of(items.cbegin(), items.cend(), [&](const KsefWorkItem &i) {
-            return normalizeNip(i.nip) != block.nip;
-        });
-        QString what;
-        if (block.unsent > 0 && othersSent)
-            what = QStringLiteral("Faktury tego sprzedawcy (%1) nie zostały wysłane.")
-                       .arg(block.unsent);
-        else if (block.unsent > 0)
-            what = QStringLiteral("Wysyłanie przerwano; faktury (%1) nie zostały wysłane.")
-                       .arg(block.unsent);
-        else if (block.atClose)
-            what = kKsefSessionLeftOpen;
-        else
-            what = QStringLiteral("Status wysłanych faktur nie został sprawdzony.");
-        tellKsefBlock(block.until, block.nip, what);
+        const bool othersSent
+            = std::any_of(items.cbegin(), items.cend(),
+                          [&](const KsefWorkItem &i) { return normalizeNip(i.nip) != block.nip; });
+        tellKsefBlock(block.until, block.nip, ksefBlockedSendText(block, othersSent));
     }
-    if (worker.unsent() > blockedUnsent) {
-        showMessageBox(mtWarning, QStringLiteral("Nie można połączyć się z KSeF. Wysyłanie "
-                                                 "przerwano; pozostałe faktury (%1) nie zostały "
-                                                 "wysłane.")
-                                      .arg(worker.unsent() - blockedUnsent));
+    if (const QStringList unreached = worker.unreachedNumbers(); !unreached.isEmpty()) {
+        // The cause (no connection, no session, an answer that never came) was told first.
+        const QString text = QStringLiteral("Nie można połączyć się z KSeF. Wysyłanie "
+                                            "przerwano; ")
+                             + ksefNotSentText(unreached, true);
+        m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + text);
+        showMessageBox(mtWarning, text);
     }
     // What a cancel left unsent keeps no file behind.
     for (const KsefWorkItem &item : items)
@@ -777,7 +812,7 @@ void TFormMain::btnEInvoiceClick()
     }
     // Documents accepted meanwhile are recognised before anything is sent; a refusal they
     // already carry is not told again (the document may have been changed since).
-    refreshKsefStatusOfRows(rows);
+    refreshKsefStatusOfRows(rows, true);
     // A block KSeF set during that refresh was told by it: that seller's documents stay.
     if (isKsefIntegrationOn()) {
         rows = ksefRowsNotBlocked(rows, ksefBlocksOfRows(rows));
@@ -797,7 +832,7 @@ void TFormMain::sbtnRefreshKsefStatusClick()
     refreshKsefStatusOfRows(selectedKsefRows());
 }
 
-void TFormMain::refreshKsefStatusOfRows(const QList<KsefSelectedRow> &rows)
+void TFormMain::refreshKsefStatusOfRows(const QList<KsefSelectedRow> &rows, bool beforeSending)
 {
     if (!canUseKsefOnline(true))
         return;
@@ -848,7 +883,14 @@ void TFormMain::refreshKsefStatusOfRows(const QList<KsefSelectedRow> &rows)
             showKsefRefusal(result.key.number, result.send, m_logging);
     });
     runKsefWorker(&worker, QStringLiteral("Trwa sprawdzanie statusu faktur w KSeF..."));
-    tellKsefWorkerBlocks(worker, QStringLiteral("Status faktur nie został sprawdzony."));
+    if (beforeSending) {
+        // The send that was to follow does not go for the seller KSeF blocks: the user learns
+        // which invoices were not sent, besides whose status was not asked.
+        for (const KsefWorkerBlock &block : worker.blocks())
+            tellKsefBlock(block.until, block.nip, ksefBlockedSendText(block, false, false));
+    } else {
+        tellKsefWorkerBlocks(worker, QStringLiteral("Status faktur nie został sprawdzony."));
+    }
     btnFakturyPRefreshClick();
 }
 

@@ -10,14 +10,17 @@
 
 #include <HttpTransport.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QThread>
 
+#include <atomic>
 #include <limits>
 #include <vector>
 
@@ -790,4 +793,98 @@ TEST_F(KsefClient, AKeptBlockIsBelievedOnlyAsFarAsItsWaitAndTheCeiling)
         // The client of a later action holds to it alike.
         EXPECT_EQ(client()->blockedUntil(), c.believed);
     }
+}
+
+namespace {
+
+// What the run that is killed is handed by the test that starts it.
+const char kKilledApi[] = "GARVANTO_TEST_KSEF_API";
+const char kKilledCa[] = "GARVANTO_TEST_KSEF_CA";
+const char kKilledToken[] = "GARVANTO_TEST_KSEF_TOKEN";
+const char kKilledWaiting[] = "GARVANTO_TEST_KSEF_WAITING";
+
+} // namespace
+
+// The program's run that dies: it logs in, opens its session and sends the invoice; KSeF
+// answers 429 and the run waits it out, leaving a mark once the wait has begun. The test that
+// starts it kills it there. Its data folder is the starting test's (PUBLIC is inherited).
+TEST(KsefKilledRun, DISABLED_SendsAndWaits)
+{
+    const QString api = qEnvironmentVariable(kKilledApi);
+    if (api.isEmpty())
+        GTEST_SKIP() << "started by KsefKilledDuringAWait only";
+    auto configuration
+        = createConfiguration(1, QStringLiteral("2026.08"),
+                              qEnvironmentVariable("PUBLIC") + QStringLiteral("/bin/garvanto"));
+    KsefEndpoint e = KsefApiClient::endpointFor(configuration.get(), nullptr, 2);
+    e.baseUrl = api + QLatin1Char('/');
+    e.caFile = qEnvironmentVariable(kKilledCa);
+    e.clientExePath = QStringLiteral(GARVANTO_PROGRAM_DIR "/ksef_client_cli");
+    e.authPollIntervalMs = 20;
+    auto armed = std::make_shared<std::atomic<bool>>(false);
+    const QString waiting = qEnvironmentVariable(kKilledWaiting);
+    e.cancelled = [armed, waiting] {
+        if (armed->load() && !QFileInfo::exists(waiting)) {
+            QFile mark(waiting);
+            mark.open(QIODevice::WriteOnly);
+        }
+        return false;
+    };
+    KsefApiClient client(configuration.get(), QStringLiteral("5265877635"),
+                         qEnvironmentVariable(kKilledToken), e);
+    ASSERT_FALSE(client.openSession().isEmpty());
+    // Only the wait of the 429 leaves the mark, not a wait of the login.
+    armed->store(true);
+    client.SendInvoice(QStringLiteral("e-Faktura_KSeF_1_2026.xml"));
+    ADD_FAILURE() << "the run was to be killed during its wait";
+}
+
+// The program is killed while it waits out a short 429 (Retry-After 8 s): the next start
+// sends nothing before the wait's end, not even the close of the session the dead run left
+// open; once it is over, that session is closed.
+TEST_F(KsefClient, AProgramKilledDuringAShortWaitStartsAgainOnlyAfterIt)
+{
+    FakeKsefServer::Scripted busy;
+    busy.status = 429;
+    busy.body = R"({"status":{"code":429,"description":"Too Many Requests"}})";
+    busy.headers.emplace("Retry-After", "8");
+    server->script("POST", "sessions/online/.*/invoices", busy);
+    const QString waiting = folder.filePath(QStringLiteral("waiting"));
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kKilledApi), server->apiAddress());
+    environment.insert(QLatin1String(kKilledCa), server->caFile());
+    environment.insert(QLatin1String(kKilledToken), token);
+    environment.insert(QLatin1String(kKilledWaiting), waiting);
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_also_run_disabled_tests"),
+               QStringLiteral("--gtest_filter=KsefKilledRun.DISABLED_SendsAndWaits")});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    QDeadlineTimer deadline(60000);
+    while (!QFileInfo::exists(waiting) && run.state() == QProcess::Running
+           && !deadline.hasExpired())
+        QThread::msleep(5);
+    ASSERT_TRUE(QFileInfo::exists(waiting)) << log().toStdString();
+    run.kill();
+    ASSERT_TRUE(run.waitForFinished(10000));
+    ASSERT_EQ(server->count("POST", "sessions/online/.*/invoices"), 1);
+    ASSERT_EQ(server->openedSessions().size(), 1);
+
+    // The next start: its first request would close the dead run's session.
+    const size_t before = server->requests().size();
+    auto next = client();
+    EXPECT_TRUE(next->blockedUntil().isValid());
+    next->closeSession();
+    EXPECT_EQ(server->requests().size(), before);
+    EXPECT_EQ(server->requestsInsideRetryAfter(), 0);
+
+    QDeadlineTimer over(30000);
+    while (client()->blockedUntil().isValid() && !over.hasExpired())
+        QThread::msleep(20);
+    ASSERT_FALSE(client()->blockedUntil().isValid());
+    client()->closeSession();
+    EXPECT_EQ(server->closedSessions(), server->openedSessions());
+    EXPECT_EQ(server->requestsInsideRetryAfter(), 0);
 }

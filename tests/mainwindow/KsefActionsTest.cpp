@@ -727,33 +727,55 @@ INSTANTIATE_TEST_SUITE_P(
         // Busy past the repeats: the last answer's 20 s hold every request of the seller, so
         // the batch stops there, told as the rate limit with its end; nothing is stored as
         // failed and every invoice stays free to send.
-        KsefBusyCase{"BeyondTheRepeats", 4, "20", 0, {kNotSent, kNotSent, kNotSent},
-                     QStringLiteral("Wysyłanie przerwano; faktury (3) nie zostały wysłane. "
-                                    "Spróbuj ponownie po 10:00:20."),
+        KsefBusyCase{"BeyondTheRepeats",
+                     4,
+                     "20",
+                     0,
+                     {kNotSent, kNotSent, kNotSent},
+                     QStringLiteral("Wysyłanie przerwano; faktury 3/03/2026, 2/03/2026, "
+                                    "1/03/2026 nie zostały wysłane. Spróbuj ponownie po "
+                                    "10:00:20."),
                      true},
         // Blocked for two minutes: the batch stops at once, nothing is stored as failed (each
         // keeps the "never sent" the status check before the sending gave it, no claim's hash)
         // and the user is told when to try again (the window's clock stands at 10:00:00).
-        KsefBusyCase{"ForTwoMinutes", 1, "120", 0, {kNotSent, kNotSent, kNotSent},
-                     QStringLiteral("Wysyłanie przerwano; faktury (3) nie zostały wysłane. "
-                                    "Spróbuj ponownie po 10:02:00."),
+        KsefBusyCase{"ForTwoMinutes",
+                     1,
+                     "120",
+                     0,
+                     {kNotSent, kNotSent, kNotSent},
+                     QStringLiteral("Wysyłanie przerwano; faktury 3/03/2026, 2/03/2026, "
+                                    "1/03/2026 nie zostały wysłane. Spróbuj ponownie po "
+                                    "10:02:00."),
                      true},
         // 3000000000 s (beyond 2^31 - 1) is no retry after a second: the block is cut to
         // the ceiling of 24 h, 10:00:00 the next day.
-        KsefBusyCase{"ForAHundredYears", 1, "3000000000", 0, {kNotSent, kNotSent, kNotSent},
-                     QStringLiteral("Wysyłanie przerwano; faktury (3) nie zostały wysłane. "
-                                    "Spróbuj ponownie po 2026-03-16 10:00:00."),
+        KsefBusyCase{"ForAHundredYears",
+                     1,
+                     "3000000000",
+                     0,
+                     {kNotSent, kNotSent, kNotSent},
+                     QStringLiteral("Wysyłanie przerwano; faktury 3/03/2026, 2/03/2026, "
+                                    "1/03/2026 nie zostały wysłane. Spróbuj ponownie po "
+                                    "2026-03-16 10:00:00."),
                      true},
         // A date 5 min after KSeF's Date (09:05:00 - 09:00:00): 10:00:00 + 300 s.
         KsefBusyCase{"UntilAnHttpDate", 1, "Sun, 15 Mar 2026 09:05:00 GMT", 0,
                      {kNotSent, kNotSent, kNotSent},
-                     QStringLiteral("Wysyłanie przerwano; faktury (3) nie zostały wysłane. "
-                                    "Spróbuj ponownie po 10:05:00."),
-                     true, "Sun, 15 Mar 2026 09:00:00 GMT"},
+                     QStringLiteral("Wysyłanie przerwano; faktury 3/03/2026, 2/03/2026, "
+                                    "1/03/2026 nie zostały wysłane. Spróbuj ponownie po "
+                                    "10:05:00."),
+                     true,
+                     "Sun, 15 Mar 2026 09:00:00 GMT"},
         // A value that names no wait: the stated default of 600 s, 10:10:00.
-        KsefBusyCase{"WithAWaitThatNamesNone", 1, "later", 0, {kNotSent, kNotSent, kNotSent},
-                     QStringLiteral("Wysyłanie przerwano; faktury (3) nie zostały wysłane. "
-                                    "Spróbuj ponownie po 10:10:00."),
+        KsefBusyCase{"WithAWaitThatNamesNone",
+                     1,
+                     "later",
+                     0,
+                     {kNotSent, kNotSent, kNotSent},
+                     QStringLiteral("Wysyłanie przerwano; faktury 3/03/2026, 2/03/2026, "
+                                    "1/03/2026 nie zostały wysłane. Spróbuj ponownie po "
+                                    "10:10:00."),
                      true}),
     [](const auto &param) { return std::string(param.param.name); });
 
@@ -911,7 +933,7 @@ TEST_P(KsefBlockedActions, EveryKsefActionInsideTheBlockIsToldWithItsEndAndAsksN
 }
 
 const QString kBatchStopped
-    = QStringLiteral("Wysyłanie przerwano; faktury (1) nie zostały wysłane.");
+    = QStringLiteral("Wysyłanie przerwano; faktura 1/03/2026 nie została wysłana.");
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, KsefBlockedActions,
@@ -923,7 +945,7 @@ INSTANTIATE_TEST_SUITE_P(
         KsefBlockCase{"SessionOpening", "POST", "sessions/online", kBatchStopped, kNotSent},
         // Sent; its first status query is refused: it waits, pending, for the block's end.
         KsefBlockCase{"InvoiceStatus", "GET", "sessions/[0-9A-Z-]{36}/invoices/[0-9A-Z-]{36}",
-                      QStringLiteral("Status wysłanych faktur nie został sprawdzony."),
+                      QStringLiteral("Status faktury 1/03/2026 nie został sprawdzony."),
                       QStringLiteral("Wysłano|0|1")},
         // Sent and accepted; the session's close at the end of the send is refused: that
         // send tells it, and the session is closed once the block is over.
@@ -1115,11 +1137,142 @@ TEST_F(KsefBatch, KsefGoneInTheMiddleOfABatchSendsNothingTwice)
             EXPECT_FALSE(state.startsWith(QStringLiteral("Przyjęto"))) << state.toStdString();
         }
     }
-    const QStringList told = messages.texts().filter(QStringLiteral("Couldn't connect"))
-                             + messages.texts().filter(QStringLiteral("Nie można połączyć się z KSeF."));
+    const QStringList told
+        = messages.texts().filter(QStringLiteral("Nie można połączyć się z KSeF."));
     EXPECT_FALSE(told.isEmpty()) << messages.texts().join('|').toStdString();
+    // The transport's own English words stay in the log.
+    for (const QString &text : messages.texts()) {
+        EXPECT_FALSE(text.contains(QStringLiteral("connect"), Qt::CaseInsensitive))
+            << text.toStdString();
+    }
     EXPECT_EQ(filesLeft(), QStringList());
 }
+
+namespace {
+
+// What the user is told of KSeF's limit of V1's NIP, 120 s from the window's 10:00:00: the
+// limit, what happened to which invoices, its end, and where it is kept.
+QString toldLimit(const QString &dataFolder, const QString &what)
+{
+    return QStringLiteral("KSeF chwilowo nie przyjmuje żądań dla NIP 1234563218 (przekroczony "
+                          "limit). ")
+           + what + QStringLiteral(" Spróbuj ponownie po 10:02:00.\nBlokada jest zapisana w pliku ")
+           + dataFolder
+           + QStringLiteral("KSeF/API/blocked_prod_1234563218.json i obowiązuje także po "
+                            "ponownym uruchomieniu programu. Usunięcie tego pliku kończy ją "
+                            "wcześniej (np. gdy zegar komputera był źle ustawiony), ale żądanie "
+                            "wysłane w czasie blokady KSeF ją wydłuża.");
+}
+
+FakeKsefServer::Scripted limitOf120s()
+{
+    FakeKsefServer::Scripted limit;
+    limit.status = 429;
+    limit.body = R"({"status":{"code":429,"description":"Too Many Requests"}})";
+    limit.headers.emplace("Retry-After", "120");
+    return limit;
+}
+
+} // namespace
+
+// "KSeF" over an invoice KSeF is still processing and two new ones: the status check before
+// the send meets KSeF's limit. The user is told whose status was not asked and which
+// invoices were not sent, by their numbers, with the limit's end; nothing more is asked.
+TEST_F(KsefBatch, ALimitMetByTheCheckBeforeSendingNamesTheInvoicesNotSent)
+{
+    storeAndSelect(3);
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET STATUS_KSEF = 'Oczekuje', "
+                                  "KSEF_REFERENCE_NUMBER = '20260315-EE-0000000002-0000000001-01', "
+                                  "KSEF_SESSION_ID = '20260315-SO-0000000001-0000000001-01', "
+                                  "KSEF_INVOICE_HASH = 'hash' WHERE NR_FAKTURY = '1/03/2026'")),
+              QString());
+    window->btnFakturyPRefreshClick();
+    window->archiveGrid(0)->selectAll();
+    messages.clear();
+    const std::string statusPath = "sessions/[0-9A-Z-]{36}/invoices/[0-9A-Z-]{36}";
+    server->script("GET", statusPath, limitOf120s());
+    click("btnEInvoice");
+
+    EXPECT_EQ(messages.texts(),
+              QStringList{toldLimit(configuration->getDataFolder(),
+                                    QStringLiteral("Status faktury 1/03/2026 nie został "
+                                                   "sprawdzony. Faktury 3/03/2026, 2/03/2026 nie "
+                                                   "zostały wysłane."))});
+    EXPECT_EQ(states(), (QStringList{QStringLiteral("Oczekuje|0|1"), kNotSent, kNotSent}));
+    EXPECT_EQ(server->count("GET", statusPath), 1);
+    EXPECT_TRUE(server->invoices().isEmpty());
+    EXPECT_EQ(server->requestsInsideRetryAfter(), 0);
+    EXPECT_EQ(filesLeft(), QStringList());
+}
+
+struct KsefDroppedCase
+{
+    const char *name;
+    int invoices;
+    bool limitOnTheList; // KSeF's list of the session, which settles the send, answers 429
+    QStringList states;  // of 1/03/2026 onwards
+    QStringList told;    // every message, in order ("%1": the data folder)
+};
+
+class KsefDroppedSend : public KsefBatch, public ::testing::WithParamInterface<KsefDroppedCase>
+{};
+
+// The connection breaks after the invoice went whole and before KSeF's answer. Whether KSeF
+// took it is settled by the session's list: when the list says no, the invoice is told as not
+// sent with the cause in Polish; when the list meets KSeF's limit, the invoice is told as
+// unsettled, and the send stopped by the limit (not a connection that failed) with the other
+// invoices named and the limit's end.
+TEST_P(KsefDroppedSend, TheUserIsToldWhatHappenedToEachInvoiceInPolish)
+{
+    const KsefDroppedCase c = GetParam();
+    storeAndSelect(c.invoices);
+    FakeKsefServer::Scripted dropped;
+    dropped.dropConnection = true;
+    server->script("POST", "sessions/online/[0-9A-Z-]{36}/invoices", dropped);
+    if (c.limitOnTheList)
+        server->script("GET", "sessions/[0-9A-Z-]{36}/invoices", limitOf120s());
+    click("btnEInvoice");
+
+    QStringList expected;
+    for (const QString &text : c.told)
+        expected << QString(text).replace(QStringLiteral("%1"), configuration->getDataFolder());
+    EXPECT_EQ(messages.texts(), expected);
+    EXPECT_EQ(states(), c.states);
+    EXPECT_TRUE(server->invoices().isEmpty());
+    EXPECT_EQ(server->requestsInsideRetryAfter(), 0);
+    EXPECT_EQ(filesLeft(), QStringList());
+}
+
+const QString kDroppedCause
+    = QStringLiteral("połączenie z KSeF zostało przerwane, zanim nadeszła odpowiedź; KSeF mógł "
+                     "otrzymać żądanie, więc nie zostało ono powtórzone");
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, KsefDroppedSend,
+    ::testing::Values(
+        KsefDroppedCase{
+            "NotInTheSessionsList",
+            1,
+            false,
+            {kNotSent},
+            {QStringLiteral("Dokument e-Faktura_KSeF_1_03_2026.xml (") + kDroppedCause
+             + QStringLiteral(") nie został wysłany do KSeF. Sprawdź poprawność danych, "
+                              "połączenie internetowe oraz dostępność serwerów KSeF, a "
+                              "następnie spróbuj ponownie.")}},
+        KsefDroppedCase{
+            "TheListMeetsTheLimit",
+            3,
+            true,
+            {kNotSent, kNotSent, QStringLiteral("Wysłano|0|1")},
+            {QStringLiteral("Nie otrzymano odpowiedzi KSeF dla faktury 3/03/2026. Jej stan "
+                            "zostanie ustalony przy odświeżeniu statusu KSeF; faktura nie "
+                            "zostanie wysłana ponownie.\ne-Faktura_KSeF_3_03_2026.xml (")
+                 + kDroppedCause + QStringLiteral(")"),
+             toldLimit(QStringLiteral("%1"),
+                       QStringLiteral("Status faktury 3/03/2026 nie został sprawdzony. "
+                                      "Wysyłanie przerwano; faktury 2/03/2026, 1/03/2026 nie "
+                                      "zostały wysłane."))}}),
+    [](const auto &param) { return std::string(param.param.name); });
 
 // The bar counts the documents done; a batch of one has none done until it ends, so its bar
 // is a busy bar rather than one standing at 0 %.

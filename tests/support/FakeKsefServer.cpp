@@ -391,6 +391,12 @@ void FakeKsefServer::handle(const httplib::Request &request, httplib::Response &
         response.status = scripted.status;
         for (const auto &h : scripted.headers)
             response.set_header(h.first, h.second);
+        if (scripted.dropConnection) {
+            // The status line and headers go; the body never comes, the connection is closed.
+            response.set_chunked_content_provider(
+                scripted.contentType, [](size_t, httplib::DataSink &) { return false; });
+            return;
+        }
         response.set_content(scripted.body, scripted.contentType);
         if (scripted.status == 429)
             noteRetryAfter(scripted.headers);

@@ -105,7 +105,7 @@ public:
     }
     // Any answer instead of the real one, for the next `times` requests of the method whose
     // path (after "/v2/") matches the regular expression: status, body, content type, extra
-    // headers, and a stall before answering (ms).
+    // headers, and a stall before answering (ms); or no answer at all, the connection broken.
     struct Scripted
     {
         int status = 200;
@@ -114,6 +114,8 @@ public:
         httplib::Headers headers;
         int stallMs = 0;
         int times = 1;
+        // The connection breaks after the request was received whole: no answer arrives.
+        bool dropConnection = false;
     };
     void script(const std::string &method, const std::string &pathPattern, const Scripted &answer);
 
