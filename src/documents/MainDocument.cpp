@@ -15,6 +15,7 @@
 #include <MessageCatalogue.h>
 #include <PartyDatabase.h>
 #include <QuestionCatalogue.h>
+#include <SalesNumberLock.h>
 #include <Statement.h>
 #include <TFormDatabase.h>
 #include <Transaction.h>
@@ -97,33 +98,38 @@ void refuse(const QString &text)
     showMessageBox(1, text);
 }
 
-// The tables of sales invoices: no two of their documents carry the same number (the number
-// identifies the invoice to the customer, the tax office and KSeF, and vouchers and
-// corrections name an invoice by it).
+// The tables of sales documents with a number of their own: no two of their documents carry
+// the same number, whichever issuer issued them (the number identifies the invoice to the
+// customer, the tax office and KSeF, and vouchers and corrections name an invoice by it). A
+// correction is a sales document of its own number as well: under the number of the invoice it
+// corrects, the register would hold two rows of one number.
+constexpr int CorrectionKind = -2;
 const struct
 {
     const char *table;
+    const char *numberColumn;
     int kind; // the kind named in a refusal; -1: the row's own RODZAJ
-} SalesInvoiceTables[] = {
-    {"FAKTURY", -1},         {"FAKTURY_EXPO", 12},   {"FAKTURY_ZAGR", 31},
-    {"FAKTURY_ZAL", 6},      {"INVOICE_ADVANCE", 34},
+} SalesNumberTables[] = {
+    {"FAKTURY", "NR_FAKTURY", -1},         {"FAKTURY_EXPO", "NR_FAKTURY", 12},
+    {"FAKTURY_ZAGR", "NR_FAKTURY", 31},    {"FAKTURY_ZAL", "NR_FAKTURY", 6},
+    {"INVOICE_ADVANCE", "NR_FAKTURY", 34}, {"FAKTURY_KORYG", "NR_F_KORYG", CorrectionKind},
 };
 
-bool isSalesInvoiceTable(const QString &table)
+bool isSalesNumberTable(const QString &table)
 {
-    for (const auto &sales : SalesInvoiceTables) {
+    for (const auto &sales : SalesNumberTables) {
         if (table == QLatin1String(sales.table))
             return true;
     }
     return false;
 }
 
-// The kind of a sales invoice stored under the number in a table other than `table`; empty
+// The kind of a sales document stored under the number in a table other than `table`; empty
 // when there is none.
-QString otherSalesInvoiceKind(fb::Attachment &db, fb::Transaction &tx, const QString &table,
-                              const QString &number)
+QString otherSalesDocumentKind(fb::Attachment &db, fb::Transaction &tx, const QString &table,
+                               const QString &number)
 {
-    for (const auto &sales : SalesInvoiceTables) {
+    for (const auto &sales : SalesNumberTables) {
         const QString other = QString::fromLatin1(sales.table);
         if (other == table)
             continue;
@@ -131,12 +137,15 @@ QString otherSalesInvoiceKind(fb::Attachment &db, fb::Transaction &tx, const QSt
         const QVariant kind = firstValue(
             db, tx,
             QStringLiteral("SELECT ")
-                + (sales.kind < 0 ? QStringLiteral("COALESCE(RODZAJ, 0)")
-                                  : QString::number(sales.kind))
-                + QStringLiteral(" FROM ") + other + QStringLiteral(" WHERE NR_FAKTURY = ?"),
+                + (sales.kind == -1 ? QStringLiteral("COALESCE(RODZAJ, 0)") : QStringLiteral("0"))
+                + QStringLiteral(" FROM ") + other + QStringLiteral(" WHERE ")
+                + QString::fromLatin1(sales.numberColumn) + QStringLiteral(" = ?"),
             number, &found);
-        if (found)
-            return DocumentTypes::typeName(kind.toInt());
+        if (!found)
+            continue;
+        if (sales.kind == CorrectionKind)
+            return QStringLiteral("faktura korygująca");
+        return DocumentTypes::typeName(sales.kind == -1 ? kind.toInt() : sales.kind);
     }
     return QString();
 }
@@ -784,7 +793,15 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
     try {
         fb::Transaction tx(db, writeOptions());
         tx.start();
-        // The document this one names is held first, so a deletion of it waits for this save
+        // Saves of sales documents go one at a time, whatever their issuer, scheme and table:
+        // each looks for its number among the others' documents only once it holds the lock,
+        // so a save committed meanwhile on another workstation is seen (this transaction reads
+        // what is committed). Taken before any other row, so no save waits for it while
+        // holding a row another save that holds it waits for.
+        const bool salesNumber = isSalesNumberTable(table);
+        if (salesNumber)
+            SalesNumberLock::take(db, tx);
+        // The document this one names is held next, so a deletion of it waits for this save
         // or this save for the deletion, and neither goes ahead over the other.
         const QString namedRefusal = lockNamedDocument(db, tx);
         if (!namedRefusal.isEmpty()) {
@@ -858,12 +875,12 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
                 refuse(takenText.arg(m_number));
                 return Outcome::Refused;
             }
-            // A number another kind of sales invoice carries is not given twice: a proposal
-            // of the scheme goes on to the next free number, a typed one is refused. New
-            // invoices of one issuer are saved one at a time under its scheme's lock, so the
-            // look sees what another workstation stored under that number.
-            if (isSalesInvoiceTable(table)) {
-                const QString kind = otherSalesInvoiceKind(db, tx, table, m_number);
+            // A number another sales document carries (of any kind, correction or issuer) is
+            // not given twice: a proposal of the scheme goes on to the next free number, a
+            // typed one is refused. The look runs under the lock every sales save holds, so it
+            // sees what another workstation stored under that number.
+            if (salesNumber) {
+                const QString kind = otherSalesDocumentKind(db, tx, table, m_number);
                 if (!kind.isEmpty()) {
                     const QString next = m_numberedByScheme && !m_items->isStored()
                                              ? nextFreeNumber(db, tx, schemeId)
@@ -1056,19 +1073,15 @@ QString AMainDocument::nextFreeNumber(fb::Attachment &db, fb::Transaction &tx,
                                       const QString &schemeId)
 {
     const QString table = documentTableName(m_tableKind);
-    // A number another kind of sales invoice carries is taken as well.
-    const bool sales = isSalesInvoiceTable(table);
-    return Numeration::nextFreeNumber(db, tx, schemeId, m_items->getDocumentTypes(),
-                                      m_header.getIssueDate(), m_purchaserIdent, m_number,
-                                      [&](const QString &candidate) {
-                                          DocumentRow row;
-                                          return readRow(db, tx, table, m_keyColumn, candidate,
-                                                         row)
-                                                 || (sales
-                                                     && !otherSalesInvoiceKind(db, tx, table,
-                                                                               candidate)
-                                                             .isEmpty());
-                                      });
+    // A number another sales document carries is taken as well.
+    const bool sales = isSalesNumberTable(table);
+    return Numeration::nextFreeNumber(
+        db, tx, schemeId, m_items->getDocumentTypes(), m_header.getIssueDate(), m_purchaserIdent,
+        m_number, [&](const QString &candidate) {
+            DocumentRow row;
+            return readRow(db, tx, table, m_keyColumn, candidate, row)
+                   || (sales && !otherSalesDocumentKind(db, tx, table, candidate).isEmpty());
+        });
 }
 
 bool AMainDocument::loadDocument(const QString &number, bool showMessage)

@@ -9,6 +9,7 @@
 #include <Converter.h>
 #include <Dataset.h>
 #include <DocumentFactory.h>
+#include <InformationWindows.h>
 #include <IssueItemsPanel.h>
 #include <TDBGridTav.h>
 #include <TIssueTab.h>
@@ -724,6 +725,49 @@ TEST_F(ArchiveLoad, ASaveWithoutTheCorrectionReasonShowsAndFocusesTheReason)
     const QRect shown(reason->mapTo(scroll->viewport(), QPoint(0, 0)), reason->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
         << shown.y() << "+" << shown.height() << " in " << scroll->viewport()->height();
+}
+
+// A correction typed with the number of the invoice it corrects, of either correction type, is
+// refused as any sales document under another's number is, and nothing of it is stored; what
+// was typed stays on the tab.
+TEST_F(ArchiveLoad, ACorrectionUnderItsInvoicesNumberIsRefused)
+{
+    issueInvoice();
+    if (HasFatalFailure())
+        return;
+    ini->setBool(QStringLiteral("Komunikaty"), announcementKey(6), false);
+    for (const char *type : {"formalData", "items"}) {
+        SCOPED_TRACE(type);
+        selectInvoices({"1/03/2026"});
+        window->showCorrectionTypeMenu(1);
+        auto *menu = child<QMenu>("MenuCorrectionType");
+        QAction *action = menu->findChild<QAction *>(QString::fromLatin1(type));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isVisible() && action->isEnabled());
+        menu->hide();
+        messages.queueAnswer(mrNo);
+        action->trigger();
+        ASSERT_EQ(child<QLineEdit>("edtSetOldNr")->text(), QStringLiteral("1/03/2026"));
+        auto *number = child<QLineEdit>("edtSetDocumentNr");
+        ASSERT_TRUE(number->isVisible() && number->isEnabled());
+        number->setText(QStringLiteral("1/03/2026"));
+        child<QLineEdit>("edtReasonOfCorrection")->setText(QStringLiteral("zwrot"));
+        messages.clear();
+        QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+        EXPECT_TRUE(messages.questions().isEmpty());
+        EXPECT_EQ(messages.texts(),
+                  QStringList{QStringLiteral(
+                      "Dwie faktury sprzedaży nie mogą mieć tego samego numeru. Dokument nie "
+                      "został zapisany; zmień jego numer. Ten numer ma już zapisana faktura: "
+                      "1/03/2026 (faktura)")});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY_KORYG")),
+                  QStringLiteral("0"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM WYST_POZYCJE_KORYG")),
+                  QStringLiteral("0"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("1"));
+        EXPECT_FALSE(tab->isDocumentStored());
+        EXPECT_EQ(numberShown(), QStringLiteral("1/03/2026"));
+    }
 }
 
 // The documents tab with its commands on the invoice, goods-issue and corrections pages, and

@@ -1,6 +1,7 @@
 #include "SchemaUpgrade.h"
 
 #include "ReportIndexes.h"
+#include "SalesNumberLock.h"
 #include "SchemaEdit.h"
 #include "UpgradeActions.h"
 #include "UpgradeContext.h"
@@ -397,6 +398,10 @@ bool runUpdate(UpgradeRun &run, const std::vector<UpgradeStep> *steps)
                              .arg(TargetSchemaVersion));
         recordStartupError(StartupErrorLevel::SchemaTooOld, run.workingVersion);
     }
+    if (run.workingVersion == TargetSchemaVersion && !SalesNumberLock::ensure(db))
+        logError(logger, QStringLiteral("updateDatabase the table %1 could not be made; a save "
+                                        "of a sales document makes its row or fails naming it")
+                             .arg(QString::fromLatin1(SalesNumberLock::Table)));
     if (run.workingVersion < TargetSchemaVersion)
         recordStartupError(StartupErrorLevel::SchemaTooOld, run.workingVersion);
 
