@@ -904,6 +904,10 @@ void TFormMain::btnMainImportClick()
     }
     if (!m_exportImport)
         return;
+    // The import replaces the data and starts a new document: the one typed is saved or given
+    // up knowingly first.
+    if (!confirmCloseOverUnsavedDocument())
+        return;
     const QString file = archiveFileChooser()(this, false, getDatabaseDir(), QString(),
                                               QStringLiteral("Archiwum (*.zip *.fdb)"));
     if (file.isEmpty() || !askQuestion(4))
@@ -967,7 +971,8 @@ void TFormMain::btnJpkClick()
 
 void TFormMain::setPaidBox(bool ticked)
 {
-    m_ui->checkZaplacona0->setChecked(ticked);
+    // A list without a selected row shows no mark: the box is greyed out then.
+    m_ui->checkZaplacona0->setChecked(ticked && m_ui->checkZaplacona0->isEnabled());
 }
 
 void TFormMain::showRemainingAfterKp(double amount, const QString &currency)
@@ -1090,18 +1095,31 @@ bool TFormMain::confirmCloseOverUnsavedDocument()
     if (pipeline && pipeline->isRunning())
         return false;
     // The document asked about is the one the user sees.
+    const int page = m_ui->ZakladkaMain->currentIndex();
     const bool navigating = std::exchange(m_navigating, true);
     m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
     m_navigating = navigating;
+    bool goOn = false;
     switch (askCustomQuestion(23, 3, true)) {
     case mrYes:
         // A refused or failed save was told; the window stays with everything typed.
-        return pipeline && pipeline->issueDocument(IssuePipeline::SaveOnly);
+        goOn = pipeline && pipeline->issueDocument(IssuePipeline::SaveOnly);
+        break;
     case mrNo:
-        return true;
+        goOn = true;
+        break;
     default:
-        return false;
+        break;
     }
+    // What goes on (the close, or a step that ends the program or replaces its data) goes on
+    // from the page it was started on, where the step shows its progress; staying shows the
+    // document that was kept.
+    if (goOn) {
+        const bool stillNavigating = std::exchange(m_navigating, true);
+        m_ui->ZakladkaMain->setCurrentIndex(page);
+        m_navigating = stillNavigating;
+    }
+    return goOn;
 }
 
 void TFormMain::closeWithoutQuestions()

@@ -76,6 +76,28 @@
 
 namespace {
 
+// The paid box shows the mark of the selected row the grid stands on and can be changed only
+// while a row of the shown list is selected: a box without a row would show a mark nothing
+// stores.
+void showPaidMarkOfSelectedRow(TDBGridTav *grid, QAbstractButton *box)
+{
+    auto *model = grid ? qobject_cast<ArchiveListModel *>(grid->model()) : nullptr;
+    const QList<int> selected = model ? grid->selectedRowNumbers() : QList<int>();
+    const bool rows = model && model->dataset()->isActive() && !selected.isEmpty();
+    box->setEnabled(rows);
+    if (!rows) {
+        box->setChecked(false);
+        return;
+    }
+    const QModelIndex current = grid->currentIndex();
+    const int row = current.isValid() && selected.contains(current.row())
+                        ? current.row()
+                        : *std::min_element(selected.begin(), selected.end());
+    const QString field = QStringLiteral("ZAPLACONA");
+    const QVariant flag = model->hasField(field) ? model->optionalValue(row, field) : QVariant();
+    box->setChecked(!flag.isNull() && flag.toInt() == 0);
+}
+
 // One page of the documents tab: its grid, the data module's list query behind it, the list
 // it shows and the column holding a row's document number.
 struct ArchivePage
@@ -524,6 +546,7 @@ void TFormMain::buildArchiveTab()
     m_activeArchiveGrid = archiveGrid(0);
     // Until the set-up after login shows a page, no list is shown.
     setArchiveFilterControlsEnabled(false);
+    showPaidMarkOfSelectedRow(m_activeArchiveGrid, m_ui->checkZaplacona0);
 }
 
 namespace {
@@ -728,6 +751,16 @@ void TFormMain::bindArchiveGrids()
                         && query->currentIndex() != current.row())
                         query->setRecNo(current.row() + 1);
                 });
+        // The paid box follows the selected row; a list read again starts with none.
+        const auto followPaidBox = [this, grid] {
+            if (grid == m_activeArchiveGrid)
+                showPaidMarkOfSelectedRow(m_activeArchiveGrid, m_ui->checkZaplacona0);
+        };
+        connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                followPaidBox);
+        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                followPaidBox);
+        connect(model, &QAbstractItemModel::modelReset, this, followPaidBox);
         connect(query, &Dataset::afterScroll, grid, [grid, query, model] {
             const int row = query->currentIndex();
             // Moves made by code (refresh, locate, a batch) keep the user's selection.
@@ -1016,6 +1049,7 @@ void TFormMain::applyArchiveRowsState()
     if (!rows)
         if (TFormDatabase *module = dataModule())
             module->clearDocumentItems();
+    showPaidMarkOfSelectedRow(m_activeArchiveGrid, m_ui->checkZaplacona0);
 }
 
 namespace {
@@ -1222,15 +1256,18 @@ QString paidMarkTable(int list)
 void TFormMain::checkZaplacona0MouseUp()
 {
     const bool ticked = m_ui->checkZaplacona0->isChecked();
-    if (ticked)
-        showAnnouncement(this, 22, m_iniFile);
     TDBGridTav *grid = m_activeArchiveGrid;
     auto *model = grid ? qobject_cast<ArchiveListModel *>(grid->model()) : nullptr;
     TFormDatabase *module = dataModule();
     const QString table = paidMarkTable(m_activeArchiveList);
-    if (!model || !model->dataset()->isActive() || grid->selectedRowNumbers().isEmpty()
-        || !module || !module->isConnected() || table.isEmpty())
+    if (!model || !model->dataset()->isActive() || grid->selectedRowNumbers().isEmpty() || !module
+        || !module->isConnected() || table.isEmpty()) {
+        // Nothing is stored, so the box shows again what is stored.
+        showPaidMarkOfSelectedRow(m_activeArchiveGrid, m_ui->checkZaplacona0);
         return;
+    }
+    if (ticked)
+        showAnnouncement(this, 22, m_iniFile);
     // The mark covers what the list showed: the rows as read go with it, and it is written
     // only while they are stored so.
     const auto shownField = [model](int row, const char *field) -> std::optional<QVariant> {
@@ -1285,11 +1322,7 @@ void TFormMain::checkZaplacona0MouseUp()
     // changed), and the rows stay selected, so a mark can be taken back at once.
     btnFakturyPRefreshClick();
     grid->SelectWhere(QStringLiteral("NR_FAKTURY"), numbers);
-    const QModelIndex current = grid->currentIndex();
-    if (current.isValid()) {
-        const QVariant flag = model->optionalValue(current.row(), QStringLiteral("ZAPLACONA"));
-        m_ui->checkZaplacona0->setChecked(!flag.isNull() && flag.toInt() == 0);
-    }
+    showPaidMarkOfSelectedRow(m_activeArchiveGrid, m_ui->checkZaplacona0);
     grid->viewport()->update();
 }
 

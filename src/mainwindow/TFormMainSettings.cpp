@@ -784,7 +784,8 @@ void TFormMain::pnlAktualizujClick()
                                              : QStringLiteral("Przeinstaluj"));
             return;
         }
-        if (!askQuestion(0))
+        // The update ends the program: a typed document is saved or given up knowingly.
+        if (!confirmCloseOverUnsavedDocument() || !askQuestion(0))
             return;
         makeSafetyArchive();
         m_ui->ProgressBar1->show();
@@ -818,6 +819,9 @@ void TFormMain::btnRepairDatabaseClick()
     const std::optional<fb::ConnectionParams> server = serverdb::sharedConnection();
     if (server && serverdb::refuseWhileOthersAttached(*server))
         return;
+    // The repair ends the program: a typed document is saved or given up knowingly.
+    if (!confirmCloseOverUnsavedDocument())
+        return;
     m_ui->progressBarRepair->show();
     const bool repaired = server ? rebuildSharedDatabase() : archiveAndRebuildDatabase(true);
     if (repaired) {
@@ -840,7 +844,8 @@ void TFormMain::btnClearProgramClick()
         showNumberedMessage(24);
         return;
     }
-    if (!askQuestion(2))
+    // The reset ends the program: a typed document is saved or given up knowingly.
+    if (!confirmCloseOverUnsavedDocument() || !askQuestion(2))
         return;
     const QString databasePath = m_configuration->getDatabasePath();
     const QString iniPath = m_configuration->getIniPath();

@@ -3,6 +3,12 @@
 #include "TestPaths.h"
 
 #include <DataAccess.h>
+#include <DatabaseCleaner.h>
+#include <ExternalPrograms.h>
+#include <FakeHttpServer.h>
+#include <IConfiguration.h>
+#include <IIniFile.h>
+#include <TFormDatabase.h>
 #include <IssueItemsPanel.h>
 #include <TIssueTab.h>
 
@@ -24,16 +30,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QUrl>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The edges of a working day in the main window: closing it over a document typed in the
-// issue tab, and the connection window opened over one. The question about the document is
-// the real window the user sees, answered by clicking its buttons.
-class DayEdges : public MainWindowTest
+// A document typed in the issue tab at the edges of a working day.
+class TypedDocument : public MainWindowTest
 {
 protected:
     void SetUp() override
@@ -53,17 +58,6 @@ protected:
         tab->btnNewClick();
         QApplication::processEvents();
         messages.clear();
-        // The question shows as the window it is; every other message is recorded.
-        previousQuestions = setQuestionPresenter([](const QuestionRequest &request) {
-            std::unique_ptr<QDialog> dialog = createQuestionDialog(request);
-            return execQuestionDialog(*dialog);
-        });
-    }
-
-    void TearDown() override
-    {
-        setQuestionPresenter(previousQuestions);
-        MainWindowTest::TearDown();
     }
 
     // A sale typed as a person does it: the customer chosen, one item row added and filled in
@@ -91,8 +85,34 @@ protected:
 
     int itemRows() const { return tab->itemsPanel()->grid()->model()->rowCount(); }
 
-    QuestionPresenter previousQuestions;
     TIssueTab *tab = nullptr;
+};
+
+// Closing the window over a typed document, and the connection window opened over one. The
+// question about the document is the real window the user sees, answered by clicking its
+// buttons.
+class DayEdges : public TypedDocument
+{
+protected:
+    void SetUp() override
+    {
+        TypedDocument::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The question shows as the window it is; every other message is recorded.
+        previousQuestions = setQuestionPresenter([](const QuestionRequest &request) {
+            std::unique_ptr<QDialog> dialog = createQuestionDialog(request);
+            return execQuestionDialog(*dialog);
+        });
+    }
+
+    void TearDown() override
+    {
+        setQuestionPresenter(previousQuestions);
+        MainWindowTest::TearDown();
+    }
+
+    QuestionPresenter previousQuestions;
 };
 
 struct CloseCase
@@ -248,5 +268,203 @@ TEST_F(DayEdges, ConnectingToAnotherDatabaseShowsItsOwnSettingsAtOnce)
     EXPECT_EQ(child<QPlainTextEdit>("edtComments")->toPlainText(),
               QStringLiteral("Uwagi drugiej firmy"));
 }
+
+// ---- Steps that end the program or replace its data ----------------------------------------
+
+// The steps of the settings tab and the top panel after which the document being typed would
+// be gone: the program ends (update, repair, reset) or the data is replaced (import).
+enum class Step { Update, Repair, Import, Reset };
+
+struct StepCase
+{
+    const char *name;
+    Step step;
+    bool typed; // a document is typed and not saved
+    int answer; // the answer to the question about it (Zapisz, Nie zapisuj, Anuluj)
+};
+
+// Answers come from the catalogue's question recorder; a step's own question after the one
+// about the document is answered "Nie", which ends the step there.
+class StepOverTypedDocument : public TypedDocument, public ::testing::WithParamInterface<StepCase>
+{
+protected:
+    void TearDown() override
+    {
+        setArchiveAndRebuildHook({});
+        TFormMain::setArchiveFileChooser({});
+        setUrlOpener({});
+        TypedDocument::TearDown();
+    }
+
+    const char *buttonOf(Step step) const
+    {
+        switch (step) {
+        case Step::Update:
+            return "pnlAktualizuj";
+        case Step::Repair:
+            return "btnRepairDatabase";
+        case Step::Import:
+            return "btnMainImport";
+        case Step::Reset:
+            return "btnClearProgram";
+        }
+        return "";
+    }
+
+    // The invoices stored in the database file, read afresh: after a repair the window's own
+    // connection is gone.
+    QString storedInvoices() const
+    {
+        fb::ConnectionParams params;
+        params.path = configuration->getDatabasePath();
+        fb::Attachment attachment;
+        attachment.attach(params);
+        QString result;
+        {
+            fb::Transaction transaction(attachment);
+            transaction.start();
+            fb::Statement select(attachment, transaction,
+                                 QStringLiteral("SELECT COUNT(*) || '|' || "
+                                                "COALESCE(MAX(ID_KONTRAHENTA), '') FROM FAKTURY"));
+            auto cursor = select.openCursor();
+            if (cursor->fetch())
+                result = cursor->value(0).toString().trimmed();
+            cursor->close();
+            transaction.commit();
+        }
+        attachment.detach();
+        return result;
+    }
+
+    FakeHttpServer server;
+};
+
+TEST_P(StepOverTypedDocument, AsksAboutTheDocumentFirstAndDoesWhatTheUserChose)
+{
+    const StepCase c = GetParam();
+    if (c.typed)
+        typeInvoice();
+    ASSERT_EQ(tab->hasUnsavedChanges(), c.typed);
+    const int typedRows = itemRows();
+
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Ustawienia);
+    if (c.step == Step::Update) {
+        // The first click only reads the newest version: it ends nothing and asks nothing.
+        server.reply("GET", "/wersja.txt", 200, "2026.10");
+        ini->setString(QStringLiteral("Admin"), QStringLiteral("VersionFileAddress"),
+                       server.url(QStringLiteral("/wersja.txt")));
+        child<QAbstractButton>("pnlAktualizuj")->click();
+        ASSERT_EQ(child<QAbstractButton>("pnlAktualizuj")->text(), QStringLiteral("Aktualizuj"));
+        ASSERT_TRUE(messages.questions().isEmpty());
+    }
+    // The repair is the real one, with its archive and rebuild of the database file.
+    if (c.step == Step::Repair)
+        installArchiveAndRebuild();
+    bool chooserShown = false;
+    TFormMain::setArchiveFileChooser(
+        [&](QWidget *, bool, const QString &, const QString &, const QString &) {
+            chooserShown = true;
+            return folder.filePath(QStringLiteral("kopia.zip"));
+        });
+    QStringList opened;
+    setUrlOpener([&opened](const QUrl &url) {
+        opened << url.toString();
+        return true;
+    });
+    const int pageBefore = window->ZakladkaMain()->currentIndex();
+
+    if (c.typed)
+        messages.queueAnswer(c.answer);
+    auto *button = child<QAbstractButton>(buttonOf(c.step));
+    ASSERT_TRUE(button->isVisible() && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    const QList<QuestionRequest> questions = messages.questions();
+    const QString told = messages.texts().join(u'|');
+    if (c.typed) {
+        ASSERT_FALSE(questions.isEmpty()) << told.toStdString();
+        const QuestionRequest &asked = questions.first();
+        EXPECT_EQ(asked.text, QString::fromUtf8("Wystawiany dokument nie został zapisany.\nCzy "
+                                                "zapisać go przed zamknięciem programu?"));
+        EXPECT_TRUE(asked.withCancel);
+        EXPECT_EQ(QStringList({asked.yesCaption, asked.noCaption, asked.cancelCaption}),
+                  QStringList({QStringLiteral("Zapisz"), QStringLiteral("Nie zapisuj"),
+                               QStringLiteral("Anuluj")}));
+    }
+    const qsizetype ownQuestion = c.typed ? 1 : 0;
+
+    if (c.answer == mrCancel) {
+        // Nothing ran, and everything typed is there.
+        EXPECT_EQ(questions.size(), 1);
+        EXPECT_TRUE(messages.texts().isEmpty()) << told.toStdString();
+        EXPECT_FALSE(chooserShown);
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(QFile::exists(configuration->getIniPath()));
+        EXPECT_TRUE(QDir(configuration->getDataFolder())
+                        .entryList({QStringLiteral("dane_*.zip")})
+                        .isEmpty())
+            << "no safety archive of a step that did not run";
+        // The document kept is shown.
+        EXPECT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
+        EXPECT_EQ(child<QComboBox>("cbbSetPurchaser")->currentText(), QStringLiteral("K1"));
+        EXPECT_EQ(child<QComboBox>("cbbSetWare")->currentText(), QStringLiteral("T2"));
+        EXPECT_EQ(itemRows(), typedRows);
+        EXPECT_TRUE(tab->hasUnsavedChanges());
+        EXPECT_EQ(storedInvoices(), QStringLiteral("0|"));
+        return;
+    }
+
+    // The step went on: its own question came next, or (the repair, which has none) it ran
+    // to its end and the program closed.
+    switch (c.step) {
+    case Step::Update:
+    case Step::Import:
+    case Step::Reset: {
+        ASSERT_EQ(questions.size(), ownQuestion + 1) << told.toStdString();
+        const QString next = questions.at(ownQuestion).text;
+        const char *expected = c.step == Step::Update   ? "Czy chcesz pobrać i zainstalować"
+                               : c.step == Step::Import ? "Czy zastąpić aktualne dane"
+                                                        : "Ta operacja wyczyści WSZYSTKIE";
+        EXPECT_TRUE(next.startsWith(QString::fromUtf8(expected))) << next.toStdString();
+        EXPECT_EQ(chooserShown, c.step == Step::Import);
+        // Answered "Nie": the program goes on, on the page the step was started from.
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->ZakladkaMain()->currentIndex(),
+                  c.step == Step::Import ? int(TFormMain::Wystaw) : pageBefore);
+        break;
+    }
+    case Step::Repair:
+        EXPECT_EQ(questions.size(), ownQuestion);
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Naprawa bazy danych przebiegła pomyślnie.")))
+            << told.toStdString();
+        EXPECT_FALSE(window->isVisible());
+        break;
+    }
+    // "Zapisz" stored the invoice before the step (and it is in the repaired database too);
+    // "Nie zapisuj" stored nothing.
+    EXPECT_EQ(storedInvoices(),
+              c.typed && c.answer == mrYes ? QStringLiteral("1|K1") : QStringLiteral("0|"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StepOverTypedDocument,
+    ::testing::Values(StepCase{"RepairSave", Step::Repair, true, mrYes},
+                      StepCase{"RepairDiscard", Step::Repair, true, mrNo},
+                      StepCase{"RepairCancel", Step::Repair, true, mrCancel},
+                      StepCase{"RepairNothingTyped", Step::Repair, false, mrNo},
+                      StepCase{"ImportSave", Step::Import, true, mrYes},
+                      StepCase{"ImportDiscard", Step::Import, true, mrNo},
+                      StepCase{"ImportCancel", Step::Import, true, mrCancel},
+                      StepCase{"ImportNothingTyped", Step::Import, false, mrNo},
+                      StepCase{"ResetSave", Step::Reset, true, mrYes},
+                      StepCase{"ResetDiscard", Step::Reset, true, mrNo},
+                      StepCase{"ResetCancel", Step::Reset, true, mrCancel},
+                      StepCase{"ResetNothingTyped", Step::Reset, false, mrNo},
+                      StepCase{"UpdateSave", Step::Update, true, mrYes},
+                      StepCase{"UpdateDiscard", Step::Update, true, mrNo},
+                      StepCase{"UpdateCancel", Step::Update, true, mrCancel},
+                      StepCase{"UpdateNothingTyped", Step::Update, false, mrNo}),
+    [](const auto &test) { return std::string(test.param.name); });
 
 } // namespace

@@ -356,10 +356,12 @@ TEST_F(MainWindowTest, TheDataModuleEventsReachTheWindow)
 {
     EXPECT_EQ(module->eventTarget(), static_cast<IDataModuleEvents *>(window.get()));
 
+    // No row of a list is selected: the box claims no mark and cannot be changed.
     auto *paid = child<QCheckBox>("checkZaplacona0");
     for (bool ticked : {true, false, true}) {
         module->eventTarget()->setPaidBox(ticked);
-        EXPECT_EQ(paid->isChecked(), ticked);
+        EXPECT_FALSE(paid->isChecked());
+        EXPECT_FALSE(paid->isEnabled());
     }
 
     const struct

@@ -188,6 +188,62 @@ TEST_F(PaidTicks, TakingATickBackReturnsToTheStateBeforeIt)
     EXPECT_EQ(owedShown(markedBefore), QStringLiteral("123,00"));
 }
 
+// The box shows the mark of the row the user selected and is changed only over one: over an
+// empty list, or with the selected row taken off the selection (a click with Ctrl, as a user
+// does it), it is greyed out, and a click on it neither ticks it nor stores anything.
+TEST_F(PaidTicks, TheBoxFollowsTheSelectedRowAndNeedsOne)
+{
+    enterArchive();
+    child<QAbstractButton>("btnFakturyPRefresh")->click();
+    ASSERT_EQ(grid()->model()->rowCount(), 0);
+    ASSERT_TRUE(paidBox()->isVisible());
+    EXPECT_FALSE(paidBox()->isEnabled());
+    QTest::mouseClick(paidBox(), Qt::LeftButton);
+    EXPECT_FALSE(paidBox()->isChecked());
+
+    const QString paid = QStringLiteral("1/03/2026");
+    const QString unpaid = QStringLiteral("2/03/2026");
+    storeInvoice(paid);
+    storeInvoice(unpaid);
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY SET ZAPLACONA = 0, ZAPLACONA_KWOTA = 123 WHERE "
+                                  "NR_FAKTURY = '1/03/2026'")),
+              QString());
+    const QString paidState = QStringLiteral("0|123.00|0.00");
+    const QString unpaidState = QStringLiteral("1|NULL|123.00");
+    ASSERT_EQ(stored(paid), paidState);
+    ASSERT_EQ(stored(unpaid), unpaidState);
+
+    showAndSelect(paid);
+    EXPECT_TRUE(paidBox()->isEnabled());
+    EXPECT_TRUE(paidBox()->isChecked());
+    showAndSelect(unpaid);
+    EXPECT_TRUE(paidBox()->isEnabled());
+    EXPECT_FALSE(paidBox()->isChecked());
+
+    for (const QString &number : {paid, unpaid}) {
+        SCOPED_TRACE(number.toStdString());
+        showAndSelect(number);
+        const bool shown = paidBox()->isChecked();
+        const QModelIndex index = grid()->model()->index(
+            archiveRowOf(number), grid()->fieldColumn(QStringLiteral("NR_FAKTURY")));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          grid()->visualRect(index).center());
+        ASSERT_TRUE(grid()->selectedRowNumbers().isEmpty());
+        EXPECT_FALSE(paidBox()->isEnabled());
+        messages.clear();
+        QTest::mouseClick(paidBox(), Qt::LeftButton);
+        EXPECT_FALSE(paidBox()->isChecked());
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+        EXPECT_EQ(stored(paid), paidState);
+        EXPECT_EQ(stored(unpaid), unpaidState);
+        // Chosen again, the row shows its own mark, whatever the box showed without it.
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(index).center());
+        EXPECT_TRUE(paidBox()->isEnabled());
+        EXPECT_EQ(paidBox()->isChecked(), shown);
+    }
+}
+
 // The list showed 1/03/2026 owing 123,00; another workstation then stored the correction that
 // raises it by 61,50. The tick is refused with its reason and the list read again, showing
 // 184,50; nothing is covered. A tick over the list as it is now covers the 184,50.
