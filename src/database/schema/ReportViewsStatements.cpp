@@ -549,7 +549,7 @@ QString createPurchaseCorrectionRegisterView()
     // The state after the correction and the invoice's register row INV_ITEMS are both at the
     // rate of the purchase INV it corrects, so the row is the change at that rate, as the
     // correction's JPK row gives it; a correction whose purchase is missing keeps its own.
-    auto convInvoice = [](const QString &formula) {
+    auto convInvoice = [](const QString &formula) -> QString {
         return QStringLiteral(" CAST((") + formula
                + QStringLiteral(") * COALESCE(INV.KURS, FKT.KURS) AS NUMERIC(18,2)) ");
     };
