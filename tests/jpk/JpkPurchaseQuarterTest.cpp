@@ -644,7 +644,7 @@ protected:
         header.setLedgerColumn(QStringLiteral("07"));
         ASSERT_TRUE(sale->save(false)) << messages.texts().join('\n').toStdString();
         std::unique_ptr<TestSalesCorrection, ReleaseDeleter> correction(
-            makeCorrection(QStringLiteral("KOR/1/08"), sale.get(), 2,
+            makeCorrection(QStringLiteral("KOR/1/08"), sale.get(), 1,
                            {{"", "Naprawa", 1, 900, "23"}}, QStringLiteral("Rabat"), 4.30));
         correction->getHeader().setIssueDate(QDate(2026, 8, 20));
         correction->getHeader().setSaleDate(QDate(2026, 8, 20));
