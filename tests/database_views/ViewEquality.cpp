@@ -199,7 +199,8 @@ QString rowsKeptByTheEarlierTexts(const QString &viewName)
         return QStringLiteral("(DATA_WYST IS NULL OR DATA_WYST <= DATA_SP) AND ZDARZENIE IS NULL "
                               "AND TYPE IS DISTINCT FROM 33 AND NR_FAKTURY NOT IN (SELECT "
                               "NR_F_KORYG FROM FAKTURY_KORYG_RR WHERE NR_F_KORYG IS NOT NULL)");
-    if (viewName == QLatin1String("V_REJESTR_FKTR_ZAK_KOR_SUM"))
+    if (viewName == QLatin1String("V_REJESTR_FKTR_ZAK_KOR_SUM")
+        || viewName == QLatin1String("V_REJESTR_FAKTUR_ZAK_ALL"))
         return QStringLiteral("IDENT NOT IN (SELECT K.NR_FAKTURY FROM FAKTURY_KORYG_RR K JOIN "
                               "ZAKUPOWE Z ON Z.NR_FAKTURY = K.NR_FAKTURY WHERE K.KURS IS DISTINCT "
                               "FROM Z.KURS)");
