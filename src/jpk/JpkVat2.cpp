@@ -674,6 +674,10 @@ void JpkVat2::writePurchaseRecords(const std::vector<PurchaseRecord> &records)
                            bfkForOff || isForeignParty(supplier) ? QStringLiteral("BFK")
                                                                  : QStringLiteral("OFF"),
                            QStringLiteral("1"));
+        // A purchase from a flat-rate farmer is documented by the RR invoice the firm issued
+        // (and its corrections), which the schema's purchase document mark names.
+        if (isNumber && (r.type.toInt() == 32 || r.type.toInt() == 33))
+            setTextElement(row, QStringLiteral("DokumentZakupu"), QStringLiteral("VAT_RR"));
         const bool fixedAsset = isFixedAssetEvent(r.event);
         const double net = roundHalfUp(r.net, 2);
         const double vat = roundHalfUp(r.vat, 2);

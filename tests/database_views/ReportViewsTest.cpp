@@ -693,10 +693,11 @@ TEST_F(ReportViews, PurchaseRegisterAndItsCorrection)
     EXPECT_EQ(
         db.value(QStringLiteral("SELECT NR_FAKTURY FROM V_REJESTR_FAKTUR_ZAK_SUMA")).toString(),
         QStringLiteral("FV 7/2026"));
-    // The correction row: after correction less the invoice's register amount.
+    // The correction row: its change of −10.00 net at the invoice's rate 4.3 (the state after,
+    // 90.00 × 4.3 = 387.00, less the invoice's 430.00), whatever rate the correction carries.
     EXPECT_NEAR(amount("V_REJESTR_FKTR_ZAK_KOR_SUM", "KWOTA_NETTO_STAWKA_23", QStringLiteral("Z1"),
                        "IDENT"),
-                90.0 - 430.0, 1e-9);
+                -43.0, 1e-9);
     EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM V_REJESTR_FAKTUR_ZAK_ALL")).toInt(), 2);
     // The statement: the correction's own dates and amounts.
     EXPECT_EQ(
@@ -705,7 +706,9 @@ TEST_F(ReportViews, PurchaseRegisterAndItsCorrection)
                 "SELECT DATA_SPRZEDAZY FROM V_ZESTAWIENIE_FAKTUR_ZAK WHERE NR_FAKTURY = 'KR1'"))
             .toDate(),
         kDay.addDays(5));
-    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_ZAK", "KWOTA_VAT", QStringLiteral("KR1")), -2.3, 1e-9);
+    // −2.30 of VAT at the invoice's 4.3.
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_ZAK", "KWOTA_VAT", QStringLiteral("KR1")), -9.89,
+                1e-9);
     // The ledger books the purchase under its supplier's number.
     EXPECT_NEAR(amount("V_PKPIR", "KWOTA_NETTO", QStringLiteral("FV 7/2026")), 430.0, 1e-9);
 }
@@ -732,6 +735,53 @@ TEST_F(ReportViews, APurchaseIsDeclaredAtTheLaterOfItsDeliveryAndItsInvoice)
                               "LICZOD, KURS, RODZAJ) VALUES (?, 'S1', 'D1', '', ?, ?, 100, 23, "
                               "123, 'netto', 1, 11)"),
                {QString::fromLatin1(c.number), c.issued, c.delivered});
+        EXPECT_EQ(db.value(QStringLiteral("SELECT DATA_SPRZEDAZY FROM V_ZESTAWIENIE_FAKTUR_ZAK "
+                                          "WHERE NR_FAKTURY = ?"),
+                           {QString::fromLatin1(c.number)})
+                      .toDate(),
+                  c.declared)
+            << c.number;
+    }
+}
+
+// Where the buyer owes the tax, a purchase is declared at its tax point: a service (an import
+// of services, art. 28b) or a reverse-charge supply when performed, an intra-Community
+// acquisition at its invoice but no later than the 15th of the month after the delivery. The
+// event is read in any case and spacing, as the JPK writer reads it.
+TEST_F(ReportViews, ASelfAssessedPurchaseIsDeclaredAtItsTaxPoint)
+{
+    const struct
+    {
+        const char *number;
+        const char *event;
+        QDate issued;
+        QVariant delivered;
+        QDate declared;
+    } cases[] = {
+        {"S/PERFORMED", "Import usług", QDate(2026, 10, 2), QDate(2026, 9, 29), QDate(2026, 9, 29)},
+        {"S/UPPER", "IMPORT  USŁUG", QDate(2026, 10, 2), QDate(2026, 9, 29), QDate(2026, 9, 29)},
+        {"S/NODELIVERY", "Import usług", QDate(2026, 10, 2), QVariant(QMetaType(QMetaType::QDate)),
+         QDate(2026, 10, 2)},
+        {"W/INVOICED", "Wewnątrzwspólnotowe nabycie towarów", QDate(2026, 9, 28),
+         QDate(2026, 10, 5), QDate(2026, 9, 28)},
+        {"W/LATE", "Wewnątrzwspólnotowe nabycie towarów", QDate(2026, 11, 3), QDate(2026, 9, 10),
+         QDate(2026, 10, 15)},
+        {"W/ONTHE15TH", "WNT - części", QDate(2026, 10, 15), QDate(2026, 9, 30),
+         QDate(2026, 10, 15)},
+        {"W/DECEMBER", "nabycie wewnątrzwspólnotowe", QDate(2027, 1, 20), QDate(2026, 12, 31),
+         QDate(2027, 1, 15)},
+        {"R/PERFORMED", "Zakup stali - odwrotne obciążenie", QDate(2026, 10, 2), QDate(2026, 9, 29),
+         QDate(2026, 9, 29)},
+        {"D/LATEINVOICE", "Zakup materiałów", QDate(2026, 10, 2), QDate(2026, 9, 29),
+         QDate(2026, 10, 2)},
+        {"D/WNTOWO", "Zakup wntowo", QDate(2026, 10, 2), QDate(2026, 9, 29), QDate(2026, 10, 2)},
+    };
+    for (const auto &c : cases) {
+        db.run(QStringLiteral("INSERT INTO ZAKUPOWE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                              "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, "
+                              "LICZOD, KURS, RODZAJ, ZDARZENIE) VALUES (?, 'S1', 'D1', '', ?, ?, "
+                              "100, 23, 123, 'netto', 1, 11, ?)"),
+               {QString::fromLatin1(c.number), c.issued, c.delivered, QString::fromUtf8(c.event)});
         EXPECT_EQ(db.value(QStringLiteral("SELECT DATA_SPRZEDAZY FROM V_ZESTAWIENIE_FAKTUR_ZAK "
                                           "WHERE NR_FAKTURY = ?"),
                            {QString::fromLatin1(c.number)})

@@ -190,16 +190,29 @@ QString rowsKeptByTheEarlierTexts(const QString &viewName)
     static const QStringList statements{QStringLiteral("V_ZESTAWIENIE_FAKTUR_ZALK"),
                                         QStringLiteral("V_ZESTAWIENIE_FKTR_KORYGUJACYCH"),
                                         QStringLiteral("V_ZESTAWIENIE_FAKTUR_ALL")};
-    // A purchase is now declared at the later of its delivery and its invoice's date, and the
-    // ledger books a correction at its own date (each checked by its own test).
+    // A purchase is now declared at the later of its delivery and its invoice's date, or at
+    // its tax point where the buyer owes the tax; an RR invoice with the fund deduction (type
+    // 33) at the product's value; a purchase correction's change at the purchase's rate. The
+    // ledger books a correction at its own date, its change at the corrected document's rate
+    // (each checked by its own test).
     if (viewName == QLatin1String("V_ZESTAWIENIE_FAKTUR_ZAK"))
-        return QStringLiteral("DATA_WYST IS NULL OR DATA_WYST <= DATA_SP");
+        return QStringLiteral("(DATA_WYST IS NULL OR DATA_WYST <= DATA_SP) AND ZDARZENIE IS NULL "
+                              "AND TYPE IS DISTINCT FROM 33 AND NR_FAKTURY NOT IN (SELECT "
+                              "NR_F_KORYG FROM FAKTURY_KORYG_RR WHERE NR_F_KORYG IS NOT NULL)");
+    if (viewName == QLatin1String("V_REJESTR_FKTR_ZAK_KOR_SUM")
+        || viewName == QLatin1String("V_REJESTR_FAKTUR_ZAK_ALL"))
+        return QStringLiteral("IDENT NOT IN (SELECT K.NR_FAKTURY FROM FAKTURY_KORYG_RR K JOIN "
+                              "ZAKUPOWE Z ON Z.NR_FAKTURY = K.NR_FAKTURY WHERE K.KURS IS DISTINCT "
+                              "FROM Z.KURS)");
     if (viewName == QLatin1String("V_PKPIR"))
         return QStringLiteral("NR_FAKTURY NOT IN (SELECT NR_F_KORYG FROM FAKTURY_KORYG WHERE "
                               "NR_F_KORYG IS NOT NULL) AND NR_FAKTURY NOT IN (SELECT NR_F_KORYG "
                               "FROM FAKTURY_KORYG_RR WHERE NR_F_KORYG IS NOT NULL) AND NR_FAKTURY "
                               "NOT IN (SELECT ZAMOWIENIE FROM FAKTURY_KORYG_RR WHERE ZAMOWIENIE "
-                              "IS NOT NULL)");
+                              "IS NOT NULL) AND NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM "
+                              "ZAKUPOWE WHERE RODZAJ = 33) AND NR_FAKTURY NOT IN (SELECT "
+                              "ZAMOWIENIE FROM ZAKUPOWE WHERE RODZAJ = 33 AND ZAMOWIENIE IS NOT "
+                              "NULL)");
     if (statements.contains(viewName))
         return QStringLiteral("NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY_ZAL) AND "
                               "NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM INVOICE_ADVANCE) AND "

@@ -35,6 +35,7 @@
 //            sales row K_27 3000, K_28 690; purchase row K_42 3000, K_43 690; col. 13
 //   Z/6      services of a German VAT taxpayer (art. 28b), RE 2026/118 of 12.06, performed
 //            11.06: 1000 at 23 % (230)  sales row K_29 1000, K_30 230; K_42 1000, K_43 230; col. 13
+//            (declared when performed, 11.06)
 //   Z/7      intra-Community acquisition from the same German firm, RE 2026/120 of 16.06,
 //            delivered 15.06: 2000 at 23 % (460)  K_23 2000, K_24 460; K_42 2000, K_43 460; col. 10
 //   Z/8      domestic reverse charge, FA 200/06/2026 of 22.06: 600 at 23 % (138)
@@ -203,18 +204,20 @@ protected:
     // state after it.
     void addPurchaseCorrection(const QString &number, const QString &corrected,
                                const char *supplierNumber, const QDate &date, int rate,
-                               double change, double after)
+                               double change, double after, const char *currency = "PLN",
+                               double exchangeRate = 1)
     {
         const double vat = std::round(change * rate) / 100.0;
         const double afterVat = std::round(after * rate) / 100.0;
         QString error = exec(
             QStringLiteral("INSERT INTO FAKTURY_KORYG_RR (NR_F_KORYG, NR_FAKTURY, ZAMOWIENIE, "
                            "DATA_WYST, DATA_SP, DATA_PL, NETTO, WARTOSCVAT, BRUTTO, KURS, LICZOD, "
-                           "WALUTA) VALUES ('%1', '%2', '%3', '%4', '%4', '%4', %5, %6, %7, 1, "
-                           "'netto', 'PLN')")
+                           "WALUTA) VALUES ('%1', '%2', '%3', '%4', '%4', '%4', %5, %6, %7, %8, "
+                           "'netto', '%9')")
                 .arg(number, corrected, QString::fromUtf8(supplierNumber),
                      date.toString(Qt::ISODate), QString::number(change), QString::number(vat),
-                     QString::number(change + vat)));
+                     QString::number(change + vat), QString::number(exchangeRate),
+                     QString::fromLatin1(currency)));
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         error = exec(QStringLiteral("INSERT INTO WYST_POZYCJE_KORYG_RR (NR_F_KORYG, LP, NAZWA, "
                                     "ILOSC, VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO) VALUES "
@@ -429,8 +432,8 @@ TEST_F(JpkPurchaseQuarterTest, SelfAssessedRowsAndLateInvoicesSayWhoAndWhen)
     const QDomDocument xml = readXml(path);
 
     // The sales rows stand by date among the sales documents: the import of services of
-    // 10.06, the art. 28b services declared at their invoice's 12.06, the acquisition at
-    // its invoice's 16.06, the correction of 20.06, the reverse charge of 22.06.
+    // 10.06, the art. 28b services performed 11.06, the acquisition at its invoice's 16.06,
+    // the correction of 20.06, the reverse charge of 22.06.
     EXPECT_EQ(texts(xml, QStringLiteral("DowodSprzedazy")),
               (QStringList{"FV/1/06", "INV-2026-0612", "RE 2026/118", "RE 2026/120", "KOR/1/06",
                            "FA 200/06/2026"}));
@@ -509,6 +512,29 @@ TEST_F(JpkPurchaseQuarterTest, TheQuarterlyFilesHoldEachMonthAndTheQuarterDeclar
     }
 }
 
+// A purchase documented by an RR invoice, and its correction, is marked so (the schema's
+// DokumentZakupu VAT_RR); no other purchase carries a mark.
+TEST_F(JpkPurchaseQuarterTest, PurchasesFromAFarmerAreMarkedAsDocumentedByAnRrInvoice)
+{
+    for (const QDate &month : {QDate(2026, 5, 1), QDate(2026, 6, 1)}) {
+        SCOPED_TRACE(month.month());
+        const QDateTime from(month, QTime(0, 0));
+        const QDateTime to(month.addMonths(1).addDays(-1), QTime(23, 59, 59, 999));
+        JpkVat2M26 writer(from, to, &logger, QStringLiteral("1"), false, true, true, false);
+        const QString path
+            = writeFile(writer, false, QStringLiteral("rr_%1.xml").arg(month.month()));
+        expectValid(kV7M3, path);
+        const QDomDocument xml = readXml(path);
+        for (const QDomElement &row : elements(xml, QStringLiteral("ZakupWiersz"))) {
+            const QString number = childText(row, QStringLiteral("DowodZakupu"));
+            const bool rr = number == QLatin1String("RR/1/05") || number == QLatin1String("KRR/1");
+            EXPECT_EQ(childText(row, QStringLiteral("DokumentZakupu")),
+                      rr ? QStringLiteral("VAT_RR") : QStringLiteral("<missing>"))
+                << number.toStdString();
+        }
+    }
+}
+
 TEST_F(JpkPurchaseQuarterTest, TheLedgerBooksEachCorrectionInItsOwnMonth)
 {
     // Net by month and column, as the ledger view gives it for the issuer.
@@ -550,5 +576,241 @@ TEST_F(JpkPurchaseQuarterTest, TheLedgerBooksEachCorrectionInItsOwnMonth)
         EXPECT_EQ(found.at(0).at(1).toString(), QLatin1String(c.counterparty));
         EXPECT_EQ(found.at(0).at(2).toString(), QLatin1String(c.column));
         EXPECT_DOUBLE_EQ(found.at(0).at(3).toDouble(), c.net);
+    }
+}
+
+// The third quarter of 2026 and the two months after it, by hand from the VAT act (art. 19a
+// ust. 1, 20 ust. 5, 28b, 31a ust. 2a, 86 ust. 10b) and, for the ledger, the PIT act (art. 22
+// ust. 7d):
+// July
+//   FV/1/07  sale of 1000 EUR at 23 %, rate 4,2500, 10.07     K_19 4250, K_20 977.50; col. 07
+//   FA 500/07/2026  purchase of 1000 EUR at 23 %, rate 4,2500, 10.07
+//                                                             K_42 4250, K_43 977.50; col. 10
+// August
+//   FV/1/08  sale, 12.08, 2000 at 23 %                        K_19 2000, K_20 460
+//   KOR/1/08 correction of FV/1/07 to 900 EUR, 20.08, on a day of 4,3000: its change of −100 EUR
+//            at the invoice's 4,2500                         K_19 −425, K_20 −97.75; col. 07
+//            −425 (not 900 × 4,30 − 1000 × 4,25 = −380)
+//   FA 610/08/2026  purchase, 14.08, 1000 at 23 %            K_42 1000, K_43 230
+//   KOR 12/08/2026  correction of FA 500/07/2026 to 900 EUR, 20.08, at 4,3000: −100 EUR at the
+//            invoice's 4,2500                                K_42 −425, K_43 −97.75; col. 10 −425
+// September (the buyer owes the tax: sales and input rows at the tax point)
+//   INV-0929 US import of services, performed 29.09, invoiced 02.10: 1000 at 23 %
+//            K_27 1000, K_28 230; K_42 1000, K_43 230 (art. 19a ust. 1, 28b: when performed)
+//   RE 2026/301  intra-Community acquisition invoiced 28.09 for a delivery of 05.10: 2000 at
+//            23 %  K_23 2000, K_24 460; K_42 2000, K_43 460 (art. 20 ust. 5: the invoice)
+// October
+//   RE 2026/355  intra-Community acquisition delivered 10.09, invoiced 03.11: 500 at 23 %:
+//            no invoice by 15.10, so its tax point is 15.10
+//                                            K_23 500, K_24 115; K_42 500, K_43 115
+// November: nothing.
+// Declarations (boxes in whole złoty, each the rounded sum of its rows):
+//   July:  P_19 4250, P_20 977.50 → 978, P_37 4250, P_38 978; P_42 4250, P_43 978; P_48 978;
+//          d = 0 → P_51 0
+//   Aug.:  P_19 2000 − 425 = 1575, P_20 460 − 97.75 = 362.25 → 362; P_37 1575, P_38 362; P_42
+//          1000 − 425 = 575, P_43 230 − 97.75 = 132.25 → 132; P_48 132; P_51 362 − 132 = 230
+//   Sept.: P_23 2000, P_24 460, P_27 1000, P_28 230; P_37 3000, P_38 690; P_42 3000, P_43 690;
+//          P_48 690; P_51 0
+//   Oct.:  P_23 500, P_24 115; P_37 500, P_38 115; P_42 500, P_43 115; P_48 115; P_51 0
+//   Quarter (VAT-7K for September): P_19 4250 + 1575 = 5825, P_20 977.50 + 362.25 = 1339.75 →
+//          1340; P_23 2000, P_24 460, P_27 1000, P_28 230; P_37 5825 + 2000 + 1000 = 8825, P_38
+//          1340 + 460 + 230 = 2030; P_42 4250 + 575 + 3000 = 7825, P_43 977.50 + 132.25 + 690 =
+//          1799.75 → 1800; P_48 1800; P_51 2030 − 1800 = 230
+// (The second quarter's documents of the fixture above stay in their months.)
+class JpkPurchaseTaxPointTest : public JpkPurchaseQuarterTest
+{
+protected:
+    void SetUp() override
+    {
+        JpkPurchaseQuarterTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        addThirdQuarter();
+    }
+
+    void addThirdQuarter()
+    {
+        const char *materials = "Zakup materiałów";
+        // The euro sale and its correction the way the issue tab makes them: the correction
+        // in the invoice's currency at its own day's rate.
+        DocumentPtr sale(
+            makeInvoice(QStringLiteral("FV/1/07"), 0, {{"", "Naprawa", 1, 1000, "23"}}));
+        sale->getItems()->getCurrency().setCode(QStringLiteral("EUR"));
+        sale->getItems()->getCurrency().setRate(4.25);
+        DocumentHeader &header = sale->getHeader();
+        header.setIssueDate(QDate(2026, 7, 10));
+        header.setSaleDate(QDate(2026, 7, 10));
+        header.setEconomicEvent(QStringLiteral("Sprzedaż wyrobów, usług i towarów"));
+        header.setLedgerColumn(QStringLiteral("07"));
+        ASSERT_TRUE(sale->save(false)) << messages.texts().join('\n').toStdString();
+        std::unique_ptr<TestSalesCorrection, ReleaseDeleter> correction(
+            makeCorrection(QStringLiteral("KOR/1/08"), sale.get(), 1,
+                           {{"", "Naprawa", 1, 900, "23"}}, QStringLiteral("Rabat"), 4.30));
+        correction->getHeader().setIssueDate(QDate(2026, 8, 20));
+        correction->getHeader().setSaleDate(QDate(2026, 8, 20));
+        ASSERT_TRUE(correction->save(false)) << messages.texts().join('\n').toStdString();
+
+        addPurchase(QStringLiteral("Z/10"), 11, "K1", QDate(2026, 7, 10), QDate(2026, 7, 10),
+                    "FA 500/07/2026", materials, "10", {{1000, "23"}});
+        execAll({"UPDATE ZAKUPOWE SET WALUTA = 'EUR', KURS = 4.25 WHERE NR_FAKTURY = 'Z/10'"});
+
+        addSale(QStringLiteral("FV/1/08"), QDate(2026, 8, 12), 2000);
+        addPurchase(QStringLiteral("Z/11"), 11, "K1", QDate(2026, 8, 14), QDate(2026, 8, 14),
+                    "FA 610/08/2026", materials, "10", {{1000, "23"}});
+        addPurchaseCorrection(QStringLiteral("KZ/10"), QStringLiteral("Z/10"), "KOR 12/08/2026",
+                              QDate(2026, 8, 20), 23, -100, 900, "EUR", 4.30);
+
+        addPurchase(QStringLiteral("Z/12"), 11, "KUS", QDate(2026, 10, 2), QDate(2026, 9, 29),
+                    "INV-0929", "Import usług", "13", {{1000, "23"}});
+        addPurchase(QStringLiteral("Z/13"), 11, "KDE", QDate(2026, 9, 28), QDate(2026, 10, 5),
+                    "RE 2026/301", "Wewnątrzwspólnotowe nabycie towarów", "10", {{2000, "23"}});
+        addPurchase(QStringLiteral("Z/14"), 11, "KDE", QDate(2026, 11, 3), QDate(2026, 9, 10),
+                    "RE 2026/355", "Wewnątrzwspólnotowe nabycie towarów", "10", {{500, "23"}});
+    }
+
+    static std::vector<Month> laterMonths()
+    {
+        return {
+            {"July",
+             QDate(2026, 7, 1),
+             {{"FV/1/07", {{19, 4250}, {20, 977.50}}}},
+             {{"FA 500/07/2026", {{42, 4250}, {43, 977.50}}}},
+             declarationBoxes({{"P_19", 4250},
+                               {"P_20", 978},
+                               {"P_37", 4250},
+                               {"P_38", 978},
+                               {"P_42", 4250},
+                               {"P_43", 978},
+                               {"P_48", 978}}),
+             "977.50",
+             "977.50"},
+            {"August",
+             QDate(2026, 8, 1),
+             {{"FV/1/08", {{19, 2000}, {20, 460}}}, {"KOR/1/08", {{19, -425}, {20, -97.75}}}},
+             {{"FA 610/08/2026", {{42, 1000}, {43, 230}}},
+              {"KOR 12/08/2026", {{42, -425}, {43, -97.75}}}},
+             declarationBoxes({{"P_19", 1575},
+                               {"P_20", 362},
+                               {"P_37", 1575},
+                               {"P_38", 362},
+                               {"P_42", 575},
+                               {"P_43", 132},
+                               {"P_48", 132},
+                               {"P_51", 230}}),
+             "362.25",
+             "132.25"},
+            {"September",
+             QDate(2026, 9, 1),
+             {{"INV-0929", {{27, 1000}, {28, 230}}}, {"RE 2026/301", {{23, 2000}, {24, 460}}}},
+             {{"INV-0929", {{42, 1000}, {43, 230}}}, {"RE 2026/301", {{42, 2000}, {43, 460}}}},
+             declarationBoxes({{"P_23", 2000},
+                               {"P_24", 460},
+                               {"P_27", 1000},
+                               {"P_28", 230},
+                               {"P_37", 3000},
+                               {"P_38", 690},
+                               {"P_42", 3000},
+                               {"P_43", 690},
+                               {"P_48", 690}}),
+             "690.00",
+             "690.00"},
+            {"October",
+             QDate(2026, 10, 1),
+             {{"RE 2026/355", {{23, 500}, {24, 115}}}},
+             {{"RE 2026/355", {{42, 500}, {43, 115}}}},
+             declarationBoxes({{"P_23", 500},
+                               {"P_24", 115},
+                               {"P_37", 500},
+                               {"P_38", 115},
+                               {"P_42", 500},
+                               {"P_43", 115},
+                               {"P_48", 115}}),
+             "115.00",
+             "115.00"},
+            {"November",
+             QDate(2026, 11, 1),
+             {},
+             {},
+             declarationBoxes({{"P_37", 0}, {"P_38", 0}, {"P_48", 0}}),
+             "0.00",
+             "0.00"},
+        };
+    }
+};
+
+TEST_F(JpkPurchaseTaxPointTest, EveryMonthDeclaresSelfAssessedPurchasesAtTheirTaxPoint)
+{
+    for (const Month &month : laterMonths()) {
+        SCOPED_TRACE(month.name);
+        const QDateTime from(month.from, QTime(0, 0));
+        const QDateTime to(month.from.addMonths(1).addDays(-1), QTime(23, 59, 59, 999));
+        JpkVat2M26 writer(from, to, &logger, QStringLiteral("1"), true, true, true, false);
+        const QString path
+            = writeFile(writer, true, QStringLiteral("m_%1.xml").arg(QLatin1String(month.name)));
+        expectValid(kV7M3, path);
+        const QDomDocument xml = readXml(path);
+        EXPECT_EQ(registerRows(xml, "SprzedazWiersz", "DowodSprzedazy"), month.sales);
+        EXPECT_EQ(registerRows(xml, "ZakupWiersz", "DowodZakupu"), month.purchases);
+        EXPECT_EQ(writtenBoxes(xml), month.boxes);
+        EXPECT_EQ(texts(xml, QStringLiteral("PodatekNalezny")),
+                  QStringList{QString::fromLatin1(month.outputTax)});
+        EXPECT_EQ(texts(xml, QStringLiteral("PodatekNaliczony")),
+                  QStringList{QString::fromLatin1(month.inputTax)});
+    }
+}
+
+TEST_F(JpkPurchaseTaxPointTest, TheQuarterDeclaresEachPurchaseInTheMonthOfItsTaxPoint)
+{
+    for (const Month &month : laterMonths()) {
+        SCOPED_TRACE(month.name);
+        const bool last = month.from.month() == 9;
+        const QDateTime from(month.from, QTime(0, 0));
+        const QDateTime to(month.from.addMonths(1).addDays(-1), QTime(23, 59, 59, 999));
+        JpkVat2K26 writer(from, to, &logger, QStringLiteral("1"), last, true, true, false);
+        const QString path
+            = writeFile(writer, last, QStringLiteral("k_%1.xml").arg(QLatin1String(month.name)));
+        expectValid(kV7K3, path);
+        const QDomDocument xml = readXml(path);
+        EXPECT_EQ(registerRows(xml, "SprzedazWiersz", "DowodSprzedazy"), month.sales);
+        EXPECT_EQ(registerRows(xml, "ZakupWiersz", "DowodZakupu"), month.purchases);
+        if (!last)
+            continue;
+        EXPECT_EQ(texts(xml, QStringLiteral("Kwartal")), QStringList{"3"});
+        EXPECT_EQ(writtenBoxes(xml), declarationBoxes({{"P_19", 5825},
+                                                       {"P_20", 1340},
+                                                       {"P_23", 2000},
+                                                       {"P_24", 460},
+                                                       {"P_27", 1000},
+                                                       {"P_28", 230},
+                                                       {"P_37", 8825},
+                                                       {"P_38", 2030},
+                                                       {"P_42", 7825},
+                                                       {"P_43", 1800},
+                                                       {"P_48", 1800},
+                                                       {"P_51", 230}}));
+    }
+}
+
+TEST_F(JpkPurchaseTaxPointTest, TheLedgerBooksAForeignCurrencyCorrectionsChangeAtTheInvoicesRate)
+{
+    const struct
+    {
+        const char *number;
+        const char *column;
+        double net;
+    } booked[] = {
+        {"FV/1/07", "07", 4250},
+        {"KOR/1/08", "07", -425},
+        {"FA 500/07/2026", "10", 4250},
+        {"KOR 12/08/2026", "10", -425},
+    };
+    for (const auto &b : booked) {
+        SCOPED_TRACE(b.number);
+        const QList<QVariantList> found = rows(
+            QStringLiteral("SELECT TRIM(KOL), KWOTA_NETTO FROM V_PKPIR WHERE NR_FAKTURY = ?"),
+            {QString::fromUtf8(b.number)});
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found.at(0).at(0).toString(), QLatin1String(b.column));
+        EXPECT_DOUBLE_EQ(found.at(0).at(1).toDouble(), b.net);
     }
 }

@@ -5,7 +5,10 @@
 #include <TIssueTab.h>
 
 #include <AdvancedSettingsLogic.h>
+#include <JpkVat2.h>
 #include <TFormReports.h>
+#include <Vendor.h>
+#include <XsdValidator.h>
 
 #include <TDBGridTav.h>
 #include <TavComboBox.h>
@@ -13,7 +16,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -446,3 +451,80 @@ TEST_F(IssueEndToEnd, PreviewShowsTheInvoiceAndStoresNothing)
 }
 
 } // namespace
+
+// The invoicing program, whose kinds include the RR invoice to a flat-rate farmer.
+class IssueEndToEndInvoicing : public IssueEndToEnd
+{
+protected:
+    int productCode() const override { return 0; }
+};
+
+// An RR invoice with the fund deduction made in the RR window as a user makes it: "faktura RR"
+// chosen, "fundusz" ticked, 5000 × 1,00 at 7 % typed. The farmer is paid 5350,00 less the fund
+// of 0,1 % (5,00): the fund is his levy withheld from the payment and lowers neither the
+// product's value nor the firm's cost, so by hand the purchase is declared K_42 5000,00 and
+// K_43 350,00 and booked at 5000,00; its JPK row is marked as documented by an RR invoice.
+TEST_F(IssueEndToEndInvoicing, AnRrInvoiceWithTheFundIsDeclaredAndBookedAtTheProductsValue)
+{
+    auto *kind = child<TavComboBox>("cbbDocumentType");
+    ASSERT_TRUE(kind->isVisible() && kind->isEnabled());
+    kind->setCurrentIndex(kind->findText(QStringLiteral("faktura RR"), Qt::MatchExactly));
+    ASSERT_EQ(kind->currentText(), QStringLiteral("faktura RR"));
+    Q_EMIT kind->OnExit();
+    auto *fund = child<QCheckBox>("chkRR");
+    ASSERT_TRUE(fund->isVisible() && fund->isEnabled());
+    if (!fund->isChecked())
+        QTest::mouseClick(fund, Qt::LeftButton);
+    ASSERT_TRUE(fund->isChecked());
+    tab->selectIssueVendor(QStringLiteral("V1"));
+    tab->selectIssuePurchaser(QStringLiteral("K2"));
+    addItem(QStringLiteral("Pszenica"), QStringLiteral("5000"), QStringLiteral("1"),
+            QStringLiteral("7"));
+    const QString number = numberShown();
+    messages.clear();
+    click("btnSave");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    ASSERT_EQ(
+        scalar(QStringLiteral("SELECT RODZAJ FROM ZAKUPOWE WHERE NR_FAKTURY = '%1'").arg(number)),
+        QStringLiteral("33"));
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT KWOTA_NETTO, KWOTA_VAT, KWOTA_BRUTTO FROM "
+                                  "V_ZESTAWIENIE_FAKTUR_ZAK WHERE NR_FAKTURY = '%1'")
+                       .arg(number)),
+              QStringList{QStringLiteral("5000|350|5350")});
+    EXPECT_EQ(
+        scalar(
+            QStringLiteral("SELECT KWOTA_NETTO FROM V_PKPIR WHERE NR_FAKTURY = '%1'").arg(number)),
+        QStringLiteral("5000"));
+
+    const QDateTime from(QDate(2026, 3, 1), QTime(0, 0));
+    const QDateTime to(QDate(2026, 3, 31), QTime(23, 59, 59, 999));
+    JpkVat2M26 writer(from, to, &logger, QStringLiteral("1"), false, true, true, false);
+    writer.writeHeader(QStringLiteral("1471"));
+    Vendor vendor;
+    ASSERT_TRUE(vendor.load(QStringLiteral("V1"), true));
+    ASSERT_TRUE(writer.writeSubject(vendor, QStringLiteral("biuro@warsztat.pl")));
+    ASSERT_TRUE(writer.generateContent(QStringLiteral("V1"))) << writer.failureText().toStdString();
+    const QString path = folder.path() + QStringLiteral("/rr.xml");
+    writer.save(path);
+    XsdValidator validator(QStringLiteral("jpk_v7m_3/Schemat_JPK_V7M(3)_v1-0E.xsd"));
+    ASSERT_TRUE(validator.isLoaded()) << validator.errorText().toStdString();
+    EXPECT_TRUE(validator.validateFile(path)) << validator.errorText().toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDomDocument xml;
+    ASSERT_TRUE(xml.setContent(&file, QDomDocument::ParseOption::UseNamespaceProcessing));
+    const QDomNodeList purchases
+        = xml.elementsByTagNameNS(QStringLiteral("*"), QStringLiteral("ZakupWiersz"));
+    ASSERT_EQ(purchases.size(), 1);
+    QStringList written;
+    for (QDomElement e = purchases.at(0).firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement()) {
+        if (e.localName().startsWith(QLatin1String("K_"))
+            || e.localName() == QLatin1String("DokumentZakupu"))
+            written << e.localName() + QLatin1Char('=') + e.text();
+    }
+    EXPECT_EQ(written,
+              (QStringList{QStringLiteral("DokumentZakupu=VAT_RR"), QStringLiteral("K_42=5000.00"),
+                           QStringLiteral("K_43=350.00")}));
+}

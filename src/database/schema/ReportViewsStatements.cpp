@@ -25,6 +25,78 @@ QString convK(const QString &formula)
 
 const QString kBrutto = QStringLiteral("FKT.LICZOD = 'brutto'");
 
+// A purchase document's amount converted at the rate of the purchase FKT it corrects (for a
+// correction whose purchase is missing, at its own): the change of a tax base is converted at
+// the rate used for the invoice, whatever rate the day of the correction has.
+QString convCorrected(const QString &formula)
+{
+    return QStringLiteral(" CAST((") + formula
+           + QStringLiteral(") * COALESCE(FKT.KURS, FKTK.KURS) AS NUMERIC(18,2)) ");
+}
+
+// What an RR invoice with the fund deduction (type 33) of ZAKUPOWE FKT holds back from the
+// farmer: 0.1 % of its lines' net in whole złoty, the net rounded to whole złoty first, as
+// the invoice computes it. The header keeps the amount paid, less the fund; the product's
+// value and the cost are the lines' whole value, so the fund is added back where they are
+// declared or booked. Any other document adds nothing.
+QString rrFundAddedBack()
+{
+    return QStringLiteral(
+        " + IIF(FKT.RODZAJ = 33, COALESCE((SELECT CAST(ROUND(ROUND(SUM(RRP.NETTO) "
+        "* FKT.KURS, 0) * 0.001, 0) AS NUMERIC(18,2)) FROM POZYCJE_ZAK RRP WHERE "
+        "RRP.NR_FAKTURY = FKT.NR_FAKTURY), 0), 0)");
+}
+
+// The net of a purchase FKT in PLN at its rate, at the product's value.
+void addPurchaseNetColumn(QStringList &l)
+{
+    addCaseWhen(l, kBrutto,
+                conv(QStringLiteral("FKT.BRUTTO")) + QStringLiteral(" - ")
+                    + conv(QStringLiteral("FKT.WARTOSCVAT")),
+                conv(QStringLiteral("FKT.NETTO")), false);
+    l << rrFundAddedBack() + QStringLiteral(",");
+}
+
+// The date the VAT files declare a purchase of ZAKUPOWE FKT at. Where the buyer owes the tax
+// (the events the JPK writer reads as self-assessed: an import of services, an
+// intra-Community acquisition, a domestic reverse charge), the purchase's sales row and its
+// input row both stand at its tax point (VAT act art. 86 ust. 10b pkt 2 and 3): a service or
+// a supply when performed (art. 19a ust. 1, 28b), an intra-Community acquisition when the
+// supplier's invoice is issued, but no later than the 15th of the month after the delivery
+// (art. 20 ust. 5). Any other purchase's input tax is deductible in the month of its
+// delivery, but never before the month its invoice was received, which is never before the
+// invoice's issue date (art. 86 ust. 10 and 10b pkt 1). The event is matched without its
+// Polish letters, so a text stored in any character set and any case is read alike.
+void addPurchaseDeclarationDate(QStringList &l)
+{
+    const QString event = QStringLiteral("LOWER(FKT.ZDARZENIE)");
+    const QString gap = QStringLiteral("[[:WHITESPACE:]]+");
+    const QString service
+        = event + QStringLiteral(" SIMILAR TO '%import") + gap + QStringLiteral("us_ug%'");
+    const QString acquisition
+        = event + QStringLiteral(" SIMILAR TO '%(wewn_trzwsp_lnotowe") + gap
+          + QStringLiteral("nabycie|nabycie") + gap
+          + QStringLiteral("wewn_trzwsp_lnotowe)%' OR ' ' || ") + event
+          + QStringLiteral(" || ' ' SIMILAR TO '%[^[:ALNUM:]]wnt[^[:ALNUM:]]%'");
+    const QString reverseCharge
+        = event + QStringLiteral(" SIMILAR TO '%odwrotne") + gap + QStringLiteral("obci__enie%'");
+    const QString fifteenthAfterDelivery = QStringLiteral(
+        "DATEADD(14 DAY TO DATEADD(1 MONTH TO DATEADD(1 - EXTRACT(DAY FROM FKT.DATA_SP) DAY TO "
+        "FKT.DATA_SP)))");
+    l << QStringLiteral(" CASE WHEN ") + service + QStringLiteral(" OR ") + reverseCharge;
+    l << QStringLiteral("  THEN COALESCE(FKT.DATA_SP, FKT.DATA_WYST)");
+    l << QStringLiteral("  WHEN ") + acquisition;
+    l << QStringLiteral("  THEN CASE WHEN FKT.DATA_SP IS NULL THEN FKT.DATA_WYST");
+    l << QStringLiteral("  WHEN FKT.DATA_WYST IS NULL OR FKT.DATA_WYST > ")
+             + fifteenthAfterDelivery;
+    l << QStringLiteral("  THEN ") + fifteenthAfterDelivery;
+    l << QStringLiteral("  ELSE FKT.DATA_WYST END");
+    l << QStringLiteral("  WHEN FKT.DATA_WYST IS NULL OR FKT.DATA_SP > FKT.DATA_WYST");
+    l << QStringLiteral("  THEN FKT.DATA_SP");
+    l << QStringLiteral("  ELSE FKT.DATA_WYST");
+    l << QStringLiteral(" END,");
+}
+
 const QStringList &statementColumns()
 {
     static const QStringList columns{QStringLiteral("NR_FAKTURY"),
@@ -96,18 +168,15 @@ QString owedOnRow(const QString &table)
            + AmountOwed::leftToPay(table, alias) + QStringLiteral(", 0)");
 }
 
-// The correction's net after correction at its own rate less the corrected document's net
-// at the document's rate; the basis is that of FKTK.
+// A correction's net in PLN: its header holds the change, converted at the rate of the
+// document FKT it corrects (the register and the JPK files convert it so); the basis is that
+// of FKTK.
 void correctionNetCase(QStringList &l, const QString &basis)
 {
     addCaseWhen(l, basis + QStringLiteral(".LICZOD = 'brutto'"),
-                convK(QStringLiteral("FKTK.BRUTTO + FKT.BRUTTO")) + QStringLiteral(" - ")
-                    + conv(QStringLiteral("FKT.BRUTTO")) + QStringLiteral(" - ")
-                    + convK(QStringLiteral("FKTK.WARTOSCVAT + FKT.WARTOSCVAT"))
-                    + QStringLiteral(" + ") + conv(QStringLiteral("FKT.WARTOSCVAT")),
-                convK(QStringLiteral("FKTK.NETTO + FKT.NETTO")) + QStringLiteral(" - ")
-                    + conv(QStringLiteral("FKT.NETTO")),
-                true);
+                convCorrected(QStringLiteral("FKTK.BRUTTO")) + QStringLiteral(" - ")
+                    + convCorrected(QStringLiteral("FKTK.WARTOSCVAT")),
+                convCorrected(QStringLiteral("FKTK.NETTO")), true);
 }
 
 // The statement rows of the foreign-language invoices, as a derived table ZES with the
@@ -388,25 +457,28 @@ QString createPurchaseStatementView()
     l << QStringLiteral(" FKT.NR_FAKTURY,") << QStringLiteral(" FKT.ZAMOWIENIE,")
       << QStringLiteral(" FKT.JPK_FLAG,");
     addPartyColumns(l, true);
-    addNetAmountColumn(l, true);
-    addGrossAmountColumn(l, true);
+    // Net and gross at the product's value; what is left to pay is what the header keeps.
+    addPurchaseNetColumn(l);
+    addCaseWhen(l, kBrutto, conv(QStringLiteral("FKT.BRUTTO")),
+                conv(QStringLiteral("FKT.NETTO")) + QStringLiteral("+")
+                    + conv(QStringLiteral("FKT.WARTOSCVAT")),
+                false);
+    l << rrFundAddedBack() + QStringLiteral(",");
     l << conv(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
     l << QStringLiteral(" FKT.ZAPLACONA,");
     l << conv(QStringLiteral("FKT.POZOSTALO")) + QStringLiteral(",");
     l << QStringLiteral(" FKT.FORMA_PL,") << QStringLiteral(" FKT.DATA_PL,");
-    // The date the VAT files declare a purchase at: its input tax is deductible in the month
-    // of its delivery, but never before the month its invoice was received, which is never
-    // before the invoice's issue date (VAT act art. 86 ust. 10 and 10b pkt 1).
-    addCaseWhen(l, QStringLiteral("FKT.DATA_WYST IS NULL OR FKT.DATA_SP > FKT.DATA_WYST"),
-                QStringLiteral("FKT.DATA_SP"), QStringLiteral("FKT.DATA_WYST"), true);
+    addPurchaseDeclarationDate(l);
     l << QStringLiteral(" FKT.ZDARZENIE,") << QStringLiteral(" FKT.RODZAJ");
     l << QStringLiteral(" FROM ZAKUPOWE FKT");
     l << QStringLiteral(" UNION");
     l << QStringLiteral(" SELECT");
-    // A purchase correction carries its own amounts at its own rate, with the invoice's
-    // calculation basis.
-    const QString grossK = convK(QStringLiteral("FKTK.NETTO")) + QStringLiteral(" + ")
-                           + convK(QStringLiteral("FKTK.WARTOSCVAT"));
+    // A purchase correction carries its change at the rate of the purchase it corrects (what
+    // is left to pay at its own), with the invoice's calculation basis.
+    const QString grossK = convCorrected(QStringLiteral("FKTK.NETTO")) + QStringLiteral(" + ")
+                           + convCorrected(QStringLiteral("FKTK.WARTOSCVAT"));
+    const QString leftK = convK(QStringLiteral("FKTK.NETTO")) + QStringLiteral(" + ")
+                          + convK(QStringLiteral("FKTK.WARTOSCVAT"));
     l << QStringLiteral(" FKTK.NR_F_KORYG,") << QStringLiteral(" FKTK.ZAMOWIENIE,")
       << QStringLiteral(" FKTK.JPK_FLAG,") << QStringLiteral(" FKT.ID_SPRZEDAWCY,")
       << QStringLiteral(" FKTK.DATA_WYST,") << QStringLiteral(" FKTK.DATA_SP,")
@@ -414,13 +486,13 @@ QString createPurchaseStatementView()
     addCaseWhen(l, QStringLiteral("FKT.ID_KONTRAHENTA2 <> ''"),
                 QStringLiteral("FKT.ID_KONTRAHENTA2"), QStringLiteral("FKT.ID_KONTRAHENTA"), true);
     addCaseWhen(l, kBrutto,
-                convK(QStringLiteral("FKTK.BRUTTO")) + QStringLiteral(" - ")
-                    + convK(QStringLiteral("FKTK.WARTOSCVAT")),
-                convK(QStringLiteral("FKTK.NETTO")), true);
-    addCaseWhen(l, kBrutto, convK(QStringLiteral("FKTK.BRUTTO")), grossK, true);
-    l << convK(QStringLiteral("FKTK.WARTOSCVAT")) + QStringLiteral(",");
+                convCorrected(QStringLiteral("FKTK.BRUTTO")) + QStringLiteral(" - ")
+                    + convCorrected(QStringLiteral("FKTK.WARTOSCVAT")),
+                convCorrected(QStringLiteral("FKTK.NETTO")), true);
+    addCaseWhen(l, kBrutto, convCorrected(QStringLiteral("FKTK.BRUTTO")), grossK, true);
+    l << convCorrected(QStringLiteral("FKTK.WARTOSCVAT")) + QStringLiteral(",");
     l << QStringLiteral(" FKT.ZAPLACONA,");
-    addCaseWhen(l, kBrutto, convK(QStringLiteral("FKTK.BRUTTO")), grossK, true);
+    addCaseWhen(l, kBrutto, convK(QStringLiteral("FKTK.BRUTTO")), leftK, true);
     l << QStringLiteral(" FKTK.FORMA_PL,") << QStringLiteral(" FKTK.DATA_PL,")
       << QStringLiteral(" FKTK.DATA_WYST,") << QStringLiteral(" FKT.ZDARZENIE,")
       << QStringLiteral(" FKT.RODZAJ");
@@ -474,6 +546,13 @@ QString createPurchaseCorrectionRateSumView()
 
 QString createPurchaseCorrectionRegisterView()
 {
+    // The state after the correction and the invoice's register row INV_ITEMS are both at the
+    // rate of the purchase INV it corrects, so the row is the change at that rate, as the
+    // correction's JPK row gives it; a correction whose purchase is missing keeps its own.
+    auto convInvoice = [](const QString &formula) -> QString {
+        return QStringLiteral(" CAST((") + formula
+               + QStringLiteral(") * COALESCE(INV.KURS, FKT.KURS) AS NUMERIC(18,2)) ");
+    };
     QStringList l;
     l << createViewLine(QStringLiteral("V_REJESTR_FKTR_ZAK_KOR_SUM"), purchaseRegisterRow());
     l << QStringLiteral(" AS");
@@ -485,13 +564,14 @@ QString createPurchaseCorrectionRegisterView()
       << QStringLiteral(" INV_ITEMS.IDENT_KONTRAHENTA,")
       << QStringLiteral(" INV_ITEMS.IDENT_KONTRAHENTA_DANE,");
     addCaseWhen(l, kBrutto,
-                decimalAmount(conv(QStringLiteral("FKT.BRUTTO + INV.BRUTTO"))
+                decimalAmount(convInvoice(QStringLiteral("FKT.BRUTTO + INV.BRUTTO"))
                               + QStringLiteral(" - INV_ITEMS.KWOTA_BRUTTO")),
-                decimalAmount(conv(QStringLiteral("FKT.NETTO + INV.NETTO")) + QStringLiteral(" + ")
-                              + conv(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
+                decimalAmount(convInvoice(QStringLiteral("FKT.NETTO + INV.NETTO"))
+                              + QStringLiteral(" + ")
+                              + convInvoice(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
                               + QStringLiteral(" - INV_ITEMS.KWOTA_BRUTTO")),
                 true);
-    l << decimalAmount(conv(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
+    l << decimalAmount(convInvoice(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
                        + QStringLiteral(" - INV_ITEMS.KWOTA_VAT"))
              + QStringLiteral(",");
     const int rates[] = {23, 8, 5};
@@ -499,30 +579,32 @@ QString createPurchaseCorrectionRegisterView()
         const QString r = QString::number(rate);
         const QString share
             = QStringLiteral(" * ") + r + QStringLiteral("/") + QString::number(100 + rate);
-        addCaseWhen(
-            l, kBrutto,
-            conv(QStringLiteral("VRFV.KWOTA_BRUTTO_STAWKA_") + r) + QStringLiteral(" - ")
-                + conv(decimalAmount(QStringLiteral("VRFV.KWOTA_BRUTTO_STAWKA_") + r + share))
-                + QStringLiteral(" - INV_ITEMS.KWOTA_NETTO_STAWKA_") + r,
-            conv(QStringLiteral("VRFV.KWOTA_NETTO_STAWKA_") + r)
-                + QStringLiteral(" - INV_ITEMS.KWOTA_NETTO_STAWKA_") + r,
-            true);
+        addCaseWhen(l, kBrutto,
+                    convInvoice(QStringLiteral("VRFV.KWOTA_BRUTTO_STAWKA_") + r)
+                        + QStringLiteral(" - ")
+                        + convInvoice(
+                            decimalAmount(QStringLiteral("VRFV.KWOTA_BRUTTO_STAWKA_") + r + share))
+                        + QStringLiteral(" - INV_ITEMS.KWOTA_NETTO_STAWKA_") + r,
+                    convInvoice(QStringLiteral("VRFV.KWOTA_NETTO_STAWKA_") + r)
+                        + QStringLiteral(" - INV_ITEMS.KWOTA_NETTO_STAWKA_") + r,
+                    true);
     }
     for (const char *column : {"KWOTA_NETTO_STAWKA_0", "KWOTA_NETTO_ZWOLNIENIE",
                                "KWOTA_NETTO_NIEDOTYCZY", "KWOTA_NETTO_STAWKA_X"}) {
         const QString c = QString::fromLatin1(column);
-        l << decimalAmount(conv(QStringLiteral("VRFV.") + c) + QStringLiteral(" - INV_ITEMS.") + c)
+        l << decimalAmount(convInvoice(QStringLiteral("VRFV.") + c)
+                           + QStringLiteral(" - INV_ITEMS.") + c)
                  + QStringLiteral(",");
     }
     for (int rate : rates) {
         const QString r = QString::number(rate);
         addCaseWhen(l, kBrutto,
-                    conv(decimalAmount(QStringLiteral("VRFV.KWOTA_BRUTTO_STAWKA_") + r
-                                       + QStringLiteral(" * ") + r + QStringLiteral("/")
-                                       + QString::number(100 + rate)))
+                    convInvoice(decimalAmount(QStringLiteral("VRFV.KWOTA_BRUTTO_STAWKA_") + r
+                                              + QStringLiteral(" * ") + r + QStringLiteral("/")
+                                              + QString::number(100 + rate)))
                         + QStringLiteral(" - INV_ITEMS.KWOTA_VAT_STAWKA_") + r,
-                    conv(decimalAmount(QStringLiteral("VRFV.KWOTA_NETTO_STAWKA_") + r
-                                       + QStringLiteral(" * ") + r + QStringLiteral("/100")))
+                    convInvoice(decimalAmount(QStringLiteral("VRFV.KWOTA_NETTO_STAWKA_") + r
+                                              + QStringLiteral(" * ") + r + QStringLiteral("/100")))
                         + QStringLiteral(" - INV_ITEMS.KWOTA_VAT_STAWKA_") + r,
                     true);
     }
@@ -631,6 +713,11 @@ QString createPkpirView()
         }
         switch (branch.net) {
         case Net::Document:
+            if (branch.number == Number::Order) {
+                // A purchase is booked at its cost, an RR invoice's fund included.
+                addPurchaseNetColumn(l);
+                break;
+            }
             addCaseWhen(l, kBrutto,
                         conv(QStringLiteral("FKT.BRUTTO")) + QStringLiteral(" - ")
                             + conv(QStringLiteral("FKT.WARTOSCVAT")),
