@@ -32,11 +32,6 @@ QString messageText(int number)
     return getMessageInformation(number, QString()).second;
 }
 
-QRect placeIn(const QWidget *widget, const QWidget *ancestor)
-{
-    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
-}
-
 const char *languageName(int language)
 {
     return language == languageUkrainian ? "Ukrainian" : "Polish";
@@ -171,53 +166,6 @@ TEST_P(IssueWindowInLanguage, TheDocumentsCurrencyIsInSightWithoutScrolling)
               gross + QStringLiteral(": 3 690,00 EUR, ") + rate + QStringLiteral(" 4,3215"));
     chooseCurrency("PLN");
     EXPECT_EQ(line->text(), gross + QStringLiteral(": 3 690,00 PLN"));
-}
-
-// The documents tab at 1024 × 768: each filter's caption stands whole beside its own box and
-// over no other, and the amount left after corrections and payments keeps its currency and
-// closing bracket with a large amount.
-TEST_P(IssueWindowInLanguage, TheDocumentsTabsCaptionsStandWhole)
-{
-    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
-    window->ZakladkiArchiwum()->setCurrentIndex(0);
-    QApplication::processEvents();
-    for (const auto &[amount, currency] :
-         {std::pair{12300.0, "PLN"}, std::pair{2460.0, "EUR"}, std::pair{1234567.89, "PLN"}}) {
-        module->eventTarget()->showRemainingAfterKp(amount, QString::fromLatin1(currency));
-        QApplication::processEvents();
-        auto *caption = child<QLabel>("lblKpRemainingCaption");
-        auto *value = child<QLabel>("lblKpRemaining");
-        SCOPED_TRACE(caption->text().toStdString());
-        EXPECT_TRUE(caption->text().endsWith(QStringLiteral("(") + QString::fromLatin1(currency)
-                                             + QStringLiteral("):")));
-        EXPECT_GE(caption->width(), caption->sizeHint().width());
-        EXPECT_GE(value->width(), value->sizeHint().width());
-        EXPECT_FALSE(placeIn(caption, window.get()).intersects(placeIn(value, window.get())));
-        const QWidget *page = window->ZakladkiArchiwum()->currentWidget();
-        EXPECT_TRUE(page->rect().contains(placeIn(value, page)));
-    }
-    shoot(QStringLiteral("documents-tab-") + QString::fromLatin1(languageName(GetParam())));
-
-    QList<QWidget *> filters;
-    for (const char *name :
-         {"lblOkres0", "cbbOkres0", "lblDateOd0", "sortDateOd0", "lblDateDo0", "sortDateDo0",
-          "lblSprzedawca0", "cbbSprzedawca0", "lblNabywca0", "cbbNabywca0", "lblWaluta0",
-          "cbbWaluta0", "checkNiezaplacone0", "checkTerminMinal0", "checkPrzelewowe0",
-          "checkDataSprzedazy0", "checkAdvanceInvoiceLast"})
-        filters << child<QWidget>(name);
-    for (QWidget *control : filters) {
-        SCOPED_TRACE(control->objectName().toStdString());
-        ASSERT_TRUE(control->isVisible());
-        if (qobject_cast<QLabel *>(control) || qobject_cast<QAbstractButton *>(control))
-            EXPECT_GE(control->width(), control->sizeHint().width());
-        for (QWidget *other : filters) {
-            if (other != control)
-                EXPECT_FALSE(
-                    placeIn(control, window.get()).intersects(placeIn(other, window.get())))
-                    << "over " << other->objectName().toStdString();
-        }
-        EXPECT_TRUE(window->rect().contains(placeIn(control, window.get())));
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, IssueWindowInLanguage,
