@@ -14,7 +14,6 @@
 #include <QListWidget>
 #include <QProcess>
 
-
 namespace {
 
 struct Line
@@ -450,9 +449,9 @@ TEST_F(InvoiceAdvanceTest, AFinalInvoicePrintsAndRegistersItsOrderLessItsAdvance
 // the euro off the złoty, 7502.40 / 1725.55 / 9227.95).
 TEST_F(InvoiceAdvanceTest, AFinalInvoiceInZlotyTakesAForeignCurrencyAdvanceOffAtItsOwnRate)
 {
-    auto first = makeAdvance(QStringLiteral("IE/1"), QString(), 0,
-                             {{"T1", "Naprawa", 1, 1000, "23"}}, QDate(2026, 3, 1),
-                             QStringLiteral("EUR"), 4.3);
+    auto first
+        = makeAdvance(QStringLiteral("IE/1"), QString(), 0, {{"T1", "Naprawa", 1, 1000, "23"}},
+                      QDate(2026, 3, 1), QStringLiteral("EUR"), 4.3);
     ASSERT_TRUE(first->save(false));
     auto last = makeAdvance(QStringLiteral("IE/2"), QStringLiteral("IE/1"), 2,
                             {{"T1", "Naprawa", 1, 8502.40, "23"}}, QDate(2026, 3, 20));
@@ -511,8 +510,8 @@ TEST(AdvanceRowInCurrency, ConvertsOnlyAnAdvanceInAnotherCurrency)
         row.currency = QString::fromUtf8(c.currency);
         row.rate = c.rate;
         row.grossBasis = c.grossBasis;
-        const AdvanceChainRow converted = advanceRowInCurrency(
-            row, QString::fromUtf8(c.finalCurrency), c.finalRate);
+        const AdvanceChainRow converted
+            = advanceRowInCurrency(row, QString::fromUtf8(c.finalCurrency), c.finalRate);
         EXPECT_NEAR(converted.net, c.net, 1e-9);
         EXPECT_NEAR(converted.vat, c.vat, 1e-9);
         EXPECT_NEAR(converted.gross, c.gross, 1e-9);

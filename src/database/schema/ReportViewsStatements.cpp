@@ -140,21 +140,59 @@ QString foreignStatementRows()
     const QString left
         = QStringLiteral("IIF(FKT.ZAPLACONA = 0, 0, MAXVALUE(COALESCE(FKT.POZOSTALO, FKT.BRUTTO - "
                          "COALESCE(FKT.WPLACONO, 0), 0), 0))");
+    // An invoice the register has no row of (one stored without lines) keeps its header's
+    // totals.
+    const auto orHeader = [](const QString &alias, const QString &fromRegister,
+                             const QString &fromHeader) -> QString {
+        return QStringLiteral(" CASE WHEN ") + alias + QStringLiteral(".NR_FAKTURY IS NULL THEN ")
+               + fromHeader + QStringLiteral(" ELSE ") + fromRegister + QStringLiteral(" END");
+    };
+    // The header's net and gross, in PLN at the invoice's rate or in its currency.
+    const auto headerNet = [](bool convert) -> QString {
+        return QStringLiteral("(CASE WHEN ") + kBrutto + QStringLiteral(" THEN ")
+               + convertedAmount(QStringLiteral("FKT.BRUTTO"), convert) + QStringLiteral(" - ")
+               + convertedAmount(QStringLiteral("FKT.WARTOSCVAT"), convert)
+               + QStringLiteral(" ELSE ") + convertedAmount(QStringLiteral("FKT.NETTO"), convert)
+               + QStringLiteral(" END)");
+    };
+    const auto headerGross = [](bool convert) -> QString {
+        return QStringLiteral("(CASE WHEN ") + kBrutto + QStringLiteral(" THEN ")
+               + convertedAmount(QStringLiteral("FKT.BRUTTO"), convert) + QStringLiteral(" ELSE ")
+               + convertedAmount(QStringLiteral("FKT.NETTO"), convert) + QStringLiteral(" + ")
+               + convertedAmount(QStringLiteral("FKT.WARTOSCVAT"), convert)
+               + QStringLiteral(" END)");
+    };
+
     QStringList l;
     l << QStringLiteral("(SELECT") << QStringLiteral(" FKT.NR_FAKTURY,");
     addPartyColumns(l, false);
-    l << decimalAmount(registerNet(QStringLiteral("REJ"))) + QStringLiteral(",");
-    l << decimalAmount(registerAmount(QStringLiteral("REJ"), "KWOTA_BRUTTO")) + QStringLiteral(",");
-    l << decimalAmount(registerAmount(QStringLiteral("REJ"), "KWOTA_VAT")) + QStringLiteral(",");
+    l << orHeader(QStringLiteral("REJ"), decimalAmount(registerNet(QStringLiteral("REJ"))),
+                  decimalAmount(headerNet(true)))
+             + QStringLiteral(",");
+    l << orHeader(QStringLiteral("REJ"),
+                  decimalAmount(registerAmount(QStringLiteral("REJ"), "KWOTA_BRUTTO")),
+                  decimalAmount(headerGross(true)))
+             + QStringLiteral(",");
+    l << orHeader(QStringLiteral("REJ"),
+                  decimalAmount(registerAmount(QStringLiteral("REJ"), "KWOTA_VAT")),
+                  decimalAmount(conv(QStringLiteral("FKT.WARTOSCVAT"))))
+             + QStringLiteral(",");
     l << QStringLiteral(" FKT.ZAPLACONA,");
     l << conv(left) + QStringLiteral(",");
     l << QStringLiteral(" FKT.FORMA_PL,") << QStringLiteral(" 31,")
       << QStringLiteral(" FKT.DATA_PL,") << QStringLiteral(" FKT.DATA_SP,")
       << QStringLiteral(" FKT.WALUTA,");
-    l << decimalAmount(registerNet(QStringLiteral("REJW"))) + QStringLiteral(",");
-    l << decimalAmount(registerAmount(QStringLiteral("REJW"), "KWOTA_BRUTTO"))
+    l << orHeader(QStringLiteral("REJW"), decimalAmount(registerNet(QStringLiteral("REJW"))),
+                  decimalAmount(headerNet(false)))
              + QStringLiteral(",");
-    l << decimalAmount(registerAmount(QStringLiteral("REJW"), "KWOTA_VAT")) + QStringLiteral(",");
+    l << orHeader(QStringLiteral("REJW"),
+                  decimalAmount(registerAmount(QStringLiteral("REJW"), "KWOTA_BRUTTO")),
+                  decimalAmount(headerGross(false)))
+             + QStringLiteral(",");
+    l << orHeader(QStringLiteral("REJW"),
+                  decimalAmount(registerAmount(QStringLiteral("REJW"), "KWOTA_VAT")),
+                  decimalAmount(QStringLiteral("FKT.WARTOSCVAT")))
+             + QStringLiteral(",");
     l << decimalAmount(left);
     l << QStringLiteral(" FROM FAKTURY_ZAGR FKT LEFT JOIN V_REJESTR_FAKTUR_ZAGR_SUMA REJ ON "
                         "REJ.NR_FAKTURY = FKT.NR_FAKTURY LEFT JOIN V_REJESTR_FAKTUR_ZAGR_SUMA_JPK "
