@@ -165,7 +165,8 @@ TEST_F(JpkForeignInvoiceTest, TheMonthlyAndQuarterlyFilesDeclareForeignLanguageI
     EXPECT_EQ(texts(k, QStringLiteral("PodatekNalezny")), QStringList{QStringLiteral("977.78")});
 }
 
-// JPK_FA(4): both are "VAT" invoices in EUR with their VAT in złoty beside (P_14_1W 977.78).
+// JPK_FA(4): both are "VAT" invoices in EUR with their VAT in złoty beside (P_14_1W 977.78;
+// none for the untaxed service).
 // The register and the sales statement give the same złoty figures as the declaration.
 TEST_F(JpkForeignInvoiceTest, JpkFaTheRegisterAndTheStatementListForeignLanguageInvoices)
 {
@@ -196,7 +197,7 @@ TEST_F(JpkForeignInvoiceTest, JpkFaTheRegisterAndTheStatementListForeignLanguage
     EXPECT_EQ(invoices.value(QStringLiteral("1/08/2026/Z")),
               QStringLiteral("VAT|EUR|1000.00|230.00|977.78|0.00|1230.00"));
     EXPECT_EQ(invoices.value(QStringLiteral("2/08/2026/Z")),
-              QStringLiteral("VAT|EUR|0.00|0.00|0.00|500.00|500.00"));
+              QStringLiteral("VAT|EUR|0.00|0.00|<missing>|500.00|500.00"));
     EXPECT_EQ(invoices.size(), 2);
     EXPECT_EQ(texts(xml, QStringLiteral("LiczbaFaktur")), QStringList{QStringLiteral("2")});
     EXPECT_EQ(texts(xml, QStringLiteral("LiczbaWierszyFaktur")), QStringList{QStringLiteral("2")});
