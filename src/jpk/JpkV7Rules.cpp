@@ -123,6 +123,11 @@ bool isAdvanceChainKind(int rodzaj)
     return rodzaj == 6 || rodzaj == 34;
 }
 
+bool isZeroRateByBuyerKind(int rodzaj)
+{
+    return isAdvanceChainKind(rodzaj) || rodzaj == 31;
+}
+
 int jpkZeroRateBox(const QString &buyerCountryCode)
 {
     QString country = buyerCountryCode.trimmed().toUpper();
@@ -255,7 +260,7 @@ QString jpkV7KsefMark(const QString &ksefNumber, int rodzaj, int jpkFlag, bool b
         return QStringLiteral("NrKSeF");
     if (jpkFlag & 8)
         return QStringLiteral("DI");
-    if (rodzaj == 12 || bfkForOff)
+    if (rodzaj == 12 || rodzaj == 31 || bfkForOff)
         return QStringLiteral("BFK");
     return QStringLiteral("OFF");
 }

@@ -35,6 +35,11 @@ struct JpkV7SalesColumns
 // invoice or a correction of one, of either family): its kind names no buyer class.
 bool isAdvanceChainKind(int rodzaj);
 
+// Whether the 0 % net of a register row of this `rodzaj` goes where its buyer's country puts
+// it (jpkZeroRateBox): an advance chain's documents and foreign-language invoices (31), whose
+// kinds name no buyer class.
+bool isZeroRateByBuyerKind(int rodzaj);
+
 // The box of the 0 % net of an advance chain's document by its buyer's country, as the
 // e-invoice names its 0 % line: a supply in the country (PL, "--" or no country) K_13, an
 // intra-Community supply (another EU state) K_21, an export K_22 (art. 41 ust. 9a).
@@ -64,9 +69,9 @@ bool addOtherRateToPairs(double net, double vat, double &net8, double &vat8, dou
 // A sales row by its class: reverse charge (`typ` 7) carries no Polish tax, its whole net in
 // K_11 (an EU invoice, `rodzaj` 8, or a buyer identified for VAT in another EU state also
 // K_12); otherwise exempt K_10, 0 % of an EU invoice K_21, of an export (`rodzaj` 12) K_22, of
-// a domestic one K_13, unless the columns name the box (zeroRateBox); not subject to the Polish tax (np I and np II) K_11, np II also K_12
-// (on an EU invoice to a buyer identified for VAT all of it); taxed rates the domestic pairs
-// with their VAT.
+// a domestic one K_13, unless the columns name the box (zeroRateBox); not subject to the Polish tax
+// (np I and np II) K_11, np II also K_12 (on an EU invoice to a buyer identified for VAT all of
+// it); taxed rates the domestic pairs with their VAT.
 JpkV7SalesRow jpkV7SalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &columns);
 
 // Whether an item's rate text is np II: "np II" itself, or "np." for a buyer identified for
@@ -115,5 +120,6 @@ JpkSelfAssessment jpkSelfAssessment(const QString &event, bool supplierEuVat);
 JpkV7SalesRow jpkV7SelfAssessedAmounts(JpkSelfAssessment kind, double net, double vat);
 
 // The KSeF mark of a generation-3 sales row: "NrKSeF" with the number, "DI" for a document
-// that is no invoice (WEW), "BFK" for an export or when the user asked for BFK, else "OFF".
+// that is no invoice (WEW), "BFK" for an export, for a foreign-language invoice (31; it never
+// goes to KSeF) or when the user asked for BFK, else "OFF".
 QString jpkV7KsefMark(const QString &ksefNumber, int rodzaj, int jpkFlag, bool bfkForOff);

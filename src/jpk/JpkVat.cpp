@@ -46,8 +46,7 @@ JpkVatSalesRow jpkVatSalesAmounts(int typ, int rodzaj, const JpkV7SalesColumns &
         // outside the country (K_11) and is one of art. 100 ust. 1 pkt 4 (K_12); so is any
         // on an EU invoice; an export's is outside the country only. K_31 is the domestic
         // reverse charge alone, which the supplier declares there.
-        const double all = c.exempt + c.zero + c.notApplicable + c.net5 + c.net8 + c.net23
-                           + c.netX;
+        const double all = c.exempt + c.zero + c.notApplicable + c.net5 + c.net8 + c.net23 + c.netX;
         if (rodzaj == 8 || c.euVatBuyer) {
             add(11, all);
             add(12, all);
@@ -93,7 +92,8 @@ JpkVat::JpkVat(const QDateTime &dateFrom, const QDateTime &dateTo, const QString
 {
     declareNamespace(
         QStringLiteral("etd"),
-        QStringLiteral("http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/"));
+        QStringLiteral(
+            "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/"));
     declareNamespace(QStringLiteral("tns"),
                      QStringLiteral("http://jpk.mf.gov.pl/wzor/2017/11/13/1113/"));
     setHeader(new JpkHeader(QStringLiteral("JPK_VAT"), QString(), QStringLiteral("1-1"),
@@ -119,7 +119,8 @@ void JpkVat::writeHeader(const QString &)
     setTextElement(element, QStringLiteral("CelZlozenia"), purpose);
     setTextElement(element, QStringLiteral("DataWytworzeniaJPK"),
                    currentDateTime().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")));
-    setTextElement(element, QStringLiteral("DataOd"), formatDateIso(header()->getDateFrom().date()));
+    setTextElement(element, QStringLiteral("DataOd"),
+                   formatDateIso(header()->getDateFrom().date()));
     setTextElement(element, QStringLiteral("DataDo"), formatDateIso(header()->getDateTo().date()));
     setTextElement(element, QStringLiteral("NazwaSystemu"),
                    QStringLiteral("Tavrenco - Veverad Zelto"));
@@ -146,9 +147,8 @@ bool JpkVat::generateContent(const QString &sellerIdent)
         writeSalesRow(QStringLiteral("SELECT * FROM V_REJESTR_FAKTUR_ALL_SUMAN INV")
                           + kPeriodAndOrder,
                       period);
-        writePurchaseRow(QStringLiteral("SELECT * FROM V_ZESTAWIENIE_FAKTUR_ZAK INV")
-                             + kPeriodAndOrder,
-                         period);
+        writePurchaseRow(
+            QStringLiteral("SELECT * FROM V_ZESTAWIENIE_FAKTUR_ZAK INV") + kPeriodAndOrder, period);
         return true;
     } catch (const std::exception &e) {
         // A file that cannot be written has its reason kept for the user already; a read
@@ -184,8 +184,7 @@ void JpkVat::writeParty(JpkElement &row, const Purchaser *record, const char *nu
                         const char *name, const char *address)
 {
     const QString nip = record ? taxNumberCharacters(record->getNip()) : QString();
-    setTextElement(row, QString::fromLatin1(number),
-                   nip.isEmpty() ? QStringLiteral("brak") : nip);
+    setTextElement(row, QString::fromLatin1(number), nip.isEmpty() ? QStringLiteral("brak") : nip);
     setTextElement(row, QString::fromLatin1(name), record ? partyName(*record) : QString());
     setTextElement(row, QString::fromLatin1(address),
                    record ? record->getAddress().getOneLine(false) : QString());
@@ -222,10 +221,10 @@ void JpkVat::writeSalesRow(const QString &sql, const QVariantList &parameters)
         columns.vat23 = query.getDouble("KWOTA_VAT_STAWKA_23");
         columns.netX = query.getDouble("KWOTA_NETTO_STAWKA_X");
         columns.vatX = query.getDouble("KWOTA_VAT_STAWKA_X");
-        columns.euVatBuyer = buyer
-                             && isEuVatRegisteredBuyer(buyer->getAddress().getCountryCode(),
-                                                       buyer->getNip());
-        if (isAdvanceChainKind(query.getInt("RODZAJ")))
+        columns.euVatBuyer
+            = buyer
+              && isEuVatRegisteredBuyer(buyer->getAddress().getCountryCode(), buyer->getNip());
+        if (isZeroRateByBuyerKind(query.getInt("RODZAJ")))
             columns.zeroRateBox
                 = jpkZeroRateBox(buyer ? buyer->getAddress().getCountryCode() : QString());
         const JpkSalesLines::Split split
@@ -286,13 +285,16 @@ void JpkVat::writePurchaseRow(const QString &sql, const QVariantList &parameters
         setTextElement(row, QStringLiteral("DowodZakupu"),
                        isNumber && typeCode == 11 && !supplierNumber.isEmpty() ? supplierNumber
                                                                                : number);
-        setTextElement(row, QStringLiteral("DataZakupu"), formatDateIso(query.getDate("DATA_WYST")));
+        setTextElement(row, QStringLiteral("DataZakupu"),
+                       formatDateIso(query.getDate("DATA_WYST")));
         const bool fixedAsset
             = query.getString("ZDARZENIE").toLower().contains(QStringLiteral("trwały"));
         const double net = query.getDouble("KWOTA_NETTO");
         const double vat = query.getDouble("KWOTA_VAT");
-        setTextElement(row, fixedAsset ? QStringLiteral("K_43") : QStringLiteral("K_45"), amount(net));
-        setTextElement(row, fixedAsset ? QStringLiteral("K_44") : QStringLiteral("K_46"), amount(vat));
+        setTextElement(row, fixedAsset ? QStringLiteral("K_43") : QStringLiteral("K_45"),
+                       amount(net));
+        setTextElement(row, fixedAsset ? QStringLiteral("K_44") : QStringLiteral("K_46"),
+                       amount(vat));
         total += vat;
         append(row);
         ++count;

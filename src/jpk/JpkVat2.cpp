@@ -83,8 +83,7 @@ QString purchaseNumber(const JpkVat2::PurchaseRecord &r, bool *typeIsNumber = nu
     const int typeCode = r.type.toInt(&isNumber);
     if (typeIsNumber)
         *typeIsNumber = isNumber;
-    return isNumber && typeCode == 11 && !r.supplierNumber.isEmpty() ? r.supplierNumber
-                                                                     : r.number;
+    return isNumber && typeCode == 11 && !r.supplierNumber.isEmpty() ? r.supplierNumber : r.number;
 }
 
 QString otherRateRefusal(const QStringList &documents)
@@ -236,9 +235,9 @@ void JpkVat2::splitNotTaxable(std::vector<SalesRecord> &records)
 {
     JpkSalesLines lines;
     for (SalesRecord &r : records) {
-        // An advance chain's kind names no buyer class: its 0 % goes where its buyer's
-        // country puts it, as on its e-invoice.
-        if (r.zero != 0 && isAdvanceChainKind(r.rodzaj)) {
+        // The kind of an advance chain's document or of a foreign-language invoice names no
+        // buyer class: its 0 % goes where its buyer's country puts it, as on its e-invoice.
+        if (r.zero != 0 && isZeroRateByBuyerKind(r.rodzaj)) {
             const Purchaser *buyer = party(r.ident);
             r.zeroRateBox
                 = jpkZeroRateBox(buyer ? buyer->getAddress().getCountryCode() : QString());
@@ -246,9 +245,9 @@ void JpkVat2::splitNotTaxable(std::vector<SalesRecord> &records)
         if (r.notApplicable == 0 && r.typ != 7)
             continue;
         const Purchaser *buyer = party(r.ident);
-        r.euVatBuyer = buyer
-                       && isEuVatRegisteredBuyer(buyer->getAddress().getCountryCode(),
-                                                 buyer->getNip());
+        r.euVatBuyer
+            = buyer
+              && isEuVatRegisteredBuyer(buyer->getAddress().getCountryCode(), buyer->getNip());
         if (r.notApplicable != 0)
             r.notApplicableEu
                 = lines.split(r.number, r.notApplicable, 0, r.euVatBuyer).notApplicableEu;

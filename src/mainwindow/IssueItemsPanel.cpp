@@ -179,10 +179,10 @@ public:
                 return false;
             }
             if (reading == TypedAmount::NotANumber) {
-                showMessageBox(1, namedFieldRefusal(
-                                      headerData(index.column(), Qt::Horizontal, Qt::DisplayRole)
-                                          .toString(),
-                                      amountNotReadReason(text)));
+                showMessageBox(
+                    1, namedFieldRefusal(
+                           headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString(),
+                           amountNotReadReason(text)));
                 return false;
             }
             typed = text.trimmed().isEmpty() ? QStringLiteral("0") : formatFixed(number, 4);
@@ -419,7 +419,7 @@ TIssueItemsPanel::TIssueItemsPanel(QWidget *parent)
         const DocumentTypes &types = m_items->getDocumentTypes();
         double base = m_items->getGrossTotal(false);
         if (types.type == 6 || (types.type == 34 && types.advanceKind == 2))
-            base -= m_previousPaymentsAmount;
+            base -= previousAdvancesTotal();
         paid = roundHalfUp(paid, 2);
         if (types.correctionKind != 2)
             paid = std::min(paid, base);
@@ -796,10 +796,13 @@ void TIssueItemsPanel::refreshPaidAndRemaining()
 {
     if (!m_items)
         return;
+    // The document's currency or rate may have changed since the advances were set.
+    if (!m_previousAdvances.isEmpty())
+        m_ui->edtPreviousAdvances->setText(formatNumber(previousAdvancesTotal(), 2));
     const DocumentTypes &types = m_items->getDocumentTypes();
     double base = m_items->getGrossTotal(false);
     if (types.type == 6 || (types.type == 34 && types.advanceKind == 2))
-        base -= m_previousPaymentsAmount;
+        base -= previousAdvancesTotal();
     const double paid = m_items->getPaid();
     if (paid > 0.0)
         setAmountPaidIn(types.correctionKind == 2 ? paid : std::min(paid, base));
@@ -825,8 +828,26 @@ void TIssueItemsPanel::setRemainingAmount(double amount)
 
 void TIssueItemsPanel::setPreviousAdvancesTotal(double amount)
 {
+    m_previousAdvances.clear();
     m_previousPaymentsAmount = amount;
     m_ui->edtPreviousAdvances->setText(formatNumber(amount, 2));
+}
+
+void TIssueItemsPanel::setPreviousAdvances(const QList<AdvanceChainRow> &advances)
+{
+    m_previousAdvances = advances;
+    m_ui->edtPreviousAdvances->setText(formatNumber(previousAdvancesTotal(), 2));
+}
+
+double TIssueItemsPanel::previousAdvancesTotal() const
+{
+    if (m_previousAdvances.isEmpty() || !m_items)
+        return m_previousPaymentsAmount;
+    const CurrencyF &currency = m_items->getCurrency();
+    double total = 0.0;
+    for (const AdvanceChainRow &row : m_previousAdvances)
+        total += advanceRowInCurrency(row, currency.getCodeText(2), currency.getRate()).gross;
+    return roundHalfUp(total, 2);
 }
 
 void TIssueItemsPanel::setPreviousAdvancesVisible(bool visible)
@@ -1030,8 +1051,8 @@ void TIssueItemsPanel::reloadUnitList()
 {
     if (!m_configuration)
         return;
-    if (ReleasePtr<IConfigurableList> units
-        = createConfigurableList(clUnitOfMeasure, m_configuration->getSettingsFolder(), m_iniFile)) {
+    if (ReleasePtr<IConfigurableList> units = createConfigurableList(
+            clUnitOfMeasure, m_configuration->getSettingsFolder(), m_iniFile)) {
         m_units.clear();
         units->fillStrings(m_units);
     }

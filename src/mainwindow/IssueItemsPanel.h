@@ -1,5 +1,8 @@
 #pragma once
 
+#include <AdvanceChain.h>
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -100,7 +103,11 @@ public:
     void setAmountPaidIn(double amount);
     void setRemainingAmount(double amount);
     void setPreviousAdvancesTotal(double amount);
-    double previousAdvancesTotal() const { return m_previousPaymentsAmount; }
+    // The earlier advances of a final invoice of the older advance family, each in its own
+    // currency: what they take off is worked out in the document's currency at its rate each
+    // time it is read, an advance in another currency in złoty at its own rate.
+    void setPreviousAdvances(const QList<AdvanceChainRow> &advances);
+    double previousAdvancesTotal() const;
     // Basis 0 net, 1 gross: the combo, the editable price columns and the list's basis.
     void setCountFrom(int basis);
     // The item-related steps of a new document: the list emptied and not stored, the totals,
@@ -197,6 +204,7 @@ private:
     QMenu *m_columnMenu = nullptr;
     QStringList m_units;
     double m_previousPaymentsAmount = 0.0;
+    QList<AdvanceChainRow> m_previousAdvances;
     std::array<int, columnCount> m_columnWidths{};
     // The columns in the order the user sees them: designed, or as the user dragged them.
     std::array<int, columnCount> m_columnOrder{};

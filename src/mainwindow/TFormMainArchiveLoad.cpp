@@ -145,16 +145,19 @@ bool TFormMain::loadInvoice(bool correctMode)
             m_issueTab->loadStoredKindColumns(page, row, listKsefNumber);
         }
         double previousAdvances = 0.0;
+        QList<AdvanceChainRow> earlierAdvances;
         if (page == 6) {
             const AdvanceChain chain = AdvanceChain::walk(number);
-            for (qsizetype i = 1; i < chain.rows().size(); ++i)
+            for (qsizetype i = 1; i < chain.rows().size(); ++i) {
                 previousAdvances += chain.rows().at(i).gross;
+                earlierAdvances << chain.rows().at(i);
+            }
         } else if (page == 7) {
             const QString previous = row.text(QStringLiteral("NR_POD"));
             if (!previous.isEmpty() && previous != number)
                 previousAdvances = InvoiceAdvanceLegacy::sumPaidInChain(previous);
         }
-        m_issueTab->finishStoredDocumentLoad(saveOnIssue, previousAdvances);
+        m_issueTab->finishStoredDocumentLoad(saveOnIssue, previousAdvances, earlierAdvances);
         if (saveOnIssue)
             m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
         return true;

@@ -254,7 +254,8 @@ public:
                                const DocumentRow &original);
     // The kind options re-applied, the number kept as the loaded one (saveOnIssue), the sum
     // of earlier advances set and the items confirmed with their totals.
-    void finishStoredDocumentLoad(bool saveOnIssue, double previousAdvances);
+    void finishStoredDocumentLoad(bool saveOnIssue, double previousAdvances,
+                                  const QList<AdvanceChainRow> &earlierAdvances = {});
     // The loaded document becomes a new one: not stored, today's dates (unless the issue date
     // is locked) with the currency re-applied, a new number and due date.
     void turnIntoNewDocument();

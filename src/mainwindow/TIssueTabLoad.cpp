@@ -356,7 +356,8 @@ void TIssueTab::loadForeignDocument(const DocumentRow &row)
     applyPaymentTermRule(row.date(QStringLiteral("DATA_WYST")));
 }
 
-void TIssueTab::finishStoredDocumentLoad(bool saveOnIssue, double previousAdvances)
+void TIssueTab::finishStoredDocumentLoad(bool saveOnIssue, double previousAdvances,
+                                         const QList<AdvanceChainRow> &earlierAdvances)
 {
     reapplyDocumentOptions();
     if (saveOnIssue) {
@@ -366,6 +367,8 @@ void TIssueTab::finishStoredDocumentLoad(bool saveOnIssue, double previousAdvanc
         cbbSetPaymentDateExit();
     }
     m_ui->itemsPanel->setPreviousAdvancesTotal(previousAdvances);
+    if (!earlierAdvances.isEmpty())
+        m_ui->itemsPanel->setPreviousAdvances(earlierAdvances);
     m_itemChangeEnabled = true;
     m_ui->itemsPanel->btnConfirmItemClick();
     markContentStored();
@@ -679,5 +682,9 @@ bool TIssueTab::loadAdvanceInvoiceIntoIssueTab(const QString &number, bool patte
         previous = InvoiceAdvance::sumPreviousGross(number);
     }
     m_ui->itemsPanel->setPreviousAdvancesTotal(previous);
+    if (!pattern) {
+        const AdvanceChain chain = AdvanceChain::walk(number);
+        m_ui->itemsPanel->setPreviousAdvances(chain.rows());
+    }
     return true;
 }

@@ -36,11 +36,49 @@ std::optional<AdvanceChainRow> readRow(fb::Statement &select, const QString &num
     row.net = cursor->value(4).toDouble();
     row.vat = cursor->value(5).toDouble();
     row.gross = cursor->value(6).toDouble();
+    row.currency = trimmedText(cursor->value(7));
+    const double rate = cursor->value(8).toDouble();
+    row.rate = rate > 0 ? rate : 1.0;
+    row.grossBasis = trimmedText(cursor->value(9)) == QLatin1String("brutto");
     cursor->close();
     return row;
 }
 
+// A currency as a code: the złoty is stored as "zł", "PLN" or nothing.
+QString currencyCode(const QString &stored)
+{
+    const QString code = stored.trimmed().toUpper();
+    if (code.isEmpty() || code == QLatin1String("PLN") || code == QStringLiteral("ZŁ"))
+        return QStringLiteral("PLN");
+    return code;
+}
+
+double grosz(double value)
+{
+    return roundHalfUp(value, 2);
+}
+
 } // namespace
+
+AdvanceChainRow advanceRowInCurrency(const AdvanceChainRow &row, const QString &currency,
+                                     double rate)
+{
+    const QString target = currencyCode(currency);
+    if (currencyCode(row.currency) == target)
+        return row;
+    AdvanceChainRow converted = row;
+    converted.net = grosz(row.net * row.rate);
+    converted.vat = grosz(row.vat * row.rate);
+    converted.gross = row.grossBasis ? grosz(row.gross * row.rate) : converted.net + converted.vat;
+    if (target != QLatin1String("PLN") && rate > 0) {
+        converted.net = grosz(converted.net / rate);
+        converted.vat = grosz(converted.vat / rate);
+        converted.gross = grosz(converted.gross / rate);
+    }
+    converted.currency = currency;
+    converted.rate = rate;
+    return converted;
+}
 
 AdvanceChain AdvanceChain::walk(const QString &number)
 {
@@ -57,9 +95,10 @@ AdvanceChain AdvanceChain::walk(const QString &number)
         tx.start();
         fb::Statement select(
             db, tx,
-            QStringLiteral("SELECT NR_FAKTURY, NR_POPRZEDNI, NR_GLOWNY, DATA_WYST, "
-                           "NETTO, WARTOSCVAT, BRUTTO FROM INVOICE_ADVANCE WHERE "
-                           "NR_FAKTURY = ?"));
+            QStringLiteral(
+                "SELECT NR_FAKTURY, NR_POPRZEDNI, NR_GLOWNY, DATA_WYST, "
+                "NETTO, WARTOSCVAT, BRUTTO, WALUTA, KURS, LICZOD FROM INVOICE_ADVANCE WHERE "
+                "NR_FAKTURY = ?"));
         std::optional<AdvanceChainRow> row = readRow(select, start);
         if (!row) {
             tx.commit();
@@ -137,6 +176,15 @@ void AdvanceChain::reportBreak(const QString &operation, bool showUser) const
     getLogging()->error(operation + QLatin1Char(' ') + text);
     if (showUser)
         showMessageBox(mtWarning, text);
+}
+
+QList<AdvanceChainRow> advanceHistoryRows(const AdvanceChain &chain, bool negate,
+                                          const QString &currency, double rate)
+{
+    QList<AdvanceChainRow> rows = advanceHistoryRows(chain, negate);
+    for (AdvanceChainRow &row : rows)
+        row = advanceRowInCurrency(row, currency, rate);
+    return rows;
 }
 
 QList<AdvanceChainRow> advanceHistoryRows(const AdvanceChain &chain, bool negate)

@@ -16,7 +16,17 @@ struct AdvanceChainRow
     double net = 0.0;
     double vat = 0.0;
     double gross = 0.0;
+    QString currency; // as stored ("zł", "PLN" or nothing for the złoty)
+    double rate = 1.0;
+    bool grossBasis = false; // LICZOD 'brutto'
 };
+
+// The row's amounts in the currency of a final invoice at that invoice's rate: an advance in
+// that currency as it is; one in another currency in złoty at its own rate, as its register
+// row declares it (net and VAT each converted, the gross their sum or, priced from gross, the
+// gross converted), brought back at the final invoice's rate when that is not the złoty.
+AdvanceChainRow advanceRowInCurrency(const AdvanceChainRow &row, const QString &currency,
+                                     double rate);
 
 // The walk back along a chain of advance invoices from one number: every advance names the
 // one it continues in NR_POPRZEDNI and the first of its chain in NR_GLOWNY.
@@ -66,6 +76,9 @@ private:
 // of its chain (as far as the walk reaches), ordered by issue date, length of the number and
 // number, amounts negated when asked. The same rows the history query selects.
 QList<AdvanceChainRow> advanceHistoryRows(const AdvanceChain &chain, bool negate);
+// The same rows in the currency of a final invoice at its rate (advanceRowInCurrency).
+QList<AdvanceChainRow> advanceHistoryRows(const AdvanceChain &chain, bool negate,
+                                          const QString &currency, double rate);
 
 // The history query of the chain: the rows above read from INVOICE_ADVANCE, with the numbers
 // bound. An empty chain selects no row.

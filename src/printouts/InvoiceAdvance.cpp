@@ -113,9 +113,11 @@ double InvoiceAdvance::getAmountDue(bool inPln)
     if (m_items->getDocumentTypes().advanceKind == 2 && !m_previousNumber.isEmpty()) {
         const AdvanceChain chain = AdvanceChain::walk(m_previousNumber);
         chain.reportBreak(QStringLiteral("InvoiceAdvance::getAmountDue"), false);
+        // An advance in another currency comes off in złoty at its own rate.
+        const CurrencyF &currency = m_items->getCurrency();
         for (const AdvanceChainRow &row : chain.rows()) {
             if (row.number != m_number.trimmed())
-                due -= row.gross;
+                due -= advanceRowInCurrency(row, currency.getCodeText(2), currency.getRate()).gross;
         }
     }
     if (inPln)
@@ -241,7 +243,9 @@ std::pair<bool, QString> InvoiceAdvance::prepare(int outputMode, int pdfKind)
             chain.reportBreak(QStringLiteral("InvoiceAdvance::prepare"), true);
             return {false, QString()};
         }
-        for (const AdvanceChainRow &row : advanceHistoryRows(chain, final)) {
+        const CurrencyF &currency = m_items->getCurrency();
+        for (const AdvanceChainRow &row :
+             advanceHistoryRows(chain, final, currency.getCodeText(2), currency.getRate())) {
             if (row.number != m_number.trimmed())
                 history << row;
         }

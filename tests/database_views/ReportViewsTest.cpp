@@ -91,6 +91,8 @@ std::vector<ExpectedView> expectedViews()
         {"V_REJESTR_FAKTUR_EXP_S", rateSplit},
         {"V_REJESTR_FAKTUR_EXP_SUMA", reg},
         {"V_REJESTR_FAKTUR_EXP_SUMA_JPK", reg},
+        {"V_REJESTR_FAKTUR_ZAGR_SUMA", reg},
+        {"V_REJESTR_FAKTUR_ZAGR_SUMA_JPK", reg},
         {"V_REJESTR_FAKTUR_ZAL", rateSplit},
         {"V_REJESTR_FAKTUR_ZAL_S", rateSplit},
         // Before the register of FAKTURY_ZAL: a final invoice takes off its advances as
@@ -210,7 +212,7 @@ protected:
 
     // A copy of the built template: the real tables of the current schema and the views
     // that the program's own upgrade made over them.
-    void SetUp() override { ASSERT_EQ(db.userViews().size(), 45); }
+    void SetUp() override { ASSERT_EQ(db.userViews().size(), 47); }
 
     // Whatever rows a case stored, every view gives exactly the rows of its earlier text.
     void TearDown() override
@@ -225,7 +227,7 @@ protected:
     ViewsDatabase db{ViewsDatabase::TemplateCopy()};
 };
 
-TEST_F(ReportViews, CreatesAll45ViewsWithTheirColumnsInOrder)
+TEST_F(ReportViews, CreatesAll47ViewsWithTheirColumnsInOrder)
 {
     // Made again from nothing over the real tables, as every upgrade does.
     dropAllViews(db);
@@ -233,9 +235,9 @@ TEST_F(ReportViews, CreatesAll45ViewsWithTheirColumnsInOrder)
     const int before = db.reconnects();
     ASSERT_TRUE(createViews(db));
     const auto expected = expectedViews();
-    ASSERT_EQ(expected.size(), 45u);
-    ASSERT_EQ(reportViews().size(), 45u);
-    EXPECT_EQ(db.userViews().size(), 45);
+    ASSERT_EQ(expected.size(), 47u);
+    ASSERT_EQ(reportViews().size(), 47u);
+    EXPECT_EQ(db.userViews().size(), 47);
     for (size_t i = 0; i < expected.size(); ++i) {
         const QString name = QString::fromLatin1(expected[i].name);
         EXPECT_EQ(reportViews()[i].name, name) << "creation order at " << i;
@@ -351,10 +353,11 @@ TEST_F(ReportViews, CorrectionHoldsTheChangeAndReportsTheCorrectedLinesNegated)
     EXPECT_NEAR(amount("V_ZESTAWIENIE_FKTR_KORYGUJACYCH", "KWOTA_BRUTTO", k1), -24.6, 1e-9);
     EXPECT_NEAR(amount("V_PKPIR", "KWOTA_NETTO", k1), -20.0, 1e-9);
     // The correction's own KSeF number and the corrected invoice's type.
-    EXPECT_EQ(db.value(QStringLiteral(
-                           "SELECT NUMER_KSEF FROM V_REJESTR_FKTR_KOR_SUMN WHERE NR_FAKTURY = 'K/1'"))
-                  .toString(),
-              QStringLiteral("KSEF-K"));
+    EXPECT_EQ(
+        db.value(QStringLiteral(
+                     "SELECT NUMER_KSEF FROM V_REJESTR_FKTR_KOR_SUMN WHERE NR_FAKTURY = 'K/1'"))
+            .toString(),
+        QStringLiteral("KSEF-K"));
     EXPECT_EQ(
         db.value(QStringLiteral("SELECT RODZAJ_FAKTURY FROM V_JPK_FA WHERE NR_FAKTURY = 'K/1'"))
             .toString(),
@@ -859,7 +862,7 @@ TEST(ReportViewCycle, DropAllViewsRemovesEveryViewDependantsFirst)
 {
     // The template's own views, as the upgrade left them, over the real tables.
     ViewsDatabase db{ViewsDatabase::TemplateCopy()};
-    ASSERT_EQ(db.userViews().size(), 45);
+    ASSERT_EQ(db.userViews().size(), 47);
     const QString procedures = QStringLiteral(
         "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME STARTING WITH 'P_E_INVOICE'");
     ASSERT_EQ(db.value(procedures).toInt(), 2);
@@ -875,7 +878,7 @@ TEST(ReportViewCycle, DropAllViewsRemovesEveryViewDependantsFirst)
     EXPECT_EQ(db.reconnects() - before, 48);
     // And the views and their procedures can be created again.
     EXPECT_TRUE(createViews(db));
-    EXPECT_EQ(db.userViews().size(), 45);
+    EXPECT_EQ(db.userViews().size(), 47);
     EXPECT_EQ(db.value(procedures).toInt(), 2);
 }
 
@@ -940,9 +943,9 @@ TEST(ReportViewCycle, ViewsNotKeptByTheReconnectionAreNotReportedAsCreated)
 TEST(ReportViewCycle, CreatingOverExistingViewsFails)
 {
     ViewsDatabase db{ViewsDatabase::TemplateCopy()};
-    ASSERT_EQ(db.userViews().size(), 45);
+    ASSERT_EQ(db.userViews().size(), 47);
     EXPECT_FALSE(createViews(db));
-    EXPECT_EQ(db.userViews().size(), 45);
+    EXPECT_EQ(db.userViews().size(), 47);
 }
 
 } // namespace
@@ -1033,9 +1036,10 @@ TEST_F(CorrectionChainViews, ASecondCorrectionChangesTheStateTheFirstLeft)
     EXPECT_NEAR(positions[1][0].toDouble(), 24.45, 1e-9);
     // FA(3): StanPrzed is the first correction's line, the first correction's the invoice's.
     const auto before = [&](const char *number) {
-        return db.value(QStringLiteral("SELECT NET FROM V_E_INVOICES_ITEMS WHERE NR_FAKTURY = ? "
-                                       "AND PREVIOUS_STATE = '1'"),
-                        {QString::fromLatin1(number)})
+        return db
+            .value(QStringLiteral("SELECT NET FROM V_E_INVOICES_ITEMS WHERE NR_FAKTURY = ? "
+                                  "AND PREVIOUS_STATE = '1'"),
+                   {QString::fromLatin1(number)})
             .toDouble();
     };
     EXPECT_NEAR(before("K/1"), 30.45, 1e-9);
@@ -1055,15 +1059,15 @@ TEST_F(CorrectionChainViews, ASecondCorrectionChangesTheStateTheFirstLeft)
 TEST_F(CorrectionChainViews, AForeignCurrencyChangeIsConvertedAtTheInvoicesRate)
 {
     addInvoice(db, QStringLiteral("F/E"), 150, 27, 177, QStringLiteral("netto"), 4.2512);
-    addItem(db, QStringLiteral("WYST_POZYCJE"), QStringLiteral("F/E"), 1, QStringLiteral("23"),
-            100, 23, 123);
+    addItem(db, QStringLiteral("WYST_POZYCJE"), QStringLiteral("F/E"), 1, QStringLiteral("23"), 100,
+            23, 123);
     addItem(db, QStringLiteral("WYST_POZYCJE"), QStringLiteral("F/E"), 2, QStringLiteral("8"), 50,
             4, 54);
     addCorrection(QStringLiteral("K/E"), QStringLiteral("F/E"), -3.00, -0.69, -3.69, 4.30);
     addItem(db, QStringLiteral("WYST_POZYCJE_KORYG"), QStringLiteral("K/E"), 1,
             QStringLiteral("23"), 97, 22.31, 119.31);
-    addItem(db, QStringLiteral("WYST_POZYCJE_KORYG"), QStringLiteral("K/E"), 2,
-            QStringLiteral("8"), 50, 4, 54);
+    addItem(db, QStringLiteral("WYST_POZYCJE_KORYG"), QStringLiteral("K/E"), 2, QStringLiteral("8"),
+            50, 4, 54);
 
     const ExpectedAmount expected[] = {
         {"K/E", "V_REJESTR_FKTR_KOR_SUMN", "KWOTA_NETTO_STAWKA_23", -12.75},

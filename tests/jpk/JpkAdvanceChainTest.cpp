@@ -93,6 +93,31 @@ QStringList zeroRateAdvanceSql(const char *number, const char *first, const char
                 .arg(QString::fromLatin1(number), QString::number(quantity), n)};
 }
 
+// An INVOICE_ADVANCE row of V1 for K1 issued on 16 March with one line of the net at 23 %, in
+// the currency at the rate.
+QStringList legacyAdvanceSql(const char *number, const char *first, const char *previous, int final,
+                             double net, const char *currency, double rate)
+{
+    const double vat = std::round(net * 23) / 100.0;
+    const QString n = QString::number(net, 'f', 2);
+    const QString v = QString::number(vat, 'f', 2);
+    const QString g = QString::number(net + vat, 'f', 2);
+    return {QStringLiteral("INSERT INTO INVOICE_ADVANCE (NR_FAKTURY, ID_SPRZEDAWCY, "
+                           "ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, "
+                           "WARTOSCVAT, BRUTTO, LICZOD, KURS, WALUTA, KONCOWA, NR_GLOWNY, "
+                           "NR_POPRZEDNI, ZAPLACONA, WPLACONO, POZOSTALO, ITYP, SPLIT_PAYMENT, "
+                           "JPK_FLAG, TYP_ZWOLNIENIA) VALUES ('%1', 'V1', 'K1', '', '2026-03-16', "
+                           "'2026-03-16', '2026-03-16', %2, %3, %4, 'netto', %8, '%9', %5, '%6', "
+                           "'%7', 0, 0, 0, 0, 0, 0, 0)")
+                .arg(QString::fromLatin1(number), n, v, g, QString::number(final),
+                     QString::fromLatin1(first), QString::fromLatin1(previous),
+                     QString::number(rate, 'f', 4), QString::fromLatin1(currency)),
+            QStringLiteral("INSERT INTO INVOICE_ADVANCE_ITEMS (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, "
+                           "JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO, CODE) VALUES ('%1', 1, "
+                           "'Naprawa', 1, '23', 'szt', %2, %2, %3, %4, '')")
+                .arg(QString::fromLatin1(number), n, v, g)};
+}
+
 } // namespace
 
 class JpkAdvanceChainTest : public JpkDbTest
@@ -293,13 +318,13 @@ TEST_F(JpkAdvanceChainTest, ForeignCurrencyChainsDeclareEachPartAtTheRateItWasTa
                                                 {"T2", "Części", 1, 500, "8"}};
     const QString eur = QStringLiteral("EUR");
     store(makeAdvance(QStringLiteral("ZE/1"), QString(), 0, 500, order, eur, 4.3));
-    AdvancePtr final
-        = store(makeAdvance(QStringLiteral("ZE/2"), QStringLiteral("ZE/1"), 2, 0, order, eur,
-                            4.2512));
+    AdvancePtr final = store(
+        makeAdvance(QStringLiteral("ZE/2"), QStringLiteral("ZE/1"), 2, 0, order, eur, 4.2512));
     setLeft("ZE/2", 1270);
-    storeCorrection(makeCorrection(QStringLiteral("KE/1"), final.get(), 2,
-                                   {{"T1", "Naprawa", 1, 1100, "23"}, {"T2", "Części", 1, 500, "8"}},
-                                   QStringLiteral("Zwrot"), 4.3));
+    storeCorrection(
+        makeCorrection(QStringLiteral("KE/1"), final.get(), 2,
+                       {{"T1", "Naprawa", 1, 1100, "23"}, {"T2", "Części", 1, 500, "8"}},
+                       QStringLiteral("Zwrot"), 4.3));
     AdvancePtr advance
         = store(makeAdvance(QStringLiteral("ZD/1"), QString(), 0, 500, order, eur, 4.2512));
     storeCorrection(makeCorrection(QStringLiteral("KD/1"), advance.get(), 2,
@@ -434,8 +459,7 @@ TEST_F(JpkAdvanceChainTest, ChainsDeclareAdvancesInZlotyAsCorrectedAndZeroRateBy
     store(makeAdvance(QStringLiteral("ZX/2"), QStringLiteral("ZX/1"), 2, 0,
                       {{"T1", "Opony", 1, 3414.07, "0"}}));
     setLeft("ZX/2", 2258.83);
-    store(makeAdvance(QStringLiteral("ZW/1"), QString(), 0, 1000,
-                      {{"T1", "Opony", 1, 2500, "0"}}));
+    store(makeAdvance(QStringLiteral("ZW/1"), QString(), 0, 1000, {{"T1", "Opony", 1, 2500, "0"}}));
     store(makeAdvance(QStringLiteral("ZW/2"), QStringLiteral("ZW/1"), 2, 0,
                       {{"T1", "Opony", 1, 2500, "0"}}));
     setLeft("ZW/2", 1500);
@@ -518,11 +542,12 @@ TEST_F(JpkAdvanceChainTest, JpkFaMarksFinalInvoicesVatAndAdvanceInvoicesZal)
         const char *number;
         const char *kind;
         const char *previous; // NrFaZaliczkowej, "<missing>" for none
-    } cases[] = {
-        {"ZP/1", "ZAL", "<missing>"}, {"ZP/2", "VAT", "ZP/1"},
-        {"IA/1", "ZAL", "<missing>"}, {"IA/2", "ZAL", "IA/1"},
-        {"IA/3", "VAT", "IA/2, IA/1"}, // nearest first, as the chain is walked
-    };
+    } cases[]
+        = {
+            {"ZP/1", "ZAL", "<missing>"},  {"ZP/2", "VAT", "ZP/1"},
+            {"IA/1", "ZAL", "<missing>"},  {"IA/2", "ZAL", "IA/1"},
+            {"IA/3", "VAT", "IA/2, IA/1"}, // nearest first, as the chain is walked
+        };
     ASSERT_EQ(byNumber.size(), int(std::size(cases)));
     for (const auto &c : cases) {
         const QDomElement invoice = byNumber.value(QString::fromLatin1(c.number));
@@ -538,4 +563,154 @@ TEST_F(JpkAdvanceChainTest, JpkFaMarksFinalInvoicesVatAndAdvanceInvoicesZal)
         boxes << childText(final, QString::fromLatin1(box));
     EXPECT_EQ(boxes.join(u'|'),
               QStringLiteral("PLN|3036.49|698.41|1518.27|121.46|<missing>|5374.63"));
+}
+
+// The older advance family (INVOICE_ADVANCE) takes an advance in another currency off a złoty
+// final invoice in złoty at the advance's own rate, in every output of the chain. By hand:
+// IE/1, an advance of 1000 EUR at 23 % at 4,3000: 4300.00 / 989.00 (230 × 4.3), 1230 EUR.
+// IE/2, the final invoice in złoty over the order restated, 8502.40 / 1955.55 (8502.40 × 23 %
+// = 1955.552): 8502.40 − 4300.00 = 4202.40, 1955.55 − 989.00 = 966.55, gross 5168.95.
+// Advance and final invoice declare 989.00 + 966.55 = 1955.55, the order's tax.
+TEST_F(JpkAdvanceChainTest, TheOlderFamilyTakesAForeignCurrencyAdvanceOffInZlotyAtItsOwnRate)
+{
+    for (const QStringList &sql :
+         {legacyAdvanceSql("IE/1", "IE/1", "", 0, 1000, "EUR", 4.3),
+          legacyAdvanceSql("IE/2", "IE/1", "IE/1", 1, 8502.40, "PLN", 1)}) {
+        for (const QString &statement : sql)
+            ASSERT_EQ(exec(statement), QString()) << statement.toStdString();
+    }
+
+    const QDomDocument v7 = writeV7m(kMarchFrom, kMarchTo);
+    ASSERT_FALSE(HasFailure());
+    expectRows(v7,
+               {{"IE/1", {{19, 4300.00}, {20, 989.00}}}, {"IE/2", {{19, 4202.40}, {20, 966.55}}}});
+    EXPECT_EQ(texts(v7, QStringLiteral("PodatekNalezny")), QStringList{QStringLiteral("1955.55")});
+
+    JpkFa4 writer(kMarchFrom, kMarchTo, &logger);
+    writer.writeHeader(QStringLiteral("1471"));
+    Vendor seller;
+    ASSERT_TRUE(seller.load(QStringLiteral("V1"), true));
+    ASSERT_TRUE(writer.writeSubject(seller, QString()));
+    ASSERT_TRUE(writer.generateContent(QStringLiteral("V1"))) << writer.failureText().toStdString();
+    const QString path = folder.filePath(QStringLiteral("jpk_fa.xml"));
+    writer.save(path);
+    XsdValidator validator(QStringLiteral("jpk_fa_4/Schemat_JPK_FA(4)_v1-0.xsd"));
+    ASSERT_TRUE(validator.isLoaded()) << validator.errorText().toStdString();
+    EXPECT_TRUE(validator.validateFile(path)) << validator.errorText().toStdString();
+    QMap<QString, QString> invoices;
+    for (const QDomElement &invoice : elements(readXml(path), QStringLiteral("Faktura"))) {
+        QStringList boxes;
+        for (const char *box :
+             {"RodzajFaktury", "KodWaluty", "P_13_1", "P_14_1", "P_14_1W", "P_15"})
+            boxes << childText(invoice, QString::fromLatin1(box));
+        invoices.insert(childText(invoice, QStringLiteral("P_2A")), boxes.join(u'|'));
+    }
+    EXPECT_EQ(invoices.value(QStringLiteral("IE/1")),
+              QStringLiteral("ZAL|EUR|1000.00|230.00|989.00|1230.00"));
+    EXPECT_EQ(invoices.value(QStringLiteral("IE/2")),
+              QStringLiteral("VAT|PLN|4202.40|966.55|<missing>|5168.95"));
+
+    // The register and the statement give the final invoice the same figures.
+    for (const char *sql :
+         {"SELECT KWOTA_NETTO_STAWKA_23, KWOTA_VAT, KWOTA_BRUTTO FROM V_REJESTR_FAKTUR_ALL_SUMAN "
+          "WHERE NR_FAKTURY = 'IE/2'",
+          "SELECT KWOTA_NETTO, KWOTA_VAT, KWOTA_BRUTTO FROM V_ZESTAWIENIE_FAKTUR_ALL WHERE "
+          "NR_FAKTURY = 'IE/2'"}) {
+        const QList<QVariantList> found = rows(QString::fromLatin1(sql));
+        ASSERT_EQ(found.size(), 1) << sql;
+        QStringList values;
+        for (const QVariant &value : found.first())
+            values << QString::number(value.toDouble(), 'f', 2);
+        EXPECT_EQ(values.join(u'|'), QStringLiteral("4202.40|966.55|5168.95")) << sql;
+    }
+}
+
+// A final invoice takes off only the advance corrections stored before it, whatever their
+// dates: a date cannot order two documents of one day, and a correction stored later never
+// moves a final invoice already issued. Each chain: an advance of 500 on 1000 at 23 % + 500 at
+// 8 % (ZR/1 above: 282.49 / 64.97 and 141.24 / 11.30), its final invoice with 1270 left, and a
+// correction of the advance lowering the repair to 900 (KB/1 above: the advance's shares
+// become 273.23 / 62.84 and 151.79 / 12.14). By hand, the final invoice
+//   without the correction: 1000 − 282.49 = 717.51, 230 − 64.97 = 165.03; 500 − 141.24 =
+//   358.76, 40 − 11.30 = 28.70;
+//   with it: 1000 − 273.23 = 726.77, 230 − 62.84 = 167.16; 500 − 151.79 = 348.21, 40 − 12.14 =
+//   27.86.
+TEST_F(JpkAdvanceChainTest, AFinalInvoiceTakesOffOnlyTheAdvanceCorrectionsStoredBeforeIt)
+{
+    const std::initializer_list<TestLine> order{{"T1", "Naprawa", 1, 1000, "23"},
+                                                {"T2", "Części", 1, 500, "8"}};
+    const std::initializer_list<TestLine> corrected{{"T1", "Naprawa", 1, 900, "23"},
+                                                    {"T2", "Części", 1, 500, "8"}};
+    const KMap without{{17, 358.76}, {18, 28.70}, {19, 717.51}, {20, 165.03}};
+    const KMap with{{17, 348.21}, {18, 27.86}, {19, 726.77}, {20, 167.16}};
+    const struct
+    {
+        const char *chain; // the advance is <chain>/0, its final invoice <chain>/1
+        bool correctionFirst;
+        const char *correctionDate;
+        bool finalStoredBeforeTheOrderWasKept;
+        KMap final;
+    } cases[] = {
+        // The same day, stored after the final invoice: the final invoice stays as issued.
+        {"ZAL", false, "2026-03-15", false, without},
+        // The same day, stored before it: taken off.
+        {"ZBL", true, "2026-03-15", false, with},
+        // Dated the day before, stored after: the date does not put it before.
+        {"ZCL", false, "2026-03-14", false, without},
+        // Dated the day after, stored before: taken off all the same.
+        {"ZDL", true, "2026-03-16", false, with},
+        // A final invoice stored before the program kept the order (as every one in a database
+        // of an earlier build) precedes every correction stored since.
+        {"ZEL", false, "2026-03-15", true, without},
+    };
+    std::map<QString, KMap> expected;
+    for (const auto &c : cases) {
+        const QString chain = QString::fromLatin1(c.chain);
+        const QString correction = QStringLiteral("K") + chain;
+        AdvancePtr advance
+            = store(makeAdvance(chain + QStringLiteral("/0"), QString(), 0, 500, order));
+        auto storeCorrectionOfAdvance = [&] {
+            storeCorrection(makeCorrection(correction, advance.get(), 2, corrected));
+            ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY_KORYG SET DATA_WYST = '%1', DATA_SP = "
+                                          "'%1' WHERE NR_F_KORYG = '%2'")
+                               .arg(QString::fromLatin1(c.correctionDate), correction)),
+                      QString());
+        };
+        if (c.correctionFirst)
+            storeCorrectionOfAdvance();
+        store(makeAdvance(chain + QStringLiteral("/1"), chain + QStringLiteral("/0"), 2, 0, order));
+        setLeft((chain + QStringLiteral("/1")).toLatin1().constData(), 1270);
+        if (c.finalStoredBeforeTheOrderWasKept) {
+            ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY_ZAL SET STORED_ORDER = NULL WHERE "
+                                          "NR_FAKTURY STARTING WITH '%1/'")
+                               .arg(chain)),
+                      QString());
+        }
+        if (!c.correctionFirst)
+            storeCorrectionOfAdvance();
+        expected[chain + QStringLiteral("/0")]
+            = {{17, 141.24}, {18, 11.30}, {19, 282.49}, {20, 64.97}};
+        expected[chain + QStringLiteral("/1")] = c.final;
+        expected[correction] = {{17, 10.55}, {18, 0.84}, {19, -9.26}, {20, -2.13}};
+    }
+    ASSERT_FALSE(HasFailure());
+
+    const QDomDocument xml = writeV7m(kMarchFrom, kMarchTo);
+    ASSERT_FALSE(HasFailure());
+    expectRows(xml, expected);
+    // The register the e-invoice and the printouts read gives the final invoices the same.
+    for (const auto &c : cases) {
+        const QString final = QString::fromLatin1(c.chain) + QStringLiteral("/1");
+        const QList<QVariantList> found
+            = rows(QStringLiteral("SELECT KWOTA_NETTO_STAWKA_23, KWOTA_VAT_STAWKA_23, "
+                                  "KWOTA_NETTO_STAWKA_8, KWOTA_VAT_STAWKA_8 FROM "
+                                  "V_REG_ADVANCE_KSEF WHERE NR_FAKTURY = ?"),
+                   {final});
+        ASSERT_EQ(found.size(), 1) << final.toStdString();
+        const QVariantList &row = found.first();
+        EXPECT_NEAR(row.at(0).toDouble(), c.final.at(19), 0.001) << final.toStdString();
+        EXPECT_NEAR(row.at(1).toDouble(), c.final.at(20), 0.001) << final.toStdString();
+        EXPECT_NEAR(row.at(2).toDouble(), c.final.at(17), 0.001) << final.toStdString();
+        EXPECT_NEAR(row.at(3).toDouble(), c.final.at(18), 0.001) << final.toStdString();
+    }
 }

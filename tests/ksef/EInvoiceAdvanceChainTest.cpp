@@ -253,10 +253,10 @@ TEST_F(EInvoiceAdvanceChain, ForeignCurrencyChainsConvertEachPartAtTheRateItWasT
          "425.12|97.78|0.00|0.00", "4.2512"},
         {"ZD/1", "ZAL", "282.49|64.97|276.20|141.24|11.30|48.04|500.00",
          "1200.92|276.20|600.44|48.04", nullptr},
-        {"KD/1", "KOR_ZAL", "-9.26|-2.13|-9.06|10.55|0.84|3.57|0.00",
-         "-39.37|-9.06|44.85|3.57", nullptr},
+        {"KD/1", "KOR_ZAL", "-9.26|-2.13|-9.06|10.55|0.84|3.57|0.00", "-39.37|-9.06|44.85|3.57",
+         nullptr},
     };
-    const char *const boxNames[] = {"Fa/P_13_1", "Fa/P_14_1", "Fa/P_14_1W", "Fa/P_13_2",
+    const char *const boxNames[] = {"Fa/P_13_1", "Fa/P_14_1",  "Fa/P_14_1W", "Fa/P_13_2",
                                     "Fa/P_14_2", "Fa/P_14_2W", "Fa/P_15"};
     for (const auto &c : cases) {
         const QString number = QString::fromLatin1(c.number);
@@ -277,14 +277,14 @@ TEST_F(EInvoiceAdvanceChain, ForeignCurrencyChainsConvertEachPartAtTheRateItWasT
         } else {
             EXPECT_TRUE(rates.isEmpty()) << rates.join(u' ').toStdString();
         }
-        EXPECT_EQ(scalar(QStringLiteral(
-                             "SELECT CAST(KWOTA_NETTO_STAWKA_23 AS NUMERIC(18,2)) || '|' || "
-                             "CAST(KWOTA_VAT_STAWKA_23 AS NUMERIC(18,2)) || '|' || "
-                             "CAST(KWOTA_NETTO_STAWKA_8 AS NUMERIC(18,2)) || '|' || "
-                             "CAST(KWOTA_VAT_STAWKA_8 AS NUMERIC(18,2)) FROM "
-                             "V_REJESTR_FAKTUR_ALL_SUMAN WHERE NR_FAKTURY = '")
-                         + number + QStringLiteral("'")),
-                  QString::fromLatin1(c.register_));
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT CAST(KWOTA_NETTO_STAWKA_23 AS NUMERIC(18,2)) || '|' || "
+                                  "CAST(KWOTA_VAT_STAWKA_23 AS NUMERIC(18,2)) || '|' || "
+                                  "CAST(KWOTA_NETTO_STAWKA_8 AS NUMERIC(18,2)) || '|' || "
+                                  "CAST(KWOTA_VAT_STAWKA_8 AS NUMERIC(18,2)) FROM "
+                                  "V_REJESTR_FAKTUR_ALL_SUMAN WHERE NR_FAKTURY = '")
+                   + number + QStringLiteral("'")),
+            QString::fromLatin1(c.register_));
         if (QLatin1String(c.kind) == QLatin1String("KOR_ROZ")) {
             EXPECT_EQ(file.value(QStringLiteral("Fa/DodatkowyOpis/Wartosc")),
                       QStringLiteral("050/A/NBP/2026, 2026-03-13"));
@@ -331,7 +331,8 @@ TEST_F(EInvoiceAdvanceChain, AFinalInvoiceTakesOffItsAdvancesAtTheirOwnRatesAndA
                     QStringLiteral("Zwrot"), QString(), QString(), 2, 4.3);
     storeAdvance(QStringLiteral("ZK/2"), QStringLiteral("ZK/1"), 2, 0, orderWithRepair(900), eur,
                  4.2512);
-    for (const auto &[number, left] : {std::pair{"ZP/2", "5374.63"}, std::pair{"ZK/2", "1147.00"}}) {
+    for (const auto &[number, left] :
+         {std::pair{"ZP/2", "5374.63"}, std::pair{"ZK/2", "1147.00"}}) {
         ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY_ZAL SET WPLACONO = 0, POZOSTALO = %1 WHERE "
                                       "NR_FAKTURY = '%2'")
                            .arg(QString::fromLatin1(left), QString::fromLatin1(number))),
@@ -356,7 +357,7 @@ TEST_F(EInvoiceAdvanceChain, AFinalInvoiceTakesOffItsAdvancesAtTheirOwnRatesAndA
          // 2664.52 + 612.85 + 1480.31 + 118.44 = 4876.12
          "4876.12|731.29|2664.52|612.85|1480.31|118.44"},
     };
-    const char *const boxNames[] = {"Fa/P_13_1", "Fa/P_14_1", "Fa/P_14_1W", "Fa/P_13_2",
+    const char *const boxNames[] = {"Fa/P_13_1", "Fa/P_14_1",  "Fa/P_14_1W", "Fa/P_13_2",
                                     "Fa/P_14_2", "Fa/P_14_2W", "Fa/P_15"};
     for (const auto &c : cases) {
         const QString number = QString::fromLatin1(c.number);
@@ -372,4 +373,28 @@ TEST_F(EInvoiceAdvanceChain, AFinalInvoiceTakesOffItsAdvancesAtTheirOwnRatesAndA
                   QString::fromLatin1(c.register_));
     }
     EXPECT_EQ(file.value(QStringLiteral("Fa/RodzajFaktury")), QStringLiteral("ROZ"));
+}
+
+// ZAL/730, the advance of ZR above, and its final invoice ZAL/731, both of 15 March; then
+// KZ/730, a correction of the advance lowering the repair to 900, also of 15 March but stored
+// after the final invoice. The final invoice was issued before the correction existed, so its
+// file keeps the advance as issued (as ZR/2 above): 1000 − 282.49 = 717.51, 230 − 64.97 =
+// 165.03; 500 − 141.24 = 358.76, 40 − 11.30 = 28.70; P_15 1270.00 (not 726.77 / 167.16 and
+// 348.21 / 27.86, the advance as corrected).
+TEST_F(EInvoiceAdvanceChain, ACorrectionOfTheAdvanceStoredAfterTheFinalInvoiceLeavesItAsIssued)
+{
+    auto advance = storeAdvance(QStringLiteral("ZAL/730"), QString(), 0, 500, kOrder);
+    storeAdvance(QStringLiteral("ZAL/731"), QStringLiteral("ZAL/730"), 2, 0, kOrder);
+    ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY_ZAL SET WPLACONO = 0, POZOSTALO = 1270 WHERE "
+                                  "NR_FAKTURY = 'ZAL/731'")),
+              QString());
+    storeCorrection(QStringLiteral("KZ/730"), advance.get(), 2, orderWithRepair(900));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(scalar(QStringLiteral("SELECT DATA_WYST FROM FAKTURY_KORYG WHERE NR_F_KORYG = "
+                                    "'KZ/730'")),
+              scalar(QStringLiteral("SELECT DATA_WYST FROM FAKTURY_ZAL WHERE NR_FAKTURY = "
+                                    "'ZAL/731'")));
+
+    expectDocument({"ZAL/731", "717.51", "165.03", "358.76", "28.70", "1270.00", "<missing>",
+                    "1270.00|193.73|717.51|165.03|358.76|28.70"});
 }

@@ -14,7 +14,6 @@
 #include <QListWidget>
 #include <QProcess>
 
-
 namespace {
 
 struct Line
@@ -48,9 +47,15 @@ protected:
 
     std::unique_ptr<InvoiceAdvance> makeAdvance(const QString &number, const QString &previous,
                                                 int advanceKind, std::initializer_list<Line> lines,
-                                                const QDate &date = QDate(2026, 3, 15))
+                                                const QDate &date = QDate(2026, 3, 15),
+                                                const QString &currency = QString(),
+                                                double rate = 1.0)
     {
         DocumentItems *items = newDocumentItems();
+        if (!currency.isEmpty()) {
+            items->getCurrency().setCode(currency);
+            items->getCurrency().setRate(rate);
+        }
         items->getDocumentTypes().type = 34;
         items->getDocumentTypes().advanceKind = advanceKind;
         items->setDefaultVatRate(QStringLiteral("23"));
@@ -434,5 +439,81 @@ TEST_F(InvoiceAdvanceTest, AFinalInvoicePrintsAndRegistersItsOrderLessItsAdvance
         };
         EXPECT_EQ(row("Z/1"), QStringLiteral("189.90|43.68|233.58"));
         EXPECT_EQ(row("Z/2"), QStringLiteral("189.90|43.67|233.57"));
+    }
+}
+
+// IE/1, an advance of 1000 EUR at 23 % at 4,3000 (4300.00 / 989.00 zł, 5289.00), and IE/2, the
+// final invoice in złoty over the order restated, 8502.40 / 1955.55 / 10457.95: the advance
+// comes off in złoty at its own rate, so the printout, the amount due and the register all say
+// 8502.40 − 4300.00 = 4202.40, 1955.55 − 989.00 = 966.55, 10457.95 − 5289.00 = 5168.95 (not
+// the euro off the złoty, 7502.40 / 1725.55 / 9227.95).
+TEST_F(InvoiceAdvanceTest, AFinalInvoiceInZlotyTakesAForeignCurrencyAdvanceOffAtItsOwnRate)
+{
+    auto first
+        = makeAdvance(QStringLiteral("IE/1"), QString(), 0, {{"T1", "Naprawa", 1, 1000, "23"}},
+                      QDate(2026, 3, 1), QStringLiteral("EUR"), 4.3);
+    ASSERT_TRUE(first->save(false));
+    auto last = makeAdvance(QStringLiteral("IE/2"), QStringLiteral("IE/1"), 2,
+                            {{"T1", "Naprawa", 1, 8502.40, "23"}}, QDate(2026, 3, 20));
+    ASSERT_TRUE(last->save(false));
+    EXPECT_NEAR(last->getAmountDue(false), 5168.95, 1e-9);
+
+    const QList<AdvanceChainRow> history = advanceHistoryRows(
+        AdvanceChain::walk(QStringLiteral("IE/1")), true, QStringLiteral("zł"), 1.0);
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_NEAR(history.front().net, -4300.00, 1e-9);
+    EXPECT_NEAR(history.front().vat, -989.00, 1e-9);
+    EXPECT_NEAR(history.front().gross, -5289.00, 1e-9);
+
+    printToPdf(*last, QStringLiteral("Zaliczkowa_koncowa_euro"));
+    EXPECT_EQ(printed("MemoFinalNet"), QStringLiteral("4 202,40"));
+    EXPECT_EQ(printed("MemoFinalVat"), QStringLiteral("966,55"));
+    EXPECT_EQ(printed("MemoFinalGross"), QStringLiteral("5 168,95"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(KWOTA_NETTO_STAWKA_23 AS NUMERIC(18,2)) || '|' || "
+                                    "CAST(KWOTA_VAT_STAWKA_23 AS NUMERIC(18,2)) || '|' || "
+                                    "CAST(KWOTA_BRUTTO AS NUMERIC(18,2)) FROM "
+                                    "V_REJESTR_FAKTUR_ALL_SUMAN WHERE NR_FAKTURY = 'IE/2'")),
+              QStringLiteral("4202.40|966.55|5168.95"));
+}
+
+// An advance's amounts in a final invoice's currency: as they are in the same currency (the
+// złoty under either of its names), in złoty at the advance's rate in another, each of net
+// and VAT rounded and the gross their sum (or, priced from gross, the gross converted), then
+// at the final invoice's rate when that is not złoty.
+TEST(AdvanceRowInCurrency, ConvertsOnlyAnAdvanceInAnotherCurrency)
+{
+    const struct
+    {
+        const char *currency;
+        double rate;
+        bool grossBasis;
+        const char *finalCurrency;
+        double finalRate;
+        double net, vat, gross; // expected
+    } cases[] = {
+        {"zł", 1, false, "PLN", 1, 1000.005, 230.00, 1230.005},
+        {"EUR", 4.3, false, "EUR", 4.25, 1000.005, 230.00, 1230.005},
+        // 1000.005 × 4.3 = 4300.0215 → 4300.02; 230.00 × 4.3 = 989.00; gross their sum.
+        {"EUR", 4.3, false, "PLN", 1, 4300.02, 989.00, 5289.02},
+        // Priced from gross: 1230.005 × 4.3 = 5289.0215 → 5289.02, the gross converted whole.
+        {"EUR", 4.3, true, "", 1, 4300.02, 989.00, 5289.02},
+        // In USD at 5.0: 4300.02 / 5 = 860.004 → 860.00, 989 / 5 = 197.80, 5289.02 / 5 =
+        // 1057.804 → 1057.80.
+        {"EUR", 4.3, false, "USD", 5.0, 860.00, 197.80, 1057.80},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.currency) + " to " + c.finalCurrency);
+        AdvanceChainRow row;
+        row.net = 1000.005;
+        row.vat = 230.00;
+        row.gross = 1230.005;
+        row.currency = QString::fromUtf8(c.currency);
+        row.rate = c.rate;
+        row.grossBasis = c.grossBasis;
+        const AdvanceChainRow converted
+            = advanceRowInCurrency(row, QString::fromUtf8(c.finalCurrency), c.finalRate);
+        EXPECT_NEAR(converted.net, c.net, 1e-9);
+        EXPECT_NEAR(converted.vat, c.vat, 1e-9);
+        EXPECT_NEAR(converted.gross, c.gross, 1e-9);
     }
 }

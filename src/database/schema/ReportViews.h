@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// The CREATE VIEW statements of the 45 reporting views. Printouts, the JPK writers and the
+// The CREATE VIEW statements of the 47 reporting views. Printouts, the JPK writers and the
 // e-invoice writer read these views by name and by column order, so names and column
 // lists are fixed. Every function returns the whole statement text (lines joined by line
 // breaks); nothing here touches a database. The statements splice no values: the only
@@ -18,6 +18,11 @@
 // instead of a second read of the register. The plain texts make no such assumption and
 // serve databases whose keys could not be made.
 enum class ViewTexts { Plain, Keyed };
+
+// The column of FAKTURY_ZAL and FAKTURY_KORYG that numbers their rows in the order they were
+// stored, from one sequence for both tables (ensureStorageOrder): the views order an advance
+// correction and a final invoice by it. Rows stored before it was kept have none.
+inline constexpr const char *kStoredOrderColumn = "STORED_ORDER";
 
 namespace ViewSql {
 
@@ -60,6 +65,8 @@ QString createAdvanceRegisterView(const QString &viewName, bool convert);
 
 // Export, advance and correction registers.
 QString createExportRegisterView(const QString &viewName, bool convert);
+// The register rows of the foreign-language invoices (FAKTURY_ZAGR).
+QString createForeignRegisterView(const QString &viewName, bool convert);
 QString createAdvanceInvoiceDataView();     // V_REJESTR_FAKTUR_ZAL_DANE
 QString createAdvanceInvoiceDocumentView(); // V_REJESTR_FAKTUR_ZAL_SUMAN_DOC
 QString createAdvanceInvoiceRegisterView(); // V_REJESTR_FAKTUR_ZAL_SUMAN

@@ -163,8 +163,8 @@ QString documentRowsProcedure(const QString &procedure, const QString &view,
 QString firstCorrectionLines(const QString &previous, const char *kind, const char *correctedTable,
                              const char *itemTable)
 {
-    return QStringLiteral(" FROM ") + QString::fromLatin1(itemTable)
-           + QStringLiteral(" WP JOIN ") + QString::fromLatin1(correctedTable)
+    return QStringLiteral(" FROM ") + QString::fromLatin1(itemTable) + QStringLiteral(" WP JOIN ")
+           + QString::fromLatin1(correctedTable)
            + QStringLiteral(" F ON F.NR_FAKTURY = WP.NR_FAKTURY JOIN FAKTURY_KORYG FK ON "
                             "FK.NR_FAKTURY = F.NR_FAKTURY WHERE FK.RODZAJ_KOR = '")
            + QString::fromLatin1(kind) + QStringLiteral("' AND ") + previous
@@ -245,6 +245,9 @@ QString createJpkFaView(ViewTexts texts)
         {" FKT.ITYP,", " FKT.SPLIT_PAYMENT,", kAdvanceKind, " FKT.TYP_ZWOLNIENIA,",
          " FKT.PODSTAWA_ZWOLNIENIA,", " '',", " '',", " '',", " 1", "V_REG_ADVANCE_KSEF",
          "V_REJESTR_FAKTUR_ZAL_SUMAN", "FAKTURY_ZAL", plainJoin},
+        // A foreign-language invoice is a plain "VAT" invoice of the issuer's own.
+        {"0,", " '0',", " 'VAT',", " '',", " '',", " '',", " '',", " '',", " NULL",
+         "V_REJESTR_FAKTUR_ZAGR_SUMA_JPK", "V_REJESTR_FAKTUR_ZAGR_SUMA", "FAKTURY_ZAGR", plainJoin},
     };
 
     const QStringList columns = jpkDocumentRow()
@@ -295,7 +298,7 @@ QString createJpkFaView(ViewTexts texts)
         l << branch(branches[4], false);
         l << QStringLiteral(" UNION ALL");
         l << QStringLiteral(" SELECT * FROM (");
-        for (int i : {1, 2, 3}) {
+        for (int i : {1, 2, 3, 5}) {
             if (i != 1)
                 l << QStringLiteral(" UNION");
             l << branch(branches[i], false);
@@ -335,7 +338,15 @@ QString createJpkFaPositionsView()
         bool negate;
         const char *header; // the header whose LICZOD decides the gross unit price
         QString source;
+        const char *typ = nullptr; // the lines' type when the header F has no ITYP
+        QString factor;            // the amounts' factor, when not 1 (besides the sign)
     };
+    // An earlier advance in another currency than its final invoice's comes off in złoty at its
+    // own rate (brought back at the final invoice's rate), as the register takes it off.
+    const QString advanceInFinalCurrency
+        = QStringLiteral(" * (CASE WHEN ") + currencyCode(QStringLiteral("F.WALUTA"))
+          + QStringLiteral(" = ") + currencyCode(QStringLiteral("FK.WALUTA"))
+          + QStringLiteral(" THEN 1 ELSE F.KURS / COALESCE(NULLIF(FK.KURS, 0), 1) END)");
     const QString previous = CorrectionChain::previousCorrectionNumber(QStringLiteral("FK"));
     // A correction branch keeps only rows whose correction header exists (its WHERE tests
     // the header): inner joins give the same rows and let the engine start from one
@@ -344,6 +355,8 @@ QString createJpkFaPositionsView()
         {" WP.NR_FAKTURY,", false, "F",
          " FROM WYST_POZYCJE WP LEFT JOIN FAKTURY F ON F.NR_FAKTURY = WP.NR_FAKTURY"},
         {" WP.NR_FAKTURY,", false, nullptr, " FROM WYST_POZYCJE_EXPO WP"},
+        {" WP.NR_FAKTURY,", false, "F",
+         " FROM WYST_POZYCJE_ZAGR WP JOIN FAKTURY_ZAGR F ON F.NR_FAKTURY = WP.NR_FAKTURY", " 0"},
         {" FK.NR_F_KORYG,", true, "FK",
          firstCorrectionLines(previous, "F", "FAKTURY", "WYST_POZYCJE")},
         {" FK.NR_F_KORYG,", true, "PK", previousCorrectionLines(previous)},
@@ -352,7 +365,8 @@ QString createJpkFaPositionsView()
          " FROM INVOICE_ADVANCE_ITEMS WP RIGHT JOIN INVOICE_ADVANCE F ON F.NR_FAKTURY = "
          "WP.NR_FAKTURY"
          " RIGHT JOIN INVOICE_ADVANCE FK ON FK.NR_GLOWNY = F.NR_GLOWNY"
-         " WHERE FK.KONCOWA = 1 AND F.KONCOWA = 0"},
+         " WHERE FK.KONCOWA = 1 AND F.KONCOWA = 0",
+         nullptr, advanceInFinalCurrency},
         {" FK.NR_F_KORYG,", true, "FK",
          firstCorrectionLines(previous, "ZAL", "INVOICE_ADVANCE", "INVOICE_ADVANCE_ITEMS")},
         {" FK.NR_F_KORYG,", true, "PK",
@@ -380,25 +394,33 @@ QString createJpkFaPositionsView()
         // The lines of a corrected state (and of the earlier advances of a final invoice)
         // are reported with their signs turned.
         const QString sign = b.negate ? QStringLiteral(" * (-1)") : QString();
+        // A converted amount is rounded to the grosz, as its register row gives it.
+        const auto amount = [&b, &sign](const QString &formula) -> QString {
+            if (b.factor.isEmpty())
+                return formula + sign;
+            return QStringLiteral(" CAST((") + formula + sign + b.factor
+                   + QStringLiteral(") AS NUMERIC(18,2))");
+        };
         l << QString::fromLatin1(b.number);
         addItemColumns(l);
-        l << QStringLiteral(" WP.NETTO_JEDN") + sign + QStringLiteral(",");
-        l << QStringLiteral(" WP.NETTO") + sign + QStringLiteral(",");
+        l << amount(QStringLiteral(" WP.NETTO_JEDN")) + QStringLiteral(",");
+        l << amount(QStringLiteral(" WP.NETTO")) + QStringLiteral(",");
         l << QStringLiteral(" WP.VAT,");
         if (b.header) {
             const QString h = QString::fromLatin1(b.header);
             l << QStringLiteral(" CASE WHEN WP.BRUTTO = WP.NETTO");
-            l << QStringLiteral(" THEN WP.NETTO_JEDN") + sign;
+            l << QStringLiteral(" THEN") + amount(QStringLiteral(" WP.NETTO_JEDN"));
             l << QStringLiteral(" WHEN ") + h + QStringLiteral(".LICZOD = 'brutto'");
-            l << QStringLiteral(" THEN ") + kGrossPerUnit + sign;
-            l << QStringLiteral(" ELSE ") + kNetUnitToGross + sign;
+            l << QStringLiteral(" THEN ") + amount(kGrossPerUnit);
+            l << QStringLiteral(" ELSE ") + amount(kNetUnitToGross);
             l << QStringLiteral(" END,");
         } else {
             addCaseWhen(l, QStringLiteral("WP.BRUTTO = WP.NETTO"), QStringLiteral("WP.NETTO_JEDN"),
                         kGrossPerUnit, true);
         }
-        l << QStringLiteral(" WP.BRUTTO") + sign + QStringLiteral(",");
-        l << (b.header ? QStringLiteral(" F.ITYP") : QStringLiteral(" '12'"));
+        l << amount(QStringLiteral(" WP.BRUTTO")) + QStringLiteral(",");
+        l << (b.typ ? QString::fromLatin1(b.typ)
+                    : (b.header ? QStringLiteral(" F.ITYP") : QStringLiteral(" '12'")));
         l << b.source;
     }
     return joined(l);
@@ -546,8 +568,7 @@ QString createEInvoicesView(ViewTexts texts)
         l << QStringLiteral(" CASE WHEN FKT.RODZAJ_KOR = 'ZAL_KSEF' THEN FKZ.") + name
                  + QStringLiteral(" ELSE FKTO.") + name + QStringLiteral(" END,");
     }
-    l << QStringLiteral(" FKT.SUB_TYPE_OF_CORRECTION,")
-      << QStringLiteral(" FKT.ID_KONTRAHENTA2");
+    l << QStringLiteral(" FKT.SUB_TYPE_OF_CORRECTION,") << QStringLiteral(" FKT.ID_KONTRAHENTA2");
     l << QStringLiteral(" FROM V_REJESTR_FKTR_KOR_SUMN_JPK REJ");
     l << QStringLiteral(
         " LEFT JOIN V_REJESTR_FKTR_KOR_SUMN REJ_C ON REJ.NR_FAKTURY = REJ_C.NR_FAKTURY");

@@ -340,8 +340,7 @@ QString advanceSharesSource(bool withCorrections = true)
                       + QString::fromLatin1(kShareCodes[i].share);
     }
     QString states = QStringLiteral("SELECT Z.NR_FAKTURY AS NR, 0 AS K, Z.WPLACONO AS W, ")
-                     + grossColumns
-                     + QStringLiteral(", ") + total
+                     + grossColumns + QStringLiteral(", ") + total
                      + QStringLiteral(" FROM FAKTURY_ZAL Z JOIN V_REJESTR_FAKTUR_ZAL_S S ON "
                                       "S.NR_FAKTURY = Z.NR_FAKTURY");
     if (withCorrections) {
@@ -441,21 +440,27 @@ AdvanceRowAmounts paidShareAmounts(const QString &alias, const QString &rate)
     return amounts;
 }
 
-// A document's currency as a code, for comparing two documents' currencies: the program
-// stores the złoty as "zł" (the only code of two characters), "PLN" or nothing. The texts of
-// the views are kept in ASCII.
-QString currencyCode(const QString &column)
+// Whether the document of alias `earlier` was stored before that of alias `later`, by the
+// storage order both tables number their rows in. A row stored before the order was kept has
+// none and counts as stored before every row that has one; between two such rows the issue
+// dates decide, as they did when they were stored. A date alone cannot order two documents
+// of one day.
+QString storedBefore(const QString &earlier, const QString &later)
 {
-    const QString t = QStringLiteral("UPPER(TRIM(COALESCE(") + column + QStringLiteral(", '')))");
-    return QStringLiteral("(CASE WHEN ") + t + QStringLiteral(" IN ('', 'PLN') OR (CHAR_LENGTH(")
-           + t + QStringLiteral(") = 2 AND ") + t
-           + QStringLiteral(" STARTING WITH 'Z') THEN 'PLN' ELSE ") + t + QStringLiteral(" END)");
+    const QString column = QString::fromLatin1(kStoredOrderColumn);
+    const QString e = earlier + QLatin1Char('.') + column;
+    const QString l = later + QLatin1Char('.') + column;
+    return QStringLiteral("(COALESCE(") + e + QStringLiteral(", 0) < COALESCE(") + l
+           + QStringLiteral(", 0) OR (") + e + QStringLiteral(" IS NULL AND ") + l
+           + QStringLiteral(" IS NULL AND ") + earlier + QStringLiteral(".DATA_WYST <= ") + later
+           + QStringLiteral(".DATA_WYST))");
 }
 
 // The shares of the row's own document as SHO, and what the advances (not final) of its
 // chain took as ADVZ, joined to the row's own FAKTURY_ZAL header FZ when that is a final
-// invoice. Each advance counts as its newest value correction issued no later than the final
-// invoice left it (the tax shown on the advance invoice as corrected), else as issued. An
+// invoice. Each advance counts as its newest value correction stored before the final invoice
+// left it (the tax shown on the advance invoice as corrected), else as issued: a correction
+// stored later, whatever its date, never changes a final invoice already issued. An
 // advance in the final invoice's currency gives its parts in that currency (A0 to A9): they
 // are taken off the order in the currency, and the remainder is converted at the final
 // invoice's rate. An advance in another currency gives its parts in złoty at its own rate,
@@ -464,31 +469,34 @@ QString advanceSharesJoins()
 {
     const QString shares = advanceSharesSource(true);
     const AdvanceRowAmounts same = paidShareAmounts(QStringLiteral("SH"), QString());
-    const AdvanceRowAmounts home = paidShareAmounts(QStringLiteral("SH"), QStringLiteral("AV.KURS"));
+    const AdvanceRowAmounts home
+        = paidShareAmounts(QStringLiteral("SH"), QStringLiteral("AV.KURS"));
     QStringList sums;
     auto add = [&](const QString &prefix, int column, const QString &condition,
                    const QString &formula) {
         sums << QStringLiteral("SUM(CASE WHEN ") + condition + QStringLiteral(" THEN ") + formula
                     + QStringLiteral(" ELSE 0 END) AS ") + prefix + QString::number(column);
     };
-    auto addAll = [&](const QString &prefix, const QString &condition,
-                      const AdvanceRowAmounts &amounts) {
-        int column = 0;
-        for (const QString &f : amounts.net)
-            add(prefix, column++, condition, f);
-        for (const QString &f : amounts.plain)
-            add(prefix, column++, condition, f);
-        for (const QString &f : amounts.vat)
-            add(prefix, column++, condition, f);
-    };
+    auto addAll
+        = [&](const QString &prefix, const QString &condition, const AdvanceRowAmounts &amounts) {
+              int column = 0;
+              for (const QString &f : amounts.net)
+                  add(prefix, column++, condition, f);
+              for (const QString &f : amounts.plain)
+                  add(prefix, column++, condition, f);
+              for (const QString &f : amounts.vat)
+                  add(prefix, column++, condition, f);
+          };
     addAll(QStringLiteral("A"), QStringLiteral("AV.SAME = 1"), same);
     addAll(QStringLiteral("P"), QStringLiteral("AV.SAME = 0"), home);
     const QString corrected
         = QStringLiteral("(SELECT FIRST 1 K.NR_F_KORYG FROM FAKTURY_KORYG K WHERE K.NR_FAKTURY = "
                          "A.NR_FAKTURY AND K.RODZAJ_KOR = 'ZAL_KSEF' AND ")
-          + CorrectionChain::valueCorrectionCondition(QStringLiteral("K"))
-          + QStringLiteral(" AND K.DATA_WYST <= F.DATA_WYST ORDER BY K.DATA_WYST DESC, "
-                           "CHAR_LENGTH(TRIM(K.NR_F_KORYG)) DESC, TRIM(K.NR_F_KORYG) DESC)");
+          + CorrectionChain::valueCorrectionCondition(QStringLiteral("K")) + QStringLiteral(" AND ")
+          + storedBefore(QStringLiteral("K"), QStringLiteral("F"))
+          + QStringLiteral(" ORDER BY COALESCE(K.") + QString::fromLatin1(kStoredOrderColumn)
+          + QStringLiteral(", 0) DESC, K.DATA_WYST DESC, CHAR_LENGTH(TRIM(K.NR_F_KORYG)) DESC, "
+                           "TRIM(K.NR_F_KORYG) DESC)");
     const QString advances
         = QStringLiteral("(SELECT F.RDB$DB_KEY AS FK, A.KURS AS KURS, COALESCE(") + corrected
           + QStringLiteral(", A.NR_FAKTURY) AS STATE_NR, CASE WHEN ") + corrected
@@ -706,12 +714,26 @@ QString createFinalAdvanceRegisterView(const QString &viewName, bool convert)
     l << QStringLiteral(" SELECT");
     head(l);
     // The final invoice carries only what the earlier advances of its chain did not: per rate
-    // the order's net and VAT less the sums of the advances' net and VAT (ADVT: each advance's
-    // VAT as its own row gives it), so that the advances and the final invoice together
-    // declare the order's tax.
+    // the order's net and VAT less the sums of the advances' net and VAT (each advance's VAT
+    // as its own row gives it), so that the advances and the final invoice together declare
+    // the order's tax. Advances in the final invoice's currency are taken off in it (ADV's
+    // plain columns); those in another currency in złoty at their own rates, as their own
+    // rows declare them (ADV's O_ columns), and in the document's currency their złoty are
+    // brought back at the final invoice's rate.
     auto diff = [](const QString &column) -> QString {
         return QStringLiteral("VRFV.") + column + QStringLiteral(" - ADV.") + column;
     };
+    auto other = [convert](const char *column) -> QString {
+        const QString pln = QStringLiteral("COALESCE(ADV.O_") + QString::fromLatin1(column)
+                            + QStringLiteral(", 0)");
+        if (convert)
+            return QStringLiteral(" - ") + pln;
+        return QStringLiteral(" - CAST(") + pln
+               + QStringLiteral(" / COALESCE(NULLIF(FKT.KURS, 0), 1) AS NUMERIC(18,2))");
+    };
+    const char *otherNet[] = {"N23", "N8", "N5"};
+    const char *otherVat[] = {"V23", "V8", "V5"};
+    const char *otherPlain[] = {"N0", "NZW", "NNP", "NX"};
     QString finalVat[3];
     for (int i = 0; i < 3; ++i) {
         const int rate = kRates[i];
@@ -720,40 +742,84 @@ QString createFinalAdvanceRegisterView(const QString &viewName, bool convert)
               + caseWhen(kBrutto,
                          decimalAmount(QStringLiteral("VRFV.") + brutto(rate) + grossShare(rate)),
                          decimalAmount(QStringLiteral("VRFV.") + netto(rate) + netShare(rate)))
-              + QStringLiteral(" - COALESCE(ADVT.V") + num(rate) + QStringLiteral(", 0))");
+              + QStringLiteral(" - COALESCE(ADV.V") + num(rate) + QStringLiteral(", 0))");
     }
-    addCaseWhen(l, kBrutto, c(QStringLiteral("FKT.BRUTTO - ADV.BRUTTO")),
+    addCaseWhen(l, kBrutto, c(QStringLiteral("FKT.BRUTTO - ADV.BRUTTO")) + other("BRUTTO"),
                 c(QStringLiteral("FKT.NETTO - ADV.NETTO")) + QStringLiteral("+")
-                    + c(QStringLiteral("FKT.WARTOSCVAT - ADV.WARTOSCVAT")),
+                    + c(QStringLiteral("FKT.WARTOSCVAT - ADV.WARTOSCVAT")) + other("BRUTTO"),
                 true);
-    l << c(QStringLiteral("FKT.WARTOSCVAT - ADV.WARTOSCVAT")) + QStringLiteral(",");
+    l << c(QStringLiteral("FKT.WARTOSCVAT - ADV.WARTOSCVAT")) + other("VAT") + QStringLiteral(",");
     for (int i = 0; i < 3; ++i) {
-        addCaseWhen(l, kBrutto, c(diff(brutto(kRates[i])) + QStringLiteral(" - ") + finalVat[i]),
-                    c(diff(netto(kRates[i]))), true);
+        addCaseWhen(l, kBrutto,
+                    c(diff(brutto(kRates[i])) + QStringLiteral(" - ") + finalVat[i])
+                        + other(otherNet[i]),
+                    c(diff(netto(kRates[i]))) + other(otherNet[i]), true);
     }
-    for (const QString &column : plainNetColumns())
-        l << c(diff(column)) + QStringLiteral(",");
+    for (int i = 0; i < 4; ++i)
+        l << c(diff(plainNetColumns().at(i))) + other(otherPlain[i]) + QStringLiteral(",");
     for (int i = 0; i < 3; ++i)
-        l << c(finalVat[i]) + QStringLiteral(",");
-    l << c(diff(QStringLiteral("KWOTA_VAT_STAWKA_X")));
+        l << c(finalVat[i]) + other(otherVat[i]) + QStringLiteral(",");
+    l << c(diff(QStringLiteral("KWOTA_VAT_STAWKA_X"))) + other("VX");
     readPeriodFromSums(l, branchStart, period);
     l << QStringLiteral(" FROM");
     l << documentSumsSource(sums);
-    l << QStringLiteral(" LEFT JOIN V_REG_ADVANCES_SUM ADV ON ADV.NR_FAKTURY = FKT.NR_GLOWNY");
-    QStringList advanceVat;
-    for (int rate : kRates) {
-        advanceVat << QStringLiteral("SUM(")
-                          + caseWhen(
-                              QStringLiteral("IA.LICZOD = 'brutto'"),
-                              decimalAmount(QStringLiteral("S.") + brutto(rate) + grossShare(rate)),
-                              decimalAmount(QStringLiteral("S.") + netto(rate) + netShare(rate)))
-                          + QStringLiteral(") AS V") + num(rate);
+
+    // Per final invoice (by its row position), what its chain's advances took: in its
+    // currency, and in złoty at each advance's rate for the others, rate by rate as each
+    // advance's own register row gives it.
+    const QString same = currencyCode(QStringLiteral("IA.WALUTA")) + QStringLiteral(" = ")
+                         + currencyCode(QStringLiteral("F.WALUTA"));
+    const QString grossBasis = QStringLiteral("IA.LICZOD = 'brutto'");
+    auto pln = [](const QString &formula) -> QString {
+        return QStringLiteral("CAST((") + formula + QStringLiteral(") * IA.KURS AS NUMERIC(18,2))");
+    };
+    QStringList sumsOfAdvances;
+    auto sum = [&sumsOfAdvances](const QString &condition, const QString &formula,
+                                 const QString &name) {
+        sumsOfAdvances << QStringLiteral("SUM(CASE WHEN ") + condition + QStringLiteral(" THEN ")
+                              + formula + QStringLiteral(" ELSE 0 END) AS ") + name;
+    };
+    for (const char *column : {"NETTO", "BRUTTO", "WARTOSCVAT"})
+        sum(same, QStringLiteral("IA.") + QString::fromLatin1(column), QString::fromLatin1(column));
+    for (const QString &column : ViewColumns::rateSplitAmounts())
+        sum(same, QStringLiteral("S.") + column, column);
+    QString advanceVat[3];
+    for (int i = 0; i < 3; ++i) {
+        const int rate = kRates[i];
+        advanceVat[i] = caseWhen(
+            grossBasis, decimalAmount(QStringLiteral("S.") + brutto(rate) + grossShare(rate)),
+            decimalAmount(QStringLiteral("S.") + netto(rate) + netShare(rate)));
+        sum(same, advanceVat[i], QStringLiteral("V") + num(rate));
     }
-    l << QStringLiteral(" LEFT JOIN (SELECT IA.NR_GLOWNY AS NR, ")
-             + advanceVat.join(QStringLiteral(", "))
-             + QStringLiteral(" FROM INVOICE_ADVANCE IA JOIN V_REG_ADVANCE_ITEMS_SUM S ON "
-                              "S.NR_FAKTURY = IA.NR_FAKTURY WHERE IA.KONCOWA = 0 GROUP BY "
-                              "IA.NR_GLOWNY) ADVT ON ADVT.NR = FKT.NR_GLOWNY");
+    const QString otherCurrency = QStringLiteral("NOT (") + same + QStringLiteral(")");
+    sum(otherCurrency,
+        caseWhen(grossBasis, pln(QStringLiteral("IA.BRUTTO")),
+                 pln(QStringLiteral("IA.NETTO")) + QStringLiteral(" + ")
+                     + pln(QStringLiteral("IA.WARTOSCVAT"))),
+        QStringLiteral("O_BRUTTO"));
+    sum(otherCurrency, pln(QStringLiteral("IA.WARTOSCVAT")), QStringLiteral("O_VAT"));
+    for (int i = 0; i < 3; ++i) {
+        const int rate = kRates[i];
+        sum(otherCurrency,
+            caseWhen(
+                grossBasis,
+                pln(QStringLiteral("S.") + brutto(rate) + QStringLiteral(" - ") + advanceVat[i]),
+                pln(QStringLiteral("S.") + netto(rate))),
+            QStringLiteral("O_") + QString::fromLatin1(otherNet[i]));
+        sum(otherCurrency, pln(advanceVat[i]),
+            QStringLiteral("O_") + QString::fromLatin1(otherVat[i]));
+    }
+    for (int i = 0; i < 4; ++i) {
+        sum(otherCurrency, pln(QStringLiteral("S.") + plainNetColumns().at(i)),
+            QStringLiteral("O_") + QString::fromLatin1(otherPlain[i]));
+    }
+    sum(otherCurrency, pln(QStringLiteral("S.KWOTA_VAT_STAWKA_X")), QStringLiteral("O_VX"));
+    l << QStringLiteral(" LEFT JOIN (SELECT F.RDB$DB_KEY AS FK, ")
+             + sumsOfAdvances.join(QStringLiteral(", "))
+             + QStringLiteral(" FROM INVOICE_ADVANCE F JOIN INVOICE_ADVANCE IA ON IA.NR_GLOWNY = "
+                              "F.NR_GLOWNY AND IA.KONCOWA = 0 JOIN V_REG_ADVANCE_ITEMS_SUM S ON "
+                              "S.NR_FAKTURY = IA.NR_FAKTURY WHERE F.KONCOWA = 1 GROUP BY "
+                              "F.RDB$DB_KEY) ADV ON ADV.FK = FKT.RDB$DB_KEY");
     l << QStringLiteral(" WHERE FKT.KONCOWA = 1");
     l << QStringLiteral(";");
     return joined(l);
@@ -825,6 +891,31 @@ QString createExportRegisterView(const QString &viewName, bool convert)
     return joined(l);
 }
 
+QString createForeignRegisterView(const QString &viewName, bool convert)
+{
+    // A foreign-language invoice is a sales invoice of the issuer's own like any other: its
+    // lines carry the rates, its header the basis and the rate of its currency. It is never
+    // sent to KSeF and has no split payment, JPK marks or type of its own.
+    QStringList l;
+    l << createViewLine(viewName, ViewColumns::registerRow());
+    l << QStringLiteral(" AS");
+    l << QStringLiteral(" SELECT");
+    l << QStringLiteral(" VRFV.NR_FAKTURY,") << QStringLiteral(" CAST(NULL AS VARCHAR(50)),")
+      << QStringLiteral(" 31,") << QStringLiteral(" 0,") << kNoSplitPayment
+      << QStringLiteral(" 0,");
+    addGtuColumns(l);
+    addPartyColumns(l, true);
+    addRegisterAmountColumns(l, convert);
+    const QStringList period = words("DATA_WYST DATA_SP");
+    readPeriodFromSums(l, 3, period);
+    // Lines without a header have no row here.
+    l << QStringLiteral(" FROM");
+    l << documentSumsSource(
+        {"FAKTURY_ZAGR", "NR_FAKTURY", "WYST_POZYCJE_ZAGR", "NR_FAKTURY", period, false});
+    l << QStringLiteral(";");
+    return joined(l);
+}
+
 QString createAdvanceInvoiceDataView()
 {
     QStringList l;
@@ -835,8 +926,8 @@ QString createAdvanceInvoiceDataView()
                     QStringLiteral("DATA_SPRZEDAZY"), QStringLiteral("IDENT_KONTRAHENTA"),
                     QStringLiteral("IDENT_KONTRAHENTA_DANE"), QStringLiteral("JPK_FLAG"),
                     QStringLiteral("WPLACONO"), QStringLiteral("NETTO"), QStringLiteral("BRUTTO"),
-                    QStringLiteral("WARTOSCVAT"), QStringLiteral("LICZOD"),
-                    QStringLiteral("KURS"), QStringLiteral("KONCOWA")});
+                    QStringLiteral("WARTOSCVAT"), QStringLiteral("LICZOD"), QStringLiteral("KURS"),
+                    QStringLiteral("KONCOWA")});
     l << QStringLiteral(" AS");
     l << QStringLiteral(" SELECT");
     l << QStringLiteral(" FKT.NR_FAKTURY,") << QStringLiteral(" FKT.NUMER_KSEF,");
@@ -1052,8 +1143,7 @@ void addChainedCorrectionRegisterColumns(QStringList &lines, bool convert)
     auto ps = [](const QString &column) -> QString {
         return QStringLiteral("COALESCE(PS.") + column + QStringLiteral(", 0)");
     };
-    auto basis = [](const QString &condition, const QString &gross,
-                    const QString &net) -> QString {
+    auto basis = [](const QString &condition, const QString &gross, const QString &net) -> QString {
         return QStringLiteral("(CASE WHEN ") + condition + QStringLiteral(" THEN ") + gross
                + QStringLiteral(" ELSE ") + net + QStringLiteral(" END)");
     };
@@ -1065,16 +1155,15 @@ void addChainedCorrectionRegisterColumns(QStringList &lines, bool convert)
     // The change of each rate column in the currency, state after less state before.
     QStringList netChanges;
     for (int rate : kRates) {
-        const QString after = basis(kBrutto,
-                                    QStringLiteral("VRFV.") + brutto(rate) + QStringLiteral(" - ")
-                                        + decimalAmount(QStringLiteral("VRFV.") + brutto(rate)
-                                                        + grossShare(rate)),
-                                    QStringLiteral("VRFV.") + netto(rate));
-        const QString previous
-            = basis(prevBrutto,
-                    ps(brutto(rate)) + QStringLiteral(" - ")
-                        + decimalAmount(ps(brutto(rate)) + grossShare(rate)),
-                    ps(netto(rate)));
+        const QString after
+            = basis(kBrutto,
+                    QStringLiteral("VRFV.") + brutto(rate) + QStringLiteral(" - ")
+                        + decimalAmount(QStringLiteral("VRFV.") + brutto(rate) + grossShare(rate)),
+                    QStringLiteral("VRFV.") + netto(rate));
+        const QString previous = basis(prevBrutto,
+                                       ps(brutto(rate)) + QStringLiteral(" - ")
+                                           + decimalAmount(ps(brutto(rate)) + grossShare(rate)),
+                                       ps(netto(rate)));
         netChanges << after + QStringLiteral(" - ")
                           + before(QStringLiteral("INV_ITEMS.") + netto(rate), previous);
     }
@@ -1084,9 +1173,9 @@ void addChainedCorrectionRegisterColumns(QStringList &lines, bool convert)
     }
     QStringList vatChanges;
     for (int rate : kRates) {
-        const QString after
-            = basis(kBrutto, decimalAmount(QStringLiteral("VRFV.") + brutto(rate) + grossShare(rate)),
-                    decimalAmount(QStringLiteral("VRFV.") + netto(rate) + netShare(rate)));
+        const QString after = basis(
+            kBrutto, decimalAmount(QStringLiteral("VRFV.") + brutto(rate) + grossShare(rate)),
+            decimalAmount(QStringLiteral("VRFV.") + netto(rate) + netShare(rate)));
         const QString previous
             = basis(prevBrutto, decimalAmount(ps(brutto(rate)) + grossShare(rate)),
                     decimalAmount(ps(netto(rate)) + netShare(rate)));
@@ -1120,16 +1209,16 @@ void addChainedCorrectionRegisterColumns(QStringList &lines, bool convert)
         const QString chainedGross = basis(kBrutto, QStringLiteral("FKT.BRUTTO"),
                                            QStringLiteral("FKT.NETTO + FKT.WARTOSCVAT"));
         lines << c(decimalAmount(before(firstGross, chainedGross))) + QStringLiteral(",");
-        lines << c(decimalAmount(before(
-                     QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT - INV_ITEMS.KWOTA_VAT"),
-                     QStringLiteral("FKT.WARTOSCVAT"))))
+        lines << c(decimalAmount(
+                     before(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT - INV_ITEMS.KWOTA_VAT"),
+                            QStringLiteral("FKT.WARTOSCVAT"))))
                      + QStringLiteral(",");
     }
     for (const QString &change : netChanges)
         lines << sum(change) + QStringLiteral(",");
     for (int i = 0; i < vatChanges.size(); ++i)
-        lines << sum(vatChanges.at(i)) + (i + 1 < vatChanges.size() ? QStringLiteral(",")
-                                                                    : QString());
+        lines << sum(vatChanges.at(i))
+                     + (i + 1 < vatChanges.size() ? QStringLiteral(",") : QString());
 }
 
 // The register columns of a correction from its party's header (alias) and the change from the
@@ -1314,14 +1403,15 @@ QString createAllSalesRegisterView(ViewTexts texts)
         // With the sales numbers keyed, the sales register has no repeated rows: it joins as
         // it is, and of the other registers' rows (repeats among them removed) only those
         // the sales register does not hold already are added. The rows are those of the
-        // union of all five, without sorting the sales rows, the most of them, to find
+        // union of all six, without sorting the sales rows, the most of them, to find
         // repeats.
         l << QStringLiteral(" SELECT * FROM V_REJESTR_FAKTUR_VAT_SUMAN")
           << QStringLiteral(" UNION ALL") << QStringLiteral(" SELECT * FROM (")
           << QStringLiteral(" SELECT * FROM V_REG_ADVANCE_FINAL") << QStringLiteral(" UNION")
           << QStringLiteral(" SELECT * FROM V_REJESTR_FKTR_KOR_SUMN") << QStringLiteral(" UNION")
           << QStringLiteral(" SELECT * FROM V_REJESTR_FAKTUR_ZAL_SUMAN") << QStringLiteral(" UNION")
-          << QStringLiteral(" SELECT * FROM V_REJESTR_FAKTUR_EXP_SUMA") << QStringLiteral(" ) R");
+          << QStringLiteral(" SELECT * FROM V_REJESTR_FAKTUR_EXP_SUMA") << QStringLiteral(" UNION")
+          << QStringLiteral(" SELECT * FROM V_REJESTR_FAKTUR_ZAGR_SUMA") << QStringLiteral(" ) R");
         l << notAmongRowsOf(QStringLiteral("V_REJESTR_FAKTUR_VAT_SUMAN S"),
                             ViewColumns::registerRow(), {QStringLiteral("SPLIT_PAYMENT")});
         l << QStringLiteral(";");
@@ -1331,7 +1421,8 @@ QString createAllSalesRegisterView(ViewTexts texts)
       << QStringLiteral(" SELECT * FROM V_REG_ADVANCE_FINAL") << QStringLiteral(" UNION")
       << QStringLiteral(" SELECT * FROM V_REJESTR_FKTR_KOR_SUMN") << QStringLiteral(" UNION")
       << QStringLiteral(" SELECT * FROM V_REJESTR_FAKTUR_ZAL_SUMAN") << QStringLiteral(" UNION")
-      << QStringLiteral(" SELECT * FROM V_REJESTR_FAKTUR_EXP_SUMA");
+      << QStringLiteral(" SELECT * FROM V_REJESTR_FAKTUR_EXP_SUMA") << QStringLiteral(" UNION")
+      << QStringLiteral(" SELECT * FROM V_REJESTR_FAKTUR_ZAGR_SUMA");
     l << QStringLiteral(";");
     return joined(l);
 }

@@ -179,35 +179,6 @@ void correctionNetCase(QStringList &l, const QString &basis)
                 convCorrected(QStringLiteral("FKTK.NETTO")), true);
 }
 
-// The statement rows of the foreign-language invoices, as a derived table ZES with the
-// statement's columns. They are sales invoices with a payment due, as the debtors' list counts
-// them. They are never corrected nor paid by vouchers, so what is still to pay is what was left
-// at issue, nothing once marked paid.
-QString foreignStatementRows()
-{
-    const QString left = QStringLiteral(
-        "IIF(FKT.ZAPLACONA = 0, 0, MAXVALUE(COALESCE(FKT.POZOSTALO, FKT.BRUTTO - "
-        "COALESCE(FKT.WPLACONO, 0), 0), 0))");
-    QStringList l;
-    l << QStringLiteral("(SELECT") << QStringLiteral(" FKT.NR_FAKTURY,");
-    addPartyColumns(l, false);
-    addNetAmountColumn(l, true);
-    addGrossAmountColumn(l, true);
-    l << conv(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
-    l << QStringLiteral(" FKT.ZAPLACONA,");
-    l << conv(left) + QStringLiteral(",");
-    l << QStringLiteral(" FKT.FORMA_PL,") << QStringLiteral(" 31,")
-      << QStringLiteral(" FKT.DATA_PL,") << QStringLiteral(" FKT.DATA_SP,")
-      << QStringLiteral(" FKT.WALUTA,");
-    l << decimalAmount(QStringLiteral("FKT.NETTO")) + QStringLiteral(",");
-    l << decimalAmount(QStringLiteral("FKT.BRUTTO")) + QStringLiteral(",");
-    l << decimalAmount(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
-    l << decimalAmount(left);
-    l << QStringLiteral(" FROM FAKTURY_ZAGR FKT) ZES (") + statementColumns().join(QStringLiteral(", "))
-             + QLatin1Char(')');
-    return joined(l);
-}
-
 // The net of a register row: the sum of its rates' nets, a missing one counted as nothing.
 QString registerNet(const QString &alias)
 {
@@ -228,6 +199,77 @@ QString registerAmount(const QString &alias, const char *column)
            + QStringLiteral(", 0)");
 }
 
+// The statement rows of the foreign-language invoices, as a derived table ZES with the
+// statement's columns. They are sales invoices with a payment due, as the debtors' list counts
+// them. They are never corrected nor paid by vouchers, so what is still to pay is what was left
+// at issue, nothing once marked paid. Their net, VAT and gross are those of their register
+// rows (REJ in PLN, REJW in the currency), the figures the JPK declares.
+QString foreignStatementRows()
+{
+    const QString left
+        = QStringLiteral("IIF(FKT.ZAPLACONA = 0, 0, MAXVALUE(COALESCE(FKT.POZOSTALO, FKT.BRUTTO - "
+                         "COALESCE(FKT.WPLACONO, 0), 0), 0))");
+    // An invoice the register has no row of (one stored without lines) keeps its header's
+    // totals.
+    const auto orHeader = [](const QString &alias, const QString &fromRegister,
+                             const QString &fromHeader) -> QString {
+        return QStringLiteral(" CASE WHEN ") + alias + QStringLiteral(".NR_FAKTURY IS NULL THEN ")
+               + fromHeader + QStringLiteral(" ELSE ") + fromRegister + QStringLiteral(" END");
+    };
+    // The header's net and gross, in PLN at the invoice's rate or in its currency.
+    const auto headerNet = [](bool convert) -> QString {
+        return QStringLiteral("(CASE WHEN ") + kBrutto + QStringLiteral(" THEN ")
+               + convertedAmount(QStringLiteral("FKT.BRUTTO"), convert) + QStringLiteral(" - ")
+               + convertedAmount(QStringLiteral("FKT.WARTOSCVAT"), convert)
+               + QStringLiteral(" ELSE ") + convertedAmount(QStringLiteral("FKT.NETTO"), convert)
+               + QStringLiteral(" END)");
+    };
+    const auto headerGross = [](bool convert) -> QString {
+        return QStringLiteral("(CASE WHEN ") + kBrutto + QStringLiteral(" THEN ")
+               + convertedAmount(QStringLiteral("FKT.BRUTTO"), convert) + QStringLiteral(" ELSE ")
+               + convertedAmount(QStringLiteral("FKT.NETTO"), convert) + QStringLiteral(" + ")
+               + convertedAmount(QStringLiteral("FKT.WARTOSCVAT"), convert)
+               + QStringLiteral(" END)");
+    };
+
+    QStringList l;
+    l << QStringLiteral("(SELECT") << QStringLiteral(" FKT.NR_FAKTURY,");
+    addPartyColumns(l, false);
+    l << orHeader(QStringLiteral("REJ"), decimalAmount(registerNet(QStringLiteral("REJ"))),
+                  decimalAmount(headerNet(true)))
+             + QStringLiteral(",");
+    l << orHeader(QStringLiteral("REJ"),
+                  decimalAmount(registerAmount(QStringLiteral("REJ"), "KWOTA_BRUTTO")),
+                  decimalAmount(headerGross(true)))
+             + QStringLiteral(",");
+    l << orHeader(QStringLiteral("REJ"),
+                  decimalAmount(registerAmount(QStringLiteral("REJ"), "KWOTA_VAT")),
+                  decimalAmount(conv(QStringLiteral("FKT.WARTOSCVAT"))))
+             + QStringLiteral(",");
+    l << QStringLiteral(" FKT.ZAPLACONA,");
+    l << conv(left) + QStringLiteral(",");
+    l << QStringLiteral(" FKT.FORMA_PL,") << QStringLiteral(" 31,")
+      << QStringLiteral(" FKT.DATA_PL,") << QStringLiteral(" FKT.DATA_SP,")
+      << QStringLiteral(" FKT.WALUTA,");
+    l << orHeader(QStringLiteral("REJW"), decimalAmount(registerNet(QStringLiteral("REJW"))),
+                  decimalAmount(headerNet(false)))
+             + QStringLiteral(",");
+    l << orHeader(QStringLiteral("REJW"),
+                  decimalAmount(registerAmount(QStringLiteral("REJW"), "KWOTA_BRUTTO")),
+                  decimalAmount(headerGross(false)))
+             + QStringLiteral(",");
+    l << orHeader(QStringLiteral("REJW"),
+                  decimalAmount(registerAmount(QStringLiteral("REJW"), "KWOTA_VAT")),
+                  decimalAmount(QStringLiteral("FKT.WARTOSCVAT")))
+             + QStringLiteral(",");
+    l << decimalAmount(left);
+    l << QStringLiteral(" FROM FAKTURY_ZAGR FKT LEFT JOIN V_REJESTR_FAKTUR_ZAGR_SUMA REJ ON "
+                        "REJ.NR_FAKTURY = FKT.NR_FAKTURY LEFT JOIN V_REJESTR_FAKTUR_ZAGR_SUMA_JPK "
+                        "REJW ON REJW.NR_FAKTURY = FKT.NR_FAKTURY) ZES (")
+             + statementColumns().join(QStringLiteral(", ")) + QLatin1Char(')');
+    return joined(l);
+}
+
 } // namespace
 
 namespace ViewSql {
@@ -239,8 +281,7 @@ QString createSalesStatementView()
     l << QStringLiteral(" AS SELECT");
     l << QStringLiteral(" FKT.NR_FAKTURY,");
     addPartyColumns(l, false);
-    addStatementAmounts(l, QStringLiteral(" FKT.RODZAJ,"), owedOnRow(QStringLiteral("FAKTURY")),
-                        4);
+    addStatementAmounts(l, QStringLiteral(" FKT.RODZAJ,"), owedOnRow(QStringLiteral("FAKTURY")), 4);
     l << QStringLiteral(" FROM FAKTURY FKT");
     l << QStringLiteral(";");
     return joined(l);
@@ -315,7 +356,9 @@ QString createCorrectionStatementView()
     // invoice, the change of the advance's tax); the row's totals are the sums of its rates.
     // The currency amounts come from the register's row in the currency. What is still to pay
     // after a correction is told once, on the row of the document it corrects.
-    const auto net = [](const QString &alias) { return decimalAmount(registerNet(alias)); };
+    const auto net = [](const QString &alias) {
+        return decimalAmount(registerNet(alias));
+    };
     const auto amount = [](const QString &alias, const char *column) {
         return decimalAmount(registerAmount(alias, column));
     };
@@ -372,8 +415,8 @@ QString createCorrectionStatementView()
     l << QStringLiteral(" FROM FAKTURY_KORYG FKTK LEFT JOIN (");
     bool first = true;
     for (const auto &source : corrected) {
-        l << QString::fromLatin1(first ? "  " : "  UNION ALL ")
-                 + QStringLiteral("SELECT '") + QString::fromLatin1(source[0])
+        l << QString::fromLatin1(first ? "  " : "  UNION ALL ") + QStringLiteral("SELECT '")
+                 + QString::fromLatin1(source[0])
                  + QStringLiteral("' AS RODZAJ_KOR, NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
                                   "ID_KONTRAHENTA2, LICZOD, KURS, ZAPLACONA, ")
                  + QString::fromLatin1(source[2]) + QStringLiteral(" AS RODZAJ FROM ")
@@ -383,7 +426,8 @@ QString createCorrectionStatementView()
     // A correction stored without its kind corrects a sales invoice, as it always did.
     l << QStringLiteral(" ) FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY AND "
                         "COALESCE(NULLIF(FKTK.RODZAJ_KOR, ''), 'F') = FKT.RODZAJ_KOR");
-    l << QStringLiteral(" LEFT JOIN V_REJESTR_FKTR_KOR_SUMN REJ ON REJ.NR_FAKTURY = FKTK.NR_F_KORYG");
+    l << QStringLiteral(
+        " LEFT JOIN V_REJESTR_FKTR_KOR_SUMN REJ ON REJ.NR_FAKTURY = FKTK.NR_F_KORYG");
     l << QStringLiteral(
         " LEFT JOIN V_REJESTR_FKTR_KOR_SUMN_JPK REJW ON REJW.NR_FAKTURY = FKTK.NR_F_KORYG");
     l << QStringLiteral(";");

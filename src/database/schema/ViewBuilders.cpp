@@ -9,6 +9,17 @@ QString convertedAmount(const QString &formula, bool convert, bool correctionRat
            + QStringLiteral(".KURS AS NUMERIC(18,2)) ");
 }
 
+// A document's currency as a code, for comparing two documents' currencies: the program
+// stores the złoty as "zł" (the only code of two characters), "PLN" or nothing. The texts of
+// the views are kept in ASCII.
+QString currencyCode(const QString &column)
+{
+    const QString t = QStringLiteral("UPPER(TRIM(COALESCE(") + column + QStringLiteral(", '')))");
+    return QStringLiteral("(CASE WHEN ") + t + QStringLiteral(" IN ('', 'PLN') OR (CHAR_LENGTH(")
+           + t + QStringLiteral(") = 2 AND ") + t
+           + QStringLiteral(" STARTING WITH 'Z') THEN 'PLN' ELSE ") + t + QStringLiteral(" END)");
+}
+
 QString decimalAmount(const QString &formula)
 {
     return QStringLiteral(" CAST((") + formula + QStringLiteral(") AS NUMERIC(18,2)) ");

@@ -18,6 +18,10 @@ QString convertedAmount(const QString &formula, bool convert, bool correctionRat
 // The formula cast to NUMERIC(18,2).
 QString decimalAmount(const QString &formula);
 
+// A document's currency column as a code, for comparing two documents' currencies: the
+// złoty, stored as "zł", "PLN" or nothing, is 'PLN'.
+QString currencyCode(const QString &column);
+
 // The percentage of a VAT-rate text column as NUMERIC(18,2). A number, with blanks around it
 // and a decimal point or comma, is read as it stands; the exempt words ("zw.", "np." ...), an
 // empty text, NULL and any other text that is not a number count as 0, so one odd line

@@ -66,6 +66,10 @@ std::vector<ReportViewDefinition> buildOrder()
         [] { return createExportRegisterView(text("V_REJESTR_FAKTUR_EXP_SUMA"), true); });
     add("V_REJESTR_FAKTUR_EXP_SUMA_JPK", 1,
         [] { return createExportRegisterView(text("V_REJESTR_FAKTUR_EXP_SUMA_JPK"), false); });
+    add("V_REJESTR_FAKTUR_ZAGR_SUMA", 1,
+        [] { return createForeignRegisterView(text("V_REJESTR_FAKTUR_ZAGR_SUMA"), true); });
+    add("V_REJESTR_FAKTUR_ZAGR_SUMA_JPK", 1,
+        [] { return createForeignRegisterView(text("V_REJESTR_FAKTUR_ZAGR_SUMA_JPK"), false); });
     add("V_REJESTR_FAKTUR_ZAL", 1,
         itemRate("V_REJESTR_FAKTUR_ZAL", "WYST_POZYCJE_ZAL", "NR_FAKTURY"));
     add("V_REJESTR_FAKTUR_ZAL_S", 1, rateSum("V_REJESTR_FAKTUR_ZAL_S", "V_REJESTR_FAKTUR_ZAL"));
@@ -257,9 +261,74 @@ bool createViews(ISchemaExecutor &db)
     return createViews(db, chooseViewTexts(db));
 }
 
+bool ensureStorageOrder(ISchemaExecutor &db)
+{
+    const QString column = QString::fromLatin1(kStoredOrderColumn);
+    const QString sequence = QStringLiteral("SEQ_STORED_ORDER");
+    QString message;
+    auto fail = [&message](const QString &what) {
+        getLogging()->error(QStringLiteral("ensureStorageOrder ") + what + QStringLiteral(": ")
+                            + message);
+        return false;
+    };
+    QStringList present;
+    if (!db.selectTexts(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATION_FIELDS "
+                                       "WHERE RDB$FIELD_NAME = ?"),
+                        {column}, present, message))
+        return fail(QStringLiteral("the tables' columns could not be read"));
+    QStringList sequences;
+    if (!db.selectTexts(QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
+                                       "WHERE RDB$GENERATOR_NAME = ?"),
+                        {sequence}, sequences, message))
+        return fail(QStringLiteral("the sequences could not be read"));
+    QStringList triggers;
+    if (!db.selectTexts(QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE "
+                                       "RDB$TRIGGER_NAME STARTING WITH 'STORED_ORDER_'"),
+                        {}, triggers, message))
+        return fail(QStringLiteral("the triggers could not be read"));
+
+    bool changed = false;
+    for (const char *name : {"FAKTURY_ZAL", "FAKTURY_KORYG"}) {
+        const QString table = QString::fromLatin1(name);
+        if (present.contains(table))
+            continue;
+        if (!db.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + column
+                            + QStringLiteral(" BIGINT"),
+                        message))
+            return fail(table + QStringLiteral(" got no column ") + column);
+        changed = true;
+    }
+    if (sequences.isEmpty()) {
+        if (!db.execute(QStringLiteral("CREATE SEQUENCE ") + sequence, message))
+            return fail(QStringLiteral("no sequence ") + sequence);
+        changed = true;
+    }
+    // The columns and the sequence are committed before a trigger can name them.
+    if (changed && !db.reconnect(message))
+        return fail(QStringLiteral("the new column could not be committed"));
+    bool triggered = false;
+    for (const char *name : {"FAKTURY_ZAL", "FAKTURY_KORYG"}) {
+        const QString table = QString::fromLatin1(name);
+        const QString trigger = QStringLiteral("STORED_ORDER_") + table;
+        if (triggers.contains(trigger))
+            continue;
+        if (!db.execute(
+                QStringLiteral("CREATE TRIGGER ") + trigger + QStringLiteral(" FOR ") + table
+                    + QStringLiteral(" ACTIVE BEFORE INSERT POSITION 0 AS BEGIN IF (NEW.") + column
+                    + QStringLiteral(" IS NULL) THEN NEW.") + column
+                    + QStringLiteral(" = NEXT VALUE FOR ") + sequence + QStringLiteral("; END"),
+                message))
+            return fail(table + QStringLiteral(" got no trigger ") + trigger);
+        triggered = true;
+    }
+    if (triggered && !db.reconnect(message))
+        return fail(QStringLiteral("the triggers could not be committed"));
+    return true;
+}
+
 bool createViews(ISchemaExecutor &db, ViewTexts texts)
 {
-    const bool created = createSalesRegisterViews(db, texts)
+    const bool created = ensureStorageOrder(db) && createSalesRegisterViews(db, texts)
                          && createPurchaseRegisterViews(db, texts)
                          && createStatementViews(db, texts) && createJpkViews(db, texts)
                          && createEInvoiceViews(db, texts) && createReportProcedures(db);

@@ -57,7 +57,7 @@ ViewTexts viewTextsForKeyedTables(const QStringList &keyedTables);
 // log says which table lacks its key.
 ViewTexts chooseViewTexts(ISchemaExecutor &db);
 
-// The 45 views in creation order: every view comes after the views it reads.
+// The 47 views in creation order: every view comes after the views it reads.
 const std::vector<ReportViewDefinition> &reportViews();
 
 // One procedure that reads the reporting views, made after them.
@@ -88,13 +88,21 @@ bool createStatementViews(ISchemaExecutor &db, ViewTexts texts);
 bool createJpkViews(ISchemaExecutor &db, ViewTexts texts);
 bool createEInvoiceViews(ISchemaExecutor &db, ViewTexts texts);
 
-// Creates all 45 views from the texts the database's keys allow (chooseViewTexts), group
-// after group, and then the procedures over them, stopping at the first failure, then
-// reconnects the main connection whatever happened. True only when every view and procedure
+// Makes sure of the storage order the views read (ensureStorageOrder), then creates all 47
+// views from the texts the database's keys allow (chooseViewTexts), group after group, and
+// then the procedures over them, stopping at the first failure, then reconnects the main
+// connection whatever happened. True only when every view and procedure
 // was created and the reconnection kept them.
 bool createViews(ISchemaExecutor &db);
 // The same from the given texts.
 bool createViews(ISchemaExecutor &db, ViewTexts texts);
+
+// Gives FAKTURY_ZAL and FAKTURY_KORYG the storage-order column (kStoredOrderColumn), its
+// sequence and, on each table, a trigger that numbers every row inserted without a number;
+// whatever is there already is kept, so a second run changes nothing. Commits with a
+// reconnect when it added anything. True when all of it is there afterwards; false, logged,
+// when the server refused a part.
+bool ensureStorageOrder(ISchemaExecutor &db);
 
 // Drops the procedures over the views, then every user view, each after the views that read
 // it, then reconnects. Never fails: a DROP that the server refuses is written to the debug
