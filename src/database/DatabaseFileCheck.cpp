@@ -153,8 +153,8 @@ bool isProgramDatabase(const QString &path, int productCode, QString *reason)
                                     QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
                                                    "WHERE RDB$RELATION_NAME = ? "
                                                    "AND RDB$VIEW_BLR IS NULL"));
-            statement.bind(0, productCode == 2 ? QStringLiteral("ADMIN1")
-                                               : QStringLiteral("VERSION"));
+            statement.bind(0,
+                           productCode == 2 ? QStringLiteral("ADMIN1") : QStringLiteral("VERSION"));
             auto cursor = statement.openCursor();
             found = cursor->fetch() && cursor->value(0).toLongLong() > 0;
             cursor->close();
@@ -266,8 +266,8 @@ QString serverFailureReason(const fb::Error &error, const fb::ConnectionParams &
                + quoted(params.path)
                + QStringLiteral("; ścieżka musi być taka, jaką plik ma na komputerze z bazą");
     if (error.isFileAccessDenied())
-        return QStringLiteral("serwer") + where + QStringLiteral(" nie ma prawa odczytu i zapisu pliku ")
-               + quoted(params.path)
+        return QStringLiteral("serwer") + where
+               + QStringLiteral(" nie ma prawa odczytu i zapisu pliku ") + quoted(params.path)
                + QStringLiteral("; właścicielem pliku musi być użytkownik firebird");
     if (error.isNotADatabase())
         return QStringLiteral("plik ") + quoted(params.path) + where
@@ -302,10 +302,7 @@ QString movedDatabaseNotePath(const QString &path)
     return path + QStringLiteral(".na-serwerze");
 }
 
-namespace {
-
-// The note's lines "Server=", "Database=" and "User=", whatever else it holds.
-MovedDatabaseNote readNote(const QString &path)
+MovedDatabaseNote readMovedDatabaseNote(const QString &path)
 {
     MovedDatabaseNote note;
     QFile file(movedDatabaseNotePath(path));
@@ -328,13 +325,11 @@ MovedDatabaseNote readNote(const QString &path)
     return note;
 }
 
-} // namespace
-
 std::optional<MovedDatabaseNote> movedDatabaseNote(const QString &path)
 {
     if (path.isEmpty() || QFileInfo::exists(path))
         return std::nullopt;
-    MovedDatabaseNote note = readNote(path);
+    MovedDatabaseNote note = readMovedDatabaseNote(path);
     if (note.database.isEmpty())
         return std::nullopt;
     return note;
@@ -349,7 +344,7 @@ QString movedDatabaseNotice(const QString &path)
     QStringList asides = file.dir().entryList({file.fileName() + QStringLiteral(".przeniesiona-*")},
                                               QDir::Files, QDir::Name);
     const QString aside = asides.isEmpty() ? QString() : file.dir().filePath(asides.last());
-    const MovedDatabaseNote note = readNote(path);
+    const MovedDatabaseNote note = readMovedDatabaseNote(path);
     if (aside.isEmpty() && note.database.isEmpty())
         return QString();
     QString text = translateText(QStringLiteral(
@@ -364,7 +359,8 @@ QString movedDatabaseNotice(const QString &path)
                     + QLatin1Char(' ') + note.user;
     }
     if (!aside.isEmpty())
-        text += QStringLiteral("\n") + translateText(QStringLiteral("Oryginalny plik zachowano jako:"))
+        text += QStringLiteral("\n")
+                + translateText(QStringLiteral("Oryginalny plik zachowano jako:"))
                 + QLatin1Char(' ') + aside;
     // The window that opens next is filled from the note: only the password is left to type.
     text += QStringLiteral("\n")

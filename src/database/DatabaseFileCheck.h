@@ -8,7 +8,7 @@ namespace fb {
 class Attachment;
 class Error;
 struct ConnectionParams;
-}
+} // namespace fb
 
 // True when the file is a Firebird database that this engine opens and that holds the
 // schema-version table of the product's schema (VERSION, or ADMIN1 for product code 2)
@@ -80,6 +80,9 @@ struct MovedDatabaseNote
     QString database;
     QString user;
 };
+// The note's lines "Server=", "Database=" and "User=" beside `path`, whatever else it holds
+// and whether or not the file is there; empty fields when there is no note.
+MovedDatabaseNote readMovedDatabaseNote(const QString &path);
 // The note beside `path` when the file itself is gone and the note names the database on
 // the server; nothing otherwise.
 std::optional<MovedDatabaseNote> movedDatabaseNote(const QString &path);

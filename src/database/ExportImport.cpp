@@ -30,29 +30,14 @@ namespace {
 constexpr int kPollMs = 100;
 constexpr int kProgressStep = 2;
 
-// The server and the path there that the sharing script's note names, as "server:path";
-// the note's own name when it names none.
-QString serverCopyNamedBy(const QString &notePath)
+// The server and the path there that the sharing script's note beside `databasePath`
+// names, as "server:path"; the note's own name when it names none.
+QString serverCopyNamedBy(const QString &databasePath)
 {
-    QString server;
-    QString database;
-    QFile note(notePath);
-    if (note.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &raw : note.readAll().split('\n')) {
-            const QString line = QString::fromUtf8(raw).trimmed();
-            const qsizetype at = line.indexOf(QLatin1Char('='));
-            if (at <= 0)
-                continue;
-            const QString key = line.left(at).trimmed();
-            if (key.compare(QLatin1String("Server"), Qt::CaseInsensitive) == 0)
-                server = line.mid(at + 1).trimmed();
-            else if (key.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0)
-                database = line.mid(at + 1).trimmed();
-        }
-    }
-    if (database.isEmpty())
-        return QDir::toNativeSeparators(notePath);
-    return server.isEmpty() ? database : server + QLatin1Char(':') + database;
+    const MovedDatabaseNote note = readMovedDatabaseNote(databasePath);
+    if (note.database.isEmpty())
+        return QDir::toNativeSeparators(movedDatabaseNotePath(databasePath));
+    return note.server.isEmpty() ? note.database : note.server + QLatin1Char(':') + note.database;
 }
 
 QString withSeparator(const QString &folder)
@@ -66,8 +51,7 @@ ExportImport::ExportImport(IConfiguration *configuration, ILogging *logging, IIn
     : m_configuration(configuration)
     , m_logging(logging)
     , m_ini(ini)
-{
-}
+{}
 
 ExportImport::~ExportImport() = default;
 
@@ -132,7 +116,8 @@ bool ExportImport::importData(const QString &databasePath, const QString &source
                          + QStringLiteral(" was moved to the server (") + note
                          + QStringLiteral(")"));
         const Information message = getMessageInformation(270, QString());
-        showMessageBox(message.first, message.second + QLatin1Char('\n') + serverCopyNamedBy(note));
+        showMessageBox(message.first,
+                       message.second + QLatin1Char('\n') + serverCopyNamedBy(databasePath));
         return false;
     }
     // From here until the restore ends no other workstation writes to the server's database:
@@ -195,8 +180,7 @@ void ExportImport::archive(const QString &databasePath, const QString &folder, i
         showNumberedMessage(34);
 }
 
-bool ExportImport::runExport(const QString &source, const QString &target,
-                             TProgressBarForm *window)
+bool ExportImport::runExport(const QString &source, const QString &target, TProgressBarForm *window)
 {
     ExportExecutor executor(m_configuration, m_logging, m_ini);
     if (const auto server = serverConnectionFor(source))

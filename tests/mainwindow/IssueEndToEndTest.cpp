@@ -513,7 +513,7 @@ TEST_F(IssueEndToEndInvoicing, AnRrInvoiceWithTheFundIsDeclaredAndBookedAtThePro
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QDomDocument xml;
-    ASSERT_TRUE(xml.setContent(&file, QDomDocument::ParseOption::UseNamespaceProcessing));
+    ASSERT_TRUE(xml.setContent(&file, true));
     const QDomNodeList purchases
         = xml.elementsByTagNameNS(QStringLiteral("*"), QStringLiteral("ZakupWiersz"));
     ASSERT_EQ(purchases.size(), 1);
