@@ -19,7 +19,7 @@ TEST(TemplateDatabase, IsAtTheCurrentVersionWithEveryViewKeyAndWorkshopTable)
     const QStringList views = db.values(QStringLiteral(
         "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL "
         "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
-    EXPECT_EQ(views.size(), 45);
+    EXPECT_EQ(views.size(), 47);
     for (const ReportViewDefinition &view : reportViews()) {
         EXPECT_TRUE(views.contains(view.name)) << qPrintable(view.name);
         // Selectable: a view whose text no longer fits its tables fails here.

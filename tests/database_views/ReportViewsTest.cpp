@@ -872,10 +872,10 @@ TEST(ReportViewCycle, DropAllViewsRemovesEveryViewDependantsFirst)
     EXPECT_EQ(db.value(procedures).toInt(), 0);
     // One reconnection after the procedures over the views, one per view dropped and one at
     // the end.
-    EXPECT_EQ(db.reconnects() - before, 47);
+    EXPECT_EQ(db.reconnects() - before, 49);
     // Without views, nothing is dropped and the connection is reopened once.
     dropAllViews(db);
-    EXPECT_EQ(db.reconnects() - before, 48);
+    EXPECT_EQ(db.reconnects() - before, 50);
     // And the views and their procedures can be created again.
     EXPECT_TRUE(createViews(db));
     EXPECT_EQ(db.userViews().size(), 47);
@@ -900,11 +900,13 @@ TEST(ReportViewCycle, AFailingViewStopsTheRunAndIsReportedAsFailure)
     ViewsDatabase db({QStringLiteral("KSIEGA")});
     EXPECT_FALSE(createViews(db));
     const QStringList views = db.userViews();
-    EXPECT_EQ(views.size(), 38);
+    EXPECT_EQ(views.size(), 40);
     EXPECT_TRUE(views.contains(QStringLiteral("V_ZESTAWIENIE_FAKTUR_ZAK")));
     EXPECT_FALSE(views.contains(QStringLiteral("V_PKPIR")));
     EXPECT_FALSE(views.contains(QStringLiteral("V_JPK_FA")));
-    EXPECT_EQ(db.reconnects(), 1);
+    // The hand-made tables get their storage-order column and its trigger first, each kept
+    // by a reconnection, then the one at the end.
+    EXPECT_EQ(db.reconnects(), 3);
 }
 
 // Runs everything on a real database but cannot reopen the connection afterwards.

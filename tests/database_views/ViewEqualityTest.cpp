@@ -623,7 +623,7 @@ TEST(ViewRenewal, ViewsOfAnEarlierBuildAreRenewedAndCurrentOnesLeftAlone)
     // The template's views are this build's.
     EXPECT_FALSE(reportViewsNeedRenewal(context));
     const QMap<QString, QString> current = db.viewTexts();
-    ASSERT_EQ(current.size(), 45);
+    ASSERT_EQ(current.size(), 47);
 
     const QString procedureCount = QStringLiteral(
         "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME STARTING WITH 'P_E_INVOICE'");

@@ -112,6 +112,7 @@ std::vector<FixtureTable> fixtureTables()
          QStringLiteral("NR_F_KORYG VARCHAR(25), ") + kItemLine
              + QStringLiteral(", BRUTTO_JEDN NUMERIC(18,4), PKWIU VARCHAR(20)")},
         {"WYST_POZYCJE_EXPO", QStringLiteral("NR_FAKTURY VARCHAR(25), ") + kItemLine},
+        {"WYST_POZYCJE_ZAGR", QStringLiteral("NR_FAKTURY VARCHAR(25), ") + kItemLine},
         {"INVOICE_ADVANCE_ITEMS", QStringLiteral("NR_FAKTURY VARCHAR(25), ") + kItemLine},
         {"POZYCJE_ZAK", QStringLiteral("NR_FAKTURY VARCHAR(25), ") + kRateLine},
         {"WYST_POZYCJE_KORYG_RR", QStringLiteral("NR_F_KORYG VARCHAR(25), ") + kRateLine},
