@@ -305,8 +305,6 @@ void TIssueTab::connectHandlers()
     connect(ui->btnSearchSetWare, &QToolButton::clicked, this, &TIssueTab::btnSearchSetWareClick);
     connect(ui->btnEditSetWare, &QToolButton::clicked, this, &TIssueTab::btnEditSetWareClick);
     connect(ui->dtSetDateOfIssue, &QDateEdit::dateChanged, this, &TIssueTab::DateTimePicker1Change);
-    connect(ui->dtSetDateOfDeliveryOrService, &QDateEdit::dateChanged, this,
-            &TIssueTab::deliveryDateChange);
     connect(ui->btnUnlockDateOfIssue, &QToolButton::clicked, this,
             &TIssueTab::btnUnlockDateOfIssueClick);
     connect(ui->btnLockDateOfIssue, &QToolButton::clicked, this,
@@ -405,7 +403,6 @@ void TIssueTab::connectHandlers()
             [issue] { issue(IssuePipeline::Print); });
     connect(panel, &TIssueItemsPanel::pdfRequested, this, [issue] { issue(IssuePipeline::Pdf); });
     connect(panel, &TIssueItemsPanel::newDocumentRequested, this, &TIssueTab::btnNewClick);
-    connect(panel, &TIssueItemsPanel::totalsChanged, this, &TIssueTab::showDocumentTotal);
     connect(panel, &TIssueItemsPanel::addWareRequested, this, &TIssueTab::btnAddWareClick);
     connect(ui->sbtnMail, &QPushButton::clicked, this, &TIssueTab::sbtnMailClick);
     connect(panel, &TIssueItemsPanel::mailRequested, this, &TIssueTab::sbtnMailClick);

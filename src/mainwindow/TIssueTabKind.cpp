@@ -482,9 +482,6 @@ void TIssueTab::ckbKsefPatternClick()
     }
     if (m_settingsAccess.einvoiceModeIndex && m_settingsAccess.einvoiceModeIndex() == 1)
         m_ui->btnKSeF->setVisible(shown);
-    // Without the box the advance is what its lines are worth, whatever is typed as paid.
-    if (auto *note = m_ui->itemsPanel->findChild<QLabel *>(QStringLiteral("lblAdvanceIsItsLines")))
-        note->setVisible(t.type == 34 && t.correctionKind == 0 && t.advanceKind != 2);
 }
 
 void TIssueTab::reapplyDocumentOptions()
