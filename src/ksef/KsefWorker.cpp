@@ -176,8 +176,7 @@ void KsefWorker::compileEInvoiceReading(fb::Attachment &db)
     try {
         fb::Transaction transaction(db);
         transaction.start();
-        const fb::Statement header(db, transaction,
-                                   QStringLiteral("SELECT * FROM P_E_INVOICE(?)"));
+        const fb::Statement header(db, transaction, QStringLiteral("SELECT * FROM P_E_INVOICE(?)"));
         const fb::Statement items(db, transaction,
                                   QStringLiteral("SELECT * FROM P_E_INVOICE_ITEMS(?)"));
         Q_UNUSED(header);
@@ -260,6 +259,7 @@ void KsefWorker::runSend(KsefDocumentStore &store)
                 continue;
             }
             // KSeF cannot be reached: the rest stay as they are instead of each failing alike.
+            m_connectionLost = true;
             for (int left = i + 1; left < total; ++left)
                 m_unreached << m_items[left].send.key.number;
             m_unsent.fetch_add(total - i - 1);

@@ -98,6 +98,8 @@ public:
     // The numbers of those KSeF could not be reached for (the blocked ones are in blocks()).
     // Read after the run.
     QStringList unreachedNumbers() const { return m_unreached; }
+    // True when a send found KSeF unreachable (not its limit), even with nothing left after it.
+    bool connectionLost() const { return m_connectionLost; }
     // The blocks of KSeF's rate limit the run met, one for each seller, in the order met: a
     // block keeps only its seller's documents, the others' go. Read after the run.
     QList<KsefWorkerBlock> blocks() const { return m_blocks; }
@@ -156,4 +158,5 @@ private:
     QString m_clientNip;
     QList<KsefWorkerBlock> m_blocks;
     QStringList m_unreached;
+    bool m_connectionLost = false;
 };

@@ -257,8 +257,7 @@ int TFormMain::productCodeKind() const
 // ---- Building the file ---------------------------------------------------------------
 
 TFormMain::EInvoicePrepared TFormMain::prepareEInvoice(const QString &number, bool deletable,
-                                                       int deleteList,
-                                                       QList<KsefWorkItem> &online)
+                                                       int deleteList, QList<KsefWorkItem> &online)
 {
     const int kind = productCodeKind();
     const bool checked = validateInvoiceForKsef(number, kind);
@@ -425,11 +424,11 @@ void TFormMain::deleteFailedEInvoice(const QString &number, int list)
         stored = row && !row->eof();
     }
     if (!stored) {
-        m_logging->error(QStringLiteral("TFormMain::generateEInvoice ") + number
-                         + QStringLiteral(" is not stored in ")
-                         + (table.isEmpty() ? QStringLiteral("list ") + QString::number(list)
-                                            : table)
-                         + QStringLiteral("; nothing deleted"));
+        m_logging->error(
+            QStringLiteral("TFormMain::generateEInvoice ") + number
+            + QStringLiteral(" is not stored in ")
+            + (table.isEmpty() ? QStringLiteral("list ") + QString::number(list) : table)
+            + QStringLiteral("; nothing deleted"));
         showNumberedMessage(122);
         return;
     }
@@ -454,8 +453,8 @@ void TFormMain::generateEInvoices(const QStringList &numbers, bool deletable)
     prepareAndSendEInvoices(numbers, deletable, editorDocumentList(), false);
 }
 
-bool TFormMain::prepareAndSendEInvoices(const QStringList &numbers, bool deletable,
-                                        int deleteList, bool askOnCancel)
+bool TFormMain::prepareAndSendEInvoices(const QStringList &numbers, bool deletable, int deleteList,
+                                        bool askOnCancel)
 {
     QList<KsefWorkItem> online;
     if (!isKsefIntegrationOn()) {
@@ -495,8 +494,8 @@ bool TFormMain::prepareAndSendEInvoices(const QStringList &numbers, bool deletab
         for (const KsefWorkItem &item : online)
             deleteFileIfExists(dataFolder + item.send.fileName);
         m_logging->debug(QStringLiteral("TFormMain::generateEInvoice cancelled while preparing; "
-                                       "%1 prepared document(s) not sent")
-                            .arg(online.size()));
+                                        "%1 prepared document(s) not sent")
+                             .arg(online.size()));
         online.clear();
     }
     sendKsefItems(online, &progress);
@@ -648,11 +647,12 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
                           [&](const KsefWorkItem &i) { return normalizeNip(i.nip) != block.nip; });
         tellKsefBlock(block.until, block.nip, ksefBlockedSendText(block, othersSent));
     }
-    if (const QStringList unreached = worker.unreachedNumbers(); !unreached.isEmpty()) {
+    if (worker.connectionLost()) {
         // The cause (no connection, no session, an answer that never came) was told first.
-        const QString text = QStringLiteral("Nie można połączyć się z KSeF. Wysyłanie "
-                                            "przerwano; ")
-                             + ksefNotSentText(unreached, true);
+        const QStringList unreached = worker.unreachedNumbers();
+        QString text = QStringLiteral("Nie można połączyć się z KSeF.");
+        if (!unreached.isEmpty())
+            text += QStringLiteral(" Wysyłanie przerwano; ") + ksefNotSentText(unreached, true);
         m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + text);
         showMessageBox(mtWarning, text);
     }
@@ -690,9 +690,10 @@ TFormMain::ksefBlocksOfRows(const QList<KsefSelectedRow> &rows) const
     QList<KsefBlockedSeller> blocked;
     QStringList asked;
     for (const KsefSelectedRow &row : rows) {
-        const auto known = std::find_if(blocked.begin(), blocked.end(), [&](const KsefBlockedSeller &b) {
-            return b.sellerIdent == row.sellerIdent;
-        });
+        const auto known
+            = std::find_if(blocked.begin(), blocked.end(), [&](const KsefBlockedSeller &b) {
+                  return b.sellerIdent == row.sellerIdent;
+              });
         if (known != blocked.end()) {
             ++known->rows;
             continue;
@@ -755,8 +756,8 @@ QList<TFormMain::KsefSelectedRow> TFormMain::selectedKsefRows() const
     if (!model || !isKsefArchivePage(page))
         return rows;
     Dataset *query = model->dataset();
-    Field *key = query->findField(page == 5 ? QStringLiteral("NR_F_KORYG")
-                                            : QStringLiteral("NR_FAKTURY"));
+    Field *key
+        = query->findField(page == 5 ? QStringLiteral("NR_F_KORYG") : QStringLiteral("NR_FAKTURY"));
     Field *seller = query->findField(QStringLiteral("ID_SPRZEDAWCY"));
     if (!key || !seller)
         return rows;
