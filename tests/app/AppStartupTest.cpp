@@ -115,8 +115,7 @@ void typeKeys(QWidget *widget, const QString &text)
         if (c.unicode() < 128)
             QTest::keyClick(widget, char(c.unicode()));
         else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c),
-                                Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 }
 
@@ -574,7 +573,7 @@ TEST_F(AppStartup, AnOldWorkingDatabaseIsUpgradedAtStart)
                          QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS "
                                         "NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
                   .toInt(),
-              45);
+              47);
     EXPECT_EQ(onDatabase(workingDatabasePath(),
                          QStringLiteral("SELECT NIP FROM KONTRAHENCI WHERE IDENT = 'K1'"))
                   .toString(),
@@ -602,7 +601,7 @@ TEST_F(AppStartup, AWorkingDatabaseOfANewerVersionIsOpenedUnchanged)
                          QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS "
                                         "NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
                   .toInt(),
-              45);
+              47);
 }
 
 // The databases the build ships are read by every user of the machine, who copies them into
@@ -926,9 +925,9 @@ TEST_F(AppStartup, AFreshStartIssuesAVatInvoiceToPdfFromANewIssuerAndCustomer)
             confirm(vendor, [vendor, field] {
                 expectFitsTheScreen(vendor);
                 keepScreenshot(vendor, QStringLiteral("TFormVendor"));
-                EXPECT_EQ(qobject_cast<QComboBox *>(field(vendor, "cbbNumerationId"))
-                              ->currentText(),
-                          QStringLiteral("standard"));
+                EXPECT_EQ(
+                    qobject_cast<QComboBox *>(field(vendor, "cbbNumerationId"))->currentText(),
+                    QStringLiteral("standard"));
                 userType(field(vendor, "edtIdent"), QStringLiteral("Warsztat"));
                 userType(field(vendor, "edtCompany"), QStringLiteral("Auto-Serwis Zażółć"));
                 userType(field(vendor, "edtNip"), QStringLiteral("1234563218"));

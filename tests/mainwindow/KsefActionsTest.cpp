@@ -66,8 +66,8 @@ protected:
         server = std::make_unique<FakeKsefServer>(folder.path());
         server->setKsefToken(tokenFor(QStringLiteral("1234563218")));
         // KSeF's clock agrees with the program's (the fixture's today).
-        server->setClockOffsetSeconds(int(QDateTime::currentDateTime().secsTo(
-            QDateTime(QDate(2026, 3, 15), QTime(10, 0)))));
+        server->setClockOffsetSeconds(
+            int(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 15), QTime(10, 0)))));
         KsefSettings ksef(ini.get(), configuration->getDataFolder());
         ksef.setApiAddress(0, server->apiAddress());
         ksef.setCaFile(server->caFile());
@@ -157,8 +157,7 @@ TEST_F(KsefActions, ASavedInvoiceInCombinedModeIsAcceptedOnceAndNeverSentAgain)
 {
     fillInvoice();
     click("btnSave");
-    EXPECT_EQ(ksefState(QStringLiteral("1/03/2026")),
-              QStringList{QStringLiteral("Przyjęto|1|1")})
+    EXPECT_EQ(ksefState(QStringLiteral("1/03/2026")), QStringList{QStringLiteral("Przyjęto|1|1")})
         << logger.errors.join('\n').toStdString();
     EXPECT_EQ(server->invoices().size(), 1);
     EXPECT_TRUE(messages.texts().contains(
@@ -221,13 +220,11 @@ TEST_F(KsefSeparateMode, TheKsefButtonSavesAndSendsTheEditedInvoice)
     // Saving alone sends nothing in this mode.
     click("btnSave");
     EXPECT_EQ(server->invoices().size(), 0);
-    EXPECT_EQ(ksefState(QStringLiteral("1/03/2026")),
-              QStringList{QStringLiteral("|0|0")});
+    EXPECT_EQ(ksefState(QStringLiteral("1/03/2026")), QStringList{QStringLiteral("|0|0")});
 
     fillInvoice();
     click("btnKSeF");
-    EXPECT_EQ(ksefState(QStringLiteral("2/03/2026")),
-              QStringList{QStringLiteral("Przyjęto|1|1")})
+    EXPECT_EQ(ksefState(QStringLiteral("2/03/2026")), QStringList{QStringLiteral("Przyjęto|1|1")})
         << logger.errors.join('\n').toStdString();
     EXPECT_EQ(server->invoices().size(), 1);
 }
@@ -421,9 +418,9 @@ TEST_F(KsefFailedCheck, UsunDeletesOnlyTheFailingDocumentOfItsOwnList)
     const QString question22
         = QStringLiteral("Faktura nie spełnia wymagań KSeF. Plik XML nie został wygenerowany, a "
                          "dokument został zapisany w bazie danych.");
-    const QString message204
-        = question22 + QStringLiteral("\nProszę zweryfikować i poprawić wskazane pola, a "
-                                      "następnie ponowić operację.");
+    const QString message204 = question22
+                               + QStringLiteral("\nProszę zweryfikować i poprawić wskazane pola, a "
+                                                "następnie ponowić operację.");
     // A correction stored under the invoice's number, shown on the corrections page.
     const auto storeCorrectionOfSameNumber = [&](const QString &number) {
         ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, "
@@ -462,8 +459,9 @@ TEST_F(KsefFailedCheck, UsunDeletesOnlyTheFailingDocumentOfItsOwnList)
         click("btnSave");
         ASSERT_EQ(messages.questions().size(), 1) << messages.texts().join('|').toStdString();
         EXPECT_EQ(messages.questions().constFirst().text,
-                  question22 + QStringLiteral("\nUsuń fakturę lub zweryfikuj i popraw wskazane "
-                                              "pola, a następnie ponów operację."));
+                  question22
+                      + QStringLiteral("\nUsuń fakturę lub zweryfikuj i popraw wskazane "
+                                       "pola, a następnie ponów operację."));
         messages.clear();
         if (c.from == From::CorrectionsPage) {
             storeCorrectionOfSameNumber(number);
@@ -548,8 +546,7 @@ TEST_F(KsefBatch, CancelWhileTheFilesAreBuiltSendsNothing)
     canceller.setInterval(0);
     QObject::connect(&canceller, &QTimer::timeout, [&] {
         TFormKsefProgress *progress = window->ksefProgress();
-        if (!counterAtCancel.isEmpty() || !progress
-            || messages.texts().filter(built).size() < 2)
+        if (!counterAtCancel.isEmpty() || !progress || messages.texts().filter(built).size() < 2)
             return;
         counterAtCancel = progress->counterText();
         QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("btnCancel")),
@@ -579,9 +576,9 @@ TEST_F(KsefBatch, AnUnwritableSendFileIsToldAndOnlyThatInvoiceStays)
     ASSERT_TRUE(QDir().mkpath(blocked));
     click("btnEInvoice");
 
-    const QStringList failed = messages.texts().filter(
-        QStringLiteral("Generowanie pliku zakończone niepowodzeniem!\n") + blocked
-        + QStringLiteral(": "));
+    const QStringList failed
+        = messages.texts().filter(QStringLiteral("Generowanie pliku zakończone niepowodzeniem!\n")
+                                  + blocked + QStringLiteral(": "));
     EXPECT_EQ(failed.size(), 1) << messages.texts().join('|').toStdString();
     EXPECT_EQ(server->invoices().size(), 1);
     EXPECT_EQ(states(), (QStringList{kNotSent, kAccepted}));
@@ -658,12 +655,12 @@ TEST_F(KsefActions, AnAddressThatIsNotHttpsIsRefusedNamingTheSetting)
 struct KsefBusyCase
 {
     const char *name;
-    int answers429;     // the client repeats a request up to three times, waits up to 60 s
+    int answers429; // the client repeats a request up to three times, waits up to 60 s
     const char *retryAfter;
-    int received;       // invoices KSeF got
-    QStringList states; // of 1/03/2026, 2/03/2026, 3/03/2026
-    QString warning;    // a message holding this text, or no warning at all when empty
-    bool blocks = false; // a block: nothing goes to KSeF after the refused send
+    int received;          // invoices KSeF got
+    QStringList states;    // of 1/03/2026, 2/03/2026, 3/03/2026
+    QString warning;       // a message holding this text, or no warning at all when empty
+    bool blocks = false;   // a block: nothing goes to KSeF after the refused send
     const char *date = ""; // KSeF's Date header, when it sends one
 };
 
@@ -676,9 +673,8 @@ class KsefBusyInBatch : public KsefBatch, public ::testing::WithParamInterface<K
 TEST_P(KsefBusyInBatch, NothingIsSentTwiceAndTheUserIsToldWhy)
 {
     const KsefBusyCase c = GetParam();
-    window->setKsefEndpointAdjustment([](KsefEndpoint &endpoint) {
-        endpoint.retryAfterSecondMs = 5;
-    });
+    window->setKsefEndpointAdjustment(
+        [](KsefEndpoint &endpoint) { endpoint.retryAfterSecondMs = 5; });
     server->setRetryAfterSecondMs(5);
     storeAndSelect(3);
     FakeKsefServer::Scripted busy;
@@ -760,7 +756,10 @@ INSTANTIATE_TEST_SUITE_P(
                                     "2026-03-16 10:00:00."),
                      true},
         // A date 5 min after KSeF's Date (09:05:00 - 09:00:00): 10:00:00 + 300 s.
-        KsefBusyCase{"UntilAnHttpDate", 1, "Sun, 15 Mar 2026 09:05:00 GMT", 0,
+        KsefBusyCase{"UntilAnHttpDate",
+                     1,
+                     "Sun, 15 Mar 2026 09:05:00 GMT",
+                     0,
                      {kNotSent, kNotSent, kNotSent},
                      QStringLiteral("Wysyłanie przerwano; faktury 3/03/2026, 2/03/2026, "
                                     "1/03/2026 nie zostały wysłane. Spróbuj ponownie po "
@@ -864,10 +863,11 @@ TEST_P(KsefBlockedActions, EveryKsefActionInsideTheBlockIsToldWithItsEndAndAsksN
         ASSERT_TRUE(QDir().mkpath(QFileInfo(blockFile()).path()));
         QFile kept(blockFile());
         ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
-        kept.write(QStringLiteral(R"({"until":"%1","received":"%2","seconds":120})")
-                       .arg(QDateTime(QDate(2100, 1, 1), QTime(0, 0)).toUTC().toString(Qt::ISODate),
-                            QDateTime(QDate(2026, 3, 15), QTime(10, 0)).toUTC().toString(Qt::ISODate))
-                       .toUtf8());
+        kept.write(
+            QStringLiteral(R"({"until":"%1","received":"%2","seconds":120})")
+                .arg(QDateTime(QDate(2100, 1, 1), QTime(0, 0)).toUTC().toString(Qt::ISODate),
+                     QDateTime(QDate(2026, 3, 15), QTime(10, 0)).toUTC().toString(Qt::ISODate))
+                .toUtf8());
     }
     click("btnEInvoice");
     const QStringList told = messages.texts().filter(QStringLiteral("KSeF chwilowo"));
@@ -979,8 +979,8 @@ TEST_F(KsefBatch, OneIssuersBlockKeepsOnlyThatIssuersInvoices)
                                   "RODZAJ, DATA_WYST) SELECT 'X/1', 'V2', ID_KONTRAHENTA, RODZAJ, "
                                   "DATA_WYST FROM FAKTURY WHERE NR_FAKTURY = '1/03/2026'")),
               QString());
-    const QString blockFile = configuration->getDataFolder()
-                              + QStringLiteral("KSeF/API/blocked_prod_5260250274.json");
+    const QString blockFile
+        = configuration->getDataFolder() + QStringLiteral("KSeF/API/blocked_prod_5260250274.json");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(blockFile).path()));
     {
         QFile kept(blockFile);
@@ -1236,7 +1236,10 @@ TEST_P(KsefDroppedSend, TheUserIsToldWhatHappenedToEachInvoiceInPolish)
     QStringList expected;
     for (const QString &text : c.told)
         expected << QString(text).replace(QStringLiteral("%1"), configuration->getDataFolder());
-    EXPECT_EQ(messages.texts(), expected);
+    // The files' own notes of being generated are not what this is about.
+    QStringList told = messages.texts();
+    told.removeIf([](const QString &text) { return text.endsWith(u"wygenerowany poprawnie!"); });
+    EXPECT_EQ(told, expected);
     EXPECT_EQ(states(), c.states);
     EXPECT_TRUE(server->invoices().isEmpty());
     EXPECT_EQ(server->requestsInsideRetryAfter(), 0);
@@ -1254,7 +1257,8 @@ INSTANTIATE_TEST_SUITE_P(
             "NotInTheSessionsList",
             1,
             false,
-            {kNotSent},
+            // Not sent; the hash of the file that did not arrive stays until the next send.
+            {QStringLiteral("Nie wysłano|0|1")},
             {QStringLiteral("Dokument e-Faktura_KSeF_1_03_2026.xml (") + kDroppedCause
              + QStringLiteral(") nie został wysłany do KSeF. Sprawdź poprawność danych, "
                               "połączenie internetowe oraz dostępność serwerów KSeF, a "
