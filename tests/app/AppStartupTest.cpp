@@ -729,7 +729,9 @@ TEST_F(AppStartup, AnOpenDataFolderIsMadePrivate)
 }
 
 // Start-up failures the user can act on name the file or folder and the cause before the
-// catalogue's text, and say it on standard error too; the program ends with code 1.
+// catalogue's text, and say it on standard error too. A data folder the database cannot take
+// ends the program with code 1; a settings file an upgrade step cannot read is told with its
+// cause and leaves the database for the next start, without ending the program.
 TEST_F(AppStartup, StartupFailuresNameTheFileAndTheCause)
 {
     shipDatabases();
@@ -738,6 +740,7 @@ TEST_F(AppStartup, StartupFailuresNameTheFileAndTheCause)
         const char *what;
         std::function<QString()> prepare; // gives the path the message must name
         const char *cause;
+        bool ends = true;
     };
     const Case cases[] = {
         {"a data folder with a colon",
@@ -754,7 +757,7 @@ TEST_F(AppStartup, StartupFailuresNameTheFileAndTheCause)
              QDir().mkpath(ini);
              return ini;
          },
-         "w jego miejscu jest folder"},
+         "w jego miejscu jest folder", false},
     };
     const QByteArray oldPublic = qgetenv("PUBLIC");
     for (const Case &c : cases) {
@@ -762,6 +765,17 @@ TEST_F(AppStartup, StartupFailuresNameTheFileAndTheCause)
         m_messages.clear();
         m_window = {};
         const QString named = c.prepare();
+
+        if (!c.ends) {
+            run();
+            qputenv("PUBLIC", oldPublic);
+            const QString told = m_messages.texts().join(QLatin1Char('\n'));
+            EXPECT_TRUE(told.contains(named)) << told.toStdString();
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.cause))) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("zainstalować"))) << told.toStdString();
+            QDir(dataFolder() + QStringLiteral("Veverad.ini")).removeRecursively();
+            continue;
+        }
 
         EXPECT_EQ(run(), ExitFailed);
         // What escaped start-up released its App and with it the instance guard: a new
