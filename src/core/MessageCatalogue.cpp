@@ -362,6 +362,10 @@ constexpr std::array entries = std::to_array<Entry>({
     {243, mtWarning,
      "Baza danych jest właśnie odtwarzana lub naprawiana na innym stanowisku. Proszę poczekać, "
      "aż ta operacja się zakończy, i uruchomić program ponownie. Odtwarza ją:"},
+    // Followed by the table's date and the cause.
+    {260, mtWarning,
+     "Nie udało się pobrać kursu średniego NBP (tabela A) z ostatniego dnia roboczego przed "
+     "datą dokumentu. Kurs z tabeli z tego dnia lub późniejszej nie może przeliczać dokumentu."},
     // Followed by the server and the path of the database there, as the note names them.
     {270, mtWarning,
      "Dane tego komputera zostały przeniesione na serwer bazy danych. Wczytanie archiwum w ich "

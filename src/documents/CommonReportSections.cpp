@@ -12,6 +12,9 @@
 #include <TableIndex.h>
 #include <Weakmethods.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <QFile>
 
 namespace pn = PrintoutNames;
@@ -235,7 +238,11 @@ void AMainDocument::fillReportItems(IReport &report)
     const bool rate = printsExchangeRate();
     report.setVisible(pn::ReportCurrency, rate);
     if (rate) {
-        report.setMemoText(pn::MemoCourse, currency.getRateLine(), true);
+        CurrencyF printed = currency;
+        // The table and its date belong to the rate an invoice's tax was converted at.
+        if (declaresTaxInPln())
+            printed.setPrintTable(true);
+        report.setMemoText(pn::MemoCourse, printed.getRateLine(), true);
         report.setMemoText(pn::MemoCourseGross, formatNumber(getGrossTotal(true), 2), true);
         if (!switchGrossOnly) {
             report.setMemoText(pn::MemoCourseNet, formatNumber(getNetTotal(true), 2), true);
@@ -405,8 +412,20 @@ QString AMainDocument::duplicateText() const
 bool AMainDocument::printsExchangeRate() const
 {
     const CurrencyF &currency = m_items->getCurrency();
-    return currency.getPrintRate() && currency.getCodeText(1) != QLatin1String("zł")
+    return (currency.getPrintRate() || declaresTaxInPln())
+           && currency.getCodeText(1) != QLatin1String("zł")
            && m_items->getDocumentTypes().correctionSubtype != 1;
+}
+
+bool AMainDocument::declaresTaxInPln() const
+{
+    // A VAT invoice in another currency states its tax in złoty and the rate it was converted
+    // at, whatever the print switches say; bills, receipts, orders, notes and pro-formas do not.
+    const DocumentTypes &types = m_items->getDocumentTypes();
+    static const int invoices[] = {0, 3, 5, 6, 8, 9, 10, 12, 31, 32, 33, 34};
+    return types.correctionKind == 0 && types.proForma == 0
+           && std::find(std::begin(invoices), std::end(invoices), types.type) != std::end(invoices)
+           && m_items->getCurrency().getCodeText(0) != QLatin1String("PLN");
 }
 
 bool AMainDocument::printsAmountsInPln() const

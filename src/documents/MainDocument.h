@@ -172,6 +172,8 @@ public:
     void fillBankAccounts(IReport *report, bool secondAccount);
     QString duplicateText() const;
     bool printsExchangeRate() const;
+    // A VAT invoice in a foreign currency: its tax and rate are printed in złoty.
+    bool declaresTaxInPln() const;
     bool printsAmountsInPln() const;
     // Pictures numbered below 1 or that do not load hide the object.
     void setReportPicture(IReport &report, const QString &objectName, int pictureNumber);

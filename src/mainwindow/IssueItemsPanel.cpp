@@ -885,7 +885,11 @@ void TIssueItemsPanel::cbbSetPrintCopyChange()
 void TIssueItemsPanel::edtAmountPaidInExit()
 {
     const QString typed = m_ui->edtAmountPaidIn->text();
-    if (!typed.trimmed().isEmpty() && !tryParseAmount(typed, 2, nullptr)) {
+    double amount = 0.0;
+    if (typed.trimmed().isEmpty() || tryParseAmount(typed, 2, &amount)) {
+        // Written as every other amount of the window, also while no list is at hand.
+        m_ui->edtAmountPaidIn->setText(formatNumber(roundHalfUp(amount, 2), 2));
+    } else {
         const QString cause
             = namedFieldRefusal(m_ui->lblAmountPaidIn->text(), amountNotReadReason(typed));
         if (m_logging)

@@ -149,15 +149,19 @@ TIssueTab::TIssueTab(QWidget *parent)
     // The totals and the correction's differences are pages "Podsumowanie" and "Dane
     // korekty" of the lower block: the items panel's own tab control shows the page that
     // goes with the block's page, without a second row of the same tabs.
-    if (auto *summary = m_ui->itemsPanel->findChild<QTabWidget *>(
-            QStringLiteral("PageControlSummary"))) {
+    if (auto *summary
+        = m_ui->itemsPanel->findChild<QTabWidget *>(QStringLiteral("PageControlSummary"))) {
         summary->tabBar()->hide();
+        // The hidden tab bar is the tab control's focus proxy: left able to take the focus,
+        // Tab from "Wpłacono" went to it, nothing took the focus, and the field was never left.
+        summary->tabBar()->setFocusPolicy(Qt::NoFocus);
+        summary->setFocusPolicy(Qt::NoFocus);
         QWidget *totals = summary->widget(0);
         QWidget *differences = summary->widget(1);
         const auto follow = [this, summary, totals, differences] {
-            summary->setCurrentWidget(
-                m_ui->PageControl2->currentWidget() == m_ui->TabMainCorrection ? differences
-                                                                               : totals);
+            summary->setCurrentWidget(m_ui->PageControl2->currentWidget() == m_ui->TabMainCorrection
+                                          ? differences
+                                          : totals);
         };
         connect(m_ui->PageControl2, &QTabWidget::currentChanged, summary, follow);
         follow();
@@ -216,8 +220,7 @@ void TIssueTab::init(IConfiguration *configuration, IPostCodes *postCodes, ISett
     m_pipeline = std::make_unique<IssuePipeline>(this, printSettings, configuration, iniFile,
                                                  logging, this);
     connect(m_pipeline.get(), &IssuePipeline::documentSaved, this, &TIssueTab::documentSaved);
-    connect(m_pipeline.get(), &IssuePipeline::documentSaved, this,
-            [this] { markContentStored(); });
+    connect(m_pipeline.get(), &IssuePipeline::documentSaved, this, [this] { markContentStored(); });
     connect(m_pipeline.get(), &IssuePipeline::storedDocumentsChanged, this,
             &TIssueTab::storedDocumentsChanged);
 }
@@ -305,6 +308,8 @@ void TIssueTab::connectHandlers()
     connect(ui->btnSearchSetWare, &QToolButton::clicked, this, &TIssueTab::btnSearchSetWareClick);
     connect(ui->btnEditSetWare, &QToolButton::clicked, this, &TIssueTab::btnEditSetWareClick);
     connect(ui->dtSetDateOfIssue, &QDateEdit::dateChanged, this, &TIssueTab::DateTimePicker1Change);
+    connect(ui->dtSetDateOfDeliveryOrService, &QDateEdit::dateChanged, this,
+            &TIssueTab::deliveryDateChange);
     connect(ui->btnUnlockDateOfIssue, &QToolButton::clicked, this,
             &TIssueTab::btnUnlockDateOfIssueClick);
     connect(ui->btnLockDateOfIssue, &QToolButton::clicked, this,
@@ -403,6 +408,7 @@ void TIssueTab::connectHandlers()
             [issue] { issue(IssuePipeline::Print); });
     connect(panel, &TIssueItemsPanel::pdfRequested, this, [issue] { issue(IssuePipeline::Pdf); });
     connect(panel, &TIssueItemsPanel::newDocumentRequested, this, &TIssueTab::btnNewClick);
+    connect(panel, &TIssueItemsPanel::totalsChanged, this, &TIssueTab::showDocumentTotal);
     connect(panel, &TIssueItemsPanel::addWareRequested, this, &TIssueTab::btnAddWareClick);
     connect(ui->sbtnMail, &QPushButton::clicked, this, &TIssueTab::sbtnMailClick);
     connect(panel, &TIssueItemsPanel::mailRequested, this, &TIssueTab::sbtnMailClick);
@@ -668,8 +674,7 @@ bool TIssueTab::checkRequiredField(IssueField field, int messageNumber)
     const Information message = getMessageInformation(messageNumber, QString());
     if (messageNumber == 111 && missing)
         showMessageBox(message.first, message.second + QStringLiteral(" Wybierz: \u201E")
-                                          + QString::fromUtf8(missing)
-                                          + QStringLiteral("\u201D."));
+                                          + QString::fromUtf8(missing) + QStringLiteral("\u201D."));
     else
         showMessageBox(message.first, message.second);
     focusField(field);
@@ -733,7 +738,8 @@ bool TIssueTab::applyAmountPaidIn()
     double paid = 0.0;
     const QString typed = edit->text();
     if (!typed.trimmed().isEmpty() && !tryParseAmount(typed, 2, &paid)) {
-        const auto *label = m_ui->itemsPanel->findChild<QLabel *>(QStringLiteral("lblAmountPaidIn"));
+        const auto *label
+            = m_ui->itemsPanel->findChild<QLabel *>(QStringLiteral("lblAmountPaidIn"));
         const QString cause = namedFieldRefusal(label ? label->text() : QStringLiteral("Wpłacono"),
                                                 amountNotReadReason(typed));
         logError(QStringLiteral("TIssueTab::applyAmountPaidIn"), cause);

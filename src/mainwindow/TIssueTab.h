@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+class CurrencyF;
+
 class CurrenciesF;
 class DocumentRow;
 class QCheckBox;
@@ -194,6 +196,9 @@ public:
     void initCurrencies();
     void enableExchangeRateControls(bool on);
     void refreshRateForIssueDate();
+    // The day whose previous working day's table prices a foreign currency: the earlier of
+    // the issue date and the delivery date.
+    QDate rateDay() const;
     void setSuppressRateRefresh(bool on) { m_suppressRateRefresh = on; }
 
     // ---- comments --------------------------------------------------------------------------
@@ -456,6 +461,11 @@ private:
     void showPendingKindNotice();
     // Puts the rate table into the currency list and the caption of the NBP table.
     void refillCurrencyList();
+    bool takesNbpRateOfDayBefore();
+    bool takeNbpTableBeforeDocumentDate(QString *cause);
+    void refuseLaterTableRate(CurrencyF &currency, const QString &cause);
+    void deliveryDateChange();
+    void showDocumentTotal();
     void setTextTableField(const QString &field, const QString &value);
     QString textTableField(const QString &field) const;
     void showImageOfEntry(const QString &entry);
@@ -506,6 +516,8 @@ private:
     QString m_loadedDocumentVersion;
     int m_loadedCommentImageId = 0;
     bool m_suppressRateRefresh = false;
+    // The document day for which the NBP table could not be had (told once per day).
+    QDate m_rateTableRefusedFor;
     SavedIssueTabState m_savedState;
     // The content as it was last started, loaded or stored; none before the first document.
     QString m_storedContent;

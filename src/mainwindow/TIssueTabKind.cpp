@@ -31,7 +31,8 @@ namespace {
 // text; a default that is no longer among the events leaves none chosen.
 void selectDefaultEvent(QComboBox *events, const QString &event)
 {
-    events->setCurrentIndex(event.isEmpty() ? -1 : events->findText(event, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    events->setCurrentIndex(
+        event.isEmpty() ? -1 : events->findText(event, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
 bool isOneOf(int value, std::initializer_list<int> values)
@@ -470,10 +471,10 @@ void TIssueTab::ckbKsefPatternClick()
     if (t.type == 34 || t.type == 6)
         t.type = on ? 6 : 34;
     const bool shown = on && m_ui->cbbDocumentType->currentText() == DocumentTypes::typeName(6);
-    if (auto *label = m_ui->itemsPanel->findChild<QLabel *>(QStringLiteral("lblAmountPaidIn")))
-        label->setText(shown ? QStringLiteral("Zaliczka") : QStringLiteral("Wpłacono"));
-    m_ui->lblSetWare->setText(shown ? QStringLiteral("Zamówienie")
-                                    : QStringLiteral("Towary i usługi"));
+    if (auto *label = m_ui->itemsPanel->findChild<TLabelTav *>(QStringLiteral("lblAmountPaidIn")))
+        label->SetCaption(shown ? QStringLiteral("Zaliczka") : QStringLiteral("Wpłacono"));
+    m_ui->lblSetWare->SetCaption(shown ? QStringLiteral("Zamówienie")
+                                       : QStringLiteral("Towary i usługi"));
     if (t.advanceKind == 2) {
         for (const char *name : {"edtAmountPaidIn", "lblAmountPaidIn"}) {
             if (QWidget *w = m_ui->itemsPanel->findChild<QWidget *>(QLatin1String(name)))
@@ -482,6 +483,9 @@ void TIssueTab::ckbKsefPatternClick()
     }
     if (m_settingsAccess.einvoiceModeIndex && m_settingsAccess.einvoiceModeIndex() == 1)
         m_ui->btnKSeF->setVisible(shown);
+    // Without the box the advance is what its lines are worth, whatever is typed as paid.
+    if (auto *note = m_ui->itemsPanel->findChild<QLabel *>(QStringLiteral("lblAdvanceIsItsLines")))
+        note->setVisible(t.type == 34 && t.correctionKind == 0 && t.advanceKind != 2);
 }
 
 void TIssueTab::reapplyDocumentOptions()

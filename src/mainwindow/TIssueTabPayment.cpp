@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int CurrencyRateChangeUnavailable = 10;
+constexpr int msgRateOfDayBeforeUnavailable = 260;
 
 // The rate as the shortest decimal text with a decimal comma.
 QString rateText(double rate)
@@ -179,7 +180,14 @@ void TIssueTab::cbbCurrencyExit()
     if (m_currencies) {
         const int source
             = m_ui->rbEcb->isChecked() ? CurrenciesF::sourceEcb : CurrenciesF::sourceNbp;
+        const bool ofDayBefore = takesNbpRateOfDayBefore();
+        QString cause;
+        const bool tableHad = !ofDayBefore || takeNbpTableBeforeDocumentDate(&cause);
+        if (ofDayBefore)
+            m_ui->lblTableExchangeRate->setText(m_currencies->getTableCaption());
         known = m_currencies->applyToCurrency(currency, source, !isStoredDocument()) || known;
+        if (!tableHad)
+            refuseLaterTableRate(currency, cause);
     }
     if (!known) {
         // The chosen table holds no rate for this currency. The rate of another currency
@@ -202,6 +210,92 @@ void TIssueTab::cbbCurrencyExit()
     m_ui->cbbCurrency->setPalette(palette);
     if (m_documentItems)
         confirmItemRow();
+    showDocumentTotal();
+}
+
+void TIssueTab::showDocumentTotal()
+{
+    // The currency box sits below the first screen and keeps the last document's choice: the
+    // line beside the output buttons says in which currency this document is being issued.
+    const CurrencyF &currency = m_items->getCurrency();
+    const QString code = m_ui->cbbCurrency->currentText().toUpper();
+    const bool foreign = !code.isEmpty() && code != QStringLiteral("PLN");
+    QString text = translateText(QStringLiteral("Wartość brutto")) + QStringLiteral(": ")
+                   + formatNumber(m_items->getGrossTotal(false), 2) + QLatin1Char(' ')
+                   + (code.isEmpty() ? QStringLiteral("PLN") : code);
+    if (foreign)
+        text += QStringLiteral(", ") + translateText(QStringLiteral("kurs")) + QLatin1Char(' ')
+                + rateText(currency.getRate());
+    m_ui->lblDocumentTotal->setText(text);
+    m_ui->lblDocumentTotal->setStyleSheet(foreign ? QStringLiteral("color: darkgreen;")
+                                                  : QString());
+    QFont font = m_ui->lblDocumentTotal->font();
+    font.setBold(true);
+    m_ui->lblDocumentTotal->setFont(font);
+}
+
+QDate TIssueTab::rateDay() const
+{
+    // The tax point of a delivery or service done before the invoice is its own date.
+    const QDate issue = m_ui->dtSetDateOfIssue->date();
+    const QDate delivery = m_ui->dtSetDateOfDeliveryOrService->date();
+    return delivery.isValid() && delivery < issue ? delivery : issue;
+}
+
+bool TIssueTab::takesNbpRateOfDayBefore()
+{
+    // A stored document keeps the rate it was issued with; a correction takes the rate of
+    // the invoice it corrects.
+    return m_currencies && m_ui->rbNbp->isChecked()
+           && m_ui->cbbCurrency->currentText().toUpper() != QStringLiteral("PLN")
+           && !isStoredDocument() && types().correctionKind == 0;
+}
+
+bool TIssueTab::takeNbpTableBeforeDocumentDate(QString *cause)
+{
+    const QDate day = rateDay();
+    // The same failure is told once for the same day, not at every exit of the box.
+    if (m_rateTableRefusedFor == day)
+        return m_currencies->getTableDate() < formatDateIso(day)
+               && m_currencies->getTableDate()
+                      == formatDateIso(CurrenciesF::lastWorkingDayBefore(day));
+    if (m_currencies->takeNbpTableBefore(day, cause)) {
+        m_rateTableRefusedFor = QDate();
+        return true;
+    }
+    m_rateTableRefusedFor = day;
+    *cause
+        = QStringLiteral("Potrzebna tabela: z dnia ")
+          + dashesToDots(reverseDashedParts(formatDateIso(CurrenciesF::lastWorkingDayBefore(day))))
+          + QStringLiteral(" (ostatni dzień roboczy przed ")
+          + dashesToDots(reverseDashedParts(formatDateIso(day))) + QStringLiteral(").\nPrzyczyna: ")
+          + *cause + QLatin1Char('.');
+    return false;
+}
+
+void TIssueTab::refuseLaterTableRate(CurrencyF &currency, const QString &cause)
+{
+    const QString day = formatDateIso(rateDay());
+    const QString tableDate = currency.getTableDate();
+    const bool earlier = !tableDate.isEmpty() && tableDate < day;
+    if (!earlier) {
+        // A table of the document's day or later must not price it: the rate is typed.
+        currency.setRate(1.0);
+        currency.setMultiplier(1);
+        currency.setTable(QString());
+        currency.setTableDate(QString());
+    }
+    if (cause.isEmpty())
+        return;
+    const QString what = earlier
+                             ? QStringLiteral("\nKurs pozostał z tabeli z dnia ")
+                                   + dashesToDots(reverseDashedParts(tableDate)) + QLatin1Char('.')
+                             : QStringLiteral("\nKurs ustawiono na 1: wpisz go ręcznie.");
+    const QString text = getMessageInformation(msgRateOfDayBeforeUnavailable, QString()).second
+                         + QLatin1Char('\n') + cause + what;
+    if (m_logging)
+        m_logging->error(QStringLiteral("TIssueTab::cbbCurrencyExit ") + text);
+    showMessageBox(mtWarning, text);
 }
 
 void TIssueTab::edtExchangeRateExit()
@@ -213,6 +307,7 @@ void TIssueTab::edtExchangeRateExit()
         text = QStringLiteral("1");
     m_ui->edtExchangeRate->setText(text);
     m_items->getCurrency().setRate(parseAmount(text, 6));
+    showDocumentTotal();
 }
 
 void TIssueTab::chkPrintExchangeRateClick()
@@ -285,7 +380,15 @@ void TIssueTab::refreshRateForIssueDate()
         m_ui->btnDownloadCurrency->setEnabled(true);
     } else if (!pln && t.correctionSubtype == 1) {
         showAnnouncement(this, CurrencyRateChangeUnavailable, m_iniFile);
+    } else if (takesNbpRateOfDayBefore()) {
+        cbbCurrencyExit();
     }
+}
+
+void TIssueTab::deliveryDateChange()
+{
+    if (!m_suppressRateRefresh && takesNbpRateOfDayBefore())
+        cbbCurrencyExit();
 }
 
 void TIssueTab::enableExchangeRateControls(bool on)
@@ -312,6 +415,7 @@ void TIssueTab::setCurrencyAndRate(const QString &currency, const QString &rate)
     cbbCurrencyExit();
     m_ui->edtExchangeRate->setText(rate);
     m_items->getCurrency().setRate(parseAmount(rate, 6));
+    showDocumentTotal();
 }
 
 void TIssueTab::chkPaidLeftClick()

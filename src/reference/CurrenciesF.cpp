@@ -206,27 +206,32 @@ bool CurrenciesF::downloadNbp(bool pastDate, const QDate &date)
 
 bool CurrenciesF::ParseNbpPage(const QString &body)
 {
-    auto fail = [this](const QString &why) {
-        if (logger)
-            logger->error(QStringLiteral("CurrenciesF::ParseNbpPage ") + why);
-        showNumberedMessage(msgRatesNotUpdated, QString());
-        return false;
-    };
+    const QString why = readNbpTables(body, false);
+    if (why.isEmpty())
+        return true;
+    if (logger)
+        logger->error(QStringLiteral("CurrenciesF::ParseNbpPage ") + why);
+    showNumberedMessage(msgRatesNotUpdated, QString());
+    return false;
+}
 
+QString CurrenciesF::readNbpTables(const QString &body, bool lastTable)
+{
     QDomDocument document;
     QString errorText;
     int errorLine = 0;
     if (!document.setContent(body, &errorText, &errorLine))
-        return fail(errorText + QStringLiteral(" (line ") + QString::number(errorLine)
-                    + QLatin1Char(')'));
+        return errorText + QStringLiteral(" (line ") + QString::number(errorLine)
+               + QLatin1Char(')');
 
     const QDomElement root = document.documentElement();
-    const QDomElement table = root.tagName() == QLatin1String("ArrayOfExchangeRatesTable")
-                                  ? root.firstChildElement(QStringLiteral("ExchangeRatesTable"))
-                                  : QDomElement();
+    QDomElement table;
+    if (root.tagName() == QLatin1String("ArrayOfExchangeRatesTable"))
+        table = lastTable ? root.lastChildElement(QStringLiteral("ExchangeRatesTable"))
+                          : root.firstChildElement(QStringLiteral("ExchangeRatesTable"));
     // An answer of another shape is not a table: the list the user has stays.
     if (table.isNull())
-        return fail(QStringLiteral("no ExchangeRatesTable in the answer"));
+        return QStringLiteral("no ExchangeRatesTable in the answer");
 
     std::vector<LocalCurrency> parsed{plnEntry()};
     QString number = tableNumber;
@@ -255,11 +260,96 @@ bool CurrenciesF::ParseNbpPage(const QString &body)
         }
     }
     if (parsed.size() < 2)
-        return fail(QStringLiteral("the table lists no rates"));
+        return QStringLiteral("the table lists no rates");
 
     nbpRates = std::move(parsed);
     tableNumber = number;
     tableDate = effectiveDate;
+    return QString();
+}
+
+QDate CurrenciesF::lastWorkingDayBefore(const QDate &day)
+{
+    const auto isHoliday = [](const QDate &d) {
+        static const int fixed[][2]
+            = {{1, 1}, {1, 6}, {5, 1}, {5, 3}, {8, 15}, {11, 1}, {11, 11}, {12, 25}, {12, 26}};
+        for (const auto &md : fixed) {
+            if (d.month() == md[0] && d.day() == md[1])
+                return true;
+        }
+        // Christmas Eve is a day off from 2025.
+        if (d.year() >= 2025 && d.month() == 12 && d.day() == 24)
+            return true;
+        // Easter Sunday (anonymous Gregorian computus); its Monday and Corpus Christi are off.
+        const int y = d.year();
+        const int a = y % 19, b = y / 100, c = y % 100, dd = b / 4, e = b % 4;
+        const int f = (b + 8) / 25, g = (b - f + 1) / 3, h = (19 * a + b - dd - g + 15) % 30;
+        const int i = c / 4, k = c % 4, l = (32 + 2 * e + 2 * i - h - k) % 7;
+        const int m = (a + 11 * h + 22 * l) / 451;
+        const int month = (h + l - 7 * m + 114) / 31, dayOfMonth = (h + l - 7 * m + 114) % 31 + 1;
+        const QDate easter(y, month, dayOfMonth);
+        return d == easter.addDays(1) || d == easter.addDays(60);
+    };
+    QDate d = day.addDays(-1);
+    while (d.dayOfWeek() > 5 || isHoliday(d))
+        d = d.addDays(-1);
+    return d;
+}
+
+bool CurrenciesF::takeNbpTableBefore(const QDate &day, QString *cause)
+{
+    const QString expected = formatDateIso(lastWorkingDayBefore(day));
+    // The table already held is the one of that day: nothing to ask.
+    if (tableDate == expected && nbpRates.size() > 1)
+        return true;
+    const auto failed = [&](const QString &why, const QString &logged) {
+        if (logger)
+            logger->error(QStringLiteral("CurrenciesF::takeNbpTableBefore ") + formatDateIso(day)
+                          + QLatin1Char(' ') + logged);
+        if (cause)
+            *cause = why;
+        return false;
+    };
+    const bool connected = connectionCheck ? connectionCheck() : isInternetConnected();
+    if (!connected)
+        return failed(QStringLiteral("brak połączenia z internetem"), QStringLiteral("offline"));
+    // Two weeks back covers the longest run of days without a table (holidays and weekends).
+    HttpRequest request;
+    request.url = nbpBaseAddress + QStringLiteral("/api/exchangerates/tables/A/")
+                  + formatDateIso(day.addDays(-14)) + QLatin1Char('/')
+                  + formatDateIso(day.addDays(-1)) + QStringLiteral("/?format=xml");
+    request.connectTimeoutMs = HttpClient::connectTimeoutMs;
+    request.totalTimeoutMs = HttpClient::totalTimeoutMs;
+    const HttpResponse response = HttpTransport::perform(request);
+    if (!response.completed)
+        return failed(QStringLiteral("serwer NBP nie odpowiedział (") + response.errorText
+                          + QLatin1Char(')'),
+                      request.url + QLatin1Char(' ') + response.errorText);
+    if (response.statusCode == 404)
+        return failed(QStringLiteral("NBP nie opublikował tabeli A w tych dniach"),
+                      request.url + QStringLiteral(" HTTP 404"));
+    if (!response.isSuccess())
+        return failed(QStringLiteral("serwer NBP odpowiedział błędem HTTP ")
+                          + QString::number(response.statusCode),
+                      request.url + QStringLiteral(" HTTP ")
+                          + QString::number(response.statusCode));
+    const std::vector<LocalCurrency> keptRates = nbpRates;
+    const QString keptNumber = tableNumber;
+    const QString keptDate = tableDate;
+    const QString why = readNbpTables(QString::fromUtf8(response.body), true);
+    if (!why.isEmpty())
+        return failed(QStringLiteral("odpowiedź serwera NBP nie jest tabelą kursów"),
+                      request.url + QLatin1Char(' ') + why);
+    // A table of the day itself or later is never taken for a rate of the day before.
+    if (tableDate >= formatDateIso(day)) {
+        const QString later = tableDate;
+        nbpRates = keptRates;
+        tableNumber = keptNumber;
+        tableDate = keptDate;
+        return failed(QStringLiteral("serwer NBP podał tabelę z dnia ") + later,
+                      request.url + QStringLiteral(" table of ") + later);
+    }
+    ratesDownloaded = true;
     return true;
 }
 

@@ -54,6 +54,12 @@ public:
     bool downloadNbp(bool pastDate, const QDate &date);
     bool ParseNbpPage(const QString &body);
     bool downloadEcb(bool pastDate, const QDate &date);
+    // Makes NBP table A of the last day before `day` on which it was published the list of
+    // the source: a document dated `day` takes its rate from it. Shows nothing; on failure
+    // the list stays as it was and `cause` says why, in Polish for the user.
+    bool takeNbpTableBefore(const QDate &day, QString *cause);
+    // The working day before `day`: no weekend day and no Polish public holiday.
+    static QDate lastWorkingDayBefore(const QDate &day);
     // Fetches and reads the ECB file at the URL; the date text picks the day
     // of the ninety-day file ("yyyy-mm-dd"), empty for the daily file.
     bool ParseEcbPage(const QString &url, const QString &dateText);
@@ -96,6 +102,9 @@ public:
 private:
     std::vector<LocalCurrency> &list(int source);
     QString cachePath(int source) const;
+    // Reads an answer of the NBP service into the NBP list (its first or last table); empty
+    // on success, else why it could not (for the log), the list unchanged.
+    QString readNbpTables(const QString &body, bool lastTable);
 
     std::vector<LocalCurrency> nbpRates;
     std::vector<LocalCurrency> ecbRates;

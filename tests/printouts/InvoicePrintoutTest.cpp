@@ -94,7 +94,6 @@ protected:
         return file;
     }
 
-
     const PageModel &pages() const { return form.getTemplate(rtFrxInvoice)->prepared; }
     QString printed(const char *name) const
     {
@@ -263,6 +262,10 @@ TEST_F(InvoicePrintout, HeaderTexts)
               QStringLiteral("10.03.2026\n10.03.2026\nkarta - terminal"));
 }
 
+// A VAT invoice in euro: 100,00 at 23 % and 2 × 50,00 at 8 % is 200,00 net, 23,00 + 8,00 =
+// 31,00 VAT and 231,00 gross; at 4,0000 zł per euro that is 800,00, 124,00 and 924,00 zł.
+// Whatever the print switches, the tax in złoty and the rate with its table and date are
+// printed (the amount due stays in euro unless the totals are asked for in złoty).
 TEST_F(InvoicePrintout, ForeignCurrencyTotals)
 {
     const struct
@@ -271,19 +274,21 @@ TEST_F(InvoicePrintout, ForeignCurrencyTotals)
         const char *totalText;
         double fontSize;
         const char *value;
-        bool band;
-    } cases[]
-        = {{true, "Razem (EUR)", 7, "924,00 zł", true}, {false, "Razem", 9, "231,00 EUR", false}};
+    } cases[] = {{true, "Razem (EUR)", 7, "924,00 zł"}, {false, "Razem", 9, "231,00 EUR"}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.printRate);
         auto invoice = makeInvoice(QStringLiteral("3/2026"), 0,
                                    {{"Wymiana oleju", 1, 100, "23"}, {"Filtr", 2, 50, "8"}});
         CurrencyF &currency = invoice->getItems()->getCurrency();
         currency.setCode(QStringLiteral("EUR"));
         currency.setRate(4.0);
+        currency.setTable(QStringLiteral("050/A/NBP/2026"));
+        currency.setTableDate(QStringLiteral("2026-03-13"));
         currency.setConvertToPln(true);
         currency.setPrintRate(c.printRate);
         const QString text
-            = pdfText(print(*invoice, c.printRate ? QStringLiteral("Faktura_EUR") : QString()));
+            = pdfText(print(*invoice, c.printRate ? QStringLiteral("Faktura_EUR")
+                                                  : QStringLiteral("Faktura_EUR_VAT_PLN")));
         EXPECT_EQ(printed("MemoSummaryTotalText"), QString::fromUtf8(c.totalText));
         EXPECT_EQ(pages()
                       .firstNamed(QStringLiteral("MemoSummaryTotalText"))
@@ -292,13 +297,44 @@ TEST_F(InvoicePrintout, ForeignCurrencyTotals)
                       .font.pointSize,
                   c.fontSize);
         EXPECT_EQ(printed("MemoSummaryValue"), QString::fromUtf8(c.value));
-        EXPECT_EQ(isPrinted("MemoCourseGross"), c.band);
-        if (c.band) {
-            EXPECT_EQ(printed("MemoCourseGross"), QStringLiteral("924,00"));
-            EXPECT_EQ(printed("MemoCourseNet"), QStringLiteral("800,00"));
-            EXPECT_TRUE(text.contains(QStringLiteral("Kwoty po przeliczeniu (PLN)")));
-        }
+        EXPECT_EQ(printed("MemoCourseGross"), QStringLiteral("924,00"));
+        EXPECT_EQ(printed("MemoCourseNet"), QStringLiteral("800,00"));
+        EXPECT_EQ(printed("MemoCourseVat"), QStringLiteral("124,00"));
+        EXPECT_TRUE(text.contains(QStringLiteral("Kwoty po przeliczeniu (PLN)")));
+        EXPECT_TRUE(text.contains(QStringLiteral("124,00"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("4 zł / 1 EUR")));
+        EXPECT_TRUE(text.contains(QStringLiteral("tabela 050/A/NBP/2026")));
+        EXPECT_TRUE(text.contains(QStringLiteral("13.03.2026")));
     }
+
+    // An export invoice and an invoice in a foreign language are VAT invoices too: 1 × 250,00
+    // EUR at 4,0000 is 1 000,00 zł net, at 0 % no tax, at 23 % 230,00 zł.
+    const struct
+    {
+        int type;
+        const char *rate;
+        const char *vat;
+    } kinds[] = {{12, "0", "0,00"}, {31, "23", "230,00"}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.type);
+        auto invoice = makeInvoice(QStringLiteral("5/2026"), 0, {{"Naprawa", 1, 250, k.rate}});
+        invoice->getItems()->getDocumentTypes().type = k.type;
+        CurrencyF &currency = invoice->getItems()->getCurrency();
+        currency.setCode(QStringLiteral("EUR"));
+        currency.setRate(4.0);
+        currency.setPrintRate(false);
+        print(*invoice);
+        EXPECT_EQ(printed("MemoCourseNet"), QStringLiteral("1 000,00"));
+        EXPECT_EQ(printed("MemoCourseVat"), QString::fromLatin1(k.vat));
+    }
+
+    // A pro-forma is no invoice: without the switch it prints no conversion.
+    auto proforma = makeInvoice(QStringLiteral("4/2026"), 0, {{"Olej", 1, 100, "23"}});
+    proforma->getItems()->getDocumentTypes().proForma = 1;
+    proforma->getItems()->getCurrency().setCode(QStringLiteral("EUR"));
+    proforma->getItems()->getCurrency().setRate(4.0);
+    print(*proforma);
+    EXPECT_FALSE(isPrinted("MemoCourseVat"));
 }
 
 TEST_F(InvoicePrintout, PaidAndLeftExemptionAndPaidStamp)

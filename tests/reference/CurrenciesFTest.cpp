@@ -501,3 +501,91 @@ TEST_F(CurrenciesFTest, ServiceAddressesComeFromTheIniStore)
 }
 
 } // namespace
+
+// A document dated on a given day takes NBP table A of the last working day before it: the
+// day before, past weekends and Polish public holidays (Easter Monday and Corpus Christi
+// move with Easter; Christmas Eve is off from 2025).
+TEST(CurrenciesLastWorkingDay, SkipsWeekendsAndPublicHolidays)
+{
+    const struct
+    {
+        QDate day;
+        QDate before;
+    } cases[] = {
+        {QDate(2026, 3, 18), QDate(2026, 3, 17)},   // Wednesday: the Tuesday
+        {QDate(2026, 3, 16), QDate(2026, 3, 13)},   // Monday: the Friday
+        {QDate(2026, 3, 15), QDate(2026, 3, 13)},   // Sunday: the Friday
+        {QDate(2026, 4, 7), QDate(2026, 4, 3)},     // after Easter Monday 6 April 2026
+        {QDate(2026, 6, 5), QDate(2026, 6, 3)},     // after Corpus Christi 4 June 2026
+        {QDate(2026, 1, 2), QDate(2025, 12, 31)},   // after New Year's Day
+        {QDate(2025, 12, 29), QDate(2025, 12, 23)}, // Christmas Eve, both days, a weekend
+        {QDate(2024, 12, 27), QDate(2024, 12, 24)}, // Christmas Eve 2024 was a working day
+        {QDate(2026, 11, 12), QDate(2026, 11, 10)}, // after Independence Day
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CurrenciesF::lastWorkingDayBefore(c.day), c.before)
+            << c.day.toString(Qt::ISODate).toStdString();
+}
+
+TEST_F(CurrenciesFTest, ADocumentsRateComesFromTheLastTableBeforeItsDay)
+{
+    // The service answers a range with every table in it, oldest first.
+    const std::string two
+        = "<?xml version=\"1.0\" encoding=\"utf-8\"?><ArrayOfExchangeRatesTable>"
+          "<ExchangeRatesTable><Table>A</Table><No>051/A/NBP/2026</No>"
+          "<EffectiveDate>2026-03-13</EffectiveDate><Rates>"
+          + nbpRate("EUR", "4.2900")
+          + "</Rates></ExchangeRatesTable><ExchangeRatesTable><Table>A</Table>"
+            "<No>052/A/NBP/2026</No><EffectiveDate>2026-03-16</EffectiveDate><Rates>"
+          + nbpRate("EUR", "4.3100") + nbpRate("USD", "3.9000")
+          + "</Rates></ExchangeRatesTable></ArrayOfExchangeRatesTable>";
+    server.reply("GET", "/api/exchangerates/tables/A/2026-03-03/2026-03-16/", 200, two);
+    auto tables = make();
+    QString cause;
+    ASSERT_TRUE(tables->takeNbpTableBefore(QDate(2026, 3, 17), &cause)) << cause.toStdString();
+    EXPECT_EQ(tables->getTableNumber(), QStringLiteral("052/A/NBP/2026"));
+    EXPECT_EQ(tables->getTableDate(), QStringLiteral("2026-03-16"));
+    EXPECT_DOUBLE_EQ(rateOf(tables->rates(CurrenciesF::sourceNbp), "EUR"), 4.31);
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    // Asked again for the same day, the table held is the right one: no request.
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(tables->takeNbpTableBefore(QDate(2026, 3, 17), &cause));
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(CurrenciesFTest, ATableThatCannotBeHadSaysWhyAndKeepsTheList)
+{
+    writeCache("walutynbp.ini", "[Ogolne]\nIlosc=2\nTabela=T1\nData=2026-03-20\n"
+                                "[0]\nKod=PLN\n[1]\nKod=EUR\nKurs=4,31\n");
+    const struct
+    {
+        const char *name;
+        bool online;
+        int status;
+        std::string body;
+        const char *cause;
+    } cases[] = {
+        {"offline", false, 200, "", "brak połączenia z internetem"},
+        {"no table", true, 404, "", "NBP nie opublikował tabeli A w tych dniach"},
+        {"server error", true, 500, "", "serwer NBP odpowiedział błędem HTTP 500"},
+        {"not a table", true, 200, "<html/>", "odpowiedź serwera NBP nie jest tabelą kursów"},
+        {"a later table", true, 200,
+         nbpTable(nbpRate("EUR", "4.5000"), "055/A/NBP/2026", "2026-03-18"),
+         "serwer NBP podał tabelę z dnia 2026-03-18"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.reply("GET", "/api/exchangerates/tables/A/2026-03-03/2026-03-16/", c.status, c.body);
+        auto tables = make();
+        tables->loadAll();
+        tables->setConnectionCheck([&] { return c.online; });
+        QString cause;
+        EXPECT_FALSE(tables->takeNbpTableBefore(QDate(2026, 3, 17), &cause));
+        EXPECT_EQ(cause, QString::fromUtf8(c.cause));
+        EXPECT_EQ(tables->getTableDate(), QStringLiteral("2026-03-20"));
+        EXPECT_DOUBLE_EQ(rateOf(tables->rates(CurrenciesF::sourceNbp), "EUR"), 4.31);
+        // The caller tells the user; nothing is shown here.
+        EXPECT_TRUE(messages.texts().isEmpty());
+    }
+}

@@ -67,7 +67,6 @@ private:
 // input-area colour.
 QColor qColorOf(TColor color);
 
-
 // The caption or hint in the interface language; a missing translation is
 // logged and the text kept.
 QString translateCaption(const QString &text);
@@ -85,7 +84,9 @@ public:
     // Translates the design-time texts; only the first call does anything.
     void Loaded()
     {
-        if (m_loaded)
+        // A control polished while its form is still being built (a page added to a tab
+        // control) has no design text yet: it is translated once the text is there.
+        if (m_loaded || !hasDesignTexts())
             return;
         m_loaded = true;
         translateDesignTexts();
@@ -94,6 +95,7 @@ public:
 
 protected:
     virtual void translateDesignTexts() = 0;
+    virtual bool hasDesignTexts() const { return true; }
     // A text set at run time is already in the interface language: the
     // design-time translation must not run over it any more.
     void markLoaded() { m_loaded = true; }

@@ -26,6 +26,7 @@ public:
 
 protected:
     void translateDesignTexts() override;
+    bool hasDesignTexts() const override { return !text().isEmpty() || !toolTip().isEmpty(); }
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 

@@ -34,6 +34,7 @@ Q_SIGNALS:
 
 protected:
     void translateDesignTexts() override;
+    bool hasDesignTexts() const override { return !text().isEmpty() || !toolTip().isEmpty(); }
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 

@@ -20,6 +20,7 @@ public:
 
 protected:
     void translateDesignTexts() override;
+    bool hasDesignTexts() const override { return !title().isEmpty() || !toolTip().isEmpty(); }
     bool event(QEvent *event) override;
 
 private:

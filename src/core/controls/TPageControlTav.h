@@ -24,6 +24,14 @@ public:
 
 protected:
     void translateDesignTexts() override;
+    bool hasDesignTexts() const override
+    {
+        for (int i = 0; i < count(); ++i) {
+            if (!tabText(i).isEmpty())
+                return true;
+        }
+        return false;
+    }
     bool event(QEvent *event) override;
     // Ctrl+Tab and Ctrl+PgDn go to the next page whose tab is shown and enabled, Ctrl+Shift+Tab
     // and Ctrl+PgUp to the previous one, round the end; hidden pages are passed over.
