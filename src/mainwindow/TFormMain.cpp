@@ -167,6 +167,31 @@ QString shownCaption(const QString &key)
     return text;
 }
 
+// The caption of the amount left after the vouchers, before its currency code.
+QString remainingAfterKpCaption()
+{
+    return translateText(QStringLiteral("Po korektach i wpłatach pozostało do zapłaty ("));
+}
+
+// The amount left and its caption keep one width whichever row of the list is current: that
+// of the largest amount the list shows, in bold, and of a three-letter currency code. The
+// row of buttons beside them then breaks, if it must, at the same place for every document,
+// so the list under it does not move as the user goes from row to row, and neither text is
+// ever cut.
+void reserveRemainingAfterKpRoom(QLabel *caption, QLabel *value)
+{
+    caption->setMinimumWidth(caption->fontMetrics().horizontalAdvance(remainingAfterKpCaption()
+                                                                      + QStringLiteral("WWW):")));
+    QFont bold = value->font();
+    bold.setBold(true);
+    value->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(formatNumber(9999999.99, 2)));
+    for (QLabel *label : {caption, value}) {
+        QSizePolicy policy = label->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        label->setSizePolicy(policy);
+    }
+}
+
 // The error line of a set-up step: its name, a blank and the reason.
 void logStepError(ILogging *logging, const char *step, const std::exception &e)
 {
@@ -203,6 +228,7 @@ TFormMain::TFormMain(QWidget *owner)
 
     m_ui->lblKpRemainingCaption->hide();
     m_ui->lblKpRemaining->hide();
+    reserveRemainingAfterKpRoom(m_ui->lblKpRemainingCaption, m_ui->lblKpRemaining);
 
     buildArchiveTab();
     buildLedgerTab();
@@ -979,7 +1005,7 @@ void TFormMain::showRemainingAfterKp(double amount, const QString &currency)
 {
     // The amount counts the corrections, the payment at issue and the cash-in vouchers.
     m_ui->lblKpRemainingCaption->setText(
-        translateText(QStringLiteral("Po korektach i wpłatach pozostało do zapłaty ("))
+        remainingAfterKpCaption()
         // A row stored without its currency (older data) is in złoty.
         + (currency.trimmed().isEmpty() ? QStringLiteral("PLN") : currency.trimmed())
         + QStringLiteral("):"));

@@ -273,7 +273,9 @@ void TFormMain::buildArchiveTab()
     filterLayout->addWidget(label(filterGroup, "lblWaluta0", "Waluta"), 2, 4);
     filterLayout->addWidget(cbbWaluta, 2, 5);
 
-    auto *boxes = new QHBoxLayout;
+    // The boxes go on in a second row where their texts (the Ukrainian ones are long) are
+    // wider than the window, rather than be cut or press the fields above over their labels.
+    auto *boxes = new WrappingRowLayout;
     const auto box = [&](const char *name, const char *text) {
         auto *b = named(new TCheckBoxTav(filterGroup), name);
         b->setText(QString::fromUtf8(text));
@@ -286,7 +288,6 @@ void TFormMain::buildArchiveTab()
     box("checkDataSprzedazy0", "data wyk. usługi")
         ->setToolTip(QStringLiteral("domyślnie według daty wystawienia"));
     box("checkAdvanceInvoiceLast", "faktury końcowe");
-    boxes->addStretch();
     filterLayout->addLayout(boxes, 3, 0, 1, 6);
     panelLayout->addWidget(filterGroup);
 
