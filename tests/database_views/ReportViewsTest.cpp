@@ -858,12 +858,12 @@ TEST_F(ReportViews, TheLedgerBooksEachCorrectionAtItsOwnDate)
     }
 }
 
-// Foreign-language and export invoices are sales like any other: the ledger books each in the
-// sales column (07) at its issue date, at its net in złoty at the invoice's rate, as the
-// register declares it. Z/1: 1000,00 EUR at 23 % and 4,2512 = 4251,20 zł; Z/2 computed from
-// gross prices, 615,00 EUR at 23 % = 500,00 EUR net = 2125,60 zł; E/1: 1234,56 + 765,44 USD at
-// 0 % = 2000,00 USD at 3,9876 = 7975,20 zł; E/2, stored without lines, its header's 100,00 USD
-// = 398,76 zł.
+// Foreign-language and export invoices are sales like any other: the ledger books each as a
+// sale ("Sprzedaż wyrobów, usług i towarów") in the sales column (07) at its issue date, at its net
+// in złoty at the invoice's rate, as the register declares it. Z/1: 1000,00 EUR at 23 % and 4,2512
+// = 4251,20 zł; Z/2 computed from gross prices, 615,00 EUR at 23 % = 500,00 EUR net = 2125,60 zł;
+// E/1: 1234,56 + 765,44 USD at 0 % = 2000,00 USD at 3,9876 = 7975,20 zł; E/2, stored without lines,
+// its header's 100,00 USD = 398,76 zł.
 TEST_F(ReportViews, TheLedgerBooksForeignLanguageAndExportInvoicesAsSalesInZloty)
 {
     const QDate issued(2026, 8, 5);
@@ -898,7 +898,8 @@ TEST_F(ReportViews, TheLedgerBooksForeignLanguageAndExportInvoicesAsSalesInZloty
     for (const auto &[number, net] : booked) {
         const auto found = db.rows(
             QStringLiteral("SELECT DATA_WYSTAWIENIA, IDENT_SPRZEDAWCY, IDENT_KONTRAHENTA, "
-                           "NR_KSIEGA, KOL, KWOTA_NETTO FROM V_PKPIR WHERE NR_FAKTURY = ?"),
+                           "NR_KSIEGA, KOL, KWOTA_NETTO, ZDARZENIE FROM V_PKPIR WHERE "
+                           "NR_FAKTURY = ?"),
             {QString::fromLatin1(number)});
         ASSERT_EQ(found.size(), 1u) << number;
         EXPECT_EQ(found[0][0].toDate(), issued) << number;
@@ -907,6 +908,8 @@ TEST_F(ReportViews, TheLedgerBooksForeignLanguageAndExportInvoicesAsSalesInZloty
         EXPECT_EQ(found[0][3].toString(), QString()) << number;
         EXPECT_EQ(found[0][4].toString(), QStringLiteral("07")) << number;
         EXPECT_NEAR(found[0][5].toDouble(), net, 1e-9) << number;
+        EXPECT_EQ(found[0][6].toString(), QStringLiteral("Sprzedaż wyrobów, usług i towarów"))
+            << number;
     }
     // The ledger and the sales statement give each the same net.
     for (const char *number : {"Z/1", "Z/2", "E/1"})

@@ -840,9 +840,14 @@ QString createPkpirView()
             break;
         }
         if (branch.net == Net::Register) {
-            // These invoices carry no event nor column of their own: a sale, in the column of
-            // sales of goods and services.
-            l << QStringLiteral(" CAST('' AS VARCHAR(50)),") << QStringLiteral(" '07'");
+            // These invoices carry no event nor column of their own: the sales invoices' first
+            // event, in the column of sales of goods and services. The text is written in
+            // hexadecimal UTF-8, so the view's own text stays in ASCII.
+            l << QStringLiteral(" CAST(_UTF8 X'")
+                     + QString::fromLatin1(
+                         QStringLiteral("Sprzedaż wyrobów, usług i towarów").toUtf8().toHex())
+                     + QStringLiteral("' AS VARCHAR(50)),")
+              << QStringLiteral(" '07'");
         } else {
             l << QStringLiteral(" FKT.ZDARZENIE,") << QStringLiteral(" FKT.KOL");
         }
