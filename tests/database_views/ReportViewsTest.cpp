@@ -858,6 +858,122 @@ TEST_F(ReportViews, TheLedgerBooksEachCorrectionAtItsOwnDate)
     }
 }
 
+// Foreign-language and export invoices are sales like any other: the ledger books each as a
+// sale ("Sprzedaż wyrobów, usług i towarów") in the sales column (07) at its issue date, at its net
+// in złoty at the invoice's rate, as the register declares it. Z/1: 1000,00 EUR at 23 % and 4,2512
+// = 4251,20 zł; Z/2 computed from gross prices, 615,00 EUR at 23 % = 500,00 EUR net = 2125,60 zł;
+// E/1: 1234,56 + 765,44 USD at 0 % = 2000,00 USD at 3,9876 = 7975,20 zł; E/2, stored without lines,
+// its header's 100,00 USD = 398,76 zł.
+TEST_F(ReportViews, TheLedgerBooksForeignLanguageAndExportInvoicesAsSalesInZloty)
+{
+    const QDate issued(2026, 8, 5);
+    const QString foreign = QStringLiteral(
+        "INSERT INTO FAKTURY_ZAGR (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, ID_KONTRAHENTA2, "
+        "DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, LICZOD, ZAPLACONA, WALUTA, KURS) VALUES "
+        "(?, 'S1', 'K1', '', ?, ?, ?, ?, ?, ?, 1, 'EUR', 4.2512)");
+    db.run(foreign,
+           {QStringLiteral("Z/1"), issued, issued, 1000.0, 230.0, 1230.0, QStringLiteral("netto")});
+    addItem(db, QStringLiteral("WYST_POZYCJE_ZAGR"), QStringLiteral("Z/1"), 1, QStringLiteral("23"),
+            1000.0, 230.0, 1230.0);
+    db.run(foreign,
+           {QStringLiteral("Z/2"), issued, issued, 500.0, 115.0, 615.0, QStringLiteral("brutto")});
+    addItem(db, QStringLiteral("WYST_POZYCJE_ZAGR"), QStringLiteral("Z/2"), 1, QStringLiteral("23"),
+            500.0, 115.0, 615.0);
+    const QString exportInvoice = QStringLiteral(
+        "INSERT INTO FAKTURY_EXPO (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, ID_KONTRAHENTA2, "
+        "DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, KURS, WALUTA, JPK_FLAG) VALUES (?, 'S1', "
+        "'K1', '', ?, ?, ?, 0, ?, 3.9876, 'USD', 0)");
+    db.run(exportInvoice, {QStringLiteral("E/1"), issued, issued, 2000.0, 2000.0});
+    addItem(db, QStringLiteral("WYST_POZYCJE_EXPO"), QStringLiteral("E/1"), 1, QStringLiteral("0"),
+            1234.56, 0.0, 1234.56);
+    addItem(db, QStringLiteral("WYST_POZYCJE_EXPO"), QStringLiteral("E/1"), 2, QStringLiteral("0"),
+            765.44, 0.0, 765.44);
+    db.run(exportInvoice, {QStringLiteral("E/2"), issued, issued, 100.0, 100.0});
+
+    const struct
+    {
+        const char *number;
+        double net;
+    } booked[] = {{"Z/1", 4251.20}, {"Z/2", 2125.60}, {"E/1", 7975.20}, {"E/2", 398.76}};
+    for (const auto &[number, net] : booked) {
+        const auto found = db.rows(
+            QStringLiteral("SELECT DATA_WYSTAWIENIA, IDENT_SPRZEDAWCY, IDENT_KONTRAHENTA, "
+                           "NR_KSIEGA, KOL, KWOTA_NETTO, ZDARZENIE FROM V_PKPIR WHERE "
+                           "NR_FAKTURY = ?"),
+            {QString::fromLatin1(number)});
+        ASSERT_EQ(found.size(), 1u) << number;
+        EXPECT_EQ(found[0][0].toDate(), issued) << number;
+        EXPECT_EQ(found[0][1].toString(), QStringLiteral("S1")) << number;
+        EXPECT_EQ(found[0][2].toString(), QStringLiteral("K1")) << number;
+        EXPECT_EQ(found[0][3].toString(), QString()) << number;
+        EXPECT_EQ(found[0][4].toString(), QStringLiteral("07")) << number;
+        EXPECT_NEAR(found[0][5].toDouble(), net, 1e-9) << number;
+        EXPECT_EQ(found[0][6].toString(), QStringLiteral("Sprzedaż wyrobów, usług i towarów"))
+            << number;
+    }
+    // The ledger and the sales statement give each the same net.
+    for (const char *number : {"Z/1", "Z/2", "E/1"})
+        EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_ALL", "KWOTA_NETTO", QString::fromLatin1(number)),
+                    amount("V_PKPIR", "KWOTA_NETTO", QString::fromLatin1(number)), 1e-9)
+            << number;
+    // The earlier view texts, which every view is compared with at the end, left them out.
+    db.run(QStringLiteral("DELETE FROM FAKTURY_ZAGR"));
+}
+
+// An RR invoice is listed and booked at the product's value: the fund of 0,1 % withheld from
+// the farmer is his levy and lowers neither the value nor the cost. The older kind kept with
+// the sales invoices (type 9), 12 345,67 at 7 %: VAT 864,20 (864,1969), fund 12 (12,34567),
+// the header holds 12 333,67 and 13 197,87; the statement and the ledger give 12 345,67 net
+// and 13 209,87 gross. The RR invoice of the purchases (type 33), 5000,00 at 7 %: fund 5,00,
+// the header holds 4995,00 and 5345,00; the purchase register's gross is 5350,00, its rates
+// and tax as before.
+TEST_F(ReportViews, AnRrInvoiceIsListedAndBookedAtTheProductsValue)
+{
+    addInvoice(db, QStringLiteral("RR/9"), 12333.67, 864.20, 13197.87, QStringLiteral("netto"), 1.0,
+               9);
+    addItem(db, QStringLiteral("WYST_POZYCJE"), QStringLiteral("RR/9"), 1, QStringLiteral("7"),
+            12345.67, 864.20, 13209.87);
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_VAT", "KWOTA_NETTO", QStringLiteral("RR/9")), 12345.67,
+                1e-9);
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_VAT", "KWOTA_BRUTTO", QStringLiteral("RR/9")),
+                13209.87, 1e-9);
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_VAT", "KWOTA_VAT", QStringLiteral("RR/9")), 864.20,
+                1e-9);
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_VAT", "NETTO", QStringLiteral("RR/9")), 12345.67,
+                1e-9);
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_ALL", "KWOTA_NETTO", QStringLiteral("RR/9")), 12345.67,
+                1e-9);
+    EXPECT_NEAR(amount("V_PKPIR", "KWOTA_NETTO", QStringLiteral("RR/9")), 12345.67, 1e-9);
+    // Without the fund (type 5) the header is the value.
+    addInvoice(db, QStringLiteral("RR/5"), 400.0, 28.0, 428.0, QStringLiteral("netto"), 1.0, 5);
+    addItem(db, QStringLiteral("WYST_POZYCJE"), QStringLiteral("RR/5"), 1, QStringLiteral("7"),
+            400.0, 28.0, 428.0);
+    EXPECT_NEAR(amount("V_PKPIR", "KWOTA_NETTO", QStringLiteral("RR/5")), 400.0, 1e-9);
+
+    db.run(QStringLiteral("INSERT INTO ZAKUPOWE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                          "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, ZAMOWIENIE, NETTO, WARTOSCVAT, "
+                          "BRUTTO, LICZOD, KURS, RODZAJ) VALUES ('RR/33', 'S1', 'D1', '', ?, ?, "
+                          "'', 4995, 350, 5345, 'netto', 1, 33)"),
+           {kDay, kDay});
+    addRateLine(db, QStringLiteral("POZYCJE_ZAK"), QStringLiteral("NR_FAKTURY"),
+                QStringLiteral("RR/33"), QStringLiteral("7"), 5000.0, 350.0, 5350.0);
+    EXPECT_NEAR(
+        amount("V_REJESTR_FAKTUR_ZAK_SUMA", "KWOTA_BRUTTO", QStringLiteral("RR/33"), "IDENT"),
+        5350.0, 1e-9);
+    EXPECT_NEAR(amount("V_REJESTR_FAKTUR_ZAK_SUMA", "KWOTA_VAT", QStringLiteral("RR/33"), "IDENT"),
+                350.0, 1e-9);
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_ZAK", "KWOTA_BRUTTO", QStringLiteral("RR/33")), 5350.0,
+                1e-9);
+    // A correction of it to 4000 kg keeps the change of the amount paid its register row
+    // always gave (compared with the earlier texts at the end).
+    db.run(QStringLiteral("INSERT INTO FAKTURY_KORYG_RR (NR_F_KORYG, NR_FAKTURY, ZAMOWIENIE, "
+                          "DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, KURS, LICZOD) VALUES "
+                          "('KRR/33', 'RR/33', '', ?, ?, -999, -70, -1069, 1, 'netto')"),
+           {kDay, kDay});
+    addRateLine(db, QStringLiteral("WYST_POZYCJE_KORYG_RR"), QStringLiteral("NR_F_KORYG"),
+                QStringLiteral("KRR/33"), QStringLiteral("7"), 4000.0, 280.0, 4280.0);
+}
+
 TEST(ReportViewCycle, DropAllViewsRemovesEveryViewDependantsFirst)
 {
     // The template's own views, as the upgrade left them, over the real tables.

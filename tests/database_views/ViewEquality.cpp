@@ -199,11 +199,27 @@ QString rowsKeptByTheEarlierTexts(const QString &viewName)
         return QStringLiteral("(DATA_WYST IS NULL OR DATA_WYST <= DATA_SP) AND ZDARZENIE IS NULL "
                               "AND TYPE IS DISTINCT FROM 33 AND NR_FAKTURY NOT IN (SELECT "
                               "NR_F_KORYG FROM FAKTURY_KORYG_RR WHERE NR_F_KORYG IS NOT NULL)");
-    if (viewName == QLatin1String("V_REJESTR_FKTR_ZAK_KOR_SUM")
-        || viewName == QLatin1String("V_REJESTR_FAKTUR_ZAK_ALL"))
+    // The purchase register's gross of an RR invoice with the fund deduction is the product's
+    // value and its tax, as its rates.
+    const QString fundGross
+        = QStringLiteral("IDENT NOT IN (SELECT NR_FAKTURY FROM ZAKUPOWE WHERE RODZAJ = 33)");
+    if (viewName == QLatin1String("V_REJESTR_FAKTUR_ZAK_SUMA"))
+        return fundGross;
+    if (viewName == QLatin1String("V_REJESTR_FKTR_ZAK_KOR_SUM"))
         return QStringLiteral("IDENT NOT IN (SELECT K.NR_FAKTURY FROM FAKTURY_KORYG_RR K JOIN "
                               "ZAKUPOWE Z ON Z.NR_FAKTURY = K.NR_FAKTURY WHERE K.KURS IS DISTINCT "
                               "FROM Z.KURS)");
+    if (viewName == QLatin1String("V_REJESTR_FAKTUR_ZAK_ALL"))
+        return QStringLiteral("IDENT NOT IN (SELECT K.NR_FAKTURY FROM FAKTURY_KORYG_RR K JOIN "
+                              "ZAKUPOWE Z ON Z.NR_FAKTURY = K.NR_FAKTURY WHERE K.KURS IS DISTINCT "
+                              "FROM Z.KURS) AND ")
+               + fundGross;
+    // The older RR invoice with the fund deduction (type 9) is listed and booked at the
+    // product's value; the ledger books foreign-language and export invoices too.
+    const QString legacyFund
+        = QStringLiteral("NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY WHERE RODZAJ = 9)");
+    if (viewName == QLatin1String("V_ZESTAWIENIE_FAKTUR_VAT"))
+        return legacyFund;
     if (viewName == QLatin1String("V_PKPIR"))
         return QStringLiteral("NR_FAKTURY NOT IN (SELECT NR_F_KORYG FROM FAKTURY_KORYG WHERE "
                               "NR_F_KORYG IS NOT NULL) AND NR_FAKTURY NOT IN (SELECT NR_F_KORYG "
@@ -212,13 +228,16 @@ QString rowsKeptByTheEarlierTexts(const QString &viewName)
                               "IS NOT NULL) AND NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM "
                               "ZAKUPOWE WHERE RODZAJ = 33) AND NR_FAKTURY NOT IN (SELECT "
                               "ZAMOWIENIE FROM ZAKUPOWE WHERE RODZAJ = 33 AND ZAMOWIENIE IS NOT "
-                              "NULL)");
+                              "NULL) AND NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY_ZAGR) "
+                              "AND NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY_EXPO) AND ")
+               + legacyFund;
     if (statements.contains(viewName))
         return QStringLiteral("NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY_ZAL) AND "
                               "NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM INVOICE_ADVANCE) AND "
                               "NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY_EXPO) AND "
                               "NR_FAKTURY NOT IN (SELECT NR_F_KORYG FROM FAKTURY_KORYG WHERE "
-                              "RODZAJ_KOR IN ('ZAL', 'ZAL_KSEF', 'T'))");
+                              "RODZAJ_KOR IN ('ZAL', 'ZAL_KSEF', 'T')) AND ")
+               + legacyFund;
     if (!changed.contains(viewName))
         return QString();
     return QStringLiteral("NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY_ZAL) AND NR_FAKTURY "
@@ -259,8 +278,8 @@ static void expectSameRows(ViewsDatabase &db, const QStringList &names, QChar pr
                     QString value = column;
                     for (const ChangedAmounts &c : changed) {
                         if (c.columns.contains(column))
-                            value = QStringLiteral("IIF(") + c.condition + QStringLiteral(", NULL, ")
-                                    + value + QStringLiteral(")");
+                            value = QStringLiteral("IIF(") + c.condition
+                                    + QStringLiteral(", NULL, ") + value + QStringLiteral(")");
                     }
                     selected << value + QStringLiteral(" AS ") + column;
                 }

@@ -5,6 +5,7 @@
 #include <TIssueTab.h>
 
 #include <AdvancedSettingsLogic.h>
+#include <DeclarationClass.h>
 #include <JpkVat2.h>
 #include <TFormReports.h>
 #include <Vendor.h>
@@ -465,7 +466,9 @@ protected:
 // chosen, "fundusz" ticked, 5000 × 1,00 at 7 % typed. The farmer is paid 5350,00 less the fund
 // of 0,1 % (5,00): the fund is his levy withheld from the payment and lowers neither the
 // product's value nor the firm's cost, so by hand the statement row the declaration reads holds
-// 5000,00 net and 350,00 tax, and the ledger books 5000,00.
+// 5000,00 net and 350,00 tax, the ledger books 5000,00, and the JPK_V7M of its month declares
+// K_42 5000,00 and K_43 350,00 (P_42 5000, P_43 350) on a row marked as documented by an RR
+// invoice.
 TEST_F(IssueEndToEndInvoicing, AnRrInvoiceWithTheFundIsDeclaredAndBookedAtTheProductsValue)
 {
     auto *kind = child<TavComboBox>("cbbDocumentType");
@@ -498,4 +501,65 @@ TEST_F(IssueEndToEndInvoicing, AnRrInvoiceWithTheFundIsDeclaredAndBookedAtThePro
         scalar(
             QStringLiteral("SELECT KWOTA_NETTO FROM V_PKPIR WHERE NR_FAKTURY = '%1'").arg(number)),
         QStringLiteral("5000"));
+
+    // The declaration of the month and issuer the statement row is declared in.
+    const QDate declared = QDate::fromString(
+        scalar(QStringLiteral("SELECT DATA_SPRZEDAZY FROM V_ZESTAWIENIE_FAKTUR_ZAK WHERE "
+                              "NR_FAKTURY = '%1'")
+                   .arg(number)),
+        Qt::ISODate);
+    ASSERT_TRUE(declared.isValid());
+    const QString issuer = scalar(
+        QStringLiteral("SELECT ID_SPRZEDAWCY FROM ZAKUPOWE WHERE NR_FAKTURY = '%1'").arg(number));
+    ASSERT_EQ(issuer, QStringLiteral("V1"));
+    const QDateTime from(QDate(declared.year(), declared.month(), 1), QTime(0, 0));
+    const QDateTime to(QDate(declared.year(), declared.month(), declared.daysInMonth()),
+                       QTime(23, 59, 59, 999));
+    JpkVat2M26 writer(from, to, &logger, QStringLiteral("1"), true, true, true, false);
+    writer.writeHeader(QStringLiteral("1471"));
+    Vendor vendor;
+    ASSERT_TRUE(vendor.load(issuer, true));
+    ASSERT_TRUE(writer.writeSubject(vendor, QStringLiteral("biuro@warsztat.pl")));
+    DeclarationClass declaration;
+    ASSERT_TRUE(writer.fillDeclaration(issuer, declaration)) << writer.failureText().toStdString();
+    ASSERT_TRUE(writer.writeDeclaration(declaration)) << writer.failureText().toStdString();
+    ASSERT_TRUE(writer.generateContent(issuer)) << writer.failureText().toStdString();
+    const QString path = folder.path() + QStringLiteral("/rr.xml");
+    writer.save(path);
+    XsdValidator validator(QStringLiteral("jpk_v7m_3/Schemat_JPK_V7M(3)_v1-0E.xsd"));
+    ASSERT_TRUE(validator.isLoaded()) << validator.errorText().toStdString();
+    EXPECT_TRUE(validator.validateFile(path)) << validator.errorText().toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDomDocument xml;
+    ASSERT_TRUE(xml.setContent(&file));
+    // The elements of that name, in the file's one namespace.
+    const auto named = [&xml](const char *name) {
+        QList<QDomElement> found;
+        const QDomNodeList all
+            = xml.elementsByTagName(QStringLiteral("tns:") + QString::fromLatin1(name));
+        for (int i = 0; i < all.size(); ++i)
+            found << all.at(i).toElement();
+        return found;
+    };
+    const QList<QDomElement> purchases = named("ZakupWiersz");
+    ASSERT_EQ(purchases.size(), 1);
+    QStringList written;
+    for (QDomElement e = purchases.first().firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement()) {
+        const QString name = e.tagName().section(QLatin1Char(':'), -1);
+        if (name == QLatin1String("DowodZakupu") || name.startsWith(QLatin1String("K_"))
+            || name == QLatin1String("DokumentZakupu"))
+            written << name + QLatin1Char('=') + e.text();
+    }
+    EXPECT_EQ(written,
+              (QStringList{QStringLiteral("DowodZakupu=") + number,
+                           QStringLiteral("DokumentZakupu=VAT_RR"), QStringLiteral("K_42=5000.00"),
+                           QStringLiteral("K_43=350.00")}));
+    const auto box = [&named](const char *name) {
+        const QList<QDomElement> found = named(name);
+        return found.size() == 1 ? found.first().text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(box("P_42"), QStringLiteral("5000"));
+    EXPECT_EQ(box("P_43"), QStringLiteral("350"));
 }

@@ -1,6 +1,9 @@
 #include "SideDocumentsFixture.h"
 
 #include <Converter.h>
+#include <Dataset.h>
+#include <TableIndex.h>
+#include <TFormDatabase.h>
 #include <Ledger.h>
 #include <LedgerRecord.h>
 #include <Registry.h>
@@ -27,15 +30,15 @@ bool sameGrosz(double a, double b)
     return std::llround(a * 100) == std::llround(b * 100);
 }
 
-const char *const registerColumns[] = {
-    "KWOTA_BRUTTO",          "KWOTA_VAT",             "KWOTA_NETTO_STAWKA_23",
-    "KWOTA_VAT_STAWKA_23",   "KWOTA_NETTO_STAWKA_8",  "KWOTA_VAT_STAWKA_8",
-    "KWOTA_NETTO_STAWKA_5",  "KWOTA_VAT_STAWKA_5",    "KWOTA_NETTO_STAWKA_X",
-    "KWOTA_VAT_STAWKA_X",    "KWOTA_NETTO_STAWKA_0",  "KWOTA_NETTO_ZWOLNIENIE",
-    "KWOTA_NETTO_NIEDOTYCZY"};
+const char *const registerColumns[] = {"KWOTA_BRUTTO",          "KWOTA_VAT",
+                                       "KWOTA_NETTO_STAWKA_23", "KWOTA_VAT_STAWKA_23",
+                                       "KWOTA_NETTO_STAWKA_8",  "KWOTA_VAT_STAWKA_8",
+                                       "KWOTA_NETTO_STAWKA_5",  "KWOTA_VAT_STAWKA_5",
+                                       "KWOTA_NETTO_STAWKA_X",  "KWOTA_VAT_STAWKA_X",
+                                       "KWOTA_NETTO_STAWKA_0",  "KWOTA_NETTO_ZWOLNIENIE",
+                                       "KWOTA_NETTO_NIEDOTYCZY"};
 
-const char *const ledgerColumns[] = {"K07", "K08", "K09", "K10", "K11",
-                                     "K12", "K13", "K14", "K15"};
+const char *const ledgerColumns[] = {"K07", "K08", "K09", "K10", "K11", "K12", "K13", "K14", "K15"};
 
 // A month of documents of issuer V1 with every rate, half-grosz amounts, negative corrections
 // and customers whose names fill three lines; purchases and ledger entries beside them.
@@ -57,8 +60,7 @@ protected:
         logger.errors.clear();
     }
 
-    void addSale(int n, double net, const char *rate, double vat, const QString &customer,
-                 int day)
+    void addSale(int n, double net, const char *rate, double vat, const QString &customer, int day)
     {
         const QString number = QStringLiteral("FV %1/03/2026").arg(n);
         const QString date = QStringLiteral("2026-03-%1").arg(day, 2, 10, QLatin1Char('0'));
@@ -90,16 +92,17 @@ protected:
     {
         const QString number = QStringLiteral("FZ %1/2026").arg(n);
         const QString date = QStringLiteral("2026-03-%1").arg(day, 2, 10, QLatin1Char('0'));
-        ASSERT_EQ(exec(QStringLiteral("INSERT INTO ZAKUPOWE (NR_FAKTURY, ID_SPRZEDAWCY, "
-                                      "ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, DATA_SP, "
-                                      "ZAMOWIENIE, NETTO, WARTOSCVAT, BRUTTO, LICZOD, KURS, RODZAJ, "
-                                      "ZDARZENIE, KOL) VALUES ('%1', 'V1', 'K1', '', '%2', '%2', "
-                                      "'', %3, %4, %5, 'netto', 1, 11, 'Zakup', '10')")
-                           .arg(number, date)
-                           .arg(net, 0, 'f', 4)
-                           .arg(vat, 0, 'f', 4)
-                           .arg(net + vat, 0, 'f', 4)),
-                  QString());
+        ASSERT_EQ(
+            exec(QStringLiteral("INSERT INTO ZAKUPOWE (NR_FAKTURY, ID_SPRZEDAWCY, "
+                                "ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, DATA_SP, "
+                                "ZAMOWIENIE, NETTO, WARTOSCVAT, BRUTTO, LICZOD, KURS, RODZAJ, "
+                                "ZDARZENIE, KOL) VALUES ('%1', 'V1', 'K1', '', '%2', '%2', "
+                                "'', %3, %4, %5, 'netto', 1, 11, 'Zakup', '10')")
+                     .arg(number, date)
+                     .arg(net, 0, 'f', 4)
+                     .arg(vat, 0, 'f', 4)
+                     .arg(net + vat, 0, 'f', 4)),
+            QString());
         ASSERT_EQ(exec(QStringLiteral("INSERT INTO POZYCJE_ZAK (NR_FAKTURY, LP, VAT, NETTO, "
                                       "KWOTAVAT, BRUTTO, CODE) VALUES ('%1', 1, '%2', %3, %4, %5, "
                                       "'')")
@@ -128,13 +131,11 @@ protected:
         }
         const char *const columns[] = {"07", "08", "10", "11", "12", "13", "14"};
         for (int i = 0; i < entries; ++i) {
-            LedgerRecord entry(QStringLiteral("V1"), i % 2 ? QStringLiteral("K1")
-                                                          : QStringLiteral("K2"),
-                               QStringLiteral("%1/2026").arg(i + 1),
-                               QStringLiteral("D %1").arg(i + 1),
-                               QStringLiteral("Zakup materiałów"),
-                               QString::fromLatin1(columns[i % 7]), 10.005 + i * 3.333,
-                               QDate(2026, 3, 1 + i % 28));
+            LedgerRecord entry(
+                QStringLiteral("V1"), i % 2 ? QStringLiteral("K1") : QStringLiteral("K2"),
+                QStringLiteral("%1/2026").arg(i + 1), QStringLiteral("D %1").arg(i + 1),
+                QStringLiteral("Zakup materiałów"), QString::fromLatin1(columns[i % 7]),
+                10.005 + i * 3.333, QDate(2026, 3, 1 + i % 28));
             ASSERT_TRUE(entry.post());
         }
     }
@@ -153,7 +154,8 @@ protected:
             double previousTotal = 0;
             int rowsSeen = 0;
             for (int p = 0; p < model.pageCount(); ++p) {
-                const PlacedItem *pageSum = model.firstNamed(QStringLiteral("MemoPageSum") + column, p);
+                const PlacedItem *pageSum
+                    = model.firstNamed(QStringLiteral("MemoPageSum") + column, p);
                 if (!pageSum)
                     continue; // the title page
                 double rows = 0;
@@ -166,11 +168,12 @@ protected:
                     printedAmount(model.firstNamed(QStringLiteral("MemoCarriedSum") + column, p)),
                     previousTotal))
                     << "page " << p + 1;
-                previousTotal = printedAmount(
-                    model.firstNamed(QStringLiteral("MemoRunningSum") + column, p));
-                EXPECT_TRUE(sameGrosz(previousTotal, printedAmount(model.firstNamed(
-                                                         QStringLiteral("MemoCarriedSum") + column, p))
-                                                         + rows));
+                previousTotal
+                    = printedAmount(model.firstNamed(QStringLiteral("MemoRunningSum") + column, p));
+                EXPECT_TRUE(sameGrosz(
+                    previousTotal,
+                    printedAmount(model.firstNamed(QStringLiteral("MemoCarriedSum") + column, p))
+                        + rows));
             }
             EXPECT_GT(rowsSeen, 0);
             EXPECT_TRUE(sameGrosz(previousTotal, sqlTotal(columns[k])))
@@ -227,37 +230,38 @@ TEST_F(AccountingPrintouts, LedgerPagesAddUpAndEveryRowAddsUp)
         SCOPED_TRACE(titlePage);
         Ledger ledger(QStringLiteral("V1"), QDate(2026, 3, 1), QDate(2026, 3, 31), titlePage);
         print(ledger, titlePage ? QStringLiteral("ksiega_tytul") : QStringLiteral("ksiega"));
-        checkPageTotals(rtFrxLedger, ledgerColumns, std::size(ledgerColumns),
-                        [this](const char *column) {
-                            const QString c = QString::fromLatin1(column);
-                            QString cond;
-                            if (c == u"K09")
-                                cond = QStringLiteral("KOL IN ('07', '08')");
-                            else if (c == u"K15")
-                                cond = QStringLiteral("KOL IN ('12', '13', '14')");
-                            else
-                                cond = QStringLiteral("KOL = '%1'").arg(c.mid(1));
-                            return scalar(QStringLiteral(
-                                              "SELECT COALESCE(SUM(ROUND(KWOTA_NETTO, 2)), 0) "
-                                              "FROM V_PKPIR WHERE IDENT_SPRZEDAWCY = 'V1' AND "
-                                              "DATA_WYSTAWIENIA BETWEEN '2026-03-01' AND "
-                                              "'2026-03-31' AND ")
-                                          + cond)
-                                .toDouble();
-                        });
+        checkPageTotals(
+            rtFrxLedger, ledgerColumns, std::size(ledgerColumns), [this](const char *column) {
+                const QString c = QString::fromLatin1(column);
+                QString cond;
+                if (c == u"K09")
+                    cond = QStringLiteral("KOL IN ('07', '08')");
+                else if (c == u"K15")
+                    cond = QStringLiteral("KOL IN ('12', '13', '14')");
+                else
+                    cond = QStringLiteral("KOL = '%1'").arg(c.mid(1));
+                return scalar(QStringLiteral("SELECT COALESCE(SUM(ROUND(KWOTA_NETTO, 2)), 0) "
+                                             "FROM V_PKPIR WHERE IDENT_SPRZEDAWCY = 'V1' AND "
+                                             "DATA_WYSTAWIENIA BETWEEN '2026-03-01' AND "
+                                             "'2026-03-31' AND ")
+                              + cond)
+                    .toDouble();
+            });
         const PageModel &model = pages(rtFrxLedger);
         // Rows: 9 = 7 + 8 and 15 = 12 + 13 + 14 as printed.
-        const auto amounts = [&](const char *column) { return model.itemsNamed(QString("edt") + column); };
+        const auto amounts = [&](const char *column) {
+            return model.itemsNamed(QString("edt") + column);
+        };
         const auto k07 = amounts("K07"), k08 = amounts("K08"), k09 = amounts("K09");
         const auto k12 = amounts("K12"), k13 = amounts("K13"), k14 = amounts("K14"),
                    k15 = amounts("K15");
         ASSERT_EQ(k07.size(), 140u);
         for (size_t i = 0; i < k07.size(); ++i) {
-            EXPECT_TRUE(sameGrosz(printedAmount(k09[i]),
-                                  printedAmount(k07[i]) + printedAmount(k08[i])));
-            EXPECT_TRUE(sameGrosz(printedAmount(k15[i]), printedAmount(k12[i])
-                                                             + printedAmount(k13[i])
-                                                             + printedAmount(k14[i])));
+            EXPECT_TRUE(
+                sameGrosz(printedAmount(k09[i]), printedAmount(k07[i]) + printedAmount(k08[i])));
+            EXPECT_TRUE(
+                sameGrosz(printedAmount(k15[i]),
+                          printedAmount(k12[i]) + printedAmount(k13[i]) + printedAmount(k14[i])));
         }
         if (titlePage) {
             // Page 1 holds the title alone.
@@ -353,6 +357,69 @@ TEST_F(AccountingPrintouts, AnIssuerIdentWithAnApostropheGetsItsOwnRows)
     Ledger ledger(QStringLiteral("O'Neil"), QDate(2026, 3, 1), QDate(2026, 3, 31), false);
     print(ledger, QString());
     EXPECT_EQ(pages(rtFrxLedger).itemsNamed("edtLp").size(), 2u);
+}
+
+// A foreign-language invoice and an export invoice are sales like any other: the ledger of
+// their month books each in column 7 (and 9) at its net in złoty at the invoice's rate, as the
+// register and the JPK declare it, as a sale, and the ledger list lists them. Z/1/03: 1000,00 EUR
+// at 23 % and 4,2512 = 4251,20 zł; E/1/03: 2000,00 USD at 0 % and 3,9876 = 7975,20 zł. February's
+// ledger has neither.
+TEST_F(AccountingPrintouts, ForeignLanguageAndExportInvoicesAreBookedAsSalesInZloty)
+{
+    for (const char *sql : {
+             "INSERT INTO FAKTURY_ZAGR (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+             "DATA_SP, NETTO, WARTOSCVAT, BRUTTO, LICZOD, ZAPLACONA, WALUTA, KURS) VALUES "
+             "('Z/1/03', 'V1', 'K1', '2026-03-05', '2026-03-05', 1000, 230, 1230, 'netto', 1, "
+             "'EUR', 4.2512)",
+             "INSERT INTO WYST_POZYCJE_ZAGR (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
+             "NETTO_JEDN, KWOTAVAT, BRUTTO) VALUES ('Z/1/03', 1, 'Car repair', 1, '23', 'pcs', "
+             "1000, 1000, 230, 1230)",
+             "INSERT INTO FAKTURY_EXPO (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, DATA_WYST, "
+             "DATA_SP, NETTO, WARTOSCVAT, BRUTTO, KURS, WALUTA, JPK_FLAG) VALUES ('E/1/03', "
+             "'V1', 'K1', '2026-03-20', '2026-03-20', 2000, 0, 2000, 3.9876, 'USD', 0)",
+             "INSERT INTO WYST_POZYCJE_EXPO (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
+             "NETTO_JEDN, KWOTAVAT, BRUTTO) VALUES ('E/1/03', 1, 'Gearbox', 2, '0', 'szt', "
+             "2000, 1000, 0, 2000)",
+         })
+        ASSERT_EQ(exec(QString::fromUtf8(sql)), QString()) << sql;
+
+    Ledger ledger(QStringLiteral("V1"), QDate(2026, 3, 1), QDate(2026, 3, 31), false);
+    print(ledger, QStringLiteral("ksiega_zagraniczne"));
+    const PageModel &model = pages(rtFrxLedger);
+    const std::vector<const PlacedItem *> numbers = model.itemsNamed("edtNrDowodu");
+    ASSERT_EQ(numbers.size(), 2u);
+    EXPECT_EQ(numbers[0]->plainText, "Z/1/03");
+    EXPECT_EQ(numbers[1]->plainText, "E/1/03");
+    const char *const expected[][2] = {{"4 251,20 zł", "7 975,20 zł"}};
+    for (const char *column : ledgerColumns) {
+        SCOPED_TRACE(column);
+        const auto amounts = model.itemsNamed(QString("edt") + column);
+        ASSERT_EQ(amounts.size(), 2u);
+        const bool sales = QByteArray(column) == "K07" || QByteArray(column) == "K09";
+        for (int row = 0; row < 2; ++row)
+            EXPECT_EQ(amounts[row]->plainText,
+                      sales ? QString::fromUtf8(expected[0][row]) : QStringLiteral("0,00 zł"));
+    }
+    EXPECT_EQ(model.firstNamed("edtKontrahent")->plainText, "Nowak S.A.");
+    // The column wraps the text into lines.
+    for (const PlacedItem *event : model.itemsNamed("edtZdarzenie"))
+        EXPECT_EQ(QString(event->plainText).replace(u'\n', u' '),
+                  "Sprzedaż wyrobów, usług i towarów");
+    EXPECT_EQ(model.itemsNamed("edtZdarzenie").size(), 2u);
+
+    ASSERT_TRUE(LedgerRecord::queryPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31), "V1"));
+    Dataset *list = getDatabaseQuery(TableIndexes::Ksiega);
+    ASSERT_TRUE(list && list->isActive());
+    QStringList listed;
+    for (list->first(); !list->eof(); list->next())
+        listed << list->fieldByName(QStringLiteral("NR_FAKTURY"))->asString().trimmed() + u'|'
+                      + list->fieldByName(QStringLiteral("KOL"))->asString().trimmed() + u'|'
+                      + QString::number(list->fieldByName(QStringLiteral("KWOTA_NETTO"))->asFloat(),
+                                        'f', 2);
+    EXPECT_EQ(listed, (QStringList{"Z/1/03|07|4251.20", "E/1/03|07|7975.20"}));
+    ASSERT_TRUE(LedgerRecord::queryPeriod(QDate(2026, 2, 1), QDate(2026, 2, 28), "V1"));
+    list->first();
+    EXPECT_TRUE(list->eof());
 }
 
 } // namespace

@@ -29,8 +29,10 @@ namespace ViewSql {
 // Line builders shared by several statements.
 
 // The register amount block (KWOTA_BRUTTO .. KWOTA_VAT_STAWKA_X) of FKT joined to the rate
-// sums VRFV; the VAT of 23, 8 and 5 per cent is recomputed from the rate totals.
-void addRegisterAmountColumns(QStringList &lines, bool convert);
+// sums VRFV; the VAT of 23, 8 and 5 per cent is recomputed from the rate totals. A
+// grossAddition (" + ...") is added to the header's gross.
+void addRegisterAmountColumns(QStringList &lines, bool convert,
+                              const QString &grossAddition = QString());
 // Columns 20 to 37 of one branch of the sales correction register.
 void addCorrectionRegisterColumns(QStringList &lines, bool convert);
 // The same columns for the corrections of sales invoices: the change from the state the

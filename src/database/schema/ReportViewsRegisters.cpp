@@ -606,12 +606,20 @@ QString createRateSumView(const QString &viewName, const QString &itemRateView)
     return joined(l);
 }
 
-void addRegisterAmountColumns(QStringList &lines, bool convert)
+void addRegisterAmountColumns(QStringList &lines, bool convert, const QString &grossAddition)
 {
     auto c = [convert](const QString &formula) {
         return convertedAmount(formula, convert);
     };
-    addGrossAmountColumn(lines, convert);
+    if (grossAddition.isEmpty()) {
+        addGrossAmountColumn(lines, convert);
+    } else {
+        lines << decimalAmount(caseWhen(kBrutto, c(QStringLiteral("FKT.BRUTTO")),
+                                        c(QStringLiteral("FKT.NETTO")) + QStringLiteral("+")
+                                            + c(QStringLiteral("FKT.WARTOSCVAT")))
+                               + grossAddition)
+                     + QStringLiteral(",");
+    }
     lines << c(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
     for (int rate : kRates) {
         addCaseWhen(lines, kBrutto,

@@ -39,12 +39,33 @@ QString convCorrected(const QString &formula)
 // the invoice computes it. The header keeps the amount paid, less the fund; the product's
 // value and the cost are the lines' whole value, so the fund is added back where they are
 // declared or booked. Any other document adds nothing.
-QString rrFundAddedBack()
+QString rrFundAddedBack(const QString &alias = QStringLiteral("FKT"))
 {
-    return QStringLiteral(
-        " + IIF(FKT.RODZAJ = 33, COALESCE((SELECT CAST(ROUND(ROUND(SUM(RRP.NETTO) "
-        "* FKT.KURS, 0) * 0.001, 0) AS NUMERIC(18,2)) FROM POZYCJE_ZAK RRP WHERE "
-        "RRP.NR_FAKTURY = FKT.NR_FAKTURY), 0), 0)");
+    return QStringLiteral(" + IIF(") + alias
+           + QStringLiteral(".RODZAJ = 33, COALESCE((SELECT CAST(ROUND(ROUND(SUM(RRP.NETTO) * ")
+           + alias
+           + QStringLiteral(".KURS, 0) * 0.001, 0) AS NUMERIC(18,2)) FROM POZYCJE_ZAK RRP WHERE "
+                            "RRP.NR_FAKTURY = ")
+           + alias + QStringLiteral(".NR_FAKTURY), 0), 0)");
+}
+
+// CASE WHEN FKT is computed from gross prices THEN fromGross ELSE fromNet END.
+QString headerCase(const QString &fromGross, const QString &fromNet)
+{
+    return QStringLiteral("CASE WHEN ") + kBrutto + QStringLiteral(" THEN ") + fromGross
+           + QStringLiteral(" ELSE ") + fromNet + QStringLiteral(" END");
+}
+
+// The same for the older RR invoice kept with the sales invoices in FAKTURY FKT (type 9): its
+// header holds the items less the fund of 0.1 % of their net rounded to whole złoty, in the
+// invoice's currency; inPln converts it at the invoice's rate.
+QString legacyRrFundAddedBack(bool inPln)
+{
+    const QString fund = QStringLiteral("ROUND(SUM(RRP.NETTO) * 0.001, 0)");
+    return QStringLiteral(" + IIF(FKT.RODZAJ = 9, COALESCE((SELECT CAST(")
+           + (inPln ? fund + QStringLiteral(" * FKT.KURS") : fund)
+           + QStringLiteral(" AS NUMERIC(18,2)) FROM WYST_POZYCJE RRP WHERE RRP.NR_FAKTURY = "
+                            "FKT.NR_FAKTURY), 0), 0)");
 }
 
 // The net of a purchase FKT in PLN at its rate, at the product's value.
@@ -140,8 +161,18 @@ const QStringList &purchaseRegisterRow()
 void addStatementAmounts(QStringList &l, const QString &rodzaj, const QString &left,
                          int leftScale = 2)
 {
-    addNetAmountColumn(l, true);
-    addGrossAmountColumn(l, true);
+    // An RR invoice is listed at the product's value and its tax; the fund withheld from the
+    // farmer lowers neither.
+    l << decimalAmount(headerCase(conv(QStringLiteral("FKT.BRUTTO")) + QStringLiteral("-")
+                                      + conv(QStringLiteral("FKT.WARTOSCVAT")),
+                                  conv(QStringLiteral("FKT.NETTO")))
+                       + legacyRrFundAddedBack(true))
+             + QStringLiteral(",");
+    l << decimalAmount(headerCase(conv(QStringLiteral("FKT.BRUTTO")),
+                                  conv(QStringLiteral("FKT.NETTO")) + QStringLiteral("+")
+                                      + conv(QStringLiteral("FKT.WARTOSCVAT")))
+                       + legacyRrFundAddedBack(true))
+             + QStringLiteral(",");
     l << conv(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
     l << QStringLiteral(" FKT.ZAPLACONA,");
     // In PLN rounded to the grosz, in a column of the scale the view always gave it.
@@ -151,8 +182,10 @@ void addStatementAmounts(QStringList &l, const QString &rodzaj, const QString &l
              + QStringLiteral(",");
     l << QStringLiteral(" FKT.FORMA_PL,") << rodzaj << QStringLiteral(" FKT.DATA_PL,")
       << QStringLiteral(" FKT.DATA_SP,") << QStringLiteral(" FKT.WALUTA,");
-    l << decimalAmount(QStringLiteral("FKT.NETTO")) + QStringLiteral(",");
-    l << decimalAmount(QStringLiteral("FKT.BRUTTO")) + QStringLiteral(",");
+    l << decimalAmount(QStringLiteral("FKT.NETTO") + legacyRrFundAddedBack(false))
+             + QStringLiteral(",");
+    l << decimalAmount(QStringLiteral("FKT.BRUTTO") + legacyRrFundAddedBack(false))
+             + QStringLiteral(",");
     l << decimalAmount(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
     l << decimalAmount(left);
 }
@@ -568,7 +601,9 @@ QString createPurchaseRegisterView()
     addCaseWhen(l, QStringLiteral("FKT.ZAMOWIENIE <> ''"), QStringLiteral("FKT.ZAMOWIENIE"),
                 QStringLiteral("VRFV.NR_FAKTURY"), true);
     addPartyColumns(l, false);
-    addRegisterAmountColumns(l, true);
+    // The rates' net is the lines' (the product's value), so the gross is the product's value
+    // and its tax too, as the statement gives it; the header keeps the amount paid.
+    addRegisterAmountColumns(l, true, rrFundAddedBack());
     l << QStringLiteral(" FROM V_REJESTR_FAKTUR_ZAK_S VRFV LEFT JOIN ZAKUPOWE FKT ON "
                         "VRFV.NR_FAKTURY = FKT.NR_FAKTURY");
     l << QStringLiteral(";");
@@ -607,14 +642,17 @@ QString createPurchaseCorrectionRegisterView()
     l << QStringLiteral(" INV_ITEMS.ID_SPRZEDAWCY,") << QStringLiteral(" FKT.DATA_WYST,")
       << QStringLiteral(" INV_ITEMS.IDENT_KONTRAHENTA,")
       << QStringLiteral(" INV_ITEMS.IDENT_KONTRAHENTA_DANE,");
-    addCaseWhen(l, kBrutto,
-                decimalAmount(convInvoice(QStringLiteral("FKT.BRUTTO + INV.BRUTTO"))
-                              + QStringLiteral(" - INV_ITEMS.KWOTA_BRUTTO")),
-                decimalAmount(convInvoice(QStringLiteral("FKT.NETTO + INV.NETTO"))
-                              + QStringLiteral(" + ")
-                              + convInvoice(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
-                              + QStringLiteral(" - INV_ITEMS.KWOTA_BRUTTO")),
-                true);
+    // The invoice's register gross holds its RR fund, which its header and the correction's
+    // state after (both as the amount paid) leave out: the change of the gross leaves it out too.
+    const QString invoiceGross
+        = QStringLiteral(" - INV_ITEMS.KWOTA_BRUTTO") + rrFundAddedBack(QStringLiteral("INV"));
+    addCaseWhen(
+        l, kBrutto,
+        decimalAmount(convInvoice(QStringLiteral("FKT.BRUTTO + INV.BRUTTO")) + invoiceGross),
+        decimalAmount(convInvoice(QStringLiteral("FKT.NETTO + INV.NETTO")) + QStringLiteral(" + ")
+                      + convInvoice(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
+                      + invoiceGross),
+        true);
     l << decimalAmount(convInvoice(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
                        + QStringLiteral(" - INV_ITEMS.KWOTA_VAT"))
              + QStringLiteral(",");
@@ -680,7 +718,7 @@ QString createAllPurchaseRegisterView()
 QString createPkpirView()
 {
     enum class Number { Document, Ledger, Order, Correction, CorrectionOrder };
-    enum class Net { Document, Stored, Correction };
+    enum class Net { Document, Stored, Correction, Register };
     struct Branch
     {
         Number number;
@@ -708,6 +746,14 @@ QString createPkpirView()
          " FROM FAKTURY_KORYG FKTK LEFT JOIN INVOICE_ADVANCE FKT ON FKTK.NR_FAKTURY = "
          "FKT.NR_FAKTURY"
          " WHERE FKTK.RODZAJ_KOR = 'ZAL' AND FKT.KONCOWA = 1"},
+        // Foreign-language and export invoices are sales like the others, booked at the net of
+        // their register rows (REJ), converted at the invoice's rate as declared.
+        {Number::Document, Net::Register,
+         " FROM FAKTURY_ZAGR FKT LEFT JOIN V_REJESTR_FAKTUR_ZAGR_SUMA REJ ON REJ.NR_FAKTURY = "
+         "FKT.NR_FAKTURY"},
+        {Number::Document, Net::Register,
+         " FROM FAKTURY_EXPO FKT LEFT JOIN V_REJESTR_FAKTUR_EXP_SUMA REJ ON REJ.NR_FAKTURY = "
+         "FKT.NR_FAKTURY"},
     };
 
     QStringList l;
@@ -762,10 +808,29 @@ QString createPkpirView()
                 addPurchaseNetColumn(l);
                 break;
             }
+            if (QString::fromLatin1(branch.source) == QLatin1String(" FROM FAKTURY FKT")) {
+                // An RR invoice kept with the sales invoices is booked at the product's value.
+                l << decimalAmount(headerCase(conv(QStringLiteral("FKT.BRUTTO"))
+                                                  + QStringLiteral(" - ")
+                                                  + conv(QStringLiteral("FKT.WARTOSCVAT")),
+                                              conv(QStringLiteral("FKT.NETTO")))
+                                   + legacyRrFundAddedBack(true))
+                         + QStringLiteral(",");
+                break;
+            }
             addCaseWhen(l, kBrutto,
                         conv(QStringLiteral("FKT.BRUTTO")) + QStringLiteral(" - ")
                             + conv(QStringLiteral("FKT.WARTOSCVAT")),
                         conv(QStringLiteral("FKT.NETTO")), true);
+            break;
+        case Net::Register:
+            // A document stored without lines has no register row: its header's net.
+            addCaseWhen(l, QStringLiteral("REJ.NR_FAKTURY IS NULL"),
+                        QStringLiteral("(CASE WHEN ") + kBrutto + QStringLiteral(" THEN ")
+                            + conv(QStringLiteral("FKT.BRUTTO")) + QStringLiteral(" - ")
+                            + conv(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(" ELSE ")
+                            + conv(QStringLiteral("FKT.NETTO")) + QStringLiteral(" END)"),
+                        decimalAmount(registerNet(QStringLiteral("REJ"))), true);
             break;
         case Net::Stored:
             l << QStringLiteral(" FKT.KWOTA,");
@@ -774,7 +839,18 @@ QString createPkpirView()
             correctionNetCase(l, QStringLiteral("FKTK"));
             break;
         }
-        l << QStringLiteral(" FKT.ZDARZENIE,") << QStringLiteral(" FKT.KOL");
+        if (branch.net == Net::Register) {
+            // These invoices carry no event nor column of their own: the sales invoices' first
+            // event, in the column of sales of goods and services. The text is written in
+            // hexadecimal UTF-8, so the view's own text stays in ASCII.
+            l << QStringLiteral(" CAST(_UTF8 X'")
+                     + QString::fromLatin1(
+                         QStringLiteral("Sprzedaż wyrobów, usług i towarów").toUtf8().toHex())
+                     + QStringLiteral("' AS VARCHAR(50)),")
+              << QStringLiteral(" '07'");
+        } else {
+            l << QStringLiteral(" FKT.ZDARZENIE,") << QStringLiteral(" FKT.KOL");
+        }
         l << QString::fromLatin1(branch.source);
     }
     l << QStringLiteral(";");
