@@ -30,8 +30,14 @@ const QString kFormVariant = QStringLiteral("4");
 
 // Every record of the period: the date of sale inside it, both ends included, and the
 // seller's own documents.
+// An older RR invoice (type 5 or 9) is kept with the sales invoices, but the firm issues it as
+// the buyer from a farmer: neither it nor its correction is a sales invoice of the file.
 const QString kPeriod = QStringLiteral(
-    " WHERE INV.DATA_SPRZEDAZY >= ? AND INV.DATA_SPRZEDAZY <= ? AND INV.ID_SPRZEDAWCY = ?");
+    " WHERE INV.DATA_SPRZEDAZY >= ? AND INV.DATA_SPRZEDAZY <= ? AND INV.ID_SPRZEDAWCY = ?"
+    " AND NOT EXISTS (SELECT 1 FROM FAKTURY RR WHERE RR.NR_FAKTURY = INV.NR_FAKTURY AND"
+    " (RR.RODZAJ = 5 OR RR.RODZAJ = 9))"
+    " AND NOT EXISTS (SELECT 1 FROM FAKTURY RR WHERE RR.NR_FAKTURY = INV.NR_KORYG AND"
+    " INV.RODZAJ_FAKTURY = 'KOREKTA' AND (RR.RODZAJ = 5 OR RR.RODZAJ = 9))");
 
 QString amount(double value)
 {
@@ -94,7 +100,8 @@ JpkFa4::JpkFa4(const QDateTime &dateFrom, const QDateTime &dateTo, ILogging *log
     declareNamespace(QStringLiteral("xsd"), QStringLiteral("http://www.w3.org/2001/XMLSchema"));
     declareNamespace(
         QStringLiteral("etd"),
-        QStringLiteral("http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2018/08/24/eD/DefinicjeTypy/"));
+        QStringLiteral(
+            "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2018/08/24/eD/DefinicjeTypy/"));
     declareNamespace(QStringLiteral("tns"),
                      QStringLiteral("http://jpk.mf.gov.pl/wzor/2022/02/17/02171/"));
     setHeader(new JpkHeader(kFormCode, QString(), kSchemaVersion, kSystemCodeNumber, kFormVariant,
@@ -121,7 +128,8 @@ void JpkFa4::writeHeader(const QString &taxOfficeCode)
     // The moment of creation in UTC, as the "Z" of the schema's date-time says.
     setTextElement(element, QStringLiteral("DataWytworzeniaJPK"),
                    currentDateTime().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")));
-    setTextElement(element, QStringLiteral("DataOd"), formatDateIso(header()->getDateFrom().date()));
+    setTextElement(element, QStringLiteral("DataOd"),
+                   formatDateIso(header()->getDateFrom().date()));
     setTextElement(element, QStringLiteral("DataDo"), formatDateIso(header()->getDateTo().date()));
     setTextElement(element, QStringLiteral("KodUrzedu"), taxOfficeCode);
     appendToRoot(element);
@@ -154,8 +162,8 @@ bool JpkFa4::generateContent(const QString &sellerIdent)
     const QVariantList period{header()->getDateFrom().date(), header()->getDateTo().date(),
                               sellerIdent};
     try {
-        const bool invoices = writeInvoices(QStringLiteral("SELECT * FROM V_JPK_FA INV") + kPeriod,
-                                            period);
+        const bool invoices
+            = writeInvoices(QStringLiteral("SELECT * FROM V_JPK_FA INV") + kPeriod, period);
         m_customerReader.reset();
         if (!invoices)
             return false;
@@ -211,9 +219,9 @@ bool JpkFa4::writeInvoices(const QString &sql, const QVariantList &parameters)
     // invoice of the period, as joining the invoices to the advances would give them; looked
     // up here by each invoice's number, they cost no second read of the period's invoices.
     std::unique_ptr<JpkQuery> advances;
-    const QString advancesSql = QStringLiteral(
-        "SELECT IA.NR_FAKTURY, IA.BRUTTO FROM V_INVOICE_ADVANCE_ALL IA "
-        "WHERE IA.NR_FAKTURY = ? AND IA.KONCOWA = '0'");
+    const QString advancesSql
+        = QStringLiteral("SELECT IA.NR_FAKTURY, IA.BRUTTO FROM V_INVOICE_ADVANCE_ALL IA "
+                         "WHERE IA.NR_FAKTURY = ? AND IA.KONCOWA = '0'");
     m_advances.clear();
     int count = 0;
     double total = 0.0;
@@ -236,7 +244,8 @@ bool JpkFa4::writeInvoices(const QString &sql, const QVariantList &parameters)
             else
                 advances = std::make_unique<JpkQuery>(advancesSql, number);
             while (advances->next())
-                m_advances.append({advances->getString("NR_FAKTURY"), advances->getDouble("BRUTTO")});
+                m_advances.append(
+                    {advances->getString("NR_FAKTURY"), advances->getDouble("BRUTTO")});
         }
     }
     // The schema has no file without an invoice: the tax office would refuse it.
@@ -268,8 +277,8 @@ void JpkFa4::writeInvoice(const JpkQuery &row, const Vendor &seller)
     setTextElement(invoice, QStringLiteral("P_1"), formatDateIso(row.getDate("DATA_WYST")));
     setTextElement(invoice, QStringLiteral("P_2A"), jpkText(number));
     if (buyer) {
-        const QString name = buyer->getCompany().isEmpty() ? buyer->getPersonName()
-                                                           : buyer->getCompany();
+        const QString name
+            = buyer->getCompany().isEmpty() ? buyer->getPersonName() : buyer->getCompany();
         addTextElement(invoice, QStringLiteral("P_3A"), jpkText(name.trimmed()));
         addTextElement(invoice, QStringLiteral("P_3B"),
                        jpkText(buyer->getAddress().getOneLine(false).trimmed()));
@@ -341,7 +350,8 @@ void JpkFa4::writeInvoice(const JpkQuery &row, const Vendor &seller)
     else if (typ == 5)
         always("P_106E_3A", QStringLiteral("procedura marży - dzieła sztuki"));
     else if (typ == 6)
-        always("P_106E_3A", QStringLiteral("procedura marży - przedmioty kolekcjonerskie i antyki"));
+        always("P_106E_3A",
+               QStringLiteral("procedura marży - przedmioty kolekcjonerskie i antyki"));
     const QString kind = row.getString("RODZAJ_FAKTURY").trimmed();
     always("RodzajFaktury", kind);
     if (kind == QLatin1String("KOREKTA")) {
@@ -354,8 +364,9 @@ void JpkFa4::writeInvoice(const JpkQuery &row, const Vendor &seller)
             always("NrFaKorygowanej", jpkText(corrected));
             const QDate correctedDate = row.getDate("DATA_KORYG");
             addTextElement(invoice, QStringLiteral("OkresFaKorygowanej"),
-                           correctedDate.isValid() ? formatDateIso(correctedDate)
-                                                   : jpkText(row.getString("DATA_KORYG").trimmed()));
+                           correctedDate.isValid()
+                               ? formatDateIso(correctedDate)
+                               : jpkText(row.getString("DATA_KORYG").trimmed()));
         }
     } else if (kind == QLatin1String("ZAL") || !row.isNull("IS_KSEF_PATTERN")) {
         // An advance invoice and a final invoice (a "VAT" row of an advance chain, the only
@@ -392,7 +403,8 @@ bool JpkFa4::writeInvoiceRows(const QString &sql, const QVariantList &parameters
             continue;
         JpkElement row = newElement(QStringLiteral("FakturaWiersz"));
         setTextElement(row, QStringLiteral("P_2B"), jpkText(query.getString("NR_FAKTURY")));
-        addTextElement(row, QStringLiteral("P_7"), jpkText(query.getString("NAZWA_TOWARU").trimmed()));
+        addTextElement(row, QStringLiteral("P_7"),
+                       jpkText(query.getString("NAZWA_TOWARU").trimmed()));
         addTextElement(row, QStringLiteral("P_8A"), jpkText(query.getString("MIARA").trimmed()));
         setTextElement(row, QStringLiteral("P_8B"), formatQuantity6(quantity));
         setTextElement(row, QStringLiteral("P_9A"), amount(netUnit));
@@ -470,7 +482,8 @@ int JpkFa4::writeOrderRows(JpkElement &order, const QString &sql, const QVariant
         if (quantity == 0.0 || netUnit == 0.0)
             continue;
         JpkElement &row = order.appendChild(QStringLiteral("ZamowienieWiersz"));
-        addTextElement(row, QStringLiteral("P_7Z"), jpkText(query.getString("NAZWA_TOWARU").trimmed()));
+        addTextElement(row, QStringLiteral("P_7Z"),
+                       jpkText(query.getString("NAZWA_TOWARU").trimmed()));
         addTextElement(row, QStringLiteral("P_8AZ"), jpkText(query.getString("MIARA").trimmed()));
         setTextElement(row, QStringLiteral("P_8BZ"), formatQuantity6(quantity));
         setTextElement(row, QStringLiteral("P_9AZ"), amount(netUnit));

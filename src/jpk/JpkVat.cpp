@@ -144,8 +144,12 @@ bool JpkVat::generateContent(const QString &sellerIdent)
     const QVariantList period{header()->getDateFrom().date(), header()->getDateTo().date(),
                               sellerIdent};
     try {
-        writeSalesRow(QStringLiteral("SELECT * FROM V_REJESTR_FAKTUR_ALL_SUMAN INV")
-                          + kPeriodAndOrder,
+        // The older RR invoices (types 5 and 9) and their corrections document purchases
+        // from a farmer, though kept with the sales invoices: they are purchase rows.
+        writeSalesRow(QStringLiteral("SELECT * FROM V_REJESTR_FAKTUR_ALL_SUMAN INV WHERE "
+                                     "INV.RODZAJ IS DISTINCT FROM 5 AND INV.RODZAJ IS "
+                                     "DISTINCT FROM 9 AND")
+                          + kPeriodAndOrder.mid(QStringLiteral(" WHERE").size()),
                       period);
         writePurchaseRow(
             QStringLiteral("SELECT * FROM V_ZESTAWIENIE_FAKTUR_ZAK INV") + kPeriodAndOrder, period);

@@ -22,7 +22,11 @@ namespace {
 const QString kPeriodAndOrder = QStringLiteral(
     " WHERE INV.DATA_SPRZEDAZY >= ? AND INV.DATA_SPRZEDAZY <= ? AND INV.ID_SPRZEDAWCY = ?"
     " ORDER BY INV.DATA_SPRZEDAZY, CHAR_LENGTH(INV.NR_FAKTURY), INV.NR_FAKTURY");
-const QString kSalesSelect = QStringLiteral("SELECT * FROM V_REJESTR_FAKTUR_ALL_SUMAN INV");
+// The older RR invoices (types 5 and 9) and their corrections stand in the sales register's
+// table, but they document purchases from a farmer: they are declared among the purchases.
+const QString kSalesSelect = QStringLiteral(
+    "SELECT * FROM V_REJESTR_FAKTUR_ALL_SUMAN INV WHERE INV.RODZAJ IS DISTINCT FROM 5 AND "
+    "INV.RODZAJ IS DISTINCT FROM 9 AND");
 const QString kPurchaseSelect = QStringLiteral("SELECT * FROM V_ZESTAWIENIE_FAKTUR_ZAK INV");
 const QString kEtdPath1
     = QStringLiteral("http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2020/03/11/eD/DefinicjeTypy/");
@@ -326,7 +330,7 @@ void JpkVat2::addSelfAssessedSales(std::vector<SalesRecord> &sales,
 void JpkVat2::readRegisters(const QVariantList &period, std::vector<SalesRecord> &sales,
                             std::vector<PurchaseRecord> &purchases)
 {
-    sales = readSales(kSalesSelect + kPeriodAndOrder, period);
+    sales = readSales(kSalesSelect + kPeriodAndOrder.mid(QStringLiteral(" WHERE").size()), period);
     splitNotTaxable(sales);
     purchases = readPurchases(kPurchaseSelect + kPeriodAndOrder, period);
     loadParties(sales, purchases);
@@ -675,7 +679,8 @@ void JpkVat2::writePurchaseRecords(const std::vector<PurchaseRecord> &records)
                            QStringLiteral("1"));
         // A purchase from a flat-rate farmer is documented by the RR invoice the firm issued
         // (and its corrections), which the schema's purchase document mark names.
-        if (isNumber && (r.type.toInt() == 32 || r.type.toInt() == 33))
+        const int typeCode = r.type.toInt();
+        if (isNumber && (typeCode == 32 || typeCode == 33 || typeCode == 5 || typeCode == 9))
             setTextElement(row, QStringLiteral("DokumentZakupu"), QStringLiteral("VAT_RR"));
         const bool fixedAsset = isFixedAssetEvent(r.event);
         const double net = roundHalfUp(r.net, 2);

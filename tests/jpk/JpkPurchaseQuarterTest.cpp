@@ -2,6 +2,7 @@
 #include "JpkDbFixture.h"
 
 #include <DeclarationClass.h>
+#include <JpkFa4.h>
 #include <JpkVat2.h>
 #include <ReleaseDeleter.h>
 #include <Vendor.h>
@@ -241,8 +242,8 @@ protected:
         addSale(QStringLiteral("FV/1/05"), QDate(2026, 5, 5), 500);
         addPurchaseCorrection(QStringLiteral("KZ/1"), QStringLiteral("Z/2"), "KOR 7/05/2026",
                               QDate(2026, 5, 12), 23, -100, 700);
-        addPurchase(QStringLiteral("RR/1/05"), 32, "K2", QDate(2026, 5, 15), QDate(2026, 5, 15),
-                    "", "Kupno wyrobów, usług i towarów", "10", {{5000, "7"}});
+        addPurchase(QStringLiteral("RR/1/05"), 32, "K2", QDate(2026, 5, 15), QDate(2026, 5, 15), "",
+                    "Kupno wyrobów, usług i towarów", "10", {{5000, "7"}});
         addPurchase(QStringLiteral("Z/4"), 11, "K1", QDate(2026, 6, 1), QDate(2026, 5, 29),
                     "FA 77/06/2026", materials, "10", {{400, "23"}});
 
@@ -384,7 +385,8 @@ protected:
     static PMap writtenBoxes(const QDomDocument &xml)
     {
         PMap boxes;
-        const QDomElement boxesElement = elements(xml, QStringLiteral("PozycjeSzczegolowe")).value(0);
+        const QDomElement boxesElement
+            = elements(xml, QStringLiteral("PozycjeSzczegolowe")).value(0);
         for (QDomElement child = boxesElement.firstChildElement(); !child.isNull();
              child = child.nextSiblingElement())
             boxes[localName(child)] = child.text().toInt();
@@ -461,8 +463,7 @@ TEST_F(JpkPurchaseQuarterTest, SelfAssessedRowsAndLateInvoicesSayWhoAndWhen)
         EXPECT_EQ(childText(row, QStringLiteral("NrKontrahenta")), QString::fromUtf8(c.nip));
         EXPECT_EQ(childText(row, QStringLiteral("NazwaKontrahenta")), QString::fromUtf8(c.name));
         EXPECT_EQ(childText(row, QStringLiteral("DataWystawienia")), QString::fromUtf8(c.issued));
-        EXPECT_EQ(childText(row, QStringLiteral("DataSprzedazy")),
-                  QString::fromUtf8(c.delivered));
+        EXPECT_EQ(childText(row, QStringLiteral("DataSprzedazy")), QString::fromUtf8(c.delivered));
         EXPECT_EQ(childText(row, QString::fromLatin1(c.mark)), QStringLiteral("1"));
         const QDomElement purchase = rowOf(xml, "ZakupWiersz", "DowodZakupu", c.number);
         ASSERT_FALSE(purchase.isNull());
@@ -572,10 +573,110 @@ TEST_F(JpkPurchaseQuarterTest, TheLedgerBooksEachCorrectionInItsOwnMonth)
                            "FROM V_PKPIR WHERE NR_FAKTURY = ?"),
             {QString::fromUtf8(c.number)});
         ASSERT_EQ(found.size(), 1);
-        EXPECT_EQ(found.at(0).at(0).toDate(), QDate::fromString(QLatin1String(c.date), Qt::ISODate));
+        EXPECT_EQ(found.at(0).at(0).toDate(),
+                  QDate::fromString(QLatin1String(c.date), Qt::ISODate));
         EXPECT_EQ(found.at(0).at(1).toString(), QLatin1String(c.counterparty));
         EXPECT_EQ(found.at(0).at(2).toString(), QLatin1String(c.column));
         EXPECT_DOUBLE_EQ(found.at(0).at(3).toDouble(), c.net);
+    }
+}
+
+// The older RR invoices, kept with the sales invoices (type 5, and type 9 with the fund
+// deduction), are purchases from a farmer: neither they nor their corrections are sales rows
+// or JPK_FA invoices. By hand, December 2026:
+//   FV/1/12   sale, 03.12, 2000 at 23 %                       K_19 2000, K_20 460
+//   RR/9/12   type 9, 12.12, 5000 kg × 1,00 at 7 %: VAT 350, fund 5; the header holds the
+//             amount paid, 4995 / 350 / 5345                 K_42 5000, K_43 350 (the fund is
+//             the farmer's levy: the product's value stays 5000); ledger col. 10 5000
+//   RR/5/12   type 5, 15.12, 400 at 7 %                       K_42 400, K_43 28
+//   KRR/9/12  correction of RR/9/12 to 4000 kg, 20.12: fund 4, paid 3996; its header holds
+//             the change paid, −999 / −70 / −1069            K_42 −1000, K_43 −70; col. 10 −1000
+//   P_19 2000, P_20 460, P_37 2000, P_38 460; P_42 5000 + 400 − 1000 = 4400, P_43 350 + 28 −
+//   70 = 308; P_48 308; P_51 460 − 308 = 152. Every purchase row is marked VAT_RR.
+TEST_F(JpkPurchaseQuarterTest, OlderRrInvoicesAreDeclaredOnceAsPurchasesAtTheProductsValue)
+{
+    addSale(QStringLiteral("FV/1/12"), QDate(2026, 12, 3), 2000);
+    const auto rr = [this](const char *number, int kind, const char *date, double net, double vat,
+                           double lineNet, double lineVat) {
+        QString error = exec(
+            QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                           "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, WARTOSCVAT, "
+                           "BRUTTO, LICZOD, KURS, WALUTA, ZAPLACONA, RODZAJ, ZDARZENIE, KOL, "
+                           "JPK_FLAG, FORMA_PL) VALUES ('%1', 'V1', 'K2', '', '%2', '%2', '%2', "
+                           "%3, %4, %5, 'netto', 1, 'PLN', 1, %6, 'Kupno wyrobów, usług i "
+                           "towarów', '10', 0, 'gotówka')")
+                .arg(QString::fromLatin1(number), QString::fromLatin1(date), QString::number(net),
+                     QString::number(vat), QString::number(net + vat), QString::number(kind)));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        error = exec(QStringLiteral("INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, ILOSC, VAT, "
+                                    "JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO, CODE, BRUTTO_JEDN, "
+                                    "PKWIU) VALUES ('%1', 1, 'Pszenica', %2, '7', 'kg', %2, 1, %3, "
+                                    "%4, '', 0, '')")
+                         .arg(QString::fromLatin1(number), QString::number(lineNet),
+                              QString::number(lineVat), QString::number(lineNet + lineVat)));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    };
+    rr("RR/9/12", 9, "2026-12-12", 4995, 350, 5000, 350);
+    rr("RR/5/12", 5, "2026-12-15", 400, 28, 400, 28);
+    execAll({"INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+             "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, WARTOSCVAT, BRUTTO, LICZOD, "
+             "KURS, WALUTA, RODZAJ_KOR, PRZYCZ_KOR, FORMA_PL, TYP_ZWOLNIENIA, "
+             "SUB_TYPE_OF_CORRECTION) VALUES ('KRR/9/12', 'RR/9/12', 'V1', 'K2', '', "
+             "'2026-12-20', '2026-12-20', '2026-12-20', -999, -70, -1069, 'netto', 1, 'PLN', "
+             "'F', 'ilość', 'gotówka', 0, 0)",
+             "INSERT INTO WYST_POZYCJE_KORYG (NR_F_KORYG, LP, NAZWA, ILOSC, VAT, JM, NETTO, "
+             "NETTO_JEDN, KWOTAVAT, BRUTTO, CODE, BRUTTO_JEDN, PKWIU) VALUES ('KRR/9/12', 1, "
+             "'Pszenica', 4000, '7', 'kg', 4000, 1, 280, 4280, '', 0, '')"});
+
+    const QDateTime from(QDate(2026, 12, 1), QTime(0, 0));
+    const QDateTime to(QDate(2026, 12, 31), QTime(23, 59, 59, 999));
+    JpkVat2M26 writer(from, to, &logger, QStringLiteral("1"), true, true, true, false);
+    const QString path = writeFile(writer, true, QStringLiteral("december.xml"));
+    expectValid(kV7M3, path);
+    const QDomDocument xml = readXml(path);
+    EXPECT_EQ(registerRows(xml, "SprzedazWiersz", "DowodSprzedazy"),
+              (std::map<QString, KMap>{{"FV/1/12", {{19, 2000}, {20, 460}}}}));
+    EXPECT_EQ(registerRows(xml, "ZakupWiersz", "DowodZakupu"),
+              (std::map<QString, KMap>{{"RR/9/12", {{42, 5000}, {43, 350}}},
+                                       {"RR/5/12", {{42, 400}, {43, 28}}},
+                                       {"KRR/9/12", {{42, -1000}, {43, -70}}}}));
+    EXPECT_EQ(texts(xml, QStringLiteral("DokumentZakupu")),
+              (QStringList{"VAT_RR", "VAT_RR", "VAT_RR"}));
+    EXPECT_EQ(writtenBoxes(xml), declarationBoxes({{"P_19", 2000},
+                                                   {"P_20", 460},
+                                                   {"P_37", 2000},
+                                                   {"P_38", 460},
+                                                   {"P_42", 4400},
+                                                   {"P_43", 308},
+                                                   {"P_48", 308},
+                                                   {"P_51", 152}}));
+    EXPECT_EQ(texts(xml, QStringLiteral("PodatekNalezny")), QStringList{"460.00"});
+    EXPECT_EQ(texts(xml, QStringLiteral("PodatekNaliczony")), QStringList{"308.00"});
+
+    // JPK_FA(4) of the month lists the sale alone, with its row.
+    JpkFa4 fa(from, to, &logger);
+    fa.writeHeader(QStringLiteral("1471"));
+    Vendor vendor;
+    ASSERT_TRUE(vendor.load(QStringLiteral("V1"), true));
+    ASSERT_TRUE(fa.writeSubject(vendor, QString()));
+    ASSERT_TRUE(fa.generateContent(QStringLiteral("V1"))) << fa.failureText().toStdString();
+    const QString faPath = folder.filePath(QStringLiteral("december_fa.xml"));
+    fa.save(faPath);
+    expectValid("jpk_fa_4/Schemat_JPK_FA(4)_v1-0.xsd", faPath);
+    const QDomDocument faXml = readXml(faPath);
+    EXPECT_EQ(texts(faXml, QStringLiteral("P_2A")), QStringList{"FV/1/12"});
+    EXPECT_EQ(texts(faXml, QStringLiteral("LiczbaFaktur")), QStringList{"1"});
+    EXPECT_EQ(texts(faXml, QStringLiteral("WartoscFaktur")), QStringList{"2460.00"});
+    EXPECT_EQ(texts(faXml, QStringLiteral("LiczbaWierszyFaktur")), QStringList{"1"});
+
+    // The ledger books the invoice and its correction at the product's value.
+    for (const auto &[number, net] : {std::pair{"RR/9/12", 5000.0}, {"KRR/9/12", -1000.0}}) {
+        const QList<QVariantList> found = rows(
+            QStringLiteral("SELECT TRIM(KOL), KWOTA_NETTO FROM V_PKPIR WHERE NR_FAKTURY = ?"),
+            {QString::fromLatin1(number)});
+        ASSERT_EQ(found.size(), 1) << number;
+        EXPECT_EQ(found.at(0).at(0).toString(), QStringLiteral("10")) << number;
+        EXPECT_DOUBLE_EQ(found.at(0).at(1).toDouble(), net) << number;
     }
 }
 

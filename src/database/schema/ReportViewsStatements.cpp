@@ -1,6 +1,7 @@
 #include "ReportViews.h"
 
 #include "AmountOwed.h"
+#include "CorrectionChain.h"
 #include "ViewBuilders.h"
 
 // The sales and purchase statements (one row per document with its totals in PLN and in
@@ -66,6 +67,55 @@ QString legacyRrFundAddedBack(bool inPln)
            + (inPln ? fund + QStringLiteral(" * FKT.KURS") : fund)
            + QStringLiteral(" AS NUMERIC(18,2)) FROM WYST_POZYCJE RRP WHERE RRP.NR_FAKTURY = "
                             "FKT.NR_FAKTURY), 0), 0)");
+}
+
+// What an RR correction FKTK of an RR invoice FKT with the fund deduction changes in the fund
+// withheld, in PLN at the invoice's rate: its header holds the change of the amount paid, so
+// the change of the product's value is that plus the change of the fund. A correction's lines
+// hold the state after it; the state before is that of the latest correction stored before
+// it, else the invoice's lines. legacy: the older kind kept with the sales invoices (type 9,
+// correction in FAKTURY_KORYG, fund of the net in the invoice's currency), else the RR invoice
+// of the purchases (type 33, correction in FAKTURY_KORYG_RR, fund of the net in whole złoty).
+QString rrCorrectionFundChange(bool legacy)
+{
+    const QString rate = QStringLiteral("COALESCE(FKT.KURS, FKTK.KURS)");
+    auto fund = [&](const QString &items, const QString &key, const QString &number) -> QString {
+        const QString net = QStringLiteral("SUM(RRP.NETTO)");
+        const QString value
+            = legacy ? QString(QStringLiteral("ROUND(") + net + QStringLiteral(" * 0.001, 0) * ")
+                               + rate)
+                     : QString(QStringLiteral("ROUND(ROUND(") + net + QStringLiteral(" * ") + rate
+                               + QStringLiteral(", 0) * 0.001, 0)"));
+        return QStringLiteral("(SELECT ") + value + QStringLiteral(" FROM ") + items
+               + QStringLiteral(" RRP WHERE RRP.") + key + QStringLiteral(" = ") + number
+               + QStringLiteral(")");
+    };
+    const QString correctionItems
+        = legacy ? QStringLiteral("WYST_POZYCJE_KORYG") : QStringLiteral("WYST_POZYCJE_KORYG_RR");
+    const QString invoiceItems
+        = legacy ? QStringLiteral("WYST_POZYCJE") : QStringLiteral("POZYCJE_ZAK");
+    const QString previous
+        = legacy ? CorrectionChain::previousCorrectionNumber(QStringLiteral("FKTK"))
+                 : QStringLiteral("(SELECT FIRST 1 PK_.NR_F_KORYG FROM FAKTURY_KORYG_RR PK_ WHERE "
+                                  "PK_.NR_FAKTURY = FKTK.NR_FAKTURY AND ")
+                       + CorrectionChain::earlierCondition(
+                           QStringLiteral("PK_.DATA_WYST"), QStringLiteral("PK_.NR_F_KORYG"),
+                           QStringLiteral("FKTK.DATA_WYST"), QStringLiteral("FKTK.NR_F_KORYG"))
+                       + QStringLiteral(" ORDER BY PK_.DATA_WYST DESC, "
+                                        "CHAR_LENGTH(TRIM(PK_.NR_F_KORYG)) DESC, "
+                                        "TRIM(PK_.NR_F_KORYG) DESC)");
+    const QString after
+        = QStringLiteral("COALESCE(")
+          + fund(correctionItems, QStringLiteral("NR_F_KORYG"), QStringLiteral("FKTK.NR_F_KORYG"))
+          + QStringLiteral(", 0)");
+    const QString before
+        = QStringLiteral("COALESCE(")
+          + fund(correctionItems, QStringLiteral("NR_F_KORYG"), previous) + QStringLiteral(", ")
+          + fund(invoiceItems, QStringLiteral("NR_FAKTURY"), QStringLiteral("FKT.NR_FAKTURY"))
+          + QStringLiteral(", 0)");
+    return QStringLiteral(" + IIF(FKT.RODZAJ = ")
+           + (legacy ? QStringLiteral("9") : QStringLiteral("33")) + QStringLiteral(", CAST(")
+           + after + QStringLiteral(" - ") + before + QStringLiteral(" AS NUMERIC(18,2)), 0)");
 }
 
 // The net of a purchase FKT in PLN at its rate, at the product's value.
@@ -204,12 +254,14 @@ QString owedOnRow(const QString &table)
 // A correction's net in PLN: its header holds the change, converted at the rate of the
 // document FKT it corrects (the register and the JPK files convert it so); the basis is that
 // of FKTK.
-void correctionNetCase(QStringList &l, const QString &basis)
+void correctionNetCase(QStringList &l, const QString &basis, const QString &addition = QString())
 {
     addCaseWhen(l, basis + QStringLiteral(".LICZOD = 'brutto'"),
                 convCorrected(QStringLiteral("FKTK.BRUTTO")) + QStringLiteral(" - ")
                     + convCorrected(QStringLiteral("FKTK.WARTOSCVAT")),
-                convCorrected(QStringLiteral("FKTK.NETTO")), true);
+                convCorrected(QStringLiteral("FKTK.NETTO")), addition.isEmpty());
+    if (!addition.isEmpty())
+        l << addition + QStringLiteral(",");
 }
 
 // The net of a register row: the sum of its rates' nets, a missing one counted as nothing.
@@ -565,8 +617,10 @@ QString createPurchaseStatementView()
     addCaseWhen(l, kBrutto,
                 convCorrected(QStringLiteral("FKTK.BRUTTO")) + QStringLiteral(" - ")
                     + convCorrected(QStringLiteral("FKTK.WARTOSCVAT")),
-                convCorrected(QStringLiteral("FKTK.NETTO")), true);
-    addCaseWhen(l, kBrutto, convCorrected(QStringLiteral("FKTK.BRUTTO")), grossK, true);
+                convCorrected(QStringLiteral("FKTK.NETTO")), false);
+    l << rrCorrectionFundChange(false) + QStringLiteral(",");
+    addCaseWhen(l, kBrutto, convCorrected(QStringLiteral("FKTK.BRUTTO")), grossK, false);
+    l << rrCorrectionFundChange(false) + QStringLiteral(",");
     l << convCorrected(QStringLiteral("FKTK.WARTOSCVAT")) + QStringLiteral(",");
     l << QStringLiteral(" FKT.ZAPLACONA,");
     addCaseWhen(l, kBrutto, convK(QStringLiteral("FKTK.BRUTTO")), leftK, true);
@@ -575,6 +629,54 @@ QString createPurchaseStatementView()
       << QStringLiteral(" FKT.RODZAJ");
     l << QStringLiteral(
         " FROM FAKTURY_KORYG_RR FKTK LEFT JOIN ZAKUPOWE FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY");
+    // The older RR invoices (types 5 and 9) are kept with the sales invoices, but the firm
+    // buys with them from a farmer: they are purchases, at the product's value, and so are
+    // their corrections, at their change converted at the corrected invoice's rate.
+    l << QStringLiteral(" UNION");
+    l << QStringLiteral(" SELECT");
+    l << QStringLiteral(" FKT.NR_FAKTURY,") << QStringLiteral(" FKT.ZAMOWIENIE,")
+      << QStringLiteral(" FKT.JPK_FLAG,");
+    addPartyColumns(l, true);
+    l << decimalAmount(headerCase(conv(QStringLiteral("FKT.BRUTTO")) + QStringLiteral("-")
+                                      + conv(QStringLiteral("FKT.WARTOSCVAT")),
+                                  conv(QStringLiteral("FKT.NETTO")))
+                       + legacyRrFundAddedBack(true))
+             + QStringLiteral(",");
+    l << decimalAmount(headerCase(conv(QStringLiteral("FKT.BRUTTO")),
+                                  conv(QStringLiteral("FKT.NETTO")) + QStringLiteral("+")
+                                      + conv(QStringLiteral("FKT.WARTOSCVAT")))
+                       + legacyRrFundAddedBack(true))
+             + QStringLiteral(",");
+    l << conv(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
+    l << QStringLiteral(" FKT.ZAPLACONA,");
+    l << conv(QStringLiteral("FKT.POZOSTALO")) + QStringLiteral(",");
+    l << QStringLiteral(" FKT.FORMA_PL,") << QStringLiteral(" FKT.DATA_PL,");
+    addPurchaseDeclarationDate(l);
+    l << QStringLiteral(" FKT.ZDARZENIE,") << QStringLiteral(" FKT.RODZAJ");
+    l << QStringLiteral(" FROM FAKTURY FKT WHERE FKT.RODZAJ = 5 OR FKT.RODZAJ = 9");
+    l << QStringLiteral(" UNION");
+    l << QStringLiteral(" SELECT");
+    l << QStringLiteral(" FKTK.NR_F_KORYG,") << QStringLiteral(" FKTK.ZAMOWIENIE,")
+      << QStringLiteral(" FKTK.JPK_FLAG,") << QStringLiteral(" FKT.ID_SPRZEDAWCY,")
+      << QStringLiteral(" FKTK.DATA_WYST,") << QStringLiteral(" FKTK.DATA_SP,")
+      << QStringLiteral(" FKT.ID_KONTRAHENTA,");
+    addCaseWhen(l, QStringLiteral("FKT.ID_KONTRAHENTA2 <> ''"),
+                QStringLiteral("FKT.ID_KONTRAHENTA2"), QStringLiteral("FKT.ID_KONTRAHENTA"), true);
+    addCaseWhen(l, kBrutto,
+                convCorrected(QStringLiteral("FKTK.BRUTTO")) + QStringLiteral(" - ")
+                    + convCorrected(QStringLiteral("FKTK.WARTOSCVAT")),
+                convCorrected(QStringLiteral("FKTK.NETTO")), false);
+    l << rrCorrectionFundChange(true) + QStringLiteral(",");
+    addCaseWhen(l, kBrutto, convCorrected(QStringLiteral("FKTK.BRUTTO")), grossK, false);
+    l << rrCorrectionFundChange(true) + QStringLiteral(",");
+    l << convCorrected(QStringLiteral("FKTK.WARTOSCVAT")) + QStringLiteral(",");
+    l << QStringLiteral(" FKT.ZAPLACONA,");
+    addCaseWhen(l, kBrutto, convK(QStringLiteral("FKTK.BRUTTO")), leftK, true);
+    l << QStringLiteral(" FKTK.FORMA_PL,") << QStringLiteral(" FKTK.DATA_PL,")
+      << QStringLiteral(" FKTK.DATA_WYST,") << QStringLiteral(" FKT.ZDARZENIE,")
+      << QStringLiteral(" FKT.RODZAJ");
+    l << QStringLiteral(" FROM FAKTURY_KORYG FKTK JOIN FAKTURY FKT ON FKTK.NR_FAKTURY = "
+                        "FKT.NR_FAKTURY WHERE FKT.RODZAJ = 5 OR FKT.RODZAJ = 9");
     l << QStringLiteral(";");
     return joined(l);
 }
@@ -724,6 +826,7 @@ QString createPkpirView()
         Number number;
         Net net;
         const char *source;
+        int fundKind = 0; // an RR correction's type whose fund change is added back
     };
     // For a correction FKT is the corrected document: the correction is booked with its
     // issuer, counterparty, event and column, but at its own date, in its own month (PIT act
@@ -734,12 +837,14 @@ QString createPkpirView()
         {Number::Order, Net::Document, " FROM ZAKUPOWE FKT"},
         {Number::Correction, Net::Correction,
          " FROM FAKTURY_KORYG FKTK LEFT JOIN FAKTURY FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY"
-         " WHERE FKTK.RODZAJ_KOR = 'F'"},
+         " WHERE FKTK.RODZAJ_KOR = 'F'",
+         9},
         {Number::Correction, Net::Correction,
          " FROM FAKTURY_KORYG FKTK LEFT JOIN FAKTURY_ZAL FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY"
          " WHERE (FKTK.RODZAJ_KOR = 'T' OR FKTK.RODZAJ_KOR = 'ZAL_KSEF') AND FKT.KONCOWA = 1"},
         {Number::CorrectionOrder, Net::Correction,
-         " FROM FAKTURY_KORYG_RR FKTK LEFT JOIN ZAKUPOWE FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY"},
+         " FROM FAKTURY_KORYG_RR FKTK LEFT JOIN ZAKUPOWE FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY",
+         33},
         {Number::Document, Net::Document, " FROM FAKTURY_ZAL FKT WHERE FKT.KONCOWA = 1"},
         {Number::Document, Net::Document, " FROM INVOICE_ADVANCE FKT WHERE FKT.KONCOWA = 1"},
         {Number::Correction, Net::Correction,
@@ -836,7 +941,10 @@ QString createPkpirView()
             l << QStringLiteral(" FKT.KWOTA,");
             break;
         case Net::Correction:
-            correctionNetCase(l, QStringLiteral("FKTK"));
+            // An RR correction is booked at the change of the product's value.
+            correctionNetCase(l, QStringLiteral("FKTK"),
+                              branch.fundKind != 0 ? rrCorrectionFundChange(branch.fundKind == 9)
+                                                   : QString());
             break;
         }
         if (branch.net == Net::Register) {
