@@ -972,6 +972,26 @@ TEST_F(ReportViews, AnRrInvoiceIsListedAndBookedAtTheProductsValue)
            {kDay, kDay});
     addRateLine(db, QStringLiteral("WYST_POZYCJE_KORYG_RR"), QStringLiteral("NR_F_KORYG"),
                 QStringLiteral("KRR/33"), QStringLiteral("7"), 4000.0, 280.0, 4280.0);
+    // Declared and booked, it changes the product's value: 4000 - 5000 = -1000 net (the header's
+    // -999 plus the fund's change from 5 to 4), -1070 gross, its tax -70.
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_ZAK", "KWOTA_NETTO", QStringLiteral("KRR/33")),
+                -1000.0, 1e-9);
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_ZAK", "KWOTA_BRUTTO", QStringLiteral("KRR/33")),
+                -1070.0, 1e-9);
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_ZAK", "KWOTA_VAT", QStringLiteral("KRR/33")), -70.0,
+                1e-9);
+    EXPECT_NEAR(amount("V_PKPIR", "KWOTA_NETTO", QStringLiteral("KRR/33")), -1000.0, 1e-9);
+    // A second correction, to 3500 kg, changes it from the first one's state: fund 4 to 4
+    // (3,5 rounds to 4), the header's -500 is the whole change.
+    db.run(QStringLiteral("INSERT INTO FAKTURY_KORYG_RR (NR_F_KORYG, NR_FAKTURY, ZAMOWIENIE, "
+                          "DATA_WYST, DATA_SP, NETTO, WARTOSCVAT, BRUTTO, KURS, LICZOD) VALUES "
+                          "('KRR/34', 'RR/33', '', ?, ?, -500, -35, -535, 1, 'netto')"),
+           {kDay.addDays(1), kDay.addDays(1)});
+    addRateLine(db, QStringLiteral("WYST_POZYCJE_KORYG_RR"), QStringLiteral("NR_F_KORYG"),
+                QStringLiteral("KRR/34"), QStringLiteral("7"), 3500.0, 245.0, 3745.0);
+    EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_ZAK", "KWOTA_NETTO", QStringLiteral("KRR/34")), -500.0,
+                1e-9);
+    EXPECT_NEAR(amount("V_PKPIR", "KWOTA_NETTO", QStringLiteral("KRR/34")), -500.0, 1e-9);
 }
 
 TEST(ReportViewCycle, DropAllViewsRemovesEveryViewDependantsFirst)

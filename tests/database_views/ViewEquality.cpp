@@ -192,12 +192,14 @@ QString rowsKeptByTheEarlierTexts(const QString &viewName)
                                         QStringLiteral("V_ZESTAWIENIE_FAKTUR_ALL")};
     // A purchase is now declared at the later of its delivery and its invoice's date, or at
     // its tax point where the buyer owes the tax; an RR invoice with the fund deduction (type
-    // 33) at the product's value; a purchase correction's change at the purchase's rate. The
+    // 33) at the product's value, and so are the older RR invoices kept with the sales ones
+    // (types 5 and 9); a purchase correction's change at the purchase's rate. The
     // ledger books a correction at its own date, its change at the corrected document's rate
     // (each checked by its own test).
     if (viewName == QLatin1String("V_ZESTAWIENIE_FAKTUR_ZAK"))
         return QStringLiteral("(DATA_WYST IS NULL OR DATA_WYST <= DATA_SP) AND ZDARZENIE IS NULL "
-                              "AND TYPE IS DISTINCT FROM 33 AND NR_FAKTURY NOT IN (SELECT "
+                              "AND TYPE IS DISTINCT FROM 33 AND TYPE IS DISTINCT FROM 5 AND "
+                              "TYPE IS DISTINCT FROM 9 AND NR_FAKTURY NOT IN (SELECT "
                               "NR_F_KORYG FROM FAKTURY_KORYG_RR WHERE NR_F_KORYG IS NOT NULL)");
     // The purchase register's gross of an RR invoice with the fund deduction is the product's
     // value and its tax, as its rates.

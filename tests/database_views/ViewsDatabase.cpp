@@ -42,29 +42,34 @@ std::vector<FixtureTable> fixtureTables()
 {
     const QString c = QStringLiteral(", ");
     return {
-        {"FAKTURY", kHeaderParty + c + kHeaderAmounts + c + kHeaderInvoice + c
-                        + QStringLiteral("RODZAJ INTEGER, NUMER_KSEF VARCHAR(50), "
-                                         "WPLACONO_KP NUMERIC(18,4), ZAPLACONA_KWOTA NUMERIC(18,4)")},
-        {"FAKTURY_ZAL", kHeaderParty + c + kHeaderAmounts + c + kHeaderInvoice + c
-                            + QStringLiteral("RODZAJ INTEGER, NUMER_KSEF VARCHAR(50), "
-                                             "KONCOWA SMALLINT, NR_GLOWNY VARCHAR(25), "
-                                             "WPLACONO_KP NUMERIC(18,4), ZAPLACONA_KWOTA NUMERIC(18,4)")},
+        {"FAKTURY",
+         kHeaderParty + c + kHeaderAmounts + c + kHeaderInvoice + c
+             + QStringLiteral("RODZAJ INTEGER, NUMER_KSEF VARCHAR(50), "
+                              "WPLACONO_KP NUMERIC(18,4), ZAPLACONA_KWOTA NUMERIC(18,4)")},
+        {"FAKTURY_ZAL",
+         kHeaderParty + c + kHeaderAmounts + c + kHeaderInvoice + c
+             + QStringLiteral("RODZAJ INTEGER, NUMER_KSEF VARCHAR(50), "
+                              "KONCOWA SMALLINT, NR_GLOWNY VARCHAR(25), "
+                              "WPLACONO_KP NUMERIC(18,4), ZAPLACONA_KWOTA NUMERIC(18,4)")},
         {"INVOICE_ADVANCE",
          kHeaderParty + c + kHeaderAmounts + c
              + QStringLiteral("DATA_PL DATE, ZAPLACONA SMALLINT, POZOSTALO NUMERIC(18,4), "
                               "FORMA_PL VARCHAR(20), KONCOWA SMALLINT, NR_GLOWNY VARCHAR(25), "
                               "ITYP INTEGER, SPLIT_PAYMENT SMALLINT, JPK_FLAG INTEGER, "
                               "TYP_ZWOLNIENIA SMALLINT, PODSTAWA_ZWOLNIENIA VARCHAR(255), "
-                              "ZDARZENIE VARCHAR(50), KOL VARCHAR(2), WPLACONO NUMERIC(18,4), WPLACONO_KP NUMERIC(18,4), "
+                              "ZDARZENIE VARCHAR(50), KOL VARCHAR(2), WPLACONO NUMERIC(18,4), "
+                              "WPLACONO_KP NUMERIC(18,4), "
                               "ZAPLACONA_KWOTA NUMERIC(18,4)")},
-        {"FAKTURY_EXPO", kHeaderParty
-                             + QStringLiteral(", NETTO NUMERIC(18,4), WARTOSCVAT NUMERIC(18,4), "
-                                              "KURS NUMERIC(18,4), WALUTA VARCHAR(10), "
-                                              "JPK_FLAG INTEGER, DATA_PL DATE, "
-                                              "FORMA_PL VARCHAR(20), ZAPLACONA SMALLINT, "
-                                              "POZOSTALO NUMERIC(18,4), WPLACONO NUMERIC(18,4), BRUTTO NUMERIC(18,4), "
-                                              "WPLACONO_KP NUMERIC(18,4), "
-                                              "ZAPLACONA_KWOTA NUMERIC(18,4)")},
+        {"FAKTURY_EXPO",
+         kHeaderParty
+             + QStringLiteral(
+                 ", NETTO NUMERIC(18,4), WARTOSCVAT NUMERIC(18,4), "
+                 "KURS NUMERIC(18,4), WALUTA VARCHAR(10), "
+                 "JPK_FLAG INTEGER, DATA_PL DATE, "
+                 "FORMA_PL VARCHAR(20), ZAPLACONA SMALLINT, "
+                 "POZOSTALO NUMERIC(18,4), WPLACONO NUMERIC(18,4), BRUTTO NUMERIC(18,4), "
+                 "WPLACONO_KP NUMERIC(18,4), "
+                 "ZAPLACONA_KWOTA NUMERIC(18,4)")},
         {"FAKTURY_ZAGR",
          kHeaderParty + c + kHeaderAmounts + c
              + QStringLiteral("DATA_PL DATE, FORMA_PL VARCHAR(20), ZAPLACONA SMALLINT, "
@@ -80,7 +85,7 @@ std::vector<FixtureTable> fixtureTables()
                         "ID_ODBIORCY VARCHAR(100), MIEJSCE_WYST VARCHAR(40), UWAGI VARCHAR(500), "
                         "DODATKOWYTEKST VARCHAR(1000), ZAMOWIENIE VARCHAR(255), "
                         "NR_KSEF_FA_KORYGOWANEJ VARCHAR(40), SUB_TYPE_OF_CORRECTION SMALLINT, "
-                        "ID_KONTRAHENTA2 VARCHAR(100)")},
+                        "ID_KONTRAHENTA2 VARCHAR(100), JPK_FLAG INTEGER")},
         {"FAKTURY_KORYG_RR",
          QStringLiteral("NR_F_KORYG VARCHAR(25), NR_FAKTURY VARCHAR(25), ZAMOWIENIE VARCHAR(255), "
                         "JPK_FLAG INTEGER, DATA_WYST DATE, DATA_SP DATE, DATA_PL DATE, "
