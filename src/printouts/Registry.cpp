@@ -77,6 +77,12 @@ std::pair<bool, QString> Registry::prepare(int outputMode, int)
     sql += view;
     sql += QStringLiteral(".IDENT_KONTRAHENTA_DANE = KONTRAHENCI.IDENT WHERE ID_SPRZEDAWCY = "
                           ":ID_SPRZEDAWCY ");
+    // The older RR invoices (types 5 and 9) and their corrections stand in the sales table,
+    // but they document purchases from a farmer: the purchase register lists them.
+    if (!purchases) {
+        sql += QStringLiteral(" AND ") + view + QStringLiteral(".RODZAJ IS DISTINCT FROM 5 AND ")
+               + view + QStringLiteral(".RODZAJ IS DISTINCT FROM 9 ");
+    }
     QVariantMap params{{QStringLiteral("ID_SPRZEDAWCY"), m_issuer},
                        {QStringLiteral("DATE_FROM"), m_from},
                        {QStringLiteral("DATE_TO"), m_to}};

@@ -992,6 +992,14 @@ TEST_F(ReportViews, AnRrInvoiceIsListedAndBookedAtTheProductsValue)
     EXPECT_NEAR(amount("V_ZESTAWIENIE_FAKTUR_ZAK", "KWOTA_NETTO", QStringLiteral("KRR/34")), -500.0,
                 1e-9);
     EXPECT_NEAR(amount("V_PKPIR", "KWOTA_NETTO", QStringLiteral("KRR/34")), -500.0, 1e-9);
+    // The purchase register's gross of each is the change of the product's value and its
+    // tax: 4280 - 5350 = -1070 (its header's -1069 is the change paid), then 3745 - 4280.
+    const std::vector<QVariantList> gross
+        = db.rows(QStringLiteral("SELECT KWOTA_BRUTTO FROM V_REJESTR_FKTR_ZAK_KOR_SUM WHERE "
+                                 "IDENT = 'RR/33' ORDER BY DATA_WYST"));
+    ASSERT_EQ(gross.size(), 2);
+    EXPECT_NEAR(gross.at(0).at(0).toDouble(), -1070.0, 1e-9);
+    EXPECT_NEAR(gross.at(1).at(0).toDouble(), -535.0, 1e-9);
 }
 
 TEST(ReportViewCycle, DropAllViewsRemovesEveryViewDependantsFirst)

@@ -207,14 +207,20 @@ QString rowsKeptByTheEarlierTexts(const QString &viewName)
         = QStringLiteral("IDENT NOT IN (SELECT NR_FAKTURY FROM ZAKUPOWE WHERE RODZAJ = 33)");
     if (viewName == QLatin1String("V_REJESTR_FAKTUR_ZAK_SUMA"))
         return fundGross;
+    // So is that of its corrections, their change.
     if (viewName == QLatin1String("V_REJESTR_FKTR_ZAK_KOR_SUM"))
         return QStringLiteral("IDENT NOT IN (SELECT K.NR_FAKTURY FROM FAKTURY_KORYG_RR K JOIN "
                               "ZAKUPOWE Z ON Z.NR_FAKTURY = K.NR_FAKTURY WHERE K.KURS IS DISTINCT "
-                              "FROM Z.KURS)");
+                              "FROM Z.KURS) AND ")
+               + fundGross;
+    // The purchase register now holds the older RR invoices and their corrections too.
     if (viewName == QLatin1String("V_REJESTR_FAKTUR_ZAK_ALL"))
         return QStringLiteral("IDENT NOT IN (SELECT K.NR_FAKTURY FROM FAKTURY_KORYG_RR K JOIN "
                               "ZAKUPOWE Z ON Z.NR_FAKTURY = K.NR_FAKTURY WHERE K.KURS IS DISTINCT "
-                              "FROM Z.KURS) AND ")
+                              "FROM Z.KURS) AND IDENT NOT IN (SELECT NR_FAKTURY FROM FAKTURY "
+                              "WHERE RODZAJ IN (5, 9)) AND IDENT NOT IN (SELECT K.NR_F_KORYG FROM "
+                              "FAKTURY_KORYG K JOIN FAKTURY F ON F.NR_FAKTURY = K.NR_FAKTURY "
+                              "WHERE F.RODZAJ IN (5, 9) AND K.NR_F_KORYG IS NOT NULL) AND ")
                + fundGross;
     // The older RR invoice with the fund deduction (type 9) is listed and booked at the
     // product's value; the ledger books foreign-language and export invoices too.

@@ -223,6 +223,102 @@ TEST_F(AccountingPrintouts, PurchaseRegisterPagesAddUpAndSwapTheHeadings)
     EXPECT_EQ(model.firstNamed("lblData")->plainText.simplified(), "Data wystawienia");
 }
 
+// The older RR invoices, kept with the sales invoices (type 5, and type 9 with the fund
+// deduction), document purchases from a farmer: the purchase register lists them and their
+// corrections at the product's value, the sales register none of them. By hand, December 2026:
+//   FV/1/12   sale, 03.12, 2000 at 23 %                       sales: 2460 / 460
+//   RR/9/12   type 9, 12.12, 5000 kg × 1,00 at 7 %, fund 5: the header holds the amount paid,
+//             4995 / 350 / 5345; the product's value is 5000   5000 / 350 / 5350
+//   RR/5/12   type 5, 15.12, 400 at 7 %                       400 / 28 / 428
+//   KRR/9/12  correction of RR/9/12 to 4000 kg, 20.12, fund 4: its header holds the change
+//             paid, −999 / −70 / −1069; the product's value changes by −1000
+//                                                             −1000 / −70 / −1070
+TEST_F(AccountingPrintouts, OlderRrInvoicesStandInThePurchaseRegisterOnly)
+{
+    ASSERT_EQ(exec(QStringLiteral(
+                  "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                  "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, WARTOSCVAT, BRUTTO, "
+                  "LICZOD, KURS, WALUTA, ZAPLACONA, WPLACONO, POZOSTALO, WPLACONO_KP, RODZAJ, "
+                  "ITYP, SPLIT_PAYMENT, JPK_FLAG, ZDARZENIE, KOL) VALUES ('FV/1/12', 'V1', "
+                  "'K1', '', '2026-12-03', '2026-12-03', '2026-12-03', 2000, 460, 2460, "
+                  "'netto', 1, 'PLN', 0, 0, 0, 0, 0, 0, 0, 0, 'Sprzedaż', '07')")),
+              QString());
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, JM, ILOSC, "
+                                  "NETTO_JEDN, NETTO, VAT, KWOTAVAT, BRUTTO, CODE, BRUTTO_JEDN, "
+                                  "PKWIU) VALUES ('FV/1/12', 1, 'usługa', 'szt', 1, 2000, 2000, "
+                                  "'23', 460, 2460, '', 0, '')")),
+              QString());
+    const auto rr = [this](const char *number, int kind, const char *date, double net, double vat,
+                           double lineNet, double lineVat) {
+        ASSERT_EQ(exec(QStringLiteral(
+                           "INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
+                           "ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, WARTOSCVAT, "
+                           "BRUTTO, LICZOD, KURS, WALUTA, ZAPLACONA, WPLACONO, POZOSTALO, "
+                           "WPLACONO_KP, RODZAJ, ITYP, SPLIT_PAYMENT, JPK_FLAG, ZDARZENIE, KOL) "
+                           "VALUES ('%1', 'V1', 'K2', '', '%2', '%2', '%2', %3, %4, %5, "
+                           "'netto', 1, 'PLN', 1, 0, 0, 0, %6, 0, 0, 0, 'Kupno wyrobów, usług "
+                           "i towarów', '10')")
+                           .arg(QString::fromLatin1(number), QString::fromLatin1(date))
+                           .arg(net)
+                           .arg(vat)
+                           .arg(net + vat)
+                           .arg(kind)),
+                  QString());
+        ASSERT_EQ(exec(QStringLiteral("INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, JM, "
+                                      "ILOSC, NETTO_JEDN, NETTO, VAT, KWOTAVAT, BRUTTO, CODE, "
+                                      "BRUTTO_JEDN, PKWIU) VALUES ('%1', 1, 'Pszenica', 'kg', "
+                                      "%2, 1, %2, '7', %3, %4, '', 0, '')")
+                           .arg(QString::fromLatin1(number))
+                           .arg(lineNet)
+                           .arg(lineVat)
+                           .arg(lineNet + lineVat)),
+                  QString());
+    };
+    rr("RR/9/12", 9, "2026-12-12", 4995, 350, 5000, 350);
+    rr("RR/5/12", 5, "2026-12-15", 400, 28, 400, 28);
+    ASSERT_EQ(exec(QStringLiteral(
+                  "INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, ID_SPRZEDAWCY, "
+                  "ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, "
+                  "WARTOSCVAT, BRUTTO, LICZOD, KURS, WALUTA, RODZAJ_KOR, PRZYCZ_KOR, FORMA_PL, "
+                  "TYP_ZWOLNIENIA, SUB_TYPE_OF_CORRECTION) VALUES ('KRR/9/12', 'RR/9/12', "
+                  "'V1', 'K2', '', '2026-12-20', '2026-12-20', '2026-12-20', -999, -70, -1069, "
+                  "'netto', 1, 'PLN', 'F', 'ilość', 'gotówka', 0, 0)")),
+              QString());
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO WYST_POZYCJE_KORYG (NR_F_KORYG, LP, NAZWA, "
+                                  "ILOSC, VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO, CODE, "
+                                  "BRUTTO_JEDN, PKWIU) VALUES ('KRR/9/12', 1, 'Pszenica', 4000, "
+                                  "'7', 'kg', 4000, 1, 280, 4280, '', 0, '')")),
+              QString());
+    const auto column = [this](const char *name) {
+        QStringList texts;
+        for (const PlacedItem *item : pages(rtFrxRegistry).itemsNamed(QString::fromLatin1(name)))
+            texts << item->plainText;
+        return texts;
+    };
+
+    Registry sales(0, QDate(2026, 12, 1), QDate(2026, 12, 31), QStringLiteral("V1"), QString());
+    print(sales, QString());
+    EXPECT_EQ(column("edtNrFaktury"), QStringList{QStringLiteral("FV/1/12")});
+    EXPECT_EQ(printed(rtFrxRegistry, "MemoRunningSumKWOTA_BRUTTO"), "2 460,00 zł");
+    EXPECT_EQ(printed(rtFrxRegistry, "MemoRunningSumKWOTA_VAT"), "460,00 zł");
+
+    Registry purchases(1, QDate(2026, 12, 1), QDate(2026, 12, 31), QStringLiteral("V1"), QString());
+    print(purchases, QString());
+    EXPECT_EQ(column("edtNrFaktury"),
+              (QStringList{QStringLiteral("RR/9/12"), QStringLiteral("RR/5/12"),
+                           QStringLiteral("KRR/9/12")}));
+    EXPECT_EQ(column("edtKWOTA_BRUTTO"),
+              (QStringList{QStringLiteral("5 350,00 zł"), QStringLiteral("428,00 zł"),
+                           QStringLiteral("-1 070,00 zł")}));
+    EXPECT_EQ(column("edtKWOTA_VAT"),
+              (QStringList{QStringLiteral("350,00 zł"), QStringLiteral("28,00 zł"),
+                           QStringLiteral("-70,00 zł")}));
+    EXPECT_EQ(column("edtKWOTA_NETTO_STAWKA_X"),
+              (QStringList{QStringLiteral("5 000,00 zł"), QStringLiteral("400,00 zł"),
+                           QStringLiteral("-1 000,00 zł")}));
+    EXPECT_EQ(printed(rtFrxRegistry, "MemoRunningSumKWOTA_BRUTTO"), "4 708,00 zł");
+}
+
 TEST_F(AccountingPrintouts, LedgerPagesAddUpAndEveryRowAddsUp)
 {
     fillMonth(40, 30, 70);

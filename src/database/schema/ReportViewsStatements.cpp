@@ -754,7 +754,14 @@ QString createPurchaseCorrectionRegisterView()
         decimalAmount(convInvoice(QStringLiteral("FKT.NETTO + INV.NETTO")) + QStringLiteral(" + ")
                       + convInvoice(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
                       + invoiceGross),
-        true);
+        false);
+    // So the gross is the change paid; the change of the fund withheld makes it the change of
+    // the product's value and its tax. Here FKT is the correction and INV the invoice.
+    QString fundChange = rrCorrectionFundChange(false);
+    fundChange.replace(QStringLiteral("FKTK."), QStringLiteral("CORRECTION_."));
+    fundChange.replace(QStringLiteral("FKT."), QStringLiteral("INV."));
+    fundChange.replace(QStringLiteral("CORRECTION_."), QStringLiteral("FKT."));
+    l << fundChange + QStringLiteral(",");
     l << decimalAmount(convInvoice(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
                        + QStringLiteral(" - INV_ITEMS.KWOTA_VAT"))
              + QStringLiteral(",");
@@ -813,6 +820,29 @@ QString createAllPurchaseRegisterView()
     l << QStringLiteral(" SELECT * FROM V_REJESTR_FAKTUR_ZAK_SUMA");
     l << QStringLiteral(" UNION");
     l << QStringLiteral(" SELECT * FROM V_REJESTR_FKTR_ZAK_KOR_SUM");
+    // The older RR invoices (types 5 and 9) and their corrections are kept with the sales
+    // invoices, whose register splits them by rate from their lines, the corrections as their
+    // change at the corrected invoice's rate; but the firm buys with them from a farmer, so
+    // they are purchases. Their gross is the product's value and its tax: the header of a
+    // type 9 holds the amount paid, less the fund withheld, which lowers neither.
+    const QStringList nets{
+        QStringLiteral("KWOTA_NETTO_STAWKA_23"),  QStringLiteral("KWOTA_NETTO_STAWKA_8"),
+        QStringLiteral("KWOTA_NETTO_STAWKA_5"),   QStringLiteral("KWOTA_NETTO_STAWKA_0"),
+        QStringLiteral("KWOTA_NETTO_ZWOLNIENIE"), QStringLiteral("KWOTA_NETTO_NIEDOTYCZY"),
+        QStringLiteral("KWOTA_NETTO_STAWKA_X"),   QStringLiteral("KWOTA_VAT")};
+    QStringList gross;
+    for (const QString &column : nets)
+        gross << QStringLiteral("COALESCE(RR.") + column + QStringLiteral(", 0)");
+    l << QStringLiteral(" UNION");
+    l << QStringLiteral(" SELECT RR.NR_FAKTURY, RR.NR_FAKTURY, RR.ID_SPRZEDAWCY, RR.DATA_WYST,"
+                        " RR.IDENT_KONTRAHENTA, RR.IDENT_KONTRAHENTA_DANE,");
+    l << QStringLiteral(" CAST(") + gross.join(QStringLiteral(" + "))
+             + QStringLiteral(" AS NUMERIC(18,2)),");
+    QStringList amounts = ViewColumns::registerAmounts().mid(1);
+    for (QString &column : amounts)
+        column.prepend(QStringLiteral("RR."));
+    l << QStringLiteral(" ") + amounts.join(QStringLiteral(", "));
+    l << QStringLiteral(" FROM V_REJESTR_FAKTUR_ALL_SUMAN RR WHERE RR.RODZAJ = 5 OR RR.RODZAJ = 9");
     l << QStringLiteral(";");
     return joined(l);
 }
