@@ -746,22 +746,21 @@ QString createPurchaseCorrectionRegisterView()
       << QStringLiteral(" INV_ITEMS.IDENT_KONTRAHENTA_DANE,");
     // The invoice's register gross holds its RR fund, which its header and the correction's
     // state after (both as the amount paid) leave out: the change of the gross leaves it out too.
-    const QString invoiceGross
-        = QStringLiteral(" - INV_ITEMS.KWOTA_BRUTTO") + rrFundAddedBack(QStringLiteral("INV"));
+    // That makes the gross the change paid; the change of the fund withheld makes it the
+    // change of the product's value and its tax. Here FKT is the correction, INV the invoice.
+    QString fundChange = rrCorrectionFundChange(false);
+    fundChange.replace(QStringLiteral("FKTK."), QStringLiteral("CORRECTION_."));
+    fundChange.replace(QStringLiteral("FKT."), QStringLiteral("INV."));
+    fundChange.replace(QStringLiteral("CORRECTION_."), QStringLiteral("FKT."));
+    const QString invoiceGross = QStringLiteral(" - INV_ITEMS.KWOTA_BRUTTO")
+                                 + rrFundAddedBack(QStringLiteral("INV")) + fundChange;
     addCaseWhen(
         l, kBrutto,
         decimalAmount(convInvoice(QStringLiteral("FKT.BRUTTO + INV.BRUTTO")) + invoiceGross),
         decimalAmount(convInvoice(QStringLiteral("FKT.NETTO + INV.NETTO")) + QStringLiteral(" + ")
                       + convInvoice(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
                       + invoiceGross),
-        false);
-    // So the gross is the change paid; the change of the fund withheld makes it the change of
-    // the product's value and its tax. Here FKT is the correction and INV the invoice.
-    QString fundChange = rrCorrectionFundChange(false);
-    fundChange.replace(QStringLiteral("FKTK."), QStringLiteral("CORRECTION_."));
-    fundChange.replace(QStringLiteral("FKT."), QStringLiteral("INV."));
-    fundChange.replace(QStringLiteral("CORRECTION_."), QStringLiteral("FKT."));
-    l << fundChange + QStringLiteral(",");
+        true);
     l << decimalAmount(convInvoice(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
                        + QStringLiteral(" - INV_ITEMS.KWOTA_VAT"))
              + QStringLiteral(",");
