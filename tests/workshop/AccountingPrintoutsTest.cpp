@@ -297,13 +297,13 @@ TEST_F(AccountingPrintouts, OlderRrInvoicesStandInThePurchaseRegisterOnly)
     };
 
     Registry sales(0, QDate(2026, 12, 1), QDate(2026, 12, 31), QStringLiteral("V1"), QString());
-    print(sales, QString());
+    print(sales, QStringLiteral("rejestr_sprzedazy_rr"));
     EXPECT_EQ(column("edtNrFaktury"), QStringList{QStringLiteral("FV/1/12")});
     EXPECT_EQ(printed(rtFrxRegistry, "MemoRunningSumKWOTA_BRUTTO"), "2 460,00 zł");
     EXPECT_EQ(printed(rtFrxRegistry, "MemoRunningSumKWOTA_VAT"), "460,00 zł");
 
     Registry purchases(1, QDate(2026, 12, 1), QDate(2026, 12, 31), QStringLiteral("V1"), QString());
-    print(purchases, QString());
+    print(purchases, QStringLiteral("rejestr_zakupow_rr"));
     EXPECT_EQ(column("edtNrFaktury"),
               (QStringList{QStringLiteral("RR/9/12"), QStringLiteral("RR/5/12"),
                            QStringLiteral("KRR/9/12")}));
