@@ -608,25 +608,31 @@ QString createPurchaseStatementView()
                            + convCorrected(QStringLiteral("FKTK.WARTOSCVAT"));
     const QString leftK = convK(QStringLiteral("FKTK.NETTO")) + QStringLiteral(" + ")
                           + convK(QStringLiteral("FKTK.WARTOSCVAT"));
-    l << QStringLiteral(" FKTK.NR_F_KORYG,") << QStringLiteral(" FKTK.ZAMOWIENIE,")
-      << QStringLiteral(" FKTK.JPK_FLAG,") << QStringLiteral(" FKT.ID_SPRZEDAWCY,")
-      << QStringLiteral(" FKTK.DATA_WYST,") << QStringLiteral(" FKTK.DATA_SP,")
-      << QStringLiteral(" FKT.ID_KONTRAHENTA,");
-    addCaseWhen(l, QStringLiteral("FKT.ID_KONTRAHENTA2 <> ''"),
-                QStringLiteral("FKT.ID_KONTRAHENTA2"), QStringLiteral("FKT.ID_KONTRAHENTA"), true);
-    addCaseWhen(l, kBrutto,
-                convCorrected(QStringLiteral("FKTK.BRUTTO")) + QStringLiteral(" - ")
-                    + convCorrected(QStringLiteral("FKTK.WARTOSCVAT")),
-                convCorrected(QStringLiteral("FKTK.NETTO")), false);
-    l << rrCorrectionFundChange(false) + QStringLiteral(",");
-    addCaseWhen(l, kBrutto, convCorrected(QStringLiteral("FKTK.BRUTTO")), grossK, false);
-    l << rrCorrectionFundChange(false) + QStringLiteral(",");
-    l << convCorrected(QStringLiteral("FKTK.WARTOSCVAT")) + QStringLiteral(",");
-    l << QStringLiteral(" FKT.ZAPLACONA,");
-    addCaseWhen(l, kBrutto, convK(QStringLiteral("FKTK.BRUTTO")), leftK, true);
-    l << QStringLiteral(" FKTK.FORMA_PL,") << QStringLiteral(" FKTK.DATA_PL,")
-      << QStringLiteral(" FKTK.DATA_WYST,") << QStringLiteral(" FKT.ZDARZENIE,")
-      << QStringLiteral(" FKT.RODZAJ");
+    // An RR correction: its change at the rate of the invoice it corrects, the fund's change
+    // added, whichever table the invoice and its correction are kept in.
+    const auto addRrCorrectionColumns = [&](bool legacy) {
+        l << QStringLiteral(" FKTK.NR_F_KORYG,") << QStringLiteral(" FKTK.ZAMOWIENIE,")
+          << QStringLiteral(" FKTK.JPK_FLAG,") << QStringLiteral(" FKT.ID_SPRZEDAWCY,")
+          << QStringLiteral(" FKTK.DATA_WYST,") << QStringLiteral(" FKTK.DATA_SP,")
+          << QStringLiteral(" FKT.ID_KONTRAHENTA,");
+        addCaseWhen(l, QStringLiteral("FKT.ID_KONTRAHENTA2 <> ''"),
+                    QStringLiteral("FKT.ID_KONTRAHENTA2"), QStringLiteral("FKT.ID_KONTRAHENTA"),
+                    true);
+        addCaseWhen(l, kBrutto,
+                    convCorrected(QStringLiteral("FKTK.BRUTTO")) + QStringLiteral(" - ")
+                        + convCorrected(QStringLiteral("FKTK.WARTOSCVAT")),
+                    convCorrected(QStringLiteral("FKTK.NETTO")), false);
+        l << rrCorrectionFundChange(legacy) + QStringLiteral(",");
+        addCaseWhen(l, kBrutto, convCorrected(QStringLiteral("FKTK.BRUTTO")), grossK, false);
+        l << rrCorrectionFundChange(legacy) + QStringLiteral(",");
+        l << convCorrected(QStringLiteral("FKTK.WARTOSCVAT")) + QStringLiteral(",");
+        l << QStringLiteral(" FKT.ZAPLACONA,");
+        addCaseWhen(l, kBrutto, convK(QStringLiteral("FKTK.BRUTTO")), leftK, true);
+        l << QStringLiteral(" FKTK.FORMA_PL,") << QStringLiteral(" FKTK.DATA_PL,")
+          << QStringLiteral(" FKTK.DATA_WYST,") << QStringLiteral(" FKT.ZDARZENIE,")
+          << QStringLiteral(" FKT.RODZAJ");
+    };
+    addRrCorrectionColumns(false);
     l << QStringLiteral(
         " FROM FAKTURY_KORYG_RR FKTK LEFT JOIN ZAKUPOWE FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY");
     // The older RR invoices (types 5 and 9) are kept with the sales invoices, but the firm
@@ -656,25 +662,7 @@ QString createPurchaseStatementView()
     l << QStringLiteral(" FROM FAKTURY FKT WHERE FKT.RODZAJ = 5 OR FKT.RODZAJ = 9");
     l << QStringLiteral(" UNION");
     l << QStringLiteral(" SELECT");
-    l << QStringLiteral(" FKTK.NR_F_KORYG,") << QStringLiteral(" FKTK.ZAMOWIENIE,")
-      << QStringLiteral(" FKTK.JPK_FLAG,") << QStringLiteral(" FKT.ID_SPRZEDAWCY,")
-      << QStringLiteral(" FKTK.DATA_WYST,") << QStringLiteral(" FKTK.DATA_SP,")
-      << QStringLiteral(" FKT.ID_KONTRAHENTA,");
-    addCaseWhen(l, QStringLiteral("FKT.ID_KONTRAHENTA2 <> ''"),
-                QStringLiteral("FKT.ID_KONTRAHENTA2"), QStringLiteral("FKT.ID_KONTRAHENTA"), true);
-    addCaseWhen(l, kBrutto,
-                convCorrected(QStringLiteral("FKTK.BRUTTO")) + QStringLiteral(" - ")
-                    + convCorrected(QStringLiteral("FKTK.WARTOSCVAT")),
-                convCorrected(QStringLiteral("FKTK.NETTO")), false);
-    l << rrCorrectionFundChange(true) + QStringLiteral(",");
-    addCaseWhen(l, kBrutto, convCorrected(QStringLiteral("FKTK.BRUTTO")), grossK, false);
-    l << rrCorrectionFundChange(true) + QStringLiteral(",");
-    l << convCorrected(QStringLiteral("FKTK.WARTOSCVAT")) + QStringLiteral(",");
-    l << QStringLiteral(" FKT.ZAPLACONA,");
-    addCaseWhen(l, kBrutto, convK(QStringLiteral("FKTK.BRUTTO")), leftK, true);
-    l << QStringLiteral(" FKTK.FORMA_PL,") << QStringLiteral(" FKTK.DATA_PL,")
-      << QStringLiteral(" FKTK.DATA_WYST,") << QStringLiteral(" FKT.ZDARZENIE,")
-      << QStringLiteral(" FKT.RODZAJ");
+    addRrCorrectionColumns(true);
     l << QStringLiteral(" FROM FAKTURY_KORYG FKTK JOIN FAKTURY FKT ON FKTK.NR_FAKTURY = "
                         "FKT.NR_FAKTURY WHERE FKT.RODZAJ = 5 OR FKT.RODZAJ = 9");
     l << QStringLiteral(";");
