@@ -14,7 +14,10 @@
 #include <IIniFile.h>
 #include <ILogging.h>
 #include <Transaction.h>
+#include <Weakmethods.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -224,6 +227,8 @@ bool ADatabaseCleaner::rebuildOnServer(const fb::ConnectionParams &params,
         return fail(guard.reason());
 
     reportRepairStep(2, QStringLiteral("kopia bazy danych"));
+    // Nobody writes from the guard on: the backup holds everything saved before now.
+    const QDateTime backupTime = currentDateTime();
     if (!serverdb::backup(params, backup, &reason))
         return fail(reason);
     // The backup must restore into a database of this program before the server's file is
@@ -245,7 +250,9 @@ bool ADatabaseCleaner::rebuildOnServer(const fb::ConnectionParams &params,
     }
     deleteFileIfExists(check);
     reportRepairStep(4, QStringLiteral("sprawdzanie odtworzonej bazy"));
-    if (!serverdb::restoreReplacing(params, restoreFrom, &reason))
+    const ReplacementNote::Note note = ReplacementNote::newNote(
+        ReplacementNote::Kind::Repair, QString(), backupTime, m_safetyArchive);
+    if (!serverdb::restoreReplacing(params, restoreFrom, &reason, note))
         return fail(reason);
     deleteFileIfExists(backup);
     deleteFileIfExists(rebuilt);
@@ -335,6 +342,7 @@ bool archiveAndRebuildModule(TFormDatabase &module, bool resetVersion)
     if (!archived)
         return false;
     logging->debug(QStringLiteral("CZYSZCZENIE BAZY DANYCH. Dane zarchiwizowane: ") + target);
+    cleaner->setSafetyArchive(QDir::toNativeSeparators(target));
     return cleaner->repairDatabase(serverName, path);
 }
 

@@ -38,6 +38,9 @@ public:
     // rather than in the database the workstations use: nobody replays the upgrade on the
     // database while it is being repaired, and a repair that fails leaves the version alone.
     virtual void setResetVersionOnRebuild(bool reset) = 0;
+    // Where the archive of the database as it was before the repair was written, for the
+    // note the repair leaves in a shared database.
+    virtual void setSafetyArchive(const QString &path) = 0;
 
 protected:
     virtual ~IDatabaseCleaner() = default;
@@ -52,6 +55,7 @@ public:
     void setCredentials(const QString &user, const QString &password) override;
     void setServerConnection(const fb::ConnectionParams &params) override { m_server = params; }
     void setResetVersionOnRebuild(bool reset) override { m_resetVersionOnRebuild = reset; }
+    void setSafetyArchive(const QString &path) override { m_safetyArchive = path; }
     bool resetVersion() override;
 
 protected:
@@ -73,6 +77,7 @@ protected:
     QString m_password;
     std::optional<fb::ConnectionParams> m_server;
     bool m_resetVersionOnRebuild = false;
+    QString m_safetyArchive;
 };
 
 // The invoicing schema (this product and the invoicing product): table VERSION.

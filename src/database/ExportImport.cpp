@@ -135,7 +135,9 @@ bool ExportImport::importData(const QString &databasePath, const QString &source
     TProgressBarForm *window
         = showProgressForm(m_owner, QStringLiteral("Trwa dearchiwizacja danych..."));
     serverdb::enterReplacementStep(QStringLiteral("safety-archive"), databasePath);
-    if (!runExport(databasePath, safetyArchivePath(), window) && !askQuestion(3)) {
+    const QString safetyArchive = safetyArchivePath();
+    const bool safe = runExport(databasePath, safetyArchive, window);
+    if (!safe && !askQuestion(3)) {
         closeProgressForm(window);
         return false;
     }
@@ -143,6 +145,8 @@ bool ExportImport::importData(const QString &databasePath, const QString &source
     ImportExecutor executor(m_configuration, m_logging, m_ini);
     if (server)
         executor.setServerConnection(*server);
+    if (safe)
+        executor.setSafetyArchive(QDir::toNativeSeparators(safetyArchive));
     executor.start(databasePath, sourcePath);
     const bool ok = waitForExecutor(executor, window);
     closeProgressForm(window);

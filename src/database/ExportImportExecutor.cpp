@@ -516,7 +516,12 @@ bool ImportExecutor::installOnServer(const QString &source, bool isBackup, const
     if (!isProgramDatabase(check, productCode, &reason))
         return fail(refusal, QString());
     deleteFileIfExists(check);
-    if (!serverdb::restoreReplacing(*m_server, backupFile, &reason))
+    // The data is of the moment its file was last written (unpacking keeps the archive's
+    // times): what was saved later is not in it.
+    const ReplacementNote::Note note = ReplacementNote::newNote(
+        ReplacementNote::Kind::Restore, QFileInfo(m_secondPath).fileName(),
+        QFileInfo(source).lastModified(), m_safetyArchive);
+    if (!serverdb::restoreReplacing(*m_server, backupFile, &reason, note))
         return fail(31, reason);
     return true;
 }

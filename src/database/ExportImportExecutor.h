@@ -46,6 +46,9 @@ public:
     // The working database lies on a Firebird server reached through this connection: the
     // backup and the restore go through the server's service manager. Set before start().
     void setServerConnection(const fb::ConnectionParams &params) { m_server = params; }
+    // Where the safety archive of the data this import replaces was written, for the note
+    // the restore leaves in the database.
+    void setSafetyArchive(const QString &path) { m_safetyArchive = path; }
     // Waits for the worker to end, then shows on the calling thread the messages it raised
     // that are still queued. Call from the thread that created the executor.
     void deliverMessages();
@@ -71,6 +74,7 @@ protected:
     QString m_firstPath;
     QString m_secondPath;
     std::optional<fb::ConnectionParams> m_server;
+    QString m_safetyArchive;
 
 private:
     std::atomic<bool> m_result{false};

@@ -80,6 +80,9 @@ QString errorText(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
+// Whether this process holds the guard of the database at the path now.
+bool holdsGuard(const QString &path);
+
 enum class Presence { Missing, Attached, Unknown };
 
 // Attaches to a side database of the server; Missing when there is no such file, Unknown
@@ -157,15 +160,92 @@ QString creationOf(fb::Attachment &attachment)
 
 QString databaseCreation(const fb::ConnectionParams &params)
 {
+    // A database a restore left shut down admits one connection: a workstation that found
+    // the marker there lets go of it at once.
+    QDeadlineTimer deadline(kHolderGoneMs);
+    for (;;) {
+        try {
+            fb::Attachment database;
+            database.attach(params);
+            const QString created = creationOf(database);
+            database.detach();
+            return created;
+        } catch (const std::exception &e) {
+            // Missing or half written: not the database the marker saw.
+            if (!isHeldNow(errorText(e)) || deadline.hasExpired())
+                return QString();
+        }
+        QThread::msleep(kRetryPauseMs);
+    }
+}
+
+// Brings a database shut down by a replacement back online, asking again while a workstation
+// that found the marker still holds its one connection.
+bool bringOnline(const fb::ConnectionParams &params, QString *reason)
+{
+    fb::ConnectionParams online = params;
+    online.access = fb::ConnectionParams::Access::Online;
+    QDeadlineTimer deadline(kServerReleaseMs);
+    for (;;) {
+        try {
+            fb::Attachment database;
+            database.attach(online);
+            database.detach();
+            return true;
+        } catch (const std::exception &e) {
+            *reason = errorText(e);
+            // Online already: nothing to do.
+            if (reason->contains(QLatin1String("not shutdown"), Qt::CaseInsensitive)
+                || reason->contains(QLatin1String("not in shutdown"), Qt::CaseInsensitive))
+                return true;
+            if (!isHeldNow(*reason) || deadline.hasExpired())
+                return false;
+        }
+        QThread::msleep(kRetryPauseMs);
+    }
+}
+
+// Whether the database is shut down (by a replacement cut short); false when it cannot be
+// asked.
+bool isShutDown(const fb::ConnectionParams &params)
+{
     try {
         fb::Attachment database;
         database.attach(params);
-        const QString created = creationOf(database);
+        int mode = 0;
+        {
+            fb::Transaction tx(database);
+            tx.start();
+            {
+                fb::Statement select(database, tx,
+                                     QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"));
+                auto cursor = select.openCursor();
+                if (cursor->fetch())
+                    mode = cursor->value(0).toInt();
+            }
+            tx.commit();
+        }
         database.detach();
-        return created;
+        return mode != 0;
     } catch (const std::exception &) {
-        // Missing or half written: not the database the marker saw.
-        return QString();
+        return false;
+    }
+}
+
+// Stores the replacement's note in the database put in place; a failure is logged, as the
+// data itself is whole.
+void storeNote(const fb::ConnectionParams &params, const ReplacementNote::Note &note)
+{
+    if (note.id.isEmpty())
+        return;
+    try {
+        fb::Attachment database;
+        database.attach(params);
+        ReplacementNote::write(database, note);
+        database.detach();
+    } catch (const std::exception &e) {
+        getLogging()->error(QStringLiteral("serverdb::storeNote ") + params.path
+                            + QLatin1Char(' ') + errorText(e));
     }
 }
 
@@ -518,7 +598,27 @@ bool replaceFromTrial(const fb::ConnectionParams &params, const QString &workFol
 bool leftDatabaseAlone(const QString &reason)
 {
     return reason.contains(QLatin1String("in use"), Qt::CaseInsensitive)
-           || reason.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive);
+           || reason.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive)
+           || reason.contains(QLatin1String("shutdown"), Qt::CaseInsensitive);
+}
+
+// How long gbak is asked again to replace the database that a workstation holds for a moment
+// (its one connection while shut down): an attachment that finds the marker lets go at once.
+constexpr int kNewcomerGoneMs = 20000;
+
+// gbak replacing the database shut down to one connection, asked again while a newcomer holds
+// that connection for the moment it takes to find the marker.
+bool replaceShutDown(const fb::ConnectionParams &params, const QString &backupFile,
+                     QString *reason)
+{
+    QDeadlineTimer deadline(kNewcomerGoneMs);
+    for (;;) {
+        if (replaceFromBackup(params, backupFile, reason, false))
+            return true;
+        if (!leftDatabaseAlone(*reason) || deadline.hasExpired())
+            return false;
+        QThread::msleep(kRetryPauseMs);
+    }
 }
 
 } // namespace
@@ -554,6 +654,11 @@ std::shared_ptr<HeldGuard> heldGuardFor(const QString &path)
     std::lock_guard lock(guardsMutex());
     const auto found = heldGuards().find(path);
     return found == heldGuards().end() ? nullptr : found->second;
+}
+
+bool holdsGuard(const QString &path)
+{
+    return heldGuardFor(path) != nullptr;
 }
 
 // The records inserted, changed and deleted in the database since the server opened it, by
@@ -615,8 +720,12 @@ void forgetGuard(const QString &path)
 }
 
 // Who is attached to the database or wrote to it since the guard was taken; empty when
-// nobody, otherwise the reason in Polish. Asked right before the database is replaced.
-QString intrudersSinceGuard(HeldGuard &held)
+// nobody, otherwise the reason in Polish. Asked right before the database is replaced: once
+// nobody is attached, the database is shut down to `sole`, this process's one connection, so
+// that no other can be made until the replacement ends and the count of writes is read
+// after the last moment anyone could have written. The database is left shut down when
+// empty is answered, online otherwise.
+QString intrudersSinceGuard(HeldGuard &held, fb::Attachment &sole)
 {
     QString askReason;
     const auto others = otherAttachments(held.params, &askReason);
@@ -627,14 +736,42 @@ QString intrudersSinceGuard(HeldGuard &held)
         return QStringLiteral("w trakcie odtwarzania z bazą danych połączyło się inne "
                               "stanowisko: %1")
             .arg(others->join(QStringLiteral(", ")));
-    if (held.writes >= 0 && held.database.isAttached()) {
-        const qint64 now = recordsWritten(held.database);
-        if (now != held.writes)
-            return QStringLiteral("w trakcie odtwarzania ktoś zapisał zmiany w bazie danych "
-                                  "(%1 zmienionych rekordów)")
-                .arg(now < 0 ? QStringLiteral("?") : QString::number(now - held.writes));
+    // The guard's own connection keeps the database open on the server meanwhile, so the
+    // count goes on; the shutdown ends it, and any newcomer's.
+    fb::ConnectionParams single = held.params;
+    single.access = fb::ConnectionParams::Access::Single;
+    try {
+        sole.attach(single);
+    } catch (const std::exception &e) {
+        return QStringLiteral("nie udało się zamknąć bazy danych dla innych stanowisk na czas "
+                              "odtwarzania (%1)")
+            .arg(errorText(e));
     }
-    return QString();
+    QString why;
+    if (held.writes >= 0) {
+        const qint64 now = recordsWritten(sole);
+        if (now != held.writes)
+            why = QStringLiteral("w trakcie odtwarzania ktoś zapisał zmiany w bazie danych "
+                                 "(%1 zmienionych rekordów)")
+                      .arg(now < 0 ? QStringLiteral("?") : QString::number(now - held.writes));
+    }
+    try {
+        held.database.detach();
+    } catch (const std::exception &) {
+        // Ended by the shutdown.
+    }
+    try {
+        sole.detach();
+    } catch (const std::exception &e) {
+        if (why.isEmpty())
+            why = errorText(e);
+    }
+    if (!why.isEmpty()) {
+        QString onlineReason;
+        if (!bringOnline(held.params, &onlineReason))
+            logFailure(QStringLiteral("intrudersSinceGuard ") + held.params.path, onlineReason);
+    }
+    return why;
 }
 
 // A refusal for want of the right to create databases, told with what gives it; any other
@@ -780,6 +917,8 @@ std::unique_ptr<ReplacementGuard> guardForReplacement(const fb::ConnectionParams
 
 std::optional<QString> replacementUnderway(const fb::ConnectionParams &params)
 {
+    if (holdsGuard(params.path))
+        return std::nullopt;
     fb::Attachment marker;
     QString reason;
     switch (attachSide(params, markerPath(params.path), marker, &reason)) {
@@ -836,7 +975,7 @@ QString toolFailureCause(const QString &toolText)
 }
 
 bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupFile,
-                      QString *reason)
+                      QString *reason, const ReplacementNote::Note &note)
 {
     const QString operation = QStringLiteral("restoreReplacing ");
     const QString trial = trialPath(params.path);
@@ -854,6 +993,13 @@ bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupF
     const std::shared_ptr<HeldGuard> held = heldGuardFor(params.path);
     if (!held)
         return fail(QStringLiteral("znacznik odtwarzania zniknął"));
+    if (!note.id.isEmpty()) {
+        try {
+            ReplacementNote::write(held->marker, note);
+        } catch (const std::exception &e) {
+            logFailure(operation + markerPath(params.path), errorText(e));
+        }
+    }
 
     // gbak replacing a database drops it first and only then creates the new one: a login
     // that may not create databases, or a backup the server cannot restore, would leave
@@ -877,27 +1023,27 @@ bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupF
     // The last look before the database is given up: whatever someone attached or wrote
     // since the guard was taken would be lost.
     enterStep(QStringLiteral("last-check"), params.path);
-    if (const QString intruders = intrudersSinceGuard(*held); !intruders.isEmpty()) {
+    fb::Attachment sole;
+    if (const QString intruders = intrudersSinceGuard(*held, sole); !intruders.isEmpty()) {
         QString dropReason;
         dropHeld(holdTrial, &dropReason);
         return fail(intruders
                     + QStringLiteral("; odtwarzanie przerwano, baza danych pozostała "
                                      "bez zmian"));
     }
-    // gbak needs the database to itself.
-    try {
-        held->database.detach();
-    } catch (const std::exception &) {
-    }
     held->takenOver = true;
 
+    // From here the database admits one connection: gbak's.
     enterStep(QStringLiteral("replace"), params.path);
-    if (!replaceFromBackup(params, backupFile, reason, false)) {
+    if (!replaceShutDown(params, backupFile, reason)) {
         const QString why = *reason;
         if (leftDatabaseAlone(why)) {
-            // Someone attached in the last moment: the database is untouched, and the restore
-            // is withdrawn, the marker first, so that the trial alone is never taken for a
-            // replacement to finish.
+            // Someone holds the database's one connection: it is untouched, and the restore
+            // is withdrawn, the database brought online and the marker dropped first, so that
+            // the trial alone is never taken for a replacement to finish.
+            QString onlineReason;
+            if (!bringOnline(params, &onlineReason))
+                logFailure(operation + params.path, onlineReason);
             releaseGuard(*held, false);
             QString dropReason;
             dropHeld(holdTrial, &dropReason);
@@ -919,6 +1065,12 @@ bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupF
                             .arg(why, trial, *reason));
         }
     }
+
+    enterStep(QStringLiteral("note"), params.path);
+    storeNote(params, note);
+    if (!note.id.isEmpty())
+        if (TFormDatabase *module = dataModule(); module && module->mainParams().path == params.path)
+            module->rememberReplacement(note.id);
 
     // The trial goes before the marker: a marker without its trial says that the database
     // is whole, a trial without its marker that the database was never touched.
@@ -977,6 +1129,10 @@ RecoveryOutcome recoverInterruptedReplacement(const fb::ConnectionParams &params
             getLogging()->info(QStringLiteral("serverdb::") + operation
                                + QStringLiteral("a restore withdrawn before it replaced ")
                                + params.path + QStringLiteral(" left its marker; it is dropped"));
+            // Cut short after it shut the database down for its replacement.
+            if (isShutDown(params) && !bringOnline(params, &reason))
+                return failed(QStringLiteral("nie można przywrócić dostępu do bazy danych (%1)")
+                                  .arg(reason));
             fb::Attachment holdTrial;
             QString left = marker;
             if (attachSide(params, trial, holdTrial, &reason) == Presence::Attached) {
@@ -1007,6 +1163,14 @@ RecoveryOutcome recoverInterruptedReplacement(const fb::ConnectionParams &params
             if (!dropHeld(holdTrial, &reason))
                 return failed(QStringLiteral("nie można usunąć kopii %1 (%2)").arg(trial, reason));
             break;
+        }
+        // The note the restore kept in its marker goes into the database it meant to put in
+        // place, whichever of them finished it.
+        try {
+            if (const auto note = ReplacementNote::newest(holdMarker))
+                storeNote(params, *note);
+        } catch (const std::exception &e) {
+            logFailure(operation + marker, errorText(e));
         }
         enterStep(QStringLiteral("unmark"), marker);
         if (!dropHeld(holdMarker, &reason))

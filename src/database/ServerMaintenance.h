@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Attachment.h>
+#include <ReplacementNote.h>
 
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 // Work on a database that a Firebird server holds, done by the server itself through its
 // service manager ("host[/port]:service_mgr"): the backup file travels between this
@@ -70,10 +72,27 @@ private:
 std::unique_ptr<ReplacementGuard> guardForReplacement(const fb::ConnectionParams &params,
                                                       const QString &workFolder);
 
-// Asked by a workstation right after it attached to the database, before it reads or writes
-// anything: who is replacing the database now (holds its marker), or nothing. Such a start
-// lets go of the database at once and says who is at it.
+// Asked by every attachment of a workstation to the database (a start, a connect, a
+// reconnect) right after it attached or was refused, before it reads or writes anything: who
+// is replacing the database now (holds its marker), or nothing; nothing also while this
+// process holds the guard itself. Such an attachment lets go of the database at once and
+// says who is at it.
 std::optional<QString> replacementUnderway(const fb::ConnectionParams &params);
+
+// An attachment refused because another workstation is replacing the database now: it holds
+// the marker (who: its login and computer).
+class ReplacementUnderway : public std::runtime_error
+{
+public:
+    explicit ReplacementUnderway(const QString &holder)
+        : std::runtime_error("the database is being replaced by " + holder.toStdString())
+        , m_holder(holder)
+    {}
+    QString holder() const { return m_holder; }
+
+private:
+    QString m_holder;
+};
 
 // The cause of a failure told by gbak (or the server through it), in Polish and with what it
 // means for the user's data; a text this program wrote itself is given back as it is. The
@@ -88,9 +107,12 @@ QString toolFailureCause(const QString &toolText);
 //      from now on no other workstation starts work in the database;
 //   2. the backup is restored into a new database beside it, the trial (trialPath), which
 //      proves that it restores and that the login may create databases;
-//   3. right before replacing, nobody may be attached nor have written since the guard was
-//      taken; otherwise the restore is withdrawn, the database kept, and who it was told;
-//   4. gbak replaces the database from the backup;
+//   3. right before replacing, nobody may be attached; the database is then shut down to
+//      this one connection (the server ends any other and admits no new one), and nobody may
+//      have written since the guard was taken; otherwise the restore is withdrawn, the
+//      database brought online again and kept, and who it was told;
+//   4. gbak replaces the database from the backup (the new one is online), and the note
+//      (who, when, which archive) is stored in it;
 //   5. the trial is dropped, then the marker.
 // This process stays attached to the trial and the marker while it works, which tells any
 // other workstation that the replacement is alive. Whoever finds a marker nobody holds
@@ -99,8 +121,11 @@ QString toolFailureCause(const QString &toolText);
 // marker and trial are dropped); a trial without a marker is the leftover of a restore that
 // never touched the database, and is dropped.
 // The server refuses while anyone is attached to the database, and then it stays as it was.
+// The note, when it has an id, is kept in the marker until the database is replaced, so that
+// a replacement finished by another start stores it as well; this computer's data module
+// takes it as seen.
 bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupFile,
-                      QString *reason);
+                      QString *reason, const ReplacementNote::Note &note = {});
 
 // The side databases of a replacement, beside the database on the server.
 QString trialPath(const QString &databasePath);
@@ -121,7 +146,8 @@ struct RecoveryOutcome
 };
 
 // Finishes or undoes a replacement of the database cut short (a workstation killed, a
-// server stopped), before anyone opens the database: run at every connect to a server.
+// server stopped), before anyone opens the database: run at every connect to a server. A
+// database left shut down by the replacement is brought online again.
 // `workFolder` takes the trial's backup on its way back to the server.
 RecoveryOutcome recoverInterruptedReplacement(const fb::ConnectionParams &params,
                                               const QString &workFolder);

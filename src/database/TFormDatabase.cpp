@@ -99,6 +99,12 @@ bool acceptCurrentSchema(fb::Attachment &mainDatabase, ILogging *logging, IConfi
     return startupErrorLevel() == int(StartupErrorLevel::None);
 }
 
+// Why the database cannot be opened while another workstation replaces it.
+QString replacementCause(const QString &holder)
+{
+    return QStringLiteral("baza danych jest właśnie odtwarzana na innym stanowisku: ") + holder;
+}
+
 // A numbered message with what it concerns on a line of its own; the text is the
 // catalogue's, translated as a whole.
 void showMessageAbout(int number, const QString &about)
@@ -356,8 +362,6 @@ bool TFormDatabase::connect(const QString &server, const QString &path)
         return false;
     if (!acceptsDatabase(server, path))
         return false;
-    if (!outsideReplacement(server, path))
-        return false;
     if (!checkTableFormats())
         archiveAndRebuild(true);
     if (updateDatabase(m_mainDatabase, logging(), m_configuration, m_ini))
@@ -396,9 +400,7 @@ bool TFormDatabase::settleInterruptedReplacement(const QString &server, const QS
         return true;
     case serverdb::Recovery::Busy:
         recordStartupError(StartupErrorLevel::NoConnection);
-        recordStartupErrorCause(file, QStringLiteral("baza danych jest właśnie odtwarzana na "
-                                                     "innym stanowisku: ")
-                                          + outcome.detail);
+        recordStartupErrorCause(file, replacementCause(outcome.detail));
         showMessageAbout(243, outcome.detail);
         return false;
     case serverdb::Recovery::Failed:
@@ -411,26 +413,6 @@ bool TFormDatabase::settleInterruptedReplacement(const QString &server, const QS
         return false;
     }
     return true;
-}
-
-bool TFormDatabase::outsideReplacement(const QString &server, const QString &path)
-{
-    if (isLocalServer(server))
-        return true;
-    // Asked once attached, before anything is read or written: a workstation that began a
-    // restore or repair after the check above has its marker in place and then looks for
-    // attachments, so either it sees this one, or this one sees its marker now.
-    const std::optional<QString> holder = serverdb::replacementUnderway(mainParams());
-    if (!holder)
-        return true;
-    disconnectDatabase(false);
-    const QString file = server + QLatin1Char(':') + path;
-    recordStartupError(StartupErrorLevel::NoConnection);
-    recordStartupErrorCause(file, QStringLiteral("baza danych jest właśnie odtwarzana na "
-                                                 "innym stanowisku: ")
-                                      + *holder);
-    showMessageAbout(243, *holder);
-    return false;
 }
 
 std::optional<fb::ConnectionParams>
@@ -485,7 +467,7 @@ bool TFormDatabase::acceptsDatabase(const QString &server, const QString &path)
                 rememberAcceptedFile(stamp);
         } else {
             if (!m_mainDatabase.isAttached())
-                m_mainDatabase.attach(mainParams());
+                attachMain();
             content = databaseKind(m_mainDatabase, productCode);
         }
         if (content == DatabaseKind::Foreign) {
@@ -493,6 +475,9 @@ bool TFormDatabase::acceptsDatabase(const QString &server, const QString &path)
             return refuse(foreignDatabaseReason());
         }
         return true;
+    } catch (const serverdb::ReplacementUnderway &e) {
+        // Told already, naming who is at it.
+        return refuse(replacementCause(e.holder()));
     } catch (const fb::Error &e) {
         // The engine cannot open the file (damaged, empty, not readable, in use): the same
         // cause would stop every later step, so it is told now, in the engine's words.
@@ -521,10 +506,15 @@ bool TFormDatabase::checkTableFormats()
 {
     QString reason;
     bool noServer = false;
-    auto attachMain = [this, &reason, &noServer] {
+    bool underway = false;
+    auto attachMain = [this, &reason, &noServer, &underway] {
         try {
             attachMainDatabase();
             return true;
+        } catch (const serverdb::ReplacementUnderway &e) {
+            reason = replacementCause(e.holder());
+            underway = true;
+            return false;
         } catch (const std::exception &e) {
             logging()->error(QStringLiteral("TFormDatabase::checkTableFormats ") + errorText(e));
             reason = mainFailureReason(e);
@@ -540,7 +530,7 @@ bool TFormDatabase::checkTableFormats()
         // is told as such.
         if (!isLocalServer(mainParams().server) && noServer)
             startFirebirdService();
-        if (!attachMain()) {
+        if (underway || !attachMain()) {
             recordStartupError(StartupErrorLevel::NoConnection);
             recordStartupErrorCause(mainFileName(), reason);
             return true;
@@ -601,9 +591,99 @@ bool TFormDatabase::replaceScratchDatabase(const QString &reason)
 
 void TFormDatabase::attachMainDatabase()
 {
-    if (!m_mainDatabase.isAttached()
-        && !takeStartupConnection(StartupConnection::Main, m_mainDatabase, mainParams()))
-        m_mainDatabase.attach(mainParams());
+    if (!m_mainDatabase.isAttached())
+        attachMain();
+}
+
+void TFormDatabase::attachMain()
+{
+    const fb::ConnectionParams params = mainParams();
+    const bool shared = serverdb::isServerConnection(params);
+    try {
+        if (!takeStartupConnection(StartupConnection::Main, m_mainDatabase, params))
+            m_mainDatabase.attach(params);
+    } catch (const fb::Error &) {
+        // A database shut down for its replacement refuses everyone but the one replacing it.
+        if (shared)
+            if (const std::optional<QString> holder = serverdb::replacementUnderway(params))
+                refuseDuringReplacement(*holder);
+        throw;
+    }
+    if (!shared)
+        return;
+    // Asked once attached, before anything is read or written: a workstation that began a
+    // restore or repair before has its marker in place, and one that begins it later looks
+    // for attachments once its marker is there, so either it sees this one, or this one
+    // sees its marker now.
+    if (const std::optional<QString> holder = serverdb::replacementUnderway(params)) {
+        try {
+            m_mainDatabase.detach();
+        } catch (const std::exception &) {
+        }
+        refuseDuringReplacement(*holder);
+    }
+    tellReplacementSinceLastSeen();
+}
+
+void TFormDatabase::refuseDuringReplacement(const QString &holder)
+{
+    logging()->error(QStringLiteral("TFormDatabase::attachMain ") + m_mainName
+                     + QStringLiteral(" refused: being replaced by ") + holder);
+    showMessageAbout(243, holder);
+    throw serverdb::ReplacementUnderway(holder);
+}
+
+namespace {
+
+// The newest replacement note this workstation has seen in its database: "server:path|id".
+const QString ReplacementSeenKey = QStringLiteral("ReplacementSeen");
+
+} // namespace
+
+void TFormDatabase::tellReplacementSinceLastSeen()
+{
+    if (!m_ini)
+        return;
+    std::optional<ReplacementNote::Note> note;
+    try {
+        note = ReplacementNote::newest(m_mainDatabase);
+    } catch (const std::exception &e) {
+        // Only the notice is lost: the work that follows meets the same cause and tells it.
+        logging()->error(QStringLiteral("TFormDatabase::attachMain ") + errorText(e));
+        return;
+    }
+    const QString current = note ? note->id : QString();
+    try {
+        const QString stored = m_ini->getString(ConnectionSection, ReplacementSeenKey, QString());
+        const qsizetype bar = stored.lastIndexOf(QLatin1Char('|'));
+        const bool attachedBefore = bar >= 0 && stored.left(bar) == m_mainName;
+        if (attachedBefore && stored.mid(bar + 1) == current)
+            return;
+        // A workstation attached to this database before is told: what it saved since the
+        // archive was taken is only in the safety archive.
+        if (attachedBefore && note) {
+            const QString text = ReplacementNote::noticeText(*note);
+            logging()->info(QStringLiteral("TFormDatabase::attachMain ") + m_mainName
+                             + QStringLiteral(" was replaced meanwhile: ")
+                             + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            showMessageBox(mtWarning, text);
+        }
+        rememberReplacement(current);
+    } catch (const std::exception &e) {
+        logging()->error(QStringLiteral("TFormDatabase::attachMain ") + errorText(e));
+    }
+}
+
+void TFormDatabase::rememberReplacement(const QString &noteId)
+{
+    if (!m_ini)
+        return;
+    try {
+        m_ini->setString(ConnectionSection, ReplacementSeenKey,
+                         m_mainName + QLatin1Char('|') + noteId);
+    } catch (const std::exception &e) {
+        logging()->error(QStringLiteral("TFormDatabase::rememberReplacement ") + errorText(e));
+    }
 }
 
 void TFormDatabase::openConnections()
@@ -781,7 +861,7 @@ void TFormDatabase::reconnect()
     if (m_transactionDataBase.isActive())
         m_transactionDataBase.commit();
     m_mainDatabase.detach();
-    m_mainDatabase.attach(mainParams());
+    attachMain();
     m_transactionDataBase.start();
 }
 

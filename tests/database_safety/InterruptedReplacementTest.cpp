@@ -5,7 +5,9 @@
 #include <DatabaseCleaner.h>
 #include <DatabaseFileCheck.h>
 #include <ExportImport.h>
+#include <FbError.h>
 #include <ServerMaintenance.h>
+#include <TFormDatabase.h>
 
 #include <Attachment.h>
 #include <Statement.h>
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSysInfo>
 #include <QThread>
 
 #include <cstdio>
@@ -250,8 +253,28 @@ protected:
         fb::Attachment attachment;
         attachment.attach(shared);
         EXPECT_EQ(databaseKind(attachment, 1), DatabaseKind::Program);
+        // Open to every workstation again, not left shut down for a replacement.
+        {
+            fb::Transaction tx(attachment);
+            tx.start();
+            fb::Statement select(attachment, tx,
+                                 QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"));
+            auto cursor = select.openCursor();
+            ASSERT_TRUE(cursor->fetch());
+            EXPECT_EQ(cursor->value(0).toInt(), 0);
+        }
         attachment.detach();
         EXPECT_EQ(customersOn(shared), customers);
+    }
+
+    // The newest replacement note in the database the server shares.
+    std::optional<ReplacementNote::Note> noteOnServer()
+    {
+        fb::Attachment attachment;
+        attachment.attach(shared);
+        auto note = ReplacementNote::newest(attachment);
+        attachment.detach();
+        return note;
     }
 
     void killAtEveryStep(const QList<Round> &rounds)
@@ -278,6 +301,17 @@ protected:
             // A repair brings back the same data it started from.
             const QStringList expected = finished && !repair ? archived : current;
             expectWholeProgramDatabase(expected);
+            // The data put in place says who replaced it, however it was finished.
+            const auto note = noteOnServer();
+            if (finished) {
+                ASSERT_TRUE(note);
+                EXPECT_EQ(note->kind, repair ? ReplacementNote::Kind::Repair
+                                             : ReplacementNote::Kind::Restore);
+                EXPECT_TRUE(note->who.contains(QSysInfo::machineHostName()))
+                    << note->who.toStdString();
+            } else {
+                EXPECT_FALSE(note);
+            }
             current = expected;
             if (HasFailure())
                 return;
@@ -408,6 +442,8 @@ TEST_F(InterruptedReplacementTest, RestoreKilledAtEveryStepLeavesAWholeDatabase)
         {"restore", "replace", KillAt::StepBoundary, Round::Before},
         {"restore", "replace", KillAt::ToolStarted, Round::Either},
         {"restore", "replace", KillAt::ToolReading, Round::Either},
+        // Replaced, its note not yet stored: the next start stores it from the marker.
+        {"restore", "note", KillAt::StepBoundary, Round::Archive},
         {"restore", "drop-trial", KillAt::StepBoundary, Round::Archive},
         {"restore", "unmark", KillAt::StepBoundary, Round::Archive},
     });
@@ -571,6 +607,145 @@ TEST_F(InterruptedReplacementTest, NothingAnotherWorkstationSavesIsLostToARestor
                 << ended.told.toStdString();
         }
         EXPECT_FALSE(leftoversOnServer());
+        if (HasFailure())
+            return;
+    }
+}
+
+// A workstation whose connection was dropped attaches again through the data layer (as its
+// automatic reconnect, a "Połącz" or an upgrade's reopen do) at each step of a restore or a
+// repair run by another workstation. Before the marker it gets in, and the operation finds it
+// and stops, keeping what it saved; from the marker to the end it is refused, told who is at
+// it, and the database is whole. Coming back after the replacement it is told, once, that
+// the data was replaced, by whom and where the data before it is kept.
+TEST_F(InterruptedReplacementTest, AWorkstationAttachingAgainAtEveryStepIsKeptOutAndTold)
+{
+    struct Case
+    {
+        const char *operation;
+        const char *step;
+        bool keptOut;
+    };
+    const QList<Case> cases{
+        {"restore", "mark", false},       {"restore", "guard-check", true},
+        {"restore", "safety-archive", true}, {"restore", "trial", true},
+        {"restore", "last-check", true},  {"restore", "replace", true},
+        {"restore", "note", true},        {"restore", "drop-trial", true},
+        {"restore", "unmark", true},      {"repair", "mark", false},
+        {"repair", "trial", true},        {"repair", "last-check", true},
+        {"repair", "replace", true},      {"repair", "unmark", true},
+    };
+    const QString section = QStringLiteral("Connection");
+    ini->setString(section, QStringLiteral("Server"), shared.server);
+    ini->setString(section, QStringLiteral("Database"), shared.path);
+    ini->setString(section, QStringLiteral("User"), shared.user);
+    ini->setString(section, QStringLiteral("Password"), shared.password);
+    TFormDatabase workstation;
+    workstation.setServices(configuration.get(), ini.get(), getLogging());
+    workstation.setDatabaseName(shared.server, shared.path);
+    QStringList current{QStringLiteral("Alfa"), QStringLiteral("Beta")};
+    int number = 0;
+    for (const Case &c : cases) {
+        ++number;
+        SCOPED_TRACE(std::string(c.operation) + " at " + c.step);
+        const bool repair = QLatin1String(c.operation) == QLatin1String("repair");
+        const QString archive = folder.filePath(QStringLiteral("archiwum%1.fdb").arg(number));
+        const QStringList archived{QStringLiteral("Nowy %1").arg(number)};
+        createProgramDatabase(archive, archived);
+        // Working, then cut off.
+        ASSERT_NO_THROW(workstation.reconnect());
+        workstation.disconnectDatabase(false);
+        recorder.clear();
+
+        QString refusedBy;
+        QString saved;
+        const Ended ended = runWithVisitAt(c.operation, c.step, archive, [&] {
+            if (QLatin1String(c.step) == QLatin1String("replace")) {
+                // Shut down to one connection: while one is open the server admits no other.
+                fb::Attachment first;
+                first.attach(shared);
+                fb::Transaction tx(first);
+                tx.start();
+                {
+                    fb::Statement select(first, tx,
+                                         QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM "
+                                                        "MON$DATABASE"));
+                    auto cursor = select.openCursor();
+                    ASSERT_TRUE(cursor->fetch());
+                    EXPECT_EQ(cursor->value(0).toInt(), 3); // single
+                }
+                tx.commit();
+                fb::Attachment second;
+                EXPECT_THROW(second.attach(shared), fb::Error);
+                first.detach();
+            }
+            try {
+                workstation.reconnect();
+            } catch (const serverdb::ReplacementUnderway &e) {
+                refusedBy = e.holder();
+                return;
+            }
+            // In: an invoice's customer saved as the data layer saves, and the window open.
+            saved = QStringLiteral("Wpisany %1").arg(number);
+            fb::Statement insert(workstation.connection(0), workstation.transaction(0),
+                                 QStringLiteral("INSERT INTO KONTRAHENCI (NR, NAZWA) VALUES (?, "
+                                                "?)"));
+            insert.bind(0, 100 + number);
+            insert.bind(1, saved);
+            insert.execute();
+            workstation.commitConnection(0);
+        });
+        ASSERT_TRUE(ended.reached);
+        const QStringList told = recorder.texts();
+        if (c.keptOut) {
+            EXPECT_TRUE(refusedBy.contains(kLogin)) << refusedBy.toStdString();
+            ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+            EXPECT_TRUE(told.constFirst().contains(QStringLiteral("odtwarzana lub naprawiana")))
+                << told.constFirst().toStdString();
+            EXPECT_TRUE(told.constFirst().contains(kLogin)) << told.constFirst().toStdString();
+            EXPECT_FALSE(workstation.isConnected());
+            EXPECT_TRUE(ended.ok) << ended.told.toStdString();
+            if (!repair)
+                current = archived;
+        } else {
+            // In before the marker: the operation sees it, stops and names it.
+            EXPECT_TRUE(refusedBy.isEmpty());
+            EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
+            EXPECT_FALSE(ended.ok);
+            EXPECT_TRUE(ended.told.contains(kLogin)) << ended.told.toStdString();
+            current << saved;
+            workstation.disconnectDatabase(true);
+        }
+        nextStart();
+        expectWholeProgramDatabase(current);
+        EXPECT_FALSE(leftoversOnServer());
+
+        // Back at work: told of a replacement made meanwhile, and only once.
+        recorder.clear();
+        ASSERT_NO_THROW(workstation.reconnect());
+        const QStringList back = recorder.texts();
+        if (c.keptOut) {
+            ASSERT_EQ(back.size(), 1) << back.join('|').toStdString();
+            const QString notice = back.constFirst();
+            EXPECT_TRUE(notice.contains(repair ? QStringLiteral("naprawiona")
+                                               : QStringLiteral("archiwum archiwum%1.fdb")
+                                                     .arg(number)))
+                << notice.toStdString();
+            EXPECT_TRUE(notice.contains(QSysInfo::machineHostName())) << notice.toStdString();
+            EXPECT_TRUE(notice.contains(QStringLiteral("dokumentów zapisanych później nie ma")))
+                << notice.toStdString();
+            if (!repair) {
+                EXPECT_TRUE(notice.contains(QStringLiteral("archiwum bezpieczeństwa")))
+                    << notice.toStdString();
+            }
+        } else {
+            EXPECT_TRUE(back.isEmpty()) << back.join('|').toStdString();
+        }
+        workstation.disconnectDatabase(false);
+        recorder.clear();
+        ASSERT_NO_THROW(workstation.reconnect());
+        EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join('|').toStdString();
+        workstation.disconnectDatabase(false);
         if (HasFailure())
             return;
     }

@@ -130,6 +130,42 @@ TEST_P(Generations, UpgradeToTheTemplatesSchemaKeepingTheUsersRows)
               QStringList{QStringLiteral("FV/1/2020")});
 }
 
+// "Napraw bazę danych" sets the version back to 0 and the next start replays every step over
+// the rebuilt data, which drops every key first: the repaired database must come out with the
+// keys a new one has, the tables made outside the steps included.
+TEST(Repair, ARepairedDatabaseHasTheKeysOfANewOne)
+{
+    UpgradeDatabase db;
+    ASSERT_TRUE(db.isOpen());
+    IniFile ini(db.folder() + QStringLiteral("/Veverad.ini"), &db.log);
+    db.realSchemaCycle = true;
+    resetStartupError();
+    ASSERT_TRUE(updateDatabase(db, &db.log, 1, &ini))
+        << db.log.errors.join(QLatin1Char('\n')).toStdString();
+    db.exec(QStringLiteral("UPDATE VERSION SET VERSION = 0"));
+    db.log.errors.clear();
+    resetStartupError();
+    EXPECT_TRUE(updateDatabase(db, &db.log, 1, &ini))
+        << db.log.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db.storedVersion(), TargetSchemaVersion);
+
+    const auto keysOf = [](const QStringList &picture) {
+        QStringList keys;
+        for (const QString &line : picture)
+            if (line.startsWith(QLatin1String("key ")))
+                keys << line;
+        return keys;
+    };
+    const QStringList newKeys = keysOf(templatePicture());
+    ASSERT_FALSE(newKeys.isEmpty());
+    const QStringList repairedKeys
+        = keysOf(schemaPicture([&db](const QString &sql) { return db.rows(sql); }));
+    for (const QString &line : newKeys)
+        EXPECT_TRUE(repairedKeys.contains(line)) << "missing: " << line.toStdString();
+    for (const QString &line : repairedKeys)
+        EXPECT_TRUE(newKeys.contains(line)) << "extra: " << line.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(EachOlderGeneration, Generations,
                          ::testing::Values(0, 8, 48, 51, 72, 73, 74, 75, 76, 77, 78, 109, 153, 171,
                                            173, 185, 206),

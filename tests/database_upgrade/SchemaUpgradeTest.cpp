@@ -533,11 +533,12 @@ TEST_F(Upgrade, DatabaseAt207IsLeftAlone)
     ini->setBool(QStringLiteral("Komunikaty"), QStringLiteral("ImgReplacementInfo"), true);
     EXPECT_TRUE(run());
     EXPECT_EQ(db.viewDrops + db.viewCreations + db.constraintDrops + db.triggerDrops, 0);
-    // Only the column this version gained after its first build and the sales numbers' lock
-    // row are added where missing.
+    // Only the column this version gained after its first build, the sales numbers' lock
+    // row and the table of replacement notes are added where missing.
     for (const QString &statement : db.statements)
         EXPECT_TRUE(statement.contains(QLatin1String("ZAPLACONA_KWOTA"))
-                    || statement.contains(QLatin1String("BLOKADA_NUMEROW")))
+                    || statement.contains(QLatin1String("BLOKADA_NUMEROW"))
+                    || statement.contains(QLatin1String("ODTWORZENIA_BAZY")))
             << statement.toStdString();
     EXPECT_FALSE(ini->getBool(QStringLiteral("Komunikaty"), QStringLiteral("ImgReplacementInfo"),
                               true));

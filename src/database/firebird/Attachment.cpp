@@ -50,6 +50,15 @@ Firebird::IXpbBuilder *makeDpb(const ConnectionParams &params, bool creating)
     }
     if (params.forcedWrites >= 0)
         dpb->insertInt(&status, isc_dpb_force_write, params.forcedWrites);
+    if (params.access == ConnectionParams::Access::Single
+        || params.access == ConnectionParams::Access::Full) {
+        const int mode = params.access == ConnectionParams::Access::Single ? isc_dpb_shut_single
+                                                                            : isc_dpb_shut_full;
+        dpb->insertInt(&status, isc_dpb_shutdown, mode | isc_dpb_shut_force);
+        dpb->insertInt(&status, isc_dpb_shutdown_delay, 0);
+    } else if (params.access == ConnectionParams::Access::Online) {
+        dpb->insertInt(&status, isc_dpb_online, isc_dpb_shut_normal);
+    }
     if (status.failed()) {
         dpb->dispose();
         status.check();

@@ -1,5 +1,6 @@
 #include "SalesNumberLock.h"
 
+#include "ConstraintDdl.h"
 #include "SchemaEdit.h"
 #include "UpgradeContext.h"
 
@@ -29,6 +30,22 @@ bool rowStored(IUpgradeContext &db)
 
 } // namespace
 
+bool ensurePrimaryKey(IUpgradeContext &db, const QString &table, const QString &column)
+{
+    QList<QStringList> rows;
+    if (!db.selectRows(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS "
+                                      "WHERE RDB$RELATION_NAME = ? "
+                                      "AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+                       {table}, rows))
+        return false;
+    if (rows.value(0).value(0).toInt() > 0)
+        return true;
+    // A repair replays the upgrade from its beginning, which drops every key and puts back
+    // those its steps know: a table made after them gets its key back here.
+    UpgradeContextDdl ddl(db, nullptr);
+    return ddl::addPrimaryKey(ddl, table, column, QString());
+}
+
 bool ensure(IUpgradeContext &db)
 {
     try {
@@ -39,6 +56,8 @@ bool ensure(IUpgradeContext &db)
                                   + QStringLiteral(" (ID INTEGER NOT NULL PRIMARY KEY);"),
                               true, false)
             && !tableExists(db, table()))
+            return false;
+        if (!ensurePrimaryKey(db, table(), QStringLiteral("ID")))
             return false;
         if (rowStored(db))
             return true;

@@ -24,6 +24,10 @@ inline constexpr const char *Table = "BLOKADA_NUMEROW";
 // context, when they are not there afterwards.
 bool ensure(IUpgradeContext &db);
 
+// Gives the table its primary key on the column when it has none (logged by the context on
+// failure); true when it has one afterwards.
+bool ensurePrimaryKey(IUpgradeContext &db, const QString &table, const QString &column);
+
 // Holds the row in the caller's transaction until it ends, waiting as the transaction waits
 // for another workstation's save that holds it. A missing row is made and held.
 void take(fb::Attachment &db, fb::Transaction &tx);

@@ -1,6 +1,7 @@
 #include "SchemaUpgrade.h"
 
 #include "ReportIndexes.h"
+#include "ReplacementNote.h"
 #include "SalesNumberLock.h"
 #include "SchemaEdit.h"
 #include "UpgradeActions.h"
@@ -402,6 +403,10 @@ bool runUpdate(UpgradeRun &run, const std::vector<UpgradeStep> *steps)
         logError(logger, QStringLiteral("updateDatabase the table %1 could not be made; a save "
                                         "of a sales document makes its row or fails naming it")
                              .arg(QString::fromLatin1(SalesNumberLock::Table)));
+    if (run.workingVersion == TargetSchemaVersion && !ReplacementNote::ensure(db))
+        logError(logger, QStringLiteral("updateDatabase the table %1 could not be made; a "
+                                        "workstation is not told of a restore meanwhile")
+                             .arg(QString::fromLatin1(ReplacementNote::Table)));
     if (run.workingVersion < TargetSchemaVersion)
         recordStartupError(StartupErrorLevel::SchemaTooOld, run.workingVersion);
 
