@@ -3,8 +3,10 @@
 #include "ExternalTools.h"
 #include "TFormDatabase.h"
 
+#include <AttachmentAccess.h>
 #include <Converter.h>
 #include <FbError.h>
+#include <IIniFile.h>
 #include <ILogging.h>
 #include <Logging.h>
 #include <MessageBox.h>
@@ -183,13 +185,11 @@ QString databaseCreation(const fb::ConnectionParams &params)
 // that found the marker still holds its one connection.
 bool bringOnline(const fb::ConnectionParams &params, QString *reason)
 {
-    fb::ConnectionParams online = params;
-    online.access = fb::ConnectionParams::Access::Online;
     QDeadlineTimer deadline(kServerReleaseMs);
     for (;;) {
         try {
             fb::Attachment database;
-            database.attach(online);
+            fb::attachWithAccess(database, params, fb::Access::Online);
             database.detach();
             return true;
         } catch (const std::exception &e) {
@@ -738,10 +738,8 @@ QString intrudersSinceGuard(HeldGuard &held, fb::Attachment &sole)
             .arg(others->join(QStringLiteral(", ")));
     // The guard's own connection keeps the database open on the server meanwhile, so the
     // count goes on; the shutdown ends it, and any newcomer's.
-    fb::ConnectionParams single = held.params;
-    single.access = fb::ConnectionParams::Access::Single;
     try {
-        sole.attach(single);
+        fb::attachWithAccess(sole, held.params, fb::Access::Single);
     } catch (const std::exception &e) {
         return QStringLiteral("nie udało się zamknąć bazy danych dla innych stanowisk na czas "
                               "odtwarzania (%1)")
@@ -943,6 +941,44 @@ std::optional<QString> replacementUnderway(const fb::ConnectionParams &params)
     }
 }
 
+namespace {
+
+// The newest replacement note this workstation has seen in its database: "server:path|id".
+const QString kConnectionSection = QStringLiteral("Connection");
+const QString kReplacementSeenKey = QStringLiteral("ReplacementSeen");
+
+QString databaseNameOf(const fb::ConnectionParams &params)
+{
+    return params.server + QLatin1Char(':') + params.path;
+}
+
+} // namespace
+
+std::optional<QString> seenReplacementNote(IIniFile *ini, const fb::ConnectionParams &params)
+{
+    if (!ini)
+        return std::nullopt;
+    const QString stored = ini->getString(kConnectionSection, kReplacementSeenKey, QString());
+    const qsizetype bar = stored.lastIndexOf(QLatin1Char('|'));
+    if (bar < 0 || stored.left(bar) != databaseNameOf(params))
+        return std::nullopt;
+    return stored.mid(bar + 1);
+}
+
+void rememberReplacementNote(IIniFile *ini, const fb::ConnectionParams &params,
+                             const QString &noteId)
+{
+    if (!ini)
+        return;
+    try {
+        ini->setString(kConnectionSection, kReplacementSeenKey,
+                       databaseNameOf(params) + QLatin1Char('|') + noteId);
+    } catch (const std::exception &e) {
+        // Only the next attach tells the same replacement once more.
+        logFailure(QStringLiteral("rememberReplacementNote"), errorText(e));
+    }
+}
+
 QString toolFailureCause(const QString &toolText)
 {
     auto has = [&](const char *text) {
@@ -1068,9 +1104,10 @@ bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupF
 
     enterStep(QStringLiteral("note"), params.path);
     storeNote(params, note);
-    if (!note.id.isEmpty())
-        if (TFormDatabase *module = dataModule(); module && module->mainParams().path == params.path)
-            module->rememberReplacement(note.id);
+    // This workstation's own replacement is no news to it.
+    if (TFormDatabase *module = dataModule();
+        !note.id.isEmpty() && module && module->mainParams().path == params.path)
+        rememberReplacementNote(module->iniFile(), module->mainParams(), note.id);
 
     // The trial goes before the marker: a marker without its trial says that the database
     // is whole, a trial without its marker that the database was never touched.

@@ -11,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 
+class IIniFile;
+
 // Work on a database that a Firebird server holds, done by the server itself through its
 // service manager ("host[/port]:service_mgr"): the backup file travels between this
 // computer and the server as a stream, so it works alike on the computer holding the file
@@ -93,6 +95,15 @@ public:
 private:
     QString m_holder;
 };
+
+// Which replacement note this workstation saw last in the database the parameters name (kept
+// in its settings); nothing when it has not been attached to that database since it keeps
+// them. An empty id: the database held no note then.
+std::optional<QString> seenReplacementNote(IIniFile *ini, const fb::ConnectionParams &params);
+// Keeps the note as the one seen last in that database; a settings file that cannot take it
+// is logged.
+void rememberReplacementNote(IIniFile *ini, const fb::ConnectionParams &params,
+                             const QString &noteId);
 
 // The cause of a failure told by gbak (or the server through it), in Polish and with what it
 // means for the user's data; a text this program wrote itself is given back as it is. The

@@ -113,6 +113,47 @@ void showMessageAbout(int number, const QString &about)
     showMessageBox(information.first, information.second + QLatin1Char('\n') + about);
 }
 
+// An attachment refused while another workstation replaces the database: the user is told
+// who is at it (message 243), and the caller's attach fails.
+[[noreturn]] void refuseDuringReplacement(ILogging *logging, const QString &database,
+                                          const QString &holder)
+{
+    logging->error(QStringLiteral("TFormDatabase::attachMainDatabase ") + database
+                   + QStringLiteral(" refused: being replaced by ") + holder);
+    showMessageAbout(243, holder);
+    throw serverdb::ReplacementUnderway(holder);
+}
+
+// A workstation attached to this database before is told when it was restored or repaired
+// since: what it saved after the archive was taken is only in the safety archive.
+void tellReplacementSinceLastSeen(fb::Attachment &database, IIniFile *ini,
+                                  const fb::ConnectionParams &params, ILogging *logging)
+{
+    if (!ini)
+        return;
+    std::optional<ReplacementNote::Note> note;
+    std::optional<QString> seen;
+    try {
+        note = ReplacementNote::newest(database);
+        seen = serverdb::seenReplacementNote(ini, params);
+    } catch (const std::exception &e) {
+        // Only the notice is lost: the work that follows meets the same cause and tells it.
+        logging->error(QStringLiteral("TFormDatabase::attachMainDatabase ") + errorText(e));
+        return;
+    }
+    const QString current = note ? note->id : QString();
+    if (seen && *seen == current)
+        return;
+    if (seen && note) {
+        const QString text = ReplacementNote::noticeText(*note);
+        logging->info(QStringLiteral("TFormDatabase::attachMainDatabase ") + params.server
+                      + QLatin1Char(':') + params.path + QStringLiteral(" was replaced meanwhile: ")
+                      + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        showMessageBox(mtWarning, text);
+    }
+    serverdb::rememberReplacementNote(ini, params, current);
+}
+
 } // namespace
 
 void setDatabaseLoginHook(DatabaseLoginHook hook)
@@ -362,6 +403,8 @@ bool TFormDatabase::connect(const QString &server, const QString &path)
         return false;
     if (!acceptsDatabase(server, path))
         return false;
+    if (!outsideReplacement(server, path))
+        return false;
     if (!checkTableFormats())
         archiveAndRebuild(true);
     if (updateDatabase(m_mainDatabase, logging(), m_configuration, m_ini))
@@ -415,6 +458,24 @@ bool TFormDatabase::settleInterruptedReplacement(const QString &server, const QS
     return true;
 }
 
+bool TFormDatabase::outsideReplacement(const QString &server, const QString &path)
+{
+    if (isLocalServer(server))
+        return true;
+    // Asked once attached, before anything is read or written: a workstation that began a
+    // restore or repair after the check above has its marker in place and then looks for
+    // attachments, so either it sees this one, or this one sees its marker now.
+    const std::optional<QString> holder = serverdb::replacementUnderway(mainParams());
+    if (!holder)
+        return true;
+    disconnectDatabase(false);
+    const QString file = server + QLatin1Char(':') + path;
+    recordStartupError(StartupErrorLevel::NoConnection);
+    recordStartupErrorCause(file, replacementCause(*holder));
+    showMessageAbout(243, *holder);
+    return false;
+}
+
 std::optional<fb::ConnectionParams>
 TFormDatabase::acceptedMainParamsFor(IConfiguration *configuration, IIniFile *ini)
 {
@@ -466,8 +527,7 @@ bool TFormDatabase::acceptsDatabase(const QString &server, const QString &path)
             if (content == DatabaseKind::Program && !stamp.isEmpty() && m_ini)
                 rememberAcceptedFile(stamp);
         } else {
-            if (!m_mainDatabase.isAttached())
-                attachMain();
+            attachMainDatabase();
             content = databaseKind(m_mainDatabase, productCode);
         }
         if (content == DatabaseKind::Foreign) {
@@ -591,12 +651,8 @@ bool TFormDatabase::replaceScratchDatabase(const QString &reason)
 
 void TFormDatabase::attachMainDatabase()
 {
-    if (!m_mainDatabase.isAttached())
-        attachMain();
-}
-
-void TFormDatabase::attachMain()
-{
+    if (m_mainDatabase.isAttached())
+        return;
     const fb::ConnectionParams params = mainParams();
     const bool shared = serverdb::isServerConnection(params);
     try {
@@ -606,7 +662,7 @@ void TFormDatabase::attachMain()
         // A database shut down for its replacement refuses everyone but the one replacing it.
         if (shared)
             if (const std::optional<QString> holder = serverdb::replacementUnderway(params))
-                refuseDuringReplacement(*holder);
+                refuseDuringReplacement(logging(), m_mainName, *holder);
         throw;
     }
     if (!shared)
@@ -620,70 +676,9 @@ void TFormDatabase::attachMain()
             m_mainDatabase.detach();
         } catch (const std::exception &) {
         }
-        refuseDuringReplacement(*holder);
+        refuseDuringReplacement(logging(), m_mainName, *holder);
     }
-    tellReplacementSinceLastSeen();
-}
-
-void TFormDatabase::refuseDuringReplacement(const QString &holder)
-{
-    logging()->error(QStringLiteral("TFormDatabase::attachMain ") + m_mainName
-                     + QStringLiteral(" refused: being replaced by ") + holder);
-    showMessageAbout(243, holder);
-    throw serverdb::ReplacementUnderway(holder);
-}
-
-namespace {
-
-// The newest replacement note this workstation has seen in its database: "server:path|id".
-const QString ReplacementSeenKey = QStringLiteral("ReplacementSeen");
-
-} // namespace
-
-void TFormDatabase::tellReplacementSinceLastSeen()
-{
-    if (!m_ini)
-        return;
-    std::optional<ReplacementNote::Note> note;
-    try {
-        note = ReplacementNote::newest(m_mainDatabase);
-    } catch (const std::exception &e) {
-        // Only the notice is lost: the work that follows meets the same cause and tells it.
-        logging()->error(QStringLiteral("TFormDatabase::attachMain ") + errorText(e));
-        return;
-    }
-    const QString current = note ? note->id : QString();
-    try {
-        const QString stored = m_ini->getString(ConnectionSection, ReplacementSeenKey, QString());
-        const qsizetype bar = stored.lastIndexOf(QLatin1Char('|'));
-        const bool attachedBefore = bar >= 0 && stored.left(bar) == m_mainName;
-        if (attachedBefore && stored.mid(bar + 1) == current)
-            return;
-        // A workstation attached to this database before is told: what it saved since the
-        // archive was taken is only in the safety archive.
-        if (attachedBefore && note) {
-            const QString text = ReplacementNote::noticeText(*note);
-            logging()->info(QStringLiteral("TFormDatabase::attachMain ") + m_mainName
-                             + QStringLiteral(" was replaced meanwhile: ")
-                             + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-            showMessageBox(mtWarning, text);
-        }
-        rememberReplacement(current);
-    } catch (const std::exception &e) {
-        logging()->error(QStringLiteral("TFormDatabase::attachMain ") + errorText(e));
-    }
-}
-
-void TFormDatabase::rememberReplacement(const QString &noteId)
-{
-    if (!m_ini)
-        return;
-    try {
-        m_ini->setString(ConnectionSection, ReplacementSeenKey,
-                         m_mainName + QLatin1Char('|') + noteId);
-    } catch (const std::exception &e) {
-        logging()->error(QStringLiteral("TFormDatabase::rememberReplacement ") + errorText(e));
-    }
+    tellReplacementSinceLastSeen(m_mainDatabase, m_ini, params, logging());
 }
 
 void TFormDatabase::openConnections()
@@ -861,7 +856,7 @@ void TFormDatabase::reconnect()
     if (m_transactionDataBase.isActive())
         m_transactionDataBase.commit();
     m_mainDatabase.detach();
-    attachMain();
+    attachMainDatabase();
     m_transactionDataBase.start();
 }
 

@@ -109,9 +109,6 @@ public:
     // Closes and reopens the main connection, committing its transaction first so that
     // statements run in it are kept.
     void reconnect();
-    // Takes the replacement note given (a restore or repair of this workstation's own) as
-    // seen in the database the main connection names, so that it is not told as news.
-    void rememberReplacement(const QString &noteId);
 
     // Commit-retaining of the data set's connection, then a re-read of the data set, so a
     // post or delete is stored at once. A failed commit is rolled back (retaining), logged
@@ -176,6 +173,9 @@ private:
     // and the user told which. False (start-up error and cause recorded, the user told)
     // while another workstation replaces the database or the replacement cannot be finished.
     bool settleInterruptedReplacement(const QString &server, const QString &path);
+    // False, after telling the user who is at it, when another workstation restores or
+    // repairs the database this one has just attached to.
+    bool outsideReplacement(const QString &server, const QString &path);
     void rememberAcceptedFile(const QString &stamp);
     // The main database as the user is told of it: the file, with its server when remote.
     QString mainFileName() const;
@@ -200,15 +200,6 @@ private:
     static QString tableOfComponent(const QString &name);
     // Opens the main connection unless it is open, taking over the one opened early.
     void attachMainDatabase();
-    // Every attachment of the main connection (a start, a connect, a reconnect of the data
-    // layer or of an upgrade) is made here. On a server it is refused while another
-    // workstation replaces the database: the user is told who (message 243) and
-    // serverdb::ReplacementUnderway thrown, the connection let go. A workstation that was
-    // attached to this database before is told when it was replaced since. Throws fb::Error
-    // when the connection cannot be made.
-    void attachMain();
-    [[noreturn]] void refuseDuringReplacement(const QString &holder);
-    void tellReplacementSinceLastSeen();
     static fb::TransactionOptions mainTransactionOptions();
     void openConnections();
 

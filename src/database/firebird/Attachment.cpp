@@ -1,4 +1,5 @@
 #include "Attachment.h"
+#include "AttachmentAccess.h"
 
 #include "FbInternal.h"
 #include "Transaction.h"
@@ -25,6 +26,10 @@ QString connectionString(const QString &server, const QString &path)
 
 namespace {
 
+// What the attach under way on this thread asks of the database besides the connection
+// (attachWithAccess); Normal for every other.
+thread_local Access t_access = Access::Normal;
+
 // The database parameter block shared by attach and create. The password is only ever
 // handed to the client library here, never logged or put on a command line.
 Firebird::IXpbBuilder *makeDpb(const ConnectionParams &params, bool creating)
@@ -50,13 +55,10 @@ Firebird::IXpbBuilder *makeDpb(const ConnectionParams &params, bool creating)
     }
     if (params.forcedWrites >= 0)
         dpb->insertInt(&status, isc_dpb_force_write, params.forcedWrites);
-    if (params.access == ConnectionParams::Access::Single
-        || params.access == ConnectionParams::Access::Full) {
-        const int mode = params.access == ConnectionParams::Access::Single ? isc_dpb_shut_single
-                                                                            : isc_dpb_shut_full;
-        dpb->insertInt(&status, isc_dpb_shutdown, mode | isc_dpb_shut_force);
+    if (t_access == Access::Single) {
+        dpb->insertInt(&status, isc_dpb_shutdown, isc_dpb_shut_single | isc_dpb_shut_force);
         dpb->insertInt(&status, isc_dpb_shutdown_delay, 0);
-    } else if (params.access == ConnectionParams::Access::Online) {
+    } else if (t_access == Access::Online) {
         dpb->insertInt(&status, isc_dpb_online, isc_dpb_shut_normal);
     }
     if (status.failed()) {
@@ -214,6 +216,16 @@ void Attachment::executeImmediate(Transaction &transaction, const QString &sql)
 quint64 Attachment::schemaGeneration() const
 {
     return m_state->schemaGeneration;
+}
+
+void attachWithAccess(Attachment &attachment, const ConnectionParams &params, Access access)
+{
+    struct Reset
+    {
+        ~Reset() { t_access = Access::Normal; }
+    } reset;
+    t_access = access;
+    attachment.attach(params);
 }
 
 } // namespace fb

@@ -30,14 +30,6 @@ struct ConnectionParams
     // file's setting, 0 turns it off, 1 on. Off only while building a file that is thrown
     // away when the build fails; a database that holds anyone's data keeps it on.
     int forcedWrites = -1;
-    // What the connection asks of the database as it opens it (the server's shutdown modes):
-    // Single shuts the database down at once to this one connection, ending every other,
-    // so that no other connection can be made until it is brought online again (or dropped
-    // and created anew); Full likewise, admitting no new connection at all once this one
-    // ends; Online brings a shut-down database back for everyone. Only an administrator of
-    // the database may ask any of them.
-    enum class Access { Normal, Single, Full, Online };
-    Access access = Access::Normal;
 };
 
 // The name handed to the client library: the path alone for the embedded engine,

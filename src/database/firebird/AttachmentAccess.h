@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Attachment.h"
+
+namespace fb {
+
+// What a connection asks of the database as it opens it, beside the connection itself (the
+// server's shutdown modes). Only an administrator of the database may ask either.
+enum class Access {
+    Normal,
+    // Shuts the database down at once to this one connection, ending every other: no other
+    // connection can be made while it is open, and only one afterwards, until the database
+    // is brought online again (or dropped and created anew).
+    Single,
+    // Brings a shut-down database back for everyone.
+    Online,
+};
+
+// Opens the database as Attachment::attach does, asking for the access given. Throws
+// fb::Error on failure, the server's refusal included.
+void attachWithAccess(Attachment &attachment, const ConnectionParams &params, Access access);
+
+} // namespace fb
