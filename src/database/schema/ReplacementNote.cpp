@@ -72,7 +72,8 @@ Note newNote(Kind kind, const QString &archive, const QDateTime &archiveTime,
     if (person.isEmpty())
         person = qEnvironmentVariable("LOGNAME");
     const QString computer = QSysInfo::machineHostName();
-    note.who = person.isEmpty() ? computer : person + QStringLiteral(" (") + computer + QLatin1Char(')');
+    note.who
+        = person.isEmpty() ? computer : person + QStringLiteral(" (") + computer + QLatin1Char(')');
     note.when = currentDateTime();
     note.archive = archive;
     note.archiveTime = archiveTime;
