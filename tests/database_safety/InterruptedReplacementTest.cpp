@@ -672,7 +672,7 @@ TEST_F(InterruptedReplacementTest, AWorkstationAttachingAgainAtEveryStepIsKeptOu
                                                         "MON$DATABASE"));
                     auto cursor = select.openCursor();
                     ASSERT_TRUE(cursor->fetch());
-                    EXPECT_EQ(cursor->value(0).toInt(), 3); // single
+                    EXPECT_EQ(cursor->value(0).toInt(), 2); // single-user
                 }
                 tx.commit();
                 fb::Attachment second;
