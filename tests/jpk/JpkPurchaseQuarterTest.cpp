@@ -1054,8 +1054,9 @@ protected:
         ASSERT_TRUE(base->load(corrected, true)) << corrected.toStdString();
         if (correctionKindChains(correctionKind)) {
             const QString previous = latestValueCorrection(corrected, correctionKind);
-            if (!previous.isEmpty())
+            if (!previous.isEmpty()) {
                 ASSERT_TRUE(loadCorrectionState(base->getItems(), previous));
+            }
         }
         DocumentItems *after = grainLines(type, correctionKind, kilograms, price);
         std::unique_ptr<ACorrectionDocument, ReleaseDeleter> correction;
