@@ -30,14 +30,9 @@ const QString kFormVariant = QStringLiteral("4");
 
 // Every record of the period: the date of sale inside it, both ends included, and the
 // seller's own documents.
-// An older RR invoice (type 5 or 9) is kept with the sales invoices, but the firm issues it as
-// the buyer from a farmer: neither it nor its correction is a sales invoice of the file.
+// The view leaves out the older RR invoices and their corrections (purchases from a farmer).
 const QString kPeriod = QStringLiteral(
-    " WHERE INV.DATA_SPRZEDAZY >= ? AND INV.DATA_SPRZEDAZY <= ? AND INV.ID_SPRZEDAWCY = ?"
-    " AND NOT EXISTS (SELECT 1 FROM FAKTURY RR WHERE RR.NR_FAKTURY = INV.NR_FAKTURY AND"
-    " (RR.RODZAJ = 5 OR RR.RODZAJ = 9))"
-    " AND NOT EXISTS (SELECT 1 FROM FAKTURY RR WHERE RR.NR_FAKTURY = INV.NR_KORYG AND"
-    " INV.RODZAJ_FAKTURY = 'KOREKTA' AND (RR.RODZAJ = 5 OR RR.RODZAJ = 9))");
+    " WHERE INV.DATA_SPRZEDAZY >= ? AND INV.DATA_SPRZEDAZY <= ? AND INV.ID_SPRZEDAWCY = ?");
 
 QString amount(double value)
 {

@@ -205,6 +205,13 @@ QString rowsKeptByTheEarlierTexts(const QString &viewName)
     // value and its tax, as its rates.
     const QString fundGross
         = QStringLiteral("IDENT NOT IN (SELECT NR_FAKTURY FROM ZAKUPOWE WHERE RODZAJ = 33)");
+    // An RR correction (of either kind of RR purchase) is listed under its own number with
+    // the change of its lines, and every correction of a purchase that has several counts
+    // from the one before it.
+    const QString ownAndChained = QStringLiteral(
+        "IDENT NOT IN (SELECT NR_FAKTURY FROM ZAKUPOWE WHERE RODZAJ = 32) AND IDENT NOT IN "
+        "(SELECT NR_FAKTURY FROM FAKTURY_KORYG_RR WHERE NR_FAKTURY IS NOT NULL GROUP BY "
+        "NR_FAKTURY HAVING COUNT(*) > 1) AND ");
     if (viewName == QLatin1String("V_REJESTR_FAKTUR_ZAK_SUMA"))
         return fundGross;
     // So is that of its corrections, their change.
@@ -212,7 +219,7 @@ QString rowsKeptByTheEarlierTexts(const QString &viewName)
         return QStringLiteral("IDENT NOT IN (SELECT K.NR_FAKTURY FROM FAKTURY_KORYG_RR K JOIN "
                               "ZAKUPOWE Z ON Z.NR_FAKTURY = K.NR_FAKTURY WHERE K.KURS IS DISTINCT "
                               "FROM Z.KURS) AND ")
-               + fundGross;
+               + ownAndChained + fundGross;
     // The purchase register now holds the older RR invoices and their corrections too.
     if (viewName == QLatin1String("V_REJESTR_FAKTUR_ZAK_ALL"))
         return QStringLiteral("IDENT NOT IN (SELECT K.NR_FAKTURY FROM FAKTURY_KORYG_RR K JOIN "
@@ -221,7 +228,7 @@ QString rowsKeptByTheEarlierTexts(const QString &viewName)
                               "WHERE RODZAJ IN (5, 9)) AND IDENT NOT IN (SELECT K.NR_F_KORYG FROM "
                               "FAKTURY_KORYG K JOIN FAKTURY F ON F.NR_FAKTURY = K.NR_FAKTURY "
                               "WHERE F.RODZAJ IN (5, 9) AND K.NR_F_KORYG IS NOT NULL) AND ")
-               + fundGross;
+               + ownAndChained + fundGross;
     // The older RR invoice with the fund deduction (type 9) is listed and booked at the
     // product's value; the ledger books foreign-language and export invoices too.
     const QString legacyFund
@@ -248,6 +255,13 @@ QString rowsKeptByTheEarlierTexts(const QString &viewName)
                + legacyFund;
     if (!changed.contains(viewName))
         return QString();
+    // JPK_FA lists neither the older RR invoices nor their corrections: they are purchases.
+    if (viewName == QLatin1String("V_JPK_FA"))
+        return QStringLiteral("NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY WHERE RODZAJ IN "
+                              "(5, 9)) AND NR_FAKTURY NOT IN (SELECT K.NR_F_KORYG FROM "
+                              "FAKTURY_KORYG K JOIN FAKTURY F ON F.NR_FAKTURY = K.NR_FAKTURY "
+                              "WHERE F.RODZAJ IN (5, 9) AND K.NR_F_KORYG IS NOT NULL) AND ")
+               + rowsKeptByTheEarlierTexts(QStringLiteral("V_REG_ADVANCE_KSEF"));
     return QStringLiteral("NR_FAKTURY NOT IN (SELECT NR_FAKTURY FROM FAKTURY_ZAL) AND NR_FAKTURY "
                           "NOT IN (SELECT NR_FAKTURY FROM WYST_POZYCJE_ZAL) AND NR_FAKTURY "
                           "NOT IN (SELECT NR_FAKTURY FROM INVOICE_ADVANCE WHERE KONCOWA = 1) AND "

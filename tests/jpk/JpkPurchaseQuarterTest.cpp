@@ -1,6 +1,11 @@
 #include "FamilyDocuments.h"
 #include "JpkDbFixture.h"
 
+#include <CorrectionChainRules.h>
+#include <DocumentFactory.h>
+#include <InvoiceRR.h>
+#include <InvoiceRRCorrection.h>
+
 #include <DeclarationClass.h>
 #include <JpkFa4.h>
 #include <JpkVat2.h>
@@ -913,5 +918,305 @@ TEST_F(JpkPurchaseTaxPointTest, TheLedgerBooksAForeignCurrencyCorrectionsChangeA
         ASSERT_EQ(found.size(), 1);
         EXPECT_EQ(found.at(0).at(0).toString(), QLatin1String(b.column));
         EXPECT_DOUBLE_EQ(found.at(0).at(1).toDouble(), b.net);
+    }
+}
+
+// RR invoices of every kind and two corrections of each, stored through the document model as
+// the windows store them: the corrections of the older RR invoices (types 5 and 9, kept with
+// the sales invoices) start from the state the earlier correction left, those of the RR
+// invoices of the purchases (types 32 and 33) from the invoice. Every correction is declared,
+// listed and booked at the change of the product's value from the state the earlier
+// correction left; the fund of 0,1 % withheld from the farmer (types 9 and 33) changes
+// neither. By hand (VAT act art. 116: the tax is 7 % of the product's value, rounded to the
+// grosz), issuer V1, farmer K2, all at 7 %:
+// November 2026
+//   FV/1/11   sale, 03.11, 20 000 at 23 %                    K_19 20 000, K_20 4 600
+//   RR/9/11   type 9, 05.11, 7 400 kg × 1,00: fund 7          K_42 7 400, K_43 518
+//   RR/33/11  type 33, 10.11, 3 000 kg × 2,00: fund 6         K_42 6 000, K_43 420
+//   RR/5/11   type 5, 12.11, 1 000 kg × 1,50                  K_42 1 500, K_43 105
+//   RR/32/11  type 32, 14.11, 2 000 kg × 0,80                 K_42 1 600, K_43 112
+//   KRR/9/1   RR/9/11 to 9 600 kg, 20.11: 9 600 − 7 400       K_42 2 200, K_43 672 − 518 = 154
+//   P_42 7 400 + 6 000 + 1 500 + 1 600 + 2 200 = 18 700; P_43 518 + 420 + 105 + 112 + 154 =
+//   1 309 = P_48; P_51 4 600 − 1 309 = 3 291
+// December 2026
+//   FV/1/12   sale, 02.12, 10 000 at 23 %                    K_19 10 000, K_20 2 300
+//   Z/1/12    purchase, 05.12, 8 000 at 23 %                  K_42 8 000, K_43 1 840
+//   KRR/33/1  RR/33/11 to 2 500 kg, 03.12: 5 000 − 6 000      K_42 −1 000, K_43 350 − 420 = −70
+//   KRR/9/2   from KRR/9/1's 9 600 kg to 5 300, 04.12         K_42 −4 300, K_43 371 − 672 = −301
+//   KRR/5/1   RR/5/11 to 800 kg, 07.12: 1 200 − 1 500         K_42 −300, K_43 84 − 105 = −21
+//   KRR/32/1  RR/32/11 to 1 500 kg, 09.12: 1 200 − 1 600      K_42 −400, K_43 84 − 112 = −28
+//   KRR/33/2  to 2 800 kg, 15.12, from KRR/33/1's 2 500 kg: 5 600 − 5 000
+//                                                             K_42 600, K_43 392 − 350 = 42
+//   KRR/5/2   from KRR/5/1's 800 kg to 1 000 kg, 18.12        K_42 300, K_43 105 − 84 = 21
+//   KRR/32/2  to 1 750 kg, 21.12, from KRR/32/1's 1 500 kg: 1 400 − 1 200
+//                                                             K_42 200, K_43 98 − 84 = 14
+//   P_42 8 000 − 1 000 − 4 300 − 300 − 400 + 600 + 300 + 200 = 3 100; P_43 1 840 − 70 − 301 −
+//   21 − 28 + 42 + 21 + 14 = 1 497 = P_48; P_51 2 300 − 1 497 = 803
+// The fourth quarter: P_19 30 000, P_20 6 900, P_42 21 800, P_43 2 806, P_48 2 806, P_51 4 094.
+// The ledger books each RR document in column 10 at its K_42; the purchase register and the
+// purchase statement give each its K_42 and K_43 and their sum as the gross, an own correction
+// under its own number; JPK_FA(4) lists the sales alone.
+class JpkRrCorrectionChains : public JpkPurchaseQuarterTest
+{
+protected:
+    void SetUp() override
+    {
+        JpkDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        execAll({"UPDATE KONTRAHENCI SET NAME = 'Jan', NAZWISKO = 'Rolnik' WHERE IDENT = 'K2'"});
+        addSale(QStringLiteral("FV/1/11"), QDate(2026, 11, 3), 20000);
+        addRr(QStringLiteral("RR/9/11"), 9, QDate(2026, 11, 5), 7400, 1.00);
+        addRr(QStringLiteral("RR/33/11"), 33, QDate(2026, 11, 10), 3000, 2.00);
+        addRr(QStringLiteral("RR/5/11"), 5, QDate(2026, 11, 12), 1000, 1.50);
+        addRr(QStringLiteral("RR/32/11"), 32, QDate(2026, 11, 14), 2000, 0.80);
+        addRrCorrection(QStringLiteral("KRR/9/1"), QStringLiteral("RR/9/11"), 9,
+                        QDate(2026, 11, 20), 9600, 1.00);
+        addSale(QStringLiteral("FV/1/12"), QDate(2026, 12, 2), 10000);
+        addPurchase(QStringLiteral("Z/1/12"), 11, "K1", QDate(2026, 12, 5), QDate(2026, 12, 5),
+                    "FA 12/12/2026", "Zakup materiałów", "10", {{8000, "23"}});
+        addRrCorrection(QStringLiteral("KRR/33/1"), QStringLiteral("RR/33/11"), 33,
+                        QDate(2026, 12, 3), 2500, 2.00);
+        addRrCorrection(QStringLiteral("KRR/9/2"), QStringLiteral("RR/9/11"), 9,
+                        QDate(2026, 12, 4), 5300, 1.00);
+        addRrCorrection(QStringLiteral("KRR/5/1"), QStringLiteral("RR/5/11"), 5,
+                        QDate(2026, 12, 7), 800, 1.50);
+        addRrCorrection(QStringLiteral("KRR/32/1"), QStringLiteral("RR/32/11"), 32,
+                        QDate(2026, 12, 9), 1500, 0.80);
+        addRrCorrection(QStringLiteral("KRR/33/2"), QStringLiteral("RR/33/11"), 33,
+                        QDate(2026, 12, 15), 2800, 2.00);
+        addRrCorrection(QStringLiteral("KRR/5/2"), QStringLiteral("RR/5/11"), 5,
+                        QDate(2026, 12, 18), 1000, 1.50);
+        addRrCorrection(QStringLiteral("KRR/32/2"), QStringLiteral("RR/32/11"), 32,
+                        QDate(2026, 12, 21), 1750, 0.80);
+    }
+
+    static DocumentItems *grainLines(int type, int correctionKind, double kilograms, double price)
+    {
+        DocumentItems *items = newDocumentItems();
+        items->getDocumentTypes().type = type;
+        items->getDocumentTypes().correctionKind = correctionKind;
+        items->setDefaultVatRate(QStringLiteral("7"));
+        IItem *item = items->newItem();
+        item->setName(QStringLiteral("Pszenica"));
+        item->setUnit(QStringLiteral("kg"));
+        item->setQuantity(kilograms);
+        item->setNetUnitPrice(price);
+        item->setVatRate(QStringLiteral("7"));
+        items->add(item);
+        items->renumber(true);
+        items->computeVatRates();
+        return items;
+    }
+
+    static DocumentHeader headerOn(const QDate &date)
+    {
+        DocumentHeader header(false);
+        header.setIssueDate(date);
+        header.setSaleDate(date);
+        header.setPaymentDate(date);
+        header.setPaymentForm(QStringLiteral("gotówka"));
+        header.setEconomicEvent(QStringLiteral("Kupno wyrobów, usług i towarów"));
+        header.setLedgerColumn(QStringLiteral("10"));
+        return header;
+    }
+
+    // An RR invoice as the issue window stores it: the kinds of the purchases in ZAKUPOWE,
+    // the older ones in FAKTURY.
+    void addRr(const QString &number, int type, const QDate &date, double kilograms,
+               double price)
+    {
+        DocumentItems *items = grainLines(type, 0, kilograms, price);
+        std::unique_ptr<AMainDocument, ReleaseDeleter> document;
+        if (type == 5 || type == 9)
+            document.reset(new InvoiceRRLegacy(false, number, items, QStringLiteral("V1"),
+                                               QStringLiteral("K2"), Signature(), headerOn(date),
+                                               QString()));
+        else
+            document.reset(new InvoiceRR(nullptr, number, items, QStringLiteral("V1"),
+                                         QStringLiteral("K2"), Signature(), headerOn(date),
+                                         QString()));
+        items->release();
+        ASSERT_TRUE(document->save(false)) << messages.texts().join('\n').toStdString();
+    }
+
+    // A correction as the documents tab prepares it and the issue window stores it: the
+    // corrected invoice loaded, with the state of its newest correction where its kind's
+    // corrections build on one another, and the lines after the correction typed.
+    void addRrCorrection(const QString &number, const QString &corrected, int type,
+                         const QDate &date, double kilograms, double price)
+    {
+        const bool legacy = type == 5 || type == 9;
+        const int correctionKind = legacy ? 1 : 3;
+        DocumentTypes kind;
+        kind.type = type;
+        std::unique_ptr<IMainDocument, ReleaseDeleter> base(createMainDocument(nullptr, kind));
+        ASSERT_TRUE(base->load(corrected, true)) << corrected.toStdString();
+        if (correctionKindChains(correctionKind)) {
+            const QString previous = latestValueCorrection(corrected, correctionKind);
+            if (!previous.isEmpty()) {
+                ASSERT_TRUE(loadCorrectionState(base->getItems(), previous));
+            }
+        }
+        DocumentItems *after = grainLines(type, correctionKind, kilograms, price);
+        std::unique_ptr<ACorrectionDocument, ReleaseDeleter> correction;
+        if (legacy)
+            correction.reset(new InvoiceRRCorrectionLegacy(false, number, after, headerOn(date),
+                                                           Signature(), base.get(),
+                                                           QStringLiteral("waga")));
+        else
+            correction.reset(new InvoiceRRCorrection(nullptr, number, after, headerOn(date),
+                                                     Signature(), base.get(),
+                                                     QStringLiteral("waga")));
+        after->release();
+        ASSERT_TRUE(correction->save(false))
+            << number.toStdString() << ": " << messages.texts().join('\n').toStdString();
+    }
+};
+
+namespace {
+
+struct RrFigures
+{
+    const char *number;
+    double net;
+    double vat;
+};
+
+const RrFigures kNovemberRr[] = {{"RR/9/11", 7400, 518},  {"RR/33/11", 6000, 420},
+                                 {"RR/5/11", 1500, 105},  {"RR/32/11", 1600, 112},
+                                 {"KRR/9/1", 2200, 154}};
+const RrFigures kDecemberRr[] = {{"KRR/33/1", -1000, -70}, {"KRR/9/2", -4300, -301},
+                                 {"KRR/5/1", -300, -21},   {"KRR/32/1", -400, -28},
+                                 {"KRR/33/2", 600, 42},    {"KRR/5/2", 300, 21},
+                                 {"KRR/32/2", 200, 14}};
+
+} // namespace
+
+TEST_F(JpkRrCorrectionChains, EachMonthDeclaresEveryRrDocumentAtTheChangeOfTheProductsValue)
+{
+    struct RrMonth
+    {
+        QDate from;
+        std::vector<RrFigures> rr;
+        std::map<QString, KMap> others;
+        PMap boxes;
+    };
+    const RrMonth months[] = {
+        {QDate(2026, 11, 1),
+         {std::begin(kNovemberRr), std::end(kNovemberRr)},
+         {},
+         declarationBoxes({{"P_19", 20000},
+                           {"P_20", 4600},
+                           {"P_37", 20000},
+                           {"P_38", 4600},
+                           {"P_42", 18700},
+                           {"P_43", 1309},
+                           {"P_48", 1309},
+                           {"P_51", 3291}})},
+        {QDate(2026, 12, 1),
+         {std::begin(kDecemberRr), std::end(kDecemberRr)},
+         {{"FA 12/12/2026", {{42, 8000}, {43, 1840}}}},
+         declarationBoxes({{"P_19", 10000},
+                           {"P_20", 2300},
+                           {"P_37", 10000},
+                           {"P_38", 2300},
+                           {"P_42", 3100},
+                           {"P_43", 1497},
+                           {"P_48", 1497},
+                           {"P_51", 803}})},
+    };
+    for (const RrMonth &month : months) {
+        SCOPED_TRACE(month.from.month());
+        const QDateTime from(month.from, QTime(0, 0));
+        const QDateTime to(month.from.addMonths(1).addDays(-1), QTime(23, 59, 59, 999));
+        std::map<QString, KMap> purchases = month.others;
+        for (const RrFigures &rr : month.rr)
+            purchases[QString::fromLatin1(rr.number)] = {{42, rr.net}, {43, rr.vat}};
+
+        JpkVat2M26 writer(from, to, &logger, QStringLiteral("1"), true, true, true, false);
+        const QString path
+            = writeFile(writer, true, QStringLiteral("m_%1.xml").arg(month.from.month()));
+        expectValid(kV7M3, path);
+        const QDomDocument xml = readXml(path);
+        EXPECT_EQ(registerRows(xml, "ZakupWiersz", "DowodZakupu"), purchases);
+        EXPECT_EQ(writtenBoxes(xml), month.boxes);
+        for (const QDomElement &row : elements(xml, QStringLiteral("ZakupWiersz"))) {
+            const QString number = childText(row, QStringLiteral("DowodZakupu"));
+            EXPECT_EQ(childText(row, QStringLiteral("DokumentZakupu")),
+                      month.others.count(number) ? QStringLiteral("<missing>")
+                                                 : QStringLiteral("VAT_RR"))
+                << number.toStdString();
+        }
+
+        // The quarterly file lists the same rows; the last month declares the quarter.
+        const bool last = month.from.month() == 12;
+        JpkVat2K26 quarterly(from, to, &logger, QStringLiteral("1"), last, true, true, false);
+        const QString quarterPath
+            = writeFile(quarterly, last, QStringLiteral("k_%1.xml").arg(month.from.month()));
+        expectValid(kV7K3, quarterPath);
+        const QDomDocument quarterXml = readXml(quarterPath);
+        EXPECT_EQ(registerRows(quarterXml, "ZakupWiersz", "DowodZakupu"), purchases);
+        if (last) {
+            EXPECT_EQ(writtenBoxes(quarterXml), declarationBoxes({{"P_19", 30000},
+                                                                  {"P_20", 6900},
+                                                                  {"P_37", 30000},
+                                                                  {"P_38", 6900},
+                                                                  {"P_42", 21800},
+                                                                  {"P_43", 2806},
+                                                                  {"P_48", 2806},
+                                                                  {"P_51", 4094}}));
+        }
+
+        // JPK_FA(4) of the month lists the sale alone: the RR documents are purchases.
+        JpkFa4 fa(from, to, &logger);
+        fa.writeHeader(QStringLiteral("1471"));
+        Vendor vendor;
+        ASSERT_TRUE(vendor.load(QStringLiteral("V1"), true));
+        ASSERT_TRUE(fa.writeSubject(vendor, QString()));
+        ASSERT_TRUE(fa.generateContent(QStringLiteral("V1"))) << fa.failureText().toStdString();
+        const QString faPath = folder.filePath(QStringLiteral("fa_%1.xml").arg(month.from.month()));
+        fa.save(faPath);
+        expectValid("jpk_fa_4/Schemat_JPK_FA(4)_v1-0.xsd", faPath);
+        EXPECT_EQ(texts(readXml(faPath), QStringLiteral("P_2A")),
+                  QStringList{QStringLiteral("FV/1/%1").arg(month.from.month())});
+    }
+}
+
+// The purchase register, the purchase statement and the ledger give every RR document the
+// figures its JPK row declares: the register and the statement the net, the tax and their sum
+// as the gross, the ledger the net in column 10; each under its own number.
+TEST_F(JpkRrCorrectionChains, RegisterStatementAndLedgerAgreeWithTheDeclaredFigures)
+{
+    std::vector<RrFigures> all(std::begin(kNovemberRr), std::end(kNovemberRr));
+    all.insert(all.end(), std::begin(kDecemberRr), std::end(kDecemberRr));
+    for (const RrFigures &rr : all) {
+        SCOPED_TRACE(rr.number);
+        const QString number = QString::fromLatin1(rr.number);
+        const QList<QVariantList> statement = rows(
+            QStringLiteral("SELECT KWOTA_NETTO, KWOTA_VAT, KWOTA_BRUTTO FROM "
+                           "V_ZESTAWIENIE_FAKTUR_ZAK WHERE NR_FAKTURY = ?"),
+            {number});
+        ASSERT_EQ(statement.size(), 1);
+        EXPECT_DOUBLE_EQ(statement.at(0).at(0).toDouble(), rr.net);
+        EXPECT_DOUBLE_EQ(statement.at(0).at(1).toDouble(), rr.vat);
+        EXPECT_DOUBLE_EQ(statement.at(0).at(2).toDouble(), rr.net + rr.vat);
+
+        const QList<QVariantList> reg
+            = rows(QStringLiteral("SELECT KWOTA_VAT, KWOTA_BRUTTO, KWOTA_NETTO_STAWKA_X FROM "
+                                  "V_REJESTR_FAKTUR_ZAK_ALL WHERE ID_SPRZEDAWCY = 'V1' AND "
+                                  "NR_FAKTURY = ?"),
+                   {number});
+        ASSERT_EQ(reg.size(), 1);
+        EXPECT_DOUBLE_EQ(reg.at(0).at(0).toDouble(), rr.vat);
+        EXPECT_DOUBLE_EQ(reg.at(0).at(1).toDouble(), rr.net + rr.vat);
+        EXPECT_DOUBLE_EQ(reg.at(0).at(2).toDouble(), rr.net);
+
+        const QList<QVariantList> ledger = rows(
+            QStringLiteral("SELECT TRIM(KOL), KWOTA_NETTO FROM V_PKPIR WHERE NR_FAKTURY = ?"),
+            {number});
+        ASSERT_EQ(ledger.size(), 1);
+        EXPECT_EQ(ledger.at(0).at(0).toString(), QStringLiteral("10"));
+        EXPECT_DOUBLE_EQ(ledger.at(0).at(1).toDouble(), rr.net);
     }
 }

@@ -39,6 +39,11 @@ const std::vector<ReportIndex> &reportIndexes()
         // instead of sorting the lines, and a month or an issuer is narrowed on the header.
         index("IX_FAKTURY_NR_DATY_SPRZEDAWCY", "FAKTURY",
               "NR_FAKTURY DATA_WYST DATA_SP ID_SPRZEDAWCY"),
+        // The older RR invoices are kept with the sales invoices, a few among very many: the
+        // purchase register, the purchase statement and the JPK files reach them (and their
+        // corrections) by their kind, in a month by their issue date, without reading the
+        // sales.
+        index("IX_FAKTURY_RODZAJ_DATA_WYST", "FAKTURY", "RODZAJ DATA_WYST"),
         // The workshop's vehicles tab lists the service orders of one car after every step
         // through its vehicle list, and the issue tab lists the cars of one customer.
         index("IX_ZLECENIA_SP_WYSYLKI", "ZLECENIA", "SP_WYSYLKI"),

@@ -76,6 +76,9 @@ QString createAdvanceKsefRegisterView();    // V_REG_ADVANCE_KSEF
 QString createCorrectionRegisterView(const QString &viewName, bool convert);
 QString createAllSalesRegisterView(ViewTexts texts
                                    = ViewTexts::Plain); // V_REJESTR_FAKTUR_ALL_SUMAN
+// The sales register's rows (in PLN) of the older RR invoices kept with the sales invoices
+// (types 5 and 9) and of their corrections: a select of two branches, without a view line.
+QString olderRrRegisterRows();
 
 // Purchase registers and the ledger.
 QString createPurchaseItemRateView();           // V_REJESTR_FAKTUR_ZAK

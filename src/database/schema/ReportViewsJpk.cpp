@@ -225,20 +225,27 @@ QString createJpkFaView(ViewTexts texts)
             *ksefPattern, *rej, *rejC, *header, *join;
     };
     const char *plainJoin = " LEFT JOIN %1 FKT ON REJ.NR_FAKTURY = FKT.NR_FAKTURY";
+    // An older RR invoice (type 5 or 9) is kept with the sales invoices, but the firm issues
+    // it as the buyer from a farmer: neither it nor its correction is a sales invoice of the
+    // file. Both register rows carry the invoice's kind, so they are left out as they are
+    // read, without a search per row.
+    const char *salesJoin = " LEFT JOIN %1 FKT ON REJ.NR_FAKTURY = FKT.NR_FAKTURY\n"
+                            " WHERE REJ.RODZAJ IS DISTINCT FROM 5 AND REJ.RODZAJ IS DISTINCT FROM 9";
     // The final invoice of an advance chain (art. 106f ust. 3) is a "VAT" invoice, an advance
     // invoice "ZAL", as the schema's kinds say; the pattern mark tells both apart from sales.
     const char *kAdvanceKind = " CASE WHEN FKT.KONCOWA = 1 THEN 'VAT' ELSE 'ZAL' END,";
     const Branch branches[] = {
         {" FKT.ITYP,", " FKT.SPLIT_PAYMENT,", " 'VAT',", " FKT.TYP_ZWOLNIENIA,",
          " FKT.PODSTAWA_ZWOLNIENIA,", " '',", " '',", " '',", " NULL",
-         "V_REJESTR_FAKTUR_VAT_SUMAN_JPK", "V_REJESTR_FAKTUR_VAT_SUMAN", "FAKTURY", plainJoin},
+         "V_REJESTR_FAKTUR_VAT_SUMAN_JPK", "V_REJESTR_FAKTUR_VAT_SUMAN", "FAKTURY", salesJoin},
         {"12,", " '0',", " 'VAT',", " '',", " '',", " '',", " '',", " '',", " NULL",
          "V_REJESTR_FAKTUR_EXP_SUMA_JPK", "V_REJESTR_FAKTUR_EXP_SUMA", "FAKTURY_EXPO", plainJoin},
         {"254,", " '0',", " 'KOREKTA',", " FKT.TYP_ZWOLNIENIA,", " FKT.PODSTAWA_ZWOLNIENIA,",
          " FKT.PRZYCZ_KOR,", " FKT.NR_FAKTURY,", " FKT.DATA_WYST,", " NULL",
          "V_REJESTR_FKTR_KOR_SUMN_JPK", "V_REJESTR_FKTR_KOR_SUMN", "FAKTURY_KORYG",
          " LEFT JOIN %1 FKT ON REJ.NR_FAKTURY = FKT.NR_F_KORYG\n"
-         " WHERE FKT.RODZAJ_KOR = 'F' OR FKT.RODZAJ_KOR = 'ZAL' OR FKT.RODZAJ_KOR = 'ZAL_KSEF'"},
+         " WHERE (FKT.RODZAJ_KOR = 'F' OR FKT.RODZAJ_KOR = 'ZAL' OR FKT.RODZAJ_KOR = 'ZAL_KSEF')"
+         " AND REJ.RODZAJ IS DISTINCT FROM 5 AND REJ.RODZAJ IS DISTINCT FROM 9"},
         {" FKT.ITYP,", " FKT.SPLIT_PAYMENT,", kAdvanceKind, " FKT.TYP_ZWOLNIENIA,",
          " FKT.PODSTAWA_ZWOLNIENIA,", " '',", " '',", " '',", " 0", "V_REG_ADVANCE_FINAL_JPK",
          "V_REG_ADVANCE_FINAL", "INVOICE_ADVANCE", plainJoin},

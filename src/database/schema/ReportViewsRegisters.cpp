@@ -128,6 +128,11 @@ struct DocumentSums
     // header, so the groups are the number and the period columns (in the order of an
     // index that holds them) and the header is fetched by its number.
     bool keyedByNumber = false;
+    // Where only some headers are read: the condition on the header H, and the table and
+    // join H is reached through (H's table alone when empty), so that a few rows of a large
+    // table are found through an index on what selects them, never by the whole table.
+    QString headerFilter = QString();
+    QString headerSource = QString();
 };
 
 // The row position of the header whose lines were summed (empty for lines without one).
@@ -189,9 +194,13 @@ QString documentSumsSource(const DocumentSums &sums)
     QStringList l;
     l << QStringLiteral(" (")
              + selectFrom(headerNumber, QStringLiteral("H.RDB$DB_KEY"), QStringLiteral("H"));
-    l << QStringLiteral(" FROM ") + header + QStringLiteral(" H LEFT JOIN ") + items
-             + QStringLiteral(" W ON ") + itemKey + QStringLiteral(" = ") + headerNumber;
-    l << QStringLiteral(" WHERE ") + itemKey + QStringLiteral(" IS NOT NULL");
+    l << QStringLiteral(" FROM ")
+             + (sums.headerSource.isEmpty() ? header + QStringLiteral(" H") : sums.headerSource)
+             + QStringLiteral(" LEFT JOIN ") + items + QStringLiteral(" W ON ") + itemKey
+             + QStringLiteral(" = ") + headerNumber;
+    l << QStringLiteral(" WHERE ") + itemKey + QStringLiteral(" IS NOT NULL")
+             + (sums.headerFilter.isEmpty() ? QString()
+                                            : QStringLiteral(" AND ") + sums.headerFilter);
     l << groupBy(sums.keyedByNumber ? QString() : QStringLiteral("H.RDB$DB_KEY"), headerNumber,
                  QStringLiteral("H"));
     if (sums.linesWithoutHeader) {
@@ -637,11 +646,13 @@ void addRegisterAmountColumns(QStringList &lines, bool convert, const QString &g
     lines << c(QStringLiteral("VRFV.KWOTA_VAT_STAWKA_X"));
 }
 
-QString createSalesRegisterView(const QString &viewName, bool convert, ViewTexts texts)
+namespace {
+
+// The sales register's select over FAKTURY, from " SELECT" to its FROM clause; headerFilter
+// selects the headers read (every one when empty).
+QStringList salesRegisterSelect(bool convert, ViewTexts texts, const QString &headerFilter)
 {
     QStringList l;
-    l << createViewLine(viewName, ViewColumns::registerRow());
-    l << QStringLiteral(" AS");
     l << QStringLiteral(" SELECT");
     l << QStringLiteral(" VRFV.NR_FAKTURY,") << QStringLiteral(" FKT.NUMER_KSEF,")
       << QStringLiteral(" FKT.RODZAJ,") << QStringLiteral(" FKT.ITYP,")
@@ -655,10 +666,21 @@ QString createSalesRegisterView(const QString &viewName, bool convert, ViewTexts
     // summed, through the index over the number, the dates and the issuer.
     const QStringList period
         = keyed ? words("DATA_WYST DATA_SP ID_SPRZEDAWCY") : words("DATA_WYST DATA_SP");
-    readPeriodFromSums(l, 3, period);
+    readPeriodFromSums(l, 1, period);
     l << QStringLiteral(" FROM");
-    l << documentSumsSource(
-        {"FAKTURY", "NR_FAKTURY", "WYST_POZYCJE", "NR_FAKTURY", period, true, keyed});
+    l << documentSumsSource({"FAKTURY", "NR_FAKTURY", "WYST_POZYCJE", "NR_FAKTURY", period,
+                             headerFilter.isEmpty(), keyed, headerFilter});
+    return l;
+}
+
+} // namespace
+
+QString createSalesRegisterView(const QString &viewName, bool convert, ViewTexts texts)
+{
+    QStringList l;
+    l << createViewLine(viewName, ViewColumns::registerRow());
+    l << QStringLiteral(" AS");
+    l << salesRegisterSelect(convert, texts, QString());
     l << QStringLiteral(";");
     return joined(l);
 }
@@ -1300,31 +1322,108 @@ static void addStateChangeColumns(QStringList &lines, bool convert, const QStrin
     lines << sum(vatX);
 }
 
+namespace {
+
+enum class Chain { None, Invoice, Lines };
+
+// One kind of correction of the correction register.
+struct CorrectionBranch
+{
+    const char *invoiceTable;
+    QString invoiceItems;
+    const char *filter;
+    const char *numerKsef;
+    const char *rodzaj;
+    const char *typ;
+    bool convert;
+    // The corrections of an invoice build on one another and convert their change at the
+    // invoice's rate; those of an advance or final invoice build on one another from the
+    // rate sums (invoiceItems) of the corrected document's lines.
+    Chain chain = Chain::None;
+    bool advanceShares = false;
+};
+
+// The corrections of sales invoices (kind F) in the register, in PLN or in the currency.
+CorrectionBranch invoiceCorrections(bool convert)
+{
+    return {"FAKTURY", QStringLiteral("V_REJESTR_FAKTUR_VAT_SUMAN_JPK"), " WHERE FKT.RODZAJ_KOR = 'F'",
+            " FKT.NUMER_KSEF,", " INV.RODZAJ,", " INV.ITYP,", convert, Chain::Invoice};
+}
+
+// One branch of the correction register from " SELECT" to its filter. headerFilter and
+// headerSource select the corrections read, as DocumentSums has them (every one when empty).
+QStringList correctionRegisterBranch(const CorrectionBranch &branch,
+                                     const QString &headerFilter = QString(),
+                                     const QString &headerSource = QString())
+{
+    QStringList l;
+    l << QStringLiteral(" SELECT");
+    l << QStringLiteral(" VRFV.NR_FAKTURY,") << QString::fromLatin1(branch.numerKsef)
+      << QString::fromLatin1(branch.rodzaj) << QString::fromLatin1(branch.typ)
+      << QStringLiteral(" '0',") << QStringLiteral(" INV.JPK_FLAG,");
+    addGtuColumns(l);
+    if (branch.chain == Chain::Invoice) {
+        addChainedCorrectionRegisterColumns(l, branch.convert);
+    } else if (branch.chain == Chain::Lines) {
+        // The state before is the corrected document's lines for the first correction,
+        // else the previous correction's; an advance that is not final changes by what
+        // its advance shares out over the rates, a final invoice by its lines.
+        const StateAmounts linesBefore = chooseState(
+            QStringLiteral("PK.NR_F_KORYG IS NULL"),
+            linesState(QStringLiteral("INV_ITEMS"), QStringLiteral("INV.LICZOD = 'brutto'")),
+            linesState(QStringLiteral("PS"), QStringLiteral("PK.LICZOD = 'brutto'")));
+        const StateAmounts linesAfter = linesState(QStringLiteral("VRFV"), kBrutto);
+        if (branch.advanceShares) {
+            const QString final = QStringLiteral("INV.KONCOWA = 1");
+            addStateChangeColumns(
+                l, branch.convert, QStringLiteral("INV"),
+                chooseState(final, linesAfter, sharesState(QStringLiteral("SHA"))),
+                chooseState(final, linesBefore, sharesState(QStringLiteral("SHB"))));
+        } else {
+            addStateChangeColumns(l, branch.convert, QStringLiteral("INV"), linesAfter,
+                                  linesBefore);
+        }
+    } else {
+        addCorrectionRegisterColumns(l, branch.convert);
+    }
+    const QStringList period = words("DATA_WYST");
+    readPeriodFromSums(l, 0, period);
+    // Every branch filters on the correction kind of the header: lines without one have
+    // no row here.
+    l << QStringLiteral(" FROM");
+    l << documentSumsSource({"FAKTURY_KORYG", "NR_F_KORYG", "WYST_POZYCJE_KORYG", "NR_F_KORYG",
+                             period, false, false, headerFilter, headerSource});
+    l << QStringLiteral(" LEFT JOIN ") + QString::fromLatin1(branch.invoiceTable)
+             + QStringLiteral(" INV ON INV.NR_FAKTURY = FKT.NR_FAKTURY");
+    l << QStringLiteral(" LEFT JOIN ") + branch.invoiceItems
+             + QStringLiteral(" INV_ITEMS ON INV.NR_FAKTURY = INV_ITEMS.NR_FAKTURY");
+    if (branch.chain != Chain::None) {
+        l << QStringLiteral(" LEFT JOIN FAKTURY_KORYG PK ON PK.NR_F_KORYG = ")
+                 + CorrectionChain::previousCorrectionNumber(QStringLiteral("FKT"));
+        l << QStringLiteral(" LEFT JOIN V_REJESTR_FKTR_KORYGUJACYCH_S PS ON PS.NR_FAKTURY = "
+                            "PK.NR_F_KORYG");
+    }
+    if (branch.advanceShares) {
+        const QString shares = advanceSharesSource();
+        l << QStringLiteral(" LEFT JOIN ") + shares
+                 + QStringLiteral(" SHA ON SHA.NR = VRFV.NR_FAKTURY");
+        l << QStringLiteral(" LEFT JOIN ") + shares
+                 + QStringLiteral(" SHB ON SHB.NR = COALESCE(PK.NR_F_KORYG, FKT.NR_FAKTURY)");
+    }
+    l << QString::fromLatin1(branch.filter);
+    return l;
+}
+
+} // namespace
+
 QString createCorrectionRegisterView(const QString &viewName, bool convert)
 {
-    enum class Chain { None, Invoice, Lines };
-    struct Branch
-    {
-        const char *invoiceTable;
-        QString invoiceItems;
-        const char *filter;
-        const char *numerKsef;
-        const char *rodzaj;
-        const char *typ;
-        bool convert;
-        // The corrections of an invoice build on one another and convert their change at the
-        // invoice's rate; those of an advance or final invoice build on one another from the
-        // rate sums (invoiceItems) of the corrected document's lines.
-        Chain chain = Chain::None;
-        bool advanceShares = false;
-    };
     const QString suffix = convert ? QString() : QStringLiteral("_JPK");
     // The corrected document of an older FAKTURY_ZAL correction is always read converted:
     // its register row exists in PLN only. A correction of a FAKTURY_ZAL document built from
     // lines gives its change in the currency, converted in the PLN register only.
-    const Branch branches[] = {
-        {"FAKTURY", QStringLiteral("V_REJESTR_FAKTUR_VAT_SUMAN_JPK"), " WHERE FKT.RODZAJ_KOR = 'F'",
-         " FKT.NUMER_KSEF,", " INV.RODZAJ,", " INV.ITYP,", convert, Chain::Invoice},
+    const CorrectionBranch branches[] = {
+        invoiceCorrections(convert),
         {"INVOICE_ADVANCE", QStringLiteral("V_REG_ADVANCE_ITEMS_SUM"),
          " WHERE FKT.RODZAJ_KOR = 'ZAL'", " FKT.NUMER_KSEF,", " 34,", " 0,", convert, Chain::Lines},
         {"FAKTURY_ZAL", QStringLiteral("V_REJESTR_FAKTUR_ZAL_SUMAN_DOC"),
@@ -1338,67 +1437,29 @@ QString createCorrectionRegisterView(const QString &viewName, bool convert)
     l << createViewLine(viewName, ViewColumns::registerRow());
     l << QStringLiteral(" AS");
     bool first = true;
-    for (const Branch &branch : branches) {
+    for (const CorrectionBranch &branch : branches) {
         if (!first)
             l << QStringLiteral(" UNION");
         first = false;
-        const int branchStart = int(l.size());
-        l << QStringLiteral(" SELECT");
-        l << QStringLiteral(" VRFV.NR_FAKTURY,") << QString::fromLatin1(branch.numerKsef)
-          << QString::fromLatin1(branch.rodzaj) << QString::fromLatin1(branch.typ)
-          << QStringLiteral(" '0',") << QStringLiteral(" INV.JPK_FLAG,");
-        addGtuColumns(l);
-        if (branch.chain == Chain::Invoice) {
-            addChainedCorrectionRegisterColumns(l, branch.convert);
-        } else if (branch.chain == Chain::Lines) {
-            // The state before is the corrected document's lines for the first correction,
-            // else the previous correction's; an advance that is not final changes by what
-            // its advance shares out over the rates, a final invoice by its lines.
-            const StateAmounts linesBefore = chooseState(
-                QStringLiteral("PK.NR_F_KORYG IS NULL"),
-                linesState(QStringLiteral("INV_ITEMS"), QStringLiteral("INV.LICZOD = 'brutto'")),
-                linesState(QStringLiteral("PS"), QStringLiteral("PK.LICZOD = 'brutto'")));
-            const StateAmounts linesAfter = linesState(QStringLiteral("VRFV"), kBrutto);
-            if (branch.advanceShares) {
-                const QString final = QStringLiteral("INV.KONCOWA = 1");
-                addStateChangeColumns(
-                    l, branch.convert, QStringLiteral("INV"),
-                    chooseState(final, linesAfter, sharesState(QStringLiteral("SHA"))),
-                    chooseState(final, linesBefore, sharesState(QStringLiteral("SHB"))));
-            } else {
-                addStateChangeColumns(l, branch.convert, QStringLiteral("INV"), linesAfter,
-                                      linesBefore);
-            }
-        } else {
-            addCorrectionRegisterColumns(l, branch.convert);
-        }
-        const QStringList period = words("DATA_WYST");
-        readPeriodFromSums(l, branchStart, period);
-        // Every branch filters on the correction kind of the header: lines without one have
-        // no row here.
-        l << QStringLiteral(" FROM");
-        l << documentSumsSource(
-            {"FAKTURY_KORYG", "NR_F_KORYG", "WYST_POZYCJE_KORYG", "NR_F_KORYG", period, false});
-        l << QStringLiteral(" LEFT JOIN ") + QString::fromLatin1(branch.invoiceTable)
-                 + QStringLiteral(" INV ON INV.NR_FAKTURY = FKT.NR_FAKTURY");
-        l << QStringLiteral(" LEFT JOIN ") + branch.invoiceItems
-                 + QStringLiteral(" INV_ITEMS ON INV.NR_FAKTURY = INV_ITEMS.NR_FAKTURY");
-        if (branch.chain != Chain::None) {
-            l << QStringLiteral(" LEFT JOIN FAKTURY_KORYG PK ON PK.NR_F_KORYG = ")
-                     + CorrectionChain::previousCorrectionNumber(QStringLiteral("FKT"));
-            l << QStringLiteral(" LEFT JOIN V_REJESTR_FKTR_KORYGUJACYCH_S PS ON PS.NR_FAKTURY = "
-                                "PK.NR_F_KORYG");
-        }
-        if (branch.advanceShares) {
-            const QString shares = advanceSharesSource();
-            l << QStringLiteral(" LEFT JOIN ") + shares
-                     + QStringLiteral(" SHA ON SHA.NR = VRFV.NR_FAKTURY");
-            l << QStringLiteral(" LEFT JOIN ") + shares
-                     + QStringLiteral(" SHB ON SHB.NR = COALESCE(PK.NR_F_KORYG, FKT.NR_FAKTURY)");
-        }
-        l << QString::fromLatin1(branch.filter);
+        l << correctionRegisterBranch(branch);
     }
     l << QStringLiteral(";");
+    return joined(l);
+}
+
+QString olderRrRegisterRows()
+{
+    // The older RR invoices are few among the sales invoices kept in the same table: both
+    // selects reach them through the index over the kind (and the date), never through the
+    // sales register's whole union. Their corrections are reached from the invoices: the
+    // outer join keeps that order, whatever the statistics say.
+    const QString kinds = QStringLiteral("(H.RODZAJ = 5 OR H.RODZAJ = 9)");
+    QStringList l = salesRegisterSelect(true, ViewTexts::Plain, kinds);
+    l << QStringLiteral(" UNION");
+    l << correctionRegisterBranch(invoiceCorrections(true),
+                                 QStringLiteral("(RRI.RODZAJ = 5 OR RRI.RODZAJ = 9) AND H.NR_F_KORYG IS NOT NULL"),
+                                 QStringLiteral("FAKTURY RRI LEFT JOIN FAKTURY_KORYG H ON "
+                                                "H.NR_FAKTURY = RRI.NR_FAKTURY"));
     return joined(l);
 }
 

@@ -4,6 +4,8 @@
 #include "CorrectionChain.h"
 #include "ViewBuilders.h"
 
+#include <functional>
+
 // The sales and purchase statements (one row per document with its totals in PLN and in
 // the document currency), the purchase VAT registers and the ledger view.
 
@@ -69,24 +71,52 @@ QString legacyRrFundAddedBack(bool inPln)
                             "FKT.NR_FAKTURY), 0), 0)");
 }
 
-// What an RR correction FKTK of an RR invoice FKT with the fund deduction changes in the fund
-// withheld, in PLN at the invoice's rate: its header holds the change of the amount paid, so
-// the change of the product's value is that plus the change of the fund. A correction's lines
-// hold the state after it; the state before is that of the latest correction stored before
-// it, else the invoice's lines. legacy: the older kind kept with the sales invoices (type 9,
-// correction in FAKTURY_KORYG, fund of the net in the invoice's currency), else the RR invoice
-// of the purchases (type 33, correction in FAKTURY_KORYG_RR, fund of the net in whole złoty).
-QString rrCorrectionFundChange(bool legacy)
+// A scalar subquery: the number of the purchase correction (FAKTURY_KORYG_RR) whose state
+// after is the state before the one of alias, NULL for the first correction of its invoice.
+QString previousPurchaseCorrection(const QString &alias)
 {
-    const QString rate = QStringLiteral("COALESCE(FKT.KURS, FKTK.KURS)");
-    auto fund = [&](const QString &items, const QString &key, const QString &number) -> QString {
-        const QString net = QStringLiteral("SUM(RRP.NETTO)");
-        const QString value
-            = legacy ? QString(QStringLiteral("ROUND(") + net + QStringLiteral(" * 0.001, 0) * ")
-                               + rate)
-                     : QString(QStringLiteral("ROUND(ROUND(") + net + QStringLiteral(" * ") + rate
-                               + QStringLiteral(", 0) * 0.001, 0)"));
-        return QStringLiteral("(SELECT ") + value + QStringLiteral(" FROM ") + items
+    const QString a = alias + QLatin1Char('.');
+    return QStringLiteral("(SELECT FIRST 1 PK_.NR_F_KORYG FROM FAKTURY_KORYG_RR PK_ WHERE "
+                          "PK_.NR_FAKTURY = ")
+           + a + QStringLiteral("NR_FAKTURY AND ")
+           + CorrectionChain::earlierCondition(QStringLiteral("PK_.DATA_WYST"),
+                                               QStringLiteral("PK_.NR_F_KORYG"),
+                                               a + QStringLiteral("DATA_WYST"),
+                                               a + QStringLiteral("NR_F_KORYG"))
+           + QStringLiteral(" ORDER BY PK_.DATA_WYST DESC, CHAR_LENGTH(TRIM(PK_.NR_F_KORYG)) "
+                            "DESC, TRIM(PK_.NR_F_KORYG) DESC)");
+}
+
+// The RR invoices FKT whose corrections change the product's value: of the purchases
+// (ZAKUPOWE, types 32 and 33) or, legacy, the older kinds kept with the sales invoices
+// (FAKTURY, types 5 and 9).
+QString isRrInvoice(bool legacy, const QString &alias = QStringLiteral("FKT"))
+{
+    const QString kind = alias + QStringLiteral(".RODZAJ = ");
+    return QStringLiteral("(") + kind + (legacy ? QStringLiteral("5") : QStringLiteral("32"))
+           + QStringLiteral(" OR ") + kind + (legacy ? QStringLiteral("9") : QStringLiteral("33"))
+           + QStringLiteral(")");
+}
+
+// What an RR correction (alias correction) of an RR invoice (alias invoice) changes in the
+// product's value (column NETTO of the lines) or in its tax (KWOTAVAT), in PLN at the
+// invoice's rate: the sum of its lines, which hold the state after it, less that of the state
+// before, the lines of the latest correction stored before it, else the invoice's. The lines
+// are read, not the header: the document model stores the change of the product's value
+// there, older rows the change of the amount paid (the fund withheld from the farmer left
+// out), and a purchase correction's header may count from the invoice rather than from the
+// correction before it; the fund lowers neither the value nor its tax. NULL when the
+// correction or the state before has no lines. legacy: the older kind kept with the sales
+// invoices (correction in FAKTURY_KORYG), else the RR invoice of the purchases (correction in
+// FAKTURY_KORYG_RR).
+QString rrCorrectionChange(bool legacy, const QString &column,
+                           const QString &invoice = QStringLiteral("FKT"),
+                           const QString &correction = QStringLiteral("FKTK"))
+{
+    const QString inv = invoice + QLatin1Char('.');
+    const QString corr = correction + QLatin1Char('.');
+    auto sum = [&column](const QString &items, const QString &key, const QString &number) -> QString {
+        return QStringLiteral("(SELECT SUM(RRP.") + column + QStringLiteral(") FROM ") + items
                + QStringLiteral(" RRP WHERE RRP.") + key + QStringLiteral(" = ") + number
                + QStringLiteral(")");
     };
@@ -94,28 +124,28 @@ QString rrCorrectionFundChange(bool legacy)
         = legacy ? QStringLiteral("WYST_POZYCJE_KORYG") : QStringLiteral("WYST_POZYCJE_KORYG_RR");
     const QString invoiceItems
         = legacy ? QStringLiteral("WYST_POZYCJE") : QStringLiteral("POZYCJE_ZAK");
-    const QString previous
-        = legacy ? CorrectionChain::previousCorrectionNumber(QStringLiteral("FKTK"))
-                 : QStringLiteral("(SELECT FIRST 1 PK_.NR_F_KORYG FROM FAKTURY_KORYG_RR PK_ WHERE "
-                                  "PK_.NR_FAKTURY = FKTK.NR_FAKTURY AND ")
-                       + CorrectionChain::earlierCondition(
-                           QStringLiteral("PK_.DATA_WYST"), QStringLiteral("PK_.NR_F_KORYG"),
-                           QStringLiteral("FKTK.DATA_WYST"), QStringLiteral("FKTK.NR_F_KORYG"))
-                       + QStringLiteral(" ORDER BY PK_.DATA_WYST DESC, "
-                                        "CHAR_LENGTH(TRIM(PK_.NR_F_KORYG)) DESC, "
-                                        "TRIM(PK_.NR_F_KORYG) DESC)");
-    const QString after
-        = QStringLiteral("COALESCE(")
-          + fund(correctionItems, QStringLiteral("NR_F_KORYG"), QStringLiteral("FKTK.NR_F_KORYG"))
-          + QStringLiteral(", 0)");
+    const QString previous = legacy ? CorrectionChain::previousCorrectionNumber(correction)
+                                    : previousPurchaseCorrection(correction);
+    const QString after = sum(correctionItems, QStringLiteral("NR_F_KORYG"),
+                              corr + QStringLiteral("NR_F_KORYG"));
     const QString before
-        = QStringLiteral("COALESCE(")
-          + fund(correctionItems, QStringLiteral("NR_F_KORYG"), previous) + QStringLiteral(", ")
-          + fund(invoiceItems, QStringLiteral("NR_FAKTURY"), QStringLiteral("FKT.NR_FAKTURY"))
-          + QStringLiteral(", 0)");
-    return QStringLiteral(" + IIF(FKT.RODZAJ = ")
-           + (legacy ? QStringLiteral("9") : QStringLiteral("33")) + QStringLiteral(", CAST(")
-           + after + QStringLiteral(" - ") + before + QStringLiteral(" AS NUMERIC(18,2)), 0)");
+        = QStringLiteral("COALESCE(") + sum(correctionItems, QStringLiteral("NR_F_KORYG"), previous)
+          + QStringLiteral(", ")
+          + sum(invoiceItems, QStringLiteral("NR_FAKTURY"), inv + QStringLiteral("NR_FAKTURY"))
+          + QStringLiteral(")");
+    return QStringLiteral("CAST((") + after + QStringLiteral(" - ") + before
+           + QStringLiteral(") * COALESCE(") + inv + QStringLiteral("KURS, ") + corr
+           + QStringLiteral("KURS) AS NUMERIC(18,2))");
+}
+
+// An amount of a correction row: for an RR correction its figure from the change of the
+// product's value, for any other correction (and an RR correction without lines) the figure
+// its header gives.
+QString rrOrHeader(bool legacy, const QString &invoice, const QString &fromLines,
+                   const QString &fromHeader)
+{
+    return QStringLiteral(" COALESCE(IIF(") + isRrInvoice(legacy, invoice) + QStringLiteral(", ")
+           + fromLines + QStringLiteral(", NULL), ") + fromHeader + QStringLiteral(")");
 }
 
 // The net of a purchase FKT in PLN at its rate, at the product's value.
@@ -254,14 +284,12 @@ QString owedOnRow(const QString &table)
 // A correction's net in PLN: its header holds the change, converted at the rate of the
 // document FKT it corrects (the register and the JPK files convert it so); the basis is that
 // of FKTK.
-void correctionNetCase(QStringList &l, const QString &basis, const QString &addition = QString())
+void correctionNetCase(QStringList &l, const QString &basis)
 {
     addCaseWhen(l, basis + QStringLiteral(".LICZOD = 'brutto'"),
                 convCorrected(QStringLiteral("FKTK.BRUTTO")) + QStringLiteral(" - ")
                     + convCorrected(QStringLiteral("FKTK.WARTOSCVAT")),
-                convCorrected(QStringLiteral("FKTK.NETTO")), addition.isEmpty());
-    if (!addition.isEmpty())
-        l << addition + QStringLiteral(",");
+                convCorrected(QStringLiteral("FKTK.NETTO")), true);
 }
 
 // The net of a register row: the sum of its rates' nets, a missing one counted as nothing.
@@ -608,8 +636,9 @@ QString createPurchaseStatementView()
                            + convCorrected(QStringLiteral("FKTK.WARTOSCVAT"));
     const QString leftK = convK(QStringLiteral("FKTK.NETTO")) + QStringLiteral(" + ")
                           + convK(QStringLiteral("FKTK.WARTOSCVAT"));
-    // An RR correction: its change at the rate of the invoice it corrects, the fund's change
-    // added, whichever table the invoice and its correction are kept in.
+    // A correction: its change at the rate of the invoice it corrects; an RR correction's at
+    // the change of the product's value, whichever table the invoice and its correction are
+    // kept in.
     const auto addRrCorrectionColumns = [&](bool legacy) {
         l << QStringLiteral(" FKTK.NR_F_KORYG,") << QStringLiteral(" FKTK.ZAMOWIENIE,")
           << QStringLiteral(" FKTK.JPK_FLAG,") << QStringLiteral(" FKT.ID_SPRZEDAWCY,")
@@ -618,14 +647,18 @@ QString createPurchaseStatementView()
         addCaseWhen(l, QStringLiteral("FKT.ID_KONTRAHENTA2 <> ''"),
                     QStringLiteral("FKT.ID_KONTRAHENTA2"), QStringLiteral("FKT.ID_KONTRAHENTA"),
                     true);
-        addCaseWhen(l, kBrutto,
-                    convCorrected(QStringLiteral("FKTK.BRUTTO")) + QStringLiteral(" - ")
-                        + convCorrected(QStringLiteral("FKTK.WARTOSCVAT")),
-                    convCorrected(QStringLiteral("FKTK.NETTO")), false);
-        l << rrCorrectionFundChange(legacy) + QStringLiteral(",");
-        addCaseWhen(l, kBrutto, convCorrected(QStringLiteral("FKTK.BRUTTO")), grossK, false);
-        l << rrCorrectionFundChange(legacy) + QStringLiteral(",");
-        l << convCorrected(QStringLiteral("FKTK.WARTOSCVAT")) + QStringLiteral(",");
+        const QString net = rrCorrectionChange(legacy, QStringLiteral("NETTO"));
+        const QString vat = rrCorrectionChange(legacy, QStringLiteral("KWOTAVAT"));
+        const QString vatK = convCorrected(QStringLiteral("FKTK.WARTOSCVAT"));
+        l << rrOrHeader(legacy, QStringLiteral("FKT"), net,
+                        headerCase(convCorrected(QStringLiteral("FKTK.BRUTTO"))
+                                       + QStringLiteral(" - ") + vatK,
+                                   convCorrected(QStringLiteral("FKTK.NETTO"))))
+                 + QStringLiteral(",");
+        l << rrOrHeader(legacy, QStringLiteral("FKT"), net + QStringLiteral(" + ") + vat,
+                        headerCase(convCorrected(QStringLiteral("FKTK.BRUTTO")), grossK))
+                 + QStringLiteral(",");
+        l << rrOrHeader(legacy, QStringLiteral("FKT"), vat, vatK) + QStringLiteral(",");
         l << QStringLiteral(" FKT.ZAPLACONA,");
         addCaseWhen(l, kBrutto, convK(QStringLiteral("FKTK.BRUTTO")), leftK, true);
         l << QStringLiteral(" FKTK.FORMA_PL,") << QStringLiteral(" FKTK.DATA_PL,")
@@ -659,12 +692,16 @@ QString createPurchaseStatementView()
     l << QStringLiteral(" FKT.FORMA_PL,") << QStringLiteral(" FKT.DATA_PL,");
     addPurchaseDeclarationDate(l);
     l << QStringLiteral(" FKT.ZDARZENIE,") << QStringLiteral(" FKT.RODZAJ");
+    // Found through the index over the kind, never by reading the sales invoices.
     l << QStringLiteral(" FROM FAKTURY FKT WHERE FKT.RODZAJ = 5 OR FKT.RODZAJ = 9");
     l << QStringLiteral(" UNION");
     l << QStringLiteral(" SELECT");
     addRrCorrectionColumns(true);
-    l << QStringLiteral(" FROM FAKTURY_KORYG FKTK JOIN FAKTURY FKT ON FKTK.NR_FAKTURY = "
-                        "FKT.NR_FAKTURY WHERE FKT.RODZAJ = 5 OR FKT.RODZAJ = 9");
+    // The corrections are reached from their invoices, found by their kind: the outer join
+    // keeps that order, so no correction of a sales invoice is read.
+    l << QStringLiteral(" FROM FAKTURY FKT LEFT JOIN FAKTURY_KORYG FKTK ON FKTK.NR_FAKTURY = "
+                        "FKT.NR_FAKTURY WHERE (FKT.RODZAJ = 5 OR FKT.RODZAJ = 9) AND "
+                        "FKTK.NR_F_KORYG IS NOT NULL");
     l << QStringLiteral(";");
     return joined(l);
 }
@@ -727,74 +764,112 @@ QString createPurchaseCorrectionRegisterView()
     l << QStringLiteral(" AS");
     l << QStringLiteral(" SELECT");
     l << QStringLiteral(" FKT.NR_FAKTURY,");
-    addCaseWhen(l, QStringLiteral("FKT.ZAMOWIENIE <> ''"), QStringLiteral("FKT.ZAMOWIENIE"),
-                QStringLiteral("FKT.NR_FAKTURY"), true);
+    // A correction is shown under the supplier's number where it has one; an RR correction
+    // is the firm's own document, shown under its own number.
+    l << QStringLiteral(" CASE WHEN FKT.ZAMOWIENIE <> '' THEN FKT.ZAMOWIENIE WHEN ")
+             + isRrInvoice(false, QStringLiteral("INV"))
+             + QStringLiteral(" THEN FKT.NR_F_KORYG ELSE FKT.NR_FAKTURY END,");
     l << QStringLiteral(" INV_ITEMS.ID_SPRZEDAWCY,") << QStringLiteral(" FKT.DATA_WYST,")
       << QStringLiteral(" INV_ITEMS.IDENT_KONTRAHENTA,")
       << QStringLiteral(" INV_ITEMS.IDENT_KONTRAHENTA_DANE,");
-    // The invoice's register gross holds its RR fund, which its header and the correction's
-    // state after (both as the amount paid) leave out: the change of the gross leaves it out too.
-    // That makes the gross the change paid; the change of the fund withheld makes it the
-    // change of the product's value and its tax. Here FKT is the correction, INV the invoice.
-    QString fundChange = rrCorrectionFundChange(false);
-    fundChange.replace(QStringLiteral("FKTK."), QStringLiteral("CORRECTION_."));
-    fundChange.replace(QStringLiteral("FKT."), QStringLiteral("INV."));
-    fundChange.replace(QStringLiteral("CORRECTION_."), QStringLiteral("FKT."));
-    const QString invoiceGross = QStringLiteral(" - INV_ITEMS.KWOTA_BRUTTO")
-                                 + rrFundAddedBack(QStringLiteral("INV")) + fundChange;
-    addCaseWhen(
-        l, kBrutto,
-        decimalAmount(convInvoice(QStringLiteral("FKT.BRUTTO + INV.BRUTTO")) + invoiceGross),
-        decimalAmount(convInvoice(QStringLiteral("FKT.NETTO + INV.NETTO")) + QStringLiteral(" + ")
-                      + convInvoice(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
-                      + invoiceGross),
-        true);
-    l << decimalAmount(convInvoice(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
-                       + QStringLiteral(" - INV_ITEMS.KWOTA_VAT"))
+    // The header of a correction holds its change from the state before it; the invoice's
+    // register gross holds the RR fund, which the invoice's header (the amount paid) leaves
+    // out, so the fund is added back. An RR correction's gross is the change of the product's
+    // value and of its tax. Here FKT is the correction, INV the invoice.
+    const auto rrChange = [](const char *column) -> QString {
+        return rrCorrectionChange(false, QString::fromLatin1(column), QStringLiteral("INV"),
+                                  QStringLiteral("FKT"));
+    };
+    const QString vatChange = decimalAmount(rrOrHeader(
+        false, QStringLiteral("INV"), rrChange("KWOTAVAT"),
+        convInvoice(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
+            + QStringLiteral(" - INV_ITEMS.KWOTA_VAT")));
+    const QString invoiceGross
+        = QStringLiteral(" - INV_ITEMS.KWOTA_BRUTTO") + rrFundAddedBack(QStringLiteral("INV"));
+    l << decimalAmount(rrOrHeader(
+             false, QStringLiteral("INV"),
+             rrChange("NETTO") + QStringLiteral(" + ") + rrChange("KWOTAVAT"),
+             headerCase(convInvoice(QStringLiteral("FKT.BRUTTO + INV.BRUTTO")) + invoiceGross,
+                        convInvoice(QStringLiteral("FKT.NETTO + INV.NETTO"))
+                            + QStringLiteral(" + ")
+                            + convInvoice(QStringLiteral("FKT.WARTOSCVAT + INV.WARTOSCVAT"))
+                            + invoiceGross)))
              + QStringLiteral(",");
+    l << vatChange + QStringLiteral(",");
+    // Each rate's amount is the state after (the correction's lines, VRFV) less the state
+    // before: the lines of the latest correction stored before it (PV), else the invoice's
+    // register row.
+    const auto change = [](const std::function<QString(const QString &)> &amount,
+                           const QString &column) -> QString {
+        return amount(QStringLiteral("VRFV")) + QStringLiteral(" - CASE WHEN PK.NR_F_KORYG IS "
+                                                               "NULL THEN INV_ITEMS.")
+               + column + QStringLiteral(" ELSE ") + amount(QStringLiteral("PV"))
+               + QStringLiteral(" END");
+    };
     const int rates[] = {23, 8, 5};
     for (int rate : rates) {
         const QString r = QString::number(rate);
         const QString share
             = QStringLiteral(" * ") + r + QStringLiteral("/") + QString::number(100 + rate);
-        addCaseWhen(l, kBrutto,
-                    convInvoice(QStringLiteral("VRFV.KWOTA_BRUTTO_STAWKA_") + r)
-                        + QStringLiteral(" - ")
-                        + convInvoice(
-                            decimalAmount(QStringLiteral("VRFV.KWOTA_BRUTTO_STAWKA_") + r + share))
-                        + QStringLiteral(" - INV_ITEMS.KWOTA_NETTO_STAWKA_") + r,
-                    convInvoice(QStringLiteral("VRFV.KWOTA_NETTO_STAWKA_") + r)
-                        + QStringLiteral(" - INV_ITEMS.KWOTA_NETTO_STAWKA_") + r,
-                    true);
+        l << change(
+                 [&](const QString &state) -> QString {
+                     return QStringLiteral("(") + headerCase(
+                                convInvoice(state + QStringLiteral(".KWOTA_BRUTTO_STAWKA_") + r)
+                                    + QStringLiteral(" - ")
+                                    + convInvoice(decimalAmount(
+                                        state + QStringLiteral(".KWOTA_BRUTTO_STAWKA_") + r
+                                        + share)),
+                                convInvoice(state + QStringLiteral(".KWOTA_NETTO_STAWKA_") + r))
+                            + QStringLiteral(")");
+                 },
+                 QStringLiteral("KWOTA_NETTO_STAWKA_") + r)
+                 + QStringLiteral(",");
     }
     for (const char *column : {"KWOTA_NETTO_STAWKA_0", "KWOTA_NETTO_ZWOLNIENIE",
                                "KWOTA_NETTO_NIEDOTYCZY", "KWOTA_NETTO_STAWKA_X"}) {
         const QString c = QString::fromLatin1(column);
-        l << decimalAmount(convInvoice(QStringLiteral("VRFV.") + c)
-                           + QStringLiteral(" - INV_ITEMS.") + c)
+        l << decimalAmount(change(
+                 [&](const QString &state) -> QString {
+                     return convInvoice(state + QStringLiteral(".") + c);
+                 },
+                 c))
                  + QStringLiteral(",");
     }
     for (int rate : rates) {
         const QString r = QString::number(rate);
-        addCaseWhen(l, kBrutto,
-                    convInvoice(decimalAmount(QStringLiteral("VRFV.KWOTA_BRUTTO_STAWKA_") + r
-                                              + QStringLiteral(" * ") + r + QStringLiteral("/")
-                                              + QString::number(100 + rate)))
-                        + QStringLiteral(" - INV_ITEMS.KWOTA_VAT_STAWKA_") + r,
-                    convInvoice(decimalAmount(QStringLiteral("VRFV.KWOTA_NETTO_STAWKA_") + r
-                                              + QStringLiteral(" * ") + r + QStringLiteral("/100")))
-                        + QStringLiteral(" - INV_ITEMS.KWOTA_VAT_STAWKA_") + r,
-                    true);
+        l << change(
+                 [&](const QString &state) -> QString {
+                     return QStringLiteral("(")
+                            + headerCase(convInvoice(decimalAmount(
+                                             state + QStringLiteral(".KWOTA_BRUTTO_STAWKA_") + r
+                                             + QStringLiteral(" * ") + r + QStringLiteral("/")
+                                             + QString::number(100 + rate))),
+                                         convInvoice(decimalAmount(
+                                             state + QStringLiteral(".KWOTA_NETTO_STAWKA_") + r
+                                             + QStringLiteral(" * ") + r
+                                             + QStringLiteral("/100"))))
+                            + QStringLiteral(")");
+                 },
+                 QStringLiteral("KWOTA_VAT_STAWKA_") + r)
+                 + QStringLiteral(",");
     }
     // The one amount that is not converted: for a correction in a foreign currency it
     // subtracts the invoice's PLN amount from an amount in the correction's currency.
-    l << decimalAmount(QStringLiteral("VRFV.KWOTA_VAT_STAWKA_X"))
-             + QStringLiteral(" - INV_ITEMS.KWOTA_VAT_STAWKA_X");
+    l << QStringLiteral(" ")
+             + change(
+                 [](const QString &state) -> QString {
+                     return decimalAmount(state + QStringLiteral(".KWOTA_VAT_STAWKA_X"));
+                 },
+                 QStringLiteral("KWOTA_VAT_STAWKA_X"));
     l << QStringLiteral(" FROM V_REJESTR_FKTR_ZAK_KOR_S VRFV LEFT JOIN FAKTURY_KORYG_RR FKT ON "
                         "FKT.NR_F_KORYG = VRFV.NR_FAKTURY");
     l << QStringLiteral(" LEFT JOIN ZAKUPOWE INV ON INV.NR_FAKTURY = FKT.NR_FAKTURY");
     l << QStringLiteral(
         " LEFT JOIN V_REJESTR_FAKTUR_ZAK_SUMA INV_ITEMS ON INV.NR_FAKTURY = INV_ITEMS.IDENT");
+    l << QStringLiteral(" LEFT JOIN FAKTURY_KORYG_RR PK ON PK.NR_F_KORYG = ")
+             + previousPurchaseCorrection(QStringLiteral("FKT"));
+    l << QStringLiteral(
+        " LEFT JOIN V_REJESTR_FKTR_ZAK_KOR_S PV ON PV.NR_FAKTURY = PK.NR_F_KORYG");
     l << QStringLiteral(";");
     return joined(l);
 }
@@ -811,7 +886,8 @@ QString createAllPurchaseRegisterView()
     // invoices, whose register splits them by rate from their lines, the corrections as their
     // change at the corrected invoice's rate; but the firm buys with them from a farmer, so
     // they are purchases. Their gross is the product's value and its tax: the header of a
-    // type 9 holds the amount paid, less the fund withheld, which lowers neither.
+    // type 9 holds the amount paid, less the fund withheld, which lowers neither. Only their
+    // own rows are read, reached by their kind: a purchase read costs what the purchases cost.
     const QStringList nets{
         QStringLiteral("KWOTA_NETTO_STAWKA_23"),  QStringLiteral("KWOTA_NETTO_STAWKA_8"),
         QStringLiteral("KWOTA_NETTO_STAWKA_5"),   QStringLiteral("KWOTA_NETTO_STAWKA_0"),
@@ -829,7 +905,8 @@ QString createAllPurchaseRegisterView()
     for (QString &column : amounts)
         column.prepend(QStringLiteral("RR."));
     l << QStringLiteral(" ") + amounts.join(QStringLiteral(", "));
-    l << QStringLiteral(" FROM V_REJESTR_FAKTUR_ALL_SUMAN RR WHERE RR.RODZAJ = 5 OR RR.RODZAJ = 9");
+    l << QStringLiteral(" FROM (") + olderRrRegisterRows() + QStringLiteral(") RR (")
+             + ViewColumns::registerRow().join(QStringLiteral(", ")) + QStringLiteral(")");
     l << QStringLiteral(";");
     return joined(l);
 }
@@ -843,7 +920,9 @@ QString createPkpirView()
         Number number;
         Net net;
         const char *source;
-        int fundKind = 0; // an RR correction's type whose fund change is added back
+        // The corrections of RR invoices among them are booked at the change of the
+        // product's value: none, those of ZAKUPOWE, those of FAKTURY (the older kinds).
+        enum class Rr { None, Purchase, Legacy } rr = Rr::None;
     };
     // For a correction FKT is the corrected document: the correction is booked with its
     // issuer, counterparty, event and column, but at its own date, in its own month (PIT act
@@ -855,13 +934,13 @@ QString createPkpirView()
         {Number::Correction, Net::Correction,
          " FROM FAKTURY_KORYG FKTK LEFT JOIN FAKTURY FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY"
          " WHERE FKTK.RODZAJ_KOR = 'F'",
-         9},
+         Branch::Rr::Legacy},
         {Number::Correction, Net::Correction,
          " FROM FAKTURY_KORYG FKTK LEFT JOIN FAKTURY_ZAL FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY"
          " WHERE (FKTK.RODZAJ_KOR = 'T' OR FKTK.RODZAJ_KOR = 'ZAL_KSEF') AND FKT.KONCOWA = 1"},
         {Number::CorrectionOrder, Net::Correction,
          " FROM FAKTURY_KORYG_RR FKTK LEFT JOIN ZAKUPOWE FKT ON FKTK.NR_FAKTURY = FKT.NR_FAKTURY",
-         33},
+         Branch::Rr::Purchase},
         {Number::Document, Net::Document, " FROM FAKTURY_ZAL FKT WHERE FKT.KONCOWA = 1"},
         {Number::Document, Net::Document, " FROM INVOICE_ADVANCE FKT WHERE FKT.KONCOWA = 1"},
         {Number::Correction, Net::Correction,
@@ -958,10 +1037,23 @@ QString createPkpirView()
             l << QStringLiteral(" FKT.KWOTA,");
             break;
         case Net::Correction:
-            // An RR correction is booked at the change of the product's value.
-            correctionNetCase(l, QStringLiteral("FKTK"),
-                              branch.fundKind != 0 ? rrCorrectionFundChange(branch.fundKind == 9)
-                                                   : QString());
+            if (branch.rr == Branch::Rr::None) {
+                correctionNetCase(l, QStringLiteral("FKTK"));
+                break;
+            }
+            {
+                const bool legacy = branch.rr == Branch::Rr::Legacy;
+                l << rrOrHeader(legacy, QStringLiteral("FKT"),
+                                rrCorrectionChange(legacy, QStringLiteral("NETTO")),
+                                QStringLiteral("CASE WHEN FKTK.LICZOD = 'brutto' THEN ")
+                                    + convCorrected(QStringLiteral("FKTK.BRUTTO"))
+                                    + QStringLiteral(" - ")
+                                    + convCorrected(QStringLiteral("FKTK.WARTOSCVAT"))
+                                    + QStringLiteral(" ELSE ")
+                                    + convCorrected(QStringLiteral("FKTK.NETTO"))
+                                    + QStringLiteral(" END"))
+                         + QStringLiteral(",");
+            }
             break;
         }
         if (branch.net == Net::Register) {
