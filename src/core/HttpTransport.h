@@ -46,7 +46,8 @@ enum class HttpFailure {
     HostNotFound,    // the name does not resolve
     ConnectFailed,   // no connection to the host (refused, unreachable)
     TimedOut,        // no connection or no whole answer within the time allowed
-    Certificate,     // the server's certificate or the TLS handshake was refused
+    Certificate,     // the server's certificate was refused
+    Handshake,       // the TLS handshake failed otherwise (broken off, nothing in common)
     AnswerTooLarge,  // the answer outgrew its limit
     ConnectionLost,  // the connection broke during the exchange
     Other

@@ -741,10 +741,11 @@ TEST_P(KsefBlocked, NothingGoesToKsefForTheSellerUntilTheBlockIsOver)
     blocked.headers.emplace("Retry-After", c.retryAfter);
     if (c.date[0])
         blocked.headers.emplace("Date", c.date);
-    server->script(c.method, c.path, blocked);
     const QString kept = KsefBlock::path(endpoint().workingFolder, endpoint().environmentName, nip);
+    // A folder put where the file goes while KSeF answers: the block cannot be written.
     if (!c.kept)
-        ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("/in-the-way")));
+        blocked.before = [kept] { QDir().mkpath(kept + QStringLiteral("/in-the-way")); };
+    server->script(c.method, c.path, blocked);
 
     KsefWorker send(module->mainParams(), endpoint(), configuration.get(), token,
                     KsefWorker::Mode::Send, {item});
@@ -801,7 +802,10 @@ TEST_P(KsefBlocked, NothingGoesToKsefForTheSellerUntilTheBlockIsOver)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
     EXPECT_EQ(store->read(item.send.key).status, QString::fromUtf8(c.status));
 
-    // After the block: the document goes (or its status is asked) and is accepted.
+    // After the block (the folder taken away, or it would be a damaged block file of its
+    // own): the document goes (or its status is asked) and is accepted.
+    if (!c.kept)
+        ASSERT_TRUE(QDir(kept).removeRecursively());
     clock.advanceSeconds(2);
     server->setClockOffsetSeconds(int(QDateTime::currentDateTime().secsTo(end.addSecs(1))));
     api = newClient();
