@@ -115,12 +115,11 @@ void KsefApiClient::tellNoSession()
         showNumberedMessage(194);
         return;
     }
-    const QString text
-        = QStringLiteral("Sesja nie została nawiązana: ")
-          + (fault.answered ? QStringLiteral("KSeF odpowiedział błędem (") + fault.userText
-                                  + QLatin1Char(')')
-                            : fault.userText)
-          + QLatin1Char('.');
+    const QString text = QStringLiteral("Sesja nie została nawiązana: ")
+                         + (fault.answered ? QStringLiteral("KSeF odpowiedział błędem (")
+                                                 + fault.userText + QLatin1Char(')')
+                                           : fault.userText)
+                         + QLatin1Char('.');
     logError(QStringLiteral("KsefApiClient::openSession ") + fault.logText);
     showMessageBox(mtWarning, text);
 }

@@ -243,9 +243,9 @@ Block currentLocked(Memory &m, const QString &file, bool readFile, bool fresh = 
         logError(QStringLiteral("KsefBlock::until %1 is damaged (%2); the block is taken to end at "
                                 "%3%4")
                      .arg(file, damage, shown(end),
-                          problem.isEmpty() ? QStringLiteral(", written again")
-                                            : QStringLiteral("; it cannot be written again: ")
-                                                  + problem));
+                          problem.isEmpty()
+                              ? QStringLiteral(", written again")
+                              : QStringLiteral("; it cannot be written again: ") + problem));
         entry->written = problem.isEmpty() ? good : QByteArray();
         entry->notKept = problem;
         entry->until = end;
@@ -469,8 +469,9 @@ QString message(const Block &block, const QString &nip, const QString &what)
                + QStringLiteral("), więc program przestrzega jej tylko do zamknięcia; po "
                                 "ponownym uruchomieniu nie będzie o niej wiedział.");
     if (!block.damaged.isEmpty())
-        return text + QStringLiteral(" Zapisano go ponownie; blokada obowiązuje także po "
-                                     "ponownym uruchomieniu programu.");
+        return text
+               + QStringLiteral(" Zapisano go ponownie; blokada obowiązuje także po "
+                                "ponownym uruchomieniu programu.");
     return text + QStringLiteral("\nBlokada jest zapisana w pliku ")
            + QDir::toNativeSeparators(block.file)
            + QStringLiteral(" i obowiązuje także po ponownym uruchomieniu programu. Usunięcie "

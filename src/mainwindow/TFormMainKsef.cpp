@@ -829,10 +829,10 @@ QList<TFormMain::KsefSelectedRow> TFormMain::selectedKsefRows() const
     for (const int row : grid->selectedRowNumbers()) {
         if (row >= query->fetchedCount())
             query->fetchMore(row + 1 - query->fetchedCount());
-        rows << KsefSelectedRow{
-            query->valueAt(row, key->index()).toString().trimmed(),
-            query->valueAt(row, seller->index()).toString().trimmed(),
-            status ? query->valueAt(row, status->index()).toString().trimmed() : QString()};
+        rows << KsefSelectedRow{query->valueAt(row, key->index()).toString().trimmed(),
+                                query->valueAt(row, seller->index()).toString().trimmed(),
+                                status ? query->valueAt(row, status->index()).toString().trimmed()
+                                       : QString()};
     }
     return rows;
 }

@@ -744,7 +744,9 @@ TEST_P(KsefBlocked, NothingGoesToKsefForTheSellerUntilTheBlockIsOver)
     const QString kept = KsefBlock::path(endpoint().workingFolder, endpoint().environmentName, nip);
     // A folder put where the file goes while KSeF answers: the block cannot be written.
     if (!c.kept)
-        blocked.before = [kept] { QDir().mkpath(kept + QStringLiteral("/in-the-way")); };
+        blocked.before = [kept] {
+            QDir().mkpath(kept + QStringLiteral("/in-the-way"));
+        };
     server->script(c.method, c.path, blocked);
 
     KsefWorker send(module->mainParams(), endpoint(), configuration.get(), token,

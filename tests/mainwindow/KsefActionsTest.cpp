@@ -862,7 +862,9 @@ TEST_P(KsefBlockedActions, EveryKsefActionInsideTheBlockIsToldWithItsEndAndAsksN
         // A folder put where the file goes while KSeF answers: the block cannot be written.
         if (c.keeping == KsefBlockCase::FolderInTheWay) {
             const QString file = blockFile();
-            blocked.before = [file] { QDir().mkpath(file + QStringLiteral("/in-the-way")); };
+            blocked.before = [file] {
+                QDir().mkpath(file + QStringLiteral("/in-the-way"));
+            };
         }
         server->script(c.method, c.path, blocked);
     }
@@ -980,8 +982,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 10:02:00; nothing was asked, so the invoice has no status yet.
         KsefBlockCase{"KeptEndBeyondItsLength", "", "",
                       QStringLiteral("Faktura 1/03/2026 nie została wysłana."),
-                      QStringLiteral("|0|0"),
-                      KsefBlockCase::KeptEndBeyondItsLength}),
+                      QStringLiteral("|0|0"), KsefBlockCase::KeptEndBeyondItsLength}),
     [](const auto &param) { return std::string(param.param.name); });
 
 // Invoices of two issuers selected together while KSeF blocks the second one's NIP (a block
@@ -1307,8 +1308,8 @@ struct KsefDamageCase
 {
     const char *name;
     Damage damage;
-    QString reason;       // as the user is told it
-    bool rewritable;      // a good file can be written in its place
+    QString reason;  // as the user is told it
+    bool rewritable; // a good file can be written in its place
 };
 
 // Puts the damage in the file's place; false when it cannot be made here.
@@ -1328,7 +1329,8 @@ bool damageFile(const QString &file, Damage damage)
     case Damage::EmptyFolder:
         return QDir().mkpath(file);
     case Damage::FolderWithAFile:
-        return QDir().mkpath(file) && QFile(file + QStringLiteral("/notatka.txt")).open(QIODevice::WriteOnly);
+        return QDir().mkpath(file)
+               && QFile(file + QStringLiteral("/notatka.txt")).open(QIODevice::WriteOnly);
     case Damage::Unreadable:
         return write(R"({"until":"2026-03-15T09:01:40Z"})") && ::chmod(name.constData(), 0) == 0;
     case Damage::Pipe:
@@ -1416,7 +1418,11 @@ protected:
                   end);
     }
 
-    void takeDamageAway() { QDir(blockFile()).removeRecursively(); QFile::remove(blockFile()); }
+    void takeDamageAway()
+    {
+        QDir(blockFile()).removeRecursively();
+        QFile::remove(blockFile());
+    }
 };
 
 // KSeF answers the send with 429 and Retry-After 100 (the window's clock stands at 10:00:00).
@@ -1493,8 +1499,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KsefDamageCase{"Garbage", Damage::Garbage,
                        QStringLiteral("plik nie zawiera poprawnego zapisu blokady"), true},
-        KsefDamageCase{"Blanks", Damage::Blanks,
-                       QStringLiteral("plik nie zawiera żadnego zapisu"), true},
+        KsefDamageCase{"Blanks", Damage::Blanks, QStringLiteral("plik nie zawiera żadnego zapisu"),
+                       true},
         KsefDamageCase{"EmptyFolder", Damage::EmptyFolder,
                        QStringLiteral("w miejscu pliku jest folder"), true},
         // A folder that holds something is not taken away: the block holds for this run.
@@ -1510,8 +1516,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct KsefClockCase
 {
     const char *name;
-    qint64 moved;     // seconds the computer's clock is put forward (back, negative)
-    QString toldEnd;  // the end told once the clock was moved
+    qint64 moved;    // seconds the computer's clock is put forward (back, negative)
+    QString toldEnd; // the end told once the clock was moved
 };
 
 class KsefClockPutRight : public KsefBatch, public ::testing::WithParamInterface<KsefClockCase>
@@ -1569,14 +1575,13 @@ TEST_P(KsefClockPutRight, TheBlockEndsWhereKsefPutItWhateverTheClockSays)
     EXPECT_TRUE(messages.texts().filter(QStringLiteral("KSeF chwilowo")).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clocks, KsefClockPutRight,
-    ::testing::Values(
-        // An hour behind at the 429, put right: 10:01:40 is 11:01:40 now.
-        KsefClockCase{"PutForwardAnHour", 3600, QStringLiteral("11:01:40")},
-        // An hour ahead, put back: the block does not last an hour longer.
-        KsefClockCase{"PutBackAnHour", -3600, QStringLiteral("09:01:40")}),
-    [](const auto &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clocks, KsefClockPutRight,
+                         ::testing::Values(
+                             // An hour behind at the 429, put right: 10:01:40 is 11:01:40 now.
+                             KsefClockCase{"PutForwardAnHour", 3600, QStringLiteral("11:01:40")},
+                             // An hour ahead, put back: the block does not last an hour longer.
+                             KsefClockCase{"PutBackAnHour", -3600, QStringLiteral("09:01:40")}),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 struct KsefStopCase
 {
@@ -1627,7 +1632,8 @@ TEST_P(KsefStoppedSend, TheCauseIsToldAsItWas)
         EXPECT_TRUE(server->requests().empty());
     }
     if (c.trouble == KsefStopCase::ServerError) {
-        EXPECT_FALSE(logger.errors.filter(QStringLiteral("HTTP 500: 21000 Błąd wewnętrzny")).isEmpty());
+        EXPECT_FALSE(
+            logger.errors.filter(QStringLiteral("HTTP 500: 21000 Błąd wewnętrzny")).isEmpty());
     }
     EXPECT_TRUE(server->invoices().isEmpty());
     EXPECT_EQ(filesLeft(), QStringList());
