@@ -793,8 +793,16 @@ TEST_P(KsefBlocked, NothingGoesToKsefForTheSellerUntilTheBlockIsOver)
                      KsefWorker::Mode::Send, {item});
     const QList<KsefWorkResult> refused = run(again);
     ASSERT_EQ(refused.size(), 1);
-    EXPECT_EQ(refused[0].send.outcome, KsefSendResult::Blocked);
-    EXPECT_EQ(again.blockedUntil(), end);
+    // One sent already needs no request and is told as it stands, not as one the block kept.
+    const QString stored = QString::fromUtf8(c.status);
+    EXPECT_EQ(refused[0].send.outcome, stored == QStringLiteral("Przyjęto")
+                                           ? KsefSendResult::AlreadyAccepted
+                                       : stored == QStringLiteral("Wysłano")
+                                           ? KsefSendResult::AlreadyPending
+                                           : KsefSendResult::Blocked);
+    if (refused[0].send.outcome == KsefSendResult::Blocked) {
+        EXPECT_EQ(again.blockedUntil(), end);
+    }
     KsefWorker refresh(module->mainParams(), endpoint(), configuration.get(), token,
                        KsefWorker::Mode::RefreshPending);
     run(refresh);
@@ -806,8 +814,9 @@ TEST_P(KsefBlocked, NothingGoesToKsefForTheSellerUntilTheBlockIsOver)
 
     // After the block (the folder taken away, or it would be a damaged block file of its
     // own): the document goes (or its status is asked) and is accepted.
-    if (!c.kept)
+    if (!c.kept) {
         ASSERT_TRUE(QDir(kept).removeRecursively());
+    }
     clock.advanceSeconds(2);
     server->setClockOffsetSeconds(int(QDateTime::currentDateTime().secsTo(end.addSecs(1))));
     api = newClient();

@@ -933,8 +933,9 @@ TEST_P(KsefBlockedActions, EveryKsefActionInsideTheBlockIsToldWithItsEndAndAsksN
 
     // After 10:02:00 the invoice goes (or, sent already, its status is asked) and is accepted;
     // the folder is taken away first, or it would be a damaged block file of its own.
-    if (c.keeping == KsefBlockCase::FolderInTheWay)
+    if (c.keeping == KsefBlockCase::FolderInTheWay) {
         ASSERT_TRUE(QDir(blockFile()).removeRecursively());
+    }
     clock.advanceSeconds(61);
     server->setClockOffsetSeconds(
         int(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 15), QTime(10, 2, 1)))));
@@ -1452,8 +1453,8 @@ TEST_P(KsefDamagedBlockFile, IsABlockNeverNoBlockAndIsToldAndWrittenAgain)
     clock.advanceSeconds(30);
     ASSERT_TRUE(damageFile(blockFile(), c.damage));
     messages.clear();
-    clickTab(window, TFormMain::Nabywcy);
-    clickTab(window, TFormMain::Archiwum);
+    clickTab(window.get(), TFormMain::Nabywcy);
+    clickTab(window.get(), TFormMain::Archiwum);
     window->waitForKsefWork();
     expectToldDamage(QStringLiteral("Status wysłanych faktur nie został sprawdzony."),
                      QStringLiteral("10:01:40"), true);
