@@ -131,8 +131,9 @@ HttpFailure failureOf(CURLcode rc)
         return HttpFailure::ConnectFailed;
     case CURLE_OPERATION_TIMEDOUT:
         return HttpFailure::TimedOut;
-    case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
+        return HttpFailure::Handshake;
+    case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
@@ -171,6 +172,9 @@ QString httpFailureText(HttpFailure failure)
     case HttpFailure::Certificate:
         return QStringLiteral("nie udało się zestawić bezpiecznego połączenia (certyfikat "
                               "serwera nie został przyjęty)");
+    case HttpFailure::Handshake:
+        return QStringLiteral("nie udało się zestawić bezpiecznego połączenia (serwer przerwał "
+                              "uzgadnianie szyfrowania)");
     case HttpFailure::AnswerTooLarge:
         return QStringLiteral("odpowiedź serwera jest za duża");
     case HttpFailure::ConnectionLost:
@@ -372,6 +376,17 @@ HttpResponse HttpTransport::perform(const HttpRequest &request)
         } else {
             r.errorText = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
                                          : QString::fromUtf8(curl_easy_strerror(rc));
+            // The request had gone out on a connection (a kept one) that broke, and libcurl's
+            // new connection for it failed: the broken connection is the cause, not what the
+            // attempt to reconnect met.
+            if (upload.attempts > 0
+                && (r.failure == HttpFailure::Certificate || r.failure == HttpFailure::Handshake
+                    || r.failure == HttpFailure::ConnectFailed)) {
+                r.failure = HttpFailure::ConnectionLost;
+                r.errorText = QStringLiteral("the connection broke during the request and a "
+                                             "new one failed: ")
+                              + r.errorText;
+            }
         }
         long code = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);

@@ -42,13 +42,14 @@ struct HttpRequest
 // Why an exchange did not complete, in the kinds a user can act on.
 enum class HttpFailure {
     None,
-    InvalidAddress,  // not an http(s) address, or plain http where https is required
-    HostNotFound,    // the name does not resolve
-    ConnectFailed,   // no connection to the host (refused, unreachable)
-    TimedOut,        // no connection or no whole answer within the time allowed
-    Certificate,     // the server's certificate or the TLS handshake was refused
-    AnswerTooLarge,  // the answer outgrew its limit
-    ConnectionLost,  // the connection broke during the exchange
+    InvalidAddress, // not an http(s) address, or plain http where https is required
+    HostNotFound,   // the name does not resolve
+    ConnectFailed,  // no connection to the host (refused, unreachable)
+    TimedOut,       // no connection or no whole answer within the time allowed
+    Certificate,    // the server's certificate was refused
+    Handshake,      // the TLS handshake failed otherwise (broken off, nothing in common)
+    AnswerTooLarge, // the answer outgrew its limit
+    ConnectionLost, // the connection broke during the exchange
     Other
 };
 

@@ -1,5 +1,6 @@
 #include "Weakmethods.h"
 
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -40,4 +41,32 @@ void setClockSource(std::function<QDateTime()> source)
 {
     std::lock_guard<std::mutex> lock(clockMutex());
     clockSource() = std::move(source);
+}
+
+namespace {
+
+std::function<qint64()> &monotonicSource()
+{
+    static std::function<qint64()> source;
+    return source;
+}
+
+} // namespace
+
+qint64 monotonicMilliseconds()
+{
+    {
+        std::lock_guard<std::mutex> lock(clockMutex());
+        if (monotonicSource())
+            return monotonicSource()();
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void setMonotonicSource(std::function<qint64()> source)
+{
+    std::lock_guard<std::mutex> lock(clockMutex());
+    monotonicSource() = std::move(source);
 }

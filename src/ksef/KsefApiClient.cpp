@@ -92,6 +92,51 @@ KsefApiClient::KsefApiClient(IConfiguration *configuration_, const QString &nip_
     // Login, session, every invoice and its status of this client share their connections.
     if (!endpoint.connections)
         endpoint.connections = std::make_shared<HttpConnectionCache>();
+    if (!endpoint.faults)
+        endpoint.faults = std::make_shared<KsefFaults>();
+}
+
+KsefFault KsefApiClient::firstFault() const
+{
+    std::lock_guard lock(endpoint.faults->mutex);
+    return endpoint.faults->first;
+}
+
+void KsefApiClient::clearFault()
+{
+    std::lock_guard lock(endpoint.faults->mutex);
+    endpoint.faults->first = KsefFault();
+}
+
+void KsefApiClient::tellNoSession()
+{
+    const KsefFault fault = firstFault();
+    if (!fault.any || (fault.answered && fault.status < 500)) {
+        showNumberedMessage(194);
+        return;
+    }
+    const QString text = QStringLiteral("Sesja nie została nawiązana: ")
+                         + (fault.answered ? QStringLiteral("KSeF odpowiedział błędem (")
+                                                 + fault.userText + QLatin1Char(')')
+                                           : fault.userText)
+                         + QLatin1Char('.');
+    logError(QStringLiteral("KsefApiClient::openSession ") + fault.logText);
+    showMessageBox(mtWarning, text);
+}
+
+void KsefApiClient::tellNoAccess()
+{
+    if (auth()->connectionMessageShown())
+        return;
+    const KsefFault fault = firstFault();
+    if (fault.any && fault.answered && fault.status >= 500) {
+        logError(QStringLiteral("KsefApiClient::getAccessToken ") + fault.logText);
+        showMessageBox(mtWarning, QStringLiteral("Nie udało się zalogować do KSeF: KSeF "
+                                                 "odpowiedział błędem (")
+                                      + fault.userText + QStringLiteral(")."));
+        return;
+    }
+    showNumberedMessage(202);
 }
 
 KsefApiClient::~KsefApiClient() = default;
@@ -190,15 +235,15 @@ QString KsefApiClient::openSession()
         return {};
     if (getAccessToken().isEmpty()) {
         logError(QStringLiteral("KsefApiClient::openSession Access token is empty"));
-        if (!blockedUntil().isValid() && !auth()->connectionMessageShown())
-            showNumberedMessage(202);
+        if (!blockedUntil().isValid())
+            tellNoAccess();
         return {};
     }
     const QString session = getSessionReferenceNumber();
     if (session.isEmpty()) {
         logError(QStringLiteral("KsefApiClient::openSession Session reference number is empty"));
         if (!blockedUntil().isValid())
-            showNumberedMessage(194);
+            tellNoSession();
     }
     return session;
 }
@@ -206,6 +251,7 @@ QString KsefApiClient::openSession()
 QString KsefApiClient::SendInvoice(const QString &fileName)
 {
     lastSendFailure.clear();
+    lastSendFailureAnswered = false;
     if (addressRefused("SendInvoice"))
         return {};
     if (const int problem = auth()->tokenProblem()) {
@@ -238,15 +284,15 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
     const QString access = getAccessToken();
     if (access.isEmpty()) {
         logError(QStringLiteral("SendInvoice: Access token is empty"));
-        if (!blockedUntil().isValid() && !auth()->connectionMessageShown())
-            showNumberedMessage(202);
+        if (!blockedUntil().isValid())
+            tellNoAccess();
         return {};
     }
     const QString session = getSessionReferenceNumber();
     if (session.isEmpty()) {
         logError(QStringLiteral("SendInvoice: Session reference number is empty"));
         if (!blockedUntil().isValid())
-            showNumberedMessage(194);
+            tellNoSession();
         return {};
     }
 
@@ -301,6 +347,7 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
         // 5xx or a broken connection may come after KSeF took it): the caller tells the user
         // once that is known.
         lastSendFailure = fileName + QStringLiteral(" (") + reply.userText() + QStringLiteral(")");
+        lastSendFailureAnswered = reply.completed;
         return {};
     }
     const QString reference = reply.object.value(QLatin1String("referenceNumber")).toString();
@@ -309,6 +356,7 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
                  + QStringLiteral(": the reply holds no valid referenceNumber"));
         lastSendFailure = fileName + QStringLiteral(" (") + reply.userText()
                           + QStringLiteral(", bez numeru referencyjnego)");
+        lastSendFailureAnswered = true;
         return {};
     }
     logDebug(QStringLiteral("SendInvoice: Invoice sent successfully. ReferenceNumber: ") + reference);

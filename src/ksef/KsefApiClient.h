@@ -78,6 +78,14 @@ public:
     // The file name and KSeF's answer of the last SendInvoice whose send request failed;
     // empty when it did not get that far or succeeded.
     QString sendFailure() const { return lastSendFailure; }
+    // Whether KSeF answered that send request (with an error), rather than the answer being
+    // lost on the way.
+    bool sendFailureAnswered() const { return lastSendFailureAnswered; }
+    // The first request of this client that failed since clearFault (or its making): the
+    // cause to tell when an operation gives up; any false when none failed (none may have
+    // been made).
+    KsefFault firstFault() const;
+    void clearFault();
     // While KSeF blocks this seller's requests (a 429 with a Retry-After beyond the waits the
     // client takes on itself, answered to any client of this run or kept from an earlier
     // one): the time
@@ -106,6 +114,12 @@ private:
                              const QByteArray *body, const QString &firstToken);
     // True (logged) while KSeF blocks this seller's requests: the operation asks nothing.
     bool blocked(const char *operation) const;
+    // No session could be had after a login: the failure a request met is told as it is
+    // (a connection that failed or broke, KSeF's error answer); else message 194, as the cause
+    // then lies with the token or the NIP.
+    void tellNoSession();
+    // No login: KSeF's error answer as it is; else message 202 (once).
+    void tellNoAccess();
 
     std::unique_ptr<KsefAuthClient> authClient;
     std::unique_ptr<KsefSessionClient> sessionClient;
@@ -114,5 +128,6 @@ private:
     QString ksefToken;
     QString encryptedInvoicePath;
     QString lastSendFailure;
+    bool lastSendFailureAnswered = false;
     KsefEndpoint endpoint;
 };

@@ -22,6 +22,9 @@ namespace KsefBlock {
 
 namespace {
 
+// A block's file holds some hundred bytes; one much larger is read no further.
+constexpr qint64 kMaxFileBytes = 64 * 1024;
+
 void logError(const QString &text)
 {
     if (ILogging *log = getLogging())
@@ -39,14 +42,31 @@ QString shown(const QDateTime &moment)
     return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-// What this run holds beside the files: the blocks whose file could not be written, and the
-// end believed in place of a kept end that was not believed, for as long as the file still
-// holds that end (it could not be written back). Shared by every client and thread.
+// What this run knows of each block file beside the file itself. A block this process met
+// (own) is timed by the steady clock from the 429's arrival and holds whatever becomes of
+// the file or the computer's clock; a block read from the file (another run's, or this
+// run's before a restart) stands in for the file only when the file is damaged. Shared by
+// every client and thread.
+struct Entry
+{
+    // Its end on the program's clock when it was set, and the steady clock's end.
+    QDateTime until;
+    qint64 steadyEndMs = 0;
+    bool own = false;
+    // The bytes of the file that keep it; empty when the file could not be written.
+    QByteArray written;
+    // Why it could not be written to the file.
+    QString notKept;
+    // Why the file was found unusable, and whether the end was then unknown (taken as the
+    // block of an unreadable wait).
+    QString damaged;
+    bool endUnknown = false;
+};
+
 struct Memory
 {
     std::mutex mutex;
-    QHash<QString, Block> held;
-    QHash<QString, QPair<QByteArray, QDateTime>> corrected;
+    QHash<QString, Entry> entries;
 };
 
 Memory &memory()
@@ -64,28 +84,43 @@ QByteArray fileContent(const QDateTime &until, const QDateTime &received, qint64
     return QJsonDocument(content).toJson(QJsonDocument::Compact);
 }
 
-// The end kept in the file as it is believed, whether or not it has passed; invalid when
-// there is none. Files of earlier versions hold the end alone.
-QDateTime kept(const QString &file)
+// The end of an entry now; invalid once the steady clock is past it. While the program's clock
+// still agrees with the steady one (within a second) the end set stays as it was, so every
+// message names the same time; once the clock was moved the end follows it.
+QDateTime entryEnd(const Entry &entry, const QDateTime &now, qint64 steadyNow)
 {
-    if (!QFileInfo::exists(file))
+    const qint64 left = entry.steadyEndMs - steadyNow;
+    if (left <= 0)
         return {};
-    QByteArray content;
-    QString error;
-    if (!KsefFiles::readSmall(file, 4096, &content, &error)) {
-        logError(QStringLiteral("KsefBlock::until ") + error);
-        return {};
-    }
-    const QJsonObject object = QJsonDocument::fromJson(content).object();
+    if (qAbs(now.msecsTo(entry.until) - left) <= 1000)
+        return entry.until;
+    return now.addMSecs(left).toLocalTime();
+}
+
+// Writes the block's file; a folder in its place is taken away only when it is empty (nothing
+// of the user's is lost). Empty on success, else the reason.
+QString writeBlock(const QString &file, const QByteArray &content)
+{
+    if (QFileInfo(file).isDir())
+        QDir().rmdir(file);
+    return KsefFiles::writeOwnerOnly(file, content);
+}
+
+// The end a file's content keeps as it is believed, whether or not it has passed; invalid
+// when the content holds none (damaged). Files of earlier versions hold the end alone. An end
+// not believed is written back (content then holds what the file holds now).
+QDateTime believedEnd(const QString &file, QByteArray &content)
+{
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(content, &parsed);
+    const QJsonObject object = document.object();
     const auto moment = [&object](const char *name) {
         return QDateTime::fromString(object.value(QLatin1String(name)).toString(),
                                      Qt::ISODateWithMs);
     };
     const QDateTime end = moment("until");
-    if (!end.isValid()) {
-        logError(QStringLiteral("KsefBlock::until ") + file + QStringLiteral(" holds no time"));
+    if (parsed.error != QJsonParseError::NoError || !document.isObject() || !end.isValid())
         return {};
-    }
     const QDateTime now = currentDateTime();
     QDateTime received = moment("received");
     const QJsonValue length = object.value(QLatin1String("seconds"));
@@ -105,27 +140,132 @@ QDateTime kept(const QString &file)
     }
     if (believed >= end)
         return end.toLocalTime();
-    // Written back, so the end does not move on with the clock at every reading; while it
-    // cannot be, this run remembers it.
-    Memory &m = memory();
-    {
-        std::lock_guard lock(m.mutex);
-        const auto c = m.corrected.constFind(file);
-        if (c != m.corrected.cend() && c->first == content)
-            return c->second;
-    }
+    // Written back, so the end does not move on with the clock at every reading.
     logError(QStringLiteral("KsefBlock::until %1 ends at %2, further ahead than a wait of %3 s "
                             "counted from %4 allows; it ends at %5")
                  .arg(file, shown(end))
                  .arg(seconds)
                  .arg(shown(received), shown(believed)));
-    const QString written
-        = KsefFiles::writeOwnerOnly(file, fileContent(believed, received, seconds));
-    if (!written.isEmpty())
+    const QByteArray corrected = fileContent(believed, received, seconds);
+    const QString written = KsefFiles::writeOwnerOnly(file, corrected);
+    if (written.isEmpty())
+        content = corrected;
+    else
         logError(QStringLiteral("KsefBlock::until ") + written);
-    std::lock_guard lock(m.mutex);
-    m.corrected.insert(file, qMakePair(content, believed.toLocalTime()));
     return believed.toLocalTime();
+}
+
+// The block in force for the file; the caller holds the memory's lock. fresh: a 429 just
+// named the block's length, so a damaged file with no end known needs no guess.
+Block currentLocked(Memory &m, const QString &file, bool readFile, bool fresh = false)
+{
+    Block block;
+    block.file = file;
+    const QDateTime now = currentDateTime();
+    const qint64 steadyNow = monotonicMilliseconds();
+    Entry *entry = nullptr;
+    if (const auto e = m.entries.find(file); e != m.entries.end())
+        entry = &*e;
+    const QDateTime remembered = entry ? entryEnd(*entry, now, steadyNow) : QDateTime();
+    const bool own = entry && entry->own && remembered.isValid();
+
+    QByteArray content;
+    QString damage;
+    KsefFiles::Found found = KsefFiles::Found::Missing;
+    if (readFile) {
+        found = KsefFiles::readRegular(file, kMaxFileBytes, &content, &damage);
+        if (found == KsefFiles::Found::Read && content.startsWith("\xEF\xBB\xBF"))
+            content.remove(0, 3);
+    }
+    QDateTime fromFile;
+    if (found == KsefFiles::Found::Read) {
+        if (entry && !entry->own && content == entry->written) {
+            // Read before and unchanged since: the end as it was believed then.
+            fromFile = entry->until;
+        } else if (entry && entry->own && content == entry->written) {
+            // The file holds what this run wrote: the steady clock times it.
+            if (remembered.isValid() && remembered != entry->until) {
+                // The computer's clock was moved: the file gets the end on the clock as it is
+                // now, so a restart keeps it too.
+                const qint64 left = qMax<qint64>(1, (entry->steadyEndMs - steadyNow + 999) / 1000);
+                const QByteArray moved = fileContent(remembered, now, left);
+                logError(QStringLiteral("KsefBlock::until the computer's clock moved during the "
+                                        "block of %1; it ends at %2")
+                             .arg(file, shown(remembered)));
+                if (writeBlock(file, moved).isEmpty())
+                    entry->written = moved;
+                entry->until = remembered;
+            }
+            fromFile = remembered;
+        } else {
+            fromFile = believedEnd(file, content);
+            if (!fromFile.isValid()) {
+                found = KsefFiles::Found::Unusable;
+                damage = content.trimmed().isEmpty()
+                             ? QStringLiteral("plik nie zawiera żadnego zapisu")
+                             : QStringLiteral("plik nie zawiera poprawnego zapisu blokady");
+            } else if (fromFile > now && !own) {
+                // Learnt, so that a file damaged later does not lose it.
+                Entry learnt;
+                learnt.until = fromFile;
+                learnt.steadyEndMs = steadyNow + now.msecsTo(fromFile);
+                learnt.written = content;
+                m.entries.insert(file, learnt);
+                entry = &m.entries[file];
+            }
+        }
+    }
+    if (found == KsefFiles::Found::Unusable && fresh && !remembered.isValid()) {
+        logError(QStringLiteral("KsefBlock::note %1 is damaged (%2); KSeF's answer names the "
+                                "block")
+                     .arg(file, damage));
+        return block;
+    }
+    if (found == KsefFiles::Found::Unusable) {
+        // A file that cannot be read is never taken as no block: the end this run knows, else
+        // the block of an unreadable wait; a good file is written in its place.
+        if (!remembered.isValid()) {
+            Entry unknown;
+            unknown.until = now.addSecs(UnreadableWaitSeconds);
+            unknown.steadyEndMs = steadyNow + UnreadableWaitSeconds * 1000;
+            unknown.own = true;
+            unknown.endUnknown = true;
+            m.entries.insert(file, unknown);
+        }
+        entry = &m.entries[file];
+        // A block this run could never write is told as not kept; the file's state is no news.
+        if (!(entry->own && entry->written.isEmpty() && !entry->notKept.isEmpty()))
+            entry->damaged = damage;
+        const QDateTime end = entryEnd(*entry, now, steadyNow);
+        const qint64 left = qMax<qint64>(1, (entry->steadyEndMs - steadyNow + 999) / 1000);
+        const QByteArray good = fileContent(end, now, left);
+        const QString problem = writeBlock(file, good);
+        logError(QStringLiteral("KsefBlock::until %1 is damaged (%2); the block is taken to end at "
+                                "%3%4")
+                     .arg(file, damage, shown(end),
+                          problem.isEmpty()
+                              ? QStringLiteral(", written again")
+                              : QStringLiteral("; it cannot be written again: ") + problem));
+        entry->written = problem.isEmpty() ? good : QByteArray();
+        entry->notKept = problem;
+        entry->until = end;
+        fromFile = end;
+    }
+    // The block this run met holds whatever the file says; a later one in the file as well.
+    QDateTime until = own ? remembered : QDateTime();
+    if (fromFile.isValid() && fromFile > now && (!until.isValid() || fromFile > until))
+        until = fromFile;
+    if (!until.isValid() && !readFile && remembered.isValid())
+        until = remembered;
+    if (!until.isValid())
+        return block;
+    block.until = until;
+    if (entry && entryEnd(*entry, now, steadyNow).isValid()) {
+        block.notKept = entry->notKept;
+        block.damaged = entry->damaged;
+        block.endUnknown = entry->endUnknown;
+    }
+    return block;
 }
 
 // The date of an HTTP date in any of its three forms (UTC); invalid when it is none.
@@ -212,21 +352,9 @@ QString path(const QString &workingFolder, const QString &environmentName, const
 
 Block current(const QString &workingFolder, const QString &environmentName, const QString &nip)
 {
-    Block block;
-    block.file = path(workingFolder, environmentName, nip);
-    const QDateTime now = currentDateTime();
-    if (!workingFolder.isEmpty()) {
-        const QDateTime end = kept(block.file);
-        if (end.isValid() && end > now)
-            block.until = end;
-    }
     Memory &m = memory();
     std::lock_guard lock(m.mutex);
-    const auto held = m.held.constFind(block.file);
-    if (held != m.held.cend() && held->until > now
-        && (!block.until.isValid() || held->until > block.until))
-        block = *held;
-    return block;
+    return currentLocked(m, path(workingFolder, environmentName, nip), !workingFolder.isEmpty());
 }
 
 QDateTime until(const QString &workingFolder, const QString &environmentName, const QString &nip)
@@ -250,26 +378,28 @@ QDateTime note(const KsefEndpoint &endpoint, qint64 seconds, bool *own)
                      .arg(CeilingSeconds));
     const qint64 length = qBound<qint64>(0, seconds, CeilingSeconds);
     const QDateTime now = currentDateTime();
+    const qint64 steadyNow = monotonicMilliseconds();
     const QDateTime end = now.addSecs(length);
-    const Block before
-        = current(endpoint.workingFolder, endpoint.environmentName, endpoint.taxpayerNip);
+    const QString file
+        = path(endpoint.workingFolder, endpoint.environmentName, endpoint.taxpayerNip);
+    Memory &m = memory();
+    std::lock_guard lock(m.mutex);
+    const Block before = currentLocked(m, file, !endpoint.workingFolder.isEmpty(), true);
     if (before.isValid() && before.until >= end)
         return before.until;
     if (own)
         *own = true;
-    QString problem;
-    if (endpoint.workingFolder.isEmpty())
-        problem = QStringLiteral("brak folderu roboczego KSeF");
-    else
-        problem = KsefFiles::writeOwnerOnly(before.file, fileContent(end, now, length));
-    {
-        Memory &m = memory();
-        std::lock_guard lock(m.mutex);
-        if (problem.isEmpty())
-            m.held.remove(before.file);
-        else
-            m.held.insert(before.file, Block{end, before.file, problem});
-    }
+    const QByteArray content = fileContent(end, now, length);
+    const QString problem = endpoint.workingFolder.isEmpty()
+                                ? QStringLiteral("brak folderu roboczego KSeF")
+                                : writeBlock(file, content);
+    Entry entry;
+    entry.until = end;
+    entry.steadyEndMs = steadyNow + length * 1000;
+    entry.own = true;
+    entry.written = problem.isEmpty() ? content : QByteArray();
+    entry.notKept = problem;
+    m.entries.insert(file, entry);
     if (!problem.isEmpty())
         logError(QStringLiteral("KsefBlock::note ") + problem
                  + QStringLiteral("; the block holds for this run only"));
@@ -286,19 +416,20 @@ void release(const KsefEndpoint &endpoint, const QDateTime &end)
         return;
     const QString file
         = path(endpoint.workingFolder, endpoint.environmentName, endpoint.taxpayerNip);
-    {
-        Memory &m = memory();
-        std::lock_guard lock(m.mutex);
-        const auto held = m.held.constFind(file);
-        if (held != m.held.cend() && held->until == end)
-            m.held.erase(held);
-    }
-    if (endpoint.workingFolder.isEmpty() || !QFileInfo::exists(file))
+    Memory &m = memory();
+    std::lock_guard lock(m.mutex);
+    const auto entry = m.entries.constFind(file);
+    if (entry != m.entries.cend() && entry->until == end)
+        m.entries.erase(entry);
+    if (endpoint.workingFolder.isEmpty())
         return;
     QByteArray content;
-    QString error;
-    if (!KsefFiles::readSmall(file, 4096, &content, &error)) {
-        logError(QStringLiteral("KsefBlock::release ") + error);
+    QString reason;
+    const KsefFiles::Found found = KsefFiles::readRegular(file, kMaxFileBytes, &content, &reason);
+    if (found == KsefFiles::Found::Missing)
+        return;
+    if (found != KsefFiles::Found::Read) {
+        logError(QStringLiteral("KsefBlock::release ") + file + QStringLiteral(": ") + reason);
         return;
     }
     const QDateTime kept = QDateTime::fromString(
@@ -324,15 +455,29 @@ QString message(const Block &block, const QString &nip, const QString &what)
     if (!what.isEmpty())
         text += QLatin1Char(' ') + what;
     text += QStringLiteral(" Spróbuj ponownie po ") + when + QLatin1Char('.');
+    if (!block.damaged.isEmpty()) {
+        text += QStringLiteral("\nPlik blokady ") + QDir::toNativeSeparators(block.file)
+                + QStringLiteral(" był uszkodzony (") + block.damaged + QStringLiteral(")");
+        text += block.endUnknown
+                    ? QStringLiteral(", a program nie znał końca blokady, więc przyjął, że "
+                                     "trwa ona %1 minut.")
+                          .arg(UnreadableWaitSeconds / 60)
+                    : QStringLiteral("; koniec blokady był programowi znany.");
+    }
     if (!block.notKept.isEmpty())
         return text + QStringLiteral("\nBlokady nie udało się zapisać (") + block.notKept
                + QStringLiteral("), więc program przestrzega jej tylko do zamknięcia; po "
                                 "ponownym uruchomieniu nie będzie o niej wiedział.");
+    if (!block.damaged.isEmpty())
+        return text
+               + QStringLiteral(" Zapisano go ponownie; blokada obowiązuje także po "
+                                "ponownym uruchomieniu programu.");
     return text + QStringLiteral("\nBlokada jest zapisana w pliku ")
            + QDir::toNativeSeparators(block.file)
            + QStringLiteral(" i obowiązuje także po ponownym uruchomieniu programu. Usunięcie "
-                            "tego pliku kończy ją wcześniej (np. gdy zegar komputera był źle "
-                            "ustawiony), ale żądanie wysłane w czasie blokady KSeF ją wydłuża.");
+                            "tego pliku i ponowne uruchomienie programu kończą ją wcześniej (np. "
+                            "gdy zegar komputera był źle ustawiony), ale żądanie wysłane w czasie "
+                            "blokady KSeF ją wydłuża.");
 }
 
 } // namespace KsefBlock

@@ -10,11 +10,12 @@ struct KsefEndpoint;
 // time its Retry-After names, and lengthens the block for every request made inside it. Every
 // 429 is kept, a short one the client waits out on its own included (kept before the wait
 // begins and ended when it is over), so a program that dies during the wait does not come
-// back inside it. The block is kept in a file of the working
-// folder (0600), one for each environment and taxpayer, with when it was received and how long
-// KSeF said it lasts, so every client of this run, every later action and a program started
-// again hold to it alike. A block that cannot be written to its file is held in this process's
-// memory instead, by every client and action alike, until the program ends.
+// back inside it. The block is kept in a file of the working folder (0600), one for each
+// environment and taxpayer, with when it was received and how long KSeF said it lasts, so
+// every client of this run, every later action and a program started again hold to it alike.
+// The process that met the 429 also holds it in memory, timed by the steady clock from the
+// answer's arrival: neither a file damaged, replaced or removed meanwhile nor the computer's
+// clock put right ends it sooner. A file that cannot be read is a block, never no block.
 namespace KsefBlock {
 
 // The longest block believed: a longer wait KSeF names, or a kept block ending further ahead,
@@ -44,15 +45,23 @@ struct Block
     // Why it could not be written to that file: it holds only until the program ends. Empty
     // when the file keeps it.
     QString notKept;
+    // Why the file was found damaged (not a regular file, unreadable, no block in it) while
+    // the block lasts; empty when it was not. endUnknown: nothing told its end then, so it is
+    // the block of an unreadable wait from that moment.
+    QString damaged;
+    bool endUnknown = false;
 
     bool isValid() const { return until.isValid(); }
 };
 
-// The block in force now for the taxpayer of the environment, kept in its file or held in
-// memory. A kept end further ahead than the wait KSeF gave counted from when it came, or
-// received "later" than now (the clock was ahead then), counts from now; one further ahead
-// than the ceiling is cut to it; either is written back so the end stays where it was put.
-// A file that cannot be read counts as no block and is logged.
+// The block in force now for the taxpayer of the environment: the one this process met (its
+// end on the steady clock) or the later one its file keeps. A kept end further ahead than the
+// wait KSeF gave counted from when it came, or received "later" than now (the clock was ahead
+// then), counts from now; one further ahead than the ceiling is cut to it; either is written
+// back so the end stays where it was put. The file is read only when it is a regular file,
+// opened without blocking. One that cannot be read or holds no block is logged and counts as
+// a block: the end this process knows, else one of UnreadableWaitSeconds from now; a good
+// file is written in its place.
 Block current(const QString &workingFolder, const QString &environmentName, const QString &nip);
 // Its end alone; invalid when there is none.
 QDateTime until(const QString &workingFolder, const QString &environmentName, const QString &nip);
@@ -75,8 +84,9 @@ QString path(const QString &workingFolder, const QString &environmentName, const
 
 // What the user is told: KSeF takes no requests of that NIP now, and when to try again ("HH:mm:ss"
 // today, else with the date). what, when not empty, says what was stopped and goes before the
-// time. Then where the block is kept and how to end it sooner, or that it could not be kept
-// and holds only until the program is closed.
+// time. Then that its file was found damaged, when it was, and where the block is kept and
+// how to end it sooner, or that it could not be kept and holds only until the program is
+// closed.
 QString message(const Block &block, const QString &nip, const QString &what = QString());
 
 } // namespace KsefBlock

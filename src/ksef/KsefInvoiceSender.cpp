@@ -92,8 +92,10 @@ KsefSendResult KsefInvoiceSender::send(const KsefSendItem &item)
         // Whether KSeF took the file is told by the session's list, not by the failed answer.
         KsefSendResult settled = settle(item.key, session, item.hash);
         if (settled.outcome == KsefSendResult::NotSent
-            || settled.outcome == KsefSendResult::Unsettled)
+            || settled.outcome == KsefSendResult::Unsettled) {
             settled.failure = m_client.sendFailure();
+            settled.failureAnswered = m_client.sendFailureAnswered();
+        }
         return settled;
     }
     if (interrupted(Step::Sent)) {

@@ -39,6 +39,8 @@ struct KsefSendResult
     // (or the connection's failure), told once KSeF's list shows the file was not taken, or
     // as the cause when that list could not be read either.
     QString failure;
+    // KSeF answered that send request with an error (rather than the answer being lost).
+    bool failureAnswered = false;
     QString reference;
     // Blocked: the time before which KSeF takes no request (the program's clock).
     QDateTime blockedUntil;

@@ -194,8 +194,23 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
             if (reply.isObject)
                 reply.object = doc.object();
         }
-        if (!reply.completed || reply.status != 429)
+        if (!reply.completed || reply.status != 429) {
+            // A 401 is answered by a new login; the rest is a cause worth telling.
+            if (!reply.ok() && reply.status != 401 && m_endpoint.faults) {
+                std::lock_guard lock(m_endpoint.faults->mutex);
+                KsefFault &first = m_endpoint.faults->first;
+                if (!first.any) {
+                    first.any = true;
+                    first.answered = reply.completed;
+                    first.status = reply.status;
+                    first.failure = reply.failure;
+                    first.logText = QString::fromLatin1(method) + QLatin1Char(' ') + path
+                                    + QStringLiteral(": ") + reply.describe();
+                    first.userText = reply.userText();
+                }
+            }
             return reply;
+        }
         // KSeF names the wait in seconds, or (as HTTP allows) as a date. A wait that cannot be
         // read is no reason to come back at once: coming back inside the block lengthens it.
         const QByteArray named = response.header("Retry-After");

@@ -11,8 +11,33 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class HttpConnectionCache;
+
+// Why a request of a client failed: the first such failure since the client last cleared it
+// is the cause the user is told when an operation gives up, not what a later request (a
+// reconnection, the session's list) met after it.
+struct KsefFault
+{
+    // No request failed (none may have been made at all).
+    bool any = false;
+    // KSeF answered, with an error status; else the connection failed (failure says how).
+    bool answered = false;
+    int status = 0;
+    HttpFailure failure = HttpFailure::None;
+    // For the log (the transport's words, or the status with KSeF's codes and descriptions)
+    // and for the user (in Polish).
+    QString logText;
+    QString userText;
+};
+
+// Shared by the requests of one client across its helpers; the first fault is kept.
+struct KsefFaults
+{
+    std::mutex mutex;
+    KsefFault first;
+};
 
 // Everything a KSeF client needs to know about where and how it talks: the API of one
 // environment, the working folder, the helper program, the limits of waiting.
@@ -54,6 +79,8 @@ struct KsefEndpoint
     // invoice and status): one TLS handshake serves many requests. Null: each request opens
     // and closes its own.
     std::shared_ptr<HttpConnectionCache> connections;
+    // Where its requests note their first failure; null: not noted.
+    std::shared_ptr<KsefFaults> faults;
 };
 
 // One answer of KSeF.

@@ -103,14 +103,17 @@ QString KsefWorker::blockedNip() const
     return {};
 }
 
+QDateTime KsefWorker::blockOf(const QString &nip) const
+{
+    if (m_client && nip == m_clientNip)
+        return m_client->blockedUntil();
+    return KsefBlock::until(m_endpoint.workingFolder, m_endpoint.environmentName,
+                            normalizeNip(nip));
+}
+
 QDateTime KsefWorker::sellerBlocked(const QString &nip, const KsefDocumentRow &row)
 {
-    QDateTime until;
-    if (m_client && nip == m_clientNip)
-        until = m_client->blockedUntil();
-    else
-        until = KsefBlock::until(m_endpoint.workingFolder, m_endpoint.environmentName,
-                                 normalizeNip(nip));
+    const QDateTime until = blockOf(nip);
     noteBlocked(until, nip, row);
     return until;
 }
@@ -206,15 +209,24 @@ void KsefWorker::runSend(KsefDocumentStore &store)
         const KsefWorkItem &item = m_items[i];
         // Inside KSeF's block of this seller no client is made (its start closes an old
         // session): the seller's documents wait for the user's next try after the block,
-        // another seller's go.
-        if (const QDateTime until = sellerBlocked(item.nip, toSend(item)); until.isValid()) {
+        // another seller's go. One accepted or sent already needs no request and is told as
+        // it is, never as one the block kept from being sent.
+        if (const QDateTime until = blockOf(item.nip); until.isValid()) {
             KsefWorkResult result;
             result.index = i;
             result.key = item.send.key;
-            result.send.outcome = KsefSendResult::Blocked;
-            result.send.blockedUntil = until;
+            const KsefDocumentRow stored = store.read(item.send.key);
+            if (stored.found && stored.status == KsefDocumentStore::AcceptedStatus) {
+                result.send.outcome = KsefSendResult::AlreadyAccepted;
+            } else if (stored.found && isKsefPendingStatus(stored.status)) {
+                result.send.outcome = KsefSendResult::AlreadyPending;
+            } else {
+                noteBlocked(until, item.nip, toSend(item));
+                result.send.outcome = KsefSendResult::Blocked;
+                result.send.blockedUntil = until;
+                m_unsent.fetch_add(1);
+            }
             Q_EMIT itemDone(result);
-            m_unsent.fetch_add(1);
             continue;
         }
         KsefInvoiceSender sender(store, *clientFor(item.nip));
@@ -225,6 +237,8 @@ void KsefWorker::runSend(KsefDocumentStore &store)
         KsefWorkResult result;
         result.index = i;
         result.key = item.send.key;
+        // The cause told when this document stops the send is what its own requests met.
+        m_client->clearFault();
         result.send = sender.send(item.send);
         result.anyStatusWritten = result.send.status.written;
         if (result.anyStatusWritten)
@@ -258,8 +272,10 @@ void KsefWorker::runSend(KsefDocumentStore &store)
                 }
                 continue;
             }
-            // KSeF cannot be reached: the rest stay as they are instead of each failing alike.
+            // KSeF cannot be reached (or answers with errors, or takes no session of this
+            // seller): the rest stay as they are instead of each failing alike.
             m_connectionLost = true;
+            m_stopCause = m_client->firstFault();
             for (int left = i + 1; left < total; ++left)
                 m_unreached << m_items[left].send.key.number;
             m_unsent.fetch_add(total - i - 1);

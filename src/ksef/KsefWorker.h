@@ -98,8 +98,12 @@ public:
     // The numbers of those KSeF could not be reached for (the blocked ones are in blocks()).
     // Read after the run.
     QStringList unreachedNumbers() const { return m_unreached; }
-    // True when a send found KSeF unreachable (not its limit), even with nothing left after it.
+    // True when a send stopped as KSeF could not be reached or answered with an error (not
+    // its limit), or no session could be had, even with nothing left after it.
     bool connectionLost() const { return m_connectionLost; }
+    // Why it stopped: the first request of that document that failed; any false when none
+    // did (nothing was asked: the token does not fit the seller's NIP, or the cause lay here).
+    KsefFault stopCause() const { return m_stopCause; }
     // The blocks of KSeF's rate limit the run met, one for each seller, in the order met: a
     // block keeps only its seller's documents, the others' go. Read after the run.
     QList<KsefWorkerBlock> blocks() const { return m_blocks; }
@@ -118,6 +122,8 @@ protected:
 
 private:
     KsefApiClient *clientFor(const QString &nip);
+    // The end of KSeF's block of the seller now; invalid when there is none.
+    QDateTime blockOf(const QString &nip) const;
     // The end of KSeF's block of the seller while there is one (kept as the run's block to
     // tell, the document counted as left): the seller's documents are left as they are, and
     // nothing is asked for them. Invalid when the seller is not blocked.
@@ -159,4 +165,5 @@ private:
     QList<KsefWorkerBlock> m_blocks;
     QStringList m_unreached;
     bool m_connectionLost = false;
+    KsefFault m_stopCause;
 };

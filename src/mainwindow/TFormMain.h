@@ -688,6 +688,8 @@ private:
     {
         QString number;
         QString sellerIdent;
+        // STATUS_KSEF as the list shows it.
+        QString status;
     };
     enum class EInvoicePrepared { Online, Done, Cancelled };
     void buildKsefPanel();

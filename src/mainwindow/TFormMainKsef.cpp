@@ -158,6 +158,38 @@ QString ksefNotCheckedText(const QStringList &numbers)
         .arg(numbers.join(QStringLiteral(", ")));
 }
 
+// What KSeF's block, known before anything was asked, leaves of the selected rows of its
+// seller: a send names those accepted already, those sent whose state is not asked, and those
+// not sent; a status check names those whose state was not asked.
+// rows: each number with its STATUS_KSEF.
+QString ksefRefusedRowsText(const QList<QPair<QString, QString>> &rows, bool send)
+{
+    QStringList accepted;
+    QStringList pending;
+    QStringList unsent;
+    for (const auto &[number, status] : rows) {
+        if (status == KsefDocumentStore::AcceptedStatus)
+            accepted << number;
+        else if (isKsefPendingStatus(status) || !send)
+            pending << number;
+        else
+            unsent << number;
+    }
+    QStringList parts;
+    if (send && !accepted.isEmpty())
+        parts << (accepted.size() == 1
+                      ? QStringLiteral("Faktura %1 została już przyjęta przez KSeF.")
+                      : QStringLiteral("Faktury %1 zostały już przyjęte przez KSeF."))
+                     .arg(accepted.join(QStringLiteral(", ")));
+    if (!pending.isEmpty())
+        parts << ksefNotCheckedText(pending);
+    if (!unsent.isEmpty())
+        parts << ksefNotSentText(unsent);
+    if (parts.isEmpty())
+        parts << QStringLiteral("Status faktur nie został sprawdzony.");
+    return parts.join(QLatin1Char(' '));
+}
+
 // What a block left of the documents a send was to send: the status not asked of those sent
 // earlier, and those not sent, by their numbers. started: the send was under way (else the
 // block came at the status check before it).
@@ -598,12 +630,28 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
                                                                "KSeF!"));
             break;
         case KsefSendResult::Sent:
+            // Each invoice sent is told with the state KSeF gave it, beside those found
+            // accepted or pending before.
             if (result.send.status.rejected)
                 showKsefRefusal(number, result.send, m_logging);
+            else if (result.send.status.status == KsefDocumentStore::AcceptedStatus)
+                showMessageBox(mtInformation, QStringLiteral("Faktura ") + number
+                                                  + QStringLiteral(" została pomyślnie przyjęta "
+                                                                   "przez KSeF!"));
+            else
+                showMessageBox(mtInformation,
+                               QStringLiteral("Faktura ") + number
+                                   + QStringLiteral(" została wysłana do KSeF. Zaktualizuj status "
+                                                    "KSeF, aby sprawdzić czy została przyjęta "
+                                                    "przez system!"));
             break;
         case KsefSendResult::Unsettled:
+            // An error answer is an answer: only a lost one is told as none.
             showMessageBox(mtWarning,
-                           QStringLiteral("Nie otrzymano odpowiedzi KSeF dla faktury ") + number
+                           (result.send.failureAnswered
+                                ? QStringLiteral("KSeF odpowiedział błędem na wysłanie faktury ")
+                                : QStringLiteral("Nie otrzymano odpowiedzi KSeF dla faktury "))
+                               + number
                                + QStringLiteral(". Jej stan zostanie ustalony przy odświeżeniu "
                                                 "statusu KSeF; faktura nie zostanie wysłana "
                                                 "ponownie.")
@@ -648,13 +696,28 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
         tellKsefBlock(block.until, block.nip, ksefBlockedSendText(block, othersSent));
     }
     if (worker.connectionLost()) {
-        // The cause (no connection, no session, an answer that never came) was told first.
+        // The document's own message told what became of it; this tells why the send stopped
+        // (the first failure its requests met) and which invoices it left. Where no request
+        // failed (the token does not fit the seller's NIP), nothing is said of a connection.
         const QStringList unreached = worker.unreachedNumbers();
-        QString text = QStringLiteral("Nie można połączyć się z KSeF.");
+        const KsefFault cause = worker.stopCause();
+        QString text;
+        if (cause.any && cause.answered)
+            text = QStringLiteral("KSeF odpowiedział błędem (") + cause.userText
+                   + QStringLiteral(").");
+        else if (cause.any && cause.failure == HttpFailure::ConnectionLost)
+            text = QStringLiteral("Połączenie z KSeF zostało przerwane.");
+        else if (cause.any)
+            text = QStringLiteral("Nie można połączyć się z KSeF.");
         if (!unreached.isEmpty())
-            text += QStringLiteral(" Wysyłanie przerwano; ") + ksefNotSentText(unreached, true);
-        m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + text);
-        showMessageBox(mtWarning, text);
+            text += (text.isEmpty() ? QString() : QStringLiteral(" "))
+                    + QStringLiteral("Wysyłanie przerwano; ") + ksefNotSentText(unreached, true);
+        if (cause.any)
+            m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + cause.logText);
+        if (!text.isEmpty()) {
+            m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + text);
+            showMessageBox(mtWarning, text);
+        }
     }
     // What a cancel left unsent keeps no file behind.
     for (const KsefWorkItem &item : items)
@@ -759,6 +822,7 @@ QList<TFormMain::KsefSelectedRow> TFormMain::selectedKsefRows() const
     Field *key
         = query->findField(page == 5 ? QStringLiteral("NR_F_KORYG") : QStringLiteral("NR_FAKTURY"));
     Field *seller = query->findField(QStringLiteral("ID_SPRZEDAWCY"));
+    Field *status = query->findField(QStringLiteral("STATUS_KSEF"));
     if (!key || !seller)
         return rows;
     // Read in place: moving the list's current row would reload its details for every row.
@@ -766,7 +830,9 @@ QList<TFormMain::KsefSelectedRow> TFormMain::selectedKsefRows() const
         if (row >= query->fetchedCount())
             query->fetchMore(row + 1 - query->fetchedCount());
         rows << KsefSelectedRow{query->valueAt(row, key->index()).toString().trimmed(),
-                                query->valueAt(row, seller->index()).toString().trimmed()};
+                                query->valueAt(row, seller->index()).toString().trimmed(),
+                                status ? query->valueAt(row, status->index()).toString().trimmed()
+                                       : QString()};
     }
     return rows;
 }
@@ -799,14 +865,17 @@ void TFormMain::btnEInvoiceClick()
             btnFakturyPRefreshClick();
             return;
         }
-        for (const KsefBlockedSeller &seller : blocked)
-            tellKsefBlock(seller.until, seller.nip,
-                          seller.rows == rows.size()
-                              ? QStringLiteral("Faktury nie zostały wysłane.")
-                              : QStringLiteral("Faktury tego sprzedawcy (%1) nie zostały "
-                                               "wysłane; faktury pozostałych sprzedawców "
-                                               "zostaną wysłane.")
-                                    .arg(seller.rows));
+        for (const KsefBlockedSeller &seller : blocked) {
+            QList<QPair<QString, QString>> own;
+            for (const KsefSelectedRow &row : rows) {
+                if (row.sellerIdent == seller.sellerIdent)
+                    own << qMakePair(row.number, row.status);
+            }
+            QString what = ksefRefusedRowsText(own, true);
+            if (seller.rows != rows.size())
+                what += QStringLiteral(" Faktury pozostałych sprzedawców zostaną wysłane.");
+            tellKsefBlock(seller.until, seller.nip, what);
+        }
         rows = left;
         if (rows.isEmpty())
             return;
@@ -863,8 +932,11 @@ void TFormMain::refreshKsefStatusOfRows(const QList<KsefSelectedRow> &rows, bool
     }
     // Inside KSeF's block nothing is asked: every request would lengthen it.
     if (const QList<KsefBlockedSeller> blocked = ksefBlocksOfRows(rows); !blocked.isEmpty()) {
+        QList<QPair<QString, QString>> asked;
+        for (const KsefSelectedRow &row : rows)
+            asked << qMakePair(row.number, row.status);
         tellKsefBlock(blocked.constFirst().until, blocked.constFirst().nip,
-                      QStringLiteral("Status faktur nie został sprawdzony."));
+                      ksefRefusedRowsText(asked, false));
         btnFakturyPRefreshClick();
         return;
     }
@@ -890,7 +962,13 @@ void TFormMain::refreshKsefStatusOfRows(const QList<KsefSelectedRow> &rows, bool
         for (const KsefWorkerBlock &block : worker.blocks())
             tellKsefBlock(block.until, block.nip, ksefBlockedSendText(block, false, false));
     } else {
-        tellKsefWorkerBlocks(worker, QStringLiteral("Status faktur nie został sprawdzony."));
+        // The invoices whose state the block left unasked are named.
+        for (const KsefWorkerBlock &block : worker.blocks())
+            tellKsefBlock(block.until, block.nip,
+                          block.unsent == 0 && block.atClose ? kKsefSessionLeftOpen
+                          : block.uncheckedNumbers.isEmpty()
+                              ? QStringLiteral("Status faktur nie został sprawdzony.")
+                              : ksefNotCheckedText(block.uncheckedNumbers));
     }
     btnFakturyPRefreshClick();
 }

@@ -218,6 +218,35 @@ TEST(HttpTransport, RefusesAServerWithAnUntrustedCertificate)
     tls.waitForFinished();
     EXPECT_FALSE(r.completed);
     EXPECT_TRUE(r.errorText.contains("certificate", Qt::CaseInsensitive)) << r.errorText.toStdString();
+    EXPECT_EQ(r.failure, HttpFailure::Certificate);
+}
+
+// A server that takes the connection and closes it before the handshake (a relay going down)
+// refused no certificate: the user is never told one was.
+TEST(HttpTransport, AHandshakeBrokenOffIsNotToldAsARefusedCertificate)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    std::thread closer([listener] {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        if (connection >= 0)
+            ::close(connection);
+    });
+    const HttpResponse r
+        = HttpTransport::get(QStringLiteral("https://127.0.0.1:%1/").arg(ntohs(address.sin_port)));
+    closer.join();
+    ::close(listener);
+    EXPECT_FALSE(r.completed);
+    EXPECT_NE(r.failure, HttpFailure::Certificate) << r.errorText.toStdString();
+    EXPECT_FALSE(httpFailureText(r.failure).contains(QStringLiteral("certyfikat")))
+        << httpFailureText(r.failure).toStdString();
 }
 
 TEST(HttpTransport, CanBeUsedFromSeveralThreadsAtOnce)

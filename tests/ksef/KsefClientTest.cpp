@@ -1,5 +1,7 @@
 #include "KsefFixture.h"
 
+#include <FakeClock.h>
+
 #include <KsefAuthClient.h>
 #include <KsefBlock.h>
 #include <KsefCrypto.h>
@@ -21,8 +23,11 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -887,4 +892,102 @@ TEST_F(KsefClient, AProgramKilledDuringAShortWaitStartsAgainOnlyAfterIt)
     client()->closeSession();
     EXPECT_EQ(server->closedSessions(), server->openedSessions());
     EXPECT_EQ(server->requestsInsideRetryAfter(), 0);
+}
+
+// KSeF answers the login's challenge with 429 and Retry-After 100. Whatever then
+// stands in the block's file (garbage, blanks, a folder, a named pipe) or however the
+// computer's clock is put, the block ends 100 s after the answer came: nothing goes to KSeF
+// before; the file is told as damaged and a good one is written in its place; the end follows
+// a clock that was moved. A named pipe is read without waiting for a writer.
+TEST_F(KsefClient, ABlockMetHereHoldsWhateverBecomesOfItsFileOrTheClock)
+{
+    // KSeF's certificates are dated by the real clock.
+    const QDateTime start = QDateTime::currentDateTime().addMSecs(
+        -QDateTime::currentDateTime().time().msec());
+    FakeClock clock(start);
+    FakeKsefServer::Scripted limit;
+    limit.status = 429;
+    limit.body = R"({"status":{"code":429,"description":"Too Many Requests"}})";
+    limit.headers.emplace("Retry-After", "100");
+    server->script("POST", "auth/challenge", limit);
+    auto api = client();
+    EXPECT_TRUE(api->getAccessToken().isEmpty());
+    const QDateTime end = start.addSecs(100);
+    ASSERT_EQ(api->blockedUntil(), end);
+    const size_t asked = server->requests().size();
+    const QString file = KsefBlock::path(working(), QStringLiteral("test"), nip);
+    const QByteArray name = QFile::encodeName(file);
+    const auto writeFile = [&file](const QByteArray &bytes) {
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<bool()> damage;
+        QString reason;
+    };
+    // A damage found is told for the rest of the block, so the cases without one come first.
+    const Case cases[] = {
+        {"Removed", [] { return true; }, QString()},
+        {"AnEarlierEnd",
+         [&] {
+             return writeFile(QJsonDocument(QJsonObject{{QStringLiteral("until"),
+                                                         start.addSecs(-3600).toUTC().toString(
+                                                             Qt::ISODate)}})
+                                  .toJson());
+         },
+         QString()},
+        {"Garbage", [&] { return writeFile(R"({"until":"jutro")"); },
+         QStringLiteral("plik nie zawiera poprawnego zapisu blokady")},
+        {"Blanks", [&] { return writeFile(QByteArray(5000, ' ')); },
+         QStringLiteral("plik nie zawiera żadnego zapisu")},
+        {"Folder", [&] { return QDir().mkpath(file); },
+         QStringLiteral("w miejscu pliku jest folder")},
+        {"NamedPipe", [&] { return ::mkfifo(name.constData(), 0600) == 0; },
+         QStringLiteral("w miejscu pliku jest plik specjalny (np. potok)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        ASSERT_TRUE(c.damage());
+        const KsefBlock::Block block = KsefBlock::current(working(), QStringLiteral("test"), nip);
+        EXPECT_EQ(block.until, end);
+        EXPECT_EQ(block.damaged, c.reason);
+        EXPECT_TRUE(client()->getAccessToken().isEmpty());
+        EXPECT_EQ(server->requests().size(), asked);
+        if (!c.reason.isEmpty()) {
+            EXPECT_TRUE(KsefBlock::message(block, nip).contains(
+                QStringLiteral("Plik blokady ") + file + QStringLiteral(" był uszkodzony (")
+                + c.reason + QLatin1Char(')')));
+            EXPECT_TRUE(log().contains((file + QStringLiteral(" is damaged")).toUtf8()));
+            // A good file in its place.
+            EXPECT_TRUE(QFileInfo(file).isFile());
+            EXPECT_EQ(mode(file), 0600);
+            QFile in(file);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QDateTime::fromString(QJsonDocument::fromJson(in.readAll())
+                                                .object()
+                                                .value(QStringLiteral("until"))
+                                                .toString(),
+                                            Qt::ISODateWithMs),
+                      end);
+        }
+    }
+
+    // Put forward, or back, the clock moves the end with it: the block stays 100 s long.
+    clock.advanceSeconds(30);
+    clock.moveWallClock(3600);
+    EXPECT_EQ(api->blockedUntil(), end.addSecs(3600));
+    clock.moveWallClock(-7200);
+    EXPECT_EQ(api->blockedUntil(), end.addSecs(-3600));
+    clock.moveWallClock(3600);
+    clock.advanceSeconds(69);
+    EXPECT_EQ(api->blockedUntil(), end);
+    EXPECT_TRUE(client()->getAccessToken().isEmpty());
+    EXPECT_EQ(server->requests().size(), asked);
+    clock.advanceSeconds(1);
+    EXPECT_FALSE(api->blockedUntil().isValid());
+    EXPECT_FALSE(client()->getAccessToken().isEmpty());
+    EXPECT_GT(server->requests().size(), asked);
 }

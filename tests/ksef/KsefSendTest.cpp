@@ -741,10 +741,13 @@ TEST_P(KsefBlocked, NothingGoesToKsefForTheSellerUntilTheBlockIsOver)
     blocked.headers.emplace("Retry-After", c.retryAfter);
     if (c.date[0])
         blocked.headers.emplace("Date", c.date);
-    server->script(c.method, c.path, blocked);
     const QString kept = KsefBlock::path(endpoint().workingFolder, endpoint().environmentName, nip);
+    // A folder put where the file goes while KSeF answers: the block cannot be written.
     if (!c.kept)
-        ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("/in-the-way")));
+        blocked.before = [kept] {
+            QDir().mkpath(kept + QStringLiteral("/in-the-way"));
+        };
+    server->script(c.method, c.path, blocked);
 
     KsefWorker send(module->mainParams(), endpoint(), configuration.get(), token,
                     KsefWorker::Mode::Send, {item});
@@ -790,8 +793,16 @@ TEST_P(KsefBlocked, NothingGoesToKsefForTheSellerUntilTheBlockIsOver)
                      KsefWorker::Mode::Send, {item});
     const QList<KsefWorkResult> refused = run(again);
     ASSERT_EQ(refused.size(), 1);
-    EXPECT_EQ(refused[0].send.outcome, KsefSendResult::Blocked);
-    EXPECT_EQ(again.blockedUntil(), end);
+    // One sent already needs no request and is told as it stands, not as one the block kept.
+    const QString stored = QString::fromUtf8(c.status);
+    EXPECT_EQ(refused[0].send.outcome, stored == QStringLiteral("Przyjęto")
+                                           ? KsefSendResult::AlreadyAccepted
+                                       : stored == QStringLiteral("Wysłano")
+                                           ? KsefSendResult::AlreadyPending
+                                           : KsefSendResult::Blocked);
+    if (refused[0].send.outcome == KsefSendResult::Blocked) {
+        EXPECT_EQ(again.blockedUntil(), end);
+    }
     KsefWorker refresh(module->mainParams(), endpoint(), configuration.get(), token,
                        KsefWorker::Mode::RefreshPending);
     run(refresh);
@@ -801,7 +812,11 @@ TEST_P(KsefBlocked, NothingGoesToKsefForTheSellerUntilTheBlockIsOver)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
     EXPECT_EQ(store->read(item.send.key).status, QString::fromUtf8(c.status));
 
-    // After the block: the document goes (or its status is asked) and is accepted.
+    // After the block (the folder taken away, or it would be a damaged block file of its
+    // own): the document goes (or its status is asked) and is accepted.
+    if (!c.kept) {
+        ASSERT_TRUE(QDir(kept).removeRecursively());
+    }
     clock.advanceSeconds(2);
     server->setClockOffsetSeconds(int(QDateTime::currentDateTime().secsTo(end.addSecs(1))));
     api = newClient();

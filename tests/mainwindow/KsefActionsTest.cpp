@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,7 @@
 #include <regex>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -815,9 +818,10 @@ protected:
         return text
                == head + QStringLiteral("Blokada jest zapisana w pliku ") + blockFile()
                       + QStringLiteral(" i obowiązuje także po ponownym uruchomieniu programu. "
-                                       "Usunięcie tego pliku kończy ją wcześniej (np. gdy zegar "
-                                       "komputera był źle ustawiony), ale żądanie wysłane w "
-                                       "czasie blokady KSeF ją wydłuża.");
+                                       "Usunięcie tego pliku i ponowne uruchomienie programu "
+                                       "kończą ją wcześniej (np. gdy zegar komputera był źle "
+                                       "ustawiony), ale żądanie wysłane w czasie blokady KSeF "
+                                       "ją wydłuża.");
     }
 
     // The one warning shown since the last clear is the block with what was stopped.
@@ -850,13 +854,18 @@ TEST_P(KsefBlockedActions, EveryKsefActionInsideTheBlockIsToldWithItsEndAndAsksN
 {
     const KsefBlockCase c = GetParam();
     storeAndSelect(1);
-    if (c.keeping == KsefBlockCase::FolderInTheWay)
-        ASSERT_TRUE(QDir().mkpath(blockFile() + QStringLiteral("/in-the-way")));
     if (c.method[0]) {
         FakeKsefServer::Scripted blocked;
         blocked.status = 429;
         blocked.body = R"({"status":{"code":429,"description":"Too Many Requests"}})";
         blocked.headers.emplace("Retry-After", "120");
+        // A folder put where the file goes while KSeF answers: the block cannot be written.
+        if (c.keeping == KsefBlockCase::FolderInTheWay) {
+            const QString file = blockFile();
+            blocked.before = [file] {
+                QDir().mkpath(file + QStringLiteral("/in-the-way"));
+            };
+        }
         server->script(c.method, c.path, blocked);
     }
     if (c.keeping == KsefBlockCase::KeptEndBeyondItsLength) {
@@ -903,18 +912,30 @@ TEST_P(KsefBlockedActions, EveryKsefActionInsideTheBlockIsToldWithItsEndAndAsksN
     window->waitForKsefWork();
     expectToldBlock(QStringLiteral("Status wysłanych faktur nie został sprawdzony."));
 
+    // Each refusal names the invoice by what it is: never sent, sent and not yet asked, or
+    // accepted already.
+    const QString state = c.stateAfter.section(QLatin1Char('|'), 0, 0);
+    const bool accepted = state == QStringLiteral("Przyjęto");
+    const bool sent = state == QStringLiteral("Wysłano");
     messages.clear();
     window->archiveGrid(0)->selectAll();
     click("sbtnRefreshKsefStatus");
-    expectToldBlock(QStringLiteral("Status faktur nie został sprawdzony."));
+    expectToldBlock(accepted ? QStringLiteral("Status faktur nie został sprawdzony.")
+                             : QStringLiteral("Status faktury 1/03/2026 nie został sprawdzony."));
 
     messages.clear();
     window->archiveGrid(0)->selectAll();
     click("btnEInvoice");
-    expectToldBlock(QStringLiteral("Faktury nie zostały wysłane."));
+    expectToldBlock(accepted ? QStringLiteral("Faktura 1/03/2026 została już przyjęta przez KSeF.")
+                    : sent   ? QStringLiteral("Status faktury 1/03/2026 nie został sprawdzony.")
+                             : QStringLiteral("Faktura 1/03/2026 nie została wysłana."));
     EXPECT_EQ(server->requests().size(), before);
 
-    // After 10:02:00 the invoice goes (or, sent already, its status is asked) and is accepted.
+    // After 10:02:00 the invoice goes (or, sent already, its status is asked) and is accepted;
+    // the folder is taken away first, or it would be a damaged block file of its own.
+    if (c.keeping == KsefBlockCase::FolderInTheWay) {
+        ASSERT_TRUE(QDir(blockFile()).removeRecursively());
+    }
     clock.advanceSeconds(61);
     server->setClockOffsetSeconds(
         int(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 15), QTime(10, 2, 1)))));
@@ -961,8 +982,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Kept with an end in 2100 and a length of 120 s received at 10:00:00: it ends at
         // 10:02:00; nothing was asked, so the invoice has no status yet.
         KsefBlockCase{"KeptEndBeyondItsLength", "", "",
-                      QStringLiteral("Faktury nie zostały wysłane."), QStringLiteral("|0|0"),
-                      KsefBlockCase::KeptEndBeyondItsLength}),
+                      QStringLiteral("Faktura 1/03/2026 nie została wysłana."),
+                      QStringLiteral("|0|0"), KsefBlockCase::KeptEndBeyondItsLength}),
     [](const auto &param) { return std::string(param.param.name); });
 
 // Invoices of two issuers selected together while KSeF blocks the second one's NIP (a block
@@ -1002,8 +1023,8 @@ TEST_F(KsefBatch, OneIssuersBlockKeepsOnlyThatIssuersInvoices)
     ASSERT_EQ(told.size(), 1) << messages.texts().join('|').toStdString();
     EXPECT_TRUE(told.first().startsWith(
         QStringLiteral("KSeF chwilowo nie przyjmuje żądań dla NIP 5260250274 (przekroczony "
-                       "limit). Faktury tego sprzedawcy (1) nie zostały wysłane; faktury "
-                       "pozostałych sprzedawców zostaną wysłane. Spróbuj ponownie po "
+                       "limit). Faktura X/1 nie została wysłana. Faktury pozostałych "
+                       "sprzedawców zostaną wysłane. Spróbuj ponownie po "
                        "10:02:00.\nBlokada jest zapisana w pliku ")
         + blockFile))
         << told.first().toStdString();
@@ -1077,7 +1098,7 @@ TEST_F(KsefBatch, ARefreshThatMeetsTheLimitTellsItAtOnceWithItsEnd)
     messages.clear();
     window->archiveGrid(0)->selectAll();
     click("sbtnRefreshKsefStatus");
-    EXPECT_TRUE(toldLimit(QStringLiteral("Status faktur nie został sprawdzony."),
+    EXPECT_TRUE(toldLimit(QStringLiteral("Status faktury 1/03/2026 nie został sprawdzony."),
                           QStringLiteral("10:02:00")))
         << messages.texts().join('|').toStdString();
     EXPECT_EQ(server->count("GET", statusPath), asked + 1);
@@ -1159,9 +1180,10 @@ QString toldLimit(const QString &dataFolder, const QString &what)
            + what + QStringLiteral(" Spróbuj ponownie po 10:02:00.\nBlokada jest zapisana w pliku ")
            + dataFolder
            + QStringLiteral("KSeF/API/blocked_prod_1234563218.json i obowiązuje także po "
-                            "ponownym uruchomieniu programu. Usunięcie tego pliku kończy ją "
-                            "wcześniej (np. gdy zegar komputera był źle ustawiony), ale żądanie "
-                            "wysłane w czasie blokady KSeF ją wydłuża.");
+                            "ponownym uruchomieniu programu. Usunięcie tego pliku i ponowne "
+                            "uruchomienie programu kończą ją wcześniej (np. gdy zegar komputera "
+                            "był źle ustawiony), ale żądanie wysłane w czasie blokady KSeF ją "
+                            "wydłuża.");
 }
 
 FakeKsefServer::Scripted limitOf120s()
@@ -1277,6 +1299,428 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Wysyłanie przerwano; faktury 2/03/2026, 1/03/2026 nie "
                                       "zostały wysłane."))}}),
     [](const auto &param) { return std::string(param.param.name); });
+
+namespace {
+
+// What stands in the place of the block's file.
+enum class Damage { Garbage, Blanks, EmptyFolder, FolderWithAFile, Unreadable, Pipe };
+
+struct KsefDamageCase
+{
+    const char *name;
+    Damage damage;
+    QString reason;  // as the user is told it
+    bool rewritable; // a good file can be written in its place
+};
+
+// Puts the damage in the file's place; false when it cannot be made here.
+bool damageFile(const QString &file, Damage damage)
+{
+    QFile::remove(file);
+    const QByteArray name = QFile::encodeName(file);
+    const auto write = [&file](const QByteArray &bytes) {
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    switch (damage) {
+    case Damage::Garbage:
+        return write(R"({"until":"jutro")");
+    case Damage::Blanks:
+        return write(QByteArray(5000, ' '));
+    case Damage::EmptyFolder:
+        return QDir().mkpath(file);
+    case Damage::FolderWithAFile:
+        return QDir().mkpath(file)
+               && QFile(file + QStringLiteral("/notatka.txt")).open(QIODevice::WriteOnly);
+    case Damage::Unreadable:
+        return write(R"({"until":"2026-03-15T09:01:40Z"})") && ::chmod(name.constData(), 0) == 0;
+    case Damage::Pipe:
+        return ::mkfifo(name.constData(), 0600) == 0;
+    }
+    return false;
+}
+
+void clickTab(TFormMain *window, int page)
+{
+    QTabBar *bar = window->ZakladkaMain()->findChild<QTabBar *>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+    ASSERT_EQ(window->ZakladkaMain()->currentIndex(), page);
+}
+
+FakeKsefServer::Scripted limitOf(const char *seconds)
+{
+    FakeKsefServer::Scripted limit;
+    limit.status = 429;
+    limit.body = R"({"status":{"code":429,"description":"Too Many Requests"}})";
+    limit.headers.emplace("Retry-After", seconds);
+    return limit;
+}
+
+const std::string kInvoicePost = "sessions/online/[0-9A-Z-]{36}/invoices";
+
+} // namespace
+
+class KsefDamagedBlockFile : public KsefBatch, public ::testing::WithParamInterface<KsefDamageCase>
+{
+protected:
+    QString blockFile() const
+    {
+        return configuration->getDataFolder()
+               + QStringLiteral("KSeF/API/blocked_prod_1234563218.json");
+    }
+
+    // The one block told since the last clear: its end and what was stopped, then that the
+    // file was damaged (named, with the reason), and that it was written again or could not be.
+    void expectToldDamage(const QString &what, const QString &end, bool endKnown)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.texts().isEmpty(), 20000);
+        const QStringList told = messages.texts().filter(QStringLiteral("KSeF chwilowo"));
+        ASSERT_EQ(told.size(), 1) << messages.texts().join('|').toStdString();
+        const KsefDamageCase c = GetParam();
+        QString expected = QStringLiteral("KSeF chwilowo nie przyjmuje żądań dla NIP 1234563218 "
+                                          "(przekroczony limit). ")
+                           + what + QStringLiteral(" Spróbuj ponownie po ") + end
+                           + QStringLiteral(".\nPlik blokady ") + blockFile()
+                           + QStringLiteral(" był uszkodzony (") + c.reason
+                           + (endKnown ? QStringLiteral("); koniec blokady był programowi znany.")
+                                       : QStringLiteral("), a program nie znał końca blokady, "
+                                                        "więc przyjął, że trwa ona 10 minut."));
+        if (c.rewritable)
+            expected += QStringLiteral(" Zapisano go ponownie; blokada obowiązuje także po "
+                                       "ponownym uruchomieniu programu.");
+        else
+            expected += QStringLiteral("\nBlokady nie udało się zapisać (") + blockFile()
+                        + QStringLiteral(": w miejscu pliku jest folder), więc program "
+                                         "przestrzega jej tylko do zamknięcia; po ponownym "
+                                         "uruchomieniu nie będzie o niej wiedział.");
+        EXPECT_EQ(told.first(), expected);
+        // The log names the file and what was wrong with it.
+        EXPECT_FALSE(logger.errors.filter(blockFile() + QStringLiteral(" is damaged")).isEmpty());
+    }
+
+    // The file in place again is a regular file (0600) that keeps that end.
+    void expectGoodFile(const QDateTime &end)
+    {
+        if (!GetParam().rewritable) {
+            EXPECT_TRUE(QFileInfo(blockFile()).isDir());
+            return;
+        }
+        struct stat st;
+        ASSERT_EQ(::lstat(QFile::encodeName(blockFile()).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(int(st.st_mode & 07777), 0600);
+        QFile in(blockFile());
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QJsonObject kept = QJsonDocument::fromJson(in.readAll()).object();
+        EXPECT_EQ(QDateTime::fromString(kept.value(QStringLiteral("until")).toString(),
+                                        Qt::ISODateWithMs),
+                  end);
+    }
+
+    void takeDamageAway()
+    {
+        QDir(blockFile()).removeRecursively();
+        QFile::remove(blockFile());
+    }
+};
+
+// KSeF answers the send with 429 and Retry-After 100 (the window's clock stands at 10:00:00).
+// Half a minute later the block's file is damaged: changing tabs (the background refresh of a
+// pending advance invoice) and "KSeF" again send nothing, tell the block with the end the
+// program met, name the damaged file, and put a good file in its place. After 10:01:40 the
+// invoice goes. Damaged again with no block known, the file is a block of ten minutes.
+TEST_P(KsefDamagedBlockFile, IsABlockNeverNoBlockAndIsToldAndWrittenAgain)
+{
+    const KsefDamageCase c = GetParam();
+    if (c.damage == Damage::Unreadable && ::geteuid() == 0)
+        GTEST_SKIP() << "the superuser reads every file";
+    storeAndSelect(1);
+    server->script("POST", kInvoicePost, limitOf("100"));
+    click("btnEInvoice");
+    ASSERT_EQ(server->count("POST", kInvoicePost), 1);
+    const QDateTime end(QDate(2026, 3, 15), QTime(10, 1, 40));
+    ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY_ZAL (NR_FAKTURY, ID_SPRZEDAWCY, "
+                                  "ID_KONTRAHENTA, DATA_WYST, DATA_PL, ZAPLACONA, NETTO, BRUTTO, "
+                                  "STATUS_KSEF, KSEF_REFERENCE_NUMBER, KSEF_SESSION_ID) VALUES "
+                                  "('1/03/2026/ZAL', 'V1', 'K1', '2026-03-02', '2026-03-14', 0, "
+                                  "100, 123, 'Oczekuje', '20260315-EE-0000000002-0000000001-01', "
+                                  "'20260315-SO-0000000001-0000000001-01')")),
+              QString());
+    const size_t before = server->requests().size();
+
+    clock.advanceSeconds(30);
+    ASSERT_TRUE(damageFile(blockFile(), c.damage));
+    messages.clear();
+    clickTab(window.get(), TFormMain::Nabywcy);
+    clickTab(window.get(), TFormMain::Archiwum);
+    window->waitForKsefWork();
+    expectToldDamage(QStringLiteral("Status wysłanych faktur nie został sprawdzony."),
+                     QStringLiteral("10:01:40"), true);
+    expectGoodFile(end);
+
+    // Damaged once more: the send refused inside the block names its invoice.
+    takeDamageAway();
+    ASSERT_TRUE(damageFile(blockFile(), c.damage));
+    messages.clear();
+    window->archiveGrid(0)->selectAll();
+    click("btnEInvoice");
+    expectToldDamage(QStringLiteral("Faktura 1/03/2026 nie została wysłana."),
+                     QStringLiteral("10:01:40"), true);
+    EXPECT_EQ(server->requests().size(), before);
+    expectGoodFile(end);
+
+    // After the block the invoice goes.
+    takeDamageAway();
+    clock.advanceSeconds(71);
+    server->setClockOffsetSeconds(
+        int(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 15), QTime(10, 1, 41)))));
+    messages.clear();
+    window->archiveGrid(0)->selectAll();
+    click("btnEInvoice");
+    EXPECT_EQ(states(), QStringList{kAccepted}) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(server->requestsInsideRetryAfter(), 0);
+
+    // No block known to the program and the file damaged: ten minutes from now, 10:11:41.
+    const size_t after = server->requests().size();
+    ASSERT_TRUE(damageFile(blockFile(), c.damage));
+    messages.clear();
+    window->archiveGrid(0)->selectAll();
+    click("btnEInvoice");
+    expectToldDamage(QStringLiteral("Faktura 1/03/2026 została już przyjęta przez KSeF."),
+                     QStringLiteral("10:11:41"), false);
+    EXPECT_EQ(server->requests().size(), after);
+    expectGoodFile(QDateTime(QDate(2026, 3, 15), QTime(10, 11, 41)));
+    takeDamageAway();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, KsefDamagedBlockFile,
+    ::testing::Values(
+        KsefDamageCase{"Garbage", Damage::Garbage,
+                       QStringLiteral("plik nie zawiera poprawnego zapisu blokady"), true},
+        KsefDamageCase{"Blanks", Damage::Blanks, QStringLiteral("plik nie zawiera żadnego zapisu"),
+                       true},
+        KsefDamageCase{"EmptyFolder", Damage::EmptyFolder,
+                       QStringLiteral("w miejscu pliku jest folder"), true},
+        // A folder that holds something is not taken away: the block holds for this run.
+        KsefDamageCase{"FolderWithAFile", Damage::FolderWithAFile,
+                       QStringLiteral("w miejscu pliku jest folder"), false},
+        KsefDamageCase{"Unreadable", Damage::Unreadable,
+                       QStringLiteral("brak uprawnień do odczytu"), true},
+        // Read without blocking: a named pipe with no writer never stops the program.
+        KsefDamageCase{"NamedPipe", Damage::Pipe,
+                       QStringLiteral("w miejscu pliku jest plik specjalny (np. potok)"), true}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+struct KsefClockCase
+{
+    const char *name;
+    qint64 moved;    // seconds the computer's clock is put forward (back, negative)
+    QString toldEnd; // the end told once the clock was moved
+};
+
+class KsefClockPutRight : public KsefBatch, public ::testing::WithParamInterface<KsefClockCase>
+{};
+
+// KSeF answers the send with 429 and Retry-After 100 at 10:00:00; half a minute later the
+// computer's clock is put right by an hour. The block still ends 100 s after the 429 arrived:
+// nothing goes before, the end is told on the clock as it now stands and kept in the file so,
+// and the invoice goes once the 100 s are over.
+TEST_P(KsefClockPutRight, TheBlockEndsWhereKsefPutItWhateverTheClockSays)
+{
+    const KsefClockCase c = GetParam();
+    storeAndSelect(1);
+    server->script("POST", kInvoicePost, limitOf("100"));
+    click("btnEInvoice");
+    ASSERT_EQ(server->count("POST", kInvoicePost), 1);
+    const size_t before = server->requests().size();
+
+    clock.advanceSeconds(30);
+    clock.moveWallClock(c.moved);
+    messages.clear();
+    window->archiveGrid(0)->selectAll();
+    click("btnEInvoice");
+    const QStringList told = messages.texts().filter(QStringLiteral("KSeF chwilowo"));
+    ASSERT_EQ(told.size(), 1) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("Faktura 1/03/2026 nie została wysłana. "
+                                                     "Spróbuj ponownie po ")
+                                      + c.toldEnd + QLatin1Char('.')))
+        << told.first().toStdString();
+    EXPECT_EQ(server->requests().size(), before);
+    QFile kept(configuration->getDataFolder()
+               + QStringLiteral("KSeF/API/blocked_prod_1234563218.json"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QDateTime::fromString(QJsonDocument::fromJson(kept.readAll())
+                                        .object()
+                                        .value(QStringLiteral("until"))
+                                        .toString(),
+                                    Qt::ISODateWithMs),
+              QDateTime(QDate(2026, 3, 15), QTime(10, 1, 40)).addSecs(c.moved));
+
+    // 69 s later the block still holds; a second more and it is over.
+    clock.advanceSeconds(69);
+    messages.clear();
+    window->archiveGrid(0)->selectAll();
+    click("btnEInvoice");
+    EXPECT_EQ(messages.texts().filter(QStringLiteral("KSeF chwilowo")).size(), 1);
+    EXPECT_EQ(server->requests().size(), before);
+    clock.advanceSeconds(2);
+    server->setClockOffsetSeconds(int(QDateTime::currentDateTime().secsTo(
+        QDateTime(QDate(2026, 3, 15), QTime(10, 1, 41)).addSecs(c.moved))));
+    messages.clear();
+    window->archiveGrid(0)->selectAll();
+    click("btnEInvoice");
+    EXPECT_EQ(states(), QStringList{kAccepted}) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(messages.texts().filter(QStringLiteral("KSeF chwilowo")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, KsefClockPutRight,
+                         ::testing::Values(
+                             // An hour behind at the 429, put right: 10:01:40 is 11:01:40 now.
+                             KsefClockCase{"PutForwardAnHour", 3600, QStringLiteral("11:01:40")},
+                             // An hour ahead, put back: the block does not last an hour longer.
+                             KsefClockCase{"PutBackAnHour", -3600, QStringLiteral("09:01:40")}),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+struct KsefStopCase
+{
+    const char *name;
+    enum Trouble { ServerError, TokenOfAnotherNip, DroppedSessionOpening } trouble;
+    QStringList told; // every message but the files' own notes, in order
+};
+
+class KsefStoppedSend : public KsefBatch, public ::testing::WithParamInterface<KsefStopCase>
+{};
+
+// A send of two invoices stops at the first: the user is told the cause as it was (KSeF's
+// error answer with its status and description; the token's NIP with no word of a connection,
+// as none was tried; a connection that broke as a break, not as a fault of the token) and the
+// invoice left unsent by its number.
+TEST_P(KsefStoppedSend, TheCauseIsToldAsItWas)
+{
+    const KsefStopCase c = GetParam();
+    storeAndSelect(2);
+    FakeKsefServer::Scripted trouble;
+    switch (c.trouble) {
+    case KsefStopCase::ServerError:
+        trouble.status = 500;
+        trouble.body = R"({"exception":{"exceptionDetailList":[{"exceptionCode":21000,)"
+                       R"("exceptionDescription":"Błąd wewnętrzny"}]}})";
+        trouble.times = 10;
+        server->script("POST", kInvoicePost, trouble);
+        server->script("GET", "sessions/[0-9A-Z-]{36}/invoices", trouble);
+        break;
+    case KsefStopCase::TokenOfAnotherNip:
+        ASSERT_EQ(exec(QStringLiteral("UPDATE SPRZEDAWCY SET NIP = '5260250274' WHERE IDENT = "
+                                      "'V1'")),
+                  QString());
+        break;
+    case KsefStopCase::DroppedSessionOpening:
+        trouble.dropConnection = true;
+        server->script("POST", "sessions/online", trouble);
+        break;
+    }
+    click("btnEInvoice");
+
+    QStringList told = messages.texts();
+    told.removeIf([](const QString &text) { return text.endsWith(u"wygenerowany poprawnie!"); });
+    EXPECT_EQ(told, c.told);
+    for (const QString &text : told)
+        EXPECT_FALSE(text.contains(QStringLiteral("certyfikat"))) << text.toStdString();
+    if (c.trouble == KsefStopCase::TokenOfAnotherNip) {
+        EXPECT_TRUE(server->requests().empty());
+    }
+    if (c.trouble == KsefStopCase::ServerError) {
+        EXPECT_FALSE(
+            logger.errors.filter(QStringLiteral("HTTP 500: 21000 Błąd wewnętrzny")).isEmpty());
+    }
+    EXPECT_TRUE(server->invoices().isEmpty());
+    EXPECT_EQ(filesLeft(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, KsefStoppedSend,
+    ::testing::Values(
+        KsefStopCase{"ServerError",
+                     KsefStopCase::ServerError,
+                     {QStringLiteral("KSeF odpowiedział błędem na wysłanie faktury 2/03/2026. Jej "
+                                     "stan zostanie ustalony przy odświeżeniu statusu KSeF; "
+                                     "faktura nie zostanie wysłana ponownie.\n"
+                                     "e-Faktura_KSeF_2_03_2026.xml (HTTP 500: 21000 Błąd "
+                                     "wewnętrzny)"),
+                      QStringLiteral("KSeF odpowiedział błędem (HTTP 500: 21000 Błąd "
+                                     "wewnętrzny). Wysyłanie przerwano; faktura 1/03/2026 nie "
+                                     "została wysłana.")}},
+        KsefStopCase{"TokenOfAnotherNip",
+                     KsefStopCase::TokenOfAnotherNip,
+                     {QStringLiteral("Sesja nie została nawiązana. Sprawdź zgodność "
+                                     "wygenerowanego tokena z NIPem sprzedawcy!"),
+                      QStringLiteral("Wysyłanie przerwano; faktura 1/03/2026 nie została "
+                                     "wysłana.")}},
+        KsefStopCase{"DroppedSessionOpening",
+                     KsefStopCase::DroppedSessionOpening,
+                     {QStringLiteral("Sesja nie została nawiązana: połączenie z KSeF zostało "
+                                     "przerwane, zanim nadeszła odpowiedź; KSeF mógł otrzymać "
+                                     "żądanie, więc nie zostało ono powtórzone."),
+                      QStringLiteral("Połączenie z KSeF zostało przerwane. Wysyłanie przerwano; "
+                                     "faktura 1/03/2026 nie została wysłana.")}}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+// 1/03/2026 went to KSeF and the program died before its reference was stored. The next send,
+// of 2/03/2026 and 1/03/2026, first finds 1/03/2026 accepted in the session's list; then KSeF
+// answers the session's opening with 429. Only 2/03/2026 is told as not sent, 1/03/2026 as
+// accepted. After the block each invoice the send touched is told with its result.
+TEST_F(KsefBatch, ASendAfterACrashTellsEachInvoiceAsItIs)
+{
+    storeAndSelect(1);
+    window->setKsefInterruption([](KsefSendStep step) { return step == KsefSendStep::Sent; });
+    click("btnEInvoice");
+    window->setKsefInterruption({});
+    ASSERT_EQ(server->invoices().size(), 1);
+    ASSERT_EQ(states(), QStringList{QStringLiteral("Wysłano|0|1")});
+
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    fillInvoice();
+    click("btnSave");
+    numbers << QStringLiteral("2/03/2026");
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+    window->waitForKsefWork();
+    window->btnFakturyPRefreshClick();
+    ASSERT_EQ(window->archiveGrid(0)->model()->rowCount(), 2);
+    window->archiveGrid(0)->selectAll();
+    server->script("POST", "sessions/online", limitOf120s());
+    messages.clear();
+    click("btnEInvoice");
+
+    QStringList told = messages.texts();
+    told.removeIf([](const QString &text) { return text.endsWith(u"wygenerowany poprawnie!"); });
+    EXPECT_EQ(told,
+              (QStringList{QStringLiteral("Faktura 1/03/2026 została pomyślnie przyjęta przez "
+                                          "KSeF!"),
+                           toldLimit(configuration->getDataFolder(),
+                                     QStringLiteral("Wysyłanie przerwano; faktura 2/03/2026 nie "
+                                                    "została wysłana."))}));
+    EXPECT_EQ(states(), (QStringList{kAccepted, kNotSent}));
+    EXPECT_EQ(server->requestsInsideRetryAfter(), 0);
+
+    clock.advanceSeconds(121);
+    server->setClockOffsetSeconds(
+        int(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 15), QTime(10, 2, 1)))));
+    messages.clear();
+    window->archiveGrid(0)->selectAll();
+    click("btnEInvoice");
+    told = messages.texts();
+    told.removeIf([](const QString &text) { return text.endsWith(u"wygenerowany poprawnie!"); });
+    EXPECT_EQ(told, (QStringList{QStringLiteral("Faktura 2/03/2026 została pomyślnie przyjęta "
+                                                "przez KSeF!"),
+                                 QStringLiteral("Faktura 1/03/2026 została pomyślnie przyjęta "
+                                                "przez KSeF!")}));
+    EXPECT_EQ(states(), (QStringList{kAccepted, kAccepted}));
+    EXPECT_EQ(server->invoices().size(), 2);
+    EXPECT_EQ(filesLeft(), QStringList());
+}
 
 // The bar counts the documents done; a batch of one has none done until it ends, so its bar
 // is a busy bar rather than one standing at 0 %.

@@ -383,6 +383,8 @@ void FakeKsefServer::handle(const httplib::Request &request, httplib::Response &
         }
     }
     if (isScripted) {
+        if (scripted.before)
+            scripted.before();
         if (scripted.stallMs > 0) {
             std::unique_lock lock(m_mutex);
             m_stopped.wait_for(lock, std::chrono::milliseconds(scripted.stallMs),

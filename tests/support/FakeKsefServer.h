@@ -18,6 +18,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <functional>
 #include <vector>
 
 // A loopback KSeF API 2.0 over HTTPS for one test, made from the official OpenAPI document:
@@ -116,6 +117,9 @@ public:
         int times = 1;
         // The connection breaks after the request was received whole: no answer arrives.
         bool dropConnection = false;
+        // Run on the server's thread before the answer goes (what happens meanwhile on the
+        // client's computer).
+        std::function<void()> before;
     };
     void script(const std::string &method, const std::string &pathPattern, const Scripted &answer);
 

@@ -134,6 +134,59 @@ bool readSmall(const QString &path, qint64 maxBytes, QByteArray *content, QStrin
     return true;
 }
 
+Found readRegular(const QString &path, qint64 maxBytes, QByteArray *content, QString *reason)
+{
+    content->clear();
+    reason->clear();
+    // O_NONBLOCK: opening a named pipe for reading would otherwise wait for a writer forever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return Found::Missing;
+        *reason = errno == EACCES || errno == EPERM ? QStringLiteral("brak uprawnień do odczytu")
+                                                    : systemError();
+        return Found::Unusable;
+    }
+    struct stat st;
+    Found found = Found::Read;
+    if (::fstat(fd, &st) != 0) {
+        *reason = systemError();
+        found = Found::Unusable;
+    } else if (S_ISDIR(st.st_mode)) {
+        *reason = QStringLiteral("w miejscu pliku jest folder");
+        found = Found::Unusable;
+    } else if (!S_ISREG(st.st_mode)) {
+        *reason = QStringLiteral("w miejscu pliku jest plik specjalny (np. potok)");
+        found = Found::Unusable;
+    } else if (st.st_size > maxBytes) {
+        *reason = QStringLiteral("plik jest większy niż %1 B").arg(maxBytes);
+        found = Found::Unusable;
+    }
+    QByteArray bytes;
+    while (found == Found::Read && bytes.size() <= maxBytes) {
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *reason = systemError();
+            found = Found::Unusable;
+        } else if (n == 0) {
+            break;
+        } else {
+            bytes.append(buffer, qsizetype(n));
+        }
+    }
+    ::close(fd);
+    if (found == Found::Read && bytes.size() > maxBytes) {
+        *reason = QStringLiteral("plik jest większy niż %1 B").arg(maxBytes);
+        found = Found::Unusable;
+    }
+    if (found == Found::Read)
+        *content = bytes;
+    return found;
+}
+
 bool removeIfExists(const QString &path)
 {
     if (!QFileInfo::exists(path))

@@ -22,6 +22,15 @@ QString writeOwnerOnly(const QString &path, const QByteArray &content, bool dura
 // larger. A UTF-8 byte-order mark at the start is dropped.
 bool readSmall(const QString &path, qint64 maxBytes, QByteArray *content, QString *error);
 
+// What readRegular found.
+enum class Found { Read, Missing, Unusable };
+
+// The bytes of a regular file, at most maxBytes. Opened without blocking and checked before
+// anything is read, so a named pipe, a device or a folder in the file's place never stops the
+// program: Unusable with the reason in Polish (a folder, not a regular file, no permission to
+// read, too large), Missing when there is no such file.
+Found readRegular(const QString &path, qint64 maxBytes, QByteArray *content, QString *reason);
+
 // Removes the file when it exists; false only when it exists and stays.
 bool removeIfExists(const QString &path);
 
