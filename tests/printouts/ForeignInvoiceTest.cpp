@@ -203,8 +203,9 @@ TEST_F(ForeignInvoicePrintout, AnInvoiceInEuroPrintsItsAmountsInZlotyInItsLangua
                                      + QStringLiteral(" +") + QString::fromUtf8(value);
                 EXPECT_TRUE(text.contains(QRegularExpression(line))) << caption << "\n" << all;
             }
-            if (c.absent)
+            if (c.absent) {
                 EXPECT_FALSE(text.contains(QString::fromLatin1(c.absent)));
+            }
             // Its fixed terms are all in its own language.
             for (const char *polish : {"Kwoty", "Kurs", "tabela", "zł /"})
                 EXPECT_FALSE(text.contains(QString::fromUtf8(polish))) << polish;
