@@ -89,6 +89,11 @@ void ForeignInvoice::fillPlnAmounts(Report &report)
     if (!printsExchangeRate())
         return;
     const CurrencyF &currency = m_items->getCurrency();
+    // No rate was found for the document's date: no złoty figure is made up from a rate of 0.
+    if (currency.getRate() <= 0) {
+        report.setVisible(pn::ReportCurrency, false);
+        return;
+    }
     report.setMemoText(QStringLiteral("MemoPlnRate"), rateText(currency), true);
     report.setMemoText(QStringLiteral("MemoPlnTable"), rateTableText(currency, language), true);
     report.setMemoText(QStringLiteral("MemoPlnNet"), formatNumber(getNetTotal(true), 2), true);
