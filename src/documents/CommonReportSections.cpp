@@ -413,7 +413,7 @@ bool AMainDocument::printsExchangeRate() const
 {
     const CurrencyF &currency = m_items->getCurrency();
     return (currency.getPrintRate() || declaresTaxInPln())
-           && currency.getCodeText(1) != QLatin1String("zł")
+           && currency.getCodeText(1) != QStringLiteral("zł")
            && m_items->getDocumentTypes().correctionSubtype != 1;
 }
 
@@ -421,11 +421,12 @@ bool AMainDocument::declaresTaxInPln() const
 {
     // A VAT invoice in another currency states its tax in złoty and the rate it was converted
     // at, whatever the print switches say; bills, receipts, orders, notes and pro-formas do not.
+    // A stored document reads its złoty back as "zł".
     const DocumentTypes &types = m_items->getDocumentTypes();
     static const int invoices[] = {0, 3, 5, 6, 8, 9, 10, 12, 31, 32, 33, 34};
     return types.correctionKind == 0 && types.proForma == 0
            && std::find(std::begin(invoices), std::end(invoices), types.type) != std::end(invoices)
-           && m_items->getCurrency().getCodeText(0) != QLatin1String("PLN");
+           && m_items->getCurrency().getCodeText(2) != QLatin1String("PLN");
 }
 
 bool AMainDocument::printsAmountsInPln() const

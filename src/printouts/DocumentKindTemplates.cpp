@@ -733,12 +733,54 @@ struct ForeignTexts
     QString totalCaption;
 };
 
+// The amounts in złoty of an invoice in another currency, in the printout's language: the
+// heading and the rate with its table on the left, net, VAT and gross on the right, as the
+// totals above them stand. The common step shows the band when the tax is stated in złoty; the
+// captions are variables the printout fills from the print-term dictionary.
+void foreignPlnBand(ReportTemplateModel &model)
+{
+    ReportBand *band = model.findBand(pn::ReportCurrency);
+    if (!band)
+        return;
+    band->objects.clear();
+    band->height = 60;
+    band->visible = false;
+    const double left = W - 390;
+    const Qt::Alignment leftLine = Qt::AlignLeft | Qt::AlignVCenter;
+    addMemo(*band, QStringLiteral("MemoPlnTitle"), {0, 4, left, 16}, QStringLiteral("[sPlnTitle]"),
+            font(8.5, true, greyText), leftLine);
+    addMemo(*band, QStringLiteral("LabelPlnRate"), {0, 22, 90, 16},
+            QStringLiteral("[sPlnRateLabel]:"), font(8.5, false, greyText), leftLine);
+    addMemo(*band, QStringLiteral("MemoPlnRate"), {90, 22, left - 90, 16}, QString(), font(8.5),
+            leftLine);
+    addMemo(*band, QStringLiteral("MemoPlnTable"), {90, 40, left - 90, 16}, QString(), font(8.5),
+            leftLine);
+    const struct
+    {
+        const char *label;
+        const char *caption;
+        const char *value;
+    } lines[] = {{"LabelPlnNet", "[sPlnNetLabel] (PLN):", "MemoPlnNet"},
+                 {"LabelPlnVat", "[sPlnVatLabel] (PLN):", "MemoPlnVat"},
+                 {"LabelPlnGross", "[sPlnGrossLabel] (PLN):", "MemoPlnGross"}};
+    double top = 4;
+    for (const auto &line : lines) {
+        addMemo(*band, QString::fromLatin1(line.label), {W - 380, top, 230, 16},
+                QString::fromLatin1(line.caption), font(8.5, false, greyText),
+                Qt::AlignRight | Qt::AlignVCenter);
+        addMemo(*band, QString::fromLatin1(line.value), {W - 150, top, 150, 16}, QString(),
+                font(8.5, true), Qt::AlignRight | Qt::AlignVCenter);
+        top += 18;
+    }
+}
+
 std::unique_ptr<ReportComponent> foreignLayout(const QString &name, const QString &heading,
                                                const ForeignTexts &texts)
 {
     auto component = invoiceLayout(name, heading, heading);
     ReportTemplateModel &model = component->model;
-    removeBands(model, {"ReportCurrency", "ReportQrCodes", "ReportExtendedText"});
+    removeBands(model, {"ReportQrCodes", "ReportExtendedText"});
+    foreignPlnBand(model);
     removeObjects(model, {"MemoNaglowek",
                           "MemoPodtyp",
                           "MemoDatePrintCollection",
@@ -842,6 +884,18 @@ void foreignBlocks(ReportTemplateModel &copy)
     const bool address = bank && isShown(copy, QStringLiteral("lblBankAddress"));
     setShown(copy, QStringLiteral("lblBankAddress"), address);
     setShown(copy, QStringLiteral("MemoBankAddress"), address);
+}
+
+// The złoty band's net, VAT and gross lines, as the layout's totals show theirs.
+void plnLinesShown(ReportTemplateModel &copy, bool net, bool vat, bool gross)
+{
+    const auto show = [&](const char *label, const char *value, bool shown) {
+        setShown(copy, QString::fromLatin1(label), shown);
+        setShown(copy, QString::fromLatin1(value), shown);
+    };
+    show("LabelPlnNet", "MemoPlnNet", net);
+    show("LabelPlnVat", "MemoPlnVat", vat);
+    show("LabelPlnGross", "MemoPlnGross", gross);
 }
 
 // "nd.", "np." and "zw." print as 0% on the English and German layouts.
@@ -952,6 +1006,11 @@ std::unique_ptr<ReportComponent> gbTemplate()
                 setText(copy, QStringLiteral("lblTotalNet"), QStringLiteral("Total Gross"));
                 setText(copy, QStringLiteral("lblWartoscNetto"), QStringLiteral("Gross"));
             }
+            // The złoty lines follow the totals: on a "no vat" invoice the net one, as gross.
+            plnLinesShown(copy, true, vat, vat);
+            if (!vat)
+                setText(copy, QStringLiteral("LabelPlnNet"),
+                        QStringLiteral("[sPlnGrossLabel] (PLN):"));
         },
         nullptr, foreignAliases());
     return component;
@@ -1023,6 +1082,7 @@ std::unique_ptr<ReportComponent> ieTemplate()
             if (!net)
                 setText(copy, QStringLiteral("edtCenaNetto"),
                         QStringLiteral("[Items.\"BRUTTO_JEDN\"]"));
+            plnLinesShown(copy, net, net, true);
         },
         nullptr,
         [] {

@@ -6,10 +6,13 @@
 
 #include <Bank.h>
 #include <Converter.h>
+#include <CurrencyF.h>
 #include <Dictionary.h>
 #include <PrintoutNames.h>
 #include <Purchaser.h>
 #include <Vendor.h>
+
+#include <QDate>
 
 namespace pn = PrintoutNames;
 
@@ -44,6 +47,58 @@ void ForeignInvoice::fillForeignParties(Report &report)
                        true);
     report.setMemoText(pn::MemoPurchaserForeignData,
                        purchaser.getForeignDetailsBlock(getLanguage()), true);
+}
+
+QString ForeignInvoice::rateText(const CurrencyF &currency)
+{
+    return QString::number(currency.getMultiplier()) + QLatin1Char(' ') + currency.getCodeText(0)
+           + QStringLiteral(" = ")
+           + QString::number(currency.getRate(), 'g', 15)
+                 .replace(QLatin1Char('.'), QLatin1Char(','))
+           + QStringLiteral(" PLN");
+}
+
+QString ForeignInvoice::rateTableText(const CurrencyF &currency, int language)
+{
+    const QString table = currency.getTable().trimmed();
+    if (table.isEmpty())
+        return QString();
+    QString text = table == QLatin1String("ECB")
+                       ? table
+                       : getPrintTerm(termRateTable, language) + QLatin1Char(' ') + table;
+    const QString day = currency.getTableDate().trimmed();
+    if (!day.isEmpty()) {
+        // Dated as the printout's other dates are.
+        const QDate date = QDate::fromString(day, Qt::ISODate);
+        text += QLatin1Char(' ') + getPrintTerm(termOfDate, language) + QLatin1Char(' ')
+                + (date.isValid() ? formatDateSlashes(date) : day);
+    }
+    return text;
+}
+
+void ForeignInvoice::fillPlnAmounts(Report &report)
+{
+    const int language = getLanguage();
+    report.setStringVariable(QStringLiteral("sPlnTitle"), getPrintTerm(termAmountsInPln, language));
+    report.setStringVariable(QStringLiteral("sPlnRateLabel"),
+                             getPrintTerm(termExchangeRate, language));
+    report.setStringVariable(QStringLiteral("sPlnNetLabel"), getPrintTerm(39, language));
+    report.setStringVariable(QStringLiteral("sPlnVatLabel"), getPrintTerm(10, language));
+    report.setStringVariable(QStringLiteral("sPlnGrossLabel"), getPrintTerm(38, language));
+    // The common step has decided whether the band prints (a VAT invoice in another currency).
+    if (!printsExchangeRate())
+        return;
+    const CurrencyF &currency = m_items->getCurrency();
+    // No rate was found for the document's date: no złoty figure is made up from a rate of 0.
+    if (currency.getRate() <= 0) {
+        report.setVisible(pn::ReportCurrency, false);
+        return;
+    }
+    report.setMemoText(QStringLiteral("MemoPlnRate"), rateText(currency), true);
+    report.setMemoText(QStringLiteral("MemoPlnTable"), rateTableText(currency, language), true);
+    report.setMemoText(QStringLiteral("MemoPlnNet"), formatNumber(getNetTotal(true), 2), true);
+    report.setMemoText(QStringLiteral("MemoPlnVat"), formatNumber(getVatTotal(true), 2), true);
+    report.setMemoText(QStringLiteral("MemoPlnGross"), formatNumber(getGrossTotal(true), 2), true);
 }
 
 std::pair<bool, QString> ForeignInvoice::prepareForeign(int templateNumber, const QString &prefix,
@@ -94,6 +149,7 @@ std::pair<bool, QString> ForeignInvoice::prepareForeign(int templateNumber, cons
         report.setStringVariable(QStringLiteral("sBank"), bank.getName());
         report.setStringVariable(QStringLiteral("sBankAccount"), bank.getNumber());
         report.setStringVariable(QStringLiteral("sBankAddress"), bank.getAddress());
+        fillPlnAmounts(report);
     };
     return prepareDocumentPrintout(*this, steps, outputMode, pdfKind);
 }

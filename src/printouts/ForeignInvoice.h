@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class CurrencyF;
 class FakturyPrintSettings;
 class Report;
 
@@ -40,6 +41,11 @@ public:
     // MemoSellerForeignData and MemoPurchaserForeignData in the print language.
     void fillForeignParties(Report &report);
 
+    // "1 EUR = 4,1211 PLN": the rate as an invoice in another language prints it.
+    static QString rateText(const CurrencyF &currency);
+    // "table 241/A/NBP/2026 of 11/12/2026" in the language; empty without a table.
+    static QString rateTableText(const CurrencyF &currency, int language);
+
 protected:
     // The shared prepare: the class's layout step gets the notice, bank-name, account and
     // bank-address flags.
@@ -50,4 +56,8 @@ protected:
                                             int outputMode, int pdfKind);
 
     FakturyPrintSettings *m_printSettings;
+
+private:
+    // The złoty band's captions in the print language and, when it prints, its values.
+    void fillPlnAmounts(Report &report);
 };

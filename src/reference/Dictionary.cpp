@@ -561,6 +561,34 @@ constexpr std::array<const char16_t *, printTermCount *printLanguageCount> termT
     u"Datum přijetí",
     u"Date de réception",
     u"Dátum prijatia",
+    // 79
+    u"Kwoty w złotych (PLN)",
+    u"Amounts in Polish złoty (PLN)",
+    u"Beträge in polnischen Złoty (PLN)",
+    u"Částky v polských zlotých (PLN)",
+    u"Montants en zlotys polonais (PLN)",
+    u"Sumy v poľských zlotých (PLN)",
+    // 80
+    u"Kurs",
+    u"Exchange rate",
+    u"Wechselkurs",
+    u"Směnný kurz",
+    u"Taux de change",
+    u"Výmenný kurz",
+    // 81
+    u"tabela",
+    u"table",
+    u"Tabelle",
+    u"tabulka",
+    u"tableau",
+    u"tabuľka",
+    // 82
+    u"z dnia",
+    u"of",
+    u"vom",
+    u"ze dne",
+    u"du",
+    u"zo dňa",
 };
 
 // Built once: the printouts ask for the same terms over and over.

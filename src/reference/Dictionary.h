@@ -13,10 +13,16 @@ enum DocumentLanguage {
     dlSlovak = 5,
 };
 
-constexpr int printTermCount = 79;
+constexpr int printTermCount = 83;
 constexpr int printLanguageCount = 6;
 
-// The fixed vocabulary of the printouts: term 0..78 in language 0..5, exactly as
+// Terms of the złoty band of a printout in another language.
+constexpr int termAmountsInPln = 79;
+constexpr int termExchangeRate = 80;
+constexpr int termRateTable = 81;
+constexpr int termOfDate = 82;
+
+// The fixed vocabulary of the printouts: term 0..82 in language 0..5, exactly as
 // stored (possibly empty, possibly ending in a blank). Out of range: empty text.
 QString getPrintTerm(int term, int language);
 

@@ -17,6 +17,7 @@
 #include <Receipt.h>
 #include <Rechnung.h>
 
+#include <CurrencyF.h>
 #include <Item.h>
 #include <ReportPageModel.h>
 
@@ -81,7 +82,8 @@ bool holdsOneLine(const QString &name)
     if (name.contains(QStringLiteral("Nazwa"), Qt::CaseInsensitive)
         || name.contains(QStringLiteral("Opis"), Qt::CaseInsensitive))
         return false;
-    if (name.startsWith(QStringLiteral("edt")))
+    if (name.startsWith(QStringLiteral("edt")) || name.startsWith(QStringLiteral("MemoPln"))
+        || name.startsWith(QStringLiteral("LabelPln")))
         return true;
     for (const char *one :
          {"MemoSummaryNetto", "MemoSummaryVat", "MemoSummaryGross", "MemoSummaryValue",
@@ -232,6 +234,23 @@ TEST_F(WidestValues, EveryDocumentPrintoutHoldsItsValues)
             return t.widest<AMainDocument>(types, number);
         };
     };
+    // In euro at a rate with four decimals, the gross is 41 209 958,96 zł in the złoty band.
+    const auto inEuro = [number](int country) {
+        return [number, country](WidestValues &t) -> std::unique_ptr<IMainDocument> {
+            DocumentTypes types(31);
+            types.country = country;
+            types.gbType = 1;
+            auto document = t.widest<AMainDocument>(types, number);
+            if (document) {
+                CurrencyF &currency = document->getItems()->getCurrency();
+                currency.setCode(QStringLiteral("EUR"));
+                currency.setRate(4.1211);
+                currency.setTable(QStringLiteral("241/A/NBP/2026"));
+                currency.setTableDate(QStringLiteral("2026-12-11"));
+            }
+            return document;
+        };
+    };
     const std::vector<Kind> kinds = {
         {"Faktura", rtFrxInvoice, plain(0)},
         {"Eksport", rtFrxInvoiceExport, plain(12)},
@@ -241,6 +260,9 @@ TEST_F(WidestValues, EveryDocumentPrintoutHoldsItsValues)
         {"GB", rtInvoiceGB, plain(31, 0)},
         {"Rechnung", rtRechnung, plain(31, 1)},
         {"IE", rtInvoiceIE, plain(31, 2)},
+        {"GB_EUR", rtInvoiceGB, inEuro(0)},
+        {"Rechnung_EUR", rtRechnung, inEuro(1)},
+        {"IE_EUR", rtInvoiceIE, inEuro(2)},
         {"Paragon", rtFrxReceipt, plain(7)},
         {"Rachunek", rtFrxBill, plain(4)},
         {"WZ", rtFrxGoodsDelivery, plain(16)},

@@ -41,6 +41,8 @@ TEST(PrintTerms, CellsAreStoredExactly)
         {76, dlCzech, "miliarda "},
         {77, dlFrench, "jours"},
         {78, dlSlovak, "Dátum prijatia"},
+        {termAmountsInPln, dlEnglish, "Amounts in Polish złoty (PLN)"},
+        {termOfDate, dlGerman, "vom"},
     };
     for (const Cell &c : cells)
         EXPECT_EQ(getPrintTerm(c.term, c.language), u8(c.text)) << c.term << "/" << c.language;
@@ -60,7 +62,7 @@ TEST(PrintTerms, EveryCellInRangeIsFilledExceptTheCodeColumn)
 TEST(PrintTerms, OutOfRangeGivesEmptyText)
 {
     EXPECT_EQ(getPrintTerm(-1, 0), QString());
-    EXPECT_EQ(getPrintTerm(79, 0), QString());
+    EXPECT_EQ(getPrintTerm(printTermCount, 0), QString());
     EXPECT_EQ(getPrintTerm(0, 6), QString());
     EXPECT_EQ(getPrintTerm(0, -1), QString());
 }
