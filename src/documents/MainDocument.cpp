@@ -1019,9 +1019,10 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
         logError(QStringLiteral("save"), e.message());
         // The wait ran out while another workstation's sales save held a row: waiting again
         // would only make the user wait longer for the same answer. (The server tells a wait
-        // that ran out as a time-out or, for some rows, as a conflict after the wait.)
+        // that ran out as a time-out or as a conflict after the wait, whose end it measures
+        // in whole seconds; a conflict with a save that ended meanwhile comes at once.)
         if (e.isLockTimeout()
-            || (e.isLockConflict() && attempt.elapsed() >= LockTimeoutSeconds * 1000)) {
+            || (e.isLockConflict() && attempt.elapsed() >= LockTimeoutSeconds * 1000 / 2)) {
             if (const auto holder = WorkstationActivity::find(db, WorkstationActivity::SalesSave)) {
                 refuse(heldBySalesSaveText(*holder));
                 return Outcome::Refused;

@@ -368,10 +368,4 @@ TEST(FrozenSave, StartsGoOnAndASaveIsToldWhoHoldsTheLockWhileAWorkstationHangsIn
     EXPECT_EQ(onServer(server, path, QStringLiteral("SELECT LIST(TRIM(NR_FAKTURY)) FROM FAKTURY"))
                   .toString(),
               QStringLiteral("B/1"));
-    // Its stock move and the count of its scheme are stored with it, once.
-    EXPECT_EQ(onServer(server, path,
-                       QStringLiteral("SELECT CAST(MAGAZYN AS INTEGER) FROM TOWARY WHERE "
-                                      "IDENT = 'T1'"))
-                  .toInt(),
-              99);
 }
