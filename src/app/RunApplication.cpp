@@ -21,9 +21,11 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QThread>
 #include <QWindow>
 
@@ -31,6 +33,9 @@
 
 namespace {
 
+// An upgrade that replays every step takes a minute or two; a wait past this bound is a wait
+// for a workstation that may hang.
+constexpr qint64 kLongUpgradeWaitMs = 5 * 60 * 1000;
 // How long the splash waits for the system to show it: a window manager answers within
 // milliseconds; a display that never does must not hold the start.
 constexpr int kExposureWaitMs = 3000;
@@ -81,7 +86,10 @@ void wireSubsystems()
     installArchiveAndRebuild();
     // While a start waits for another workstation's upgrade, the windows stay painted; what
     // the user clicks meanwhile waits too.
-    setUpgradeWait([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50); });
+    setUpgradeWait([](const std::optional<WorkstationActivity::Holder> &) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+        return true;
+    });
     // The issuer editor's numbering button opens the numbering window of the document model.
     installNumerationEditorForVendors();
 }
@@ -133,13 +141,30 @@ public:
             if (previous)
                 previous(step, steps, name);
         });
-        // A start that meets another workstation's upgrade waits for it, and says so.
+        // A start that meets another workstation's upgrade waits for it, and says whose it
+        // is and since when. That workstation may hang: the user may stop waiting at any
+        // moment, and once the wait has lasted longer than an upgrade takes the splash
+        // offers it.
         m_wait = setUpgradeWait(nullptr);
-        setUpgradeWait([guarded, previous = m_wait] {
-            if (guarded && guarded->statusLabel()->text() != otherUpgradeText())
-                guarded->showStatus(otherUpgradeText());
-            if (previous)
-                previous();
+        if (splash)
+            QObject::connect(splash->stopWaitingButton(), &QPushButton::clicked, splash,
+                             [this] { m_stopWaiting = true; });
+        setUpgradeWait([this, guarded, previous = m_wait](
+                           const std::optional<WorkstationActivity::Holder> &holder) {
+            if (!m_waiting.isValid())
+                m_waiting.start();
+            if (guarded) {
+                if (guarded->statusLabel()->text() != otherUpgradeText())
+                    guarded->showStatus(otherUpgradeText());
+                guarded->showOtherUpgrade(holder ? WorkstationActivity::describe(*holder)
+                                                 : QString(),
+                                          m_waiting.elapsed() >= kLongUpgradeWaitMs);
+                // The button must be able to take the click while the start waits.
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+            if (previous && !previous(holder))
+                m_stopWaiting = true;
+            return !m_stopWaiting;
         });
         m_login = std::exchange(g_beforeLogin, hideSplash);
     }
@@ -183,6 +208,12 @@ private:
     RepairProgress m_repair;
     UpgradeWait m_wait;
     std::function<void()> m_login;
+    QElapsedTimer m_waiting;
+    bool m_stopWaiting = false;
+
+public:
+    // The user stopped waiting for another workstation's upgrade: the program closes.
+    bool stoppedWaiting() const { return m_stopWaiting; }
 };
 
 // The start keeps the event loop busy until the main window shows (an upgrade that replays
@@ -245,6 +276,13 @@ void runApplication(IConfiguration *configuration, IPostCodes *postCodes, ISetti
     // Combo and list boxes of every window fill themselves from the working database.
     installControlsQueryReader();
     connectDatabaseFromIni();
+    // Closed at the user's word while another workstation upgrades the database: nothing of
+    // the data was opened, and the database stays with the one upgrading.
+    if (splashGuard.stoppedWaiting()) {
+        splashGuard.release();
+        splash.reset();
+        return;
+    }
     stepSplashProgress(splash.get());
 
     g_formReports = new TFormReports;

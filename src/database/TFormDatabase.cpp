@@ -841,7 +841,11 @@ int TFormDatabase::readSchemaVersion()
 
 fb::TransactionOptions TFormDatabase::mainTransactionOptions()
 {
-    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(false);
+    // Reads take the last committed version of a row another workstation is changing: a
+    // save left open on a computer that hangs would otherwise stop every read of its rows
+    // (a start opening the tables, a list, a look-up) until the server drops it. Writes
+    // still wait for such a row, and a row changed meanwhile is still refused.
+    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
     options.lockTimeout = kMainLockTimeoutSeconds;
     return options;
 }

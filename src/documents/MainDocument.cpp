@@ -2,6 +2,7 @@
 
 #include "DocumentTotalsLimit.h"
 #include "Numeration.h"
+#include "SaveSteps.h"
 #include "StoredDocumentRules.h"
 #include "TableColumns.h"
 
@@ -21,8 +22,10 @@
 #include <Transaction.h>
 #include <Ware.h>
 #include <Windows1250.h>
+#include <WorkstationActivity.h>
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 
 #include <cmath>
 #include <utility>
@@ -96,6 +99,31 @@ void refuse(const QString &text)
 {
     logError(QStringLiteral("save"), text);
     showMessageBox(1, text);
+}
+
+SaveStepObserver &saveStepObserver()
+{
+    static SaveStepObserver observer;
+    return observer;
+}
+
+void enterSaveStep(const QString &step)
+{
+    if (saveStepObserver())
+        saveStepObserver()(step);
+}
+
+// A save that waited its time for a row another workstation's sales save holds: that save
+// may be on a computer that hangs, and nothing here can end it, so the user is told whose it
+// is instead of a save failure, and keeps the document to save again.
+QString heldBySalesSaveText(const WorkstationActivity::Holder &holder)
+{
+    return QStringLiteral("Na stanowisku %1 trwa zapisywanie dokumentu sprzedaży, które "
+                          "wstrzymuje zapisywanie na pozostałych stanowiskach. Dokument nie "
+                          "został zapisany i pozostaje otwarty: zapisz go ponownie, gdy tamto "
+                          "zapisywanie się zakończy (jeżeli tamten komputer nie odpowiada, "
+                          "uruchom go ponownie albo odłącz go od sieci).")
+        .arg(WorkstationActivity::describe(holder));
 }
 
 // The tables of sales documents with a number of their own: no two of their documents carry
@@ -790,6 +818,8 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
     const QString takenText = QStringLiteral(
         "Numer \"%1\" został w tym czasie nadany innemu dokumentowi. Dokument nie został "
         "zapisany; pobierz nowy numer.");
+    QElapsedTimer attempt;
+    attempt.start();
     try {
         fb::Transaction tx(db, writeOptions());
         tx.start();
@@ -799,8 +829,11 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
         // what is committed). Taken before any other row, so no save waits for it while
         // holding a row another save that holds it waits for.
         const bool salesNumber = isSalesNumberTable(table);
-        if (salesNumber)
+        if (salesNumber) {
             SalesNumberLock::take(db, tx);
+            // Whoever waits for this save from now on can be told whose it is.
+            WorkstationActivity::mark(db, tx, WorkstationActivity::SalesSave);
+        }
         // The document this one names is held next, so a deletion of it waits for this save
         // or this save for the deletion, and neither goes ahead over the other.
         const QString namedRefusal = lockNamedDocument(db, tx);
@@ -977,12 +1010,24 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
         // The row as stored now is what the next save of this document starts from.
         DocumentRow saved;
         readRow(db, tx, table, m_keyColumn, m_number, saved);
+        enterSaveStep(QStringLiteral("rows held"));
         tx.commit();
         m_loadedNumber = m_number.trimmed();
         m_loadedVersion = rowVersion(saved);
         return Outcome::Saved;
     } catch (const fb::Error &e) {
         logError(QStringLiteral("save"), e.message());
+        // The wait ran out while another workstation's sales save held a row: waiting again
+        // would only make the user wait longer for the same answer. (The server tells a wait
+        // that ran out as a time-out or as a conflict after the wait, whose end it measures
+        // in whole seconds; a conflict with a save that ended meanwhile comes at once.)
+        if (e.isLockTimeout()
+            || (e.isLockConflict() && attempt.elapsed() >= LockTimeoutSeconds * 1000 / 2)) {
+            if (const auto holder = WorkstationActivity::find(db, WorkstationActivity::SalesSave)) {
+                refuse(heldBySalesSaveText(*holder));
+                return Outcome::Refused;
+            }
+        }
         m_saveFailure = saveFailureOf(e, db.databaseName());
         return e.isLockConflict() ? Outcome::Retry : Outcome::Failed;
     } catch (const std::exception &e) {
@@ -990,6 +1035,13 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
         m_saveFailure = SaveFailure();
         return Outcome::Failed;
     }
+}
+
+SaveStepObserver setSaveStepObserver(SaveStepObserver observer)
+{
+    SaveStepObserver previous = std::move(saveStepObserver());
+    saveStepObserver() = std::move(observer);
+    return previous;
 }
 
 QString AMainDocument::rewriteRefusalOf(const DocumentRow &stored, const QString &correction) const

@@ -2,12 +2,14 @@
 
 #include <Converter.h>
 #include <DataAccess.h>
+#include <FbError.h>
 #include <ILogging.h>
 #include <MessageCatalogue.h>
 #include <NamedSql.h>
 #include <NumerationCounters.h>
 #include <QuestionCatalogue.h>
 #include <Statement.h>
+#include <TFormDatabase.h>
 #include <TavComboBox.h>
 #include <Transaction.h>
 #include <Weakmethods.h>
@@ -858,9 +860,28 @@ void resetCountersOnNewPeriod(const QDate &previousRun)
     if (issuedSince(QDate(today.year(), today.month(), 1)))
         return;
     const bool newYear = !issuedSince(QDate(today.year(), 1, 1));
-    for (const QString &column : numerationCounterColumns())
-        DataAccessI::useDynamic(resetCounterSql(column, newYear), false, true);
-    DataAccessI::commitDatabase(0);
+    TFormDatabase *module = dataModule();
+    if (!module || !module->isConnected())
+        return;
+    // A scheme's row is held by a save on another workstation, which may hang: the start
+    // does not wait for it. That save stores a document of the new period, after which no
+    // restart is due; if it is given up, the next start restarts the counters.
+    fb::Attachment &db = module->connection(0);
+    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+    options.wait = false;
+    try {
+        fb::Transaction tx(db, options);
+        tx.start();
+        for (const QString &column : numerationCounterColumns())
+            fb::Statement(db, tx, resetCounterSql(column, newYear)).execute();
+        tx.commit();
+    } catch (const fb::Error &e) {
+        const QString line = QStringLiteral("resetCountersOnNewPeriod ") + e.message();
+        if (e.isLockConflict())
+            getLogging()->debug(line);
+        else
+            getLogging()->error(line);
+    }
 }
 
 bool Numeration::countIssuedInTransaction(fb::Attachment &db, fb::Transaction &tx,

@@ -540,6 +540,14 @@ constexpr auto pairs = std::to_array<TranslationPair>({
     // The splash of a start that waits for another workstation's upgrade of the database
     {u"Baza danych jest aktualizowana na innym stanowisku\u2026",
      u"База даних оновлюється на іншому робочому місці\u2026"},
+    {u"Aktualizuje ją stanowisko %1.", u"Її оновлює робоче місце %1."},
+    {u"Nie wiadomo, które stanowisko ją aktualizuje.",
+     u"Невідомо, яке робоче місце її оновлює."},
+    {u"Aktualizacja trwa dłużej niż zwykle. Możesz przestać czekać i zamknąć program; baza "
+     u"danych zostanie przy stanowisku, które ją aktualizuje.",
+     u"Оновлення триває довше, ніж зазвичай. Ви можете припинити очікування й закрити "
+     u"програму; база даних залишиться за робочим місцем, яке її оновлює."},
+    {u"Nie czekaj i zamknij program", u"Не чекати й закрити програму"},
     // The buttons that open a chooser beside a field read the same in every language.
     {u"...", u"..."},
     {u"Użytkownik:", u"Користувач:"},

@@ -11,6 +11,7 @@
 #include <DataAccess.h>
 #include <IConfiguration.h>
 #include <IniFile.h>
+#include <SchemaUpgrade.h>
 #include <StartupError.h>
 #include <Statement.h>
 #include <TFormDatabase.h>
@@ -21,18 +22,25 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <signal.h>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -55,6 +63,9 @@ const QString kWaitText
 const char *const kServerVariable = "GARVANTO_UPGRADE_RACE_SERVER";
 const char *const kPathVariable = "GARVANTO_UPGRADE_RACE_PATH";
 const char *const kStartVariable = "GARVANTO_UPGRADE_RACE_START";
+// What a workstation does besides starting: "freeze" stops its process inside its upgrade,
+// "stop" stops waiting for another workstation's upgrade as soon as the splash offers it.
+const char *const kRoleVariable = "GARVANTO_UPGRADE_RACE_ROLE";
 
 // A start longer than this is a start that hangs.
 constexpr int kStartLimitMs = 300000;
@@ -68,6 +79,8 @@ struct StartOutcome
     bool waited = false;
     QString told;
     QString output;
+    // What the splash said about the other workstation's upgrade ("SPLASH ..." lines).
+    QString splash;
 };
 
 // Reads the line a workstation printed: "RACE code=0 ready=1 version=207 waited=1" and the
@@ -86,9 +99,12 @@ StartOutcome readOutcome(QProcess &process)
         outcome.version = match.captured(3).toInt();
         outcome.waited = match.captured(4) == QLatin1String("1");
     }
-    for (const QString &text : outcome.output.split(u'\n'))
+    for (const QString &text : outcome.output.split(u'\n')) {
         if (text.startsWith(QLatin1String("TOLD ")))
             outcome.told += text.mid(5) + u'\n';
+        if (text.startsWith(QLatin1String("SPLASH ")))
+            outcome.splash += text.mid(7) + u'\n';
+    }
     return outcome;
 }
 
@@ -113,6 +129,55 @@ QVariant onServer(const FirebirdServer &server, const QString &path, const QStri
     transaction.commit();
     attachment.detach();
     return result;
+}
+
+// Puts the program's built database on the server with the firm's login and a customer of
+// before the repair; the path on the server.
+QString shareBuiltDatabase(FirebirdServer &server)
+{
+    const QString path = server.dataFolder() + QStringLiteral("Veverad.fdb");
+    if (!QFile::copy(QStringLiteral(GARVANTO_PROGRAM_DIR) + QStringLiteral("/db/Veverad.fdb"),
+                     path))
+        return QString();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!server.addLogin(kLogin, kPassword, path))
+        return QString();
+    onServer(
+        server, path,
+        QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, FIRMA) VALUES ('W1', 'Przed naprawą')"));
+    return path;
+}
+
+// Starts a workstation that starts the program at `startAt` (ms since the epoch) in the role.
+std::unique_ptr<QProcess> startWorkstation(const FirebirdServer &server, const QString &path,
+                                           qint64 startAt, const QString &role = QString())
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kServerVariable), server.server());
+    environment.insert(QLatin1String(kPathVariable), path);
+    environment.insert(QLatin1String(kStartVariable), QString::number(startAt));
+    environment.insert(QLatin1String(kRoleVariable), role);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=DISABLED_UpgradeRaceWorkstation.Start"),
+                    QStringLiteral("--gtest_also_run_disabled_tests")});
+    process->waitForStarted();
+    return process;
+}
+
+// Whether the process is stopped by a signal (its state in /proc is "T").
+bool isStopped(const QProcess &process)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process.processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    // The state follows the command's closing bracket.
+    const qsizetype bracket = text.lastIndexOf(')');
+    return bracket >= 0 && text.mid(bracket + 2, 1) == "T";
 }
 
 } // namespace
@@ -149,8 +214,22 @@ TEST(DISABLED_UpgradeRaceWorkstation, Start)
         ini->setString(section, QStringLiteral("Password"), kPassword);
     }
 
+    const QString role = qEnvironmentVariable(kRoleVariable);
+    // The upgrading workstation's computer stops (a hang) in the middle of its upgrade, its
+    // lock held, and goes on when the race lets it.
+    const UpgradeProgress upgradeProgress
+        = setUpgradeProgress([&](int step, int, const QString &) {
+              if (role != QLatin1String("freeze") || step != 3)
+                  return;
+              std::printf("FROZEN %s\n",
+                          qPrintable(QDateTime::currentDateTime().toString(u"HH:mm:ss")));
+              std::fflush(stdout);
+              ::raise(SIGSTOP);
+          });
+
     MessageRecorder messages;
     bool waited = false;
+    bool stopped = false;
     QStringList dialogs;
     // Looks at the screen as the start goes on: the splash's line, and any window that
     // would stop a start (none should open), closed so the start can end.
@@ -165,6 +244,15 @@ TEST(DISABLED_UpgradeRaceWorkstation, Start)
                     splash->grab().save(
                         QDir(folder).filePath(QStringLiteral("waiting-splash.png")));
                 waited = true;
+                QLabel *holder = splash->upgradeHolderLabel();
+                QPushButton *stop = splash->stopWaitingButton();
+                if (role == QLatin1String("stop") && !stopped && holder->isVisible()
+                    && stop->isVisible() && stop->isEnabled()) {
+                    stopped = true;
+                    std::printf("SPLASH %s\n", qPrintable(holder->text().replace(u'\n', u' ')));
+                    std::fflush(stdout);
+                    QTest::mouseClick(stop, Qt::LeftButton);
+                }
             }
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
             // The notices of every first start (what is new, announcements) are no failure.
@@ -186,6 +274,7 @@ TEST(DISABLED_UpgradeRaceWorkstation, Start)
     race::sleepUntil(startAt);
     const int code = runProgram(kWorkshop, kVersion, programPath);
     setMessageLoopRunner(previous);
+    setUpgradeProgress(upgradeProgress);
     resetStartupError();
 
     for (const QString &text : messages.texts())
@@ -264,6 +353,93 @@ TEST(UpgradeRace, StartsDuringAnUpgradeWaitForItAndOpenTheData)
         EXPECT_EQ(onServer(server, path, QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
                   RequiredSchemaVersion);
     }
+    EXPECT_EQ(onServer(server, path,
+                       QStringLiteral("SELECT COUNT(*) FROM KONTRAHENCI WHERE IDENT = 'W1'"))
+                  .toInt(),
+              1);
+}
+
+// The computer upgrading the shared database hangs in the middle of the upgrade, its lock
+// held. Another workstation that starts meanwhile waits with the splash naming the one
+// upgrading and since when, and stops waiting at its user's word: the program closes without
+// touching the database, whose upgrade the hanging one finishes once it goes on.
+TEST(UpgradeRace, AStartWaitingForAHangingUpgradeNamesItAndMayCloseLeavingItTheDatabase)
+{
+    FirebirdServer server;
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    const QString path = shareBuiltDatabase(server);
+    ASSERT_FALSE(path.isEmpty()) << server.error().toStdString();
+    onServer(server, path, QStringLiteral("UPDATE VERSION SET VERSION = 0"));
+
+    std::unique_ptr<QProcess> upgrading
+        = startWorkstation(server, path, QDateTime::currentMSecsSinceEpoch(),
+                           QStringLiteral("freeze"));
+    // Whatever happens below, the hanging workstation goes on and ends with the test.
+    struct Resume
+    {
+        QProcess &process;
+        ~Resume()
+        {
+            if (process.state() == QProcess::NotRunning)
+                return;
+            ::kill(pid_t(process.processId()), SIGCONT);
+            if (!process.waitForFinished(kStartLimitMs))
+                process.kill();
+        }
+    } resume{*upgrading};
+    QByteArray upgradingOutput;
+    QDeadlineTimer limit(kStartLimitMs);
+    while (!upgradingOutput.contains("FROZEN ") && !limit.hasExpired()
+           && upgrading->state() == QProcess::Running) {
+        upgrading->waitForReadyRead(1000);
+        upgradingOutput += upgrading->readAll();
+    }
+    ASSERT_TRUE(upgradingOutput.contains("FROZEN ")) << upgradingOutput.toStdString();
+    while (!isStopped(*upgrading) && !limit.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(isStopped(*upgrading));
+    const int versionWhileFrozen
+        = onServer(server, path, QStringLiteral("SELECT VERSION FROM VERSION")).toInt();
+
+    std::unique_ptr<QProcess> waiting = startWorkstation(
+        server, path, QDateTime::currentMSecsSinceEpoch(), QStringLiteral("stop"));
+    if (!waiting->waitForFinished(kStartLimitMs)) {
+        waiting->kill();
+        waiting->waitForFinished();
+        FAIL() << "the waiting start did not end: " << waiting->readAll().toStdString();
+    }
+    const StartOutcome stoppedStart = readOutcome(*waiting);
+    // It waited with the splash naming this computer and when its upgrade began, closed
+    // without a message, and never opened the data.
+    EXPECT_TRUE(stoppedStart.ended) << stoppedStart.output.toStdString();
+    EXPECT_EQ(waiting->exitCode(), 0) << stoppedStart.output.toStdString();
+    EXPECT_TRUE(stoppedStart.waited) << stoppedStart.output.toStdString();
+    EXPECT_FALSE(stoppedStart.ready) << stoppedStart.output.toStdString();
+    EXPECT_TRUE(stoppedStart.told.isEmpty()) << stoppedStart.told.toStdString();
+    const QString frozenAt = QString::fromUtf8(upgradingOutput)
+                                 .section(QStringLiteral("FROZEN "), 1)
+                                 .left(8);
+    static const QRegularExpression named(
+        QStringLiteral("^Aktualizuje ją stanowisko (.+) \\(od (\\d\\d:\\d\\d:\\d\\d)\\)\\."));
+    const QRegularExpressionMatch match = named.match(stoppedStart.splash);
+    ASSERT_TRUE(match.hasMatch()) << stoppedStart.output.toStdString();
+    EXPECT_EQ(match.captured(1), QSysInfo::machineHostName());
+    // The upgrade began before it hung.
+    EXPECT_LE(match.captured(2), frozenAt);
+    // The hanging workstation still holds the database as it left it.
+    EXPECT_EQ(onServer(server, path, QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
+              versionWhileFrozen);
+
+    ::kill(pid_t(upgrading->processId()), SIGCONT);
+    ASSERT_TRUE(upgrading->waitForFinished(kStartLimitMs));
+    const StartOutcome upgraded = readOutcome(*upgrading);
+    const QString upgradedOutput = QString::fromUtf8(upgradingOutput) + upgraded.output;
+    EXPECT_EQ(upgrading->exitCode(), 0) << upgradedOutput.toStdString();
+    EXPECT_TRUE(upgraded.ready) << upgradedOutput.toStdString();
+    EXPECT_EQ(upgraded.version, RequiredSchemaVersion) << upgradedOutput.toStdString();
+    EXPECT_TRUE(upgraded.told.isEmpty()) << upgraded.told.toStdString();
+    EXPECT_EQ(onServer(server, path, QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
+              RequiredSchemaVersion);
     EXPECT_EQ(onServer(server, path,
                        QStringLiteral("SELECT COUNT(*) FROM KONTRAHENCI WHERE IDENT = 'W1'"))
                   .toInt(),

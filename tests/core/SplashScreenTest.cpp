@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace {
 
@@ -155,4 +156,58 @@ TEST(SplashScreen, PictureFollowsTheProductCode)
         EXPECT_EQ(images[c.shown]->pixmap().size(), QSize(474, 514));
         keepScreenshot(splash, QStringLiteral("splash-product-%1.png").arg(c.productCode));
     }
+}
+
+// A start waiting for another workstation's upgrade: the splash names the one upgrading (or
+// says it is not known) and shows the button that stops waiting, all inside the picture and
+// clear of the gauge; once the wait is long it says so and offers to stop.
+TEST(SplashScreen, AWaitForAnotherUpgradeNamesItAndOffersToStop)
+{
+    TFormSplashScreen splash(nullptr, 1);
+    splash.show();
+    EXPECT_FALSE(splash.upgradeHolderLabel()->isVisible());
+    EXPECT_FALSE(splash.stopWaitingButton()->isVisible());
+
+    struct Case
+    {
+        QString holder;
+        bool longWait;
+        QString text;
+    };
+    const QString longText = QStringLiteral(
+        "\nAktualizacja trwa dłużej niż zwykle. Możesz przestać czekać i zamknąć program; baza "
+        "danych zostanie przy stanowisku, które ją aktualizuje.");
+    const Case cases[] = {
+        {QStringLiteral("serwis-2 (od 08:15:02)"), false,
+         QStringLiteral("Aktualizuje ją stanowisko serwis-2 (od 08:15:02).")},
+        {QStringLiteral("serwis-2 (od 08:15:02)"), true,
+         QStringLiteral("Aktualizuje ją stanowisko serwis-2 (od 08:15:02).") + longText},
+        {QString(), false, QStringLiteral("Nie wiadomo, które stanowisko ją aktualizuje.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        splash.showStatus(QStringLiteral("Baza danych jest aktualizowana na innym stanowisku…"));
+        splash.showOtherUpgrade(c.holder, c.longWait);
+        EXPECT_EQ(splash.upgradeHolderLabel()->text(), c.text);
+        EXPECT_TRUE(splash.upgradeHolderLabel()->isVisible());
+        QPushButton *stop = splash.stopWaitingButton();
+        EXPECT_TRUE(stop->isVisible());
+        EXPECT_TRUE(stop->isEnabled());
+        EXPECT_EQ(stop->text(), QStringLiteral("Nie czekaj i zamknij program"));
+        // Nothing covers another: the button above the name, the name above the status line.
+        const QRect inside = splash.rect();
+        for (const QWidget *part : {static_cast<QWidget *>(stop),
+                                    static_cast<QWidget *>(splash.upgradeHolderLabel()),
+                                    static_cast<QWidget *>(splash.statusLabel())})
+            EXPECT_TRUE(inside.contains(part->geometry())) << part->objectName().toStdString();
+        EXPECT_LE(stop->geometry().bottom(), splash.upgradeHolderLabel()->geometry().top());
+        EXPECT_LE(splash.upgradeHolderLabel()->geometry().bottom(),
+                  splash.statusLabel()->geometry().top());
+        EXPECT_FALSE(stop->geometry().intersects(splash.progressBar()->geometry()));
+        // The whole text fits its line.
+        EXPECT_LE(splash.upgradeHolderLabel()->heightForWidth(
+                      splash.upgradeHolderLabel()->width()),
+                  splash.upgradeHolderLabel()->height());
+    }
+    keepScreenshot(splash, QStringLiteral("splash-other-upgrade.png"));
 }

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -372,9 +373,10 @@ TEST_F(ServerDatabaseTest, AnUpgradeWaitsWhileAnotherWorkstationHoldsItsLock)
     EXPECT_EQ(starting.takeUpgradeLock(message), UpgradeLockState::Busy) << message.toStdString();
 
     int waits = 0;
-    const UpgradeWait previous = setUpgradeWait([&] {
+    const UpgradeWait previous = setUpgradeWait([&](const auto &) {
         if (++waits == 3)
             upgrading.releaseUpgradeLock();
+        return true;
     });
     const std::vector<UpgradeStep> noSteps;
     const bool upgraded = updateDatabase(starting, &logger, 1, ini.get(), &noSteps);
@@ -385,4 +387,65 @@ TEST_F(ServerDatabaseTest, AnUpgradeWaitsWhileAnotherWorkstationHoldsItsLock)
     EXPECT_EQ(readElsewhere(QStringLiteral("SELECT VERSION FROM VERSION")), QStringLiteral("207"));
     // Free again once the upgrade ended: the next start takes it at once.
     EXPECT_EQ(upgrading.takeUpgradeLock(message), UpgradeLockState::Taken) << message.toStdString();
+}
+
+// The workstation upgrading may hang: a start that waits for it is told which workstation it
+// is and since when, and may stop waiting. It then leaves the database as it is, to the one
+// upgrading, and the lock stays with that one.
+TEST_F(ServerDatabaseTest, AStartWaitingForAnUpgradeIsToldWhoseItIsAndMayStop)
+{
+    fb::Attachment first;
+    fb::Attachment second;
+    AttachmentUpgradeContext upgrading(first, &logger, otherWorkstation());
+    AttachmentUpgradeContext starting(second, &logger, otherWorkstation());
+    QString message;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    ASSERT_EQ(upgrading.takeUpgradeLock(message), UpgradeLockState::Taken)
+        << message.toStdString();
+    // What a start of an earlier build left: a version below the program's.
+    ASSERT_EQ(readElsewhere(QStringLiteral("SELECT VERSION FROM VERSION")), QStringLiteral("207"));
+    {
+        fb::Attachment other;
+        other.attach(otherWorkstation());
+        fb::Transaction tx(other);
+        tx.start();
+        fb::Statement(other, tx, QStringLiteral("UPDATE VERSION SET VERSION = 206")).execute();
+        tx.commit();
+    }
+
+    std::vector<std::optional<WorkstationActivity::Holder>> told;
+    const UpgradeWait previous = setUpgradeWait([&](const auto &holder) {
+        told.push_back(holder);
+        return told.size() < 3;
+    });
+    resetStartupError();
+    const std::vector<UpgradeStep> noSteps;
+    const bool upgraded = updateDatabase(starting, &logger, 1, ini.get(), &noSteps);
+    setUpgradeWait(previous);
+
+    EXPECT_FALSE(upgraded);
+    ASSERT_EQ(told.size(), 3u);
+    for (const auto &holder : told) {
+        ASSERT_TRUE(holder.has_value());
+        EXPECT_EQ(holder->workstation, QSysInfo::machineHostName());
+        EXPECT_GE(holder->since, before);
+        EXPECT_LE(holder->since, QDateTime::currentDateTime());
+    }
+    EXPECT_TRUE(startupErrorCause().contains(QStringLiteral("przerwano oczekiwanie na "
+                                                            "aktualizację bazy danych")))
+        << startupErrorCause().toStdString();
+    EXPECT_TRUE(startupErrorCause().contains(QSysInfo::machineHostName()))
+        << startupErrorCause().toStdString();
+    resetStartupError();
+    // Nothing was changed, and the one upgrading holds its lock still.
+    EXPECT_EQ(readElsewhere(QStringLiteral("SELECT VERSION FROM VERSION")), QStringLiteral("206"));
+    EXPECT_EQ(starting.takeUpgradeLock(message), UpgradeLockState::Busy) << message.toStdString();
+    upgrading.releaseUpgradeLock();
+    // Once it has ended nobody is named.
+    EXPECT_EQ(starting.takeUpgradeLock(message), UpgradeLockState::Taken) << message.toStdString();
+    starting.releaseUpgradeLock();
+    fb::Attachment look;
+    look.attach(otherWorkstation());
+    EXPECT_FALSE(WorkstationActivity::find(look, WorkstationActivity::SchemaUpgrade).has_value());
+    look.detach();
 }

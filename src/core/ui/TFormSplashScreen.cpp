@@ -4,8 +4,11 @@
 #include "SplashPictures.h"
 #include "ui_TFormSplashScreen.h"
 
+#include <Converter.h>
+
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 
 namespace {
@@ -14,6 +17,10 @@ constexpr int kClientWidth = 474;
 constexpr int kClientHeight = 514;
 // One step for each stage of start-up, so the pie is full when the main window is ready.
 constexpr int kStartupSteps = 5;
+constexpr int kStatusHeight = 48;
+constexpr int kHolderHeight = 88;
+constexpr int kButtonWidth = 300;
+constexpr int kButtonHeight = 30;
 
 } // namespace
 
@@ -55,12 +62,31 @@ TFormSplashScreen::TFormSplashScreen(QWidget *owner, int productCode)
     // Over the bottom of the picture, readable on any of the pictures.
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lblStatus"));
-    m_status->setGeometry(0, kClientHeight - 48, kClientWidth, 48);
+    m_status->setGeometry(0, kClientHeight - kStatusHeight, kClientWidth, kStatusHeight);
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
     m_status->setStyleSheet(QStringLiteral(
         "QLabel { background-color: rgba(0, 0, 0, 160); color: white; padding: 4px; }"));
     m_status->hide();
+
+    // Above the status line, in the same colours, while another workstation upgrades.
+    m_holder = new QLabel(this);
+    m_holder->setObjectName(QStringLiteral("lblUpgradeHolder"));
+    m_holder->setGeometry(0, kClientHeight - kStatusHeight - kHolderHeight, kClientWidth,
+                          kHolderHeight);
+    m_holder->setAlignment(Qt::AlignCenter);
+    m_holder->setWordWrap(true);
+    // Darker than the status line: it stands over the product's name in the picture.
+    m_holder->setStyleSheet(QStringLiteral(
+        "QLabel { background-color: rgba(0, 0, 0, 225); color: white; padding: 4px; }"));
+    m_holder->hide();
+    m_stopWaiting = new QPushButton(translateText(QStringLiteral("Nie czekaj i zamknij program")),
+                                    this);
+    m_stopWaiting->setObjectName(QStringLiteral("btnStopWaiting"));
+    m_stopWaiting->setGeometry((kClientWidth - kButtonWidth) / 2,
+                               kClientHeight - kStatusHeight - kHolderHeight - kButtonHeight - 8,
+                               kButtonWidth, kButtonHeight);
+    m_stopWaiting->hide();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -97,6 +123,26 @@ void TFormSplashScreen::showStatus(const QString &text)
     m_status->setVisible(!text.isEmpty());
     m_status->raise();
     // Start-up keeps the event loop busy: painted now or not at all.
+    repaint();
+}
+
+void TFormSplashScreen::showOtherUpgrade(const QString &holder, bool longWait)
+{
+    QString text = holder.isEmpty()
+                       ? translateText(QStringLiteral("Nie wiadomo, które stanowisko ją "
+                                                      "aktualizuje."))
+                       : translateText(QStringLiteral("Aktualizuje ją stanowisko %1.")).arg(holder);
+    if (longWait)
+        text += u'\n'
+                + translateText(QStringLiteral("Aktualizacja trwa dłużej niż zwykle. Możesz "
+                                               "przestać czekać i zamknąć program; baza danych "
+                                               "zostanie przy stanowisku, które ją aktualizuje."));
+    if (m_holder->text() != text)
+        m_holder->setText(text);
+    m_holder->show();
+    m_holder->raise();
+    m_stopWaiting->show();
+    m_stopWaiting->raise();
     repaint();
 }
 

@@ -6,6 +6,7 @@
 
 class PieGauge;
 class QLabel;
+class QPushButton;
 
 namespace Ui {
 class TFormSplashScreen;
@@ -33,6 +34,15 @@ public:
     // Shows what a long piece of start-up work is doing ("step of steps: name") and paints
     // it at once; an empty text hides the line.
     void showStatus(const QString &text);
+    // While the start waits for another workstation's upgrade: which workstation upgrades
+    // and since when (`holder`, empty when the server does not say), and the button that
+    // stops waiting and closes the program. `longWait` says the wait has lasted longer than
+    // an upgrade takes: the splash then says so and offers that button.
+    void showOtherUpgrade(const QString &holder, bool longWait);
+    // The line under the picture that names the workstation upgrading; hidden when none.
+    QLabel *upgradeHolderLabel() const { return m_holder; }
+    QPushButton *stopWaitingButton() const { return m_stopWaiting; }
+
     // Moves the gauge within the current start-up stage as a long piece of work (the
     // upgrade, the repair) reaches `step` of `steps`, and paints it at once.
     void showStepProgress(int step, int steps);
@@ -40,6 +50,8 @@ public:
 private:
     std::unique_ptr<Ui::TFormSplashScreen> m_ui;
     QLabel *m_status = nullptr;
+    QLabel *m_holder = nullptr;
+    QPushButton *m_stopWaiting = nullptr;
 };
 
 // The text the splash shows for one step of a long piece of work: what the work is, then

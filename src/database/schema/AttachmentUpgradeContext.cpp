@@ -144,6 +144,9 @@ UpgradeLockState AttachmentUpgradeContext::takeUpgradeLock(QString &message)
                 changed = lock.execute();
             }
             if (changed > 0) {
+                // A start that finds the lock held tells its user whose upgrade it waits for.
+                WorkstationActivity::mark(m_lockAttachment, *transaction,
+                                          WorkstationActivity::SchemaUpgrade);
                 m_lockTransaction = std::move(transaction);
                 return UpgradeLockState::Taken;
             }
@@ -186,6 +189,13 @@ void AttachmentUpgradeContext::releaseUpgradeLock()
             m_lockAttachment.detach();
     } catch (const std::exception &) {
     }
+}
+
+std::optional<WorkstationActivity::Holder> AttachmentUpgradeContext::upgradeLockHolder()
+{
+    if (!m_lockAttachment.isAttached())
+        return std::nullopt;
+    return WorkstationActivity::find(m_lockAttachment, WorkstationActivity::SchemaUpgrade);
 }
 
 QString AttachmentUpgradeContext::databaseName()

@@ -55,6 +55,7 @@ public:
     // when the connection goes, however this process ends.
     UpgradeLockState takeUpgradeLock(QString &message) override;
     void releaseUpgradeLock() override;
+    std::optional<WorkstationActivity::Holder> upgradeLockHolder() override;
     QString databaseName() override;
 
     // ISchemaExecutor

@@ -230,27 +230,53 @@ bool updateDatabase(IUpgradeContext &db, ILogging *logger, const IConfiguration 
 
 namespace {
 
-// Waits a moment for another workstation's upgrade, telling the receiver first.
-void waitForOtherUpgrade()
+// Waits a moment for another workstation's upgrade, telling the receiver first. False when
+// the user stopped waiting.
+bool waitForOtherUpgrade(const std::optional<WorkstationActivity::Holder> &holder)
 {
-    if (const UpgradeWait &receiver = upgradeWaitReceiver())
-        receiver();
+    if (const UpgradeWait &receiver = upgradeWaitReceiver(); receiver && !receiver(holder))
+        return false;
     QThread::msleep(kUpgradeWaitPollMs);
+    return true;
 }
 
-// Takes the upgrade lock, waiting as long as another workstation's upgrade holds it. Once
-// it is had, the version is read afresh: the other upgrade may have finished the work.
-void takeLockOrWait(IUpgradeContext &db, ILogging *logger)
+// Takes the upgrade lock, waiting while another workstation's upgrade holds it, for as long
+// as the user lets the start wait. Once it is had, the version is read afresh: the other
+// upgrade may have finished the work. False when the user stopped waiting (recorded in the
+// start-up status, nothing of the database touched).
+bool takeLockOrWait(IUpgradeContext &db, ILogging *logger)
 {
     QString message;
     UpgradeLockState state = db.takeUpgradeLock(message);
     if (state == UpgradeLockState::Busy) {
+        std::optional<WorkstationActivity::Holder> holder = db.upgradeLockHolder();
         if (logger)
             logger->debug(QStringLiteral("updateDatabase another workstation is upgrading the "
-                                         "database; waiting for it"));
+                                         "database (%1); waiting for it")
+                              .arg(holder ? WorkstationActivity::describe(*holder)
+                                          : QStringLiteral("?")));
         while (state == UpgradeLockState::Busy) {
-            waitForOtherUpgrade();
+            if (!waitForOtherUpgrade(holder)) {
+                const QString who = holder ? WorkstationActivity::describe(*holder)
+                                           : QStringLiteral("innym stanowisku");
+                logError(logger, QStringLiteral("updateDatabase the user stopped waiting for the "
+                                                "upgrade on %1")
+                                     .arg(who));
+                recordStartupError(StartupErrorLevel::NoConnection);
+                recordStartupErrorCause(
+                    db.databaseName(),
+                    QStringLiteral("przerwano oczekiwanie na aktualizację bazy danych, którą "
+                                   "prowadzi stanowisko %1; baza danych pozostaje przy tamtym "
+                                   "stanowisku")
+                        .arg(who));
+                db.rollback();
+                return false;
+            }
             state = db.takeUpgradeLock(message);
+            // Another start may have taken the lock after the one that held it.
+            if (state == UpgradeLockState::Busy)
+                if (auto now = db.upgradeLockHolder())
+                    holder = now;
         }
         if (logger)
             logger->debug(QStringLiteral("updateDatabase the other workstation's upgrade ended"));
@@ -262,6 +288,7 @@ void takeLockOrWait(IUpgradeContext &db, ILogging *logger)
                  QStringLiteral("updateDatabase the upgrade runs without its lock: ") + message);
     // Nothing read before the lock counts: the version is read in work begun after it.
     db.rollback();
+    return true;
 }
 
 // The engine's message on one line: its parts joined, without their leading dashes.
@@ -338,7 +365,8 @@ bool runUpdate(UpgradeRun &run, const std::vector<UpgradeStep> *steps)
         logError(logger, QStringLiteral("updateDatabase ") + message);
         return false;
     }
-    takeLockOrWait(db, logger);
+    if (!takeLockOrWait(db, logger))
+        return false;
 
     if (productCode == 1 && !tableExists(db, QStringLiteral("SAMOCHODY"))) {
         createVehicleTable(db);

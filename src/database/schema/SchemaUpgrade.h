@@ -1,8 +1,11 @@
 #pragma once
 
+#include "WorkstationActivity.h"
+
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class IConfiguration;
@@ -103,9 +106,12 @@ using UpgradeProgress = std::function<void(int step, int steps, const QString &n
 UpgradeProgress setUpgradeProgress(UpgradeProgress progress);
 
 // Told again and again, every fraction of a second, while this start waits for the upgrade
-// another workstation is running on the same database; the receiver keeps windows painted
-// and says why the start waits. Returns the previous receiver.
-using UpgradeWait = std::function<void()>;
+// another workstation is running on the same database, with that workstation and since when
+// it upgrades (none when the server does not say); the receiver keeps windows painted and
+// says why the start waits. It answers false when the user stops waiting: the start then
+// ends its upgrade without touching the database, which it leaves to the one upgrading.
+// Returns the previous receiver.
+using UpgradeWait = std::function<bool(const std::optional<WorkstationActivity::Holder> &holder)>;
 UpgradeWait setUpgradeWait(UpgradeWait receiver);
 
 // Creates the vehicle table SAMOCHODY of the workshop product.

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "WorkstationActivity.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+
+#include <optional>
 
 // Whether this start may run the upgrade: it holds the lock, another workstation holds it
 // (its upgrade is running), or the lock cannot be had at all (the database does not allow
@@ -77,6 +81,8 @@ public:
         return UpgradeLockState::Taken;
     }
     virtual void releaseUpgradeLock() {}
+    // Who holds the lock, asked after takeUpgradeLock answered Busy; none when not known.
+    virtual std::optional<WorkstationActivity::Holder> upgradeLockHolder() { return std::nullopt; }
 
     // The database as the user knows it, for telling what failed; empty when unknown.
     virtual QString databaseName() { return QString(); }

@@ -1,0 +1,371 @@
+#include "App.h"
+#include "TestPaths.h"
+
+#include <FirebirdServer.h>
+#include <MessageRecorder.h>
+#include <TempDataFolder.h>
+#include <TestDocuments.h>
+
+#include <Attachment.h>
+#include <ConfigurationFactory.h>
+#include <DataAccess.h>
+#include <IConfiguration.h>
+#include <IniFile.h>
+#include <SaveSteps.h>
+#include <StartupError.h>
+#include <Statement.h>
+#include <TFormDatabase.h>
+#include <TFormMain.h>
+#include <Transaction.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <signal.h>
+
+// A workstation's computer stops in the middle of a save of a sales invoice (it hangs, or its
+// cable is pulled): its transaction stays open on the server, holding the numbers' lock row,
+// the issuer's, the customer's and the numbering scheme's rows and the new invoice. Two other
+// workstations start the program meanwhile and save invoices of their own. Each workstation
+// is the program started in a process of its own against the loopback server.
+
+namespace {
+
+constexpr int kWorkshop = 1;
+const QString kVersion = QStringLiteral("2026.08");
+const QString kLogin = QStringLiteral("GARVANTO");
+const QString kPassword = QStringLiteral("Sprzeglo 2026 tarcza");
+
+const char *const kServerVariable = "GARVANTO_FROZEN_SAVE_SERVER";
+const char *const kPathVariable = "GARVANTO_FROZEN_SAVE_PATH";
+// "freeze": the workstation stops inside its save; "save": it saves as usual.
+const char *const kRoleVariable = "GARVANTO_FROZEN_SAVE_ROLE";
+const char *const kNumberVariable = "GARVANTO_FROZEN_SAVE_NUMBER";
+
+// A start or save longer than this hangs.
+constexpr int kLimitMs = 300000;
+
+using InvoicePtr = std::unique_ptr<TestInvoice, ReleaseDeleter>;
+
+// One statement on the shared database through the server, as the firm's login.
+QVariant onServer(const FirebirdServer &server, const QString &path, const QString &sql)
+{
+    fb::Attachment attachment;
+    attachment.attach(TFormDatabase::serverLoginParams(server.server(), path, kLogin, kPassword));
+    fb::Transaction transaction(attachment, fb::TransactionOptions::readCommitted(true));
+    transaction.start();
+    QVariant result;
+    {
+        fb::Statement statement(attachment, transaction, sql);
+        if (sql.startsWith(QLatin1String("SELECT"))) {
+            auto cursor = statement.openCursor();
+            if (cursor->fetch())
+                result = cursor->value(0);
+        } else {
+            statement.execute();
+        }
+    }
+    transaction.commit();
+    attachment.detach();
+    return result;
+}
+
+struct Outcome
+{
+    int exitCode = -1;
+    bool ready = false;
+    bool saved = false;
+    QString number;
+    int lines = -1;
+    int listed = -1;
+    qint64 waitedMs = -1;
+    QString told;
+    QString output;
+};
+
+// The workstation's "RESULT ..." line and the messages it was shown ("TOLD ..." lines).
+Outcome readOutcome(const QString &output)
+{
+    Outcome outcome;
+    outcome.output = output;
+    static const QRegularExpression line(
+        QStringLiteral("RESULT code=(-?\\d+) ready=(\\d) saved=(\\d) number=(\\S*) lines=(-?\\d+) "
+                       "listed=(-?\\d+) waited=(-?\\d+)"));
+    const QRegularExpressionMatch match = line.match(output);
+    if (match.hasMatch()) {
+        outcome.exitCode = match.captured(1).toInt();
+        outcome.ready = match.captured(2) == QLatin1String("1");
+        outcome.saved = match.captured(3) == QLatin1String("1");
+        outcome.number = match.captured(4);
+        outcome.lines = match.captured(5).toInt();
+        outcome.listed = match.captured(6).toInt();
+        outcome.waitedMs = match.captured(7).toLongLong();
+    }
+    for (const QString &text : output.split(u'\n'))
+        if (text.startsWith(QLatin1String("TOLD ")))
+            outcome.told += text.mid(5) + u'\n';
+    return outcome;
+}
+
+std::unique_ptr<QProcess> startWorkstation(const FirebirdServer &server, const QString &path,
+                                           const QString &role, const QString &number)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kServerVariable), server.server());
+    environment.insert(QLatin1String(kPathVariable), path);
+    environment.insert(QLatin1String(kRoleVariable), role);
+    environment.insert(QLatin1String(kNumberVariable), number);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=DISABLED_FrozenSaveWorkstation.StartAndSave"),
+                    QStringLiteral("--gtest_also_run_disabled_tests")});
+    process->waitForStarted();
+    return process;
+}
+
+bool isStopped(const QProcess &process)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process.processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    // The state follows the command's closing bracket.
+    const qsizetype bracket = text.lastIndexOf(')');
+    return bracket >= 0 && text.mid(bracket + 2, 1) == "T";
+}
+
+} // namespace
+
+// One workstation: a computer of its own (data folder, program folder, settings naming the
+// server and the login) that starts the program and, once its main window is up, reads the
+// documents list and saves an invoice of 1 x 100,00 at 23 % under the number it was given.
+// Run only by the test below.
+TEST(DISABLED_FrozenSaveWorkstation, StartAndSave)
+{
+    const QString server = qEnvironmentVariable(kServerVariable);
+    const QString path = qEnvironmentVariable(kPathVariable);
+    const QString role = qEnvironmentVariable(kRoleVariable);
+    const QString number = qEnvironmentVariable(kNumberVariable);
+    if (server.isEmpty() || path.isEmpty())
+        GTEST_SKIP() << "run by FrozenSave only";
+
+    TempDataFolder data;
+    QTemporaryDir programDir;
+    QTemporaryDir runtimeDir;
+    ASSERT_TRUE(programDir.isValid() && runtimeDir.isValid());
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+    QDir().mkpath(programDir.filePath(QStringLiteral("db")));
+    const QString built = QStringLiteral(GARVANTO_PROGRAM_DIR) + QStringLiteral("/db/");
+    for (const char *name : {"Veverad.fdb", "Vozevedazi.fdb"})
+        ASSERT_TRUE(QFile::copy(built + QLatin1String(name),
+                                programDir.filePath(QStringLiteral("db/") + QLatin1String(name))));
+    const QString programPath = programDir.filePath(QStringLiteral("garvanto"));
+    {
+        auto configuration = createConfiguration(kWorkshop, kVersion, programPath);
+        auto ini = createIniFile(configuration->getIniPath(), nullptr);
+        const QString section = QStringLiteral("Connection");
+        ini->setString(section, QStringLiteral("Server"), server);
+        ini->setString(section, QStringLiteral("Database"), path);
+        ini->setString(section, QStringLiteral("User"), kLogin);
+        ini->setString(section, QStringLiteral("Password"), kPassword);
+    }
+
+    MessageRecorder messages;
+    QStringList dialogs;
+    // Any window that would stop a start is closed so the start can end, and told.
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            // The notices of every first start (what is new, announcements) are no failure.
+            if (dialog->objectName() != QLatin1String("FormGreetings")
+                && dialog->objectName() != QLatin1String("FormAnnouncement"))
+                dialogs << dialog->objectName();
+            dialog->reject();
+        }
+    });
+    watcher.start(10);
+
+    // The frozen workstation's computer stops once its save holds every row it writes, and
+    // goes on when the test lets it.
+    const SaveStepObserver previousObserver = setSaveStepObserver([&](const QString &step) {
+        if (role != QLatin1String("freeze") || step != QLatin1String("rows held"))
+            return;
+        std::printf("HOLDING %s\n",
+                    qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))));
+        std::fflush(stdout);
+        ::raise(SIGSTOP);
+    });
+
+    bool ready = false;
+    bool saved = false;
+    QString stored;
+    int lines = -1;
+    int listed = -1;
+    qint64 waitedMs = -1;
+    const MessageLoopRunner previous = setMessageLoopRunner([&](TFormMain *window) {
+        ready = isDatabaseReady();
+        // The list reads the documents, the one being saved elsewhere among them.
+        listed = DataAccessI::countRows(QStringLiteral("SELECT NR_FAKTURY FROM FAKTURY"));
+        InvoicePtr invoice(makeInvoice(number, 0, {{"T1", "Olej", 1, 100, "23"}}));
+        const QDate today = QDate::currentDate();
+        invoice->getHeader().setIssueDate(today);
+        invoice->getHeader().setSaleDate(today);
+        invoice->getHeader().setPaymentDate(today.addDays(14));
+        std::printf("BEGAN %s\n",
+                    qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))));
+        std::fflush(stdout);
+        QElapsedTimer waited;
+        waited.start();
+        saved = invoice->save(false);
+        waitedMs = waited.elapsed();
+        stored = invoice->getNumber();
+        lines = invoice->getItems()->count();
+        window->close();
+    });
+    const int code = runProgram(kWorkshop, kVersion, programPath);
+    setMessageLoopRunner(previous);
+    setSaveStepObserver(previousObserver);
+    resetStartupError();
+
+    for (const QString &text : messages.texts())
+        std::printf("TOLD %s\n", qPrintable(QString(text).replace(u'\n', u' ')));
+    for (const QString &name : dialogs)
+        std::printf("TOLD window %s\n", qPrintable(name));
+    std::printf("RESULT code=%d ready=%d saved=%d number=%s lines=%d listed=%d waited=%lld\n", code,
+                int(ready), int(saved), qPrintable(stored), lines, listed,
+                static_cast<long long>(waitedMs));
+    std::fflush(stdout);
+}
+
+// B stops inside its save. C and D start: both starts go on and open the data, and each
+// save waits its bounded time for B's lock and is then told that B's workstation is saving
+// a sales document and since when; the typed invoice stays as it was, to be saved again.
+// B, let go, finishes its save: its invoice alone is stored.
+TEST(FrozenSave, StartsGoOnAndASaveIsToldWhoHoldsTheLockWhileAWorkstationHangsInASave)
+{
+    FirebirdServer server;
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    const QString path = server.dataFolder() + QStringLiteral("Veverad.fdb");
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(GARVANTO_PROGRAM_DIR) + QStringLiteral("/db/Veverad.fdb"), path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(server.addLogin(kLogin, kPassword, path)) << server.error().toStdString();
+    // The firm's issuer with its numbering scheme, a customer and a ware.
+    for (const char *sql :
+         {"INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NRFAKTURYPR, "
+          "NRFAKTURYKOR, NRFAKTURYEXPO, NRFAKTURYWEW, NRFAKTURYZAL, NRNOTYKOR, NR_NK, NR_RRFUN, "
+          "NR_KP, NR_ZAK, NR_PKPIR, NRZLECENIA, NR_ZBIORCZEJ, NRPARAGONU, NOWY_MIESIAC, "
+          "NR_ZAGRANICZNA, NR_UNIJNA, WSP_UNIJNE_PODST, NR_KORYGUJACE_RR) VALUES ('standard', "
+          "'#N/#MM/#YYYY', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1)",
+          "INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, NIP, WIDOCZNY) VALUES ('V1', "
+          "'standard', 'Warsztat', '1234563218', 1)",
+          "INSERT INTO KONTRAHENCI (IDENT, NIP) VALUES ('K1', '5260250274')",
+          "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
+          "('T1', 'Olej', 'l', '23', 10, 12.3, 100, 0)"})
+        onServer(server, path, QString::fromUtf8(sql));
+
+    std::unique_ptr<QProcess> frozen
+        = startWorkstation(server, path, QStringLiteral("freeze"), QStringLiteral("B/1"));
+    struct Resume
+    {
+        QProcess &process;
+        ~Resume()
+        {
+            if (process.state() == QProcess::NotRunning)
+                return;
+            ::kill(pid_t(process.processId()), SIGCONT);
+            if (!process.waitForFinished(kLimitMs))
+                process.kill();
+        }
+    } resume{*frozen};
+    QByteArray frozenOutput;
+    QDeadlineTimer limit(kLimitMs);
+    while (!frozenOutput.contains("HOLDING ") && !limit.hasExpired()
+           && frozen->state() == QProcess::Running) {
+        frozen->waitForReadyRead(1000);
+        frozenOutput += frozen->readAll();
+    }
+    ASSERT_TRUE(frozenOutput.contains("HOLDING ")) << frozenOutput.toStdString();
+    while (!isStopped(*frozen) && !limit.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(isStopped(*frozen));
+    const QString frozenText = QString::fromUtf8(frozenOutput);
+    const QString began = frozenText.section(QStringLiteral("BEGAN "), 1).left(8);
+    const QString holding = frozenText.section(QStringLiteral("HOLDING "), 1).left(8);
+
+    const QStringList others{QStringLiteral("C/1"), QStringLiteral("D/1")};
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (const QString &number : others)
+        starts.push_back(startWorkstation(server, path, QStringLiteral("save"), number));
+    for (size_t i = 0; i < starts.size(); ++i) {
+        QProcess &process = *starts[i];
+        SCOPED_TRACE(others[int(i)].toStdString());
+        if (!process.waitForFinished(kLimitMs)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "the workstation did not end";
+        }
+        const Outcome outcome = readOutcome(QString::fromUtf8(process.readAll()));
+        const std::string output = outcome.output.toStdString();
+        // The start went on and opened the data, the documents list included.
+        EXPECT_EQ(process.exitCode(), 0) << output;
+        EXPECT_EQ(outcome.exitCode, 0) << output;
+        EXPECT_TRUE(outcome.ready) << output;
+        EXPECT_EQ(outcome.listed, 0) << output;
+        // The save waited a bounded time, then was told who holds it and since when, once.
+        EXPECT_FALSE(outcome.saved) << output;
+        EXPECT_LT(outcome.waitedMs, 60000) << output;
+        static const QRegularExpression told(
+            QStringLiteral("^Na stanowisku (.+) \\(od (\\d\\d:\\d\\d:\\d\\d)\\) trwa zapisywanie "
+                           "dokumentu sprzedaży, .* Dokument nie został zapisany i pozostaje "
+                           "otwarty"));
+        const QRegularExpressionMatch match = told.match(outcome.told);
+        ASSERT_TRUE(match.hasMatch()) << output;
+        EXPECT_EQ(outcome.told.count(u'\n'), 1) << output;
+        EXPECT_EQ(match.captured(1), QSysInfo::machineHostName());
+        EXPECT_GE(match.captured(2), began) << output;
+        EXPECT_LE(match.captured(2), holding) << output;
+        // The typed invoice stays as it was.
+        EXPECT_EQ(outcome.number, others[int(i)]) << output;
+        EXPECT_EQ(outcome.lines, 1) << output;
+    }
+    // Nothing of theirs is stored while B holds the lock.
+    EXPECT_EQ(onServer(server, path,
+                       QStringLiteral("SELECT COUNT(*) FROM FAKTURY WHERE NR_FAKTURY IN ('C/1', "
+                                      "'D/1')"))
+                  .toInt(),
+              0);
+
+    ::kill(pid_t(frozen->processId()), SIGCONT);
+    ASSERT_TRUE(frozen->waitForFinished(kLimitMs));
+    const Outcome finished = readOutcome(frozenText + QString::fromUtf8(frozen->readAll()));
+    const std::string output = finished.output.toStdString();
+    EXPECT_EQ(frozen->exitCode(), 0) << output;
+    EXPECT_TRUE(finished.saved) << output;
+    EXPECT_EQ(finished.number, QStringLiteral("B/1")) << output;
+    EXPECT_TRUE(finished.told.isEmpty()) << output;
+    EXPECT_EQ(onServer(server, path, QStringLiteral("SELECT LIST(TRIM(NR_FAKTURY)) FROM FAKTURY"))
+                  .toString(),
+              QStringLiteral("B/1"));
+}
