@@ -34,9 +34,26 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// A failure that is the lost connection to the database server is told as such (once per
+// user action), whatever the operation answers its caller.
+void noteConnectionLoss(const std::exception &e)
+{
+    if (TFormDatabase *module = dataModule())
+        module->noteConnectionLost(e);
+}
+
 void logError(const char *operation, const std::exception &e)
 {
     logger()->error(QString::fromLatin1(operation) + QLatin1Char(' ') + errorText(e));
+    noteConnectionLoss(e);
+}
+
+// Before the database is used: a connection lost earlier is attached again at the first use
+// in a user action. False while it stays lost.
+bool mainConnectionUsable()
+{
+    TFormDatabase *module = dataModule();
+    return !module || module->ensureMainConnection();
 }
 
 Dataset *require(Dataset *dataset)
@@ -503,6 +520,7 @@ void DataAccess::gotoBookmark()
 
 DataAccessI::Ptr DataAccessI::openTableAccess(TableIndex index, bool closeOnDestroy)
 {
+    mainConnectionUsable();
     Dataset *table = getDatabaseTable(index);
     if (!table)
         return nullptr;
@@ -518,6 +536,7 @@ DataAccessI::Ptr DataAccessI::openTableAccess(TableIndex index, bool closeOnDest
 
 DataAccessI::Ptr DataAccessI::openItemsTableAccess(TableIndex kind)
 {
+    mainConnectionUsable();
     Dataset *table = getDatabaseItemsTable(kind);
     if (!table)
         return nullptr;
@@ -535,7 +554,7 @@ DataAccessI::Ptr DataAccessI::openQueryAccess(TableIndex index, const QString &s
                                               bool closeOnDestroy, const QVariantMap &params)
 {
     if (!sql.isEmpty()) {
-        if (!isDatabaseReady() || !openQuery(index, sql, params))
+        if (!mainConnectionUsable() || !isDatabaseReady() || !openQuery(index, sql, params))
             return nullptr;
     }
     Dataset *query = getDatabaseQuery(index);
@@ -546,6 +565,7 @@ DataAccessI::Ptr DataAccessI::openQueryAccess(TableIndex index, const QString &s
 
 bool DataAccessI::openQuery(TableIndex index, const QString &sql, const QVariantMap &params)
 {
+    mainConnectionUsable();
     try {
         Dataset *query = getDatabaseQuery(index);
         if (!query)
@@ -561,6 +581,7 @@ bool DataAccessI::openQuery(TableIndex index, const QString &sql, const QVariant
     } catch (const std::exception &e) {
         logger()->error(QStringLiteral("DataAccessI::openQuery ") + errorText(e)
                         + QStringLiteral(" >> SQL: ") + sql);
+        noteConnectionLoss(e);
         return false;
     }
 }
@@ -568,6 +589,7 @@ bool DataAccessI::openQuery(TableIndex index, const QString &sql, const QVariant
 bool DataAccessI::useDynamic(const QString &sql, bool reconnectAfter, bool logAsError,
                              const QVariantMap &params)
 {
+    mainConnectionUsable();
     try {
         TFormDatabase *module = dataModule();
         if (!module)
@@ -599,6 +621,7 @@ bool DataAccessI::useDynamic(const QString &sql, bool reconnectAfter, bool logAs
             logger()->error(line);
         else
             logger()->debug(line);
+        noteConnectionLoss(e);
         return false;
     }
 }
@@ -612,7 +635,7 @@ bool DataAccessI::exists(const QString &sql, const QVariantMap &params)
 int DataAccessI::countRows(const QString &sql, const QVariantMap &params)
 {
     TFormDatabase *module = dataModule();
-    if (!module || !isDatabaseReady())
+    if (!module || !mainConnectionUsable() || !isDatabaseReady())
         return 0;
     // The server counts the rows of the statement; only a statement that cannot stand in a
     // derived table (an unnamed expression column) is counted by reading it.
@@ -626,7 +649,9 @@ int DataAccessI::countRows(const QString &sql, const QVariantMap &params)
         bindNamed(statement, named, params);
         auto cursor = statement.openCursor();
         return cursor->fetch() ? cursor->value(0).toInt() : 0;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        if (module->noteConnectionLost(e))
+            return 0;
     }
     Ptr cursor = openQueryAccess(TableIndexes::Dynamic, sql, true, params);
     if (!cursor)
@@ -670,6 +695,7 @@ bool DataAccessI::locateInternal(Dataset *dataset, const QString &field, const Q
 {
     if (value.isEmpty())
         return false;
+    mainConnectionUsable();
     try {
         require(dataset);
         if (!dataset->isActive())
@@ -695,6 +721,8 @@ QString DataAccessI::itemsTableName(TableIndex kind)
 
 void DataAccessI::commitDatabase(int which)
 {
+    if (which != 1)
+        mainConnectionUsable();
     if (TFormDatabase *module = dataModule())
         module->commitConnection(which);
 }

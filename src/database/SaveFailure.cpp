@@ -1,5 +1,7 @@
 #include "SaveFailure.h"
 
+#include "TFormDatabase.h"
+
 #include <AmountInput.h>
 #include <FbError.h>
 #include <MessageBox.h>
@@ -18,6 +20,17 @@ QString folderOf(const QString &path)
     if (colon > 0 && colon + 1 < file.size() && file.at(colon + 1) == QLatin1Char('/'))
         file = file.mid(colon + 1);
     return QFileInfo(file).absolutePath();
+}
+
+// Whether the working database is reached through a database server, whose connection can be
+// lost while the program works.
+bool onServer()
+{
+    const TFormDatabase *module = dataModule();
+    if (!module)
+        return false;
+    const QString server = module->mainParams().server;
+    return !server.isEmpty() && server != QLatin1String("localhost");
 }
 
 } // namespace
@@ -52,10 +65,16 @@ SaveFailure saveFailureOf(const fb::Error &e, const QString &databasePath,
         return {QStringLiteral("Tekst jest dłuższy, niż pozwala pole."), false};
     if (e.isLockConflict())
         return {QStringLiteral("Ten rekord jest właśnie zmieniany na innym stanowisku."), true};
-    if (e.isConnectionLost())
-        return {QStringLiteral("Połączenie z bazą danych zostało przerwane. Nic nie zostało "
-                               "zapisane; sprawdź połączenie z serwerem i zapisz jeszcze raz."),
-                true};
+    if (e.isConnectionLost()) {
+        if (!onServer())
+            return {QStringLiteral("Połączenie z bazą danych zostało przerwane. Nic nie zostało "
+                                   "zapisane; sprawdź połączenie z serwerem i zapisz jeszcze raz."),
+                    true};
+        const fb::ConnectionParams params = dataModule()->mainParams();
+        const QString where = QStringLiteral("\u201E%1\u201D (baza \u201E%2\u201D)")
+                                  .arg(params.server, params.path);
+        return {getMessageInformation(280, where).second, true, true};
+    }
     return {};
 }
 
@@ -71,6 +90,10 @@ QString databaseFailureCause(const fb::Error &e, const QString &databasePath,
 
 void showSaveFailure(const SaveFailure &failure, int number)
 {
+    if (failure.connectionLost && onServer()) {
+        dataModule()->tellConnectionLost();
+        return;
+    }
     if (failure.notTheInput && !failure.cause.isEmpty()) {
         showMessageBox(mtError, failure.cause);
         return;

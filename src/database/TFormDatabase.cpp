@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -150,10 +151,12 @@ TFormDatabase::TFormDatabase(QObject *parent)
     setObjectName(QStringLiteral("FormDatabase"));
     createComponents();
     g_dataModule = this;
+    installConnectionLossWatch();
 }
 
 TFormDatabase::~TFormDatabase()
 {
+    removeConnectionLossWatch();
     // FormDestroy: the scratch work tables start empty next time; failures do not stop
     // the shutdown.
     if (m_tempDatabase.isAttached()) {
@@ -270,6 +273,8 @@ void TFormDatabase::setDatabaseName(const QString &server, const QString &path)
     logging()->debug(QStringLiteral("TFormDatabase::setDatabaseName") + QStringLiteral(" serwer: ")
                      + server + QStringLiteral(" db: ") + path);
     for (fb::Attachment *db : {&m_mainDatabase, &m_tempDatabase}) {
+        if (db == &m_tempDatabase && m_keepScratch)
+            continue;
         try {
             db->detach();
         } catch (const std::exception &e) {
@@ -327,6 +332,16 @@ fb::ConnectionParams TFormDatabase::scratchParamsFor(IConfiguration *configurati
 }
 
 bool TFormDatabase::connect(const QString &server, const QString &path)
+{
+    // A connect tells its own failures, and a connection it makes is not a lost one.
+    const bool nested = std::exchange(m_connecting, true);
+    m_connectionLost = false;
+    const bool connected = connectSequence(server, path);
+    m_connecting = nested;
+    return connected;
+}
+
+bool TFormDatabase::connectSequence(const QString &server, const QString &path)
 {
     // The old connection may be one the server has dropped: closing it fails, but that
     // says nothing about the connection asked for now.
@@ -728,20 +743,25 @@ void TFormDatabase::disconnectDatabase(bool commit)
             m_transactionDataBase.commit();
         if (m_configuration && m_configuration->getProductCode() == 1)
             component(QStringLiteral("Pojazd"))->close();
-        for (auto it = std::rbegin(MainTablesOpenOrder); it != std::rend(MainTablesOpenOrder); ++it)
-            component(QString::fromLatin1(*it))->close();
-        // Closing a connection rolls back what is still open in it and closes its data sets.
-        for (auto &[name, dataset] : m_components) {
-            Q_UNUSED(name)
-            dataset->close();
+        for (auto it = std::rbegin(MainTablesOpenOrder); it != std::rend(MainTablesOpenOrder);
+             ++it) {
+            Dataset *table = component(QString::fromLatin1(*it));
+            if (!m_keepScratch || table->transaction() == &m_transactionDataBase)
+                table->close();
         }
-        m_tempDatabase.detach();
+        // Closing a connection rolls back what is still open in it and closes its data sets.
+        closeDatasets();
+        if (!m_keepScratch)
+            m_tempDatabase.detach();
         m_mainDatabase.detach();
     } catch (const std::exception &e) {
         recordStartupError(StartupErrorLevel::NoConnection);
         logging()->error(QStringLiteral("TFormDatabase::disconnectDatabase ") + errorText(e));
         // A lost connection is let go all the same, so that connecting again can work.
+        closeDatasets();
         for (fb::Attachment *attachment : {&m_tempDatabase, &m_mainDatabase}) {
+            if (attachment == &m_tempDatabase && m_keepScratch)
+                continue;
             try {
                 attachment->detach();
             } catch (const std::exception &) {
@@ -787,7 +807,12 @@ void TFormDatabase::reconnect()
 
 fb::Attachment &TFormDatabase::connection(int which)
 {
-    return which == 1 ? m_tempDatabase : m_mainDatabase;
+    if (which == 1)
+        return m_tempDatabase;
+    // Whoever takes the main connection is about to use it: a lost one is attached again
+    // first, at most once per user action.
+    ensureMainConnection();
+    return m_mainDatabase;
 }
 
 fb::Transaction &TFormDatabase::transaction(int which)
@@ -811,8 +836,8 @@ void TFormDatabase::commitConnection(int which)
         }
         // A lost save is never silent, and says why when Firebird named a cause.
         const auto *error = dynamic_cast<const fb::Error *>(&e);
-        showSaveFailure(error ? saveFailureOf(*error, connection(which).databaseName())
-                              : SaveFailure());
+        const fb::Attachment &db = which == 1 ? m_tempDatabase : m_mainDatabase;
+        showSaveFailure(error ? saveFailureOf(*error, db.databaseName()) : SaveFailure());
     }
 }
 

@@ -25,9 +25,28 @@
 #include <QCryptographicHash>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
+
+// A save whose commit was under way when the connection to the server broke: the server may
+// have kept it or not. The next save of the document (typed under the number it asked for)
+// looks for it under the number it was given before writing it again.
+struct UncertainSave
+{
+    QString table;
+    QString requested;
+    QString stored;
+    QString version;
+};
+std::optional<UncertainSave> g_uncertainSave;
+
+SaveCommitObserver &saveCommitObserver()
+{
+    static SaveCommitObserver observer;
+    return observer;
+}
 
 constexpr int NumberColumnWidth = 25;
 // UWAGI of a document whose comment is a picture (COMMENT_IMG).
@@ -632,6 +651,8 @@ bool AMainDocument::saveDocument(bool ask)
 
     fb::Attachment &db = module->connection(0);
     const QString table = documentTableName(m_tableKind);
+    if (storedBeforeConnectionLoss(db, table))
+        return true;
     DocumentRow stored;
     bool existed = false;
     QString correction;
@@ -787,6 +808,7 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
     fb::Attachment &db = dataModule()->connection(0);
     const QString table = documentTableName(m_tableKind);
     const DocumentTypes &types = m_items->getDocumentTypes();
+    const QString requestedNumber = m_number.trimmed();
     const QString takenText = QStringLiteral(
         "Numer \"%1\" został w tym czasie nadany innemu dokumentowi. Dokument nie został "
         "zapisany; pobierz nowy numer.");
@@ -977,7 +999,16 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
         // The row as stored now is what the next save of this document starts from.
         DocumentRow saved;
         readRow(db, tx, table, m_keyColumn, m_number, saved);
-        tx.commit();
+        if (const SaveCommitObserver &observer = saveCommitObserver())
+            observer();
+        try {
+            tx.commit();
+        } catch (const fb::Error &e) {
+            if (e.isConnectionLost())
+                g_uncertainSave
+                    = UncertainSave{table, requestedNumber, m_number.trimmed(), rowVersion(saved)};
+            throw;
+        }
         m_loadedNumber = m_number.trimmed();
         m_loadedVersion = rowVersion(saved);
         return Outcome::Saved;
@@ -990,6 +1021,41 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
         m_saveFailure = SaveFailure();
         return Outcome::Failed;
     }
+}
+
+SaveCommitObserver setSaveCommitObserver(SaveCommitObserver observer)
+{
+    return std::exchange(saveCommitObserver(), std::move(observer));
+}
+
+bool AMainDocument::storedBeforeConnectionLoss(fb::Attachment &db, const QString &table)
+{
+    if (!g_uncertainSave || g_uncertainSave->table != table
+        || g_uncertainSave->requested != m_number.trimmed())
+        return false;
+    DocumentRow row;
+    bool found = false;
+    try {
+        fb::Transaction tx(db, readOptions());
+        tx.start();
+        found = readRow(db, tx, table, m_keyColumn, g_uncertainSave->stored, row);
+        tx.commit();
+    } catch (const fb::Error &e) {
+        // Still not known: the save goes on and meets the same failure, or writes nothing
+        // before it is asked again.
+        logError(QStringLiteral("save"), e.message());
+        return false;
+    }
+    const UncertainSave uncertain = *std::exchange(g_uncertainSave, std::nullopt);
+    if (!found || rowVersion(row) != uncertain.version)
+        return false;
+    logError(QStringLiteral("save"),
+             QStringLiteral("%1 %2 was stored before the connection was lost; not written again")
+                 .arg(table, uncertain.stored));
+    m_number = uncertain.stored;
+    m_loadedNumber = uncertain.stored;
+    m_loadedVersion = uncertain.version;
+    return true;
 }
 
 QString AMainDocument::rewriteRefusalOf(const DocumentRow &stored, const QString &correction) const

@@ -344,8 +344,14 @@ void TFormMain::init(IConfiguration *configuration, IPostCodes *postCodes, ISett
 void TFormMain::initAfterLogin()
 {
     // The data module's list and item-row events reach the tabs through the window.
-    if (TFormDatabase *module = dataModule())
+    if (TFormDatabase *module = dataModule()) {
         module->setEventTarget(this);
+        // A connection attached again after the server was lost has its lists closed: the
+        // one shown is read again once the action that attached has run.
+        QObject::connect(module, &TFormDatabase::mainDatabaseReattached, this,
+                         &TFormMain::refreshShownListKeepingRow,
+                         Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    }
     // No step's failure stops the program: it is logged and the next step runs.
     const auto step = [this](const char *name, const std::function<void()> &work) {
         try {

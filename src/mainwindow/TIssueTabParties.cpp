@@ -20,6 +20,7 @@
 #include <MessageCatalogue.h>
 #include <Numeration.h>
 #include <QuestionCatalogue.h>
+#include <TFormDatabase.h>
 #include <TFormFindPurchaser.h>
 #include <TFormFindWare.h>
 #include <TFormNumeration.h>
@@ -489,6 +490,10 @@ void TIssueTab::btnAddWareClick()
     }
     // A text that names no good would add an empty line.
     if (!Ware().loadByIdent(ident, false)) {
+        // A good that could not be read because the server is gone is not "not found": the
+        // loss has been told.
+        if (dataModule() && dataModule()->isConnectionLost())
+            return;
         showMessageBox(mtInformation,
                        QStringLiteral("Nie znaleziono towaru \"%1\". Wybierz towar z listy "
                                       "albo wyszukaj go przyciskiem \"Szukaj\".")

@@ -62,6 +62,9 @@ bool run(const QString &operation, const fb::TransactionOptions &options,
         // Leaving the scope rolled the transaction back.
         logError(operation, e.message());
         g_lastFailure = saveFailureOf(e, db->databaseName());
+        // Told at once: a read's caller may say only that nothing was found.
+        if (TFormDatabase *module = dataModule())
+            module->noteConnectionLost(e);
     } catch (const std::exception &e) {
         logError(operation, QString::fromUtf8(e.what()));
     }
@@ -94,6 +97,9 @@ QString quotedName(const QString &name)
 fb::Attachment *mainConnection(const QString &operation)
 {
     TFormDatabase *module = dataModule();
+    // A connection lost earlier is attached again first (at most once per user action).
+    if (module)
+        module->ensureMainConnection();
     if (!module || !module->isConnected()) {
         logError(operation, QStringLiteral("no database connection"));
         return nullptr;
