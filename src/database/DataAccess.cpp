@@ -2,6 +2,7 @@
 
 #include <TextUtilities.h>
 
+#include "ConnectionLoss.h"
 #include "SaveFailure.h"
 #include "TFormDatabase.h"
 
@@ -38,8 +39,7 @@ QString errorText(const std::exception &e)
 // user action), whatever the operation answers its caller.
 void noteConnectionLoss(const std::exception &e)
 {
-    if (TFormDatabase *module = dataModule())
-        module->noteConnectionLost(e);
+    ConnectionLoss::note(e);
 }
 
 void logError(const char *operation, const std::exception &e)
@@ -52,8 +52,7 @@ void logError(const char *operation, const std::exception &e)
 // in a user action. False while it stays lost.
 bool mainConnectionUsable()
 {
-    TFormDatabase *module = dataModule();
-    return !module || module->ensureMainConnection();
+    return ConnectionLoss::ensureAttached();
 }
 
 Dataset *require(Dataset *dataset)
@@ -650,7 +649,7 @@ int DataAccessI::countRows(const QString &sql, const QVariantMap &params)
         auto cursor = statement.openCursor();
         return cursor->fetch() ? cursor->value(0).toInt() : 0;
     } catch (const std::exception &e) {
-        if (module->noteConnectionLost(e))
+        if (ConnectionLoss::note(e))
             return 0;
     }
     Ptr cursor = openQueryAccess(TableIndexes::Dynamic, sql, true, params);

@@ -1,5 +1,6 @@
 #include "SaveFailure.h"
 
+#include "ConnectionLoss.h"
 #include "TFormDatabase.h"
 
 #include <AmountInput.h>
@@ -31,6 +32,14 @@ bool onServer()
         return false;
     const QString server = module->mainParams().server;
     return !server.isEmpty() && server != QLatin1String("localhost");
+}
+
+// The cause saveFailureOf gives a lost server connection: catalogue message 280, known by
+// its first words (the rest names the server).
+bool isConnectionLossCause(const QString &cause)
+{
+    const QString message = getMessageInformation(280, QString()).second;
+    return cause.startsWith(message.section(QLatin1Char(' '), 0, 4));
 }
 
 } // namespace
@@ -73,7 +82,7 @@ SaveFailure saveFailureOf(const fb::Error &e, const QString &databasePath,
         const fb::ConnectionParams params = dataModule()->mainParams();
         const QString where = QStringLiteral("\u201E%1\u201D (baza \u201E%2\u201D)")
                                   .arg(params.server, params.path);
-        return {getMessageInformation(280, where).second, true, true};
+        return {getMessageInformation(280, where).second, true};
     }
     return {};
 }
@@ -90,8 +99,9 @@ QString databaseFailureCause(const fb::Error &e, const QString &databasePath,
 
 void showSaveFailure(const SaveFailure &failure, int number)
 {
-    if (failure.connectionLost && onServer()) {
-        dataModule()->tellConnectionLost();
+    // A lost connection is told once per action, however many writes it stopped.
+    if (failure.notTheInput && onServer() && isConnectionLossCause(failure.cause)) {
+        ConnectionLoss::tell();
         return;
     }
     if (failure.notTheInput && !failure.cause.isEmpty()) {

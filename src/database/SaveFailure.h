@@ -13,9 +13,6 @@ struct SaveFailure
 {
     QString cause;
     bool notTheInput = false;
-    // The connection to the database server was lost: told as such, once per user action,
-    // and the connection attached again at the next action.
-    bool connectionLost = false;
 };
 
 // The cause of a failed write: the disk full (naming the folder of the file the server could

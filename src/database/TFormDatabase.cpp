@@ -1,6 +1,7 @@
 #include "TFormDatabase.h"
 #include "StartupConnections.h"
 
+#include "ConnectionLoss.h"
 #include "DataAccess.h"
 #include "DatabaseFileCheck.h"
 #include "ExportImportExecutor.h"
@@ -23,7 +24,6 @@
 #include <QTemporaryDir>
 
 #include <iterator>
-#include <utility>
 
 namespace {
 
@@ -151,12 +151,14 @@ TFormDatabase::TFormDatabase(QObject *parent)
     setObjectName(QStringLiteral("FormDatabase"));
     createComponents();
     g_dataModule = this;
-    installConnectionLossWatch();
+    ConnectionLoss::install();
 }
 
 TFormDatabase::~TFormDatabase()
 {
-    removeConnectionLossWatch();
+    // A module made while this one still lived has installed its own.
+    if (g_dataModule == this)
+        ConnectionLoss::uninstall();
     // FormDestroy: the scratch work tables start empty next time; failures do not stop
     // the shutdown.
     if (m_tempDatabase.isAttached()) {
@@ -273,7 +275,7 @@ void TFormDatabase::setDatabaseName(const QString &server, const QString &path)
     logging()->debug(QStringLiteral("TFormDatabase::setDatabaseName") + QStringLiteral(" serwer: ")
                      + server + QStringLiteral(" db: ") + path);
     for (fb::Attachment *db : {&m_mainDatabase, &m_tempDatabase}) {
-        if (db == &m_tempDatabase && m_keepScratch)
+        if (db == &m_tempDatabase && ConnectionLoss::keepsScratch())
             continue;
         try {
             db->detach();
@@ -333,16 +335,7 @@ fb::ConnectionParams TFormDatabase::scratchParamsFor(IConfiguration *configurati
 
 bool TFormDatabase::connect(const QString &server, const QString &path)
 {
-    // A connect tells its own failures, and a connection it makes is not a lost one.
-    const bool nested = std::exchange(m_connecting, true);
-    m_connectionLost = false;
-    const bool connected = connectSequence(server, path);
-    m_connecting = nested;
-    return connected;
-}
-
-bool TFormDatabase::connectSequence(const QString &server, const QString &path)
-{
+    const ConnectionLoss::ConnectingScope connecting;
     // The old connection may be one the server has dropped: closing it fails, but that
     // says nothing about the connection asked for now.
     disconnectDatabase(true);
@@ -738,6 +731,22 @@ void TFormDatabase::disconnectDatabase(bool commit)
 {
     if (!m_mainDatabase.isAttached())
         return;
+    // Attaching again after a lost connection leaves the scratch database as it is: it holds
+    // the document being typed.
+    const bool keepScratch = ConnectionLoss::keepsScratch();
+    const auto closeDatasets = [&] {
+        for (auto &[name, dataset] : m_components) {
+            Q_UNUSED(name)
+            if (keepScratch && dataset->transaction() != &m_transactionDataBase)
+                continue;
+            try {
+                dataset->close();
+            } catch (const std::exception &e) {
+                logging()->error(QStringLiteral("TFormDatabase::disconnectDatabase ")
+                                 + errorText(e));
+            }
+        }
+    };
     try {
         if (commit && m_transactionDataBase.isActive())
             m_transactionDataBase.commit();
@@ -746,21 +755,22 @@ void TFormDatabase::disconnectDatabase(bool commit)
         for (auto it = std::rbegin(MainTablesOpenOrder); it != std::rend(MainTablesOpenOrder);
              ++it) {
             Dataset *table = component(QString::fromLatin1(*it));
-            if (!m_keepScratch || table->transaction() == &m_transactionDataBase)
+            if (!keepScratch || table->transaction() == &m_transactionDataBase)
                 table->close();
         }
         // Closing a connection rolls back what is still open in it and closes its data sets.
         closeDatasets();
-        if (!m_keepScratch)
+        if (!keepScratch)
             m_tempDatabase.detach();
         m_mainDatabase.detach();
     } catch (const std::exception &e) {
         recordStartupError(StartupErrorLevel::NoConnection);
         logging()->error(QStringLiteral("TFormDatabase::disconnectDatabase ") + errorText(e));
-        // A lost connection is let go all the same, so that connecting again can work.
+        // A lost connection is let go all the same, so that connecting again can work; each
+        // data set is closed on its own, so one whose connection is gone leaves none open.
         closeDatasets();
         for (fb::Attachment *attachment : {&m_tempDatabase, &m_mainDatabase}) {
-            if (attachment == &m_tempDatabase && m_keepScratch)
+            if (attachment == &m_tempDatabase && keepScratch)
                 continue;
             try {
                 attachment->detach();
@@ -811,7 +821,7 @@ fb::Attachment &TFormDatabase::connection(int which)
         return m_tempDatabase;
     // Whoever takes the main connection is about to use it: a lost one is attached again
     // first, at most once per user action.
-    ensureMainConnection();
+    ConnectionLoss::ensureAttached();
     return m_mainDatabase;
 }
 

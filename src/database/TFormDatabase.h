@@ -116,30 +116,6 @@ public:
     void Commit(Dataset *dataset);
     void commitConnection(int which);
 
-    // The connection to a database server can be lost while the program works (the server
-    // stopped, the network cut). The program then tells the user once per user action what
-    // happened and what to do, holds back the messages that would misname it ("not found",
-    // "error while loading"), and at the next action attaches again through the connect
-    // sequence, keeping the scratch database, so the document typed in the window stays.
-
-    // Marks the main connection lost when `e` is Firebird's answer that it is, and tells the
-    // user (once per action). True when it was such an answer.
-    bool noteConnectionLost(const std::exception &e);
-    // Tells the user, once per action, that the connection is lost and marks it so.
-    void tellConnectionLost();
-    bool isConnectionLost() const { return m_connectionLost; }
-    // Called before the database is used: at the first use in a user action the server is
-    // asked whether the connection still holds, and a lost connection is attached again
-    // (once per action; a failure is told with its cause). True when the main connection
-    // can be used.
-    bool ensureMainConnection();
-    // Whether the server answers on the main connection now; a lost one is marked so. True
-    // for the embedded engine and when nothing is attached.
-    bool mainConnectionAnswers();
-    // A user action begins (a click or a key): the connection is checked again at the next
-    // use, and a loss may be told again.
-    void beginUserAction();
-
     // Registry lookups: pure, they neither open nor check the component.
     Dataset *getTable(TableIndex index) const;
     Dataset *getQuery(TableIndex index) const;
@@ -175,15 +151,9 @@ public:
     fb::ConnectionParams mainParams() const;
 
 Q_SIGNALS:
-    // The main connection was lost and is attached again: the main tables are open again,
-    // other data sets of the main connection are closed and are opened by their users.
-    void mainDatabaseReattached();
     // A list query's current row changed while attached (after its own handling).
     void listScrolled(int tableIndex);
     void listAttached(int tableIndex);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct ListBinding
@@ -278,25 +248,6 @@ private:
     QHash<int, Dataset *> m_queryIndex;
     QHash<int, Dataset *> m_itemIndex;
     std::vector<ListBinding> m_lists;
-
-    // The connection-loss state (see noteConnectionLost).
-    bool m_connectionLost = false;
-    bool m_lossTold = false;
-    bool m_checkDue = false;
-    bool m_reattachTried = false;
-    // While attaching again: the scratch connection and its data sets stay as they are.
-    bool m_keepScratch = false;
-    // While the connect sequence runs (for a start, "Połącz" or an attach again).
-    bool m_connecting = false;
-    bool connectSequence(const QString &server, const QString &path);
-    // The loss was told since the connection was last attached.
-    bool m_lossEverTold = false;
-    bool reattach();
-    void installConnectionLossWatch();
-    void removeConnectionLossWatch();
-    // Closes the data sets of the main connection (all of them unless the scratch ones are
-    // kept), each on its own, so one whose connection is gone does not leave others open.
-    void closeDatasets();
 };
 
 // The one data module, null before it is created and after it is destroyed.

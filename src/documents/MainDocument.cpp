@@ -1,4 +1,5 @@
 #include "MainDocument.h"
+#include "SaveCommitObserver.h"
 
 #include "DocumentTotalsLimit.h"
 #include "Numeration.h"
@@ -651,8 +652,38 @@ bool AMainDocument::saveDocument(bool ask)
 
     fb::Attachment &db = module->connection(0);
     const QString table = documentTableName(m_tableKind);
-    if (storedBeforeConnectionLoss(db, table))
-        return true;
+    // An earlier save of this document lost its connection while committing, so whether the
+    // server kept it was not known: it is looked for under the number that save gave it, and
+    // when it is stored there exactly as written, it is not written again.
+    if (g_uncertainSave && g_uncertainSave->table == table
+        && g_uncertainSave->requested == m_number.trimmed()) {
+        DocumentRow row;
+        bool found = false;
+        bool known = true;
+        try {
+            fb::Transaction tx(db, readOptions());
+            tx.start();
+            found = readRow(db, tx, table, m_keyColumn, g_uncertainSave->stored, row);
+            tx.commit();
+        } catch (const fb::Error &e) {
+            // Still not known: the save below meets the same failure.
+            logError(QStringLiteral("save"), e.message());
+            known = false;
+        }
+        if (known) {
+            const UncertainSave uncertain = *std::exchange(g_uncertainSave, std::nullopt);
+            if (found && rowVersion(row) == uncertain.version) {
+                logError(QStringLiteral("save"),
+                         QStringLiteral("%1 %2 was stored before the connection was lost; not "
+                                        "written again")
+                             .arg(table, uncertain.stored));
+                m_number = uncertain.stored;
+                m_loadedNumber = uncertain.stored;
+                m_loadedVersion = uncertain.version;
+                return true;
+            }
+        }
+    }
     DocumentRow stored;
     bool existed = false;
     QString correction;
@@ -1026,36 +1057,6 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
 SaveCommitObserver setSaveCommitObserver(SaveCommitObserver observer)
 {
     return std::exchange(saveCommitObserver(), std::move(observer));
-}
-
-bool AMainDocument::storedBeforeConnectionLoss(fb::Attachment &db, const QString &table)
-{
-    if (!g_uncertainSave || g_uncertainSave->table != table
-        || g_uncertainSave->requested != m_number.trimmed())
-        return false;
-    DocumentRow row;
-    bool found = false;
-    try {
-        fb::Transaction tx(db, readOptions());
-        tx.start();
-        found = readRow(db, tx, table, m_keyColumn, g_uncertainSave->stored, row);
-        tx.commit();
-    } catch (const fb::Error &e) {
-        // Still not known: the save goes on and meets the same failure, or writes nothing
-        // before it is asked again.
-        logError(QStringLiteral("save"), e.message());
-        return false;
-    }
-    const UncertainSave uncertain = *std::exchange(g_uncertainSave, std::nullopt);
-    if (!found || rowVersion(row) != uncertain.version)
-        return false;
-    logError(QStringLiteral("save"),
-             QStringLiteral("%1 %2 was stored before the connection was lost; not written again")
-                 .arg(table, uncertain.stored));
-    m_number = uncertain.stored;
-    m_loadedNumber = uncertain.stored;
-    m_loadedVersion = uncertain.version;
-    return true;
 }
 
 QString AMainDocument::rewriteRefusalOf(const DocumentRow &stored, const QString &correction) const

@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -306,10 +305,6 @@ private:
     // Message 112, naming the record that is gone.
     static void refusePartyGone(const NamedParty &party);
     Outcome saveOnce(bool existedBefore, const std::vector<NamedParty> &parties);
-    // An earlier save of this document lost its connection while committing, so whether the
-    // server kept it was not known: true when it is stored under the number that save gave
-    // it, exactly as it wrote it (the number and the stored row become this document's).
-    bool storedBeforeConnectionLoss(fb::Attachment &db, const QString &table);
     // The refusal of rewriteRefusal, of the stored row and the correction naming it.
     QString rewriteRefusalOf(const DocumentRow &stored, const QString &correction) const;
     // Why the latest saveOnce failed, for the user.
@@ -322,8 +317,3 @@ private:
 
 // The header table of a document kind 0..10.
 QString documentTableName(DocumentTableKind kind);
-
-// Told right before a document's save commits, on the thread saving. Returns the previous
-// receiver.
-using SaveCommitObserver = std::function<void()>;
-SaveCommitObserver setSaveCommitObserver(SaveCommitObserver observer);

@@ -5,6 +5,7 @@
 #include "TIssueTab.h"
 #include "ui_TFormMain.h"
 
+#include <ConnectionLoss.h>
 #include <KsefWorker.h>
 #include <AdvancedSettingsLogic.h>
 #include <Converter.h>
@@ -348,7 +349,7 @@ void TFormMain::initAfterLogin()
         module->setEventTarget(this);
         // A connection attached again after the server was lost has its lists closed: the
         // one shown is read again once the action that attached has run.
-        QObject::connect(module, &TFormDatabase::mainDatabaseReattached, this,
+        QObject::connect(ConnectionLoss::notifier(), &ConnectionLoss::Notifier::attachedAgain, this,
                          &TFormMain::refreshShownListKeepingRow,
                          Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     }

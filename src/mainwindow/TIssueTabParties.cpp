@@ -5,6 +5,7 @@
 #include "IssuePipeline.h"
 #include "ui_TIssueTab.h"
 
+#include <ConnectionLoss.h>
 #include <Converter.h>
 #include <DataAccess.h>
 #include <DocumentItems.h>
@@ -20,7 +21,6 @@
 #include <MessageCatalogue.h>
 #include <Numeration.h>
 #include <QuestionCatalogue.h>
-#include <TFormDatabase.h>
 #include <TFormFindPurchaser.h>
 #include <TFormFindWare.h>
 #include <TFormNumeration.h>
@@ -492,7 +492,7 @@ void TIssueTab::btnAddWareClick()
     if (!Ware().loadByIdent(ident, false)) {
         // A good that could not be read because the server is gone is not "not found": the
         // loss has been told.
-        if (dataModule() && dataModule()->isConnectionLost())
+        if (ConnectionLoss::isLost())
             return;
         showMessageBox(mtInformation,
                        QStringLiteral("Nie znaleziono towaru \"%1\". Wybierz towar z listy "

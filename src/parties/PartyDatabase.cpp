@@ -1,6 +1,7 @@
 #include "PartyDatabase.h"
 
 #include <Attachment.h>
+#include <ConnectionLoss.h>
 #include <FbError.h>
 #include <ILogging.h>
 #include <MessageBox.h>
@@ -63,8 +64,7 @@ bool run(const QString &operation, const fb::TransactionOptions &options,
         logError(operation, e.message());
         g_lastFailure = saveFailureOf(e, db->databaseName());
         // Told at once: a read's caller may say only that nothing was found.
-        if (TFormDatabase *module = dataModule())
-            module->noteConnectionLost(e);
+        ConnectionLoss::note(e);
     } catch (const std::exception &e) {
         logError(operation, QString::fromUtf8(e.what()));
     }
@@ -98,8 +98,7 @@ fb::Attachment *mainConnection(const QString &operation)
 {
     TFormDatabase *module = dataModule();
     // A connection lost earlier is attached again first (at most once per user action).
-    if (module)
-        module->ensureMainConnection();
+    ConnectionLoss::ensureAttached();
     if (!module || !module->isConnected()) {
         logError(operation, QStringLiteral("no database connection"));
         return nullptr;

@@ -4,6 +4,7 @@
 
 #include <Attachment.h>
 #include <AttachmentUpgradeContext.h>
+#include <ConnectionLoss.h>
 #include <SchemaUpgrade.h>
 #include <DataAccess.h>
 #include <IniFile.h>
@@ -461,7 +462,7 @@ TEST_F(ServerDatabaseTest, ALostServerIsToldAndTheNextActionAttachesAgain)
         SCOPED_TRACE(use.use);
         server.stop();
         messages.clear();
-        module->beginUserAction();
+        ConnectionLoss::beginUserAction();
         const QString stopped = use.run();
         EXPECT_NE(stopped, QString::fromLatin1(use.found));
         // Told once, as the lost server; not as a record that is missing.
@@ -473,7 +474,7 @@ TEST_F(ServerDatabaseTest, ALostServerIsToldAndTheNextActionAttachesAgain)
 
         // The next action, the server still away: why it cannot attach again.
         messages.clear();
-        module->beginUserAction();
+        ConnectionLoss::beginUserAction();
         use.run();
         ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join('|').toStdString();
         const QString still = messages.texts().constFirst();
@@ -486,10 +487,10 @@ TEST_F(ServerDatabaseTest, ALostServerIsToldAndTheNextActionAttachesAgain)
 
         ASSERT_TRUE(server.start()) << server.error().toStdString();
         messages.clear();
-        module->beginUserAction();
+        ConnectionLoss::beginUserAction();
         EXPECT_EQ(use.run(), QString::fromLatin1(use.found));
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
-        EXPECT_FALSE(module->isConnectionLost());
+        EXPECT_FALSE(ConnectionLoss::isLost());
     }
     for (const char *text : {"Nie znaleziono", "Błąd podczas"})
         EXPECT_FALSE(logger.errors.join('\n').contains(QString::fromUtf8(text)));
@@ -511,7 +512,7 @@ TEST_F(ServerDatabaseTest, AServerRestartedWhileIdleIsNotNoticed)
             server.stop();
         ASSERT_TRUE(server.start()) << server.error().toStdString();
         messages.clear();
-        module->beginUserAction();
+        ConnectionLoss::beginUserAction();
         const QString ident = crash ? QStringLiteral("I2") : QStringLiteral("I1");
         addParty(ident, QStringLiteral("Po przerwie"));
         DataAccessI::commitDatabase(0);

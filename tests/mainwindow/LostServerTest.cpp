@@ -3,7 +3,7 @@
 #include <IssueItemsPanel.h>
 #include <TIssueTab.h>
 
-#include <MainDocument.h>
+#include <SaveCommitObserver.h>
 
 #include <Attachment.h>
 #include <Statement.h>
@@ -14,8 +14,13 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -59,6 +64,51 @@ Invoice invoiceOf(const QString &side)
     return side == QLatin1String("A") ? Invoice{"K1", "Wymiana sprzęgła", "150", "23"}
                                       : Invoice{"K2", "Filtr kabinowy", "47,83", "8"};
 }
+
+// The steps the test conducts between the two workstations: a side leaves the mark
+// "<side>-<step>" when it has reached a step and waits for the test's mark of a step (the
+// server stopped, say) before it goes on. The folder reaches the sides in the environment
+// they inherit from the test.
+const char *const StepsVariable = "GARVANTO_LOST_SERVER_STEPS";
+
+class Steps
+{
+public:
+    explicit Steps(const QString &folder)
+        : m_folder(folder)
+    {}
+
+    void reach(const QString &side, const QString &step) const { leave(side + u'-' + step); }
+    void leave(const QString &step) const
+    {
+        // Written under another name and renamed, so nobody reads half of it.
+        const QString mark = QDir(m_folder).filePath(step);
+        QFile part(mark + QStringLiteral(".part"));
+        if (part.open(QIODevice::WriteOnly)) {
+            part.close();
+            QFile::rename(part.fileName(), mark);
+        }
+    }
+    // False when the mark does not come within two minutes (a busy machine included).
+    [[nodiscard]] bool await(const QString &step) const
+    {
+        const QString mark = QDir(m_folder).filePath(step);
+        QDeadlineTimer deadline(120000);
+        while (!QFile::exists(mark)) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
+    [[nodiscard]] bool awaitSide(const QString &side, const QString &step) const
+    {
+        return await(side + u'-' + step);
+    }
+
+private:
+    QString m_folder;
+};
 
 // Forwards loopback connections to a server's port. Told to cut, it lets the server's next
 // answer on every connection open then go nowhere and closes that connection, as a network
@@ -207,6 +257,7 @@ protected:
     }
 
     race::Workstation station;
+    const Steps steps{qEnvironmentVariable(StepsVariable)};
 };
 
 TEST_F(LostServerStation, DISABLED_WorksOnAcrossTheStoppedServer)
@@ -215,14 +266,14 @@ TEST_F(LostServerStation, DISABLED_WorksOnAcrossTheStoppedServer)
         GTEST_SKIP() << "started by a race only";
     const QString side = station.side();
     messages.clear();
-    station.reachStep(QStringLiteral("ready"));
-    ASSERT_TRUE(station.awaitStep(QStringLiteral("restarted-while-idle")));
+    steps.reach(side, QStringLiteral("ready"));
+    ASSERT_TRUE(steps.await(QStringLiteral("restarted-while-idle")));
 
     userAction();
     typeInvoice(invoiceOf(side));
     station.report(TypedAfterIdleRestart, told());
-    station.reachStep(QStringLiteral("typed"));
-    ASSERT_TRUE(station.awaitStep(QStringLiteral("stopped")));
+    steps.reach(side, QStringLiteral("typed"));
+    ASSERT_TRUE(steps.await(QStringLiteral("stopped")));
 
     QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
     station.report(SaveWhileStopped, told());
@@ -237,12 +288,12 @@ TEST_F(LostServerStation, DISABLED_WorksOnAcrossTheStoppedServer)
     station.report(DocumentsTabWhileStopped, told());
     window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
     messages.clear();
-    station.reachStep(QStringLiteral("refused"));
-    ASSERT_TRUE(station.awaitStep(QStringLiteral("started-") + side));
+    steps.reach(side, QStringLiteral("refused"));
+    ASSERT_TRUE(steps.await(QStringLiteral("started-") + side));
 
     QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
     station.report(SaveAfterRestart, told());
-    station.reachStep(QStringLiteral("saved"));
+    steps.reach(side, QStringLiteral("saved"));
 }
 
 // A workstation whose connection to the server runs through a proxy that can cut it.
@@ -335,6 +386,33 @@ protected:
         return result;
     }
 
+    // Stops the server under the idle sides and starts it again; stops it under their typed
+    // invoices and, once both were refused, starts it again for A's save and then B's.
+    static void conduct(race::Race &workstations, const Steps &steps)
+    {
+        // The race keeps its server to itself; this test stops and starts it between steps.
+        FirebirdServer &server = const_cast<FirebirdServer &>(workstations.server());
+        const auto both = [&](const char *step) {
+            for (const char *side : {"A", "B"})
+                if (!steps.awaitSide(QString::fromLatin1(side), QString::fromLatin1(step)))
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(both("ready"));
+        server.stop();
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        steps.leave(QStringLiteral("restarted-while-idle"));
+        ASSERT_TRUE(both("typed"));
+        server.stop();
+        steps.leave(QStringLiteral("stopped"));
+        ASSERT_TRUE(both("refused"));
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        // A saves first, then B, so the numbers they get are known.
+        steps.leave(QStringLiteral("started-A"));
+        ASSERT_TRUE(steps.awaitSide(QStringLiteral("A"), QStringLiteral("saved")));
+        steps.leave(QStringLiteral("started-B"));
+    }
+
     // The workstations share the database on the server: this one leaves it there.
     void takeDatabaseTo(race::Race &workstations)
     {
@@ -361,27 +439,15 @@ TEST_F(LostServerRace, TwoTypedInvoicesOutliveTheStoppedServer)
     race::Race::Outcomes outcomes;
     const QString station
         = QStringLiteral("LostServerStation.DISABLED_WorksOnAcrossTheStoppedServer");
-    workstations.run(station, station, outcomes, [&](race::Race &race) {
-        const auto both = [&](const char *step) {
-            for (const QString &side : sides)
-                if (!race.waitForStep(side, QString::fromLatin1(step)))
-                    return false;
-            return true;
-        };
-        ASSERT_TRUE(both("ready"));
-        race.server().stop();
-        ASSERT_TRUE(race.server().start()) << race.server().error().toStdString();
-        race.leaveStep(QStringLiteral("restarted-while-idle"));
-        ASSERT_TRUE(both("typed"));
-        race.server().stop();
-        race.leaveStep(QStringLiteral("stopped"));
-        ASSERT_TRUE(both("refused"));
-        ASSERT_TRUE(race.server().start()) << race.server().error().toStdString();
-        // A saves first, then B, so the numbers they get are known.
-        race.leaveStep(QStringLiteral("started-A"));
-        ASSERT_TRUE(race.waitForStep(QStringLiteral("A"), QStringLiteral("saved")));
-        race.leaveStep(QStringLiteral("started-B"));
-    });
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    qputenv(StepsVariable, folder.path().toLocal8Bit());
+    const Steps steps(folder.path());
+    // The sides run while this thread conducts them; they end whatever happens here.
+    std::thread running([&] { workstations.run(station, station, outcomes); });
+    conduct(workstations, steps);
+    running.join();
+    qunsetenv(StepsVariable);
     if (HasFatalFailure())
         return;
 

@@ -115,64 +115,6 @@ void Workstation::report(int round, const QString &outcome)
     std::cout << RoundPrefix.toStdString() << round << ' ' << outcome.toStdString() << std::endl;
 }
 
-namespace {
-
-// A mark is written under another name and renamed, so nobody reads half of it.
-bool writeMark(const QString &path)
-{
-    QFile mark(path + QStringLiteral(".part"));
-    if (!mark.open(QIODevice::WriteOnly) || mark.write(QByteArray::number(now())) < 0)
-        return false;
-    mark.close();
-    return QFile::rename(mark.fileName(), path);
-}
-
-} // namespace
-
-void Workstation::reachStep(const QString &name) const
-{
-    writeMark(QDir(m_marks).filePath(QStringLiteral("step_") + m_side + QLatin1Char('-') + name));
-}
-
-bool Workstation::awaitStep(const QString &name) const
-{
-    const QString path = QDir(m_marks).filePath(QStringLiteral("step_") + name);
-    const qint64 giveUp = now() + MeetingMs;
-    while (!QFile::exists(path)) {
-        if (now() > giveUp)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-bool Race::waitForStep(const QString &side, const QString &name)
-{
-    const QString path
-        = QDir(m_currentMarks).filePath(QStringLiteral("step_") + side + QLatin1Char('-') + name);
-    const qint64 giveUp = now() + MeetingMs;
-    while (!QFile::exists(path)) {
-        if (now() > giveUp)
-            return false;
-        // What the sides print is taken in meanwhile, so none of them blocks on a full pipe.
-        for (qsizetype i = 0; i < qsizetype(m_stations.size()); ++i) {
-            QProcess &station = *m_stations[std::size_t(i)];
-            // A side that has ended reaches no step any more.
-            if ((i == 0) == (side == QLatin1String("A")) && station.state() == QProcess::NotRunning)
-                return QFile::exists(path);
-            station.waitForReadyRead(10);
-        }
-        if (m_stations.empty())
-            QThread::msleep(20);
-    }
-    return true;
-}
-
-void Race::leaveStep(const QString &name)
-{
-    writeMark(QDir(m_currentMarks).filePath(QStringLiteral("step_") + name));
-}
-
 Race::Race(int rounds, int roundMs)
     : m_rounds(rounds)
     , m_roundMs(roundMs)
@@ -199,20 +141,12 @@ QString Race::takeDatabase(const QString &localPath)
 
 void Race::run(const QString &sideA, const QString &sideB, Outcomes &outcomes)
 {
-    run(sideA, sideB, outcomes, std::function<void(Race &)>());
-}
-
-void Race::run(const QString &sideA, const QString &sideB, Outcomes &outcomes,
-               const std::function<void(Race &)> &conductor)
-{
     ASSERT_FALSE(m_path.isEmpty()) << "the database is not on the server";
     ASSERT_TRUE(m_marks.isValid());
     const QString marks = m_marks.filePath(QStringLiteral("run") + QString::number(++m_runs));
     ASSERT_TRUE(QDir().mkpath(marks));
-    m_currentMarks = marks;
     const QStringList names{QStringLiteral("A"), QStringLiteral("B")};
-    std::vector<std::unique_ptr<QProcess>> &stations = m_stations;
-    stations.clear();
+    std::vector<std::unique_ptr<QProcess>> stations;
     for (const QString &name : names) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -231,8 +165,6 @@ void Race::run(const QString &sideA, const QString &sideB, Outcomes &outcomes,
         ASSERT_TRUE(process->waitForStarted()) << name.toStdString();
         stations.push_back(std::move(process));
     }
-    if (conductor)
-        conductor(*this);
     const int timeoutMs = MeetingMs + m_rounds * m_roundMs + SlackMs;
     for (qsizetype i = 0; i < names.size(); ++i) {
         QProcess &process = *stations[i];

@@ -3,13 +3,8 @@
 #include "FirebirdServer.h"
 
 #include <QHash>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
-
-#include <functional>
-#include <memory>
-#include <vector>
 
 // Two workstations racing over one Firebird server: each is a process of its own (the test
 // executable again, running one disabled test as its side of the race), connected to the
@@ -62,12 +57,6 @@ public:
     // The round's outcome, for the race's test: one line "ROUND <round> <outcome>".
     static void report(int round, const QString &outcome);
 
-    // Steps the race's test conducts (Race::run with a conductor): this side leaves a mark
-    // "<side>-<name>" when it has reached a step, and waits for the test's mark of that name
-    // (the server stopped, say). awaitStep is false when the mark does not come in time.
-    void reachStep(const QString &name) const;
-    [[nodiscard]] bool awaitStep(const QString &name) const;
-
 private:
     ServerLogin m_login;
     QString m_side;
@@ -98,22 +87,9 @@ public:
     // their reports. A side that fails, ends with an error or misses a round fails the
     // calling test; a fatal failure when a side cannot start or does not end.
     void run(const QString &sideA, const QString &sideB, Outcomes &outcomes);
-    // The same, while `conductor` runs in this process: it waits for the sides' steps and
-    // leaves its own marks, stopping and starting the server between them.
-    void run(const QString &sideA, const QString &sideB, Outcomes &outcomes,
-             const std::function<void(Race &)> &conductor);
-
-    // For the conductor: waits until the side ("A" or "B") has reached the step; false when
-    // it does not in time or has ended.
-    [[nodiscard]] bool waitForStep(const QString &side, const QString &name);
-    // Lets the sides waiting for the mark go on.
-    void leaveStep(const QString &name);
-    FirebirdServer &server() { return m_server; }
 
 private:
     FirebirdServer m_server;
-    std::vector<std::unique_ptr<QProcess>> m_stations;
-    QString m_currentMarks;
     QTemporaryDir m_marks;
     QString m_path;
     int m_rounds;
