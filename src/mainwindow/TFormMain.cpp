@@ -806,6 +806,9 @@ void TFormMain::btnMainNextClick()
 void TFormMain::ZakladkaMainChange()
 {
     try {
+        // A tab shows what the database holds: a connection to a server lost meanwhile is
+        // attached again first, or the user told why it cannot be.
+        ConnectionLoss::ensureAttached();
         if (!isDatabaseReady()) {
             const bool navigating = std::exchange(m_navigating, true);
             m_ui->ZakladkaMain->setCurrentIndex(Ustawienia);

@@ -286,11 +286,14 @@ TEST_F(LostServerStation, DISABLED_WorksOnAcrossTheStoppedServer)
     userAction();
     window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
     station.report(DocumentsTabWhileStopped, told());
-    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
-    messages.clear();
     steps.reach(side, QStringLiteral("refused"));
     ASSERT_TRUE(steps.await(QStringLiteral("started-") + side));
 
+    // Back to the issue tab, where the typed invoice waits.
+    userAction();
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Wystaw);
+    ASSERT_EQ(window->ZakladkaMain()->currentIndex(), TFormMain::Wystaw)
+        << messages.texts().join(u'|').toStdString();
     QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
     station.report(SaveAfterRestart, told());
     steps.reach(side, QStringLiteral("saved"));
@@ -439,10 +442,10 @@ TEST_F(LostServerRace, TwoTypedInvoicesOutliveTheStoppedServer)
     race::Race::Outcomes outcomes;
     const QString station
         = QStringLiteral("LostServerStation.DISABLED_WorksOnAcrossTheStoppedServer");
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    qputenv(StepsVariable, folder.path().toLocal8Bit());
-    const Steps steps(folder.path());
+    QTemporaryDir stepFolder;
+    ASSERT_TRUE(stepFolder.isValid());
+    qputenv(StepsVariable, stepFolder.path().toLocal8Bit());
+    const Steps steps(stepFolder.path());
     // The sides run while this thread conducts them; they end whatever happens here.
     std::thread running([&] { workstations.run(station, station, outcomes); });
     conduct(workstations, steps);
@@ -462,24 +465,24 @@ TEST_F(LostServerRace, TwoTypedInvoicesOutliveTheStoppedServer)
                           + server + QStringLiteral("\u201D: ");
     for (const QString &side : sides) {
         SCOPED_TRACE(side.toStdString());
-        const QHash<int, QString> &steps = outcomes[side];
+        const QHash<int, QString> &told = outcomes[side];
         for (int step = 0; step < StepCount; ++step)
-            std::cout << side.toStdString() << ' ' << step << ": "
-                      << steps.value(step).toStdString() << std::endl;
-        EXPECT_EQ(steps.value(TypedAfterIdleRestart),
+            std::cout << side.toStdString() << ' ' << step << ": " << told.value(step).toStdString()
+                      << std::endl;
+        EXPECT_EQ(told.value(TypedAfterIdleRestart),
                   QStringLiteral("1 rows, number 1/03/2026, told: "));
-        EXPECT_TRUE(steps.value(SaveWhileStopped).startsWith(lost));
-        EXPECT_TRUE(steps.value(SaveWhileStopped)
+        EXPECT_TRUE(told.value(SaveWhileStopped).startsWith(lost));
+        EXPECT_TRUE(told.value(SaveWhileStopped)
                         .endsWith(QStringLiteral("Dokument pozostaje w "
                                                  "oknie.")));
         for (const Step step : {GoodWhileStopped, DocumentsTabWhileStopped}) {
-            EXPECT_TRUE(steps.value(step).startsWith(still)) << step;
+            EXPECT_TRUE(told.value(step).startsWith(still)) << step;
             // One message a step.
-            EXPECT_FALSE(steps.value(step).contains(QStringLiteral(" | "))) << step;
+            EXPECT_FALSE(told.value(step).contains(QStringLiteral(" | "))) << step;
         }
         for (int step = 0; step < StepCount; ++step)
             for (const char *misnamed : {"Nie znaleziono", "Błąd podczas"})
-                EXPECT_FALSE(steps.value(step).contains(QString::fromUtf8(misnamed))) << step;
+                EXPECT_FALSE(told.value(step).contains(QString::fromUtf8(misnamed))) << step;
     }
     // Saved: the tab is emptied and proposes the number after the last one stored.
     EXPECT_EQ(outcomes[QStringLiteral("A")].value(SaveAfterRestart),
