@@ -1,4 +1,5 @@
 #include "MessageCatalogue.h"
+#include "MessageGate.h"
 
 #include "StartupError.h"
 
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -372,6 +374,15 @@ constexpr std::array entries = std::to_array<Entry>({
      "dawne miejsce utworzyłoby drugą, osobną kopię danych, dlatego nie zostało wykonane. "
      "Archiwum można wczytać po połączeniu z bazą danych na serwerze (BAZA DANYCH → "
      "Połączenie z bazą danych). Baza danych na serwerze:"},
+    // The server and the file of the database whose connection was lost.
+    {280, mtError, "Utracono połączenie z serwerem bazy danych ", Composition::WithExtra,
+     " \u2014 uruchom serwer bazy danych na komputerze z bazą (na Debianie: sudo systemctl start "
+     "firebird3.0) albo sprawdź sieć; program połączy się ponownie sam przy następnej "
+     "czynności. Dokument pozostaje w oknie."},
+    // The server, then why connecting to it again failed.
+    {281, mtError, "Nadal brak połączenia z serwerem bazy danych ", Composition::WithExtra,
+     " Dokument pozostaje w oknie; program spróbuje połączyć się ponownie przy następnej "
+     "czynności."},
 
 });
 
@@ -466,8 +477,25 @@ Information getMessageInformation(int number, const QString &extra)
     return result;
 }
 
+namespace {
+
+NumberedMessageGate &numberedMessageGate()
+{
+    static NumberedMessageGate gate;
+    return gate;
+}
+
+} // namespace
+
+NumberedMessageGate setNumberedMessageGate(NumberedMessageGate gate)
+{
+    return std::exchange(numberedMessageGate(), std::move(gate));
+}
+
 void showNumberedMessage(int number, const QString &extra)
 {
+    if (const NumberedMessageGate &gate = numberedMessageGate(); gate && !gate(number))
+        return;
     const Information information = getMessageInformation(number, extra);
     showMessageBox(information.first, information.second);
 }

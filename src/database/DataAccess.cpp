@@ -2,6 +2,7 @@
 
 #include <TextUtilities.h>
 
+#include "ConnectionLoss.h"
 #include "SaveFailure.h"
 #include "TFormDatabase.h"
 
@@ -34,9 +35,24 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// A failure that is the lost connection to the database server is told as such (once per
+// user action), whatever the operation answers its caller.
+void noteConnectionLoss(const std::exception &e)
+{
+    ConnectionLoss::note(e);
+}
+
 void logError(const char *operation, const std::exception &e)
 {
     logger()->error(QString::fromLatin1(operation) + QLatin1Char(' ') + errorText(e));
+    noteConnectionLoss(e);
+}
+
+// Before the database is used: a connection lost earlier is attached again at the first use
+// in a user action. False while it stays lost.
+bool mainConnectionUsable()
+{
+    return ConnectionLoss::ensureAttached();
 }
 
 Dataset *require(Dataset *dataset)
@@ -503,6 +519,7 @@ void DataAccess::gotoBookmark()
 
 DataAccessI::Ptr DataAccessI::openTableAccess(TableIndex index, bool closeOnDestroy)
 {
+    mainConnectionUsable();
     Dataset *table = getDatabaseTable(index);
     if (!table)
         return nullptr;
@@ -518,6 +535,7 @@ DataAccessI::Ptr DataAccessI::openTableAccess(TableIndex index, bool closeOnDest
 
 DataAccessI::Ptr DataAccessI::openItemsTableAccess(TableIndex kind)
 {
+    mainConnectionUsable();
     Dataset *table = getDatabaseItemsTable(kind);
     if (!table)
         return nullptr;
@@ -535,7 +553,7 @@ DataAccessI::Ptr DataAccessI::openQueryAccess(TableIndex index, const QString &s
                                               bool closeOnDestroy, const QVariantMap &params)
 {
     if (!sql.isEmpty()) {
-        if (!isDatabaseReady() || !openQuery(index, sql, params))
+        if (!mainConnectionUsable() || !isDatabaseReady() || !openQuery(index, sql, params))
             return nullptr;
     }
     Dataset *query = getDatabaseQuery(index);
@@ -546,6 +564,7 @@ DataAccessI::Ptr DataAccessI::openQueryAccess(TableIndex index, const QString &s
 
 bool DataAccessI::openQuery(TableIndex index, const QString &sql, const QVariantMap &params)
 {
+    mainConnectionUsable();
     try {
         Dataset *query = getDatabaseQuery(index);
         if (!query)
@@ -561,6 +580,7 @@ bool DataAccessI::openQuery(TableIndex index, const QString &sql, const QVariant
     } catch (const std::exception &e) {
         logger()->error(QStringLiteral("DataAccessI::openQuery ") + errorText(e)
                         + QStringLiteral(" >> SQL: ") + sql);
+        noteConnectionLoss(e);
         return false;
     }
 }
@@ -568,6 +588,7 @@ bool DataAccessI::openQuery(TableIndex index, const QString &sql, const QVariant
 bool DataAccessI::useDynamic(const QString &sql, bool reconnectAfter, bool logAsError,
                              const QVariantMap &params)
 {
+    mainConnectionUsable();
     try {
         TFormDatabase *module = dataModule();
         if (!module)
@@ -599,6 +620,7 @@ bool DataAccessI::useDynamic(const QString &sql, bool reconnectAfter, bool logAs
             logger()->error(line);
         else
             logger()->debug(line);
+        noteConnectionLoss(e);
         return false;
     }
 }
@@ -612,7 +634,7 @@ bool DataAccessI::exists(const QString &sql, const QVariantMap &params)
 int DataAccessI::countRows(const QString &sql, const QVariantMap &params)
 {
     TFormDatabase *module = dataModule();
-    if (!module || !isDatabaseReady())
+    if (!module || !mainConnectionUsable() || !isDatabaseReady())
         return 0;
     // The server counts the rows of the statement; only a statement that cannot stand in a
     // derived table (an unnamed expression column) is counted by reading it.
@@ -626,7 +648,9 @@ int DataAccessI::countRows(const QString &sql, const QVariantMap &params)
         bindNamed(statement, named, params);
         auto cursor = statement.openCursor();
         return cursor->fetch() ? cursor->value(0).toInt() : 0;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        if (ConnectionLoss::note(e))
+            return 0;
     }
     Ptr cursor = openQueryAccess(TableIndexes::Dynamic, sql, true, params);
     if (!cursor)
@@ -670,6 +694,7 @@ bool DataAccessI::locateInternal(Dataset *dataset, const QString &field, const Q
 {
     if (value.isEmpty())
         return false;
+    mainConnectionUsable();
     try {
         require(dataset);
         if (!dataset->isActive())
@@ -695,6 +720,8 @@ QString DataAccessI::itemsTableName(TableIndex kind)
 
 void DataAccessI::commitDatabase(int which)
 {
+    if (which != 1)
+        mainConnectionUsable();
     if (TFormDatabase *module = dataModule())
         module->commitConnection(which);
 }

@@ -1,5 +1,8 @@
 #include "SaveFailure.h"
 
+#include "ConnectionLoss.h"
+#include "TFormDatabase.h"
+
 #include <AmountInput.h>
 #include <FbError.h>
 #include <MessageBox.h>
@@ -18,6 +21,25 @@ QString folderOf(const QString &path)
     if (colon > 0 && colon + 1 < file.size() && file.at(colon + 1) == QLatin1Char('/'))
         file = file.mid(colon + 1);
     return QFileInfo(file).absolutePath();
+}
+
+// Whether the working database is reached through a database server, whose connection can be
+// lost while the program works.
+bool onServer()
+{
+    const TFormDatabase *module = dataModule();
+    if (!module)
+        return false;
+    const QString server = module->mainParams().server;
+    return !server.isEmpty() && server != QLatin1String("localhost");
+}
+
+// The cause saveFailureOf gives a lost server connection: catalogue message 280, known by
+// its first words (the rest names the server).
+bool isConnectionLossCause(const QString &cause)
+{
+    const QString message = getMessageInformation(280, QString()).second;
+    return cause.startsWith(message.section(QLatin1Char(' '), 0, 4));
 }
 
 } // namespace
@@ -52,10 +74,16 @@ SaveFailure saveFailureOf(const fb::Error &e, const QString &databasePath,
         return {QStringLiteral("Tekst jest dłuższy, niż pozwala pole."), false};
     if (e.isLockConflict())
         return {QStringLiteral("Ten rekord jest właśnie zmieniany na innym stanowisku."), true};
-    if (e.isConnectionLost())
-        return {QStringLiteral("Połączenie z bazą danych zostało przerwane. Nic nie zostało "
-                               "zapisane; sprawdź połączenie z serwerem i zapisz jeszcze raz."),
-                true};
+    if (e.isConnectionLost()) {
+        if (!onServer())
+            return {QStringLiteral("Połączenie z bazą danych zostało przerwane. Nic nie zostało "
+                                   "zapisane; sprawdź połączenie z serwerem i zapisz jeszcze raz."),
+                    true};
+        const fb::ConnectionParams params = dataModule()->mainParams();
+        const QString where = QStringLiteral("\u201E%1\u201D (baza \u201E%2\u201D)")
+                                  .arg(params.server, params.path);
+        return {getMessageInformation(280, where).second, true};
+    }
     return {};
 }
 
@@ -71,6 +99,11 @@ QString databaseFailureCause(const fb::Error &e, const QString &databasePath,
 
 void showSaveFailure(const SaveFailure &failure, int number)
 {
+    // A lost connection is told once per action, however many writes it stopped.
+    if (failure.notTheInput && onServer() && isConnectionLossCause(failure.cause)) {
+        ConnectionLoss::tell();
+        return;
+    }
     if (failure.notTheInput && !failure.cause.isEmpty()) {
         showMessageBox(mtError, failure.cause);
         return;

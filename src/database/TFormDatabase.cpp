@@ -1,6 +1,7 @@
 #include "TFormDatabase.h"
 #include "StartupConnections.h"
 
+#include "ConnectionLoss.h"
 #include "DataAccess.h"
 #include "DatabaseFileCheck.h"
 #include "ExportImportExecutor.h"
@@ -197,10 +198,14 @@ TFormDatabase::TFormDatabase(QObject *parent)
     setObjectName(QStringLiteral("FormDatabase"));
     createComponents();
     g_dataModule = this;
+    ConnectionLoss::install();
 }
 
 TFormDatabase::~TFormDatabase()
 {
+    // A module made while this one still lived has installed its own.
+    if (g_dataModule == this)
+        ConnectionLoss::uninstall();
     // FormDestroy: the scratch work tables start empty next time; failures do not stop
     // the shutdown.
     if (m_tempDatabase.isAttached()) {
@@ -317,6 +322,8 @@ void TFormDatabase::setDatabaseName(const QString &server, const QString &path)
     logging()->debug(QStringLiteral("TFormDatabase::setDatabaseName") + QStringLiteral(" serwer: ")
                      + server + QStringLiteral(" db: ") + path);
     for (fb::Attachment *db : {&m_mainDatabase, &m_tempDatabase}) {
+        if (db == &m_tempDatabase && ConnectionLoss::keepsScratch())
+            continue;
         try {
             db->detach();
         } catch (const std::exception &e) {
@@ -375,6 +382,7 @@ fb::ConnectionParams TFormDatabase::scratchParamsFor(IConfiguration *configurati
 
 bool TFormDatabase::connect(const QString &server, const QString &path)
 {
+    const ConnectionLoss::ConnectingScope connecting;
     // The old connection may be one the server has dropped: closing it fails, but that
     // says nothing about the connection asked for now.
     disconnectDatabase(true);
@@ -798,25 +806,47 @@ void TFormDatabase::disconnectDatabase(bool commit)
 {
     if (!m_mainDatabase.isAttached())
         return;
+    // Attaching again after a lost connection leaves the scratch database as it is: it holds
+    // the document being typed.
+    const bool keepScratch = ConnectionLoss::keepsScratch();
+    const auto closeDatasets = [&] {
+        for (auto &[name, dataset] : m_components) {
+            Q_UNUSED(name)
+            if (keepScratch && dataset->transaction() != &m_transactionDataBase)
+                continue;
+            try {
+                dataset->close();
+            } catch (const std::exception &e) {
+                logging()->error(QStringLiteral("TFormDatabase::disconnectDatabase ")
+                                 + errorText(e));
+            }
+        }
+    };
     try {
         if (commit && m_transactionDataBase.isActive())
             m_transactionDataBase.commit();
         if (m_configuration && m_configuration->getProductCode() == 1)
             component(QStringLiteral("Pojazd"))->close();
-        for (auto it = std::rbegin(MainTablesOpenOrder); it != std::rend(MainTablesOpenOrder); ++it)
-            component(QString::fromLatin1(*it))->close();
-        // Closing a connection rolls back what is still open in it and closes its data sets.
-        for (auto &[name, dataset] : m_components) {
-            Q_UNUSED(name)
-            dataset->close();
+        for (auto it = std::rbegin(MainTablesOpenOrder); it != std::rend(MainTablesOpenOrder);
+             ++it) {
+            Dataset *table = component(QString::fromLatin1(*it));
+            if (!keepScratch || table->transaction() == &m_transactionDataBase)
+                table->close();
         }
-        m_tempDatabase.detach();
+        // Closing a connection rolls back what is still open in it and closes its data sets.
+        closeDatasets();
+        if (!keepScratch)
+            m_tempDatabase.detach();
         m_mainDatabase.detach();
     } catch (const std::exception &e) {
         recordStartupError(StartupErrorLevel::NoConnection);
         logging()->error(QStringLiteral("TFormDatabase::disconnectDatabase ") + errorText(e));
-        // A lost connection is let go all the same, so that connecting again can work.
+        // A lost connection is let go all the same, so that connecting again can work; each
+        // data set is closed on its own, so one whose connection is gone leaves none open.
+        closeDatasets();
         for (fb::Attachment *attachment : {&m_tempDatabase, &m_mainDatabase}) {
+            if (attachment == &m_tempDatabase && keepScratch)
+                continue;
             try {
                 attachment->detach();
             } catch (const std::exception &) {
@@ -866,7 +896,12 @@ void TFormDatabase::reconnect()
 
 fb::Attachment &TFormDatabase::connection(int which)
 {
-    return which == 1 ? m_tempDatabase : m_mainDatabase;
+    if (which == 1)
+        return m_tempDatabase;
+    // Whoever takes the main connection is about to use it: a lost one is attached again
+    // first, at most once per user action.
+    ConnectionLoss::ensureAttached();
+    return m_mainDatabase;
 }
 
 fb::Transaction &TFormDatabase::transaction(int which)
@@ -890,8 +925,8 @@ void TFormDatabase::commitConnection(int which)
         }
         // A lost save is never silent, and says why when Firebird named a cause.
         const auto *error = dynamic_cast<const fb::Error *>(&e);
-        showSaveFailure(error ? saveFailureOf(*error, connection(which).databaseName())
-                              : SaveFailure());
+        const fb::Attachment &db = which == 1 ? m_tempDatabase : m_mainDatabase;
+        showSaveFailure(error ? saveFailureOf(*error, db.databaseName()) : SaveFailure());
     }
 }
 

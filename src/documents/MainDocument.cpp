@@ -1,4 +1,5 @@
 #include "MainDocument.h"
+#include "SaveCommitObserver.h"
 
 #include "DocumentTotalsLimit.h"
 #include "Numeration.h"
@@ -28,9 +29,28 @@
 #include <QElapsedTimer>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
+
+// A save whose commit was under way when the connection to the server broke: the server may
+// have kept it or not. The next save of the document (typed under the number it asked for)
+// looks for it under the number it was given before writing it again.
+struct UncertainSave
+{
+    QString table;
+    QString requested;
+    QString stored;
+    QString version;
+};
+std::optional<UncertainSave> g_uncertainSave;
+
+SaveCommitObserver &saveCommitObserver()
+{
+    static SaveCommitObserver observer;
+    return observer;
+}
 
 constexpr int NumberColumnWidth = 25;
 // UWAGI of a document whose comment is a picture (COMMENT_IMG).
@@ -660,6 +680,38 @@ bool AMainDocument::saveDocument(bool ask)
 
     fb::Attachment &db = module->connection(0);
     const QString table = documentTableName(m_tableKind);
+    // An earlier save of this document lost its connection while committing, so whether the
+    // server kept it was not known: it is looked for under the number that save gave it, and
+    // when it is stored there exactly as written, it is not written again.
+    if (g_uncertainSave && g_uncertainSave->table == table
+        && g_uncertainSave->requested == m_number.trimmed()) {
+        DocumentRow row;
+        bool found = false;
+        bool known = true;
+        try {
+            fb::Transaction tx(db, readOptions());
+            tx.start();
+            found = readRow(db, tx, table, m_keyColumn, g_uncertainSave->stored, row);
+            tx.commit();
+        } catch (const fb::Error &e) {
+            // Still not known: the save below meets the same failure.
+            logError(QStringLiteral("save"), e.message());
+            known = false;
+        }
+        if (known) {
+            const UncertainSave uncertain = *std::exchange(g_uncertainSave, std::nullopt);
+            if (found && rowVersion(row) == uncertain.version) {
+                logError(QStringLiteral("save"),
+                         QStringLiteral("%1 %2 was stored before the connection was lost; not "
+                                        "written again")
+                             .arg(table, uncertain.stored));
+                m_number = uncertain.stored;
+                m_loadedNumber = uncertain.stored;
+                m_loadedVersion = uncertain.version;
+                return true;
+            }
+        }
+    }
     DocumentRow stored;
     bool existed = false;
     QString correction;
@@ -815,6 +867,7 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
     fb::Attachment &db = dataModule()->connection(0);
     const QString table = documentTableName(m_tableKind);
     const DocumentTypes &types = m_items->getDocumentTypes();
+    const QString requestedNumber = m_number.trimmed();
     const QString takenText = QStringLiteral(
         "Numer \"%1\" został w tym czasie nadany innemu dokumentowi. Dokument nie został "
         "zapisany; pobierz nowy numer.");
@@ -1011,7 +1064,16 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
         DocumentRow saved;
         readRow(db, tx, table, m_keyColumn, m_number, saved);
         enterSaveStep(QStringLiteral("rows held"));
-        tx.commit();
+        if (const SaveCommitObserver &observer = saveCommitObserver())
+            observer();
+        try {
+            tx.commit();
+        } catch (const fb::Error &e) {
+            if (e.isConnectionLost())
+                g_uncertainSave
+                    = UncertainSave{table, requestedNumber, m_number.trimmed(), rowVersion(saved)};
+            throw;
+        }
         m_loadedNumber = m_number.trimmed();
         m_loadedVersion = rowVersion(saved);
         return Outcome::Saved;
@@ -1042,6 +1104,11 @@ SaveStepObserver setSaveStepObserver(SaveStepObserver observer)
     SaveStepObserver previous = std::move(saveStepObserver());
     saveStepObserver() = std::move(observer);
     return previous;
+}
+
+SaveCommitObserver setSaveCommitObserver(SaveCommitObserver observer)
+{
+    return std::exchange(saveCommitObserver(), std::move(observer));
 }
 
 QString AMainDocument::rewriteRefusalOf(const DocumentRow &stored, const QString &correction) const

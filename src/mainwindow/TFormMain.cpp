@@ -5,6 +5,7 @@
 #include "TIssueTab.h"
 #include "ui_TFormMain.h"
 
+#include <ConnectionLoss.h>
 #include <KsefWorker.h>
 #include <AdvancedSettingsLogic.h>
 #include <Converter.h>
@@ -344,8 +345,14 @@ void TFormMain::init(IConfiguration *configuration, IPostCodes *postCodes, ISett
 void TFormMain::initAfterLogin()
 {
     // The data module's list and item-row events reach the tabs through the window.
-    if (TFormDatabase *module = dataModule())
+    if (TFormDatabase *module = dataModule()) {
         module->setEventTarget(this);
+        // A connection attached again after the server was lost has its lists closed: the
+        // one shown is read again once the action that attached has run.
+        QObject::connect(ConnectionLoss::notifier(), &ConnectionLoss::Notifier::attachedAgain, this,
+                         &TFormMain::refreshShownListKeepingRow,
+                         Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    }
     // No step's failure stops the program: it is logged and the next step runs.
     const auto step = [this](const char *name, const std::function<void()> &work) {
         try {
@@ -799,6 +806,9 @@ void TFormMain::btnMainNextClick()
 void TFormMain::ZakladkaMainChange()
 {
     try {
+        // A tab shows what the database holds: a connection to a server lost meanwhile is
+        // attached again first, or the user told why it cannot be.
+        ConnectionLoss::ensureAttached();
         if (!isDatabaseReady()) {
             const bool navigating = std::exchange(m_navigating, true);
             m_ui->ZakladkaMain->setCurrentIndex(Ustawienia);

@@ -5,6 +5,7 @@
 #include "IssuePipeline.h"
 #include "ui_TIssueTab.h"
 
+#include <ConnectionLoss.h>
 #include <Converter.h>
 #include <DataAccess.h>
 #include <DocumentItems.h>
@@ -489,6 +490,10 @@ void TIssueTab::btnAddWareClick()
     }
     // A text that names no good would add an empty line.
     if (!Ware().loadByIdent(ident, false)) {
+        // A good that could not be read because the server is gone is not "not found": the
+        // loss has been told.
+        if (ConnectionLoss::isLost())
+            return;
         showMessageBox(mtInformation,
                        QStringLiteral("Nie znaleziono towaru \"%1\". Wybierz towar z listy "
                                       "albo wyszukaj go przyciskiem \"Szukaj\".")

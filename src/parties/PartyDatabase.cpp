@@ -1,6 +1,7 @@
 #include "PartyDatabase.h"
 
 #include <Attachment.h>
+#include <ConnectionLoss.h>
 #include <FbError.h>
 #include <ILogging.h>
 #include <MessageBox.h>
@@ -62,6 +63,8 @@ bool run(const QString &operation, const fb::TransactionOptions &options,
         // Leaving the scope rolled the transaction back.
         logError(operation, e.message());
         g_lastFailure = saveFailureOf(e, db->databaseName());
+        // Told at once: a read's caller may say only that nothing was found.
+        ConnectionLoss::note(e);
     } catch (const std::exception &e) {
         logError(operation, QString::fromUtf8(e.what()));
     }
@@ -94,6 +97,8 @@ QString quotedName(const QString &name)
 fb::Attachment *mainConnection(const QString &operation)
 {
     TFormDatabase *module = dataModule();
+    // A connection lost earlier is attached again first (at most once per user action).
+    ConnectionLoss::ensureAttached();
     if (!module || !module->isConnected()) {
         logError(operation, QStringLiteral("no database connection"));
         return nullptr;

@@ -4,6 +4,7 @@
 
 #include <Attachment.h>
 #include <AttachmentUpgradeContext.h>
+#include <ConnectionLoss.h>
 #include <SchemaUpgrade.h>
 #include <DataAccess.h>
 #include <IniFile.h>
@@ -15,6 +16,8 @@
 #include <Transaction.h>
 
 #include <QElapsedTimer>
+
+#include <functional>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -92,6 +95,7 @@ protected:
 
     FirebirdServer server;
     QString serverPath;
+    int saves = 0;
 };
 
 TEST_F(ServerDatabaseTest, DataAccessWorksThroughTheServer)
@@ -448,4 +452,136 @@ TEST_F(ServerDatabaseTest, AStartWaitingForAnUpgradeIsToldWhoseItIsAndMayStop)
     look.attach(otherWorkstation());
     EXPECT_FALSE(WorkstationActivity::find(look, WorkstationActivity::SchemaUpgrade).has_value());
     look.detach();
+}
+
+// The server goes away while the program works. Every kind of use of the database tells it
+// as the lost connection, with what to do, once per action and never as a missing record;
+// the next action with the server still away says why it cannot attach again; once the
+// server is back the next action attaches again by itself and works. The scratch database,
+// which holds the document being typed, keeps its connection and its unsaved rows throughout.
+TEST_F(ServerDatabaseTest, ALostServerIsToldAndTheNextActionAttachesAgain)
+{
+    addParty(QStringLiteral("K7"), QStringLiteral("Serwis Nowak"));
+    DataAccessI::commitDatabase(0);
+    // A line typed into the document: kept in the scratch table's cache, not applied yet.
+    auto items = DataAccessI::openTableAccess(TableIndexes::Pozycje, false);
+    items->append();
+    items->setString(QStringLiteral("NAZWA"), QStringLiteral("Wymiana oleju"));
+    items->post();
+    const QString scratchConnection
+        = scalarOn(1, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+
+    // Each use answers what it answers when it finds nothing: "found" is what the same use
+    // answers with the server there.
+    const struct
+    {
+        const char *use;
+        std::function<QString()> run;
+        const char *found;
+    } uses[] = {
+        {"locate",
+         [] {
+             return DataAccessI::locateInTable(Kontrahenci, QStringLiteral("IDENT"),
+                                               QStringLiteral("K7"), LocateExact)
+                        ? QStringLiteral("found")
+                        : QStringLiteral("not found");
+         },
+         "found"},
+        {"list",
+         [] {
+             auto list = DataAccessI::openQueryAccess(
+                 TableIndexes::StaticQuery,
+                 QStringLiteral("SELECT FIRMA FROM KONTRAHENCI WHERE IDENT = 'K7'"), true);
+             return list ? list->getString(QStringLiteral("FIRMA")) : QStringLiteral("<none>");
+         },
+         "Serwis Nowak"},
+        {"count",
+         [] {
+             return QString::number(DataAccessI::countRows(
+                 QStringLiteral("SELECT IDENT FROM KONTRAHENCI WHERE IDENT = 'K7'")));
+         },
+         "1"},
+        {"save",
+         [this] {
+             const QString ident = QStringLiteral("N%1").arg(++saves);
+             DataAccessI::useDynamic(
+                 QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, FIRMA) VALUES (:IDENT, 'Nowy')"),
+                 false, true, {{QStringLiteral("IDENT"), ident}});
+             DataAccessI::commitDatabase(0);
+             try {
+                 return readElsewhere(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENCI WHERE "
+                                                     "IDENT = '%1'")
+                                          .arg(ident));
+             } catch (const std::exception &) {
+                 return QStringLiteral("<no server>");
+             }
+         },
+         "1"},
+    };
+    const QString lost = QStringLiteral("Utracono połączenie z serwerem bazy danych \u201E")
+                         + server.server() + QStringLiteral("\u201D (baza \u201E") + serverPath
+                         + QStringLiteral("\u201D) \u2014 uruchom serwer bazy danych");
+    for (const auto &use : uses) {
+        SCOPED_TRACE(use.use);
+        server.stop();
+        messages.clear();
+        ConnectionLoss::beginUserAction();
+        const QString stopped = use.run();
+        EXPECT_NE(stopped, QString::fromLatin1(use.found));
+        // Told once, as the lost server; not as a record that is missing.
+        ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join('|').toStdString();
+        EXPECT_TRUE(messages.texts().constFirst().startsWith(lost))
+            << messages.texts().constFirst().toStdString();
+        EXPECT_TRUE(messages.texts().constFirst().endsWith(QStringLiteral("Dokument pozostaje w "
+                                                                          "oknie.")));
+
+        // The next action, the server still away: why it cannot attach again.
+        messages.clear();
+        ConnectionLoss::beginUserAction();
+        use.run();
+        ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join('|').toStdString();
+        const QString still = messages.texts().constFirst();
+        EXPECT_TRUE(still.startsWith(QStringLiteral("Nadal brak połączenia z serwerem bazy danych "
+                                                    "\u201E")
+                                     + server.server()))
+            << still.toStdString();
+        EXPECT_TRUE(still.contains(QStringLiteral("nie przyjmuje połączeń")))
+            << still.toStdString();
+
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        messages.clear();
+        ConnectionLoss::beginUserAction();
+        EXPECT_EQ(use.run(), QString::fromLatin1(use.found));
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+        EXPECT_FALSE(ConnectionLoss::isLost());
+    }
+    for (const char *text : {"Nie znaleziono", "Błąd podczas"})
+        EXPECT_FALSE(logger.errors.join('\n').contains(QString::fromUtf8(text)));
+    EXPECT_EQ(scalarOn(1, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")),
+              scratchConnection);
+    EXPECT_EQ(items->count(), 1);
+    EXPECT_EQ(items->getString(QStringLiteral("NAZWA")), QStringLiteral("Wymiana oleju"));
+}
+
+// Stopped and started again while the program waited: the next action attaches again before
+// it uses the database, and works with nothing to tell.
+TEST_F(ServerDatabaseTest, AServerRestartedWhileIdleIsNotNoticed)
+{
+    for (const bool crash : {false, true}) {
+        SCOPED_TRACE(crash ? "crashed" : "stopped");
+        if (crash)
+            server.kill();
+        else
+            server.stop();
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        messages.clear();
+        ConnectionLoss::beginUserAction();
+        const QString ident = crash ? QStringLiteral("I2") : QStringLiteral("I1");
+        addParty(ident, QStringLiteral("Po przerwie"));
+        DataAccessI::commitDatabase(0);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+        EXPECT_EQ(readElsewhere(QStringLiteral("SELECT FIRMA FROM KONTRAHENCI WHERE IDENT = '")
+                                + ident + QLatin1Char('\'')),
+                  QStringLiteral("Po przerwie"));
+    }
 }

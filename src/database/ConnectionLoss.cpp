@@ -1,0 +1,291 @@
+#include "ConnectionLoss.h"
+
+#include "TFormDatabase.h"
+
+#include <FbError.h>
+#include <ILogging.h>
+#include <MessageCatalogue.h>
+#include <MessageGate.h>
+#include <Ping.h>
+#include <StartupError.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <utility>
+
+namespace ConnectionLoss {
+
+namespace {
+
+struct State
+{
+    bool lost = false;
+    // Told in the current action.
+    bool told = false;
+    // Told since the connection was last attached.
+    bool everTold = false;
+    // The connection is to be checked at its next use.
+    bool checkDue = false;
+    // Attaching again was tried in the current action.
+    bool reattachTried = false;
+    bool connecting = false;
+    bool keepScratch = false;
+    // Inside a check, which uses the main connection itself.
+    bool checking = false;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+bool onServer(const TFormDatabase *module)
+{
+    if (!module)
+        return false;
+    const QString server = module->mainParams().server;
+    return !server.isEmpty() && server != QLatin1String("localhost");
+}
+
+QString quoted(const QString &text)
+{
+    return QStringLiteral("\u201E") + text + QStringLiteral("\u201D");
+}
+
+// The messages that would tell a lost connection as a missing record or a failed load or
+// save: "Nie znaleziono rekordu", "Nie znaleziono dokumentu", the errors while loading an
+// issuer, a customer, a scheme, a good, a document or a note, and the general errors while
+// saving and deleting.
+bool misnamesLostConnection(int number)
+{
+    switch (number) {
+    case 56:
+    case 65:
+    case 67:
+    case 69:
+    case 81:
+    case 94:
+    case 112:
+    case 113:
+    case 121:
+    case 122:
+    case 136:
+    case 158:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every click and key outside a message box begins a user action; closing the box that
+// tells of the loss is part of the action that found it.
+class ActionWatch : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress: {
+            const auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && !qobject_cast<QMessageBox *>(widget->window()))
+                beginUserAction();
+            break;
+        }
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+ActionWatch *g_watch = nullptr;
+
+bool reattach(TFormDatabase *module)
+{
+    State &s = state();
+    s.reattachTried = true;
+    const fb::ConnectionParams was = module->mainParams();
+    module->logging()->error(QStringLiteral("ConnectionLoss::reattach ") + was.server
+                             + QLatin1Char(':') + was.path);
+    bool attached = false;
+    s.keepScratch = true;
+    try {
+        // The connect sequence a start and "Połącz" run, so its checks hold here too; only
+        // the scratch database, which holds the typed document, stays attached.
+        attached = module->connect(was.server, was.path);
+    } catch (const std::exception &e) {
+        module->logging()->error(QStringLiteral("ConnectionLoss::reattach ")
+                                 + QString::fromUtf8(e.what()));
+    }
+    s.keepScratch = false;
+    if (attached) {
+        s.lost = false;
+        s.everTold = false;
+        module->logging()->info(QStringLiteral("ConnectionLoss::reattach attached again"));
+        Q_EMIT notifier()->attachedAgain();
+        return true;
+    }
+    s.lost = true;
+    if (!std::exchange(s.everTold, true)) {
+        // Found lost at the start of this action with the server still away: told as the
+        // loss, with what to do.
+        s.everTold = false;
+        tell();
+        return false;
+    }
+    s.told = true;
+    QString cause = startupErrorCause();
+    if (cause.isEmpty())
+        cause = QStringLiteral("serwer nie odpowiada.");
+    module->logging()->error(QStringLiteral("ConnectionLoss::reattach failed: ") + cause);
+    showNumberedMessage(281, quoted(was.server) + QStringLiteral(": ") + cause);
+    return false;
+}
+
+} // namespace
+
+bool note(const std::exception &e)
+{
+    TFormDatabase *module = dataModule();
+    if (!onServer(module))
+        return false;
+    const auto *error = dynamic_cast<const fb::Error *>(&e);
+    State &s = state();
+    if (!s.lost && !(error && error->isConnectionLost()))
+        return false;
+    if (!s.connecting)
+        tell();
+    return true;
+}
+
+void tell()
+{
+    State &s = state();
+    s.lost = true;
+    // The action that found the loss goes on without the database; the next one attaches.
+    s.reattachTried = true;
+    if (std::exchange(s.told, true))
+        return;
+    s.everTold = true;
+    TFormDatabase *module = dataModule();
+    const fb::ConnectionParams params = module ? module->mainParams() : fb::ConnectionParams();
+    const QString where = quoted(params.server) + QStringLiteral(" (baza ") + quoted(params.path)
+                          + QLatin1Char(')');
+    if (module)
+        module->logging()->error(QStringLiteral("ConnectionLoss::tell ") + where);
+    showNumberedMessage(280, where);
+}
+
+bool isLost()
+{
+    return state().lost;
+}
+
+bool serverAnswers()
+{
+    State &s = state();
+    if (s.lost)
+        return false;
+    TFormDatabase *module = dataModule();
+    if (s.connecting || s.checking || !onServer(module) || !module->isConnected())
+        return true;
+    s.checking = true;
+    bool answers = true;
+    try {
+        fb::ping(module->connection(0));
+    } catch (const fb::Error &e) {
+        // A ping fails for no other reason than a connection that is gone.
+        module->logging()->error(QStringLiteral("ConnectionLoss::ping ") + e.message());
+        s.lost = true;
+        answers = false;
+    }
+    s.checking = false;
+    return answers;
+}
+
+bool ensureAttached()
+{
+    State &s = state();
+    TFormDatabase *module = dataModule();
+    if (s.connecting || s.checking || !module)
+        return true;
+    if (std::exchange(s.checkDue, false))
+        serverAnswers();
+    if (!s.lost)
+        return true;
+    if (s.reattachTried)
+        return false;
+    return reattach(module);
+}
+
+void beginUserAction()
+{
+    State &s = state();
+    s.checkDue = true;
+    s.told = false;
+    s.reattachTried = false;
+}
+
+Notifier *notifier()
+{
+    static Notifier instance;
+    return &instance;
+}
+
+ConnectingScope::ConnectingScope()
+    : m_outer(std::exchange(state().connecting, true))
+{
+    state().lost = false;
+}
+
+ConnectingScope::~ConnectingScope()
+{
+    state().connecting = m_outer;
+}
+
+bool keepsScratch()
+{
+    return state().keepScratch;
+}
+
+void install()
+{
+    state() = State();
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        if (!g_watch) {
+            g_watch = new ActionWatch;
+            application->installEventFilter(g_watch);
+        }
+    }
+    // A message that would misname the cause asks the server first: when it no longer
+    // answers, the user reads that instead.
+    setNumberedMessageGate([](int number) {
+        if (!misnamesLostConnection(number) || serverAnswers())
+            return true;
+        if (TFormDatabase *module = dataModule())
+            module->logging()->error(
+                QStringLiteral("ConnectionLoss message %1 held back").arg(number));
+        tell();
+        return false;
+    });
+}
+
+void uninstall()
+{
+    setNumberedMessageGate(NumberedMessageGate());
+    if (g_watch) {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->removeEventFilter(g_watch);
+        delete g_watch;
+        g_watch = nullptr;
+    }
+    state() = State();
+}
+
+} // namespace ConnectionLoss

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+
+#include <exception>
+
+// The connection to a database server can be lost while the program works (the server
+// stopped, the network cut). The program then tells the user once per user action what
+// happened and what to do, holds back the messages that would misname it ("not found",
+// "error while loading"), and at the next action attaches again through the data module's
+// connect sequence, keeping the scratch database, so the document typed in the window stays.
+// The embedded engine has no connection to lose: none of this applies to it.
+namespace ConnectionLoss {
+
+// Marks the main connection lost when `e` is Firebird's answer that it is (or it was lost
+// already), and tells the user once per action. True when it was such a failure.
+bool note(const std::exception &e);
+// Tells the user, once per action, that the connection is lost, and marks it so.
+void tell();
+// The connection was found lost and is not attached again yet; the user has been told.
+bool isLost();
+// Called before the main connection is used: at the first use in a user action the server
+// is asked whether the connection still holds, and a lost connection is attached again
+// (once per action; a failure is told with its cause). True when it can be used.
+bool ensureAttached();
+// Whether the server answers on the main connection now; a lost one is marked so.
+bool serverAnswers();
+// A user action begins (a click or a key): the connection is checked again at its first
+// use, and a loss may be told again. The data module's watch calls it on every click and
+// key outside a message box.
+void beginUserAction();
+
+// Tells who listens that the main connection was attached again: its main tables are open
+// again, the other data sets of the main connection closed, to be opened by their users.
+class Notifier : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void attachedAgain();
+};
+Notifier *notifier();
+
+// For the data module. While the connect sequence runs, its failures are its own to tell
+// and nothing attaches again; a connection it makes is not a lost one.
+class ConnectingScope
+{
+public:
+    ConnectingScope();
+    ~ConnectingScope();
+    ConnectingScope(const ConnectingScope &) = delete;
+    ConnectingScope &operator=(const ConnectingScope &) = delete;
+
+private:
+    bool m_outer;
+};
+// While attaching again the scratch connection and its data sets stay as they are.
+bool keepsScratch();
+// Installs the watch of user actions and the gate of misleading messages; removes them.
+void install();
+void uninstall();
+
+} // namespace ConnectionLoss
