@@ -466,8 +466,18 @@ Information getMessageInformation(int number, const QString &extra)
     return result;
 }
 
+QString connectionFailureCaption()
+{
+    return QStringLiteral("Brak połączenia z bazą danych");
+}
+
 void showNumberedMessage(int number, const QString &extra)
 {
     const Information information = getMessageInformation(number, extra);
+    // Message 0 over a database that could not be reached names that in its caption.
+    if (number == 0 && startupErrorLevel() <= int(StartupErrorLevel::NoConnection)) {
+        showTitledMessageBox(information.first, connectionFailureCaption(), information.second);
+        return;
+    }
     showMessageBox(information.first, information.second);
 }
