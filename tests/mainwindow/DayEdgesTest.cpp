@@ -357,7 +357,10 @@ TEST_P(SwitchOverTypedDocument, AsksFirstAndShowsTheDocumentOfTheDatabaseInUse)
                            questions.first().cancelCaption}),
               QStringList({QStringLiteral("Zapisz"), QStringLiteral("Nie zapisuj"),
                            QStringLiteral("Anuluj")}));
-    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    // The other file is a new database without numbering schemes: its new document says so.
+    QStringList told = messages.texts();
+    told.removeAll(QStringLiteral("Nie znaleziono numeracji."));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
     EXPECT_EQ(stayedOpen, !c.switched);
     EXPECT_EQ(DataAccessI::getDatabasePath(), c.switched ? other : first);
     EXPECT_EQ(module->mainParams().path, c.switched ? other : first);
@@ -543,7 +546,10 @@ TEST_F(SharedAndLocalData, LeavingDocumentsBehindIsToldAndAskedBothWays)
         for (const QString &part : step.said)
             EXPECT_TRUE(asked.first().text.contains(part)) << part.toStdString() << "\n"
                                                            << asked.first().text.toStdString();
-        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        // The shared database is new, without numbering schemes: its new document says so.
+        QStringList told = messages.texts();
+        told.removeAll(QStringLiteral("Nie znaleziono numeracji."));
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
         EXPECT_EQ(placeText(), step.placeAfter);
         const bool onShared = step.placeAfter == sharedPlace;
         EXPECT_EQ(module->mainParams().path, onShared ? serverPath : local);
