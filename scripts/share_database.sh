@@ -339,6 +339,18 @@ else
 fi
 DATABASE="$(sql_text "$SERVER:$TARGET")"
 
+# Whether the login is there already: then this run only gives it a new password, which
+# every workstation has to be told.
+cat >"$SQL" <<EOF
+SET BAIL ON;
+CONNECT '$DATABASE' USER 'SYSDBA' PASSWORD '$(sql_text "$SYSDBA_PASSWORD")';
+SELECT 'LOGIN_ISTNIEJE' FROM SEC\$USERS WHERE SEC\$USER_NAME = '${LOGIN^^}';
+EOF
+HAD_LOGIN=""
+if run_isql "$SQL" | grep -q LOGIN_ISTNIEJE; then
+    HAD_LOGIN=1
+fi
+
 say "Użytkownik $LOGIN serwera bazy danych z prawami administratora serwera (wszystkich jego baz i użytkowników)"
 # The administrator role in the server's own user list lets the login create databases,
 # which restoring an archive and repairing the database do: the right to create databases
@@ -405,6 +417,18 @@ if [[ -n "$SETTINGS" ]]; then
 Na każdym innym stanowisku w programie"
 else
     WHERE="Na każdym stanowisku, także na tym komputerze, w programie"
+fi
+
+if [[ -n "$HAD_LOGIN" && -z "$MOVED" ]]; then
+    cat <<EOF
+
+Hasło użytkownika $LOGIN serwera bazy danych zostało zmienione; stare hasło już nie działa.
+Programy, które są teraz połączone z bazą, pracują dalej. Przy następnym uruchomieniu
+(albo połączeniu z bazą) każde stanowisko, także ten komputer, powie, że zapisane hasło
+nie jest już właściwe, i zapyta o nowe w oknie "Połączenie z bazą danych": proszę wpisać
+to, które przed chwilą podano, i nacisnąć "Połącz".
+EOF
+    exit 0
 fi
 
 cat <<EOF

@@ -203,8 +203,8 @@ const QString &firebirdServerAdvice()
 {
     static const QString advice = QStringLiteral(
         "; proszę na komputerze z bazą danych uruchomić serwer bazy danych (na Debianie: sudo "
-        "systemctl start firebird3.0, zob. README, \u201ESeveral workstations\u201D) albo "
-        "poprosić o to osobę, która się nim opiekuje, i ponownie połączyć się z bazą (BAZA "
+        "systemctl start firebird3.0, zob. w pliku README.md rozdział \u201EKilka stanowisk\u201D) "
+        "albo poprosić o to osobę, która się nim opiekuje, i ponownie połączyć się z bazą (BAZA "
         "DANYCH \u2192 Połączenie z bazą danych)");
     return advice;
 }

@@ -52,6 +52,19 @@ void showMessageBox(int kind, const QString &text)
         show(kind, caption, text);
 }
 
+void showTitledMessageBox(int kind, const QString &caption, const QString &text)
+{
+    if (kind < mtInformation || kind > mtError)
+        return;
+    MessageBoxPresenter show;
+    {
+        std::lock_guard<std::mutex> lock(presenterMutex());
+        show = presenter();
+    }
+    if (show)
+        show(kind, caption, text);
+}
+
 void showPlainMessageBox(const QString &caption, const QString &text)
 {
     MessageBoxPresenter show;

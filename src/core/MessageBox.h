@@ -13,6 +13,10 @@ enum MessageType { mtInformation = 0, mtWarning = 1, mtError = 2 };
 // Returns when the presenter returns, that is when the user has closed the box.
 void showMessageBox(int kind, const QString &text);
 
+// The same box under its own caption where the kind's caption would misname what happened
+// (a database that cannot be reached is no error of the application).
+void showTitledMessageBox(int kind, const QString &caption, const QString &text);
+
 using MessageBoxPresenter
     = std::function<void(int kind, const QString &caption, const QString &text)>;
 // Installs the presenter and returns the one it replaces.

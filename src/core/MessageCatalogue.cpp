@@ -492,10 +492,20 @@ NumberedMessageGate setNumberedMessageGate(NumberedMessageGate gate)
     return std::exchange(numberedMessageGate(), std::move(gate));
 }
 
+QString connectionFailureCaption()
+{
+    return QStringLiteral("Brak połączenia z bazą danych");
+}
+
 void showNumberedMessage(int number, const QString &extra)
 {
     if (const NumberedMessageGate &gate = numberedMessageGate(); gate && !gate(number))
         return;
     const Information information = getMessageInformation(number, extra);
+    // Message 0 over a database that could not be reached names that in its caption.
+    if (number == 0 && startupErrorLevel() <= int(StartupErrorLevel::NoConnection)) {
+        showTitledMessageBox(information.first, connectionFailureCaption(), information.second);
+        return;
+    }
     showMessageBox(information.first, information.second);
 }

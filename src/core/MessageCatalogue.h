@@ -24,3 +24,7 @@ Information getMessageInformation(int number, const QString &extra);
 // Shows numbered message `number` in a message box whose caption and icon follow
 // its kind, and returns when the user has closed it.
 void showNumberedMessage(int number, const QString &extra = QString());
+
+// The caption of a box that says the database cannot be reached (a server that does not
+// answer, a refused login, a missing file): what happened, not an error of the program.
+QString connectionFailureCaption();

@@ -283,8 +283,10 @@ QString serverFailureReason(const fb::Error &error, const fb::ConnectionParams &
            + engineReason(error.message());
 }
 
-QString tryConnection(const fb::ConnectionParams &params, QString *engineText)
+QString tryConnection(const fb::ConnectionParams &params, QString *engineText, bool *loginRefused)
 {
+    if (loginRefused)
+        *loginRefused = false;
     try {
         fb::Attachment attachment;
         attachment.attach(params);
@@ -293,6 +295,8 @@ QString tryConnection(const fb::ConnectionParams &params, QString *engineText)
     } catch (const fb::Error &e) {
         if (engineText)
             *engineText = e.message();
+        if (loginRefused)
+            *loginRefused = e.isLoginRefused();
         return serverFailureReason(e, params);
     }
 }

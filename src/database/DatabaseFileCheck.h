@@ -61,8 +61,10 @@ QString serverFailureReason(const fb::Error &error, const fb::ConnectionParams &
 
 // Opens and closes the connection the parameters describe, so that a login, server or path
 // is tried without touching any connection in use. Empty when it worked, otherwise the
-// reason (serverFailureReason); `engineText` receives the engine's own message, for the log.
-QString tryConnection(const fb::ConnectionParams &params, QString *engineText = nullptr);
+// reason (serverFailureReason); `engineText` receives the engine's own message, for the log,
+// and `loginRefused` whether the server refused the login itself.
+QString tryConnection(const fb::ConnectionParams &params, QString *engineText = nullptr,
+                      bool *loginRefused = nullptr);
 
 // The sharing script moves this computer's database onto the Firebird server: the original
 // stays beside its old place as "<file>.przeniesiona-<date and time>", and a note

@@ -317,6 +317,23 @@ void TFormDatabase::askDatabaseLocationIfMissing()
         showDatabaseLogin(this, m_configuration, m_ini, true);
 }
 
+bool TFormDatabase::askLoginAfterRefusal()
+{
+    if (!m_loginRefused || isLocalServer(getServerName()))
+        return false;
+    // The password kept here no longer opens the database: most often it was set anew on the
+    // computer with the data. The user is asked for it now, in the window that takes it.
+    showTitledMessageBox(
+        mtWarning, connectionFailureCaption(),
+        startupErrorCause() + QLatin1Char('\n')
+            + QStringLiteral("Hasło zapisane na tym komputerze nie jest już właściwe (mogło zostać "
+                             "zmienione na komputerze z bazą danych). Proszę wpisać aktualne "
+                             "hasło w oknie \u201EPołączenie z bazą danych\u201D, które się teraz "
+                             "otworzy."));
+    showDatabaseLogin(this, m_configuration, m_ini, true);
+    return isConnected() && isDatabaseReady();
+}
+
 void TFormDatabase::setDatabaseName(const QString &server, const QString &path)
 {
     logging()->debug(QStringLiteral("TFormDatabase::setDatabaseName") + QStringLiteral(" serwer: ")
@@ -362,8 +379,10 @@ QString TFormDatabase::mainFailureReason(const std::exception &e) const
     // A server's refusal is told from its codes: the path is the server's, and looking at a
     // file of that name on this computer would tell nothing.
     const auto *error = dynamic_cast<const fb::Error *>(&e);
-    if (error && !isLocalServer(m_mainParams.server))
+    if (error && !isLocalServer(m_mainParams.server)) {
+        m_loginRefused = m_loginRefused || error->isLoginRefused();
         return serverFailureReason(*error, m_mainParams);
+    }
     return databaseFailureReason(m_mainParams.path, engineReasonOf(e));
 }
 
@@ -386,6 +405,7 @@ bool TFormDatabase::connect(const QString &server, const QString &path)
     // The old connection may be one the server has dropped: closing it fails, but that
     // says nothing about the connection asked for now.
     disconnectDatabase(true);
+    m_loginRefused = false;
     if (startupErrorLevel() >= int(StartupErrorLevel::NoConnection))
         resetStartupError();
     setDatabaseName(server, path);
@@ -990,7 +1010,7 @@ bool connectDatabaseFromIni()
     module->askDatabaseLocationIfMissing();
     const QString path = module->getDatabasePath();
     const QString server = module->getServerName();
-    return module->connect(server, path);
+    return module->connect(server, path) || module->askLoginAfterRefusal();
 }
 
 bool archiveAndRebuildDatabase(bool resetVersion)

@@ -149,6 +149,12 @@ public:
     // with the login the ini file gave then (see credentialsFor in the source), so the
     // connection in use is described even while the ini file holds another being tried.
     fb::ConnectionParams mainParams() const;
+    // Whether the last connect failed because the server refused the login (a password
+    // changed on the server, or mistyped): the connection window then asks for the password.
+    bool lastLoginRefused() const { return m_loginRefused; }
+    // After a connect the server refused for its login: tells the user and opens the
+    // connection window with the cursor in the password. True when the window connected.
+    bool askLoginAfterRefusal();
 
 Q_SIGNALS:
     // A list query's current row changed while attached (after its own handling).
@@ -236,6 +242,8 @@ private:
     fb::Transaction m_transactionDataBase{m_mainDatabase, mainTransactionOptions()};
     fb::Transaction m_transactionTmpDataBase{m_tempDatabase};
     QString m_mainName;
+    // Set by the failure of the last connect, see lastLoginRefused.
+    mutable bool m_loginRefused = false;
     fb::ConnectionParams m_mainParams;
 
     // Every data set, owned here, by object name.

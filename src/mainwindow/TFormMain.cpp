@@ -10,6 +10,7 @@
 #include <AdvancedSettingsLogic.h>
 #include <Converter.h>
 #include <DataAccess.h>
+#include <DataPlace.h>
 #include <ExternalPrograms.h>
 #include <Files.h>
 #include <FormUtilities.h>
@@ -62,6 +63,7 @@
 #include <QMap>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -226,6 +228,16 @@ TFormMain::TFormMain(QWidget *owner)
     auto *issueLayout = new QVBoxLayout(m_ui->TabSheet1);
     issueLayout->setContentsMargins(0, 0, 0, 0);
     issueLayout->addWidget(issueScroll);
+
+    // Which data the window works on is always in sight: two workstations that both issue
+    // invoices must be in the same database, and one left on its own file issues numbers
+    // the shared database also gives.
+    m_dataPlace = new QLabel(this);
+    m_dataPlace->setObjectName(QStringLiteral("lblDataPlace"));
+    m_dataPlace->setWordWrap(true);
+    m_dataPlace->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(m_dataPlace, 1);
 
     m_ui->lblKpRemainingCaption->hide();
     m_ui->lblKpRemaining->hide();
@@ -691,15 +703,23 @@ void TFormMain::loadCaption()
     const QString version = m_configuration->getVersion();
     m_ui->lblWerProgramu->setText(QStringLiteral("wer. ") + version);
     QString caption = m_configuration->getDisplayName() + QLatin1Char(' ') + version.left(4);
+    // What to do depends on the cause, which the status line gives with the remedy.
     if (!isDatabaseReady())
-        caption += QStringLiteral(" - UWAGA! Program uruchomiony w trybie awaryjnym. Proszę "
-                                  "postępować zgodnie z instrukcją.");
+        caption += QStringLiteral(" - UWAGA! Program uruchomiony w trybie awaryjnym, bez danych. "
+                                  "Przyczyna i co zrobić: u dołu okna.");
     setWindowTitle(caption);
+}
+
+void TFormMain::showDataPlace()
+{
+    m_dataPlace->setText(dataPlaceText());
+    m_dataPlace->setToolTip(m_dataPlace->text());
 }
 
 bool TFormMain::applyConnectionState(bool tellFailure)
 {
     loadCaption();
+    showDataPlace();
     const bool ready = isDatabaseReady();
     m_ui->TabSheet1->setEnabled(ready);
     m_ui->ZakladkaMain->setTabEnabled(Wystaw, ready);
@@ -885,13 +905,25 @@ void TFormMain::btnMainPolaczClick()
         m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
         m_navigating = navigating;
     }
-    const bool connected = showDatabaseLogin(this, m_configuration, m_iniFile);
+    // A switch drops the document being typed: it is saved or given up knowingly first,
+    // once the window is about to switch (a cancelled window asks nothing).
+    bool switching = false;
+    const bool connected = showDatabaseLogin(this, m_configuration, m_iniFile, [this, &switching] {
+        switching = confirmCloseOverUnsavedDocument();
+        return switching;
+    });
     // The window has told what failed, once; a cancelled window changes nothing to tell, and
     // leaves the document being typed as it was.
-    if (applyConnectionState(false) && connected) {
+    if (!applyConnectionState(false))
+        return;
+    if (connected) {
         loadDatabaseSettings();
         m_issueTab->resetIssueParties();
     }
+    // A switch tried starts a new document, even when the program went back to the database
+    // it had: the one typed was saved or given up, and the form and its total show the new.
+    if (connected || switching)
+        m_issueTab->btnNewClick();
 }
 
 void TFormMain::loadDatabaseSettings()

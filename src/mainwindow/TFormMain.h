@@ -616,6 +616,9 @@ private:
     // ini [MainForm] "InitMax1", and "Width1" and "Height1" while the window is normal.
     void saveWindowSize();
     void loadCaption();
+    // The status line says where the data is: the server and its file, or this computer's own
+    // file, or why there is none.
+    void showDataPlace();
     // The captions and hints of the left column and the top-right buttons, whose texts are
     // the dictionary's keys.
     void setButtonTexts();
@@ -640,6 +643,7 @@ private:
     std::shared_ptr<Vehicle> m_loadedVehicle;
     VehicleGridLink *m_vehicleOrders = nullptr;
     TIssueTab *m_issueTab = nullptr;
+    QLabel *m_dataPlace = nullptr;
 
     IConfiguration *m_configuration = nullptr;
     IPostCodes *m_postCodes = nullptr;

@@ -198,6 +198,7 @@ struct MainWindowState
     bool issueTabEnabled = false;
     QString caption;
     QString versionLabel;
+    QString dataPlace; // the status line
 };
 
 // Stands in for the user at modal dialogs: each dialog that opens is recorded by its
@@ -285,6 +286,8 @@ protected:
             m_window.issueTabEnabled = window->ZakladkaMain()->isTabEnabled(0);
             m_window.caption = window->windowTitle();
             m_window.versionLabel = window->lblWerProgramu()->text();
+            if (auto *place = window->findChild<QLabel *>(QStringLiteral("lblDataPlace")))
+                m_window.dataPlace = place->isVisible() ? place->text() : QString();
             m_startupErrorLevel = startupErrorLevel();
             m_message0 = getMessageInformation(0, QString()).second;
             if (m_loopHook)
@@ -398,8 +401,15 @@ TEST_F(AppStartup, AnExistingWorkingDatabaseIsNeverReplaced)
     EXPECT_EQ(m_window.currentPage, TFormMain::Ustawienia);
     EXPECT_FALSE(m_window.issueTabEnabled);
     EXPECT_TRUE(m_window.caption.endsWith(
-        QStringLiteral(" - UWAGA! Program uruchomiony w trybie awaryjnym. Proszę postępować "
-                       "zgodnie z instrukcją.")));
+        QStringLiteral(" - UWAGA! Program uruchomiony w trybie awaryjnym, bez danych. Przyczyna "
+                       "i co zrobić: u dołu okna.")));
+    // There the cause is, with the file, and what to do once it is mended.
+    EXPECT_TRUE(m_window.dataPlace.startsWith(QStringLiteral("Baza danych: brak połączenia")))
+        << m_window.dataPlace.toStdString();
+    EXPECT_TRUE(m_window.dataPlace.contains(workingDatabasePath()));
+    EXPECT_TRUE(m_window.dataPlace.contains(QStringLiteral("plik bazy danych jest uszkodzony")))
+        << m_window.dataPlace.toStdString();
+    EXPECT_TRUE(m_window.dataPlace.contains(QStringLiteral("BAZA DANYCH")));
     ASSERT_FALSE(m_messages.texts().isEmpty());
     EXPECT_EQ(m_messages.texts().last(), m_message0);
 }
@@ -1063,7 +1073,7 @@ const QString kSharePassword = QStringLiteral("Sprzeglo i 2 klocki");
 // The project's sharing script, run as on the computer that holds the data, against the
 // test's own server (the system's packages, service and firebird.conf are left alone).
 int runShareScript(FirebirdServer &server, const QString &database, const QString &sysdbaFile,
-                   QString *output)
+                   QString *output, const QString &password = kSharePassword)
 {
     QProcess script;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -1077,7 +1087,7 @@ int runShareScript(FirebirdServer &server, const QString &database, const QStrin
     script.setProcessChannelMode(QProcess::MergedChannels);
     script.start(QStringLiteral("bash"),
                  {QStringLiteral(GARVANTO_SOURCE_DIR "/scripts/share_database.sh"), database});
-    script.write((kSharePassword + u'\n' + kSharePassword + u'\n').toUtf8());
+    script.write((password + u'\n' + password + u'\n').toUtf8());
     script.closeWriteChannel();
     if (!script.waitForFinished(120000)) {
         script.kill();
@@ -1295,10 +1305,13 @@ TEST_F(FirstStartAfterSharing, AServerThatIsNotRunningIsToldOnceWithWhatToDo)
     ASSERT_EQ(m_messages.texts().size(), 1) << m_messages.texts().join(u'|').toStdString();
     const QString told = m_messages.texts().constFirst();
     EXPECT_EQ(told, m_message0);
+    EXPECT_EQ(m_messages.messages().constFirst().caption,
+              QStringLiteral("Brak połączenia z bazą danych"));
     for (const QString &part :
          {QStringLiteral("nie przyjmuje połączeń na porcie %1").arg(server.port()),
           QStringLiteral("na komputerze z bazą danych uruchomić serwer"),
-          QStringLiteral("sudo systemctl start firebird3.0")})
+          QStringLiteral("sudo systemctl start firebird3.0"),
+          QStringLiteral("zob. w pliku README.md rozdział \u201EKilka stanowisk\u201D")})
         EXPECT_TRUE(told.contains(part)) << part.toStdString() << "\n" << told.toStdString();
     EXPECT_FALSE(told.contains(kSharePassword));
 
@@ -1306,6 +1319,59 @@ TEST_F(FirstStartAfterSharing, AServerThatIsNotRunningIsToldOnceWithWhatToDo)
     m_messages.clear();
     EXPECT_EQ(run(), ExitNormal);
     EXPECT_TRUE(m_window.issueTabEnabled) << m_messages.texts().join(u'|').toStdString();
+}
+
+// The script run again sets a new password and says that every workstation will be asked for
+// it; the next start of a program that keeps the old one says so and opens the connection
+// window with the cursor in "Hasło", and the new password typed there works and is kept.
+TEST_F(FirstStartAfterSharing, TheScriptRunAgainChangesThePasswordAndTheNextStartAsksForIt)
+{
+    {
+        IniFile ini(dataFolder() + QStringLiteral("Veverad.ini"), nullptr);
+        ini.setString(QStringLiteral("Connection"), QStringLiteral("Password"), kSharePassword);
+    }
+    const QString newPassword = QStringLiteral("Nowe 2 tarcze");
+    QString output;
+    ASSERT_EQ(runShareScript(server, workingDatabasePath(), sysdbaFile, &output, newPassword), 0)
+        << output.toStdString();
+    for (const QString &said :
+         {QStringLiteral("Hasło użytkownika GARVANTO serwera bazy danych zostało zmienione"),
+          QStringLiteral("każde stanowisko, także ten komputer"),
+          QStringLiteral("zapyta o nowe w oknie \"Połączenie z bazą danych\"")})
+        EXPECT_TRUE(output.contains(said)) << said.toStdString() << "\n" << output.toStdString();
+    EXPECT_FALSE(output.contains(newPassword));
+
+    QString cursorIn;
+    m_modals.setHandler([&](QDialog *dialog) {
+        if (dialog->objectName() != QLatin1String("FormDatabaseLogin")) {
+            dialog->reject();
+            return;
+        }
+        activate(dialog);
+        QWidget *focus = QApplication::focusWidget();
+        cursorIn = focus ? focus->objectName() : QStringLiteral("<none>");
+        auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("Password"));
+        userType(password, newPassword);
+        QTest::keyClick(password, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    EXPECT_EQ(run(), ExitNormal);
+
+    EXPECT_EQ(m_modals.seen(), QStringList{QStringLiteral("FormDatabaseLogin")});
+    EXPECT_EQ(cursorIn, QStringLiteral("Password"));
+    ASSERT_EQ(m_messages.messages().size(), 1) << m_messages.texts().join(u'|').toStdString();
+    const MessageRecorder::Message told = m_messages.messages().constFirst();
+    EXPECT_EQ(told.caption, QStringLiteral("Brak połączenia z bazą danych"));
+    EXPECT_TRUE(told.text.contains(QStringLiteral("nie jest już właściwe")))
+        << told.text.toStdString();
+    EXPECT_TRUE(m_window.issueTabEnabled) << m_messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(m_window.dataPlace, QStringLiteral("Baza danych: serwer \u201E") + server.server()
+                                      + QStringLiteral("\u201D, plik \u201E") + serverPath
+                                      + QStringLiteral("\u201D"));
+    EXPECT_EQ(iniValue(QStringLiteral("Password")), newPassword);
+    EXPECT_FALSE(logText().contains(newPassword));
+    EXPECT_FALSE(logText().contains(kSharePassword));
 }
 
 } // namespace

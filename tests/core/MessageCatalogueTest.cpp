@@ -188,6 +188,34 @@ TEST(MessageCatalogue, ShowNumberedMessageUsesTheCaptionOfItsKind)
     EXPECT_EQ(recorder.messages(), expected);
 }
 
+// A database out of reach (a stopped server, a refused password, a missing file) is told
+// as such in the caption; the program's own failures keep the error caption.
+TEST(MessageCatalogue, MessageZeroNamesAMissingConnectionInItsCaption)
+{
+    const struct
+    {
+        int level;
+        QString caption;
+    } cases[] = {
+        {0, QStringLiteral("Brak połączenia z bazą danych")},
+        {3, QStringLiteral("Brak połączenia z bazą danych")},
+        {4, QStringLiteral("Błąd aplikacji!")},
+        {5, QStringLiteral("Błąd aplikacji!")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.level);
+        resetStartupError();
+        recordStartupError(c.level);
+        MessageRecorder recorder;
+        showNumberedMessage(0);
+        ASSERT_EQ(recorder.messages().size(), 1);
+        EXPECT_EQ(recorder.messages().first().kind, mtError);
+        EXPECT_EQ(recorder.messages().first().caption, c.caption);
+        EXPECT_EQ(recorder.messages().first().text, getMessageInformation(0, QString()).second);
+    }
+    resetStartupError();
+}
+
 TEST(MessageCatalogue, KindOutsideTheThreeShowsNothing)
 {
     MessageRecorder recorder;

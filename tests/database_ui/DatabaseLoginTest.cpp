@@ -507,18 +507,21 @@ TEST_F(ServerLogin, AFailedAttemptKeepsTheWorkingConnectionAndNamesTheCause)
         QString password;
         bool stopServer;
         QString cause;
+        const char *cursorAfter; // where the cursor is left; nullptr: anywhere
     } cases[] = {
         {"wrong password", m_server.server(), m_serverPath, kLogin, QStringLiteral("zle haslo"),
-         false, QStringLiteral("nie przyjął użytkownika \u201EGARVANTO\u201D z podanym hasłem")},
+         false, QStringLiteral("nie przyjął użytkownika \u201EGARVANTO\u201D z podanym hasłem"),
+         "Password"},
         {"unknown login", m_server.server(), m_serverPath, QStringLiteral("NIKT"), kPassword, false,
-         QStringLiteral("nie przyjął użytkownika \u201ENIKT\u201D")},
+         QStringLiteral("nie przyjął użytkownika \u201ENIKT\u201D"), "Password"},
         {"no such file on the server", m_server.server(),
          m_server.dataFolder() + QStringLiteral("Brak.fdb"), kLogin, kPassword, false,
-         QStringLiteral("nie znalazł pliku bazy danych")},
+         QStringLiteral("nie znalazł pliku bazy danych"), nullptr},
         {"no database in the file", QStringLiteral("localhost"), broken, QString(), QString(),
-         false, QStringLiteral("Zepsuta.fdb\u201D \u2014 plik bazy danych jest uszkodzony")},
+         false, QStringLiteral("Zepsuta.fdb\u201D \u2014 plik bazy danych jest uszkodzony"),
+         nullptr},
         {"server stopped", m_server.server(), m_serverPath, kLogin, kPassword, true,
-         QStringLiteral("nie przyjmuje połączeń na porcie %1").arg(m_server.port())},
+         QStringLiteral("nie przyjmuje połączeń na porcie %1").arg(m_server.port()), nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -537,6 +540,16 @@ TEST_F(ServerLogin, AFailedAttemptKeepsTheWorkingConnectionAndNamesTheCause)
         ASSERT_EQ(m_messages.messages().size(), 1) << m_messages.texts().join(u'\n').toStdString();
         const MessageRecorder::Message told = m_messages.messages().first();
         EXPECT_EQ(told.kind, mtError);
+        // A database out of reach is not an error of the program.
+        EXPECT_EQ(told.caption, QStringLiteral("Brak połączenia z bazą danych"));
+        if (c.cursorAfter) {
+            // A refused password is typed again into its own emptied field.
+            QApplication::setActiveWindow(m_form.get());
+            QWidget *focus = m_form->focusWidget();
+            EXPECT_EQ(focus ? focus->objectName() : QStringLiteral("<none>"),
+                      QLatin1String(c.cursorAfter));
+            EXPECT_TRUE(edit("Password")->text().isEmpty());
+        }
         EXPECT_TRUE(told.text.contains(c.cause)) << told.text.toStdString();
         EXPECT_TRUE(told.text.contains(QStringLiteral("pozostaje połączony")))
             << told.text.toStdString();
@@ -550,4 +563,46 @@ TEST_F(ServerLogin, AFailedAttemptKeepsTheWorkingConnectionAndNamesTheCause)
         EXPECT_EQ(stored("Password"), QStringLiteral("<none>"));
         EXPECT_FALSE(logMentions(c.password.isEmpty() ? kPassword : c.password));
     }
+}
+
+// The password kept here no longer opens the shared database (it was set anew on the computer
+// with the data): connecting from the settings says so under a fitting caption and opens the
+// window with the cursor in "Hasło"; the new password typed there connects and is kept.
+TEST_F(ServerLogin, AStoredPasswordTheServerRefusesIsAskedForAgain)
+{
+    const QString section = QStringLiteral("Connection");
+    m_ini->setString(section, QStringLiteral("Server"), m_server.server());
+    m_ini->setString(section, QStringLiteral("Database"), m_serverPath);
+    m_ini->setString(section, QStringLiteral("User"), kLogin);
+    m_ini->setString(section, QStringLiteral("Password"), QStringLiteral("stare haslo"));
+    m_form.reset();
+    QString cursorIn = QStringLiteral("<window not opened>");
+    setDatabaseLoginHook([&](TFormDatabase *, IConfiguration *configuration, IIniFile *ini, bool) {
+        TFormDatabaseLogin window(nullptr, configuration, ini);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QWidget *focus = window.focusWidget();
+        cursorIn = focus ? focus->objectName() : QStringLiteral("<none>");
+        auto *password = window.findChild<QLineEdit *>(QStringLiteral("Password"));
+        ASSERT_TRUE(password->isVisible() && password->isEnabled());
+        password->setText(kPassword);
+        window.findChild<QAbstractButton *>(QStringLiteral("btnPolacz"))->click();
+    });
+    const bool connected = connectDatabaseFromIni();
+    setDatabaseLoginHook({});
+
+    EXPECT_EQ(cursorIn, QStringLiteral("Password"));
+    ASSERT_EQ(m_messages.messages().size(), 1) << m_messages.texts().join(u'\n').toStdString();
+    const MessageRecorder::Message told = m_messages.messages().first();
+    EXPECT_EQ(told.caption, QStringLiteral("Brak połączenia z bazą danych"));
+    EXPECT_TRUE(told.text.contains(QStringLiteral("nie przyjął użytkownika \u201EGARVANTO\u201D")))
+        << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(QStringLiteral("Proszę wpisać aktualne hasło")))
+        << told.text.toStdString();
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(isDatabaseReady());
+    EXPECT_EQ(m_module->mainParams().path, m_serverPath);
+    EXPECT_EQ(stored("Password"), kPassword);
+    EXPECT_FALSE(logMentions(kPassword));
+    EXPECT_FALSE(logMentions(QStringLiteral("stare haslo")));
 }

@@ -6,6 +6,7 @@
 #include <DatabaseCleaner.h>
 #include <ExternalPrograms.h>
 #include <FakeHttpServer.h>
+#include <FirebirdServer.h>
 #include <IConfiguration.h>
 #include <IIniFile.h>
 #include <TFormDatabase.h>
@@ -267,6 +268,294 @@ TEST_F(DayEdges, ConnectingToAnotherDatabaseShowsItsOwnSettingsAtOnce)
     EXPECT_EQ(child<TEditTav>("edtStopka")->text(), QStringLiteral("Stopka drugiej firmy"));
     EXPECT_EQ(child<QPlainTextEdit>("edtComments")->toPlainText(),
               QStringLiteral("Uwagi drugiej firmy"));
+}
+
+// ---- Switching the database over a typed document ------------------------------------------
+
+struct SwitchCase
+{
+    const char *name;
+    int answer;        // the answer to the question about the typed document
+    bool switched;     // the program works in the other file afterwards
+    int storedInFirst; // invoices stored in the file the program started with
+};
+
+// "BAZA DANYCH", another file, "Połącz": the typed document is asked about first, and the
+// window then shows the document it holds, its total line included.
+class SwitchOverTypedDocument : public TypedDocument,
+                                public ::testing::WithParamInterface<SwitchCase>
+{
+protected:
+    // The invoices stored in a database file, read on a connection of their own.
+    static int invoicesIn(const QString &path)
+    {
+        fb::ConnectionParams params;
+        params.path = path;
+        fb::Attachment attachment;
+        attachment.attach(params);
+        int count = -1;
+        {
+            fb::Transaction transaction(attachment);
+            transaction.start();
+            fb::Statement select(attachment, transaction,
+                                 QStringLiteral("SELECT COUNT(*) FROM FAKTURY"));
+            auto cursor = select.openCursor();
+            if (cursor->fetch())
+                count = cursor->value(0).toInt();
+            cursor->close();
+            transaction.commit();
+        }
+        attachment.detach();
+        return count;
+    }
+};
+
+TEST_P(SwitchOverTypedDocument, AsksFirstAndShowsTheDocumentOfTheDatabaseInUse)
+{
+    const SwitchCase c = GetParam();
+    const QString first = configuration->getDatabasePath();
+    const QString other = folder.filePath(QStringLiteral("druga/Veverad.fdb"));
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(GARVANTO_PROGRAM_DIR "/db/Veverad.fdb"), other));
+    QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    auto *place = child<QLabel>("lblDataPlace");
+    ASSERT_TRUE(place->isVisible());
+    EXPECT_EQ(place->text(), QStringLiteral("Baza danych: dane lokalne, plik \u201E") + first
+                                 + QStringLiteral("\u201D"));
+
+    typeInvoice();
+    ASSERT_TRUE(tab->hasUnsavedChanges());
+    auto *total = child<QLabel>("lblDocumentTotal");
+    ASSERT_EQ(total->text(), QStringLiteral("Wartość brutto: 123,00 PLN"));
+
+    messages.queueAnswer(c.answer);
+    bool shown = false;
+    bool stayedOpen = false;
+    whenModalShown(
+        "TFormDatabaseLogin",
+        [&](QWidget *login) {
+            login->findChild<QLineEdit *>(QStringLiteral("Server"))
+                ->setText(QStringLiteral("localhost"));
+            login->findChild<QLineEdit *>(QStringLiteral("Database"))->setText(other);
+            QTest::mouseClick(login->findChild<QAbstractButton *>(QStringLiteral("btnPolacz")),
+                              Qt::LeftButton);
+            stayedOpen = login->isVisible();
+            if (stayedOpen)
+                QTest::mouseClick(login->findChild<QAbstractButton *>(QStringLiteral("btnAnuluj")),
+                                  Qt::LeftButton);
+        },
+        &shown);
+    QTest::mouseClick(child<QAbstractButton>("btnMainPolacz"), Qt::LeftButton);
+    ASSERT_TRUE(shown);
+
+    const QList<QuestionRequest> questions = messages.questions();
+    ASSERT_EQ(questions.size(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(questions.first().text,
+              QString::fromUtf8("Wystawiany dokument nie został zapisany.\nCzy zapisać go przed "
+                                "zamknięciem programu?"));
+    EXPECT_EQ(QStringList({questions.first().yesCaption, questions.first().noCaption,
+                           questions.first().cancelCaption}),
+              QStringList({QStringLiteral("Zapisz"), QStringLiteral("Nie zapisuj"),
+                           QStringLiteral("Anuluj")}));
+    // The other file is a new database without numbering schemes: its new document says so.
+    QStringList told = messages.texts();
+    told.removeAll(QStringLiteral("Nie znaleziono numeracji."));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    EXPECT_EQ(stayedOpen, !c.switched);
+    EXPECT_EQ(DataAccessI::getDatabasePath(), c.switched ? other : first);
+    EXPECT_EQ(module->mainParams().path, c.switched ? other : first);
+    EXPECT_EQ(place->text(), QStringLiteral("Baza danych: dane lokalne, plik \u201E")
+                                 + (c.switched ? other : first) + QStringLiteral("\u201D"));
+    EXPECT_EQ(invoicesIn(first), c.storedInFirst);
+    EXPECT_EQ(invoicesIn(other), 0);
+    EXPECT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
+    if (c.switched) {
+        // A new document in the new database: nothing of the old one, its total included.
+        EXPECT_EQ(itemRows(), 0);
+        EXPECT_EQ(child<QComboBox>("cbbSetPurchaser")->currentText(), QString());
+        EXPECT_EQ(total->text(), QStringLiteral("Wartość brutto: 0,00 PLN"));
+        EXPECT_FALSE(tab->hasUnsavedChanges());
+    } else {
+        // Nothing switched: everything typed is there, and nothing was stored.
+        EXPECT_EQ(child<QComboBox>("cbbSetPurchaser")->currentText(), QStringLiteral("K1"));
+        EXPECT_EQ(itemRows(), 1);
+        EXPECT_EQ(total->text(), QStringLiteral("Wartość brutto: 123,00 PLN"));
+        EXPECT_TRUE(tab->hasUnsavedChanges());
+        EXPECT_EQ(ini->getString(QStringLiteral("Connection"), QStringLiteral("Database"),
+                                 QStringLiteral("<none>")),
+                  QStringLiteral("<none>"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SwitchOverTypedDocument,
+                         ::testing::Values(SwitchCase{"SaveThenSwitch", mrYes, true, 1},
+                                           SwitchCase{"DiscardAndSwitch", mrNo, true, 0},
+                                           SwitchCase{"Stay", mrCancel, false, 0}),
+                         [](const auto &test) { return std::string(test.param.name); });
+
+// ---- Which data the window works on --------------------------------------------------------
+
+// Set GARVANTO_SCREENSHOT_DIR to keep a picture of the window and of each question asked.
+void keepScreenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+void keepQuestionScreenshot(const QuestionRequest &request, const QString &name)
+{
+    if (qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR").isEmpty())
+        return;
+    std::unique_ptr<QDialog> dialog = createQuestionDialog(request);
+    dialog->show();
+    QApplication::processEvents();
+    keepScreenshot(dialog.get(), name);
+}
+
+// This computer's own database with a stored invoice, and a shared database on a Firebird
+// server on loopback with the program's login. Going to the shared one and back names what is
+// left behind, and the status line always says where the data is.
+class SharedAndLocalData : public TypedDocument
+{
+protected:
+    void SetUp() override
+    {
+        TypedDocument::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+        serverPath = server.dataFolder() + QStringLiteral("Veverad.fdb");
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(GARVANTO_PROGRAM_DIR "/db/Veverad.fdb"), serverPath));
+        QFile::setPermissions(serverPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(server.addLogin(kLogin, kPassword, serverPath)) << server.error().toStdString();
+    }
+
+    // Opens "BAZA DANYCH", lets `fill` set the fields as a user would, clicks "Połącz" with
+    // `answer` ready for a question, and closes the window when it stayed open. The questions
+    // asked meanwhile.
+    QList<QuestionRequest> connectThroughWindow(const std::function<void(QWidget *)> &fill,
+                                                int answer)
+    {
+        messages.clear();
+        messages.queueAnswer(answer);
+        bool shown = false;
+        whenModalShown(
+            "TFormDatabaseLogin",
+            [&](QWidget *login) {
+                fill(login);
+                QTest::mouseClick(login->findChild<QAbstractButton *>(QStringLiteral("btnPolacz")),
+                                  Qt::LeftButton);
+                if (login->isVisible())
+                    QTest::mouseClick(
+                        login->findChild<QAbstractButton *>(QStringLiteral("btnAnuluj")),
+                        Qt::LeftButton);
+            },
+            &shown);
+        QTest::mouseClick(child<QAbstractButton>("btnMainPolacz"), Qt::LeftButton);
+        EXPECT_TRUE(shown);
+        return messages.questions();
+    }
+
+    void typeServer(QWidget *login)
+    {
+        const std::pair<const char *, QString> fields[] = {{"Server", server.server()},
+                                                           {"Database", serverPath},
+                                                           {"User", kLogin},
+                                                           {"Password", kPassword}};
+        for (const auto &[name, text] : fields) {
+            auto *field = login->findChild<QLineEdit *>(QLatin1String(name));
+            ASSERT_TRUE(field && field->isVisible() && field->isEnabled()) << name;
+            field->setText(text);
+        }
+    }
+
+    QString placeText() { return child<QLabel>("lblDataPlace")->text(); }
+
+    const QString kLogin = QStringLiteral("GARVANTO");
+    const QString kPassword = QStringLiteral("Hamulce 2026 tarcze");
+    FirebirdServer server;
+    QString serverPath;
+};
+
+TEST_F(SharedAndLocalData, LeavingDocumentsBehindIsToldAndAskedBothWays)
+{
+    const QString local = configuration->getDatabasePath();
+    const QString localPlace = QStringLiteral("Baza danych: dane lokalne, plik \u201E") + local
+                               + QStringLiteral("\u201D");
+    const QString sharedPlace = QStringLiteral("Baza danych: serwer \u201E") + server.server()
+                                + QStringLiteral("\u201D, plik \u201E") + serverPath
+                                + QStringLiteral("\u201D");
+    // The firm's first invoice, issued on this computer alone.
+    typeInvoice();
+    QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("1"))
+        << messages.texts().join(u'|').toStdString();
+    ASSERT_FALSE(tab->hasUnsavedChanges());
+    EXPECT_EQ(placeText(), localPlace);
+
+    const struct
+    {
+        const char *what;
+        bool toShared;
+        int answer;
+        QString placeAfter;
+        QStringList said;
+    } steps[] = {
+        {"to the shared database, answered no",
+         true,
+         mrNo,
+         localPlace,
+         {QStringLiteral("wspólną bazą danych (serwer \u201E") + server.server(),
+          QStringLiteral("w pliku \u201E") + local
+              + QStringLiteral("\u201D, zapisano wcześniej 1 dokument."),
+          QStringLiteral("Nie zostaną one przeniesione do wspólnej bazy ani z nią połączone"),
+          QStringLiteral("\u201EKilka stanowisk\u201D w pliku README.md")}},
+        {"to the shared database, answered yes", true, mrYes, sharedPlace, {}},
+        {"back to the local file, answered no",
+         false,
+         mrNo,
+         sharedPlace,
+         {QStringLiteral("na dane lokalne tego komputera (plik \u201E") + local,
+          QStringLiteral("W tym pliku zapisano 1 dokument."),
+          QStringLiteral("Dane lokalne i wspólna baza nie są połączone"),
+          QStringLiteral("mogą powtórzyć numery wspólnej bazy")}},
+        {"back to the local file, answered yes", false, mrYes, localPlace, {}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        const QList<QuestionRequest> asked = connectThroughWindow(
+            [&](QWidget *login) {
+                if (step.toShared)
+                    typeServer(login);
+                else
+                    // "Przywróć ustawienia": this computer's own file.
+                    QTest::mouseClick(
+                        login->findChild<QAbstractButton *>(QStringLiteral("btnReset")),
+                        Qt::LeftButton);
+            },
+            step.answer);
+        ASSERT_EQ(asked.size(), 1) << messages.texts().join(u'|').toStdString();
+        keepQuestionScreenshot(asked.first(), QStringLiteral("data-left-behind-")
+                                                  + QString::number(int(&step - steps)));
+        keepScreenshot(window.get(),
+                       QStringLiteral("data-place-") + QString::number(int(&step - steps)));
+        EXPECT_EQ(asked.first().caption, QStringLiteral("Uwaga!"));
+        EXPECT_EQ(asked.first().defaultButton, MB_DEFBUTTON2);
+        for (const QString &part : step.said)
+            EXPECT_TRUE(asked.first().text.contains(part)) << part.toStdString() << "\n"
+                                                           << asked.first().text.toStdString();
+        // The shared database is new, without numbering schemes: its new document says so.
+        QStringList told = messages.texts();
+        told.removeAll(QStringLiteral("Nie znaleziono numeracji."));
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+        EXPECT_EQ(placeText(), step.placeAfter);
+        const bool onShared = step.placeAfter == sharedPlace;
+        EXPECT_EQ(module->mainParams().path, onShared ? serverPath : local);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")),
+                  onShared ? QStringLiteral("0") : QStringLiteral("1"));
+    }
 }
 
 // ---- Steps that end the program or replace its data ----------------------------------------

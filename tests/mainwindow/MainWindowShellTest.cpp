@@ -157,9 +157,19 @@ protected:
 
 TEST_F(NotReadyTest, EmergencyModeShowsSettingsOnceAndEveryTabLeadsThere)
 {
+    // The title sends the user to the status line, which says what there is to do.
     EXPECT_TRUE(window->windowTitle().endsWith(
-        QStringLiteral(" - UWAGA! Program uruchomiony w trybie awaryjnym. Proszę postępować "
-                       "zgodnie z instrukcją.")));
+        QStringLiteral(" - UWAGA! Program uruchomiony w trybie awaryjnym, bez danych. Przyczyna "
+                       "i co zrobić: u dołu okna.")))
+        << window->windowTitle().toStdString();
+    auto *place = window->findChild<QLabel *>(QStringLiteral("lblDataPlace"));
+    ASSERT_NE(place, nullptr);
+    EXPECT_TRUE(place->isVisible());
+    EXPECT_EQ(place->text(),
+              QStringLiteral("Baza danych: brak połączenia (ustawiono: dane lokalne, plik \u201E")
+                  + configuration->getDatabasePath()
+                  + QStringLiteral("\u201D) Po usunięciu przyczyny: BAZA DANYCH \u2192 "
+                                   "\u201EPołącz\u201D albo ponowne uruchomienie programu."));
     EXPECT_EQ(window->ZakladkaMain()->currentIndex(), TFormMain::Ustawienia);
     EXPECT_FALSE(window->TabSheet1()->isEnabled());
     EXPECT_EQ(messages.texts().count(messageText(0)), 1);

@@ -9,10 +9,12 @@
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <DataAccess.h>
+#include <DataPlace.h>
 #include <Converter.h>
 #include <Customcontrolslogic.h>
 #include <DatabaseFileCheck.h>
 #include <ILogging.h>
+#include <ServerMaintenance.h>
 #include <StartupError.h>
 #include <TFormDatabase.h>
 
@@ -93,6 +95,24 @@ bool isMissingLocalFile(const QString &host, const QString &path)
     return host == QStringLiteral("localhost") && !QFileInfo(path).isFile();
 }
 
+// "1 dokument", "3 dokumenty", "5 dokumentów", "22 dokumenty", "112 dokumentów".
+QString documentCountText(int count)
+{
+    const int lastTwo = count % 100;
+    const int last = count % 10;
+    QString word = QStringLiteral("dokumentów");
+    if (count == 1)
+        word = QStringLiteral("dokument");
+    else if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
+        word = QStringLiteral("dokumenty");
+    return QString::number(count) + QLatin1Char(' ') + word;
+}
+
+QString quoted(const QString &text)
+{
+    return QStringLiteral("\u201E") + text + QStringLiteral("\u201D");
+}
+
 // Labels are laid out for a narrower font than the one the system gives: each is made as
 // wide as its text, and the field beside it starts after it, keeping its right edge.
 void fitLabelBeside(QLabel *label, QWidget *field)
@@ -110,12 +130,13 @@ void fitLabelBeside(QLabel *label, QWidget *field)
 } // namespace
 
 TFormDatabaseLogin::TFormDatabaseLogin(QWidget *owner, IConfiguration *configuration,
-                                       IIniFile *iniFile)
+                                       IIniFile *iniFile, SwitchGuard beforeSwitch)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_ui(std::make_unique<Ui::TFormDatabaseLogin>())
     , m_configuration(configuration)
     , m_iniFile(iniFile)
+    , m_beforeSwitch(std::move(beforeSwitch))
 {
     m_ui->setupUi(this);
     setWindowTitle(translateCaption(windowTitle()));
@@ -219,12 +240,16 @@ void TFormDatabaseLogin::focusFirstMissing()
     // first (often the password) lands in its own field, never over a filled one. An empty
     // host means this computer: it is a value, not a gap.
     const bool server = !isThisComputer(m_ui->Server->text());
+    // The password kept here was just refused by the server: a new one is what is missing.
+    const bool passwordRefused = server && dataModule() && dataModule()->lastLoginRefused()
+                                 && !m_ui->User->text().isEmpty();
     QWidget *missing = nullptr;
     if (m_ui->Database->text().isEmpty())
         missing = m_ui->Database;
     else if (server && m_ui->User->text().isEmpty())
         missing = m_ui->User;
-    else if (server && m_ui->Password->text().isEmpty() && storedPassword().isEmpty())
+    else if (server && m_ui->Password->text().isEmpty()
+             && (storedPassword().isEmpty() || passwordRefused))
         missing = m_ui->Password;
     if (missing) {
         focusControl(missing);
@@ -254,7 +279,7 @@ void TFormDatabaseLogin::tellFailure(const QString &head, const QString &cause) 
     QString text = cause.isEmpty() ? head : cause + QLatin1Char('\n') + head;
     if (DataAccessI::isConnected() && isDatabaseReady())
         text += QStringLiteral("\nProgram pozostaje połączony z dotychczasową bazą danych.");
-    showMessageBox(mtError, text);
+    showTitledMessageBox(mtError, connectionFailureCaption(), text);
 }
 
 void TFormDatabaseLogin::btnPolaczClick()
@@ -328,7 +353,9 @@ void TFormDatabaseLogin::btnPolaczClick()
         // The login, the server and the path are tried on a connection of their own: what
         // the server refuses leaves the connection in use and the settings as they are.
         QString engineText;
-        if (const QString refused = tryConnection(login, &engineText); !refused.isEmpty()) {
+        bool loginRefused = false;
+        if (const QString refused = tryConnection(login, &engineText, &loginRefused);
+            !refused.isEmpty()) {
             ILogging *log = dataModule() ? dataModule()->logging() : getLogging();
             log->error(QStringLiteral("TFormDatabaseLogin::btnPolaczClick ")
                                 + shownName + QStringLiteral(": ") + engineText);
@@ -339,9 +366,21 @@ void TFormDatabaseLogin::btnPolaczClick()
             loggedReason.replace(typedUser, QStringLiteral("<login pominięty>"));
             tellFailure(connectionFailureText(),
                         startupErrorCauseLine(shownName, refused, shownName, loggedReason));
+            // A refused password is typed again, from an empty field.
+            if (loginRefused) {
+                m_ui->Password->clear();
+                focusControl(m_ui->Password);
+            }
             return;
         }
     }
+
+    // Documents the switch would leave out of sight are named first, then the one being
+    // typed: either answer "no" leaves the connection, the settings and the document alone.
+    if (!confirmLeavingData(host, path))
+        return;
+    if (m_beforeSwitch && !m_beforeSwitch())
+        return;
 
     // What the settings held, to go back to when the new database cannot be used.
     const bool hadConnection = DataAccessI::isConnected() && isDatabaseReady();
@@ -382,6 +421,69 @@ void TFormDatabaseLogin::btnPolaczClick()
     tellFailure(failure, QString());
 }
 
+bool TFormDatabaseLogin::confirmLeavingData(const QString &host, const QString &path)
+{
+    const bool toServer = !isThisComputer(host);
+    const std::optional<fb::ConnectionParams> shared
+        = DataAccessI::isConnected() ? serverdb::sharedConnection() : std::nullopt;
+    // Between two shared databases, and between two files of this computer, nothing of this
+    // computer's own is left behind unseen.
+    if (toServer == bool(shared))
+        return true;
+    fb::ConnectionParams local;
+    if (toServer) {
+        // The documents kept on this computer: in the file the program works in now, or, with
+        // no database open, in its own working file.
+        local.path = DataAccessI::isConnected() && dataModule()
+                         ? dataModule()->mainParams().path
+                         : m_configuration->getDatabasePath();
+        if (!QFileInfo(local.path).isFile())
+            return true;
+    } else {
+        local.path = path;
+    }
+    QString reason;
+    const std::optional<int> count = storedDocumentCount(local, &reason);
+    if (!count) {
+        // The connect that follows tells what is wrong with the file; a database that cannot
+        // be read here holds nothing to be told about.
+        ILogging *log = dataModule() ? dataModule()->logging() : getLogging();
+        log->error(QStringLiteral("TFormDatabaseLogin::confirmLeavingData ") + local.path
+                   + QStringLiteral(": ") + reason);
+        return true;
+    }
+    if (*count == 0)
+        return true;
+    QString text;
+    if (toServer) {
+        text = QStringLiteral("Program połączy się ze wspólną bazą danych (serwer ") + quoted(host)
+               + QStringLiteral(", plik ") + quoted(path) + QStringLiteral(").\n")
+               + QStringLiteral("Na tym komputerze, w pliku ") + quoted(local.path)
+               + QStringLiteral(", zapisano wcześniej ") + documentCountText(*count)
+               + QStringLiteral(". Nie zostaną one przeniesione do wspólnej bazy ani z nią "
+                                "połączone: zostają w tym pliku, a program pokaże tylko "
+                                "dokumenty wspólnej bazy. Co z nimi zrobić, opisuje rozdział "
+                                "\u201EKilka stanowisk\u201D w pliku README.md.\n")
+               + QStringLiteral("Czy połączyć się ze wspólną bazą danych?");
+    } else {
+        text = QStringLiteral("Program przełączy się ze wspólnej bazy danych (serwer ")
+               + quoted(shared->server) + QStringLiteral(", plik ") + quoted(shared->path)
+               + QStringLiteral(") na dane lokalne tego komputera (plik ") + quoted(path)
+               + QStringLiteral(").\n") + QStringLiteral("W tym pliku zapisano ")
+               + documentCountText(*count)
+               + QStringLiteral(". Dane lokalne i wspólna baza nie są połączone: dokumentów "
+                                "wspólnej bazy tu nie ma, a nowe dokumenty dostaną numery z "
+                                "osobnej numeracji, które mogą powtórzyć numery wspólnej bazy.\n")
+               + QStringLiteral("Czy na pewno pracować na danych lokalnych?");
+    }
+    QuestionRequest request;
+    request.text = text;
+    request.caption = QStringLiteral("Uwaga!");
+    request.icon = MB_ICONWARNING;
+    request.defaultButton = MB_DEFBUTTON2;
+    return showQuestionBox(request) == mrYes;
+}
+
 void TFormDatabaseLogin::btnResetClick()
 {
     m_ui->Server->setText(QStringLiteral("localhost"));
@@ -408,8 +510,9 @@ TFormDatabaseLogin::FileChooser TFormDatabaseLogin::setFileChooser(FileChooser c
     return previous;
 }
 
-bool showDatabaseLogin(QWidget *owner, IConfiguration *configuration, IIniFile *iniFile)
+bool showDatabaseLogin(QWidget *owner, IConfiguration *configuration, IIniFile *iniFile,
+                       TFormDatabaseLogin::SwitchGuard beforeSwitch)
 {
-    TFormDatabaseLogin form(owner, configuration, iniFile);
+    TFormDatabaseLogin form(owner, configuration, iniFile, std::move(beforeSwitch));
     return form.exec() == QDialog::Accepted;
 }

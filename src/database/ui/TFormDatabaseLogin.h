@@ -21,8 +21,14 @@ class TFormDatabaseLogin : public QDialog
     Q_OBJECT
 
 public:
+    // Asked once everything is checked and just before the data module is switched to the
+    // place typed: false leaves everything as it was (the main window asks about the
+    // document being typed, which a switch would drop).
+    using SwitchGuard = std::function<bool()>;
+
     // The configuration and the ini store are borrowed.
-    TFormDatabaseLogin(QWidget *owner, IConfiguration *configuration, IIniFile *iniFile);
+    TFormDatabaseLogin(QWidget *owner, IConfiguration *configuration, IIniFile *iniFile,
+                       SwitchGuard beforeSwitch = {});
     ~TFormDatabaseLogin() override;
 
     // Fills host and path from the stored connection.
@@ -52,8 +58,13 @@ private:
     // Fills host, path and login from the note the sharing script left beside the file at
     // `path` when it moved the database to the server; false when there is none.
     bool showMovedDatabase(const QString &path);
-    // The cursor into the first field still empty, or onto "Połącz" when none is.
+    // The cursor into the first field still empty, or onto "Połącz" when none is; into the
+    // password when the server refused the one kept.
     void focusFirstMissing();
+    // When the switch leaves documents behind (from a shared database to this computer's
+    // file that holds some, or from this computer's documents to a shared database), says
+    // how many and that the two are not merged, and asks. True to go on.
+    bool confirmLeavingData(const QString &host, const QString &path);
     // One error message: which database, why, the general text, and whether the program
     // stays with the database it had.
     void tellFailure(const QString &head, const QString &cause) const;
@@ -61,9 +72,11 @@ private:
     std::unique_ptr<Ui::TFormDatabaseLogin> m_ui;
     IConfiguration *m_configuration;
     IIniFile *m_iniFile;
+    SwitchGuard m_beforeSwitch;
 };
 
 // Builds the dialog over the owner, shows it modally and frees it. True when the window
 // closed by connecting; false when it was cancelled or closed (the connection is then the
 // one the data module had, or none).
-bool showDatabaseLogin(QWidget *owner, IConfiguration *configuration, IIniFile *iniFile);
+bool showDatabaseLogin(QWidget *owner, IConfiguration *configuration, IIniFile *iniFile,
+                       TFormDatabaseLogin::SwitchGuard beforeSwitch = {});
