@@ -1,5 +1,4 @@
 #include "MainDocument.h"
-#include "SaveCommitObserver.h"
 
 #include "DocumentTotalsLimit.h"
 #include "Numeration.h"
@@ -45,12 +44,6 @@ struct UncertainSave
     QString version;
 };
 std::optional<UncertainSave> g_uncertainSave;
-
-SaveCommitObserver &saveCommitObserver()
-{
-    static SaveCommitObserver observer;
-    return observer;
-}
 
 constexpr int NumberColumnWidth = 25;
 // UWAGI of a document whose comment is a picture (COMMENT_IMG).
@@ -1064,8 +1057,6 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
         DocumentRow saved;
         readRow(db, tx, table, m_keyColumn, m_number, saved);
         enterSaveStep(QStringLiteral("rows held"));
-        if (const SaveCommitObserver &observer = saveCommitObserver())
-            observer();
         try {
             tx.commit();
         } catch (const fb::Error &e) {
@@ -1104,11 +1095,6 @@ SaveStepObserver setSaveStepObserver(SaveStepObserver observer)
     SaveStepObserver previous = std::move(saveStepObserver());
     saveStepObserver() = std::move(observer);
     return previous;
-}
-
-SaveCommitObserver setSaveCommitObserver(SaveCommitObserver observer)
-{
-    return std::exchange(saveCommitObserver(), std::move(observer));
 }
 
 QString AMainDocument::rewriteRefusalOf(const DocumentRow &stored, const QString &correction) const

@@ -68,7 +68,7 @@ void KsefWorker::noteBlocked(const QDateTime &until, const QString &nip, const K
     auto block = std::find_if(m_blocks.begin(), m_blocks.end(),
                               [&](const KsefWorkerBlock &b) { return b.nip == key; });
     if (block == m_blocks.end()) {
-        m_blocks.append(KsefWorkerBlock{key, until, 0, false});
+        m_blocks.append(KsefWorkerBlock{key, until, 0, false, {}, {}});
         block = m_blocks.end() - 1;
     }
     block->until = qMax(block->until, until);

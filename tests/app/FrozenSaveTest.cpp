@@ -1,3 +1,5 @@
+#include "WorkstationProcess.h"
+
 #include "App.h"
 #include "TestPaths.h"
 
@@ -128,31 +130,12 @@ Outcome readOutcome(const QString &output)
 std::unique_ptr<QProcess> startWorkstation(const FirebirdServer &server, const QString &path,
                                            const QString &role, const QString &number)
 {
-    auto process = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(kServerVariable), server.server());
-    environment.insert(QLatin1String(kPathVariable), path);
-    environment.insert(QLatin1String(kRoleVariable), role);
-    environment.insert(QLatin1String(kNumberVariable), number);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=DISABLED_FrozenSaveWorkstation.StartAndSave"),
-                    QStringLiteral("--gtest_also_run_disabled_tests")});
-    process->waitForStarted();
-    return process;
-}
-
-bool isStopped(const QProcess &process)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(process.processId()));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    // The state follows the command's closing bracket.
-    const qsizetype bracket = text.lastIndexOf(')');
-    return bracket >= 0 && text.mid(bracket + 2, 1) == "T";
+    return workstation::start(
+        QStringLiteral("DISABLED_FrozenSaveWorkstation.StartAndSave"),
+        {{QLatin1String(kServerVariable), server.server()},
+         {QLatin1String(kPathVariable), path},
+         {QLatin1String(kRoleVariable), role},
+         {QLatin1String(kNumberVariable), number}});
 }
 
 } // namespace
@@ -307,9 +290,9 @@ TEST(FrozenSave, StartsGoOnAndASaveIsToldWhoHoldsTheLockWhileAWorkstationHangsIn
         frozenOutput += frozen->readAll();
     }
     ASSERT_TRUE(frozenOutput.contains("HOLDING ")) << frozenOutput.toStdString();
-    while (!isStopped(*frozen) && !limit.hasExpired())
+    while (!workstation::isStopped(*frozen) && !limit.hasExpired())
         QThread::msleep(20);
-    ASSERT_TRUE(isStopped(*frozen));
+    ASSERT_TRUE(workstation::isStopped(*frozen));
     const QString frozenText = QString::fromUtf8(frozenOutput);
     const QString began = frozenText.section(QStringLiteral("BEGAN "), 1).left(8);
     const QString holding = frozenText.section(QStringLiteral("HOLDING "), 1).left(8);

@@ -1,3 +1,5 @@
+#include "WorkstationProcess.h"
+
 #include "App.h"
 #include "TestPaths.h"
 
@@ -152,32 +154,12 @@ QString shareBuiltDatabase(FirebirdServer &server)
 std::unique_ptr<QProcess> startWorkstation(const FirebirdServer &server, const QString &path,
                                            qint64 startAt, const QString &role = QString())
 {
-    auto process = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(kServerVariable), server.server());
-    environment.insert(QLatin1String(kPathVariable), path);
-    environment.insert(QLatin1String(kStartVariable), QString::number(startAt));
-    environment.insert(QLatin1String(kRoleVariable), role);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=DISABLED_UpgradeRaceWorkstation.Start"),
-                    QStringLiteral("--gtest_also_run_disabled_tests")});
-    process->waitForStarted();
-    return process;
-}
-
-// Whether the process is stopped by a signal (its state in /proc is "T").
-bool isStopped(const QProcess &process)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(process.processId()));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    // The state follows the command's closing bracket.
-    const qsizetype bracket = text.lastIndexOf(')');
-    return bracket >= 0 && text.mid(bracket + 2, 1) == "T";
+    return workstation::start(
+        QStringLiteral("DISABLED_UpgradeRaceWorkstation.Start"),
+        {{QLatin1String(kServerVariable), server.server()},
+         {QLatin1String(kPathVariable), path},
+         {QLatin1String(kStartVariable), QString::number(startAt)},
+         {QLatin1String(kRoleVariable), role}});
 }
 
 } // namespace
@@ -395,9 +377,9 @@ TEST(UpgradeRace, AStartWaitingForAHangingUpgradeNamesItAndMayCloseLeavingItTheD
         upgradingOutput += upgrading->readAll();
     }
     ASSERT_TRUE(upgradingOutput.contains("FROZEN ")) << upgradingOutput.toStdString();
-    while (!isStopped(*upgrading) && !limit.hasExpired())
+    while (!workstation::isStopped(*upgrading) && !limit.hasExpired())
         QThread::msleep(20);
-    ASSERT_TRUE(isStopped(*upgrading));
+    ASSERT_TRUE(workstation::isStopped(*upgrading));
     const int versionWhileFrozen
         = onServer(server, path, QStringLiteral("SELECT VERSION FROM VERSION")).toInt();
 

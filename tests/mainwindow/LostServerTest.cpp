@@ -3,7 +3,7 @@
 #include <IssueItemsPanel.h>
 #include <TIssueTab.h>
 
-#include <SaveCommitObserver.h>
+#include <SaveSteps.h>
 
 #include <Attachment.h>
 #include <Statement.h>
@@ -324,10 +324,12 @@ TEST_F(LostAnswerStation, DISABLED_SavesAnInvoiceWhoseCommitsAnswerIsLost)
     messages.clear();
     userAction();
     typeInvoice(invoiceOf(QStringLiteral("A")));
-    const SaveCommitObserver previous
-        = setSaveCommitObserver([this] { proxy->cutAfterNextAnswer(); });
+    const SaveStepObserver previous = setSaveStepObserver([this](const QString &step) {
+        if (step == QLatin1String("rows held"))
+            proxy->cutAfterNextAnswer();
+    });
     QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
-    setSaveCommitObserver(previous);
+    setSaveStepObserver(previous);
     station.report(0, told());
     QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
     station.report(1, told());

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <memory>
+
+// A workstation of a race between program starts: this test executable run again as a process
+// of its own, running the one disabled test that plays the workstation's part.
+namespace workstation {
+
+// Starts the disabled test `test` ("Suite.Name") with `variables` added to the environment,
+// under the offscreen platform; its output and errors come merged.
+inline std::unique_ptr<QProcess> start(const QString &test,
+                                       const QHash<QString, QString> &variables)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=") + test,
+                    QStringLiteral("--gtest_also_run_disabled_tests")});
+    process->waitForStarted();
+    return process;
+}
+
+// Whether the process is stopped by a signal (its state in /proc is "T").
+inline bool isStopped(const QProcess &process)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process.processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    // The state follows the command's closing bracket.
+    const qsizetype bracket = text.lastIndexOf(')');
+    return bracket >= 0 && text.mid(bracket + 2, 1) == "T";
+}
+
+} // namespace workstation
