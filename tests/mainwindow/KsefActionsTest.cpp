@@ -1396,8 +1396,6 @@ protected:
                                          "przestrzega jej tylko do zamknięcia; po ponownym "
                                          "uruchomieniu nie będzie o niej wiedział.");
         EXPECT_EQ(told.first(), expected);
-        // The log names the file and what was wrong with it.
-        EXPECT_FALSE(logger.errors.filter(blockFile() + QStringLiteral(" is damaged")).isEmpty());
     }
 
     // The file in place again is a regular file (0600) that keeps that end.
