@@ -61,12 +61,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMap>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <iterator>
@@ -77,6 +79,38 @@ namespace {
 
 constexpr int kMinimumWidth = 800;
 constexpr int kMinimumHeight = 560;
+
+// The status line, wrapped to the window's width: as tall as its text is at the width it has
+// now. A plain wrapped label asks the status bar for the height of its text at its narrowest,
+// and the bar, laid out again, would take the lists' rows.
+class StatusLineLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override { return {QLabel::sizeHint().width(), heightAt(width())}; }
+    QSize minimumSizeHint() const override { return {0, heightAt(width())}; }
+    // The height follows the width through the hints above; the status bar's own
+    // height-for-width answer is taken at its narrowest and is far too tall.
+    bool hasHeightForWidth() const override { return false; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        if (heightAt(event->size().width()) != heightAt(event->oldSize().width()))
+            updateGeometry();
+    }
+
+private:
+    int heightAt(int width) const
+    {
+        // Before it has a width, or with no text yet, one line.
+        const QMargins margins = contentsMargins();
+        const int line = fontMetrics().height() + margins.top() + margins.bottom();
+        return std::max(width > 0 ? heightForWidth(width) : -1, line);
+    }
+};
 
 const QString kMainForm = QStringLiteral("MainForm");
 const QString kAdmin = QStringLiteral("Admin");
@@ -232,10 +266,11 @@ TFormMain::TFormMain(QWidget *owner)
     // Which data the window works on is always in sight: two workstations that both issue
     // invoices must be in the same database, and one left on its own file issues numbers
     // the shared database also gives.
-    m_dataPlace = new QLabel(this);
+    m_dataPlace = new StatusLineLabel(this);
     m_dataPlace->setObjectName(QStringLiteral("lblDataPlace"));
     m_dataPlace->setWordWrap(true);
     m_dataPlace->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_dataPlace->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(m_dataPlace, 1);
 

@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTest>
 
 #include <functional>
@@ -176,6 +177,50 @@ TEST_F(NotReadyTest, EmergencyModeShowsSettingsOnceAndEveryTabLeadsThere)
 
     clickTab(window->ZakladkaMain(), TFormMain::Towary);
     EXPECT_EQ(window->ZakladkaMain()->currentIndex(), TFormMain::Ustawienia);
+}
+
+// The status line is read whole, in as many lines as the window's width needs and no more:
+// one line for the place of the data, more for the cause of the emergency mode, and it keeps
+// that height when the bar lays itself out again (a status tip shown and cleared).
+TEST_F(NotReadyTest, TheStatusLineTakesTheLinesItsTextNeeds)
+{
+    window->show();
+    auto *place = window->findChild<QLabel *>(QStringLiteral("lblDataPlace"));
+    ASSERT_NE(place, nullptr);
+    const int line = place->fontMetrics().height();
+    for (const int width : {1024, 800}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 700);
+        window->statusBar()->showMessage(QStringLiteral("podpowiedź"));
+        window->statusBar()->clearMessage();
+        const auto whole = [&] {
+            const int needed = place->heightForWidth(place->width());
+            return place->height() >= needed && place->height() < needed + line;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(whole, 5000))
+            << place->height() << " high, " << place->heightForWidth(place->width())
+            << " needed at " << place->width();
+        EXPECT_GT(place->height(), line);
+    }
+}
+
+TEST_F(MainWindowTest, TheStatusLineIsOneLineAndStaysSo)
+{
+    window->show();
+    window->resize(1024, 768);
+    auto *place = window->findChild<QLabel *>(QStringLiteral("lblDataPlace"));
+    ASSERT_NE(place, nullptr);
+    ASSERT_TRUE(place->text().startsWith(QStringLiteral("Baza danych: dane lokalne, plik")));
+    const int line = place->fontMetrics().height();
+    QStatusBar *bar = window->statusBar();
+    for (int round = 0; round < 2; ++round) {
+        bar->showMessage(QStringLiteral("podpowiedź"));
+        bar->clearMessage();
+        QApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return place->height() < 2 * line; }, 5000))
+            << "status line " << place->height() << " high, one line is " << line;
+        EXPECT_LT(bar->height(), 2 * line + 8);
+    }
 }
 
 // ---- Left button column ----------------------------------------------------------------
