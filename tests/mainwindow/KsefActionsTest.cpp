@@ -6,6 +6,7 @@
 #include <KsefInvoiceSender.h>
 #include <KsefRest.h>
 #include <KsefSettings.h>
+#include <Logging.h>
 #include <TFormKsefProgress.h>
 #include <TIssueTab.h>
 
@@ -1365,6 +1366,25 @@ const std::string kInvoicePost = "sessions/online/[0-9A-Z-]{36}/invoices";
 class KsefDamagedBlockFile : public KsefBatch, public ::testing::WithParamInterface<KsefDamageCase>
 {
 protected:
+    // The block's reasons go to the program's own log, as they do in the running program.
+    void SetUp() override
+    {
+        KsefBatch::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        getLogging()->init(configuration->getDataFolder() + QStringLiteral("garvanto.log"), 1, 0);
+    }
+    void TearDown() override
+    {
+        getLogging()->init(QString(), 0, 0);
+        KsefBatch::TearDown();
+    }
+    QString programLog() const
+    {
+        QFile file(logFilePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     QString blockFile() const
     {
         return configuration->getDataFolder()
@@ -1396,6 +1416,9 @@ protected:
                                          "przestrzega jej tylko do zamknięcia; po ponownym "
                                          "uruchomieniu nie będzie o niej wiedział.");
         EXPECT_EQ(told.first(), expected);
+        // The log names the file and what was wrong with it.
+        EXPECT_TRUE(programLog().contains(blockFile() + QStringLiteral(" is damaged (") + c.reason))
+            << programLog().toStdString();
     }
 
     // The file in place again is a regular file (0600) that keeps that end.
