@@ -12,8 +12,9 @@
 //
 // Reported per read: the rows, the page fetches the server made for it (the attachment's
 // MON$PAGE_FETCHES before and after, less the cost of asking), the time (the mean of the
-// iterations) and the ratio of both to the raw read's. Built in another checkout of the
-// project, the same program gives that build's figures over the same data.
+// iterations) and the ratio of both to the raw read's; for the register and the statement
+// also a raw read of the older RR rows they add (added_raw_*). Built in another checkout of
+// the project, the same program gives that build's figures over the same data.
 
 #include "BenchSampleDatabase.h"
 #include "SampleData.h"
@@ -82,6 +83,21 @@ const Read kReads[] = {
      QStringLiteral("SELECT * FROM FAKTURY H LEFT JOIN WYST_POZYCJE P ON P.NR_FAKTURY = "
                     "H.NR_FAKTURY WHERE H.ID_SPRZEDAWCY = ? AND H.DATA_SP >= ? AND "
                     "H.DATA_SP <= ?")},
+};
+
+// The rows the register and the statement add to the purchases' own: the older RR invoices
+// of the issuer's month and their corrections, each with its item lines, read raw. What a
+// view costs beyond its purchases is set beside what these cost.
+const Read kAddedRows[] = {
+    {"older RR invoices raw",
+     QStringLiteral("SELECT * FROM FAKTURY H LEFT JOIN WYST_POZYCJE P ON P.NR_FAKTURY = "
+                    "H.NR_FAKTURY WHERE (H.RODZAJ = 5 OR H.RODZAJ = 9) AND H.ID_SPRZEDAWCY = ? "
+                    "AND H.DATA_WYST >= ? AND H.DATA_WYST <= ?")},
+    {"their corrections raw",
+     QStringLiteral("SELECT * FROM FAKTURY_KORYG K JOIN FAKTURY H ON H.NR_FAKTURY = "
+                    "K.NR_FAKTURY LEFT JOIN WYST_POZYCJE_KORYG P ON P.NR_F_KORYG = K.NR_F_KORYG "
+                    "WHERE (H.RODZAJ = 5 OR H.RODZAJ = 9) AND H.ID_SPRZEDAWCY = ? AND "
+                    "K.DATA_WYST >= ? AND K.DATA_WYST <= ?")},
 };
 
 // Adds the older RR invoices with their lines, and their corrections, in one transaction.
@@ -192,7 +208,16 @@ struct Environment
             fb::ConnectionParams params;
             params.path = path;
             db.attach(params);
-            addOlderRrInvoices(db, purchaseSideSize().issuers);
+            const QString failure = addOlderRrInvoices(db, purchaseSideSize().issuers);
+            if (!failure.isEmpty()) {
+                std::fprintf(stderr, "purchase side: %s\n", qPrintable(failure));
+                return;
+            }
+            // The reads are measured on an attachment of their own, opened after the rows
+            // were added and their statistics taken, as a workstation reads: in the
+            // attachment that wrote them the server's choices and costs are not those.
+            db.detach();
+            db.attach(params);
             ready = true;
         } catch (const std::exception &e) {
             std::fprintf(stderr, "purchase side: %s\n", e.what());
@@ -256,7 +281,7 @@ struct Figures
     double milliseconds = 0;
 };
 
-void BM_Read(benchmark::State &state, const Read *read, const Read *raw)
+void BM_Read(benchmark::State &state, const Read *read, const Read *raw, bool addsRrRows)
 {
     Environment &env = environment();
     if (!env.ready) {
@@ -285,9 +310,24 @@ void BM_Read(benchmark::State &state, const Read *read, const Read *raw)
     readAll(env.db, raw->sql);
     Figures view;
     Figures table;
+    Figures added;
     for (auto _ : state) {
         view = measure(read->sql, 5);
         table = measure(raw->sql, 5);
+        if (addsRrRows) {
+            for (const Read &rows : kAddedRows) {
+                readAll(env.db, rows.sql);
+                const Figures part = measure(rows.sql, 5);
+                added.rows += part.rows;
+                added.fetches += part.fetches;
+                added.milliseconds += part.milliseconds;
+            }
+        }
+    }
+    if (addsRrRows) {
+        state.counters["added_raw_rows"] = added.rows;
+        state.counters["added_raw_fetches"] = double(added.fetches);
+        state.counters["added_raw_ms"] = added.milliseconds;
     }
     state.counters["rows"] = view.rows;
     state.counters["fetches"] = double(view.fetches);
@@ -306,13 +346,13 @@ void BM_Read(benchmark::State &state, const Read *read, const Read *raw)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::RegisterBenchmark("BM_PurchaseRegister", BM_Read, &kReads[0], &kReads[1])
+    benchmark::RegisterBenchmark("BM_PurchaseRegister", BM_Read, &kReads[0], &kReads[1], true)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_PurchaseStatement", BM_Read, &kReads[2], &kReads[3])
+    benchmark::RegisterBenchmark("BM_PurchaseStatement", BM_Read, &kReads[2], &kReads[3], true)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_JpkFaInvoices", BM_Read, &kReads[4], &kReads[5])
+    benchmark::RegisterBenchmark("BM_JpkFaInvoices", BM_Read, &kReads[4], &kReads[5], false)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

@@ -113,6 +113,41 @@ TEST(ReportIndexes, MissingIndexesAreMadeAndASecondRunChangesNothing)
     EXPECT_TRUE(db.log.errors.isEmpty()) << db.log.errors.join(QLatin1Char('\n')).toStdString();
 }
 
+// The server uses an index over an expression only for the very expression a view computes:
+// one an older version made over another expression is made again, a current one is kept
+// as it is (not made again at every upgrade, which would read the whole table each time).
+TEST(ReportIndexes, AnExpressionIndexOverAnotherExpressionIsMadeAgainAndACurrentOneKept)
+{
+    IndexDatabase db;
+    const auto stored = [&db](const ExpressionIndex &ix) {
+        QList<QStringList> rows;
+        db.context().selectRows(QStringLiteral("SELECT RDB$INDEX_ID, RDB$EXPRESSION_SOURCE "
+                                               "FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"),
+                                {ix.name}, rows);
+        return rows.value(0);
+    };
+    for (const ExpressionIndex &ix : expressionIndexes()) {
+        SCOPED_TRACE(ix.name.toStdString());
+        const QStringList made = stored(ix);
+        ASSERT_EQ(made.size(), 2);
+        EXPECT_EQ(made.value(1).simplified(),
+                  QStringLiteral("(") + ix.expression.simplified() + QStringLiteral(")"));
+        EXPECT_TRUE(ensureReportIndexes(db.context()));
+        EXPECT_EQ(stored(ix), made);
+
+        ASSERT_TRUE(db.context().useDynamic(QStringLiteral("DROP INDEX ") + ix.name, true, true));
+        ASSERT_TRUE(db.context().useDynamic(QStringLiteral("CREATE INDEX ") + ix.name
+                                                + QStringLiteral(" ON ") + ix.table
+                                                + QStringLiteral(" COMPUTED BY (") + ix.column
+                                                + QStringLiteral(")"),
+                                            true, true));
+        EXPECT_TRUE(ensureReportIndexes(db.context()));
+        EXPECT_EQ(stored(ix).value(1).simplified(),
+                  QStringLiteral("(") + ix.expression.simplified() + QStringLiteral(")"));
+    }
+    EXPECT_TRUE(db.log.errors.isEmpty()) << db.log.errors.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(ReportIndexes, TablesAndColumnsTheDatabaseLacksArePassedOver)
 {
     // An old database: FAKTURY without its issue date, KP without its invoice column, no

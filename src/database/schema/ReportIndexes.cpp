@@ -1,5 +1,7 @@
 #include "ReportIndexes.h"
 
+#include "ReportViews.h"
+
 #include "SchemaEdit.h"
 #include "UpgradeContext.h"
 
@@ -9,6 +11,16 @@ ReportIndex index(const char *name, const char *table, const char *columns)
 {
     return {QString::fromLatin1(name), QString::fromLatin1(table),
             QString::fromLatin1(columns).split(QLatin1Char(' '), Qt::SkipEmptyParts)};
+}
+
+// Whether an index's stored source ("(expression)", as the server keeps it) is expression,
+// blanks aside.
+bool sameExpression(const QString &source, QString expression)
+{
+    QString stored = source.simplified();
+    if (stored.startsWith(QLatin1Char('(')) && stored.endsWith(QLatin1Char(')')))
+        stored = stored.mid(1, stored.size() - 2).simplified();
+    return stored == expression.simplified();
 }
 
 } // namespace
@@ -60,6 +72,12 @@ const std::vector<ExpressionIndex> &expressionIndexes()
     static const std::vector<ExpressionIndex> indexes{
         {QStringLiteral("IX_KONTRAHENCI_LOWER_IDENT"), QStringLiteral("KONTRAHENCI"),
          QStringLiteral("IDENT"), QStringLiteral("LOWER(IDENT)")},
+        // The purchase statement (read by the JPK_V7 and JPK_VAT writers) selects a month of
+        // the older RR invoices, kept with the sales invoices, by the date their tax is
+        // declared at, an expression of their event and dates: over the same expression the
+        // server reads that month's of them (with the index over the kind), not every one.
+        {QStringLiteral("IX_FAKTURY_DATA_ZAKUPU_VAT"), QStringLiteral("FAKTURY"),
+         QStringLiteral("ZDARZENIE"), ViewSql::purchaseDeclarationDate(QString())},
     };
     return indexes;
 }
@@ -89,14 +107,25 @@ bool ensureReportIndexes(IUpgradeContext &db)
     }
     for (const ExpressionIndex &ix : expressionIndexes()) {
         QList<QStringList> found;
-        if (!db.selectRows(QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES "
-                                          "WHERE RDB$INDEX_NAME = ?"),
+        if (!db.selectRows(QStringLiteral("SELECT RDB$INDEX_NAME, RDB$EXPRESSION_SOURCE FROM "
+                                          "RDB$INDICES WHERE RDB$INDEX_NAME = ?"),
                            {ix.name}, found)) {
             all = false;
             continue;
         }
-        if (!found.isEmpty() || !columnExists(db, ix.table, ix.column))
+        if (!columnExists(db, ix.table, ix.column))
             continue;
+        if (!found.isEmpty()) {
+            // The server uses the index only for the very expression the views compute; one
+            // made by an older version over another expression is made again.
+            const QString source = found.first().value(1);
+            if (sameExpression(source, ix.expression))
+                continue;
+            if (!db.useDynamic(QStringLiteral("DROP INDEX ") + ix.name, true, true)) {
+                all = false;
+                continue;
+            }
+        }
         if (!db.useDynamic(QStringLiteral("CREATE INDEX ") + ix.name + QStringLiteral(" ON ")
                                + ix.table + QStringLiteral(" COMPUTED BY (") + ix.expression
                                + QStringLiteral(")"),

@@ -79,6 +79,10 @@ QString createAllSalesRegisterView(ViewTexts texts
 // The sales register's rows (in PLN) of the older RR invoices kept with the sales invoices
 // (types 5 and 9) and of their corrections: a select of two branches, without a view line.
 QString olderRrRegisterRows();
+// The date the VAT files declare a purchase at, over a purchase header's columns each named
+// with prefix ("FKT." in the views; none in the index over it, which must be the same
+// expression for the server to use it).
+QString purchaseDeclarationDate(const QString &prefix);
 
 // Purchase registers and the ledger.
 QString createPurchaseItemRateView();           // V_REJESTR_FAKTUR_ZAK

@@ -346,7 +346,7 @@ QString createJpkFaPositionsView()
         const char *header; // the header whose LICZOD decides the gross unit price
         QString source;
         const char *typ = nullptr; // the lines' type when the header F has no ITYP
-        QString factor;            // the amounts' factor, when not 1 (besides the sign)
+        QString factor = QString(); // the amounts' factor, when not 1 (besides the sign)
     };
     // An earlier advance in another currency than its final invoice's comes off in złoty at its
     // own rate (brought back at the final invoice's rate), as the register takes it off.

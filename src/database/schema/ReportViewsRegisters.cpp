@@ -118,7 +118,8 @@ struct DocumentSums
     const char *items;     // the item table
     const char *itemKey;   // the item line's document number
     // The header's date columns by which the register's readers select a period; the view
-    // reads them from the sums, where a filter reaches the header's index.
+    // reads them from the sums, where a filter reaches the header's index. A column of
+    // another table of the header's source is named with its alias ("RRI.ID_SPRZEDAWCY").
     QStringList periodColumns;
     // Item lines whose document has no header make a row of their own (header columns
     // NULL), as the rate sums of the register do; a register whose filter needs the header
@@ -160,6 +161,14 @@ QString documentSumsSource(const DocumentSums &sums)
     const std::vector<RateSplitCase> cases = rateSplitCases(QStringLiteral("W"));
     const QStringList &names = ViewColumns::rateSplitRow();
 
+    // A period column as read in the sums' select, and the name it has there.
+    const auto periodSource = [](const QString &periodAlias, const QString &column) {
+        return column.contains(QLatin1Char('.')) ? column
+                                                 : periodAlias + QLatin1Char('.') + column;
+    };
+    const auto periodName = [](const QString &column) {
+        return column.section(QLatin1Char('.'), -1);
+    };
     auto selectFrom = [&](const QString &number, const QString &position,
                           const QString &periodAlias) -> QString {
         QStringList select;
@@ -167,7 +176,8 @@ QString documentSumsSource(const DocumentSums &sums)
         if (!sums.keyedByNumber)
             select << position + QStringLiteral(" AS ") + kHeaderPosition;
         for (const QString &column : sums.periodColumns)
-            select << periodAlias + QLatin1Char('.') + column + QStringLiteral(" AS ") + column;
+            select << periodSource(periodAlias, column) + QStringLiteral(" AS ")
+                          + periodName(column);
         for (std::size_t i = 0; i < cases.size(); ++i) {
             select << QStringLiteral("SUM(CASE WHEN ") + cases[i].condition
                           + QStringLiteral(" THEN ") + cases[i].value + QStringLiteral(" ELSE ")
@@ -182,7 +192,7 @@ QString documentSumsSource(const DocumentSums &sums)
             groups << headerPosition;
         groups << number;
         for (const QString &column : sums.periodColumns)
-            groups << periodAlias + QLatin1Char('.') + column;
+            groups << periodSource(periodAlias, column);
         return QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
     };
 
@@ -207,7 +217,7 @@ QString documentSumsSource(const DocumentSums &sums)
         QStringList nulls;
         for (const QString &column : sums.periodColumns) {
             nulls << QStringLiteral("CAST(NULL AS TYPE OF COLUMN ") + header + QLatin1Char('.')
-                         + column + QStringLiteral(") AS ") + column;
+                         + periodName(column) + QStringLiteral(") AS ") + periodName(column);
         }
         l << QStringLiteral(" UNION ALL");
         l << selectFrom(itemKey, QStringLiteral("CAST(NULL AS CHAR(8) CHARACTER SET OCTETS)"),
@@ -663,9 +673,11 @@ QStringList salesRegisterSelect(bool convert, ViewTexts texts, const QString &he
     const bool keyed = texts == ViewTexts::Keyed;
     // With the numbers keyed, the issuer joins the period in the groups: the JPK writer's
     // selection of one issuer's month then narrows the headers before their lines are
-    // summed, through the index over the number, the dates and the issuer.
-    const QStringList period
-        = keyed ? words("DATA_WYST DATA_SP ID_SPRZEDAWCY") : words("DATA_WYST DATA_SP");
+    // summed, through the index over the number, the dates and the issuer. So it does for
+    // the few headers a filter selects: the other issuers' ones are left before their lines.
+    const QStringList period = keyed || !headerFilter.isEmpty()
+                                   ? words("DATA_WYST DATA_SP ID_SPRZEDAWCY")
+                                   : words("DATA_WYST DATA_SP");
     readPeriodFromSums(l, 1, period);
     l << QStringLiteral(" FROM");
     l << documentSumsSource({"FAKTURY", "NR_FAKTURY", "WYST_POZYCJE", "NR_FAKTURY", period,
@@ -1354,7 +1366,8 @@ CorrectionBranch invoiceCorrections(bool convert)
 // headerSource select the corrections read, as DocumentSums has them (every one when empty).
 QStringList correctionRegisterBranch(const CorrectionBranch &branch,
                                      const QString &headerFilter = QString(),
-                                     const QString &headerSource = QString())
+                                     const QString &headerSource = QString(),
+                                     const QString &correctedIssuer = QString())
 {
     QStringList l;
     l << QStringLiteral(" SELECT");
@@ -1386,8 +1399,17 @@ QStringList correctionRegisterBranch(const CorrectionBranch &branch,
     } else {
         addCorrectionRegisterColumns(l, branch.convert);
     }
-    const QStringList period = words("DATA_WYST");
+    QStringList period = words("DATA_WYST");
     readPeriodFromSums(l, 0, period);
+    // The issuer is the corrected invoice's; where the header's source joins that invoice,
+    // it is read in the sums, so that a reader's issuer narrows the corrections before
+    // their lines and the corrected invoice's register are read.
+    if (!correctedIssuer.isEmpty()) {
+        period << correctedIssuer;
+        for (QString &line : l)
+            line.replace(QStringLiteral("INV_ITEMS.ID_SPRZEDAWCY,"),
+                         QStringLiteral("VRFV.ID_SPRZEDAWCY,"));
+    }
     // Every branch filters on the correction kind of the header: lines without one have
     // no row here.
     l << QStringLiteral(" FROM");
@@ -1449,17 +1471,20 @@ QString createCorrectionRegisterView(const QString &viewName, bool convert)
 
 QString olderRrRegisterRows()
 {
-    // The older RR invoices are few among the sales invoices kept in the same table: both
-    // selects reach them through the index over the kind (and the date), never through the
-    // sales register's whole union. Their corrections are reached from the invoices: the
-    // outer join keeps that order, whatever the statistics say.
+    // The older RR invoices are few among the sales invoices kept in the same table: the
+    // invoices are reached through the index over the kind and the date, never through the
+    // sales register's whole union. Their corrections are reached by their own date (the
+    // reader's period is the correction's), and the corrected invoice's kind is then read
+    // by its key: starting from the invoices would read the corrections of every RR invoice
+    // ever issued. The outer join keeps that order, whatever the statistics say.
     const QString kinds = QStringLiteral("(H.RODZAJ = 5 OR H.RODZAJ = 9)");
     QStringList l = salesRegisterSelect(true, ViewTexts::Plain, kinds);
     l << QStringLiteral(" UNION");
     l << correctionRegisterBranch(invoiceCorrections(true),
-                                 QStringLiteral("(RRI.RODZAJ = 5 OR RRI.RODZAJ = 9) AND H.NR_F_KORYG IS NOT NULL"),
-                                 QStringLiteral("FAKTURY RRI LEFT JOIN FAKTURY_KORYG H ON "
-                                                "H.NR_FAKTURY = RRI.NR_FAKTURY"));
+                                 QStringLiteral("(RRI.RODZAJ = 5 OR RRI.RODZAJ = 9)"),
+                                 QStringLiteral("FAKTURY_KORYG H LEFT JOIN FAKTURY RRI ON "
+                                                "RRI.NR_FAKTURY = H.NR_FAKTURY"),
+                                 QStringLiteral("RRI.ID_SPRZEDAWCY"));
     return joined(l);
 }
 

@@ -75,11 +75,13 @@ QString legacyRrFundAddedBack(bool inPln)
 // after is the state before the one of alias, NULL for the first correction of its invoice.
 QString previousPurchaseCorrection(const QString &alias)
 {
+    // Found through the index over the invoice's number, never the date's (see
+    // previousCorrectionNumber).
     const QString a = alias + QLatin1Char('.');
     return QStringLiteral("(SELECT FIRST 1 PK_.NR_F_KORYG FROM FAKTURY_KORYG_RR PK_ WHERE "
                           "PK_.NR_FAKTURY = ")
            + a + QStringLiteral("NR_FAKTURY AND ")
-           + CorrectionChain::earlierCondition(QStringLiteral("PK_.DATA_WYST"),
+           + CorrectionChain::earlierCondition(QStringLiteral("PK_.DATA_WYST + 0"),
                                                QStringLiteral("PK_.NR_F_KORYG"),
                                                a + QStringLiteral("DATA_WYST"),
                                                a + QStringLiteral("NR_F_KORYG"))
@@ -170,32 +172,8 @@ void addPurchaseNetColumn(QStringList &l)
 // Polish letters, so a text stored in any character set and any case is read alike.
 void addPurchaseDeclarationDate(QStringList &l)
 {
-    const QString event = QStringLiteral("LOWER(FKT.ZDARZENIE)");
-    const QString gap = QStringLiteral("[[:WHITESPACE:]]+");
-    const QString service
-        = event + QStringLiteral(" SIMILAR TO '%import") + gap + QStringLiteral("us_ug%'");
-    const QString acquisition
-        = event + QStringLiteral(" SIMILAR TO '%(wewn_trzwsp_lnotowe") + gap
-          + QStringLiteral("nabycie|nabycie") + gap
-          + QStringLiteral("wewn_trzwsp_lnotowe)%' OR ' ' || ") + event
-          + QStringLiteral(" || ' ' SIMILAR TO '%[^[:ALNUM:]]wnt[^[:ALNUM:]]%'");
-    const QString reverseCharge
-        = event + QStringLiteral(" SIMILAR TO '%odwrotne") + gap + QStringLiteral("obci__enie%'");
-    const QString fifteenthAfterDelivery = QStringLiteral(
-        "DATEADD(14 DAY TO DATEADD(1 MONTH TO DATEADD(1 - EXTRACT(DAY FROM FKT.DATA_SP) DAY TO "
-        "FKT.DATA_SP)))");
-    l << QStringLiteral(" CASE WHEN ") + service + QStringLiteral(" OR ") + reverseCharge;
-    l << QStringLiteral("  THEN COALESCE(FKT.DATA_SP, FKT.DATA_WYST)");
-    l << QStringLiteral("  WHEN ") + acquisition;
-    l << QStringLiteral("  THEN CASE WHEN FKT.DATA_SP IS NULL THEN FKT.DATA_WYST");
-    l << QStringLiteral("  WHEN FKT.DATA_WYST IS NULL OR FKT.DATA_WYST > ")
-             + fifteenthAfterDelivery;
-    l << QStringLiteral("  THEN ") + fifteenthAfterDelivery;
-    l << QStringLiteral("  ELSE FKT.DATA_WYST END");
-    l << QStringLiteral("  WHEN FKT.DATA_WYST IS NULL OR FKT.DATA_SP > FKT.DATA_WYST");
-    l << QStringLiteral("  THEN FKT.DATA_SP");
-    l << QStringLiteral("  ELSE FKT.DATA_WYST");
-    l << QStringLiteral(" END,");
+    l << QStringLiteral(" ") + ViewSql::purchaseDeclarationDate(QStringLiteral("FKT."))
+             + QStringLiteral(",");
 }
 
 const QStringList &statementColumns()
@@ -386,6 +364,41 @@ QString foreignStatementRows()
 } // namespace
 
 namespace ViewSql {
+
+// The expression of the date above over the columns of a purchase header, each named with
+// prefix ("FKT." in the views, nothing in the index over it).
+QString purchaseDeclarationDate(const QString &prefix)
+{
+    const auto c = [&prefix](const char *column) -> QString {
+        return prefix + QString::fromLatin1(column);
+    };
+    const QString event = QStringLiteral("LOWER(") + c("ZDARZENIE") + QStringLiteral(")");
+    const QString gap = QStringLiteral("[[:WHITESPACE:]]+");
+    const QString service
+        = event + QStringLiteral(" SIMILAR TO '%import") + gap + QStringLiteral("us_ug%'");
+    const QString acquisition
+        = event + QStringLiteral(" SIMILAR TO '%(wewn_trzwsp_lnotowe") + gap
+          + QStringLiteral("nabycie|nabycie") + gap
+          + QStringLiteral("wewn_trzwsp_lnotowe)%' OR ' ' || ") + event
+          + QStringLiteral(" || ' ' SIMILAR TO '%[^[:ALNUM:]]wnt[^[:ALNUM:]]%'");
+    const QString reverseCharge
+        = event + QStringLiteral(" SIMILAR TO '%odwrotne") + gap + QStringLiteral("obci__enie%'");
+    const QString sp = c("DATA_SP");
+    const QString issued = c("DATA_WYST");
+    const QString fifteenthAfterDelivery
+        = QStringLiteral("DATEADD(14 DAY TO DATEADD(1 MONTH TO DATEADD(1 - EXTRACT(DAY FROM %1) "
+                         "DAY TO %1)))")
+              .arg(sp);
+    QString expression = QStringLiteral("CASE WHEN ") + service + QStringLiteral(" OR ");
+    expression += reverseCharge;
+    expression += QStringLiteral(" THEN COALESCE(%1, %2)").arg(sp, issued);
+    expression += QStringLiteral(" WHEN ") + acquisition;
+    expression += QStringLiteral(" THEN CASE WHEN %1 IS NULL THEN %2").arg(sp, issued);
+    expression += QStringLiteral(" WHEN %1 IS NULL OR %1 > %2 THEN %2 ELSE %1 END")
+                      .arg(issued, fifteenthAfterDelivery);
+    expression += QStringLiteral(" WHEN %1 IS NULL OR %2 > %1 THEN %2 ELSE %1 END").arg(issued, sp);
+    return expression;
+}
 
 QString createSalesStatementView()
 {
@@ -692,16 +705,18 @@ QString createPurchaseStatementView()
     l << QStringLiteral(" FKT.FORMA_PL,") << QStringLiteral(" FKT.DATA_PL,");
     addPurchaseDeclarationDate(l);
     l << QStringLiteral(" FKT.ZDARZENIE,") << QStringLiteral(" FKT.RODZAJ");
-    // Found through the index over the kind, never by reading the sales invoices.
+    // Found through the index over the kind, and a month through the index over the
+    // declaration date's expression, never by reading the sales invoices.
     l << QStringLiteral(" FROM FAKTURY FKT WHERE FKT.RODZAJ = 5 OR FKT.RODZAJ = 9");
     l << QStringLiteral(" UNION");
     l << QStringLiteral(" SELECT");
     addRrCorrectionColumns(true);
-    // The corrections are reached from their invoices, found by their kind: the outer join
-    // keeps that order, so no correction of a sales invoice is read.
-    l << QStringLiteral(" FROM FAKTURY FKT LEFT JOIN FAKTURY_KORYG FKTK ON FKTK.NR_FAKTURY = "
-                        "FKT.NR_FAKTURY WHERE (FKT.RODZAJ = 5 OR FKT.RODZAJ = 9) AND "
-                        "FKTK.NR_F_KORYG IS NOT NULL");
+    // The corrections are reached by their own date first (the reader's period is their
+    // issue date, a plain column, so it lands on the index over it) and the corrected
+    // invoice's kind is then read by its key: starting from the invoices would read the
+    // corrections of every RR invoice ever issued. The outer join keeps that order.
+    l << QStringLiteral(" FROM FAKTURY_KORYG FKTK LEFT JOIN FAKTURY FKT ON FKT.NR_FAKTURY = "
+                        "FKTK.NR_FAKTURY WHERE FKT.RODZAJ = 5 OR FKT.RODZAJ = 9");
     l << QStringLiteral(";");
     return joined(l);
 }
