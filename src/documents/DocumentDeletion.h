@@ -16,7 +16,7 @@ struct DeletionRefusal
     int message = 0;
     // The refusal's own text where no catalogue message says why (a later correction of the
     // same invoice builds on this one); empty otherwise.
-    QString text;
+    QString text = QString();
     bool operator==(const DeletionRefusal &) const = default;
 };
 

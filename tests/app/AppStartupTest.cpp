@@ -1,6 +1,7 @@
 #include "App.h"
 #include "TestPaths.h"
 
+#include <FirebirdRows.h>
 #include <FirebirdServer.h>
 #include <MessageRecorder.h>
 #include <PdfText.h>
@@ -72,26 +73,7 @@ QVariant onDatabase(const QString &path, const QString &sql, const QVariantList 
     fb::ConnectionParams params;
     params.path = path;
     params.forcedWrites = forcedWrites;
-    fb::Attachment attachment;
-    attachment.attach(params);
-    fb::Transaction transaction(attachment);
-    transaction.start();
-    QVariant result;
-    {
-        fb::Statement statement(attachment, transaction, sql);
-        for (int i = 0; i < parameters.size(); ++i)
-            statement.bind(i, parameters.at(i));
-        if (sql.startsWith(QLatin1String("SELECT"))) {
-            auto cursor = statement.openCursor();
-            if (cursor->fetch())
-                result = cursor->value(0);
-        } else {
-            statement.execute();
-        }
-    }
-    transaction.commit();
-    attachment.detach();
-    return result;
+    return firstValueOn(params, sql, parameters);
 }
 
 // The mode bits of a file as chmod sets them; -1 when it is not there.

@@ -3,6 +3,7 @@
 #include "App.h"
 #include "TestPaths.h"
 
+#include <FirebirdRows.h>
 #include <FirebirdServer.h>
 #include <MessageRecorder.h>
 #include <TempDataFolder.h>
@@ -70,24 +71,9 @@ using InvoicePtr = std::unique_ptr<TestInvoice, ReleaseDeleter>;
 // One statement on the shared database through the server, as the firm's login.
 QVariant onServer(const FirebirdServer &server, const QString &path, const QString &sql)
 {
-    fb::Attachment attachment;
-    attachment.attach(TFormDatabase::serverLoginParams(server.server(), path, kLogin, kPassword));
-    fb::Transaction transaction(attachment, fb::TransactionOptions::readCommitted(true));
-    transaction.start();
-    QVariant result;
-    {
-        fb::Statement statement(attachment, transaction, sql);
-        if (sql.startsWith(QLatin1String("SELECT"))) {
-            auto cursor = statement.openCursor();
-            if (cursor->fetch())
-                result = cursor->value(0);
-        } else {
-            statement.execute();
-        }
-    }
-    transaction.commit();
-    attachment.detach();
-    return result;
+    return firstValueOn(
+        TFormDatabase::serverLoginParams(server.server(), path, kLogin, kPassword), sql, {},
+        fb::TransactionOptions::readCommitted(true));
 }
 
 struct Outcome
@@ -270,29 +256,11 @@ TEST(FrozenSave, StartsGoOnAndASaveIsToldWhoHoldsTheLockWhileAWorkstationHangsIn
 
     std::unique_ptr<QProcess> frozen
         = startWorkstation(server, path, QStringLiteral("freeze"), QStringLiteral("B/1"));
-    struct Resume
-    {
-        QProcess &process;
-        ~Resume()
-        {
-            if (process.state() == QProcess::NotRunning)
-                return;
-            ::kill(pid_t(process.processId()), SIGCONT);
-            if (!process.waitForFinished(kLimitMs))
-                process.kill();
-        }
-    } resume{*frozen};
-    QByteArray frozenOutput;
+    const workstation::ResumeAtEnd resume{*frozen, kLimitMs};
     QDeadlineTimer limit(kLimitMs);
-    while (!frozenOutput.contains("HOLDING ") && !limit.hasExpired()
-           && frozen->state() == QProcess::Running) {
-        frozen->waitForReadyRead(1000);
-        frozenOutput += frozen->readAll();
-    }
+    const QByteArray frozenOutput = workstation::readUntil(*frozen, "HOLDING ", limit);
     ASSERT_TRUE(frozenOutput.contains("HOLDING ")) << frozenOutput.toStdString();
-    while (!workstation::isStopped(*frozen) && !limit.hasExpired())
-        QThread::msleep(20);
-    ASSERT_TRUE(workstation::isStopped(*frozen));
+    ASSERT_TRUE(workstation::waitUntilStopped(*frozen, limit));
     const QString frozenText = QString::fromUtf8(frozenOutput);
     const QString began = frozenText.section(QStringLiteral("BEGAN "), 1).left(8);
     const QString holding = frozenText.section(QStringLiteral("HOLDING "), 1).left(8);

@@ -3,6 +3,7 @@
 #include "App.h"
 #include "TestPaths.h"
 
+#include <FirebirdRows.h>
 #include <FirebirdServer.h>
 #include <MessageRecorder.h>
 #include <TempDataFolder.h>
@@ -113,24 +114,8 @@ StartOutcome readOutcome(QProcess &process)
 // One statement on the shared database through the server, as the firm's login.
 QVariant onServer(const FirebirdServer &server, const QString &path, const QString &sql)
 {
-    fb::Attachment attachment;
-    attachment.attach(TFormDatabase::serverLoginParams(server.server(), path, kLogin, kPassword));
-    fb::Transaction transaction(attachment);
-    transaction.start();
-    QVariant result;
-    {
-        fb::Statement statement(attachment, transaction, sql);
-        if (sql.startsWith(QLatin1String("SELECT"))) {
-            auto cursor = statement.openCursor();
-            if (cursor->fetch())
-                result = cursor->value(0);
-        } else {
-            statement.execute();
-        }
-    }
-    transaction.commit();
-    attachment.detach();
-    return result;
+    return firstValueOn(
+        TFormDatabase::serverLoginParams(server.server(), path, kLogin, kPassword), sql);
 }
 
 // Puts the program's built database on the server with the firm's login and a customer of
@@ -357,29 +342,11 @@ TEST(UpgradeRace, AStartWaitingForAHangingUpgradeNamesItAndMayCloseLeavingItTheD
         = startWorkstation(server, path, QDateTime::currentMSecsSinceEpoch(),
                            QStringLiteral("freeze"));
     // Whatever happens below, the hanging workstation goes on and ends with the test.
-    struct Resume
-    {
-        QProcess &process;
-        ~Resume()
-        {
-            if (process.state() == QProcess::NotRunning)
-                return;
-            ::kill(pid_t(process.processId()), SIGCONT);
-            if (!process.waitForFinished(kStartLimitMs))
-                process.kill();
-        }
-    } resume{*upgrading};
-    QByteArray upgradingOutput;
+    const workstation::ResumeAtEnd resume{*upgrading, kStartLimitMs};
     QDeadlineTimer limit(kStartLimitMs);
-    while (!upgradingOutput.contains("FROZEN ") && !limit.hasExpired()
-           && upgrading->state() == QProcess::Running) {
-        upgrading->waitForReadyRead(1000);
-        upgradingOutput += upgrading->readAll();
-    }
+    const QByteArray upgradingOutput = workstation::readUntil(*upgrading, "FROZEN ", limit);
     ASSERT_TRUE(upgradingOutput.contains("FROZEN ")) << upgradingOutput.toStdString();
-    while (!workstation::isStopped(*upgrading) && !limit.hasExpired())
-        QThread::msleep(20);
-    ASSERT_TRUE(workstation::isStopped(*upgrading));
+    ASSERT_TRUE(workstation::waitUntilStopped(*upgrading, limit));
     const int versionWhileFrozen
         = onServer(server, path, QStringLiteral("SELECT VERSION FROM VERSION")).toInt();
 

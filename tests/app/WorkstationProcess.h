@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QThread>
 
 #include <memory>
+
+#include <signal.h>
 
 // A workstation of a race between program starts: this test executable run again as a process
 // of its own, running the one disabled test that plays the workstation's part.
@@ -43,5 +48,43 @@ inline bool isStopped(const QProcess &process)
     const qsizetype bracket = text.lastIndexOf(')');
     return bracket >= 0 && text.mid(bracket + 2, 1) == "T";
 }
+
+// The output of the process up to and with the first `marker`, or all of it when the limit
+// ran out or the process ended first.
+inline QByteArray readUntil(QProcess &process, const QByteArray &marker,
+                            const QDeadlineTimer &limit)
+{
+    QByteArray output;
+    while (!output.contains(marker) && !limit.hasExpired()
+           && process.state() == QProcess::Running) {
+        process.waitForReadyRead(1000);
+        output += process.readAll();
+    }
+    return output;
+}
+
+// Waits until the process stopped itself (it does, at the step a race holds it at).
+inline bool waitUntilStopped(const QProcess &process, const QDeadlineTimer &limit)
+{
+    while (!isStopped(process) && !limit.hasExpired())
+        QThread::msleep(20);
+    return isStopped(process);
+}
+
+// Whatever a test does after a workstation stopped itself, the workstation goes on at the
+// test's end and ends (killed after limitMs).
+struct ResumeAtEnd
+{
+    QProcess &process;
+    int limitMs;
+    ~ResumeAtEnd()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(process.processId()), SIGCONT);
+        if (!process.waitForFinished(limitMs))
+            process.kill();
+    }
+};
 
 } // namespace workstation

@@ -1,6 +1,7 @@
 #include "DocumentsDbFixture.h"
 #include "TestPaths.h"
 
+#include <FirebirdRows.h>
 #include <Attachment.h>
 #include <DataAccess.h>
 #include <DocumentItems.h>
@@ -161,12 +162,7 @@ QString DocumentsDbTest::readOnServer(const race::ServerLogin &login, const QStr
                                       const QVariantList &parameters)
 {
     fb::Attachment other;
-    fb::ConnectionParams params;
-    params.server = login.server;
-    params.path = login.path;
-    params.user = login.user;
-    params.password = login.password;
-    other.attach(params);
+    other.attach(loginParams(login));
     fb::Transaction tx(other, fb::TransactionOptions::readCommitted(true));
     tx.start();
     QString value = QStringLiteral("<none>");

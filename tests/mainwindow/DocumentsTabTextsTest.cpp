@@ -226,7 +226,7 @@ TEST_P(DocumentsTabTexts, TheAmountLeftShowsItsWholeCaptionAndAmount)
 
 INSTANTIATE_TEST_SUITE_P(Languages, DocumentsTabTexts,
                          ::testing::Values(int(languagePolish), int(languageUkrainian)),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return info.param == languagePolish ? std::string("Polish")
-                                                                 : std::string("Ukrainian");
+                         [](const ::testing::TestParamInfo<int> &language) {
+                             return language.param == languagePolish ? std::string("Polish")
+                                                                     : std::string("Ukrainian");
                          });

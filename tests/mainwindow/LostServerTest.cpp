@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include <FirebirdRows.h>
 #include <IssueItemsPanel.h>
 #include <TIssueTab.h>
 
@@ -365,12 +366,7 @@ protected:
     {
         const race::ServerLogin login = workstations.login();
         fb::Attachment other;
-        fb::ConnectionParams params;
-        params.server = login.server;
-        params.path = login.path;
-        params.user = login.user;
-        params.password = login.password;
-        other.attach(params);
+        other.attach(loginParams(login));
         QStringList result;
         {
             fb::Transaction tx(other, fb::TransactionOptions::readCommitted(true));

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include <FirebirdRows.h>
 #include <FamilyDocuments.h>
 
 #include <AmountOwed.h>
@@ -339,12 +340,7 @@ protected:
     {
         const race::ServerLogin login = workstations.login();
         fb::Attachment other;
-        fb::ConnectionParams params;
-        params.server = login.server;
-        params.path = login.path;
-        params.user = login.user;
-        params.password = login.password;
-        other.attach(params);
+        other.attach(loginParams(login));
         QString value = QStringLiteral("<none>");
         {
             fb::Transaction tx(other, fb::TransactionOptions::readCommitted(true));

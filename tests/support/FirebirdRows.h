@@ -1,6 +1,9 @@
 #pragma once
 
 // Only for tests that link the Firebird client layer.
+#include "WorkstationRace.h"
+
+#include <Attachment.h>
 #include <Statement.h>
 #include <Transaction.h>
 
@@ -26,4 +29,44 @@ inline std::vector<QVariantList> selectAllRows(fb::Attachment &attachment,
         result.push_back(row);
     }
     return result;
+}
+
+// Runs one statement in an attachment of its own (params) and gives the first column of its
+// first row; sql may be a change, which is committed. options choose the transaction's
+// isolation.
+inline QVariant firstValueOn(const fb::ConnectionParams &params, const QString &sql,
+                             const QVariantList &parameters = {},
+                             const fb::TransactionOptions &options = fb::TransactionOptions())
+{
+    fb::Attachment attachment;
+    attachment.attach(params);
+    fb::Transaction transaction(attachment, options);
+    transaction.start();
+    QVariant result;
+    {
+        fb::Statement statement(attachment, transaction, sql);
+        for (int i = 0; i < parameters.size(); ++i)
+            statement.bind(i, parameters.at(i));
+        if (sql.startsWith(QLatin1String("SELECT"))) {
+            auto cursor = statement.openCursor();
+            if (cursor->fetch())
+                result = cursor->value(0);
+        } else {
+            statement.execute();
+        }
+    }
+    transaction.commit();
+    attachment.detach();
+    return result;
+}
+
+// A race's server login as the parameters of an attachment of its own.
+inline fb::ConnectionParams loginParams(const race::ServerLogin &login)
+{
+    fb::ConnectionParams params;
+    params.server = login.server;
+    params.path = login.path;
+    params.user = login.user;
+    params.password = login.password;
+    return params;
 }
