@@ -6,6 +6,8 @@
 #include <IMemoBox.h>
 #include <ITextBox.h>
 #include <InformationWindows.h>
+#include <MessageCatalogue.h>
+#include <QtMessagePresenters.h>
 #include <TCheckListBoxTav.h>
 #include <TFormAbout.h>
 #include <TFormAnnouncement.h>
@@ -15,6 +17,7 @@
 #include <TFormMemoBox.h>
 #include <TFormNewDocument.h>
 #include <TFormSelectDirectory.h>
+#include <TFormSplashScreen.h>
 #include <TFormTextBox.h>
 #include <TProgressBarForm.h>
 
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMessageBox>
 #include <QTest>
 
 #include <functional>
@@ -149,4 +153,37 @@ TEST(DialogScreenshots, EveryInputDialogAndInformationWindow)
     grab(greetings, folder, QStringLiteral("TFormGreetings"));
     TFormCloadInfo dropbox(nullptr, QStringLiteral("Dropbox"));
     grab(dropbox, folder, QStringLiteral("TFormCloadInfo"));
+
+    // The start while another workstation upgrades the shared database, past the long wait.
+    TFormSplashScreen splash(nullptr, 1);
+    splash.showStatus(QStringLiteral("Aktualizacja bazy danych…"));
+    splash.showOtherUpgrade(QStringLiteral("KASA-2 (użytkownik jan), od 10:02:41"), true);
+    grab(splash, folder, QStringLiteral("TFormSplashScreen-otherUpgrade"));
+
+    // A lost database server, told at once and again while it stays away, with the widest
+    // real server name and path.
+    const QString where = QStringLiteral("\u201Eserwer-warsztat.lokalna-siec.pl\u201D (baza "
+                                         "\u201E/var/lib/firebird/3.0/data/Garvanto Zelto/"
+                                         "Veverad.fdb\u201D)");
+    const struct
+    {
+        int number;
+        QString extra;
+        const char *name;
+    } lost[] = {
+        {280, where, "message-280"},
+        {281,
+         QStringLiteral("\u201Eserwer-warsztat.lokalna-siec.pl\u201D: Unable to complete network "
+                        "request to host \"serwer-warsztat.lokalna-siec.pl\". Failed to "
+                        "establish a connection."),
+         "message-281"},
+    };
+    for (const auto &message : lost) {
+        const Information information = getMessageInformation(message.number, message.extra);
+        std::unique_ptr<QMessageBox> box
+            = createMessageBox(information.first, QStringLiteral("Błąd aplikacji!"),
+                               information.second);
+        ASSERT_TRUE(box);
+        grab(*box, folder, QString::fromLatin1(message.name));
+    }
 }
