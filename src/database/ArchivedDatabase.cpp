@@ -149,5 +149,10 @@ std::optional<MissingDocuments> documentsSavedAfterArchive(const fb::ConnectionP
         return std::nullopt;
     fb::ConnectionParams archived;
     archived.path = *database;
-    return documentsNotInArchive(current, archived, reason);
+    const std::optional<MissingDocuments> missing
+        = documentsNotInArchive(current, archived, reason);
+    // The engine names the file it was given, a copy nobody knows: the user chose the archive.
+    if (!missing && reason)
+        reason->replace(QDir::toNativeSeparators(*database), QDir::toNativeSeparators(archive));
+    return missing;
 }

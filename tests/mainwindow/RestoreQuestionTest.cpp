@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 #include "TestPaths.h"
 
+#include <ExternalPrograms.h>
+#include <ExternalTools.h>
 #include <FamilyDocuments.h>
 #include <FirebirdServer.h>
 #include <TestDocuments.h>
@@ -285,11 +287,23 @@ TEST_F(SharedRestoreQuestion, AnUnreadableArchiveIsToldAndTheUserStillDecides)
          QStringLiteral("plik nie jest archiwum ZIP albo jest uszkodzony: "), 31},
         {"database that does not open", "obca.fdb", QByteArray(64 * 1024, 'x'),
          QStringLiteral("nie można otworzyć bazy danych z archiwum: "), 31},
+        {"zip without a database", "bez_bazy.zip", QByteArray(),
+         QStringLiteral("w archiwum nie ma pliku bazy danych"), 32},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = folder.filePath(QString::fromLatin1(c.file));
-        {
+        if (c.content.isEmpty()) {
+            // A whole archive, as zip makes it, of a note alone.
+            const QString note = folder.filePath(QStringLiteral("notatka.txt"));
+            QFile out(note);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write("Przegląd 12.03");
+            out.close();
+            ASSERT_TRUE(executeExternalProgram(externalToolPath(QStringLiteral("zip")),
+                                               {QStringLiteral("-q"), QStringLiteral("-j"), file,
+                                                note}));
+        } else {
             QFile out(file);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(c.content);
