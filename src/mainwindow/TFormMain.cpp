@@ -21,6 +21,7 @@
 #include <ILogging.h>
 #include <IMutex.h>
 #include <ISettings.h>
+#include <InputDialogs.h>
 #include <InformationWindows.h>
 #include <LocalPrinters.h>
 #include <MainDocument.h>
@@ -57,6 +58,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -67,6 +69,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -246,8 +249,9 @@ QString quotedName(const QString &text)
 // every workstation loses what it saved after the archive was made, and which documents that
 // is (kept afterwards only in the safety archive of the data replaced). Reading the archive
 // may fail; the user is told why and still decides.
-QString sharedRestoreWarning(const fb::ConnectionParams &server, const QString &archive,
-                             IConfiguration *configuration, ILogging *logging)
+QString sharedRestoreWarning(QWidget *owner, const fb::ConnectionParams &server,
+                             const QString &archive, IConfiguration *configuration,
+                             ILogging *logging)
 {
     QString text = QStringLiteral("Baza danych jest wspólna (serwer ") + quotedName(server.server)
                    + QStringLiteral(", plik ") + quotedName(server.path)
@@ -256,10 +260,27 @@ QString sharedRestoreWarning(const fb::ConnectionParams &server, const QString &
     QString reason;
     std::optional<MissingDocuments> missing;
     {
-        // Unpacking and comparing a large archive takes a while; nothing else is asked meanwhile.
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        missing = documentsSavedAfterArchive(server, archive, configuration, &reason);
-        QGuiApplication::restoreOverrideCursor();
+        // Unpacking, restoring and comparing the archive of a large database takes a while: it
+        // runs beside the window, which stays painted under a progress window and takes no
+        // input meanwhile.
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            missing = documentsSavedAfterArchive(server, archive, configuration, &reason);
+        }));
+        TProgressBarForm *progress
+            = showProgressForm(owner, QStringLiteral("Trwa porównywanie archiwum z danymi..."));
+        QEventLoop loop;
+        QTimer step;
+        step.setInterval(200);
+        QObject::connect(&step, &QTimer::timeout, &loop, [progress] {
+            stepProgressForm(progress, 2);
+        });
+        // Queued to this thread: a worker that ends before the loop starts still ends it.
+        QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        worker->start();
+        step.start();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        worker->wait();
+        closeProgressForm(progress);
     }
     if (!missing) {
         if (logging)
@@ -1071,7 +1092,8 @@ void TFormMain::btnMainImportClick()
     const std::optional<fb::ConnectionParams> server = serverdb::sharedConnection();
     // A shared database is every workstation's: the question says so, and what would be lost.
     const QString warning
-        = server ? sharedRestoreWarning(*server, file, m_configuration, m_logging) : QString();
+        = server ? sharedRestoreWarning(this, *server, file, m_configuration, m_logging)
+                 : QString();
     if (!askQuestion(4, warning))
         return;
     const QString databasePath = DataAccessI::getDatabasePath();
