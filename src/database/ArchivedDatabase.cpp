@@ -20,8 +20,7 @@ namespace {
 
 // Older products wrote their database under these names, at the archive's root or in
 // "db/"; the workshop and invoicing products still read them.
-const char *const kLegacyNames[] = {"Dizadav6.fdb", "Faktury7.fdb", "Vireziz8.fdb",
-                                     "Rachunki.fdb"};
+const char *const kLegacyNames[] = {"Dizadav6.fdb", "Faktury7.fdb", "Vireziz8.fdb", "Rachunki.fdb"};
 
 std::optional<QString> refuse(QString *reason, const QString &text)
 {
@@ -83,7 +82,8 @@ std::optional<QString> unpackArchivedDatabase(const QString &archive, const QStr
     // The import tells the kinds of file apart the same way.
     if (!lower.contains(QLatin1String(".zip"))) {
         if (!lower.contains(QLatin1String(".fdb")))
-            return refuse(reason, QStringLiteral("plik nie jest archiwum ZIP ani bazą danych (*.fdb)"));
+            return refuse(reason,
+                          QStringLiteral("plik nie jest archiwum ZIP ani bazą danych (*.fdb)"));
         if (!copyPrivately(archive, database, &why))
             return refuse(reason, QStringLiteral("nie można odczytać pliku: ") + why);
         return database;
@@ -116,8 +116,8 @@ std::optional<QString> unpackArchivedDatabase(const QString &archive, const QStr
     if (unzip.isEmpty())
         return refuse(reason, QStringLiteral("nie odnaleziono programu unzip"));
     // The one entry alone: the settings the archive carries are not needed to compare.
-    if (!executeExternalProgram(unzip, {QStringLiteral("-o"), QStringLiteral("-qq"), archive,
-                                        entry, QStringLiteral("-d"), folder}))
+    if (!executeExternalProgram(unzip, {QStringLiteral("-o"), QStringLiteral("-qq"), archive, entry,
+                                        QStringLiteral("-d"), folder}))
         return refuse(reason, QStringLiteral("program unzip nie rozpakował pliku ") + entry
                                   + QStringLiteral(" z archiwum"));
     const QString unpacked = QDir(folder).filePath(entry);

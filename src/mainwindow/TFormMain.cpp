@@ -297,7 +297,8 @@ QString sharedRestoreWarning(QWidget *owner, const fb::ConnectionParams &server,
         return text + QStringLiteral("Wszystkie dokumenty tej bazy są również w archiwum.");
     QString last = quotedName(missing->lastNumber);
     if (missing->lastDate.isValid())
-        last += QStringLiteral(" z dnia ") + missing->lastDate.toString(QStringLiteral("dd.MM.yyyy"));
+        last += QStringLiteral(" z dnia ")
+                + missing->lastDate.toString(QStringLiteral("dd.MM.yyyy"));
     text += QStringLiteral("Dokumenty zapisane w tej bazie po wykonaniu archiwum (nie ma ich w "
                            "archiwum): ")
             + QString::number(missing->count);

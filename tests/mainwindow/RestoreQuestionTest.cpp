@@ -33,8 +33,11 @@
 // archive lacks; on this computer's own file it is question 4 as it stands.
 //
 // Documents: invoices 1/03/2026 and 2/03/2026 of 10.03.2026 before the archive; after it the
-// correction 1/03/2026/KOR (issued 15.03.2026) and then the invoice 3/03/2026 of 12.03.2026.
-// The latest by issue date is the correction, though the invoice was stored after it.
+// correction 1/03/2026/KOR, the invoices 10/03/2026 and 9/03/2026, all three issued
+// 15.03.2026, and last the invoice 11/03/2026 of 12.03.2026. The latest is 10/03/2026: of the
+// latest issue date, and the highest number of that day as people read numbers (10 after 9,
+// though "9/..." sorts after "10/..." as plain text); 11/03/2026 was stored later but issued
+// earlier.
 
 namespace {
 
@@ -99,8 +102,8 @@ protected:
     {
         InvoicePtr corrected(makeInvoice(QString(), 0, {}));
         ASSERT_TRUE(corrected->load(number, false));
-        CorrectionPtr correction(makeCorrection(number + QStringLiteral("/KOR"), corrected.get(),
-                                                1, {{"T1", "Olej", 0.5, 100, "23"}}));
+        CorrectionPtr correction(makeCorrection(number + QStringLiteral("/KOR"), corrected.get(), 1,
+                                                {{"T1", "Olej", 0.5, 100, "23"}}));
         ASSERT_TRUE(correction->save(true)) << messages.texts().join(u'\n').toStdString();
     }
 
@@ -146,7 +149,7 @@ TEST_F(RestoreQuestion, OnThisComputersOwnFileTheQuestionIsAsItWas)
     storeInvoice(QStringLiteral("2/03/2026"), QDate(2026, 3, 10));
 
     const QuestionRequest asked = importArchive(archive, mrNo);
-    EXPECT_EQ(asked.text, questionFour());
+    EXPECT_EQ(asked.text.toStdString(), questionFour().toStdString());
     EXPECT_EQ(asked.caption, QStringLiteral("Uwaga!"));
     EXPECT_EQ(asked.defaultButton, MB_DEFBUTTON2);
     EXPECT_EQ(storedNumbers(), QStringLiteral("1/03/2026,2/03/2026"));
@@ -235,24 +238,28 @@ TEST_F(SharedRestoreQuestion, NamesTheDocumentsTheArchiveLacksBeforeAnythingIsRe
 
     // Right after the archive, it holds every document.
     QuestionRequest asked = importArchive(archive, mrNo);
-    EXPECT_EQ(asked.text, questionFour() + QStringLiteral("\n\n") + sharedPart()
-                              + QStringLiteral("Wszystkie dokumenty tej bazy są również w "
-                                               "archiwum."));
+    const QString complete
+        = questionFour() + QStringLiteral("\n\n") + sharedPart()
+          + QStringLiteral("Wszystkie dokumenty tej bazy są również w archiwum.");
+    EXPECT_EQ(asked.text.toStdString(), complete.toStdString());
 
     storeCorrection(QStringLiteral("1/03/2026"));
-    storeInvoice(QStringLiteral("3/03/2026"), QDate(2026, 3, 12));
-    const QString stored = QStringLiteral("1/03/2026,1/03/2026/KOR,2/03/2026,3/03/2026");
+    storeInvoice(QStringLiteral("10/03/2026"), QDate(2026, 3, 15));
+    storeInvoice(QStringLiteral("9/03/2026"), QDate(2026, 3, 15));
+    storeInvoice(QStringLiteral("11/03/2026"), QDate(2026, 3, 12));
+    const QString stored
+        = QStringLiteral("1/03/2026,1/03/2026/KOR,10/03/2026,11/03/2026,2/03/2026,9/03/2026");
     ASSERT_EQ(storedNumbers(), stored);
 
     const QString named
         = questionFour() + QStringLiteral("\n\n") + sharedPart()
           + QStringLiteral("Dokumenty zapisane w tej bazie po wykonaniu archiwum (nie ma ich w "
-                           "archiwum): 2, ostatni z nich \u201E1/03/2026/KOR\u201D z dnia "
+                           "archiwum): 4, ostatni z nich \u201E10/03/2026\u201D z dnia "
                            "15.03.2026. Po odtworzeniu pozostaną tylko w kopii bezpieczeństwa "
                            "bieżących danych, którą program zapisze przed odtworzeniem.");
     asked = importArchive(archive, mrNo);
     keepQuestionScreenshot(asked, QStringLiteral("restore-question-shared"));
-    EXPECT_EQ(asked.text, named);
+    EXPECT_EQ(asked.text.toStdString(), named.toStdString());
     EXPECT_EQ(asked.caption, QStringLiteral("Uwaga!"));
     EXPECT_EQ(asked.defaultButton, MB_DEFBUTTON2);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
@@ -263,7 +270,7 @@ TEST_F(SharedRestoreQuestion, NamesTheDocumentsTheArchiveLacksBeforeAnythingIsRe
                     .isEmpty());
 
     asked = importArchive(archive, mrYes);
-    EXPECT_EQ(asked.text, named);
+    EXPECT_EQ(asked.text.toStdString(), named.toStdString());
     EXPECT_TRUE(messages.texts().contains(messageText(33)))
         << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(module->mainParams().server, server.server());
@@ -300,9 +307,9 @@ TEST_F(SharedRestoreQuestion, AnUnreadableArchiveIsToldAndTheUserStillDecides)
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write("Przegląd 12.03");
             out.close();
-            ASSERT_TRUE(executeExternalProgram(externalToolPath(QStringLiteral("zip")),
-                                               {QStringLiteral("-q"), QStringLiteral("-j"), file,
-                                                note}));
+            ASSERT_TRUE(
+                executeExternalProgram(externalToolPath(QStringLiteral("zip")),
+                                       {QStringLiteral("-q"), QStringLiteral("-j"), file, note}));
         } else {
             QFile out(file);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -313,8 +320,8 @@ TEST_F(SharedRestoreQuestion, AnUnreadableArchiveIsToldAndTheUserStillDecides)
         const QString told = QStringLiteral("Nie można wskazać dokumentów zapisanych w tej bazie "
                                             "po wykonaniu archiwum \u201E")
                              + file + QStringLiteral("\u201D: ") + c.cause;
-        EXPECT_TRUE(asked.text.startsWith(questionFour() + QStringLiteral("\n\n") + sharedPart()
-                                          + told))
+        EXPECT_TRUE(
+            asked.text.startsWith(questionFour() + QStringLiteral("\n\n") + sharedPart() + told))
             << asked.text.toStdString();
         keepQuestionScreenshot(asked, QStringLiteral("restore-question-") + QLatin1String(c.file));
         // The log names the file and the cause.
