@@ -155,11 +155,18 @@ bool getQuestionButtons(int set, QuestionButtonResult &result)
 
 bool askQuestion(int number)
 {
+    return askQuestion(number, QString());
+}
+
+bool askQuestion(int number, const QString &addition)
+{
     QuestionResult question;
     if (!getQuestion(number, question))
         return false;
     QuestionRequest request;
     request.text = question.text;
+    if (!addition.isEmpty())
+        request.text += QStringLiteral("\n\n") + addition;
     request.caption = question.caption;
     request.icon = question.icon;
     request.defaultButton = question.defaultButton;

@@ -35,6 +35,9 @@ bool getQuestionButtons(int set, QuestionButtonResult &result);
 // Asks question `number` in a Yes/No box. True only for Yes; a number without a
 // question gives false without showing anything.
 bool askQuestion(int number);
+// The same question with `addition` after its own text, in a paragraph of its own: what the
+// answer means in the case at hand. An empty addition asks the question as it is.
+bool askQuestion(int number, const QString &addition);
 
 // Confirms an action on `count` selected rows: 1 print, 2 save, 3 send, 5 delete.
 // Any other action goes ahead without asking. With no row selected, message 37

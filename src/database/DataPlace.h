@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -19,3 +20,22 @@ QString dataPlaceText();
 // of its own, nothing written. Nothing when it cannot be opened or read; `reason` then says
 // why, for the log.
 std::optional<int> storedDocumentCount(const fb::ConnectionParams &params, QString *reason);
+
+// The documents of one database that another lacks: how many, and the latest of them by issue
+// date, then by number.
+struct MissingDocuments
+{
+    int count = 0;
+    QString lastNumber;
+    // Null when the latest document has no issue date.
+    QDate lastDate;
+};
+
+// Which documents of the working database (`current`, every kind the documents tab lists) have
+// no document of the same kind and number in an archive's database (`archived`). Both are read
+// in connections of their own, nothing written; the numbers of `current` are read one by one
+// and looked up in `archived` by a prepared query, so memory does not grow with the database.
+// Nothing when either cannot be opened or read; `reason` then says which and why, in Polish.
+std::optional<MissingDocuments> documentsNotInArchive(const fb::ConnectionParams &current,
+                                                      const fb::ConnectionParams &archived,
+                                                      QString *reason);

@@ -1,5 +1,6 @@
 #include "ExportImportExecutor.h"
 
+#include "ArchivedDatabase.h"
 #include "ArchivedSettings.h"
 #include "DatabaseFileCheck.h"
 #include "ExternalTools.h"
@@ -115,11 +116,6 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<QLockFile> m_lock;
 };
-
-// Older products wrote their database under these names, at the archive's root or in
-// "db/"; the workshop and invoicing products still read them.
-const char *const kLegacyNames[] = {"Dizadav6.fdb", "Faktury7.fdb", "Vireziz8.fdb",
-                                     "Rachunki.fdb"};
 
 } // namespace
 
@@ -407,21 +403,14 @@ bool ImportExecutor::importZip()
         while (files.hasNext())
             QFile::setPermissions(files.next(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QString root = unpacked.path() + QLatin1Char('/');
-        const QString name = m_configuration->getDatabaseFileName();
-        QStringList candidates{root + name, root + QStringLiteral("db/") + name};
+        const ArchivedDatabaseNames names = archivedDatabaseNames(m_configuration);
         // What a server's database goes into an archive as: its backup.
-        const QString backup = root + QFileInfo(name).completeBaseName() + QStringLiteral(".fbk");
-        if (m_configuration->getProductCode() != 2) {
-            for (const char *legacy : kLegacyNames)
-                candidates << root + QStringLiteral("db/") + QLatin1String(legacy);
-            for (const char *legacy : kLegacyNames)
-                candidates << root + QLatin1String(legacy);
-        }
+        const QString backup = root + names.backup;
         QString found;
-        for (const QString &candidate : candidates) {
-            const QFileInfo info(candidate);
+        for (const QString &candidate : names.files) {
+            const QFileInfo info(root + candidate);
             if (info.isFile() && !info.isSymLink()) {
-                found = candidate;
+                found = root + candidate;
                 break;
             }
         }

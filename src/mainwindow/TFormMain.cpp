@@ -10,6 +10,7 @@
 #include <AdvancedSettingsLogic.h>
 #include <Converter.h>
 #include <DataAccess.h>
+#include <ArchivedDatabase.h>
 #include <DataPlace.h>
 #include <ExternalPrograms.h>
 #include <Files.h>
@@ -20,6 +21,7 @@
 #include <ILogging.h>
 #include <IMutex.h>
 #include <ISettings.h>
+#include <InputDialogs.h>
 #include <InformationWindows.h>
 #include <LocalPrinters.h>
 #include <MainDocument.h>
@@ -56,6 +58,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -66,6 +69,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -234,6 +238,77 @@ void logStepError(ILogging *logging, const char *step, const std::exception &e)
 {
     if (logging)
         logging->error(QString::fromLatin1(step) + QLatin1Char(' ') + QString::fromUtf8(e.what()));
+}
+
+QString quotedName(const QString &text)
+{
+    return QStringLiteral("\u201E") + text + QStringLiteral("\u201D");
+}
+
+// What a restore over a database shared on a server means, said before anything is replaced:
+// every workstation loses what it saved after the archive was made, and which documents that
+// is (kept afterwards only in the safety archive of the data replaced). Reading the archive
+// may fail; the user is told why and still decides.
+QString sharedRestoreWarning(QWidget *owner, const fb::ConnectionParams &server,
+                             const QString &archive, IConfiguration *configuration,
+                             ILogging *logging)
+{
+    QString text = QStringLiteral("Baza danych jest wspólna (serwer ") + quotedName(server.server)
+                   + QStringLiteral(", plik ") + quotedName(server.path)
+                   + QStringLiteral("): odtworzenie zastąpi dane wszystkich stanowisk, które na "
+                                    "niej pracują.\n");
+    QString reason;
+    std::optional<MissingDocuments> missing;
+    {
+        // Unpacking, restoring and comparing the archive of a large database takes a while: it
+        // runs beside the window, which stays painted under a progress window and takes no
+        // input meanwhile.
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            missing = documentsSavedAfterArchive(server, archive, configuration, &reason);
+        }));
+        TProgressBarForm *progress
+            = showProgressForm(owner, QStringLiteral("Trwa porównywanie archiwum z danymi..."));
+        QEventLoop loop;
+        QTimer step;
+        step.setInterval(200);
+        QObject::connect(&step, &QTimer::timeout, &loop, [progress] {
+            stepProgressForm(progress, 2);
+        });
+        // Queued to this thread: a worker that ends before the loop starts still ends it.
+        QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        worker->start();
+        step.start();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        worker->wait();
+        closeProgressForm(progress);
+    }
+    if (!missing) {
+        if (logging)
+            logging->error(QStringLiteral("TFormMain::btnMainImportClick the documents missing "
+                                          "from the archive ")
+                           + archive + QStringLiteral(" cannot be named: ") + reason);
+        return text
+               + QStringLiteral("Nie można wskazać dokumentów zapisanych w tej bazie po "
+                                "wykonaniu archiwum ")
+               + quotedName(QDir::toNativeSeparators(archive)) + QStringLiteral(": ") + reason
+               + QLatin1Char('.');
+    }
+    if (missing->count == 0)
+        return text + QStringLiteral("Wszystkie dokumenty tej bazy są również w archiwum.");
+    QString last = quotedName(missing->lastNumber);
+    if (missing->lastDate.isValid())
+        last += QStringLiteral(" z dnia ")
+                + missing->lastDate.toString(QStringLiteral("dd.MM.yyyy"));
+    text += QStringLiteral("Dokumenty zapisane w tej bazie po wykonaniu archiwum (nie ma ich w "
+                           "archiwum): ")
+            + QString::number(missing->count);
+    if (missing->count == 1)
+        text += QStringLiteral(" (") + last + QStringLiteral(").");
+    else
+        text += QStringLiteral(", ostatni z nich ") + last + QLatin1Char('.');
+    return text
+           + QStringLiteral(" Po odtworzeniu pozostaną tylko w kopii bezpieczeństwa bieżących "
+                            "danych, którą program zapisze przed odtworzeniem.");
 }
 
 } // namespace
@@ -1013,10 +1088,16 @@ void TFormMain::btnMainImportClick()
         return;
     const QString file = archiveFileChooser()(this, false, getDatabaseDir(), QString(),
                                               QStringLiteral("Archiwum (*.zip *.fdb)"));
-    if (file.isEmpty() || !askQuestion(4))
+    if (file.isEmpty())
+        return;
+    const std::optional<fb::ConnectionParams> server = serverdb::sharedConnection();
+    // A shared database is every workstation's: the question says so, and what would be lost.
+    const QString warning
+        = server ? sharedRestoreWarning(this, *server, file, m_configuration, m_logging)
+                 : QString();
+    if (!askQuestion(4, warning))
         return;
     const QString databasePath = DataAccessI::getDatabasePath();
-    const std::optional<fb::ConnectionParams> server = serverdb::sharedConnection();
     // The safety archive carries the settings as the window holds them now.
     saveSettingsForArchive();
     DataAccessI::disconnect(true);
