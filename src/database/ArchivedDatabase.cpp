@@ -1,5 +1,6 @@
 #include "ArchivedDatabase.h"
 
+#include "ExportImportExecutor.h"
 #include "ExternalTools.h"
 #include "ServerMaintenance.h"
 #include "ZipDirectory.h"
@@ -136,8 +137,9 @@ std::optional<MissingDocuments> documentsSavedAfterArchive(const fb::ConnectionP
                                                            IConfiguration *configuration,
                                                            QString *reason)
 {
-    // In the data folder, mode 0700: the unpacked database is the user's data.
-    QTemporaryDir work(configuration->getDataFolder() + QStringLiteral("porownanie-XXXXXX"));
+    // In the data folder, mode 0700, as an import's: the unpacked database is the user's data,
+    // and a start after a crash removes what is left of it.
+    ImportFolder work(configuration->getDataFolder());
     if (!work.isValid()) {
         if (reason)
             *reason = QStringLiteral("nie można utworzyć folderu roboczego: ") + work.errorString();

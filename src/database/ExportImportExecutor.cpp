@@ -89,35 +89,23 @@ const QString kImportFolderPrefix = QStringLiteral("import-");
 // leftover only once it is older than this.
 constexpr qint64 kUnlockedFolderAgeMs = 60000;
 
-// An import's working folder in the data folder, mode 0700, locked for as long as it lives,
-// so that a start meanwhile (another process) leaves it alone.
-class ImportFolder
-{
-public:
-    explicit ImportFolder(const QString &dataFolder)
-        : m_dir(dataFolder + kImportFolderPrefix + QStringLiteral("XXXXXX"))
-    {
-        if (m_dir.isValid()) {
-            m_lock = std::make_unique<QLockFile>(m_dir.filePath(kOwnerLock));
-            m_lock->setStaleLockTime(0);
-            m_lock->tryLock(0);
-        }
-    }
-    ~ImportFolder()
-    {
-        // The lock goes first, the folder with everything in it after.
-        m_lock.reset();
-    }
-    bool isValid() const { return m_dir.isValid(); }
-    QString path() const { return m_dir.path(); }
-    QString errorString() const { return m_dir.errorString(); }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<QLockFile> m_lock;
-};
-
 } // namespace
+
+ImportFolder::ImportFolder(const QString &dataFolder)
+    : m_dir(dataFolder + kImportFolderPrefix + QStringLiteral("XXXXXX"))
+{
+    if (m_dir.isValid()) {
+        m_lock = std::make_unique<QLockFile>(m_dir.filePath(kOwnerLock));
+        m_lock->setStaleLockTime(0);
+        m_lock->tryLock(0);
+    }
+}
+
+ImportFolder::~ImportFolder()
+{
+    // The lock goes first, the folder with everything in it after.
+    m_lock.reset();
+}
 
 ExportImportExecutor::ExportImportExecutor(IConfiguration *configuration, ILogging *logging,
                                            IIniFile *ini)

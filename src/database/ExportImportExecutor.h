@@ -2,11 +2,14 @@
 
 #include <Attachment.h>
 
+#include <QLockFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 
 class IConfiguration;
@@ -138,6 +141,26 @@ private:
 // Kind 1: an ExportExecutor; kind 0: an ImportExecutor; null for any other kind.
 IExportImportExecutor *createExportImportExecutor(int kind, IConfiguration *configuration,
                                                   ILogging *logging, IIniFile *ini);
+
+// A working folder of an import ("import-XXXXXX") in the data folder, mode 0700, locked for as
+// long as it lives, so that a start meanwhile (another process) leaves it alone, and removed
+// with everything in it; a start removes the one a process cut short left behind. Whatever
+// unpacks an archive (the user's data) works in one.
+class ImportFolder
+{
+public:
+    explicit ImportFolder(const QString &dataFolder);
+    ~ImportFolder();
+    ImportFolder(const ImportFolder &) = delete;
+    ImportFolder &operator=(const ImportFolder &) = delete;
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString errorString() const { return m_dir.errorString(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QLockFile> m_lock;
+};
 
 // The working folders ("import-XXXXXX") that imports make in the data folder hold unpacked
 // archives, whole copies of the user's data. Each is locked by the process using it; the ones

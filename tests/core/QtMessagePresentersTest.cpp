@@ -232,8 +232,9 @@ TEST(QtMessagePresenters, EveryQuestionWindowSpeaksPolishAndFitsTheScreen)
         if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("Message"))) {
             for (const QString &line : request.text.split(u'\n')) {
                 const int advance = label->fontMetrics().horizontalAdvance(line);
-                if (advance <= screen.width() * 3 / 5)
+                if (advance <= screen.width() * 3 / 5) {
                     EXPECT_GE(label->width(), advance) << line.toStdString();
+                }
             }
         }
         if (!shots.isEmpty())

@@ -266,7 +266,7 @@ TEST_F(SharedRestoreQuestion, NamesTheDocumentsTheArchiveLacksBeforeAnythingIsRe
     EXPECT_EQ(storedNumbers(), stored);
     // Nothing of the archive is left in the data folder.
     EXPECT_TRUE(QDir(configuration->getDataFolder())
-                    .entryList({QStringLiteral("porownanie-*")}, QDir::AllEntries | QDir::Hidden)
+                    .entryList({QStringLiteral("import-*")}, QDir::AllEntries | QDir::Hidden)
                     .isEmpty());
 
     asked = importArchive(archive, mrYes);
