@@ -17,6 +17,19 @@
 // for it. Empty when it cannot be made (the reason goes to standard error).
 QString sampleDatabase(const QString &programDir, const SampleSize &size);
 
+// The sample most benchmarks read: three issuers, 10,000 customers, 5,000 goods and 100,000
+// invoices of three lines each.
+inline SampleSize fullSampleSize()
+{
+    SampleSize size;
+    size.issuers = 3;
+    size.customers = 10000;
+    size.wares = 5000;
+    size.documents = 100000;
+    size.itemsPerDocument = 3;
+    return size;
+}
+
 class IConfiguration;
 class IIniFile;
 class TFormDatabase;

@@ -37,17 +37,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int Runs = 7;
 
-SampleSize fullSize()
-{
-    SampleSize size;
-    size.issuers = 3;
-    size.customers = 10000;
-    size.wares = 5000;
-    size.documents = 100000;
-    size.itemsPerDocument = 3;
-    return size;
-}
-
 // The statement with its values run raw: prepare, bind, open and read `rows` rows (all for -1).
 double rawRun(fb::Attachment &db, const SqlFragment &statement, int rows)
 {
@@ -89,7 +78,7 @@ int main(int argc, char **argv)
     ReleasePtr<IConfiguration> configuration
         = createConfiguration(1, QStringLiteral("2026.08"), programDir + QStringLiteral("/garvanto"));
     ReleasePtr<IIniFile> ini = createIniFile(configuration->getIniPath(), &logger);
-    const QString sample = sampleDatabase(programDir, fullSize());
+    const QString sample = sampleDatabase(programDir, fullSampleSize());
     if (sample.isEmpty() || !placeSampleDatabase(configuration.get(), programDir, sample))
         return 1;
     TFormDatabase module;

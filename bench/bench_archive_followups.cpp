@@ -54,17 +54,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int Runs = 7;
 
-SampleSize fullSize()
-{
-    SampleSize size;
-    size.issuers = 3;
-    size.customers = 10000;
-    size.wares = 5000;
-    size.documents = 100000;
-    size.itemsPerDocument = 3;
-    return size;
-}
-
 void run(fb::Attachment &db, const QString &sql, const QString &number)
 {
     fb::Transaction tx(db);
@@ -155,7 +144,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString programDir = QStringLiteral(GARVANTO_PROGRAM_DIR);
-    const QString sample = sampleDatabase(programDir, fullSize());
+    const QString sample = sampleDatabase(programDir, fullSampleSize());
     if (sample.isEmpty())
         return 1;
     // No message box or question may wait for a person here.

@@ -38,17 +38,6 @@
 
 namespace {
 
-SampleSize fullSize()
-{
-    SampleSize size;
-    size.issuers = 3;
-    size.customers = 10000;
-    size.wares = 5000;
-    size.documents = 100000;
-    size.itemsPerDocument = 3;
-    return size;
-}
-
 constexpr int PostedRows = 10000;
 
 // The medians of the run, by figure, for the summary.
@@ -88,7 +77,7 @@ struct Environment
             std::fprintf(stderr, "connect failed, start-up level %d\n", startupErrorLevel());
     }
 
-    SampleSize size = fullSize();
+    SampleSize size = fullSampleSize();
     TempDataFolder folder;
     QuietLogger logger;
     ReleasePtr<IConfiguration> configuration;

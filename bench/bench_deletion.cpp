@@ -34,17 +34,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int Runs = 9;
 
-SampleSize fullSize()
-{
-    SampleSize size;
-    size.issuers = 3;
-    size.customers = 10000;
-    size.wares = 5000;
-    size.documents = 100000;
-    size.itemsPerDocument = 3;
-    return size;
-}
-
 QStringList newestInvoices(fb::Attachment &db, int count)
 {
     fb::Transaction tx(db);
@@ -105,7 +94,7 @@ int main(int argc, char **argv)
     ReleasePtr<IConfiguration> configuration = createConfiguration(
         1, QStringLiteral("2026.08"), programDir + QStringLiteral("/garvanto"));
     ReleasePtr<IIniFile> ini = createIniFile(configuration->getIniPath(), &logger);
-    const QString sample = sampleDatabase(programDir, fullSize());
+    const QString sample = sampleDatabase(programDir, fullSampleSize());
     if (sample.isEmpty() || !placeSampleDatabase(configuration.get(), programDir, sample))
         return 1;
     TFormDatabase module;

@@ -46,17 +46,6 @@
 
 namespace {
 
-SampleSize fullSize()
-{
-    SampleSize size;
-    size.issuers = 3;
-    size.customers = 10000;
-    size.wares = 5000;
-    size.documents = 100000;
-    size.itemsPerDocument = 3;
-    return size;
-}
-
 constexpr int Lines = 20;
 
 class BenchInvoice : public AInvoiceDocument
@@ -107,7 +96,7 @@ struct Environment
         Ware::setStockEnabled(true);
     }
 
-    SampleSize size = fullSize();
+    SampleSize size = fullSampleSize();
     TempDataFolder folder;
     QuietLogger logger;
     ReleasePtr<IConfiguration> configuration;

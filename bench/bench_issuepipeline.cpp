@@ -48,17 +48,6 @@ namespace {
 
 constexpr int Lines = 20;
 
-SampleSize fullSize()
-{
-    SampleSize size;
-    size.issuers = 3;
-    size.customers = 10000;
-    size.wares = 5000;
-    size.documents = 100000;
-    size.itemsPerDocument = 3;
-    return size;
-}
-
 std::map<std::string, double> &medians()
 {
     static std::map<std::string, double> figures;
@@ -75,7 +64,7 @@ struct Environment
         configuration = createConfiguration(1, QStringLiteral("2026.08"),
                                             programDir + QStringLiteral("/garvanto"));
         ini = createIniFile(configuration->getIniPath(), &logger);
-        const QString sample = sampleDatabase(programDir, fullSize());
+        const QString sample = sampleDatabase(programDir, fullSampleSize());
         if (sample.isEmpty())
             return;
         if (!placeSampleDatabase(configuration.get(), programDir, sample))

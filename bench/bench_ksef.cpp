@@ -49,17 +49,6 @@
 
 namespace {
 
-SampleSize fullSize()
-{
-    SampleSize size;
-    size.issuers = 3;
-    size.customers = 10000;
-    size.wares = 5000;
-    size.documents = 100000;
-    size.itemsPerDocument = 3;
-    return size;
-}
-
 // GARVANTO_FA3_INVOICES may ask for fewer (a quick comparison of two builds' bytes).
 const int Invoices = [] {
     bool ok = false;
@@ -156,7 +145,7 @@ struct Environment
         QString customer;
     };
 
-    SampleSize size = fullSize();
+    SampleSize size = fullSampleSize();
     TempDataFolder folder;
     QuietLogger logger;
     MessageRecorder answers;

@@ -50,17 +50,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-SampleSize fullSize()
-{
-    SampleSize size;
-    size.issuers = 3;
-    size.customers = 10000;
-    size.wares = 5000;
-    size.documents = 100000;
-    size.itemsPerDocument = 3;
-    return size;
-}
-
 // Milliseconds from the process start (as the kernel recorded it) to now.
 double msSinceProcessStart()
 {
@@ -94,7 +83,7 @@ int main(int argc, char **argv)
     const double translationsMs = millisecondsSince(translationsStart);
 
     const QString programDir = QStringLiteral(GARVANTO_PROGRAM_DIR);
-    const QString sample = sampleDatabase(programDir, fullSize());
+    const QString sample = sampleDatabase(programDir, fullSampleSize());
     if (sample.isEmpty())
         return 1;
     // No message box may wait for a user here.

@@ -41,17 +41,6 @@
 
 namespace {
 
-SampleSize fullSize()
-{
-    SampleSize size;
-    size.issuers = 3;
-    size.customers = 10000;
-    size.wares = 5000;
-    size.documents = 100000;
-    size.itemsPerDocument = 3;
-    return size;
-}
-
 std::map<std::string, double> &medians()
 {
     static std::map<std::string, double> figures;
@@ -80,7 +69,7 @@ struct Environment
             std::fprintf(stderr, "connect failed, start-up level %d\n", startupErrorLevel());
     }
 
-    SampleSize size = fullSize();
+    SampleSize size = fullSampleSize();
     TempDataFolder folder;
     QuietLogger logger;
     ReleasePtr<IConfiguration> configuration;

@@ -40,17 +40,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-SampleSize fullSize()
-{
-    SampleSize size;
-    size.issuers = 3;
-    size.customers = 10000;
-    size.wares = 5000;
-    size.documents = 100000;
-    size.itemsPerDocument = 3;
-    return size;
-}
-
 QStringList firstColumn(fb::Attachment &db, const QString &sql)
 {
     fb::Transaction tx(db);
@@ -102,7 +91,7 @@ int main(int argc, char **argv)
     ReleasePtr<IConfiguration> configuration = createConfiguration(
         1, QStringLiteral("2026.08"), programDir + QStringLiteral("/garvanto"));
     ReleasePtr<IIniFile> ini = createIniFile(configuration->getIniPath(), &logger);
-    const QString sample = sampleDatabase(programDir, fullSize());
+    const QString sample = sampleDatabase(programDir, fullSampleSize());
     if (sample.isEmpty())
         return 1;
     if (!placeSampleDatabase(configuration.get(), programDir, sample))

@@ -33,17 +33,6 @@ namespace {
 constexpr int Runs = 5;
 constexpr int Removed = 1000;
 
-SampleSize fullSize()
-{
-    SampleSize size;
-    size.issuers = 3;
-    size.customers = 10000;
-    size.wares = 5000;
-    size.documents = 100000;
-    size.itemsPerDocument = 3;
-    return size;
-}
-
 const QString kLogin = QStringLiteral("GARVANTO");
 const QString kPassword = QStringLiteral("Bench 2026 hamulce");
 
@@ -51,7 +40,7 @@ struct Environment
 {
     Environment()
     {
-        const QString sample = sampleDatabase(QStringLiteral(GARVANTO_PROGRAM_DIR), fullSize());
+        const QString sample = sampleDatabase(QStringLiteral(GARVANTO_PROGRAM_DIR), fullSampleSize());
         if (sample.isEmpty() || !server.isRunning()) {
             std::fprintf(stderr, "no sample or no server: %s\n", qPrintable(server.error()));
             return;

@@ -30,32 +30,6 @@ std::optional<QString> refuse(QString *reason, const QString &text)
     return std::nullopt;
 }
 
-// A copy of mode 0600: the archive's data is the user's, and the engine writes to a file it
-// opens, so the user's own file is never handed to it.
-bool copyPrivately(const QString &source, const QString &target, QString *reason)
-{
-    QFile in(source);
-    QFile out(target);
-    auto fail = [reason](const QString &text) {
-        if (reason)
-            *reason = text;
-        return false;
-    };
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
-    if (!createPrivateFile(target) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(out.errorString());
-    QByteArray buffer;
-    while (!(buffer = in.read(1 << 20)).isEmpty()) {
-        if (out.write(buffer) != buffer.size())
-            return fail(out.errorString());
-    }
-    if (in.error() != QFileDevice::NoError)
-        return fail(in.errorString());
-    if (!out.flush())
-        return fail(out.errorString());
-    return true;
-}
 
 } // namespace
 
@@ -85,7 +59,9 @@ std::optional<QString> unpackArchivedDatabase(const QString &archive, const QStr
         if (!lower.contains(QLatin1String(".fdb")))
             return refuse(reason,
                           QStringLiteral("plik nie jest archiwum ZIP ani bazą danych (*.fdb)"));
-        if (!copyPrivately(archive, database, &why))
+        // A copy: the engine writes to a file it opens, so the user's own file is never
+        // handed to it.
+        if (!copyWhole(archive, database, &why))
             return refuse(reason, QStringLiteral("nie można odczytać pliku: ") + why);
         return database;
     }

@@ -48,8 +48,16 @@ bool replaceFile(const QString &source, const QString &target, QString *reason)
     return !ec;
 }
 
-// Copies into a new file of mode 0600: the copy of the user's data is never readable by
-// others, not even while it is being written (a plain file copy takes the source's mode).
+
+// The name of the lock an import's working folder holds while its import runs.
+const QString kOwnerLock = QStringLiteral(".owner.lock");
+const QString kImportFolderPrefix = QStringLiteral("import-");
+// A folder just made has no lock yet for a moment: one without a lock is taken for a
+// leftover only once it is older than this.
+constexpr qint64 kUnlockedFolderAgeMs = 60000;
+
+} // namespace
+
 bool copyWhole(const QString &source, const QString &target, QString *reason)
 {
     deleteFileIfExists(target);
@@ -81,15 +89,6 @@ bool copyWhole(const QString &source, const QString &target, QString *reason)
     }
     return true;
 }
-
-// The name of the lock an import's working folder holds while its import runs.
-const QString kOwnerLock = QStringLiteral(".owner.lock");
-const QString kImportFolderPrefix = QStringLiteral("import-");
-// A folder just made has no lock yet for a moment: one without a lock is taken for a
-// leftover only once it is older than this.
-constexpr qint64 kUnlockedFolderAgeMs = 60000;
-
-} // namespace
 
 ImportFolder::ImportFolder(const QString &dataFolder)
     : m_dir(dataFolder + kImportFolderPrefix + QStringLiteral("XXXXXX"))

@@ -162,6 +162,11 @@ private:
     std::unique_ptr<QLockFile> m_lock;
 };
 
+// Copies source into a new file target of mode 0600 and checks that the copy is whole: the
+// copy of the user's data is never readable by others, not even while it is being written (a
+// plain file copy takes the source's mode). false with the reason when it cannot.
+bool copyWhole(const QString &source, const QString &target, QString *reason);
+
 // The working folders ("import-XXXXXX") that imports make in the data folder hold unpacked
 // archives, whole copies of the user's data. Each is locked by the process using it; the ones
 // whose process is gone (an import killed or cut short) are removed, each noted in the log,
