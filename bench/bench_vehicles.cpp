@@ -35,12 +35,7 @@ namespace {
 
 SampleSize fullSize()
 {
-    SampleSize size;
-    size.issuers = 3;
-    size.customers = 10000;
-    size.wares = 5000;
-    size.documents = 100000;
-    size.itemsPerDocument = 3;
+    SampleSize size = fullSampleSize();
     size.vehicles = 20000;
     size.orders = 100000;
     return size;

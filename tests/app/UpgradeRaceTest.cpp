@@ -160,26 +160,9 @@ TEST(DISABLED_UpgradeRaceWorkstation, Start)
     if (server.isEmpty() || path.isEmpty())
         GTEST_SKIP() << "run by UpgradeRace only";
 
-    TempDataFolder data;
-    QTemporaryDir programDir;
-    QTemporaryDir runtimeDir;
-    ASSERT_TRUE(programDir.isValid() && runtimeDir.isValid());
-    qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
-    QDir().mkpath(programDir.filePath(QStringLiteral("db")));
-    const QString built = QStringLiteral(GARVANTO_PROGRAM_DIR) + QStringLiteral("/db/");
-    for (const char *name : {"Veverad.fdb", "Vozevedazi.fdb"})
-        ASSERT_TRUE(QFile::copy(built + QLatin1String(name),
-                                programDir.filePath(QStringLiteral("db/") + QLatin1String(name))));
-    const QString programPath = programDir.filePath(QStringLiteral("garvanto"));
-    {
-        auto configuration = createConfiguration(kWorkshop, kVersion, programPath);
-        auto ini = createIniFile(configuration->getIniPath(), nullptr);
-        const QString section = QStringLiteral("Connection");
-        ini->setString(section, QStringLiteral("Server"), server);
-        ini->setString(section, QStringLiteral("Database"), path);
-        ini->setString(section, QStringLiteral("User"), kLogin);
-        ini->setString(section, QStringLiteral("Password"), kPassword);
-    }
+    const workstation::Computer computer(kWorkshop, kVersion, server, path, kLogin, kPassword);
+    ASSERT_TRUE(computer.isValid());
+    const QString programPath = computer.programPath();
 
     const QString role = qEnvironmentVariable(kRoleVariable);
     // The upgrading workstation's computer stops (a hang) in the middle of its upgrade, its

@@ -1,13 +1,23 @@
 #pragma once
 
+#include "TestPaths.h"
+
+#include <TempDataFolder.h>
+
+#include <ConfigurationFactory.h>
+#include <IConfiguration.h>
+#include <IniFile.h>
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <memory>
@@ -85,6 +95,48 @@ struct ResumeAtEnd
         if (!process.waitForFinished(limitMs))
             process.kill();
     }
+};
+
+// The computer a workstation process plays: a data folder and a runtime folder of its own, a
+// program folder holding the built databases, and the settings that connect it to the shared
+// database on the server as the firm's login.
+class Computer
+{
+public:
+    Computer(int product, const QString &version, const QString &server, const QString &path,
+             const QString &login, const QString &password)
+    {
+        if (!m_programDir.isValid() || !m_runtimeDir.isValid())
+            return;
+        qputenv("XDG_RUNTIME_DIR", m_runtimeDir.path().toLocal8Bit());
+        QDir().mkpath(m_programDir.filePath(QStringLiteral("db")));
+        const QString built = QStringLiteral(GARVANTO_PROGRAM_DIR) + QStringLiteral("/db/");
+        for (const char *name : {"Veverad.fdb", "Vozevedazi.fdb"}) {
+            if (!QFile::copy(built + QLatin1String(name),
+                             m_programDir.filePath(QStringLiteral("db/") + QLatin1String(name))))
+                return;
+        }
+        m_programPath = m_programDir.filePath(QStringLiteral("garvanto"));
+        auto configuration = createConfiguration(product, version, m_programPath);
+        auto ini = createIniFile(configuration->getIniPath(), nullptr);
+        const QString section = QStringLiteral("Connection");
+        ini->setString(section, QStringLiteral("Server"), server);
+        ini->setString(section, QStringLiteral("Database"), path);
+        ini->setString(section, QStringLiteral("User"), login);
+        ini->setString(section, QStringLiteral("Password"), password);
+        m_valid = true;
+    }
+
+    bool isValid() const { return m_valid; }
+    // The program's path, as the program is started with it.
+    QString programPath() const { return m_programPath; }
+
+private:
+    TempDataFolder m_data;
+    QTemporaryDir m_programDir;
+    QTemporaryDir m_runtimeDir;
+    QString m_programPath;
+    bool m_valid = false;
 };
 
 } // namespace workstation
