@@ -12,28 +12,42 @@
 
 namespace {
 
-// RODZAJ_KOR of the kinds that chain.
+// RODZAJ_KOR of the kinds of FAKTURY_KORYG that chain.
 const QString kChainingKinds = QStringLiteral("('F', 'ZAL_KSEF', 'ZAL')");
+
+// Where the corrections of a kind and their lines are stored, and the lines of the document
+// they correct. The corrections of the RR invoices of the purchases (kind 3) have a table of
+// their own, where every row is of that kind.
+struct ChainTables
+{
+    QString corrections;
+    QString correctionItems;
+    QString correctedItems;
+    bool byKind = true;
+};
+
+ChainTables chainTables(int correctionKind)
+{
+    if (correctionKind == 3)
+        return {QString::fromLatin1(CorrectionChain::RrPurchaseCorrections),
+                QStringLiteral("WYST_POZYCJE_KORYG_RR"), QStringLiteral("POZYCJE_ZAK"), false};
+    const QString corrected = correctionKind == 2   ? QStringLiteral("WYST_POZYCJE_ZAL")
+                              : correctionKind == 4 ? QStringLiteral("INVOICE_ADVANCE_ITEMS")
+                                                    : QStringLiteral("WYST_POZYCJE");
+    return {QStringLiteral("FAKTURY_KORYG"), QStringLiteral("WYST_POZYCJE_KORYG"), corrected, true};
+}
 
 // The other value corrections of the same kind of the document of the candidate O (a derived
 // table of the document, the number, the issue date and RODZAJ_KOR of a correction), as K.
-QString otherValueCorrections()
+QString otherValueCorrections(const ChainTables &tables)
 {
     return QStringLiteral(" FROM (SELECT CAST(? AS VARCHAR(25)) AS INV, CAST(? AS VARCHAR(25)) "
                           "AS NR, CAST(? AS DATE) AS D, CAST(? AS VARCHAR(10)) AS KIND FROM "
-                          "RDB$DATABASE) O JOIN FAKTURY_KORYG K ON K.NR_FAKTURY = O.INV AND "
-                          "K.RODZAJ_KOR = O.KIND AND TRIM(K.NR_F_KORYG) <> TRIM(O.NR) AND ")
+                          "RDB$DATABASE) O JOIN ")
+           + tables.corrections + QStringLiteral(" K ON K.NR_FAKTURY = O.INV AND ")
+           + (tables.byKind ? QStringLiteral("K.RODZAJ_KOR = O.KIND AND ") : QString())
+           + QStringLiteral("TRIM(K.NR_F_KORYG) <> TRIM(O.NR) AND ")
            + CorrectionChain::valueCorrectionCondition(QStringLiteral("K"));
-}
-
-// The item table of the document a correction of the kind corrects.
-QString correctedItemsTable(int correctionKind)
-{
-    if (correctionKind == 2)
-        return QStringLiteral("WYST_POZYCJE_ZAL");
-    if (correctionKind == 4)
-        return QStringLiteral("INVOICE_ADVANCE_ITEMS");
-    return QStringLiteral("WYST_POZYCJE");
 }
 
 const QString kNewestFirst = QStringLiteral(" ORDER BY K.DATA_WYST DESC, "
@@ -62,41 +76,50 @@ QString firstText(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
 
 bool correctionKindChains(int correctionKind)
 {
-    return correctionKind == 1 || correctionKind == 2 || correctionKind == 4;
+    return correctionKind >= 1 && correctionKind <= 4;
 }
 
 QString latestValueCorrection(const QString &invoiceNumber, int correctionKind)
 {
     if (!correctionKindChains(correctionKind))
         return QString();
+    const ChainTables tables = chainTables(correctionKind);
+    QVariantMap params{{QStringLiteral("NR"), invoiceNumber.trimmed()}};
+    if (tables.byKind)
+        params.insert(QStringLiteral("KIND"),
+                      ACorrectionDocument::correctionKindText(correctionKind));
     DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
         58,
-        QStringLiteral("SELECT FIRST 1 K.NR_F_KORYG FROM FAKTURY_KORYG K WHERE K.NR_FAKTURY = "
-                       ":NR AND K.RODZAJ_KOR = :KIND AND ")
+        QStringLiteral("SELECT FIRST 1 K.NR_F_KORYG FROM ") + tables.corrections
+            + QStringLiteral(" K WHERE K.NR_FAKTURY = :NR AND ")
+            + (tables.byKind ? QStringLiteral("K.RODZAJ_KOR = :KIND AND ") : QString())
             + CorrectionChain::valueCorrectionCondition(QStringLiteral("K")) + kNewestFirst,
-        false,
-        {{QStringLiteral("NR"), invoiceNumber.trimmed()},
-         {QStringLiteral("KIND"), ACorrectionDocument::correctionKindText(correctionKind)}});
+        false, params);
     if (!cursor || cursor->eof())
         return QString();
     return cursor->getString(QStringLiteral("NR_F_KORYG")).trimmed();
 }
 
-QString previousValueCorrection(const QString &correctionNumber)
+QString previousValueCorrection(const QString &correctionNumber, int correctionKind)
 {
+    if (!correctionKindChains(correctionKind))
+        return QString();
+    const ChainTables tables = chainTables(correctionKind);
     DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
         58,
-        QStringLiteral("SELECT ") + CorrectionChain::previousCorrectionNumber(QStringLiteral("C"))
-            + QStringLiteral(" AS PREVIOUS FROM FAKTURY_KORYG C WHERE C.NR_F_KORYG = :NR AND "
-                             "C.RODZAJ_KOR IN ")
-            + kChainingKinds,
+        QStringLiteral("SELECT ")
+            + CorrectionChain::previousCorrectionNumber(QStringLiteral("C"), tables.corrections)
+            + QStringLiteral(" AS PREVIOUS FROM ") + tables.corrections
+            + QStringLiteral(" C WHERE C.NR_F_KORYG = :NR")
+            + (tables.byKind ? QStringLiteral(" AND C.RODZAJ_KOR IN ") + kChainingKinds
+                             : QString()),
         false, {{QStringLiteral("NR"), correctionNumber.trimmed()}});
     if (!cursor || cursor->eof())
         return QString();
     return cursor->getString(QStringLiteral("PREVIOUS"), false).trimmed();
 }
 
-bool loadCorrectionState(ADocumentItems *items, const QString &correctionNumber)
+bool loadCorrectionState(ADocumentItems *items, const QString &correctionNumber, int correctionKind)
 {
     if (!items)
         return false;
@@ -105,9 +128,10 @@ bool loadCorrectionState(ADocumentItems *items, const QString &correctionNumber)
     DocumentTypes &types = items->getDocumentTypes();
     const int kind = types.correctionKind;
     if (kind == 0)
-        types.correctionKind = 1;
-    items->loadFromSql(QStringLiteral("SELECT * FROM WYST_POZYCJE_KORYG WHERE NR_F_KORYG = :NR "
-                                      "ORDER BY LP"),
+        types.correctionKind = correctionKind;
+    items->loadFromSql(QStringLiteral("SELECT * FROM ")
+                           + chainTables(correctionKind).correctionItems
+                           + QStringLiteral(" WHERE NR_F_KORYG = :NR ORDER BY LP"),
                        true, {{QStringLiteral("NR"), correctionNumber.trimmed()}});
     types.correctionKind = kind;
     return true;
@@ -120,25 +144,26 @@ CorrectionChainPosition correctionChainPosition(fb::Attachment &db, fb::Transact
 {
     const QVariantList values{invoiceNumber.trimmed(), correctionNumber.trimmed(), issueDate,
                               ACorrectionDocument::correctionKindText(correctionKind)};
+    const ChainTables tables = chainTables(correctionKind);
     CorrectionChainPosition position;
-    position.previous = firstText(
-        db, tx,
-        QStringLiteral("SELECT FIRST 1 K.NR_F_KORYG") + otherValueCorrections()
-            + QStringLiteral(" WHERE ")
-            + CorrectionChain::earlierCondition(QStringLiteral("K.DATA_WYST"),
-                                                QStringLiteral("K.NR_F_KORYG"),
-                                                QStringLiteral("O.D"), QStringLiteral("O.NR"))
-            + kNewestFirst,
-        values);
-    position.later = firstText(
-        db, tx,
-        QStringLiteral("SELECT FIRST 1 K.NR_F_KORYG") + otherValueCorrections()
-            + QStringLiteral(" WHERE NOT ")
-            + CorrectionChain::earlierCondition(QStringLiteral("K.DATA_WYST"),
-                                                QStringLiteral("K.NR_F_KORYG"),
-                                                QStringLiteral("O.D"), QStringLiteral("O.NR"))
-            + kOldestFirst,
-        values);
+    position.previous
+        = firstText(db, tx,
+                    QStringLiteral("SELECT FIRST 1 K.NR_F_KORYG") + otherValueCorrections(tables)
+                        + QStringLiteral(" WHERE ")
+                        + CorrectionChain::earlierCondition(
+                            QStringLiteral("K.DATA_WYST"), QStringLiteral("K.NR_F_KORYG"),
+                            QStringLiteral("O.D"), QStringLiteral("O.NR"))
+                        + kNewestFirst,
+                    values);
+    position.later
+        = firstText(db, tx,
+                    QStringLiteral("SELECT FIRST 1 K.NR_F_KORYG") + otherValueCorrections(tables)
+                        + QStringLiteral(" WHERE NOT ")
+                        + CorrectionChain::earlierCondition(
+                            QStringLiteral("K.DATA_WYST"), QStringLiteral("K.NR_F_KORYG"),
+                            QStringLiteral("O.D"), QStringLiteral("O.NR"))
+                        + kOldestFirst,
+                    values);
     return position;
 }
 
@@ -149,13 +174,14 @@ bool matchesStoredState(fb::Attachment &db, fb::Transaction &tx, int correctionK
     if (!items)
         return false;
     const bool first = previous.trimmed().isEmpty();
-    fb::Statement select(db, tx,
-                         QStringLiteral("SELECT NAZWA, ILOSC, JM, NETTO_JEDN, VAT, NETTO, "
-                                        "KWOTAVAT, BRUTTO FROM ")
-                             + (first ? correctedItemsTable(correctionKind)
-                                          + QStringLiteral(" WHERE NR_FAKTURY = ?")
-                                      : QStringLiteral("WYST_POZYCJE_KORYG WHERE NR_F_KORYG = ?"))
-                             + QStringLiteral(" ORDER BY LP"));
+    const ChainTables tables = chainTables(correctionKind);
+    fb::Statement select(
+        db, tx,
+        QStringLiteral("SELECT NAZWA, ILOSC, JM, NETTO_JEDN, VAT, NETTO, "
+                       "KWOTAVAT, BRUTTO FROM ")
+            + (first ? tables.correctedItems + QStringLiteral(" WHERE NR_FAKTURY = ?")
+                     : tables.correctionItems + QStringLiteral(" WHERE NR_F_KORYG = ?"))
+            + QStringLiteral(" ORDER BY LP"));
     select.bind(0, first ? invoiceNumber.trimmed() : previous.trimmed());
     auto cursor = select.openCursor();
     const auto text = [&cursor](int column) {
@@ -191,15 +217,19 @@ bool matchesStoredState(fb::Attachment &db, fb::Transaction &tx, int correctionK
 }
 
 QString laterValueCorrection(fb::Attachment &db, fb::Transaction &tx,
-                             const QString &correctionNumber)
+                             const QString &correctionNumber, int correctionKind)
 {
     // Only a value correction is a link others build on.
+    const ChainTables tables = chainTables(correctionKind);
     const QString sql
-        = QStringLiteral("SELECT FIRST 1 K.NR_F_KORYG FROM FAKTURY_KORYG C JOIN FAKTURY_KORYG K "
-                         "ON K.NR_FAKTURY = C.NR_FAKTURY AND K.RODZAJ_KOR = C.RODZAJ_KOR AND "
-                         "TRIM(K.NR_F_KORYG) <> TRIM(C.NR_F_KORYG) AND ")
+        = QStringLiteral("SELECT FIRST 1 K.NR_F_KORYG FROM ") + tables.corrections
+          + QStringLiteral(" C JOIN ") + tables.corrections
+          + QStringLiteral(" K ON K.NR_FAKTURY = C.NR_FAKTURY AND ")
+          + (tables.byKind ? QStringLiteral("K.RODZAJ_KOR = C.RODZAJ_KOR AND ") : QString())
+          + QStringLiteral("TRIM(K.NR_F_KORYG) <> TRIM(C.NR_F_KORYG) AND ")
           + CorrectionChain::valueCorrectionCondition(QStringLiteral("K"))
-          + QStringLiteral(" WHERE C.NR_F_KORYG = ? AND C.RODZAJ_KOR IN ") + kChainingKinds
+          + QStringLiteral(" WHERE C.NR_F_KORYG = ?")
+          + (tables.byKind ? QStringLiteral(" AND C.RODZAJ_KOR IN ") + kChainingKinds : QString())
           + QStringLiteral(" AND ") + CorrectionChain::valueCorrectionCondition(QStringLiteral("C"))
           + QStringLiteral(" AND NOT ")
           + CorrectionChain::earlierCondition(

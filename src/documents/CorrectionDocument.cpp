@@ -7,6 +7,7 @@
 
 #include <AmountOwed.h>
 #include <Converter.h>
+#include <CorrectionChain.h>
 #include <DataAccess.h>
 #include <Dictionary.h>
 #include <ILogging.h>
@@ -294,7 +295,10 @@ QString ACorrectionDocument::checkCorrectionChain(fb::Attachment &db, fb::Transa
         return laterCorrectionSaveText(m_number, position.later);
     // The previous link is held, so that it cannot be deleted under this save.
     if (!position.previous.isEmpty()
-        && !lockStoredDocument(db, tx, QStringLiteral("FAKTURY_KORYG"),
+        && !lockStoredDocument(db, tx,
+                               types.correctionKind == 3
+                                   ? QString::fromLatin1(CorrectionChain::RrPurchaseCorrections)
+                                   : QStringLiteral("FAKTURY_KORYG"),
                                QStringLiteral("NR_F_KORYG"), position.previous))
         return stateBeforeChangedText(m_number, QString());
     // The state before the correction was read when it was prepared: another workstation may
@@ -303,7 +307,10 @@ QString ACorrectionDocument::checkCorrectionChain(fb::Attachment &db, fb::Transa
     // only moves quantities or prices between lines.
     // The corrected document's own lines are read from the item table of its kind.
     const int correctedType = m_corrected->getItems()->getDocumentTypes().type;
-    const int itemsKind = correctedType == 6 ? 2 : correctedType == 34 ? 4 : 1;
+    const int itemsKind = types.correctionKind == 3 ? 3
+                          : correctedType == 6      ? 2
+                          : correctedType == 34     ? 4
+                                                    : 1;
     if (!matchesStoredState(db, tx, itemsKind, m_correctedNumber, position.previous,
                             m_corrected->getItems()))
         return stateBeforeChangedText(m_number, position.previous);
@@ -407,13 +414,13 @@ bool ACorrectionDocument::load(const QString &number, bool showMessage)
     m_ownsCorrected = true;
     m_recipientId = corrected->getRecipientId();
     m_recipientIdent = corrected->getRecipientIdent();
-    // A later correction of an invoice, a final or an advance invoice starts from the state
-    // the earlier ones left.
-    if (correctionKindChains(m_items->getDocumentTypes().correctionKind)
-        && !dynamic_cast<const ACorrectionDocument *>(corrected)) {
-        const QString previous = previousValueCorrection(own);
+    // A later correction of an invoice (a final, an advance or an RR purchase invoice too)
+    // starts from the state the earlier ones left.
+    const int kind = m_items->getDocumentTypes().correctionKind;
+    if (correctionKindChains(kind) && !dynamic_cast<const ACorrectionDocument *>(corrected)) {
+        const QString previous = previousValueCorrection(own, kind);
         if (!previous.isEmpty())
-            loadCorrectionState(corrected->getItems(), previous);
+            loadCorrectionState(corrected->getItems(), previous, kind);
     }
     return true;
 }

@@ -404,8 +404,9 @@ DocumentDeletionResult deleteOnce(int list, const QStringList &keys, bool *again
                 continue;
             }
             // The state a later correction of the invoice starts from would be lost.
-            if (list == alFakturyKoryg) {
-                const QString later = laterValueCorrection(db, tx, number);
+            if (list == alFakturyKoryg || list == alFakturyKorygRR) {
+                const QString later
+                    = laterValueCorrection(db, tx, number, list == alFakturyKorygRR ? 3 : 1);
                 if (!later.isEmpty()) {
                     result.refused.push_back(
                         {number, 0, laterCorrectionDeletionText(number, later)});

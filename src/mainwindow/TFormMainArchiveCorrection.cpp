@@ -175,14 +175,14 @@ bool TFormMain::prepareCorrection(int source, int type)
         return false;
     }
     m_issueTab->turnIntoCorrection(m_correctionBase.get(), number, source, type);
-    // A later correction of a sales invoice (a final or an advance invoice too) starts from the
-    // state the corrections already stored for it left: the newest one's lines are the state
-    // before and the lines to edit.
+    // A later correction of an invoice (a final, an advance or an RR purchase invoice too)
+    // starts from the state the corrections already stored for it left: the newest one's lines
+    // are the state before and the lines to edit.
     if (correctionKindChains(source)) {
         const QString previous = latestValueCorrection(number, source);
         if (!previous.isEmpty()) {
-            loadCorrectionState(m_correctionBase->getItems(), previous);
-            loadCorrectionState(m_issueTab->documentItems(), previous);
+            loadCorrectionState(m_correctionBase->getItems(), previous, source);
+            loadCorrectionState(m_issueTab->documentItems(), previous, source);
             m_issueTab->refreshAfterItemChange();
         }
     }
@@ -259,12 +259,13 @@ bool TFormMain::loadStoredCorrection(int page, const DocumentRow &row)
         showNumberedMessage(56);
         return false;
     }
-    // The state before a later correction of a sales invoice, a final or an advance invoice is
-    // the earlier one's state after.
-    if (correctionKindChains(kind) && page != 12) {
-        const QString previous = previousValueCorrection(row.text(QStringLiteral("NR_F_KORYG")));
+    // The state before a later correction of an invoice (a final, an advance or an RR purchase
+    // invoice too) is the earlier one's state after.
+    if (correctionKindChains(kind)) {
+        const QString previous
+            = previousValueCorrection(row.text(QStringLiteral("NR_F_KORYG")), kind);
         if (!previous.isEmpty())
-            loadCorrectionState(m_correctionBase->getItems(), previous);
+            loadCorrectionState(m_correctionBase->getItems(), previous, kind);
     }
     m_issueTab->loadCorrectionColumns(page, kind, row, original);
     return true;

@@ -1055,7 +1055,7 @@ protected:
         if (correctionKindChains(correctionKind)) {
             const QString previous = latestValueCorrection(corrected, correctionKind);
             if (!previous.isEmpty()) {
-                ASSERT_TRUE(loadCorrectionState(base->getItems(), previous));
+                ASSERT_TRUE(loadCorrectionState(base->getItems(), previous, correctionKind));
             }
         }
         DocumentItems *after = grainLines(type, correctionKind, kilograms, price);
@@ -1218,5 +1218,30 @@ TEST_F(JpkRrCorrectionChains, RegisterStatementAndLedgerAgreeWithTheDeclaredFigu
         ASSERT_EQ(ledger.size(), 1);
         EXPECT_EQ(ledger.at(0).at(0).toString(), QStringLiteral("10"));
         EXPECT_DOUBLE_EQ(ledger.at(0).at(1).toDouble(), rr.net);
+    }
+}
+
+// The header each RR purchase correction stores (made as the documents tab makes it, each
+// from the state the one before left) holds the change its JPK row declares: the document
+// handed to the farmer says what the firm declares.
+TEST_F(JpkRrCorrectionChains, TheStoredHeaderOfEachRrPurchaseCorrectionIsWhatItsRowDeclares)
+{
+    JpkVat2M26 writer(QDateTime(QDate(2026, 12, 1), QTime(0, 0)),
+                      QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)), &logger,
+                      QStringLiteral("1"), true, true, true, false);
+    const QDomDocument xml = readXml(writeFile(writer, true, QStringLiteral("headers.xml")));
+    const std::map<QString, KMap> declared = registerRows(xml, "ZakupWiersz", "DowodZakupu");
+    const QList<QVariantList> headers
+        = rows(QStringLiteral("SELECT TRIM(NR_F_KORYG), NETTO, WARTOSCVAT, BRUTTO FROM "
+                              "FAKTURY_KORYG_RR ORDER BY NR_F_KORYG"));
+    ASSERT_EQ(headers.size(), 4);
+    for (const QVariantList &header : headers) {
+        const QString number = header.at(0).toString();
+        SCOPED_TRACE(number.toStdString());
+        ASSERT_EQ(declared.count(number), 1u);
+        const KMap &k = declared.at(number);
+        EXPECT_DOUBLE_EQ(header.at(1).toDouble(), k.at(42));
+        EXPECT_DOUBLE_EQ(header.at(2).toDouble(), k.at(43));
+        EXPECT_DOUBLE_EQ(header.at(3).toDouble(), k.at(42) + k.at(43));
     }
 }

@@ -23,17 +23,18 @@ QString valueCorrectionCondition(const QString &alias)
            + QStringLiteral(".SUB_TYPE_OF_CORRECTION, 2) <> 1");
 }
 
-QString previousCorrectionNumber(const QString &alias)
+QString previousCorrectionNumber(const QString &alias, const QString &table)
 {
     // The earlier corrections are found through the index over the corrected invoice's
     // number, which selects a handful of rows; "+ 0" keeps the engine off the date's index,
     // whose range would read the key of every correction issued before.
     const QString a = alias + QLatin1Char('.');
-    return QStringLiteral("(SELECT FIRST 1 PK_.NR_F_KORYG FROM FAKTURY_KORYG PK_ WHERE "
-                          "PK_.NR_FAKTURY = ")
-           + a + QStringLiteral("NR_FAKTURY AND PK_.RODZAJ_KOR = ") + a
-           + QStringLiteral("RODZAJ_KOR AND ") + valueCorrectionCondition(QStringLiteral("PK_"))
-           + QStringLiteral(" AND ")
+    const bool byKind = table != QLatin1String(RrPurchaseCorrections);
+    return QStringLiteral("(SELECT FIRST 1 PK_.NR_F_KORYG FROM ") + table
+           + QStringLiteral(" PK_ WHERE PK_.NR_FAKTURY = ") + a + QStringLiteral("NR_FAKTURY AND ")
+           + (byKind ? QStringLiteral("PK_.RODZAJ_KOR = ") + a + QStringLiteral("RODZAJ_KOR AND ")
+                     : QString())
+           + valueCorrectionCondition(QStringLiteral("PK_")) + QStringLiteral(" AND ")
            + earlierCondition(QStringLiteral("PK_.DATA_WYST + 0"), QStringLiteral("PK_.NR_F_KORYG"),
                               a + QStringLiteral("DATA_WYST"), a + QStringLiteral("NR_F_KORYG"))
            + QStringLiteral(" ORDER BY PK_.DATA_WYST DESC, CHAR_LENGTH(TRIM(PK_.NR_F_KORYG)) "

@@ -21,8 +21,14 @@ QString earlierCondition(const QString &earlierDate, const QString &earlierNumbe
 // The condition that the FAKTURY_KORYG row of alias is a value correction.
 QString valueCorrectionCondition(const QString &alias);
 
+// The table of the corrections of the RR invoices of the purchases: every row there corrects
+// such an invoice, so its chains are not told apart by RODZAJ_KOR.
+inline constexpr const char *RrPurchaseCorrections = "FAKTURY_KORYG_RR";
+
 // A scalar subquery: the NR_F_KORYG of the correction whose state after is the state before
-// the FAKTURY_KORYG row of alias, NULL for the first correction of its document.
-QString previousCorrectionNumber(const QString &alias);
+// the row of alias in table (FAKTURY_KORYG, or RrPurchaseCorrections), NULL for the first
+// correction of its document.
+QString previousCorrectionNumber(const QString &alias,
+                                 const QString &table = QStringLiteral("FAKTURY_KORYG"));
 
 } // namespace CorrectionChain
