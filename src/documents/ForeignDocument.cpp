@@ -33,7 +33,10 @@ void AForeignDocument::setDefaults()
 void AForeignDocument::writeKindColumns(DocumentRow &row, const DocumentRow &)
 {
     const DocumentTypes &types = m_items->getDocumentTypes();
-    row.set(QStringLiteral("KURSZ"), m_items->getCurrency().getTable().trimmed());
+    const CurrencyF &currency = m_items->getCurrency();
+    row.set(QStringLiteral("KURSZ"), currency.getTable().trimmed());
+    const QString tableDate = currency.getTableDate().trimmed();
+    row.set(QStringLiteral("KURS_DATA"), tableDate.isEmpty() ? QVariant() : QVariant(tableDate));
     row.set(QStringLiteral("KRAJ"), types.country);
     if (types.country == 0)
         row.set(QStringLiteral("ITYPGB"), types.gbType);
@@ -44,7 +47,10 @@ void AForeignDocument::writeKindColumns(DocumentRow &row, const DocumentRow &)
 void AForeignDocument::readKindColumns(const DocumentRow &row)
 {
     DocumentTypes &types = m_items->getDocumentTypes();
-    m_items->getCurrency().setTable(row.text(QStringLiteral("KURSZ")));
+    CurrencyF &currency = m_items->getCurrency();
+    currency.setTable(row.text(QStringLiteral("KURSZ")));
+    // NULL in a row stored before the day was kept: the table is printed without one.
+    currency.setTableDate(row.text(QStringLiteral("KURS_DATA")));
     types.country = row.integer(QStringLiteral("KRAJ"));
     if (types.country == 0)
         types.gbType = row.integer(QStringLiteral("ITYPGB"));

@@ -97,7 +97,8 @@ TEST_F(ForeignInvoicePrintout, AnExemptRatePrintsAsZeroOnTheIrishAndGermanLayout
 // (NBP table 241/A/NBP/2026 of 11 December 2026) that is 4 121,10 zł net, 947,85 zł VAT
 // (230 × 4,1211 = 947,853) and 5 068,95 zł gross (1 230 × 4,1211 = 5 068,953). The invoice is
 // saved as the issue window saves it, printed as the window prints it after the save, and
-// printed again from the stored row as the documents tab does.
+// printed again from the stored row as the documents tab does: the same text, the table's day
+// included. A row stored before the day was kept (NULL) prints the table without a day.
 TEST_F(ForeignInvoicePrintout, AnInvoiceInEuroPrintsItsAmountsInZlotyInItsLanguage)
 {
     const struct
@@ -183,21 +184,27 @@ TEST_F(ForeignInvoicePrintout, AnInvoiceInEuroPrintsItsAmountsInZlotyInItsLangua
         currency.setTableDate(QStringLiteral("2026-12-11"));
         ASSERT_TRUE(invoice->save(false));
 
-        auto reprint = std::unique_ptr<AMainDocument>(
-            dynamic_cast<AMainDocument *>(createMainDocument(&settings, types)));
-        ASSERT_TRUE(reprint);
-        ASSERT_TRUE(reprint->load(number, false));
+        const auto reprint = [&] {
+            auto stored = std::unique_ptr<AMainDocument>(
+                dynamic_cast<AMainDocument *>(createMainDocument(&settings, types)));
+            EXPECT_TRUE(stored && stored->load(number, false));
+            return stored;
+        };
+        auto again = reprint();
+        ASSERT_TRUE(again);
 
-        for (AMainDocument *document : {invoice.get(), reprint.get()}) {
-            const bool stored = document == reprint.get();
+        QString first;
+        for (AMainDocument *document : {invoice.get(), again.get()}) {
+            const bool stored = document == again.get();
             SCOPED_TRACE(stored ? "printed again from the documents tab" : "printed on issue");
             const QString text = pdfText(print(*document, QString::fromLatin1(c.keepAs)));
             const std::string all = text.toStdString();
+            if (stored)
+                EXPECT_EQ(text, first);
+            first = text;
             EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << all;
             EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(c.rateLine)))) << all;
-            // The table's day is not among the columns a foreign-language invoice stores.
-            const QString table = QString::fromUtf8(c.table);
-            EXPECT_TRUE(text.contains(stored ? table.section(u' ', 0, 1) : table)) << all;
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.table))) << all;
             for (const auto &[caption, value] : c.amounts) {
                 const QString line = QRegularExpression::escape(QString::fromUtf8(caption))
                                      + QStringLiteral(" +") + QString::fromUtf8(value);
@@ -210,6 +217,18 @@ TEST_F(ForeignInvoicePrintout, AnInvoiceInEuroPrintsItsAmountsInZlotyInItsLangua
             for (const char *polish : {"Kwoty", "Kurs", "tabela", "zł /"})
                 EXPECT_FALSE(text.contains(QString::fromUtf8(polish))) << polish;
         }
+
+        // The row as a version that kept no table day left it.
+        ASSERT_EQ(exec(QStringLiteral("UPDATE FAKTURY_ZAGR SET KURS_DATA = NULL WHERE "
+                                      "NR_FAKTURY = '%1'")
+                           .arg(number)),
+                  QString());
+        auto older = reprint();
+        ASSERT_TRUE(older);
+        const QString text = pdfText(print(*older));
+        const QString table = QString::fromUtf8(c.table);
+        EXPECT_TRUE(text.contains(table.section(u' ', 0, 1))) << text.toStdString();
+        EXPECT_FALSE(text.contains(table.section(u' ', 2))) << text.toStdString();
     }
 }
 
@@ -218,8 +237,13 @@ TEST_F(ForeignInvoicePrintout, TheRateTableIsNamedWithItsDayInTheLanguage)
 {
     CurrencyF currency;
     currency.setCode(QStringLiteral("EUR"));
-    currency.setRate(4.1211);
-    EXPECT_EQ(ForeignInvoice::rateText(currency), QStringLiteral("1 EUR = 4,1211 PLN"));
+    // The rate prints with the four decimals the table publishes, its last zero too.
+    for (const auto &[rate, text] :
+         {std::pair{4.1211, "1 EUR = 4,1211 PLN"}, std::pair{4.1210, "1 EUR = 4,1210 PLN"},
+          std::pair{4.1, "1 EUR = 4,1000 PLN"}}) {
+        currency.setRate(rate);
+        EXPECT_EQ(ForeignInvoice::rateText(currency), QString::fromLatin1(text));
+    }
     EXPECT_EQ(ForeignInvoice::rateTableText(currency, dlEnglish), QString());
     currency.setTable(QStringLiteral("241/A/NBP/2026"));
     currency.setTableDate(QStringLiteral("2026-12-11"));

@@ -82,6 +82,13 @@ bool addColumnsOfThisVersion(IUpgradeContext &db)
                        QStringLiteral("Numeric(18,4)"))
                  != AddFailed
              && ok;
+    // The day of the rate table of an invoice in another language, so that a reprint names
+    // the table as the first printout did; a row stored before keeps NULL and prints the
+    // table without a day.
+    ok = addColumn(db, QStringLiteral("FAKTURY_ZAGR"), QStringLiteral("KURS_DATA"),
+                   QStringLiteral("Varchar(25)"))
+             != AddFailed
+         && ok;
     return ok;
 }
 
