@@ -34,6 +34,9 @@ public:
     void assign(const CurrencyF &other) { *this = other; }
     // The printed rate line; empty for the złoty.
     QString getRateLine() const;
+    // A rate as shown and printed, with a decimal comma: the four decimals a rate table
+    // publishes ("4,1210"), more only when a typed rate has them.
+    static QString rateText(double rate);
 
 private:
     QString m_table;

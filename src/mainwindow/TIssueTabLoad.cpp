@@ -137,7 +137,7 @@ bool TIssueTab::loadArchivedDocumentHeader(IMainDocument &document, const Docume
                       &TIssueTab::chkTableExchangeRateClick);
         }
         if (document.getCurrencyMode() >= 1)
-            setCurrencyAndRate(currency.getCodeText(2), formatFixed(currency.getRate(), 4));
+            setCurrencyAndRate(currency.getCodeText(2), CurrencyF::rateText(currency.getRate()));
         m_itemChangeEnabled = false;
         m_items->copyFrom(*loadedItems, 0);
     }

@@ -22,12 +22,6 @@ namespace {
 constexpr int CurrencyRateChangeUnavailable = 10;
 constexpr int msgRateOfDayBeforeUnavailable = 260;
 
-// The rate as the shortest decimal text with a decimal comma.
-QString rateText(double rate)
-{
-    return QString::number(rate, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 } // namespace
 
 // ---- configurable lists -------------------------------------------------------------------
@@ -202,7 +196,7 @@ void TIssueTab::cbbCurrencyExit()
         showNumberedMessage(116, QStringLiteral("Brak kursu waluty ") + code
                                      + QStringLiteral(" w wybranej tabeli kursów."));
     }
-    m_ui->edtExchangeRate->setText(rateText(currency.getRate()));
+    m_ui->edtExchangeRate->setText(CurrencyF::rateText(currency.getRate()));
     QPalette palette = m_ui->cbbCurrency->palette();
     palette.setColor(QPalette::Text, code == QStringLiteral("PLN") ? Qt::black : Qt::darkGreen);
     palette.setColor(QPalette::ButtonText,
@@ -225,7 +219,7 @@ void TIssueTab::showDocumentTotal()
                    + (code.isEmpty() ? QStringLiteral("PLN") : code);
     if (foreign)
         text += QStringLiteral(", ") + translateText(QStringLiteral("kurs")) + QLatin1Char(' ')
-                + rateText(currency.getRate());
+                + CurrencyF::rateText(currency.getRate());
     m_ui->lblDocumentTotal->setText(text);
     m_ui->lblDocumentTotal->setStyleSheet(foreign ? QStringLiteral("color: darkgreen;")
                                                   : QString());

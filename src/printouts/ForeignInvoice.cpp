@@ -52,9 +52,7 @@ void ForeignInvoice::fillForeignParties(Report &report)
 QString ForeignInvoice::rateText(const CurrencyF &currency)
 {
     return QString::number(currency.getMultiplier()) + QLatin1Char(' ') + currency.getCodeText(0)
-           + QStringLiteral(" = ")
-           + QString::number(currency.getRate(), 'g', 15)
-                 .replace(QLatin1Char('.'), QLatin1Char(','))
+           + QStringLiteral(" = ") + CurrencyF::rateText(currency.getRate())
            + QStringLiteral(" PLN");
 }
 

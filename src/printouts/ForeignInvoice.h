@@ -41,7 +41,7 @@ public:
     // MemoSellerForeignData and MemoPurchaserForeignData in the print language.
     void fillForeignParties(Report &report);
 
-    // "1 EUR = 4,1211 PLN": the rate as an invoice in another language prints it.
+    // "1 EUR = 4,1210 PLN": the rate as an invoice in another language prints it.
     static QString rateText(const CurrencyF &currency);
     // "table 241/A/NBP/2026 of 11/12/2026" in the language; empty without a table.
     static QString rateTableText(const CurrencyF &currency, int language);

@@ -83,6 +83,10 @@ TEST(CurrencyF, RateLine)
     currency.setTable(QStringLiteral("009/A/NBP/2026"));
     EXPECT_EQ(currency.getRateLine(),
               QStringLiteral("4,2512 zł / 1 EUR    tabela 009/A/NBP/2026   15.01.2026"));
+    // A table's rate keeps the four decimals it is published with.
+    currency.setRate(4.121);
+    EXPECT_EQ(currency.getRateLine(),
+              QStringLiteral("4,1210 zł / 1 EUR    tabela 009/A/NBP/2026   15.01.2026"));
     currency.setCode(QStringLiteral("zł"));
     EXPECT_EQ(currency.getCodeText(2), QStringLiteral("PLN"));
     EXPECT_EQ(currency.getCodeText(1), QStringLiteral("zł"));

@@ -205,14 +205,15 @@ TEST_F(IssueWindow, AForeignInvoiceTakesTheRateOfTheWorkingDayBeforeItsDate)
     } cases[] = {
         // Today's date: the table held is that of the Friday before.
         {"held table", QDate(2026, 3, 15), "4,3215", "051/A/NBP/2026", ""},
-        {"downloaded", QDate(2026, 3, 18), "4,28", "053/A/NBP/2026", ""},
+        // Shown with the four decimals the table publishes (4.2800).
+        {"downloaded", QDate(2026, 3, 18), "4,2800", "053/A/NBP/2026", ""},
         // No table is published for the days before: the earlier table held stays, told.
-        {"earlier table stays", QDate(2026, 3, 25), "4,28", "053/A/NBP/2026",
+        {"earlier table stays", QDate(2026, 3, 25), "4,2800", "053/A/NBP/2026",
          "Potrzebna tabela: z dnia 24.03.2026 (ostatni dzień roboczy przed 25.03.2026).\n"
          "Przyczyna: NBP nie opublikował tabeli A w tych dniach.\n"
          "Kurs pozostał z tabeli z dnia 17.03.2026."},
         // The table held (of 17 March) is later than the document: its rate is not kept.
-        {"later table refused", QDate(2026, 3, 12), "1", "",
+        {"later table refused", QDate(2026, 3, 12), "1,0000", "",
          "Potrzebna tabela: z dnia 11.03.2026 (ostatni dzień roboczy przed 12.03.2026).\n"
          "Przyczyna: NBP nie opublikował tabeli A w tych dniach.\n"
          "Kurs ustawiono na 1: wpisz go ręcznie."},

@@ -683,7 +683,8 @@ TEST_F(IssueTabTest, ChoosingACurrencyTakesTheRateOfTheChosenTable)
     typeInto("cbbCurrency", QStringLiteral("EUR"));
     EXPECT_EQ(textOf("edtExchangeRate"), QStringLiteral("4,3215"));
     tab()->findChild<QAbstractButton *>(QStringLiteral("rbEcb"))->click();
-    EXPECT_EQ(textOf("edtExchangeRate"), QStringLiteral("4,3"));
+    // The table's rate of 4.3 with the four decimals a table publishes.
+    EXPECT_EQ(textOf("edtExchangeRate"), QStringLiteral("4,3000"));
     EXPECT_EQ(tab()->documentItems()->getCurrency().getCodeText(0), QStringLiteral("EUR"));
 }
 
@@ -691,7 +692,7 @@ TEST_F(IssueTabTest, ACurrencyWithoutARateIsToldAndNeverPricedAtAnotherCurrencys
 {
     typeInto("cbbCurrency", QStringLiteral("EUR"));
     tab()->findChild<QAbstractButton *>(QStringLiteral("rbEcb"))->click();
-    ASSERT_EQ(textOf("edtExchangeRate"), QStringLiteral("4,3"));
+    ASSERT_EQ(textOf("edtExchangeRate"), QStringLiteral("4,3000"));
     messages.clear();
     // The ECB table of this day holds no dollar rate: the euro's rate must not stay.
     auto *currency = tab()->findChild<QComboBox *>(QStringLiteral("cbbCurrency"));
@@ -700,7 +701,7 @@ TEST_F(IssueTabTest, ACurrencyWithoutARateIsToldAndNeverPricedAtAnotherCurrencys
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(messages.texts().value(0), messageText(116));
     EXPECT_EQ(tab()->documentItems()->getCurrency().getRate(), 1.0);
-    EXPECT_EQ(textOf("edtExchangeRate"), QStringLiteral("1"));
+    EXPECT_EQ(textOf("edtExchangeRate"), QStringLiteral("1,0000"));
 
     // Back on the NBP table the dollar has its rate again, without a message.
     messages.clear();

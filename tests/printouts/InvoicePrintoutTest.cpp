@@ -302,7 +302,7 @@ TEST_F(InvoicePrintout, ForeignCurrencyTotals)
         EXPECT_EQ(printed("MemoCourseVat"), QStringLiteral("124,00"));
         EXPECT_TRUE(text.contains(QStringLiteral("Kwoty po przeliczeniu (PLN)")));
         EXPECT_TRUE(text.contains(QStringLiteral("124,00"))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("4 zł / 1 EUR")));
+        EXPECT_TRUE(text.contains(QStringLiteral("4,0000 zł / 1 EUR")));
         EXPECT_TRUE(text.contains(QStringLiteral("tabela 050/A/NBP/2026")));
         EXPECT_TRUE(text.contains(QStringLiteral("13.03.2026")));
     }
