@@ -4,7 +4,9 @@
 
 #include <DocumentItems.h>
 #include <InvoiceRR.h>
+#include <DocumentFactory.h>
 #include <IssueItemsPanel.h>
+#include <IssuePipeline.h>
 #include <ReleaseDeleter.h>
 #include <TDBGridTav.h>
 #include <TFormReports.h>
@@ -16,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -30,7 +31,6 @@ static void PrintTo(const QString &text, std::ostream *out)
 namespace {
 
 constexpr int kPurchasePage = 4;
-constexpr int kRrCorrectionsPage = 12;
 
 // Three corrections of one RR purchase, each made from the documents tab, by hand at 7 % (the
 // tax of each rate line is its net times 7 %, rounded half up to the grosz):
@@ -38,12 +38,12 @@ constexpr int kRrCorrectionsPage = 12;
 //   the invoice: rye 2 000 kg × 0,80 = 1 600,00 and oats 1 000 kg × 0,70 = 700,00
 //                net 2 300,00, VAT 161,00, gross 2 461,00
 //   1. rye to 1 500 kg: 1 200,00 + 700,00 = 1 900,00, VAT 133,00, gross 2 033,00
-//      change -400,00 / -28,00 / -428,00, returned: "Do zwrotu: 428,00 zł"
+//      change -400,00 / -28,00 / -428,00, returned: "Do zwrotu:", "428,00"
 //   2. oats to 0,90: 1 200,00 + 900,00 = 2 100,00, VAT 147,00, gross 2 247,00
-//      change +200,00 / +14,00 / +214,00, paid to the farmer: "Do doplaty: 214,00 zł"
+//      change +200,00 / +14,00 / +214,00, paid to the farmer: "Do doplaty:", "214,00"
 //   3. oats to 850,5 kg: 850,5 × 0,90 = 765,45; 1 200,00 + 765,45 = 1 965,45, VAT 84,00 +
 //      53,58 (765,45 × 7 % = 53,5815) = 137,58, gross 2 103,03
-//      change -134,55 / -9,42 / -143,97, returned: "Do zwrotu: 143,97 zł"
+//      change -134,55 / -9,42 / -143,97, returned: "Do zwrotu:", "143,97"
 //
 // Each states its change against the state the one before it left; the type 33 invoice's fund
 // withheld from the farmer lowers neither the value nor its tax, so both types read the same.
@@ -67,7 +67,9 @@ struct Step
     double net;
     double vat;
     double gross;
-    const char *paymentLine;
+    // The payment line: what the farmer is paid or returns.
+    const char *paymentLabel;
+    const char *paymentAmount;
 };
 
 const Step kSteps[] = {
@@ -80,7 +82,8 @@ const Step kSteps[] = {
      -400,
      -28,
      -428,
-     "Do zwrotu: 428,00 zł"},
+     "Do zwrotu:",
+     "428,00"},
     {1,
      "NETTO_JEDN",
      "0,90",
@@ -90,7 +93,8 @@ const Step kSteps[] = {
      200,
      14,
      214,
-     "Do doplaty: 214,00 zł"},
+     "Do doplaty:",
+     "214,00"},
     {1,
      "ILOSC",
      "850,5",
@@ -100,17 +104,24 @@ const Step kSteps[] = {
      -134.55,
      -9.42,
      -143.97,
-     "Do zwrotu: 143,97 zł"},
+     "Do zwrotu:",
+     "143,97"},
 };
 
+// The invoicing product: its issue tab offers the RR invoice kinds.
 class RrCorrectionChain : public MainWindowTest
 {
 protected:
+    int productCode() const override { return 0; }
+
     void beforeInitAfterLogin() override
     {
         ASSERT_EQ(exec(QStringLiteral(
                       "UPDATE KONTRAHENCI SET FIRMA = 'Jan Rolnik', ULICA = 'Polna 3', KOD = "
-                      "'95-001', MIEJSCOWOSC = 'Brzeziny' WHERE IDENT = 'K1'")),
+                      "'95-001', MIEJSCOWOSC = 'Brzeziny', WIDOCZNY = 1, USUNIETY = 0 WHERE IDENT "
+                      "= 'K1'")),
+                  QString());
+        ASSERT_EQ(exec(QStringLiteral("UPDATE SPRZEDAWCY SET WIDOCZNY = 1, USUNIETY = 0")),
                   QString());
         ini->setBool(QStringLiteral("Komunikaty"), QStringLiteral("PaidCheckKsefInfo"), false);
     }
@@ -121,8 +132,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         reports.init(printSettings.get(), configuration.get(), nullptr);
-        ASSERT_TRUE(out.isValid());
-        reports.setSaveDialog([this](const QString &) { return out.filePath(m_pdfName); });
+        // As the program's start does: a stored correction finds its corrected document.
+        installDocumentFactory(printSettings.get());
         window->showNormal();
         window->resize(1024, 768);
         QApplication::setActiveWindow(window.get());
@@ -208,16 +219,20 @@ protected:
         click("btnConfirmItem");
     }
 
-    // The correction printed to PDF from the documents tab, as text.
-    QString printFromDocumentsTab(const QString &correction)
+    // The stored correction printed again as the documents tab prints it: read by its class
+    // from the database, the state before included, and put out as PDF; its text.
+    QString printStored(const QString &correction)
     {
-        selectRow(kRrCorrectionsPage, correction);
-        m_pdfName = QString(correction).replace(u'/', u'_');
-        messages.queueAnswer(mrNo);
-        click("btnPDFArchiveDocument");
-        const QString pdf = out.filePath(m_pdfName + QStringLiteral(".pdf"));
-        EXPECT_TRUE(QFileInfo::exists(pdf)) << messages.texts().join(u'|').toStdString();
-        return pdfText(pdf);
+        DocumentTypes kind(32);
+        kind.correctionKind = 3;
+        std::unique_ptr<IMainDocument, ReleaseDeleter> stored(
+            createMainDocument(printSettings.get(), kind));
+        EXPECT_TRUE(stored && stored->load(correction, true)) << correction.toStdString();
+        if (!stored)
+            return QString();
+        const auto [ok, file] = stored->prepare(omPdfIntoDataFolder, pkSingle);
+        EXPECT_TRUE(ok && QFileInfo::exists(file)) << logger.errors.join(u'|').toStdString();
+        return pdfText(file);
     }
 
     QStringList storedCorrections(const QString &invoice)
@@ -256,26 +271,36 @@ protected:
         return numbers;
     }
 
-    // The printout's "before", "after" and "difference" rows and its payment line.
+    // The printout's totals of the state before, of the state after and of the difference,
+    // the invoice's value before and after, and its payment line.
     static void expectPrinted(const QString &text, const Step &step)
     {
-        const auto row = [](const char *caption, const Figures &f) {
-            return QRegularExpression(
-                QRegularExpression::escape(QString::fromUtf8(caption)) + QStringLiteral("\\s+")
-                + QRegularExpression::escape(QString::fromUtf8(f.net)) + QStringLiteral("\\s+")
-                + QRegularExpression::escape(QString::fromUtf8(f.vat)) + QStringLiteral("\\s+")
-                + QRegularExpression::escape(QString::fromUtf8(f.gross)));
+        const auto escaped = [](const char *t) {
+            return QRegularExpression::escape(QString::fromUtf8(t));
+        };
+        const auto totals = [&](const char *section, const Figures &f) {
+            return QRegularExpression(escaped(section) + QStringLiteral("\\n[\\s\\S]*?Razem\\s+")
+                                      + escaped(f.net) + QStringLiteral("\\s+") + escaped(f.vat)
+                                      + QStringLiteral("\\s+") + escaped(f.gross)
+                                      + QStringLiteral("\\n"));
+        };
+        const auto line = [&](const char *label, const char *value) {
+            return QRegularExpression(escaped(label) + QStringLiteral("\\s+") + escaped(value)
+                                      + QStringLiteral(" zł\\n"));
         };
         const std::string all = text.toStdString();
-        EXPECT_TRUE(text.contains(row("Przed korektą", step.before))) << all;
-        EXPECT_TRUE(text.contains(row("Po korekcie", step.after))) << all;
-        EXPECT_TRUE(text.contains(row("Różnica", step.change))) << all;
-        EXPECT_TRUE(text.contains(QString::fromUtf8(step.paymentLine))) << all;
+        EXPECT_TRUE(text.contains(totals("Przed korektą", step.before))) << all;
+        EXPECT_TRUE(text.contains(totals("Po korekcie", step.after))) << all;
+        EXPECT_TRUE(
+            text.contains(totals("Różnica między dokumentem korygowanym a korektą:", step.change)))
+            << all;
+        EXPECT_TRUE(text.contains(line("Wartość faktury przed korektą:", step.before.gross)))
+            << all;
+        EXPECT_TRUE(text.contains(line("Wartość faktury po korekcie:", step.after.gross))) << all;
+        EXPECT_TRUE(text.contains(line(step.paymentLabel, step.paymentAmount))) << all;
     }
 
     TFormReports reports;
-    QTemporaryDir out;
-    QString m_pdfName;
 };
 
 } // namespace
@@ -301,18 +326,16 @@ TEST_F(RrCorrectionChain, EachCorrectionStartsFromTheStateTheOneBeforeLeft)
                                           "FAKTURY_KORYG_RR WHERE NR_F_KORYG = '%1'")
                                .arg(numbers.at(i))),
                       QStringList{QStringLiteral("%1|%2|%3")
-                                      .arg(step.net, 0, 'f', 2)
-                                      .arg(step.vat, 0, 'f', 2)
-                                      .arg(step.gross, 0, 'f', 2)});
+                                      .arg(QString::number(step.net), QString::number(step.vat),
+                                           QString::number(step.gross))});
             // What the purchase register declares of it (the rows the JPK file lists).
-            EXPECT_EQ(
-                rows(QStringLiteral("SELECT CAST(KWOTA_NETTO_STAWKA_X AS NUMERIC(18,2)), "
-                                    "CAST(KWOTA_VAT AS NUMERIC(18,2)) FROM "
-                                    "V_REJESTR_FAKTUR_ZAK_ALL WHERE NR_FAKTURY = '%1'")
-                         .arg(numbers.at(i))),
-                QStringList{
-                    QStringLiteral("%1|%2").arg(step.net, 0, 'f', 2).arg(step.vat, 0, 'f', 2)});
-            const QString text = printFromDocumentsTab(numbers.at(i));
+            EXPECT_EQ(rows(QStringLiteral("SELECT CAST(KWOTA_NETTO_STAWKA_X AS NUMERIC(18,2)), "
+                                          "CAST(KWOTA_VAT AS NUMERIC(18,2)) FROM "
+                                          "V_REJESTR_FAKTUR_ZAK_ALL WHERE NR_FAKTURY = '%1'")
+                               .arg(numbers.at(i))),
+                      QStringList{QStringLiteral("%1|%2").arg(QString::number(step.net),
+                                                              QString::number(step.vat))});
+            const QString text = printStored(numbers.at(i));
             expectPrinted(text, step);
         }
     }
@@ -333,5 +356,5 @@ TEST_F(RrCorrectionChain, AChainStoredBeforePrintsWhatIsDeclared)
                                   "BRUTTO = -214 WHERE NR_F_KORYG = '%1'")
                        .arg(numbers.at(1))),
               QString());
-    expectPrinted(printFromDocumentsTab(numbers.at(1)), kSteps[1]);
+    expectPrinted(printStored(numbers.at(1)), kSteps[1]);
 }
