@@ -13,12 +13,8 @@ QString CurrencyF::getCodeText(int mode) const
 
 QString CurrencyF::rateText(double rate)
 {
-    // A typed rate is read to six decimals; a table's has four, its trailing zeros included.
-    QString text = formatFixed(rate, 6);
-    const qsizetype comma = text.indexOf(QLatin1Char(','));
-    while (comma >= 0 && text.size() > comma + 5 && text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    return text;
+    // The rate is stored with four decimals, as a table publishes it.
+    return formatFixed(rate, 4);
 }
 
 QString CurrencyF::getRateLine() const

@@ -35,7 +35,7 @@ public:
     // The printed rate line; empty for the złoty.
     QString getRateLine() const;
     // A rate as shown and printed, with a decimal comma: the four decimals a rate table
-    // publishes ("4,1210"), more only when a typed rate has them.
+    // publishes ("4,1210").
     static QString rateText(double rate);
 
 private:
