@@ -288,6 +288,11 @@ QString ACorrectionDocument::checkCorrectionChain(fb::Attachment &db, fb::Transa
     if (!correctionKindChains(types.correctionKind) || !m_corrected
         || dynamic_cast<const ACorrectionDocument *>(m_corrected))
         return QString();
+    // The RR purchase corrections chain in their own table: a row of that kind kept elsewhere
+    // is no link of their chain.
+    if (types.correctionKind == 3
+        && documentTableName(m_tableKind) != QLatin1String(CorrectionChain::RrPurchaseCorrections))
+        return QString();
     const CorrectionChainPosition position = correctionChainPosition(
         db, tx, types.correctionKind, m_correctedNumber, m_number, m_header.getIssueDate());
     // A later value correction started from the state this one would change.
