@@ -15,6 +15,15 @@
 // iterations) and the ratio of both to the raw read's; for the register and the statement
 // also a raw read of the older RR rows they add (added_raw_*). Built in another checkout of
 // the project, the same program gives that build's figures over the same data.
+//
+// Then (BM_PurchaseSideScaling) the register's and the statement's month reads by page
+// fetches over the sample and over one with twice the sales (the invoices, the month's sales
+// and the month's sales corrections doubled, the purchases kept), each without and with the
+// older RR invoices, with the index statistics as the data were generated and as recomputed
+// for every index (as a restore leaves them): a purchase read should cost the same whatever
+// the sales, so each figure of twice the sales should stay within 10 % of the single one's.
+// A table of them is printed after the benchmarks. GARVANTO_PURCHASE_SIDE_DOCUMENTS sets a
+// smaller sample for a quick run (the month's sales a tenth of it, its purchases a fiftieth).
 
 #include "BenchSampleDatabase.h"
 #include "SampleData.h"
@@ -31,21 +40,34 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
 
-SampleSize purchaseSideSize()
+// The sample's invoices: 100,000 unless GARVANTO_PURCHASE_SIDE_DOCUMENTS names fewer.
+int sampleDocuments()
 {
+    bool ok = false;
+    const int documents = qEnvironmentVariableIntValue("GARVANTO_PURCHASE_SIDE_DOCUMENTS", &ok);
+    return ok && documents >= 1000 ? documents : 100000;
+}
+
+// The sample with salesScale times its sales (the invoices and the month's sales), the
+// month's purchases kept.
+SampleSize purchaseSideSize(int salesScale = 1)
+{
+    const int documents = sampleDocuments();
     SampleSize size;
     size.issuers = 3;
     size.customers = 5000;
     size.wares = 500;
-    size.documents = 100000;
+    size.documents = documents * salesScale;
     size.itemsPerDocument = 3;
-    size.monthSales = 10000;
-    size.monthPurchases = 2000;
+    size.monthSales = documents / 10 * salesScale;
+    size.monthPurchases = documents / 50;
     return size;
 }
 
@@ -100,8 +122,27 @@ const Read kAddedRows[] = {
                     "K.DATA_WYST >= ? AND K.DATA_WYST <= ?")},
 };
 
-// Adds the older RR invoices with their lines, and their corrections, in one transaction.
-QString addOlderRrInvoices(fb::Attachment &db, int issuers)
+// Recomputes the statistics of every index of the tables, or of the whole database when
+// none are named, as a restore leaves them.
+void recomputeStatistics(fb::Attachment &db, const QString &tables = QString())
+{
+    fb::Transaction statistics(db);
+    statistics.start();
+    fb::Statement(db, statistics,
+                  QStringLiteral("EXECUTE BLOCK AS DECLARE N CHAR(63); BEGIN FOR SELECT "
+                                 "RDB$INDEX_NAME FROM RDB$INDICES")
+                      + (tables.isEmpty() ? QString()
+                                          : QStringLiteral(" WHERE RDB$RELATION_NAME IN (") + tables
+                                                + QLatin1Char(')'))
+                      + QStringLiteral(" INTO N DO EXECUTE STATEMENT 'SET STATISTICS INDEX ' "
+                                       "|| TRIM(N); END"))
+        .execute();
+    statistics.commit();
+}
+
+// Adds the older RR invoices with their lines, and their corrections, in one transaction;
+// with takeStatistics the statistics of the indexes of their tables are taken afterwards.
+QString addOlderRrInvoices(fb::Attachment &db, int issuers, bool takeStatistics = true)
 {
     fb::Transaction tx(db);
     tx.start();
@@ -179,17 +220,51 @@ QString addOlderRrInvoices(fb::Attachment &db, int issuers)
     }
     tx.commit();
     // The new rows' statistics, so the server's choice of index sees them.
-    fb::Transaction statistics(db);
-    statistics.start();
-    fb::Statement(db, statistics,
-                  QStringLiteral("EXECUTE BLOCK AS DECLARE N CHAR(63); BEGIN FOR SELECT "
-                                 "RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME IN "
-                                 "('FAKTURY', 'WYST_POZYCJE', 'FAKTURY_KORYG', "
-                                 "'WYST_POZYCJE_KORYG') INTO N DO EXECUTE STATEMENT 'SET "
-                                 "STATISTICS INDEX ' || TRIM(N); END"))
-        .execute();
-    statistics.commit();
+    if (takeStatistics)
+        recomputeStatistics(db, QStringLiteral("'FAKTURY', 'WYST_POZYCJE', 'FAKTURY_KORYG', "
+                                               "'WYST_POZYCJE_KORYG'"));
     return QString();
+}
+
+// Adds a correction of every twentieth of the month's sales invoices, a line each, so that
+// the month's sales corrections grow with its sales, as they do in a firm.
+void addSalesCorrections(fb::Attachment &db, int monthSales)
+{
+    fb::Transaction tx(db);
+    tx.start();
+    fb::Statement correction(
+        db, tx,
+        QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, ID_SPRZEDAWCY, "
+                       "ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, "
+                       "WARTOSCVAT, BRUTTO, LICZOD, KURS, WALUTA, RODZAJ_KOR, PRZYCZ_KOR, "
+                       "FORMA_PL, TYP_ZWOLNIENIA, SUB_TYPE_OF_CORRECTION) VALUES (?, ?, ?, ?, "
+                       "'', ?, ?, ?, -10, -2.3, -12.3, 'netto', 1, 'PLN', 'F', 'rabat', "
+                       "'przelew', 0, 0)"));
+    fb::Statement line(db, tx,
+                       QStringLiteral("INSERT INTO WYST_POZYCJE_KORYG (NR_F_KORYG, LP, NAZWA, "
+                                      "ILOSC, VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO, CODE, "
+                                      "BRUTTO_JEDN, PKWIU) VALUES (?, 1, 'Usługa 1', 1, '23', "
+                                      "'szt.', 100, 100, 23, 123, '', 0, '')"));
+    const int days = kFrom.daysInMonth();
+    for (int d = 0; d < monthSales; d += 20) {
+        const QString invoice
+            = QStringLiteral("M%1/%2/%3").arg(d + 1).arg(kFrom.month()).arg(kFrom.year());
+        const QString number = QStringLiteral("KS/%1/B").arg(d + 1);
+        const QDate on = std::min(kFrom.addDays(d % days + 2), kTo);
+        correction.clearBindings();
+        correction.bind(0, number)
+            .bind(1, invoice)
+            .bind(2, sampleIssuerId(0))
+            .bind(3, sampleCustomerId(d % purchaseSideSize().customers))
+            .bind(4, on)
+            .bind(5, on)
+            .bind(6, on);
+        correction.execute();
+        line.clearBindings();
+        line.bind(0, number);
+        line.execute();
+    }
+    tx.commit();
 }
 
 struct Environment
@@ -341,6 +416,132 @@ void BM_Read(benchmark::State &state, const Read *read, const Read *raw, bool ad
     state.SetLabel(read->name);
 }
 
+// ---- the purchase side's reads with twice the sales ----
+
+// One figure of the scaling table: a read over one sample, with or without the older RR
+// invoices, its statistics as generated or recomputed.
+struct ScaledFigure
+{
+    const char *read;
+    bool rrInvoices;
+    bool recomputed;
+    int salesScale;
+    int rows;
+    qint64 fetches;
+};
+
+std::vector<ScaledFigure> &scaledFigures()
+{
+    static std::vector<ScaledFigure> figures;
+    return figures;
+}
+
+// The page fetches of one read of every row, on an attachment that has read it once.
+std::pair<int, qint64> fetchesOfRead(fb::Attachment &db, const QString &sql)
+{
+    readAll(db, sql);
+    const qint64 first = pageFetches(db);
+    const qint64 asking = pageFetches(db) - first;
+    const qint64 before = pageFetches(db);
+    const int rows = readAll(db, sql);
+    return {rows, pageFetches(db) - before - asking};
+}
+
+// Measures the register's and the statement's month reads over a copy of the sample with
+// salesScale times the sales, with or without the older RR invoices, first with the
+// statistics as generated, then recomputed; the figures go to scaledFigures(). Empty on
+// success, else what failed.
+QString measureScaled(int salesScale, bool rrInvoices)
+{
+    const SampleSize size = purchaseSideSize(salesScale);
+    const QString sample = sampleDatabase(QStringLiteral(GARVANTO_PROGRAM_DIR), size);
+    if (sample.isEmpty())
+        return QStringLiteral("no sample of %1 invoices").arg(size.documents);
+    TempDataFolder folder;
+    const QString path = folder.filePath(QStringLiteral("purchase_scaled.fdb"));
+    if (!QFile::copy(sample, path))
+        return QStringLiteral("cannot copy %1").arg(sample);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    try {
+        fb::ConnectionParams params;
+        params.path = path;
+        fb::Attachment db;
+        db.attach(params);
+        addSalesCorrections(db, size.monthSales);
+        if (rrInvoices) {
+            const QString failure = addOlderRrInvoices(db, size.issuers, false);
+            if (!failure.isEmpty())
+                return failure;
+        }
+        for (const bool recomputed : {false, true}) {
+            if (recomputed)
+                recomputeStatistics(db);
+            // Read on an attachment of its own, as a workstation reads.
+            db.detach();
+            db.attach(params);
+            for (const Read *read : {&kReads[0], &kReads[2]}) {
+                const auto [rows, fetches] = fetchesOfRead(db, read->sql);
+                scaledFigures().push_back(
+                    {read->name, rrInvoices, recomputed, salesScale, rows, fetches});
+            }
+        }
+        db.detach();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+void BM_PurchaseSideScaling(benchmark::State &state)
+{
+    for (auto _ : state) {
+        scaledFigures().clear();
+        for (const int scale : {1, 2}) {
+            for (const bool rr : {false, true}) {
+                const QString failure = measureScaled(scale, rr);
+                if (!failure.isEmpty()) {
+                    state.SkipWithError(qPrintable(failure));
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// The scaling table: per read, RR invoices and statistics, the fetches over the sample and
+// over twice its sales, and whether the second is within 10 % of the first.
+void printScalingTable()
+{
+    const std::vector<ScaledFigure> &figures = scaledFigures();
+    if (figures.empty())
+        return;
+    std::printf("\nPurchase side month reads by page fetches, %d and %d sales invoices "
+                "(%d and %d in the month)\n",
+                purchaseSideSize(1).documents, purchaseSideSize(2).documents,
+                purchaseSideSize(1).monthSales, purchaseSideSize(2).monthSales);
+    std::printf("%-20s %-12s %-13s %12s %12s %8s %10s  %s\n", "read", "RR invoices", "statistics",
+                "fetches 1x", "fetches 2x", "change", "rows", "within 10 %");
+    for (const ScaledFigure &single : figures) {
+        if (single.salesScale != 1)
+            continue;
+        for (const ScaledFigure &twice : figures) {
+            if (twice.salesScale != 2 || twice.rrInvoices != single.rrInvoices
+                || twice.recomputed != single.recomputed
+                || std::strcmp(twice.read, single.read) != 0)
+                continue;
+            const double change
+                = single.fetches ? 100.0 * double(twice.fetches - single.fetches) / single.fetches
+                                 : 0.0;
+            std::printf("%-20s %-12s %-13s %12lld %12lld %+7.1f%% %5d/%-5d %s\n", single.read,
+                        single.rrInvoices ? "with" : "without",
+                        single.recomputed ? "recomputed" : "as generated",
+                        static_cast<long long>(single.fetches),
+                        static_cast<long long>(twice.fetches), change, single.rows, twice.rows,
+                        std::abs(change) <= 10.0 ? "yes" : "NO");
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -355,8 +556,12 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_JpkFaInvoices", BM_Read, &kReads[4], &kReads[5], false)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PurchaseSideScaling", BM_PurchaseSideScaling)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printScalingTable();
     return 0;
 }

@@ -74,10 +74,17 @@ const std::vector<ExpressionIndex> &expressionIndexes()
          QStringLiteral("IDENT"), QStringLiteral("LOWER(IDENT)")},
         // The purchase statement (read by the JPK_V7 and JPK_VAT writers) selects a month of
         // the older RR invoices, kept with the sales invoices, by the date their tax is
-        // declared at, an expression of their event and dates: over the same expression the
-        // server reads that month's of them (with the index over the kind), not every one.
+        // declared at, an expression of their kind, event and dates: over the same
+        // expression, which leaves every other invoice out, the server reads that month's RR
+        // invoices and no sales invoice, whatever it estimates.
         {QStringLiteral("IX_FAKTURY_DATA_ZAKUPU_VAT"), QStringLiteral("FAKTURY"),
-         QStringLiteral("ZDARZENIE"), ViewSql::purchaseDeclarationDate(QString())},
+         QStringLiteral("ZDARZENIE"), ViewSql::olderRrDeclarationDate(QString())},
+        // The purchase register selects a month of the same RR invoices by their issue date:
+        // the index over it holds theirs only, where the one over the kind and the date would
+        // be passed over for the date's alone (and every sales invoice of the month) when the
+        // statistics are not current.
+        {QStringLiteral("IX_FAKTURY_RR_DATA_WYST"), QStringLiteral("FAKTURY"),
+         QStringLiteral("DATA_WYST"), ViewSql::olderRrIssueDate(QString())},
     };
     return indexes;
 }

@@ -76,13 +76,17 @@ QString createAdvanceKsefRegisterView();    // V_REG_ADVANCE_KSEF
 QString createCorrectionRegisterView(const QString &viewName, bool convert);
 QString createAllSalesRegisterView(ViewTexts texts
                                    = ViewTexts::Plain); // V_REJESTR_FAKTUR_ALL_SUMAN
-// The sales register's rows (in PLN) of the older RR invoices kept with the sales invoices
-// (types 5 and 9) and of their corrections: a select of two branches, without a view line.
-QString olderRrRegisterRows();
 // The date the VAT files declare a purchase at, over a purchase header's columns each named
 // with prefix ("FKT." in the views; none in the index over it, which must be the same
 // expression for the server to use it).
 QString purchaseDeclarationDate(const QString &prefix);
+// The same date of an older RR invoice kept with the sales invoices (types 5 and 9), NULL for
+// any other invoice of FAKTURY: the index over it holds the RR invoices' dates only, so that a
+// month of them is read without a sales invoice.
+QString olderRrDeclarationDate(const QString &prefix);
+// The issue date of an older RR invoice, NULL for any other invoice of FAKTURY, for the same
+// reason.
+QString olderRrIssueDate(const QString &prefix);
 
 // Purchase registers and the ledger.
 QString createPurchaseItemRateView();           // V_REJESTR_FAKTUR_ZAK

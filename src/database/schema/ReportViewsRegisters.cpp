@@ -1,6 +1,7 @@
 #include "ReportViews.h"
 
 #include "CorrectionChain.h"
+#include "ReportViewsPurchases.h"
 #include "ViewBuilders.h"
 
 #include <vector>
@@ -134,6 +135,8 @@ struct DocumentSums
     // table are found through an index on what selects them, never by the whole table.
     QString headerFilter = QString();
     QString headerSource = QString();
+    // What names a header's row in headerSource where H is not a table (its RDB$DB_KEY).
+    QString headerPosition = QString();
 };
 
 // The row position of the header whose lines were summed (empty for lines without one).
@@ -163,8 +166,7 @@ QString documentSumsSource(const DocumentSums &sums)
 
     // A period column as read in the sums' select, and the name it has there.
     const auto periodSource = [](const QString &periodAlias, const QString &column) {
-        return column.contains(QLatin1Char('.')) ? column
-                                                 : periodAlias + QLatin1Char('.') + column;
+        return column.contains(QLatin1Char('.')) ? column : periodAlias + QLatin1Char('.') + column;
     };
     const auto periodName = [](const QString &column) {
         return column.section(QLatin1Char('.'), -1);
@@ -202,8 +204,9 @@ QString documentSumsSource(const DocumentSums &sums)
     // only headers with lines, as the join of the sums did.
     const QString headerNumber = QStringLiteral("H.") + QString::fromLatin1(sums.headerKey);
     QStringList l;
-    l << QStringLiteral(" (")
-             + selectFrom(headerNumber, QStringLiteral("H.RDB$DB_KEY"), QStringLiteral("H"));
+    const QString position
+        = sums.headerPosition.isEmpty() ? QStringLiteral("H.RDB$DB_KEY") : sums.headerPosition;
+    l << QStringLiteral(" (") + selectFrom(headerNumber, position, QStringLiteral("H"));
     l << QStringLiteral(" FROM ")
              + (sums.headerSource.isEmpty() ? header + QStringLiteral(" H") : sums.headerSource)
              + QStringLiteral(" LEFT JOIN ") + items + QStringLiteral(" W ON ") + itemKey
@@ -211,8 +214,7 @@ QString documentSumsSource(const DocumentSums &sums)
     l << QStringLiteral(" WHERE ") + itemKey + QStringLiteral(" IS NOT NULL")
              + (sums.headerFilter.isEmpty() ? QString()
                                             : QStringLiteral(" AND ") + sums.headerFilter);
-    l << groupBy(sums.keyedByNumber ? QString() : QStringLiteral("H.RDB$DB_KEY"), headerNumber,
-                 QStringLiteral("H"));
+    l << groupBy(sums.keyedByNumber ? QString() : position, headerNumber, QStringLiteral("H"));
     if (sums.linesWithoutHeader) {
         QStringList nulls;
         for (const QString &column : sums.periodColumns) {
@@ -658,9 +660,12 @@ void addRegisterAmountColumns(QStringList &lines, bool convert, const QString &g
 
 namespace {
 
-// The sales register's select over FAKTURY, from " SELECT" to its FROM clause; headerFilter
-// selects the headers read (every one when empty).
-QStringList salesRegisterSelect(bool convert, ViewTexts texts, const QString &headerFilter)
+// The sales register's select over FAKTURY, from " SELECT" to its FROM clause; headerFilter,
+// headerSource and headerPosition select the headers read, as DocumentSums has them (every
+// one when all are empty).
+QStringList salesRegisterSelect(bool convert, ViewTexts texts, const QString &headerFilter,
+                                const QString &headerSource = QString(),
+                                const QString &headerPosition = QString())
 {
     QStringList l;
     l << QStringLiteral(" SELECT");
@@ -675,13 +680,13 @@ QStringList salesRegisterSelect(bool convert, ViewTexts texts, const QString &he
     // selection of one issuer's month then narrows the headers before their lines are
     // summed, through the index over the number, the dates and the issuer. So it does for
     // the few headers a filter selects: the other issuers' ones are left before their lines.
-    const QStringList period = keyed || !headerFilter.isEmpty()
-                                   ? words("DATA_WYST DATA_SP ID_SPRZEDAWCY")
-                                   : words("DATA_WYST DATA_SP");
+    const bool some = !headerFilter.isEmpty() || !headerSource.isEmpty();
+    const QStringList period
+        = keyed || some ? words("DATA_WYST DATA_SP ID_SPRZEDAWCY") : words("DATA_WYST DATA_SP");
     readPeriodFromSums(l, 1, period);
     l << QStringLiteral(" FROM");
-    l << documentSumsSource({"FAKTURY", "NR_FAKTURY", "WYST_POZYCJE", "NR_FAKTURY", period,
-                             headerFilter.isEmpty(), keyed, headerFilter});
+    l << documentSumsSource({"FAKTURY", "NR_FAKTURY", "WYST_POZYCJE", "NR_FAKTURY", period, !some,
+                             keyed, headerFilter, headerSource, headerPosition});
     return l;
 }
 
@@ -1358,8 +1363,14 @@ struct CorrectionBranch
 // The corrections of sales invoices (kind F) in the register, in PLN or in the currency.
 CorrectionBranch invoiceCorrections(bool convert)
 {
-    return {"FAKTURY", QStringLiteral("V_REJESTR_FAKTUR_VAT_SUMAN_JPK"), " WHERE FKT.RODZAJ_KOR = 'F'",
-            " FKT.NUMER_KSEF,", " INV.RODZAJ,", " INV.ITYP,", convert, Chain::Invoice};
+    return {"FAKTURY",
+            QStringLiteral("V_REJESTR_FAKTUR_VAT_SUMAN_JPK"),
+            " WHERE FKT.RODZAJ_KOR = 'F'",
+            " FKT.NUMER_KSEF,",
+            " INV.RODZAJ,",
+            " INV.ITYP,",
+            convert,
+            Chain::Invoice};
 }
 
 // One branch of the correction register from " SELECT" to its filter. headerFilter and
@@ -1469,23 +1480,17 @@ QString createCorrectionRegisterView(const QString &viewName, bool convert)
     return joined(l);
 }
 
-QString olderRrRegisterRows()
+QStringList olderRrInvoiceRegisterSelect(const QString &headerSource, const QString &headerPosition)
 {
-    // The older RR invoices are few among the sales invoices kept in the same table: the
-    // invoices are reached through the index over the kind and the date, never through the
-    // sales register's whole union. Their corrections are reached by their own date (the
-    // reader's period is the correction's), and the corrected invoice's kind is then read
-    // by its key: starting from the invoices would read the corrections of every RR invoice
-    // ever issued. The outer join keeps that order, whatever the statistics say.
-    const QString kinds = QStringLiteral("(H.RODZAJ = 5 OR H.RODZAJ = 9)");
-    QStringList l = salesRegisterSelect(true, ViewTexts::Plain, kinds);
-    l << QStringLiteral(" UNION");
-    l << correctionRegisterBranch(invoiceCorrections(true),
-                                 QStringLiteral("(RRI.RODZAJ = 5 OR RRI.RODZAJ = 9)"),
-                                 QStringLiteral("FAKTURY_KORYG H LEFT JOIN FAKTURY RRI ON "
-                                                "RRI.NR_FAKTURY = H.NR_FAKTURY"),
-                                 QStringLiteral("RRI.ID_SPRZEDAWCY"));
-    return joined(l);
+    return salesRegisterSelect(true, ViewTexts::Plain, QString(), headerSource, headerPosition);
+}
+
+QStringList olderRrCorrectionRegisterSelect(const QString &headerFilter,
+                                            const QString &headerSource,
+                                            const QString &correctedIssuer)
+{
+    return correctionRegisterBranch(invoiceCorrections(true), headerFilter, headerSource,
+                                    correctedIssuer);
 }
 
 QString createAllSalesRegisterView(ViewTexts texts)
