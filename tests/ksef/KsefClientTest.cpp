@@ -971,6 +971,8 @@ TEST_F(KsefClient, AProgramKilledDuringAShortWaitStartsAgainOnlyAfterIt)
     environment.insert(QLatin1String(kKilledCa), server->caFile());
     environment.insert(QLatin1String(kKilledToken), token);
     environment.insert(QLatin1String(kKilledWaiting), waiting);
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     run.start(QCoreApplication::applicationFilePath(),
@@ -1290,6 +1292,9 @@ protected:
                            wall.toUTC().toString(Qt::ISODateWithMs) + QLatin1Char('|') + bootId
                                + QLatin1Char('|') + QString::number(bootMs));
         environment.insert(QLatin1String(kRestartResult), result);
+        // The one test it runs is never another shard's.
+        environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
         run.setProcessEnvironment(environment);
         run.setProcessChannelMode(QProcess::ForwardedChannels);
         run.start(QCoreApplication::applicationFilePath(),
