@@ -701,8 +701,9 @@ TEST_P(KsefTokenLife, IsKsefsExpiryLessKsefsDate)
     const qint64 life
         = KsefClock::lifeMs(QString::fromLatin1(c.validUntil), date, date.addSecs(3600), &read);
     EXPECT_EQ(read, c.read);
-    if (c.read)
+    if (c.read) {
         EXPECT_EQ(life, c.lifeMs);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1205,8 +1206,9 @@ TEST_F(KsefClient, AFailedLoginNamesTheClocksDifferenceWhenThereIsOne)
             << told.toStdString();
         EXPECT_EQ(told.contains(QStringLiteral("Zegar")), !c.clockText.isEmpty())
             << told.toStdString();
-        if (!c.clockText.isEmpty())
+        if (!c.clockText.isEmpty()) {
             EXPECT_TRUE(told.endsWith(QLatin1Char(' ') + c.clockText)) << told.toStdString();
+        }
         EXPECT_FALSE(told.contains(QStringLiteral("internetowe"))) << told.toStdString();
     }
 }
