@@ -102,6 +102,13 @@ KsefFault KsefApiClient::firstFault() const
     return endpoint.faults->first;
 }
 
+bool KsefApiClient::clockAheadSeconds(qint64 *seconds) const
+{
+    std::lock_guard lock(endpoint.faults->mutex);
+    *seconds = endpoint.faults->clockAheadSeconds;
+    return endpoint.faults->clockKnown;
+}
+
 void KsefApiClient::clearFault()
 {
     std::lock_guard lock(endpoint.faults->mutex);
@@ -128,15 +135,25 @@ void KsefApiClient::tellNoAccess()
 {
     if (auth()->connectionMessageShown())
         return;
-    const KsefFault fault = firstFault();
-    if (fault.any && fault.answered && fault.status >= 500) {
-        logError(QStringLiteral("KsefApiClient::getAccessToken ") + fault.logText);
-        showMessageBox(mtWarning, QStringLiteral("Nie udało się zalogować do KSeF: KSeF "
-                                                 "odpowiedział błędem (")
-                                      + fault.userText + QStringLiteral(")."));
+    KsefFault fault;
+    bool clockKnown = false;
+    qint64 clockAhead = 0;
+    {
+        std::lock_guard lock(endpoint.faults->mutex);
+        fault = endpoint.faults->first;
+        clockKnown = endpoint.faults->clockKnown;
+        clockAhead = endpoint.faults->clockAheadSeconds;
+    }
+    // Message 202 sends the user to the internet connection: only when that failed.
+    const QString text = ksefLoginFailureText(fault, QString(), clockKnown, clockAhead);
+    if (text.isEmpty()) {
+        showNumberedMessage(202);
         return;
     }
-    showNumberedMessage(202);
+    if (fault.any)
+        logError(QStringLiteral("KsefApiClient::getAccessToken ") + fault.logText);
+    logError(QStringLiteral("KsefApiClient::getAccessToken ") + text);
+    showMessageBox(mtWarning, text);
 }
 
 KsefApiClient::~KsefApiClient() = default;
@@ -262,8 +279,8 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
     if (blocked("SendInvoice"))
         return {};
     const QString invoicePath = endpoint.dataFolder + fileName;
-    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.startsWith(QLatin1Char('.'))
-        || !QFileInfo(invoicePath).isFile()) {
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/'))
+        || fileName.startsWith(QLatin1Char('.')) || !QFileInfo(invoicePath).isFile()) {
         logError(QStringLiteral("KsefApiClient::SendInvoice no FA(3) file ") + invoicePath);
         showNumberedMessage(196, fileName);
         return {};
@@ -275,10 +292,9 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
                      .arg(invoicePath)
                      .arg(size)
                      .arg(MaxInvoiceBytes));
-        showNumberedMessage(196, fileName
-                                     + QStringLiteral(" (%1 B, limit KSeF %2 B)")
-                                           .arg(size)
-                                           .arg(MaxInvoiceBytes));
+        showNumberedMessage(
+            196,
+            fileName + QStringLiteral(" (%1 B, limit KSeF %2 B)").arg(size).arg(MaxInvoiceBytes));
         return {};
     }
     const QString access = getAccessToken();
@@ -298,7 +314,8 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
 
     // A file of an earlier invoice must never be sent for this one.
     if (!KsefFiles::removeIfExists(encryptedInvoicePath)) {
-        logError(QStringLiteral("KsefApiClient::SendInvoice cannot remove ") + encryptedInvoicePath);
+        logError(QStringLiteral("KsefApiClient::SendInvoice cannot remove ")
+                 + encryptedInvoicePath);
         showNumberedMessage(195, fileName);
         return {};
     }
@@ -329,9 +346,9 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
         return {};
     }
 
-    const KsefReply reply = sendAuthorized("POST", QStringLiteral("sessions/online/") + session
-                                                       + QStringLiteral("/invoices"),
-                                           &body, access);
+    const KsefReply reply = sendAuthorized(
+        "POST", QStringLiteral("sessions/online/") + session + QStringLiteral("/invoices"), &body,
+        access);
     KsefFiles::removeIfExists(encryptedInvoicePath);
     logDebug(QStringLiteral("SendInvoice: HTTP Status Code: ") + QString::number(reply.status));
     if (!reply.ok()) {
@@ -359,7 +376,8 @@ QString KsefApiClient::SendInvoice(const QString &fileName)
         lastSendFailureAnswered = true;
         return {};
     }
-    logDebug(QStringLiteral("SendInvoice: Invoice sent successfully. ReferenceNumber: ") + reference);
+    logDebug(QStringLiteral("SendInvoice: Invoice sent successfully. ReferenceNumber: ")
+             + reference);
     return reference;
 }
 
@@ -440,10 +458,11 @@ InvoiceStatusInfo KsefApiClient::GetInvoiceStatusFromSession(const QString &sess
                  + sessionReferenceNumber + QLatin1Char(' ') + invoiceReferenceNumber);
         return info;
     }
-    const KsefReply reply = sendAuthorized("GET", QStringLiteral("sessions/") + sessionReferenceNumber
-                                                      + QStringLiteral("/invoices/")
-                                                      + invoiceReferenceNumber,
-                                           nullptr, access);
+    const KsefReply reply
+        = sendAuthorized("GET",
+                         QStringLiteral("sessions/") + sessionReferenceNumber
+                             + QStringLiteral("/invoices/") + invoiceReferenceNumber,
+                         nullptr, access);
     if (!reply.ok()) {
         logError(QStringLiteral("KsefApiClient::GetInvoiceStatusFromSession Exception: ")
                  + reply.describe());
@@ -457,8 +476,9 @@ InvoiceStatusInfo KsefApiClient::GetInvoiceStatusFromSession(const QString &sess
     if (info.statusCode >= 400)
         logError(QStringLiteral("KsefApiClient::GetInvoiceStatusFromSession ")
                  + invoiceReferenceNumber + QStringLiteral(": ") + reply.describe());
-    logDebug(QStringLiteral("GetInvoiceStatusFromSession: Successfully retrieved invoice status for: ")
-             + invoiceReferenceNumber);
+    logDebug(
+        QStringLiteral("GetInvoiceStatusFromSession: Successfully retrieved invoice status for: ")
+        + invoiceReferenceNumber);
     return info;
 }
 

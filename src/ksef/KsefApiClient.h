@@ -86,6 +86,9 @@ public:
     // been made).
     KsefFault firstFault() const;
     void clearFault();
+    // How far the computer's clock is ahead of KSeF's (seconds; behind: negative), as the Date
+    // of KSeF's last answer to this client showed it; false when no answer told it yet.
+    bool clockAheadSeconds(qint64 *seconds) const;
     // While KSeF blocks this seller's requests (a 429 with a Retry-After beyond the waits the
     // client takes on itself, answered to any client of this run or kept from an earlier
     // one): the time
@@ -110,8 +113,8 @@ private:
     KsefAuthClient *auth();
     // True (logged and told) when the configured address is not KSeF's kind of address.
     bool addressRefused(const char *operation);
-    KsefReply sendAuthorized(const QByteArray &method, const QString &path,
-                             const QByteArray *body, const QString &firstToken);
+    KsefReply sendAuthorized(const QByteArray &method, const QString &path, const QByteArray *body,
+                             const QString &firstToken);
     // True (logged) while KSeF blocks this seller's requests: the operation asks nothing.
     bool blocked(const char *operation) const;
     // No session could be had after a login: the failure a request met is told as it is

@@ -8,6 +8,7 @@
 
 #include <ExternalPrograms.h>
 #include <ILogging.h>
+#include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <Weakmethods.h>
 
@@ -50,14 +51,28 @@ QString tokenNip(const QString &ksefToken)
 
 bool Token::isValid() const
 {
-    if (token.isEmpty() || validUntil.isEmpty())
-        return false;
-    const QDateTime until = KsefCrypto::parseKsefDateTime(validUntil);
-    if (!until.isValid()) {
-        logError(QStringLiteral("Failed to parse token validUntil: ") + validUntil);
-        return false;
+    return !token.isEmpty() && expires.remainingMs() > kValidityMarginSeconds * 1000;
+}
+
+Token Token::fromReply(const QJsonObject &member, const KsefReply &reply)
+{
+    const QJsonValue token = member.value(QLatin1String("token"));
+    const QJsonValue until = member.value(QLatin1String("validUntil"));
+    if (!token.isString() || !until.isString())
+        return {};
+    Token result{token.toString(), until.toString(), {}};
+    bool ok = false;
+    const qint64 life = KsefClock::lifeMs(result.validUntil, reply.serverDate, reply.received, &ok);
+    if (!ok) {
+        logError(QStringLiteral("Failed to parse token validUntil: ") + result.validUntil);
+        return result;
     }
-    return until.addSecs(-kValidityMarginSeconds) > currentDateTime().toUTC();
+    if (!reply.serverDate.isValid())
+        logDebug(QStringLiteral("KSeF's answer has no Date: the token's life is counted by the "
+                                "computer's clock"));
+    // Counted from now, not from when the answer came: the moments between are its margin.
+    result.expires = KsefClock::Deadline::after(life);
+    return result;
 }
 
 KsefAuthClient::KsefAuthClient(IConfiguration *configuration, const QString &nip,
@@ -90,7 +105,8 @@ QString KsefAuthClient::getAccessToken()
         return {};
     }
     if (m_endpoint.baseUrl.isEmpty() || m_endpoint.workingFolder.isEmpty()) {
-        logError(QStringLiteral("KsefAuthClient::getAccessToken no KSeF address or working folder"));
+        logError(
+            QStringLiteral("KsefAuthClient::getAccessToken no KSeF address or working folder"));
         return {};
     }
     if (m_accessToken.isValid()) {
@@ -131,12 +147,28 @@ void KsefAuthClient::invalidateAccessToken()
     saveTokens();
 }
 
-void KsefAuthClient::showConnectionMessage()
+void KsefAuthClient::showConnectionMessage(const QString &outcome)
 {
     if (m_connectionMessageShown)
         return;
     m_connectionMessageShown = true;
-    showNumberedMessage(202);
+    KsefFault fault;
+    bool clockKnown = false;
+    qint64 clockAhead = 0;
+    if (m_endpoint.faults) {
+        std::lock_guard lock(m_endpoint.faults->mutex);
+        fault = m_endpoint.faults->first;
+        clockKnown = m_endpoint.faults->clockKnown;
+        clockAhead = m_endpoint.faults->clockAheadSeconds;
+    }
+    // Message 202 sends the user to the internet connection: only when that failed.
+    const QString text = ksefLoginFailureText(fault, outcome, clockKnown, clockAhead);
+    if (text.isEmpty()) {
+        showNumberedMessage(202);
+        return;
+    }
+    logError(QStringLiteral("KsefAuthClient ") + text);
+    showMessageBox(mtWarning, text);
 }
 
 void KsefAuthClient::AuthKsefToken(bool retried)
@@ -216,8 +248,8 @@ bool KsefAuthClient::getPublicKeyJson()
 bool KsefAuthClient::getAuthorisationChallenge(QString *challenge, QString *timestampMs)
 {
     // The challenge request of API 2.0 carries no body.
-    const KsefReply reply = m_rest.send("POST", QStringLiteral("auth/challenge"), QByteArray(),
-                                        nullptr);
+    const KsefReply reply
+        = m_rest.send("POST", QStringLiteral("auth/challenge"), QByteArray(), nullptr);
     if (!reply.ok()) {
         logError(QStringLiteral("KsefAuthClient::getAuthorisationChallenge ") + reply.describe());
         if (!reply.blockedUntil.isValid() && reply.isObject
@@ -242,7 +274,8 @@ QString KsefAuthClient::encryptToken(const QString &timestampMs)
 {
     // A stale file of an earlier run must never pass for this one.
     if (!KsefFiles::removeIfExists(m_encryptedTokenPath)) {
-        logError(QStringLiteral("KsefAuthClient::encryptToken cannot remove ") + m_encryptedTokenPath);
+        logError(QStringLiteral("KsefAuthClient::encryptToken cannot remove ")
+                 + m_encryptedTokenPath);
         return {};
     }
     const QStringList arguments{QStringLiteral("encrypt-token"),
@@ -257,7 +290,8 @@ QString KsefAuthClient::encryptToken(const QString &timestampMs)
     // The token goes on the helper's input: a command line is visible to every user.
     if (!executeExternalProgram(m_endpoint.clientExePath, arguments, m_endpoint.programTimeoutMs,
                                 {}, m_ksefToken.toUtf8() + '\n')) {
-        logError(QStringLiteral("KsefAuthClient::encryptToken ksef_client_cli encrypt-token failed"));
+        logError(
+            QStringLiteral("KsefAuthClient::encryptToken ksef_client_cli encrypt-token failed"));
         return {};
     }
     QByteArray content;
@@ -289,8 +323,8 @@ bool KsefAuthClient::authKsefTokenInternal(const QString &challenge, const QStri
                                            QString *referenceNumber, QString *authenticationToken)
 {
     const QByteArray body = buildAuthKsefTokenRequest(challenge, encryptedToken);
-    const KsefReply reply = m_rest.send("POST", QStringLiteral("auth/ksef-token"), QByteArray(),
-                                        &body);
+    const KsefReply reply
+        = m_rest.send("POST", QStringLiteral("auth/ksef-token"), QByteArray(), &body);
     if (!reply.ok()) {
         logError(QStringLiteral("KsefAuthClient::authKsefTokenInternal ") + reply.describe());
         return false;
@@ -323,6 +357,7 @@ void KsefAuthClient::redeemAuthTokenInternal(const QString &referenceNumber,
     const QDeadlineTimer limit(m_endpoint.authPollLimitMs);
     int code = 0;
     QString description;
+    QString outcome;
     for (;;) {
         const KsefReply reply = m_rest.send("GET", QStringLiteral("auth/") + referenceNumber,
                                             authenticationToken.toUtf8(), nullptr);
@@ -335,13 +370,14 @@ void KsefAuthClient::redeemAuthTokenInternal(const QString &referenceNumber,
         }
         if (!reply.isObject) {
             logError(QStringLiteral("redeemAuthTokenInternal: no json"));
-            showConnectionMessage();
+            showConnectionMessage(reply.userText());
             return;
         }
         const QJsonObject status = reply.object.value(QLatin1String("status")).toObject();
         const QJsonValue c = status.value(QLatin1String("code"));
         code = c.isDouble() ? c.toInt() : 0;
         description = reply.describe();
+        outcome = reply.userText();
         logDebug(QStringLiteral("Received authentication status code: ") + QString::number(code));
         if (code != 100 || limit.hasExpired())
             break;
@@ -353,22 +389,25 @@ void KsefAuthClient::redeemAuthTokenInternal(const QString &referenceNumber,
     if (code != 200) {
         logError(QStringLiteral("KsefAuthClient::redeemAuthTokenInternal authentication ")
                  + referenceNumber + QStringLiteral(" ended with ") + description);
-        showConnectionMessage();
+        showConnectionMessage(outcome);
         return;
     }
     const KsefReply reply = m_rest.send("POST", QStringLiteral("auth/token/redeem"),
                                         authenticationToken.toUtf8(), nullptr);
     if (!reply.ok() || !reply.isObject) {
-        logError(QStringLiteral("KsefAuthClient::redeemAuthTokenInternal redeem ") + reply.describe());
+        logError(QStringLiteral("KsefAuthClient::redeemAuthTokenInternal redeem ")
+                 + reply.describe());
         return;
     }
-    saveTokensFromRedeemResponse(reply.object);
+    saveTokensFromRedeemResponse(reply);
 }
 
-void KsefAuthClient::saveTokensFromRedeemResponse(const QJsonObject &reply)
+void KsefAuthClient::saveTokensFromRedeemResponse(const KsefReply &reply)
 {
-    m_accessToken = tokenFromJson(reply, QStringLiteral("accessToken"));
-    m_refreshToken = tokenFromJson(reply, QStringLiteral("refreshToken"));
+    m_accessToken
+        = Token::fromReply(reply.object.value(QLatin1String("accessToken")).toObject(), reply);
+    m_refreshToken
+        = Token::fromReply(reply.object.value(QLatin1String("refreshToken")).toObject(), reply);
     if (m_accessToken.token.isEmpty())
         logError(QStringLiteral("KsefAuthClient::saveTokensFromRedeemResponse the reply lacks "
                                 "accessToken"));
@@ -393,7 +432,8 @@ bool KsefAuthClient::refreshAccessTokenInternal()
         }
         return false;
     }
-    const Token fresh = tokenFromJson(reply.object, QStringLiteral("accessToken"));
+    const Token fresh
+        = Token::fromReply(reply.object.value(QLatin1String("accessToken")).toObject(), reply);
     if (!fresh.isValid()) {
         logError(QStringLiteral("KsefAuthClient::refreshAccessTokenInternal the reply holds no "
                                 "valid accessToken"));
@@ -422,7 +462,9 @@ Token KsefAuthClient::tokenFromJson(const QJsonObject &object, const QString &na
     const QJsonValue until = member.value(QLatin1String("validUntil"));
     if (!token.isString() || !until.isString())
         return {};
-    return Token{token.toString(), until.toString()};
+    // A token kept by an earlier version has no life of its own: it is not used.
+    return Token{token.toString(), until.toString(),
+                 KsefClock::Deadline::fromJson(member.value(QLatin1String("life")).toObject())};
 }
 
 void KsefAuthClient::addTokenToJson(QJsonObject &object, const QString &name, const Token &token)
@@ -432,6 +474,7 @@ void KsefAuthClient::addTokenToJson(QJsonObject &object, const QString &name, co
     QJsonObject member;
     member.insert(QStringLiteral("token"), token.token);
     member.insert(QStringLiteral("validUntil"), token.validUntil);
+    member.insert(QStringLiteral("life"), token.expires.toJson());
     object.insert(name, member);
 }
 

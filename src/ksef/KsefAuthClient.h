@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KsefClock.h"
 #include "KsefRest.h"
 
 #include <QJsonObject>
@@ -11,12 +12,19 @@ class IConfiguration;
 struct Token
 {
     QString token;
-    // As KSeF sends it: ISO 8601, usually with fractions and a zone.
+    // As KSeF sends it: ISO 8601, usually with fractions and a zone; on KSeF's clock.
     QString validUntil;
+    // When it expires, measured from its arrival: the life KSeF gave it (validUntil less the
+    // answer's Date) on a clock that setting the computer's time cannot move. Unset: a token
+    // whose life is unknown, never used.
+    KsefClock::Deadline expires;
 
-    // True while the expiry is more than ten seconds ahead of now (UTC). An expiry that is
-    // no ISO 8601 moment makes the token invalid and writes an error line.
+    // True while more than ten seconds of its life are left.
     bool isValid() const;
+    // The token of a member ({"token", "validUntil"}) of KSeF's answer, its life counted from
+    // the answer's Date (else from the computer's clock when it came); an expiry that is no
+    // ISO 8601 moment leaves its life unset and writes an error line.
+    static Token fromReply(const QJsonObject &member, const KsefReply &reply);
 };
 
 // Obtains the access token of KSeF by the KSeF-token authentication: public-key
@@ -53,17 +61,21 @@ private:
     bool getPublicKeyJson();
     bool getAuthorisationChallenge(QString *challenge, QString *timestampMs);
     QString encryptToken(const QString &timestampMs);
-    QByteArray buildAuthKsefTokenRequest(const QString &challenge, const QString &encryptedToken) const;
+    QByteArray buildAuthKsefTokenRequest(const QString &challenge,
+                                         const QString &encryptedToken) const;
     bool authKsefTokenInternal(const QString &challenge, const QString &encryptedToken,
                                QString *referenceNumber, QString *authenticationToken);
-    void redeemAuthTokenInternal(const QString &referenceNumber, const QString &authenticationToken);
-    void saveTokensFromRedeemResponse(const QJsonObject &reply);
+    void redeemAuthTokenInternal(const QString &referenceNumber,
+                                 const QString &authenticationToken);
+    void saveTokensFromRedeemResponse(const KsefReply &reply);
     bool refreshAccessTokenInternal();
     void saveTokens();
     static Token tokenFromJson(const QJsonObject &object, const QString &name);
     static void addTokenToJson(QJsonObject &object, const QString &name, const Token &token);
     void loadTokensFromFile();
-    void showConnectionMessage();
+    // Tells why no login could be had (once): outcome, when not empty, is KSeF's own word on
+    // an authentication it ended as failed.
+    void showConnectionMessage(const QString &outcome = QString());
 
     IConfiguration *m_configuration;
     QString m_nip;

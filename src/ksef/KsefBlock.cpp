@@ -1,10 +1,12 @@
 #include "KsefBlock.h"
 
+#include "KsefClock.h"
 #include "KsefFiles.h"
 #include "KsefRest.h"
 
 #include <Converter.h>
 #include <ILogging.h>
+#include <BootClock.h>
 #include <Weakmethods.h>
 
 #include <QDir>
@@ -75,12 +77,20 @@ Memory &memory()
     return instance;
 }
 
-QByteArray fileContent(const QDateTime &until, const QDateTime &received, qint64 seconds)
+// The file keeps the end on the computer's clock (for a later start of the computer, and for
+// earlier versions) and on the boot-time clock with the boot's id: a later run of the same
+// start measures what is left by that clock, whatever was done to the computer's clock
+// meanwhile. leftMs: how long the block lasts from now.
+QByteArray fileContent(const QDateTime &until, const QDateTime &received, qint64 seconds,
+                       qint64 leftMs)
 {
     QJsonObject content;
     content.insert(QStringLiteral("until"), until.toUTC().toString(Qt::ISODateWithMs));
     content.insert(QStringLiteral("received"), received.toUTC().toString(Qt::ISODateWithMs));
     content.insert(QStringLiteral("seconds"), double(seconds));
+    KsefClock::Deadline deadline = KsefClock::Deadline::after(leftMs);
+    deadline.wallEnd = until.toUTC();
+    content.insert(QStringLiteral("clock"), deadline.toJson());
     return QJsonDocument(content).toJson(QJsonDocument::Compact);
 }
 
@@ -122,6 +132,18 @@ QDateTime believedEnd(const QString &file, QByteArray &content)
     if (parsed.error != QJsonParseError::NoError || !document.isObject() || !end.isValid())
         return {};
     const QDateTime now = currentDateTime();
+    // Kept on this start of the computer: its boot-time clock tells what is left, whatever
+    // the computer's clock says (put right, or moved, since). Never more than the wait KSeF
+    // gave, nor the ceiling.
+    const KsefClock::Deadline deadline
+        = KsefClock::Deadline::fromJson(object.value(QLatin1String("clock")).toObject());
+    if (deadline.isSet() && !deadline.bootId.isEmpty() && deadline.bootId == bootClock().bootId) {
+        qint64 left = qMin(deadline.remainingMs(), CeilingSeconds * 1000);
+        const QJsonValue named = object.value(QLatin1String("seconds"));
+        if (named.isDouble())
+            left = qMin(left, qint64(qMin(named.toDouble(), double(CeilingSeconds))) * 1000);
+        return now.addMSecs(left).toLocalTime();
+    }
     QDateTime received = moment("received");
     const QJsonValue length = object.value(QLatin1String("seconds"));
     qint64 seconds = CeilingSeconds;
@@ -146,7 +168,7 @@ QDateTime believedEnd(const QString &file, QByteArray &content)
                  .arg(file, shown(end))
                  .arg(seconds)
                  .arg(shown(received), shown(believed)));
-    const QByteArray corrected = fileContent(believed, received, seconds);
+    const QByteArray corrected = fileContent(believed, received, seconds, now.msecsTo(believed));
     const QString written = KsefFiles::writeOwnerOnly(file, corrected);
     if (written.isEmpty())
         content = corrected;
@@ -180,15 +202,17 @@ Block currentLocked(Memory &m, const QString &file, bool readFile, bool fresh = 
     QDateTime fromFile;
     if (found == KsefFiles::Found::Read) {
         if (entry && !entry->own && content == entry->written) {
-            // Read before and unchanged since: the end as it was believed then.
-            fromFile = entry->until;
+            // Read before and unchanged since: the end as it was believed then, timed by the
+            // steady clock since (the computer's clock may have been moved meanwhile).
+            fromFile = entryEnd(*entry, now, steadyNow);
         } else if (entry && entry->own && content == entry->written) {
             // The file holds what this run wrote: the steady clock times it.
             if (remembered.isValid() && remembered != entry->until) {
                 // The computer's clock was moved: the file gets the end on the clock as it is
                 // now, so a restart keeps it too.
                 const qint64 left = qMax<qint64>(1, (entry->steadyEndMs - steadyNow + 999) / 1000);
-                const QByteArray moved = fileContent(remembered, now, left);
+                const QByteArray moved
+                    = fileContent(remembered, now, left, entry->steadyEndMs - steadyNow);
                 logError(QStringLiteral("KsefBlock::until the computer's clock moved during the "
                                         "block of %1; it ends at %2")
                              .arg(file, shown(remembered)));
@@ -238,7 +262,7 @@ Block currentLocked(Memory &m, const QString &file, bool readFile, bool fresh = 
             entry->damaged = damage;
         const QDateTime end = entryEnd(*entry, now, steadyNow);
         const qint64 left = qMax<qint64>(1, (entry->steadyEndMs - steadyNow + 999) / 1000);
-        const QByteArray good = fileContent(end, now, left);
+        const QByteArray good = fileContent(end, now, left, entry->steadyEndMs - steadyNow);
         const QString problem = writeBlock(file, good);
         logError(QStringLiteral("KsefBlock::until %1 is damaged (%2); the block is taken to end at "
                                 "%3%4")
@@ -250,6 +274,26 @@ Block currentLocked(Memory &m, const QString &file, bool readFile, bool fresh = 
         entry->notKept = problem;
         entry->until = end;
         fromFile = end;
+    }
+    // The block this run met is written back when the file no longer holds it (removed, or
+    // an earlier end in it): what the user is told of the file stays true, and a program
+    // started again keeps the block.
+    if (own && readFile
+        && (found == KsefFiles::Found::Missing
+            || (found == KsefFiles::Found::Read
+                && (!fromFile.isValid() || fromFile < remembered)))) {
+        const qint64 left = qMax<qint64>(1, (entry->steadyEndMs - steadyNow + 999) / 1000);
+        const QByteArray kept = fileContent(remembered, now, left, entry->steadyEndMs - steadyNow);
+        const QString problem = writeBlock(file, kept);
+        logError(QStringLiteral("KsefBlock::until %1 no longer holds the block of this run "
+                                "(until %2)%3")
+                     .arg(file, shown(remembered),
+                          problem.isEmpty()
+                              ? QStringLiteral("; written again")
+                              : QStringLiteral("; it cannot be written again: ") + problem));
+        entry->written = problem.isEmpty() ? kept : QByteArray();
+        entry->notKept = problem;
+        entry->until = remembered;
     }
     // The block this run met holds whatever the file says; a later one in the file as well.
     QDateTime until = own ? remembered : QDateTime();
@@ -268,61 +312,6 @@ Block currentLocked(Memory &m, const QString &file, bool readFile, bool fresh = 
     return block;
 }
 
-// The date of an HTTP date in any of its three forms (UTC); invalid when it is none.
-QDateTime httpDate(const QByteArray &value, const QDateTime &now)
-{
-    static const QRegularExpression fixdate(
-        QStringLiteral("^(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun), (\\d{2}) ([A-Z]{3}) (\\d{4}) "
-                       "(\\d{2}):(\\d{2}):(\\d{2}) GMT$"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression rfc850(
-        QStringLiteral("^(?:Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday), "
-                       "(\\d{2})-([A-Z]{3})-(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2}) GMT$"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression asctime(
-        QStringLiteral("^(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun) ([A-Z]{3}) (\\d{1,2}) "
-                       "(\\d{2}):(\\d{2}):(\\d{2}) (\\d{4})$"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QStringList months{
-        QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"),
-        QStringLiteral("apr"), QStringLiteral("may"), QStringLiteral("jun"),
-        QStringLiteral("jul"), QStringLiteral("aug"), QStringLiteral("sep"),
-        QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
-    // asctime pads a one-digit day with a second blank.
-    const QString text = QString::fromLatin1(value).simplified();
-    int day = 0;
-    int year = 0;
-    QString month;
-    QStringList clock;
-    if (const QRegularExpressionMatch m = fixdate.match(text); m.hasMatch()) {
-        day = m.captured(1).toInt();
-        month = m.captured(2);
-        year = m.captured(3).toInt();
-        clock = {m.captured(4), m.captured(5), m.captured(6)};
-    } else if (const QRegularExpressionMatch r = rfc850.match(text); r.hasMatch()) {
-        day = r.captured(1).toInt();
-        month = r.captured(2);
-        // A two-digit year more than 50 years ahead is the last such year past.
-        const int nowYear = now.toUTC().date().year();
-        year = nowYear - nowYear % 100 + r.captured(3).toInt();
-        if (year > nowYear + 50)
-            year -= 100;
-        clock = {r.captured(4), r.captured(5), r.captured(6)};
-    } else if (const QRegularExpressionMatch c = asctime.match(text); c.hasMatch()) {
-        month = c.captured(1);
-        day = c.captured(2).toInt();
-        clock = {c.captured(3), c.captured(4), c.captured(5)};
-        year = c.captured(6).toInt();
-    } else {
-        return {};
-    }
-    const QDate date(year, int(months.indexOf(month.toLower())) + 1, day);
-    const QTime time(clock[0].toInt(), clock[1].toInt(), clock[2].toInt());
-    if (!date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time, Qt::UTC);
-}
-
 } // namespace
 
 qint64 retryAfterSeconds(const QByteArray &retryAfter, const QByteArray &date, const QDateTime &now)
@@ -336,10 +325,10 @@ qint64 retryAfterSeconds(const QByteArray &retryAfter, const QByteArray &date, c
         // Digits beyond 64 bits still say "very long".
         return ok ? seconds : std::numeric_limits<qint64>::max();
     }
-    const QDateTime at = httpDate(value, now);
+    const QDateTime at = KsefClock::httpDate(value, now);
     if (!at.isValid())
         return -1;
-    const QDateTime sent = httpDate(date.trimmed(), now);
+    const QDateTime sent = KsefClock::httpDate(date.trimmed(), now);
     const QDateTime from = sent.isValid() ? sent : now.toUTC();
     return qMax<qint64>(0, from.secsTo(at));
 }
@@ -389,7 +378,7 @@ QDateTime note(const KsefEndpoint &endpoint, qint64 seconds, bool *own)
         return before.until;
     if (own)
         *own = true;
-    const QByteArray content = fileContent(end, now, length);
+    const QByteArray content = fileContent(end, now, length, length * 1000);
     const QString problem = endpoint.workingFolder.isEmpty()
                                 ? QStringLiteral("brak folderu roboczego KSeF")
                                 : writeBlock(file, content);

@@ -5,6 +5,7 @@
 #include "KsefRest.h"
 
 #include <ILogging.h>
+#include <Weakmethods.h>
 
 namespace {
 
@@ -51,6 +52,25 @@ KsefSendResult KsefInvoiceSender::send(const KsefSendItem &item)
         result.outcome
             = result.blockedUntil.isValid() ? KsefSendResult::Blocked : KsefSendResult::NoSession;
         return result;
+    }
+    // KSeF refuses an invoice issued after its own date, and the computer's clock that dated
+    // it may be ahead of KSeF's (near midnight, a wrong zone): nothing is claimed or sent, and
+    // the invoice goes once KSeF's date has come.
+    qint64 ahead = 0;
+    if (item.issueDate.isValid() && m_client.clockAheadSeconds(&ahead)) {
+        const QDate ksefToday = currentDateTime().addSecs(-ahead).date();
+        if (item.issueDate > ksefToday) {
+            logError(
+                QStringLiteral("KsefInvoiceSender::send ") + item.key.number
+                + QStringLiteral(" issued %1, after KSeF's date %2 (the computer's clock "
+                                 "is %3 s ahead of KSeF's); not sent")
+                      .arg(item.issueDate.toString(Qt::ISODate), ksefToday.toString(Qt::ISODate))
+                      .arg(ahead));
+            result.outcome = KsefSendResult::AfterKsefsDate;
+            result.ksefDate = ksefToday;
+            result.clockAheadSeconds = ahead;
+            return result;
+        }
     }
     switch (m_store.claim(item.key, session, item.hash, item.issueDate)) {
     case KsefDocumentStore::Claim::Claimed:

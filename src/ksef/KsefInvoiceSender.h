@@ -32,7 +32,9 @@ struct KsefSendResult
         Missing,         // the document is no longer stored
         Failed,          // the database refused; nothing sent
         Interrupted,     // stopped by the interruption hook
-        Blocked          // KSeF's rate limit refused the send: nothing sent, the row as before
+        Blocked,         // KSeF's rate limit refused the send: nothing sent, the row as before
+        AfterKsefsDate   // issued after KSeF's today (the computer's clock is ahead of KSeF's):
+                         // KSeF would refuse it; nothing claimed or sent, the row as before
     };
     Outcome outcome = Failed;
     // NotSent or Unsettled after a send request that failed: the file name and KSeF's answer
@@ -44,6 +46,9 @@ struct KsefSendResult
     QString reference;
     // Blocked: the time before which KSeF takes no request (the program's clock).
     QDateTime blockedUntil;
+    // AfterKsefsDate: KSeF's today, and how far the computer's clock is ahead of KSeF's (s).
+    QDate ksefDate;
+    qint64 clockAheadSeconds = 0;
     KsefStatusWrite status;
     InvoiceStatusInfo info;
 };

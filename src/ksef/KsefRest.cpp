@@ -1,6 +1,7 @@
 #include "KsefRest.h"
 
 #include "KsefBlock.h"
+#include "KsefClock.h"
 
 #include <HttpTransport.h>
 #include <ILogging.h>
@@ -56,7 +57,8 @@ QString KsefReply::describe() const
     const QJsonObject exception = object.value(QLatin1String("exception")).toObject();
     for (const QJsonValue &v : exception.value(QLatin1String("exceptionDetailList")).toArray()) {
         const QJsonObject d = v.toObject();
-        QString part = QString::number(d.value(QLatin1String("exceptionCode")).toInt()) + QLatin1Char(' ')
+        QString part = QString::number(d.value(QLatin1String("exceptionCode")).toInt())
+                       + QLatin1Char(' ')
                        + d.value(QLatin1String("exceptionDescription")).toString();
         const QString details = joinDetails(d.value(QLatin1String("details")).toArray());
         if (!details.isEmpty())
@@ -77,7 +79,8 @@ QString KsefReply::describe() const
     }
     const QJsonObject statusObject = object.value(QLatin1String("status")).toObject();
     if (!statusObject.isEmpty()) {
-        QString part = QString::number(statusObject.value(QLatin1String("code")).toInt()) + QLatin1Char(' ')
+        QString part = QString::number(statusObject.value(QLatin1String("code")).toInt())
+                       + QLatin1Char(' ')
                        + statusObject.value(QLatin1String("description")).toString();
         const QString details = joinDetails(statusObject.value(QLatin1String("details")).toArray());
         if (!details.isEmpty())
@@ -104,6 +107,10 @@ QString KsefReply::userText() const
     case HttpFailure::None:
         // Refused before any connection: the address of the settings, told in Polish.
         return transportError;
+    case HttpFailure::Certificate:
+        // Which certificate and why is the transport's (OpenSSL's) own text: the user or
+        // whoever helps needs it to tell a wrong address from a missing authority.
+        return httpFailureText(failure) + QStringLiteral(": ") + transportError;
     case HttpFailure::ConnectionLost:
         // The transport never repeats a request that may have reached KSeF.
         return QStringLiteral("połączenie z KSeF zostało przerwane, zanim nadeszła odpowiedź; "
@@ -111,6 +118,28 @@ QString KsefReply::userText() const
     default:
         return httpFailureText(failure);
     }
+}
+
+QString ksefLoginFailureText(const KsefFault &fault, const QString &outcome, bool clockKnown,
+                             qint64 clockAheadSeconds)
+{
+    QString text;
+    if (fault.any && fault.answered)
+        text = QStringLiteral("Nie udało się zalogować do KSeF: KSeF odpowiedział błędem (")
+               + fault.userText + QStringLiteral(").");
+    else if (fault.any && fault.failure == HttpFailure::Certificate)
+        text
+            = QStringLiteral("Nie udało się połączyć z KSeF: ") + fault.userText + QLatin1Char('.');
+    else if (!outcome.isEmpty())
+        text = QStringLiteral("Nie udało się zalogować do KSeF: uwierzytelnianie zakończyło się "
+                              "niepowodzeniem (")
+               + outcome + QStringLiteral(").");
+    else if (!fault.any && clockKnown)
+        text = QStringLiteral("Nie udało się zalogować do KSeF, choć KSeF odpowiedział na każde "
+                              "żądanie.");
+    if (!text.isEmpty() && clockKnown && KsefClock::differenceMatters(clockAheadSeconds))
+        text += QLatin1Char(' ') + KsefClock::differenceText(clockAheadSeconds);
+    return text;
 }
 
 KsefRest::KsefRest(const KsefEndpoint &endpoint)
@@ -161,10 +190,12 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
     request.connections = m_endpoint.connections;
     request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
     if (!bearer.isEmpty())
-        request.headers.append(qMakePair(QByteArray("Authorization"), QByteArray("Bearer ") + bearer));
+        request.headers.append(
+            qMakePair(QByteArray("Authorization"), QByteArray("Bearer ") + bearer));
     request.headers.append(extraHeaders);
     if (jsonBody) {
-        request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+        request.headers.append(
+            qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
         request.body = *jsonBody;
     }
 
@@ -188,7 +219,15 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
         reply.body = response.body;
         reply.transportError = response.errorText;
         reply.failure = response.failure;
+        reply.received = currentDateTime();
         if (reply.completed) {
+            reply.serverDate = KsefClock::httpDate(response.header("Date"), reply.received);
+            if (reply.serverDate.isValid() && m_endpoint.faults) {
+                std::lock_guard lock(m_endpoint.faults->mutex);
+                m_endpoint.faults->clockKnown = true;
+                m_endpoint.faults->clockAheadSeconds
+                    = KsefClock::aheadSeconds(reply.serverDate, reply.received);
+            }
             const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
             reply.isObject = doc.isObject();
             if (reply.isObject)
@@ -214,16 +253,16 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
         // KSeF names the wait in seconds, or (as HTTP allows) as a date. A wait that cannot be
         // read is no reason to come back at once: coming back inside the block lengthens it.
         const QByteArray named = response.header("Retry-After");
-        qint64 seconds = KsefBlock::retryAfterSeconds(named, response.header("Date"),
-                                                      currentDateTime());
+        qint64 seconds
+            = KsefBlock::retryAfterSeconds(named, response.header("Date"), currentDateTime());
         const bool readable = seconds >= 0;
         if (!readable) {
             seconds = KsefBlock::UnreadableWaitSeconds;
-            logError(QStringLiteral("KsefRest::send %1 %2: HTTP 429 with Retry-After \"%3\", "
-                                    "which names no wait; taken as a block of %4 s")
-                         .arg(QString::fromLatin1(method), path,
-                              QString::fromLatin1(named.left(80)))
-                         .arg(seconds));
+            logError(
+                QStringLiteral("KsefRest::send %1 %2: HTTP 429 with Retry-After \"%3\", "
+                               "which names no wait; taken as a block of %4 s")
+                    .arg(QString::fromLatin1(method), path, QString::fromLatin1(named.left(80)))
+                    .arg(seconds));
         }
         reply.retryAfterSeconds = seconds;
         // Every 429 is the taxpayer's block until the wait KSeF named is over, and it is kept

@@ -32,11 +32,14 @@ struct KsefFault
     QString userText;
 };
 
-// Shared by the requests of one client across its helpers; the first fault is kept.
+// Shared by the requests of one client across its helpers; the first fault is kept, and
+// how far the computer's clock is from KSeF's, as KSeF's last answer with a Date showed it.
 struct KsefFaults
 {
     std::mutex mutex;
     KsefFault first;
+    bool clockKnown = false;
+    qint64 clockAheadSeconds = 0;
 };
 
 // Everything a KSeF client needs to know about where and how it talks: the API of one
@@ -106,6 +109,11 @@ struct KsefReply
     // an earlier answer was still in force. Invalid otherwise.
     QDateTime blockedUntil;
 
+    // KSeF's clock when it answered (its Date, UTC), and the computer's clock when the answer
+    // came; serverDate is invalid when the answer has no Date.
+    QDateTime serverDate;
+    QDateTime received;
+
     // KSeF's successes: 200, 201, 202 and 204.
     bool ok() const;
     // Why the exchange failed, for the log: the transport error, or the status with KSeF's
@@ -115,6 +123,14 @@ struct KsefReply
     // zostało przerwane…"), or the status with KSeF's own descriptions.
     QString userText() const;
 };
+
+// What the user is told when no login could be had, by what stopped it: KSeF's error answer
+// (answered), a server certificate that was refused (with the transport's cause), or the
+// end of an authentication KSeF reports as failed (outcome, KSeF's own description). Empty
+// when the connection itself failed: message 202 is the text then. clockAheadSeconds, when
+// known and a minute or more, adds that the computer's clock differs from KSeF's.
+QString ksefLoginFailureText(const KsefFault &fault, const QString &outcome, bool clockKnown,
+                             qint64 clockAheadSeconds);
 
 // One blocking HTTPS request at a time to one KSeF environment: peers always verified,
 // time-outs and a size limit on every answer, 429 waited out and repeated; a longer 429 is

@@ -38,14 +38,7 @@ QString plainKeyPath(const QString &workingFolder)
 
 bool KsefSession::isValid() const
 {
-    if (referenceNumber.isEmpty() || validUntil.isEmpty())
-        return false;
-    const QDateTime until = KsefCrypto::parseKsefDateTime(validUntil);
-    if (!until.isValid()) {
-        logError(QStringLiteral("Failed to parse session validUntil: ") + validUntil);
-        return false;
-    }
-    return until.addSecs(-kValidityMarginSeconds) > currentDateTime().toUTC();
+    return !referenceNumber.isEmpty() && expires.remainingMs() > kValidityMarginSeconds * 1000;
 }
 
 KsefSessionClient::KsefSessionClient(IConfiguration *configuration, KsefAuthClient *authClient,
@@ -87,7 +80,8 @@ QString KsefSessionClient::getSessionReferenceNumber()
 void KsefSessionClient::dropSession()
 {
     if (KsefCrypto::isReferenceNumber(m_session.referenceNumber))
-        KsefFiles::removeIfExists(sessionKeyPath(m_endpoint.workingFolder, m_session.referenceNumber));
+        KsefFiles::removeIfExists(
+            sessionKeyPath(m_endpoint.workingFolder, m_session.referenceNumber));
     m_session = KsefSession();
     saveSessionToJson();
 }
@@ -133,7 +127,8 @@ bool KsefSessionClient::GenerateEncryptedSymmetricKey(QString *encryptedKey,
                                                       QString *initializationVector)
 {
     const QString keyJson = m_endpoint.workingFolder + QStringLiteral("session_key.json");
-    if (!KsefFiles::removeIfExists(keyJson) || !KsefFiles::removeIfExists(plainKeyPath(m_endpoint.workingFolder))) {
+    if (!KsefFiles::removeIfExists(keyJson)
+        || !KsefFiles::removeIfExists(plainKeyPath(m_endpoint.workingFolder))) {
         logError(QStringLiteral("KsefSessionClient::GenerateEncryptedSymmetricKey cannot remove "
                                 "the key files of an earlier run"));
         return false;
@@ -146,7 +141,8 @@ bool KsefSessionClient::GenerateEncryptedSymmetricKey(QString *encryptedKey,
                                 QStringLiteral("--working_folder"),
                                 m_endpoint.workingFolder};
     if (!executeExternalProgram(m_endpoint.clientExePath, arguments, m_endpoint.programTimeoutMs)) {
-        logError(QStringLiteral("GenerateEncryptedSymmetricKey: Failed to execute ksef_client_cli"));
+        logError(
+            QStringLiteral("GenerateEncryptedSymmetricKey: Failed to execute ksef_client_cli"));
         return false;
     }
     QByteArray content;
@@ -197,7 +193,8 @@ void KsefSessionClient::OpenSession(const QString &systemCode, const QString &sc
     request.insert(QStringLiteral("encryption"), encryption);
     const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
 
-    KsefReply reply = m_rest.send("POST", QStringLiteral("sessions/online"), access.toUtf8(), &body);
+    KsefReply reply
+        = m_rest.send("POST", QStringLiteral("sessions/online"), access.toUtf8(), &body);
     if (reply.completed && reply.status == 401) {
         // The access token was refused before its time: one new token, one more try.
         m_authClient->invalidateAccessToken();
@@ -214,18 +211,26 @@ void KsefSessionClient::OpenSession(const QString &systemCode, const QString &sc
         m_endpoint.workingFolder + QStringLiteral("open_session.json"), reply.body);
     if (!written.isEmpty())
         logError(QStringLiteral("KsefSessionClient::OpenSession ") + written);
-    extractSession(reply.object);
+    extractSession(reply);
 }
 
-void KsefSessionClient::extractSession(const QJsonObject &reply)
+void KsefSessionClient::extractSession(const KsefReply &reply)
 {
     const QString plain = plainKeyPath(m_endpoint.workingFolder);
     KsefSession fresh;
-    const QJsonValue reference = reply.value(QLatin1String("referenceNumber"));
-    const QJsonValue until = reply.value(QLatin1String("validUntil"));
+    const QJsonValue reference = reply.object.value(QLatin1String("referenceNumber"));
+    const QJsonValue until = reply.object.value(QLatin1String("validUntil"));
     if (reference.isString() && until.isString()
-        && KsefCrypto::isReferenceNumber(reference.toString()))
-        fresh = KsefSession{reference.toString(), until.toString()};
+        && KsefCrypto::isReferenceNumber(reference.toString())) {
+        bool ok = false;
+        const qint64 life
+            = KsefClock::lifeMs(until.toString(), reply.serverDate, reply.received, &ok);
+        if (ok)
+            fresh = KsefSession{reference.toString(), until.toString(),
+                                KsefClock::Deadline::after(life)};
+        else
+            logError(QStringLiteral("Failed to parse session validUntil: ") + until.toString());
+    }
     if (!fresh.isValid()) {
         logError(QStringLiteral("KsefSessionClient::extractSession the reply holds no valid "
                                 "referenceNumber and validUntil"));
@@ -253,6 +258,7 @@ void KsefSessionClient::saveSessionToJson()
         QJsonObject session;
         session.insert(QStringLiteral("referenceNumber"), m_session.referenceNumber);
         session.insert(QStringLiteral("validUntil"), m_session.validUntil);
+        session.insert(QStringLiteral("life"), m_session.expires.toJson());
         entry.insert(QStringLiteral("session"), session);
     }
     const QString written = KsefCache::store(m_sessionPath, m_authClient->cacheKey(), entry);
@@ -268,7 +274,10 @@ KsefSession KsefSessionClient::sessionFromJson(const QJsonObject &object)
     if (!reference.isString() || !until.isString()
         || !KsefCrypto::isReferenceNumber(reference.toString()))
         return {};
-    return KsefSession{reference.toString(), until.toString()};
+    // A session kept by an earlier version has no life of its own: it is not used.
+    return KsefSession{
+        reference.toString(), until.toString(),
+        KsefClock::Deadline::fromJson(session.value(QLatin1String("life")).toObject())};
 }
 
 void KsefSessionClient::loadSessionFromFile()

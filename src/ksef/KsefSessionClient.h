@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KsefClock.h"
 #include "KsefRest.h"
 
 #include <QJsonObject>
@@ -12,7 +13,10 @@ class KsefAuthClient;
 struct KsefSession
 {
     QString referenceNumber;
+    // As KSeF sends it, on KSeF's clock.
     QString validUntil;
+    // When it expires, measured from the opening's answer as a token's life is.
+    KsefClock::Deadline expires;
 
     // The rule of Token::isValid applied to the session.
     bool isValid() const;
@@ -47,7 +51,7 @@ public:
 private:
     void OpenSession(const QString &systemCode, const QString &schemaVersion, const QString &value);
     bool GenerateEncryptedSymmetricKey(QString *encryptedKey, QString *initializationVector);
-    void extractSession(const QJsonObject &reply);
+    void extractSession(const KsefReply &reply);
     void saveSessionToJson();
     static KsefSession sessionFromJson(const QJsonObject &object);
     void loadSessionFromFile();

@@ -276,9 +276,12 @@ void KsefWorker::runSend(KsefDocumentStore &store)
             // seller): the rest stay as they are instead of each failing alike.
             m_connectionLost = true;
             m_stopCause = m_client->firstFault();
-            for (int left = i + 1; left < total; ++left)
+            m_stopClockKnown = m_client->clockAheadSeconds(&m_stopClockAhead);
+            // No session: this document was not sent either, and is named with the rest.
+            const int firstLeft = result.send.outcome == KsefSendResult::NoSession ? i : i + 1;
+            for (int left = firstLeft; left < total; ++left)
                 m_unreached << m_items[left].send.key.number;
-            m_unsent.fetch_add(total - i - 1);
+            m_unsent.fetch_add(total - firstLeft);
             break;
         }
     }

@@ -95,8 +95,8 @@ public:
     int asked() const { return m_asked.load(); }
     // Documents a send left unsent because KSeF could not be reached or blocked requests.
     int unsent() const { return m_unsent.load(); }
-    // The numbers of those KSeF could not be reached for (the blocked ones are in blocks()).
-    // Read after the run.
+    // The numbers of those KSeF could not be reached for, the one the send stopped at
+    // included when it was not sent (the blocked ones are in blocks()). Read after the run.
     QStringList unreachedNumbers() const { return m_unreached; }
     // True when a send stopped as KSeF could not be reached or answered with an error (not
     // its limit), or no session could be had, even with nothing left after it.
@@ -104,6 +104,13 @@ public:
     // Why it stopped: the first request of that document that failed; any false when none
     // did (nothing was asked: the token does not fit the seller's NIP, or the cause lay here).
     KsefFault stopCause() const { return m_stopCause; }
+    // How far the computer's clock was ahead of KSeF's (seconds) when the send stopped;
+    // false when no answer of KSeF told it.
+    bool stopClockAhead(qint64 *seconds) const
+    {
+        *seconds = m_stopClockAhead;
+        return m_stopClockKnown;
+    }
     // The blocks of KSeF's rate limit the run met, one for each seller, in the order met: a
     // block keeps only its seller's documents, the others' go. Read after the run.
     QList<KsefWorkerBlock> blocks() const { return m_blocks; }
@@ -166,4 +173,6 @@ private:
     QStringList m_unreached;
     bool m_connectionLost = false;
     KsefFault m_stopCause;
+    bool m_stopClockKnown = false;
+    qint64 m_stopClockAhead = 0;
 };

@@ -757,9 +757,6 @@ private:
     // Tells KSeF's block with its time (what was stopped, when given) and where it is kept or
     // that it could not be kept, and logs it.
     void tellKsefBlock(const QDateTime &until, const QString &nip, const QString &what = QString());
-    // Tells each block a run of the worker met; stopped says what a block left undone, unless
-    // it came only at the session's close.
-    void tellKsefWorkerBlocks(const KsefWorker &worker, const QString &stopped);
     template<class T>
     T *ksefControl(const char *name) const
     {

@@ -23,6 +23,7 @@
 #include <ILogging.h>
 #include <KsefApiClient.h>
 #include <KsefBlock.h>
+#include <KsefClock.h>
 #include <KsefCodeTables.h>
 #include <KsefInvoiceValidator.h>
 #include <KsefWorker.h>
@@ -212,6 +213,16 @@ QString ksefBlockedSendText(const KsefWorkerBlock &block, bool othersSent, bool 
     if (parts.isEmpty())
         parts << QStringLiteral("Status wysłanych faktur nie został sprawdzony.");
     return parts.join(QLatin1Char(' '));
+}
+
+// What a block left of a status refresh: the sent invoices whose state was not asked, by
+// their numbers, or the session left open at its close.
+QString ksefBlockedRefreshText(const KsefWorkerBlock &block)
+{
+    if (block.unsent == 0 && block.atClose)
+        return kKsefSessionLeftOpen;
+    return block.uncheckedNumbers.isEmpty() ? QStringLiteral("Status faktur nie został sprawdzony.")
+                                            : ksefNotCheckedText(block.uncheckedNumbers);
 }
 
 } // namespace
@@ -614,6 +625,9 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
     worker.setPauseMs(m_ksefPauseMs);
     if (m_ksefInterruption)
         worker.setInterruption(m_ksefInterruption);
+    QStringList afterKsefsDate;
+    QDate ksefDate;
+    qint64 clockAhead = 0;
     connect(&worker, &KsefWorker::itemDone, this, [&](const KsefWorkResult &result) {
         const QString &number = result.key.number;
         switch (result.send.outcome) {
@@ -675,6 +689,12 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
             if (!result.send.failure.isEmpty())
                 showNumberedMessage(196, result.send.failure);
             break;
+        case KsefSendResult::AfterKsefsDate:
+            // Told once for all such invoices after the run.
+            afterKsefsDate << number;
+            ksefDate = result.send.ksefDate;
+            clockAhead = result.send.clockAheadSeconds;
+            break;
         case KsefSendResult::NoSession:
         case KsefSendResult::Interrupted:
         case KsefSendResult::Blocked:
@@ -695,6 +715,20 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
                           [&](const KsefWorkItem &i) { return normalizeNip(i.nip) != block.nip; });
         tellKsefBlock(block.until, block.nip, ksefBlockedSendText(block, othersSent));
     }
+    if (!afterKsefsDate.isEmpty()) {
+        QString text
+            = ksefNotSentText(afterKsefsDate).chopped(1)
+              + (afterKsefsDate.size() == 1 ? QStringLiteral(": jej data wystawienia jest")
+                                            : QStringLiteral(": ich data wystawienia jest"))
+              + QStringLiteral(" późniejsza niż dzisiejsza data w KSeF (")
+              + ksefDate.toString(Qt::ISODate)
+              + QStringLiteral("), a KSeF nie przyjmuje faktur z przyszłą datą "
+                               "wystawienia.");
+        if (KsefClock::differenceMatters(clockAhead))
+            text += QLatin1Char(' ') + KsefClock::differenceText(clockAhead);
+        m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + text);
+        showMessageBox(mtWarning, text);
+    }
     if (worker.connectionLost()) {
         // The document's own message told what became of it; this tells why the send stopped
         // (the first failure its requests met) and which invoices it left. Where no request
@@ -707,11 +741,23 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
                    + QStringLiteral(").");
         else if (cause.any && cause.failure == HttpFailure::ConnectionLost)
             text = QStringLiteral("Połączenie z KSeF zostało przerwane.");
+        else if (cause.any && cause.failure == HttpFailure::Certificate)
+            text = QStringLiteral("Nie udało się połączyć z KSeF: ") + cause.userText
+                   + QLatin1Char('.');
         else if (cause.any)
             text = QStringLiteral("Nie można połączyć się z KSeF.");
+        // Every invoice the action did not send is named, the one it stopped at included;
+        // a single one is simply not sent.
         if (!unreached.isEmpty())
             text += (text.isEmpty() ? QString() : QStringLiteral(" "))
-                    + QStringLiteral("Wysyłanie przerwano; ") + ksefNotSentText(unreached, true);
+                    + (items.size() == 1 ? ksefNotSentText(unreached)
+                                         : QStringLiteral("Wysyłanie przerwano; ")
+                                               + ksefNotSentText(unreached, true));
+        // KSeF answered: a clock that differs from KSeF's may be the cause, and is told.
+        qint64 stopAhead = 0;
+        if (!text.isEmpty() && (!cause.any || cause.answered) && worker.stopClockAhead(&stopAhead)
+            && KsefClock::differenceMatters(stopAhead))
+            text += QLatin1Char(' ') + KsefClock::differenceText(stopAhead);
         if (cause.any)
             m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + cause.logText);
         if (!text.isEmpty()) {
@@ -801,13 +847,6 @@ void TFormMain::tellKsefBlock(const QDateTime &until, const QString &nip, const 
     const QString text = KsefBlock::message(block, nip, what);
     m_logging->error(QStringLiteral("TFormMain KSeF ") + text);
     showMessageBox(mtWarning, text);
-}
-
-void TFormMain::tellKsefWorkerBlocks(const KsefWorker &worker, const QString &stopped)
-{
-    for (const KsefWorkerBlock &block : worker.blocks())
-        tellKsefBlock(block.until, block.nip,
-                      block.unsent == 0 && block.atClose ? kKsefSessionLeftOpen : stopped);
 }
 
 QList<TFormMain::KsefSelectedRow> TFormMain::selectedKsefRows() const
@@ -964,11 +1003,7 @@ void TFormMain::refreshKsefStatusOfRows(const QList<KsefSelectedRow> &rows, bool
     } else {
         // The invoices whose state the block left unasked are named.
         for (const KsefWorkerBlock &block : worker.blocks())
-            tellKsefBlock(block.until, block.nip,
-                          block.unsent == 0 && block.atClose ? kKsefSessionLeftOpen
-                          : block.uncheckedNumbers.isEmpty()
-                              ? QStringLiteral("Status faktur nie został sprawdzony.")
-                              : ksefNotCheckedText(block.uncheckedNumbers));
+            tellKsefBlock(block.until, block.nip, ksefBlockedRefreshText(block));
     }
     btnFakturyPRefreshClick();
 }
@@ -1002,9 +1037,9 @@ bool TFormMain::refreshKsefStatuses()
         if (changed && m_ui->ZakladkaMain->currentIndex() == Archiwum)
             btnFakturyPRefreshClick();
         // Pending documents of a seller KSeF blocks were not asked: the user is told why
-        // their status stands still, and when it will be asked again.
-        tellKsefWorkerBlocks(*worker,
-                             QStringLiteral("Status wysłanych faktur nie został sprawdzony."));
+        // their status stands still, which they are, and when they will be asked again.
+        for (const KsefWorkerBlock &block : worker->blocks())
+            tellKsefBlock(block.until, block.nip, ksefBlockedRefreshText(block));
     });
     m_ksefRefresh->start();
     return true;

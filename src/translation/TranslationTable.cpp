@@ -541,6 +541,7 @@ constexpr auto pairs = std::to_array<TranslationPair>({
     {u"Baza danych jest aktualizowana na innym stanowisku\u2026",
      u"База даних оновлюється на іншому робочому місці\u2026"},
     {u"Aktualizuje ją stanowisko %1.", u"Її оновлює робоче місце %1."},
+    {u"Zegar tego komputera różni się od zegara KSeF o %1 min. Ustaw na komputerze prawidłową datę, godzinę i strefę czasową.", u"Годинник цього комп'ютера відрізняється від годинника KSeF на %1 хв. Установіть на комп'ютері правильні дату, час і часовий пояс."},
     {u"Nie wiadomo, które stanowisko ją aktualizuje.",
      u"Невідомо, яке робоче місце її оновлює."},
     {u"Aktualizacja trwa dłużej niż zwykle. Możesz przestać czekać i zamknąć program; baza "

@@ -2,8 +2,11 @@
 
 #include <FakeClock.h>
 
+#include <BootClock.h>
+
 #include <KsefAuthClient.h>
 #include <KsefBlock.h>
+#include <KsefClock.h>
 #include <KsefCrypto.h>
 #include <KsefSessionClient.h>
 #include <KsefSettings.h>
@@ -56,13 +59,13 @@ TEST_F(KsefClient, LoginFromNothingSendsTheInvoiceAndReadsItsStatus)
 
     std::vector<std::string> order;
     for (const auto &r : server->requests())
-        order.push_back(r.method + ' ' + r.path.substr(0, r.path.find('/', 4) == std::string::npos
-                                                              ? r.path.size()
-                                                              : r.path.find('/', 4)));
-    const std::vector<std::string> expected{"GET /v2/security",  "POST /v2/auth",
-                                            "POST /v2/auth",     "GET /v2/auth",
-                                            "POST /v2/auth",     "POST /v2/sessions",
-                                            "POST /v2/sessions"};
+        order.push_back(r.method + ' '
+                        + r.path.substr(0, r.path.find('/', 4) == std::string::npos
+                                               ? r.path.size()
+                                               : r.path.find('/', 4)));
+    const std::vector<std::string> expected{
+        "GET /v2/security", "POST /v2/auth",     "POST /v2/auth",    "GET /v2/auth",
+        "POST /v2/auth",    "POST /v2/sessions", "POST /v2/sessions"};
     EXPECT_EQ(order, expected);
     // The challenge of API 2.0 carries no body.
     EXPECT_TRUE(server->requests().at(1).body.empty());
@@ -74,8 +77,9 @@ TEST_F(KsefClient, LoginFromNothingSendsTheInvoiceAndReadsItsStatus)
     EXPECT_EQ(status.statusCode, 200);
     EXPECT_EQ(status.ksefNumber, server->ksefNumberOf(reference));
     EXPECT_TRUE(KsefCrypto::isKsefNumber(status.ksefNumber));
-    EXPECT_EQ(status.invoiceHash,
-              QString::fromLatin1(KsefCrypto::sha256(readAll(dataFolder + invoiceName)).toBase64()));
+    EXPECT_EQ(
+        status.invoiceHash,
+        QString::fromLatin1(KsefCrypto::sha256(readAll(dataFolder + invoiceName)).toBase64()));
     EXPECT_EQ(status.referenceNumber, reference);
 
     EXPECT_EQ(mode(dataFolder + QStringLiteral("KSeF")), 0700);
@@ -107,7 +111,8 @@ TEST_F(KsefClient, AnotherSellerGetsItsOwnLoginAndSession)
     ASSERT_FALSE(other.SendInvoice(invoiceName).isEmpty()) << log().toStdString();
     EXPECT_EQ(server->count("POST", "auth/challenge"), 2);
     EXPECT_EQ(server->count("POST", "sessions/online"), 2);
-    const QJsonObject cache = QJsonDocument::fromJson(readAll(working() + "tokens.json").mid(3)).object();
+    const QJsonObject cache
+        = QJsonDocument::fromJson(readAll(working() + "tokens.json").mid(3)).object();
     EXPECT_EQ(cache.size(), 2);
 }
 
@@ -129,10 +134,10 @@ TEST_P(KsefExpiry, TheNextActionUsesTheTokensThatAreStillValid)
     const ExpiryCase c = GetParam();
     server->setAccessLifetimeSeconds(c.accessLifetime);
     server->setRefreshLifetimeSeconds(c.refreshLifetime);
+    ShiftedClock clock;
     ASSERT_FALSE(client()->SendInvoice(invoiceName).isEmpty()) << log().toStdString();
-    const QDateTime moved = QDateTime::currentDateTime().addSecs(c.later);
-    const qint64 shift = QDateTime::currentDateTime().msecsTo(moved);
-    setClockSource([shift] { return QDateTime::currentDateTime().addMSecs(shift); });
+    // Time passes, for the program and for KSeF alike.
+    clock.passSeconds(c.later);
     server->setClockOffsetSeconds(c.later);
     ASSERT_FALSE(client()->SendInvoice(invoiceName).isEmpty()) << log().toStdString();
     EXPECT_EQ(server->count("POST", "auth/token/refresh"), c.refreshRequests);
@@ -140,12 +145,12 @@ TEST_P(KsefExpiry, TheNextActionUsesTheTokensThatAreStillValid)
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, KsefExpiry,
-    ::testing::Values(ExpiryCase{"ValidCache", 900, 3600, 60, 0, 1},
-                      ExpiryCase{"AccessExpiredRefreshValid", 120, 3600, 600, 1, 1},
-                      ExpiryCase{"BothExpired", 120, 300, 600, 0, 2}),
-    [](const auto &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(States, KsefExpiry,
+                         ::testing::Values(ExpiryCase{"ValidCache", 900, 3600, 60, 0, 1},
+                                           ExpiryCase{"AccessExpiredRefreshValid", 120, 3600, 600,
+                                                      1, 1},
+                                           ExpiryCase{"BothExpired", 120, 300, 600, 0, 2}),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(KsefClient, OneSessionCarriesAHundredInvoices)
 {
@@ -214,8 +219,9 @@ struct AuthStatusCase
 class KsefAuthStatus : public KsefFixture, public ::testing::WithParamInterface<AuthStatusCase>
 {};
 
-// The wait ends at the first final code; only 200 is redeemed, any other end shows 202 once
-// and logs KSeF's description.
+// The wait ends at the first final code; only 200 is redeemed, any other end is told once
+// with KSeF's description (every request was answered: nothing of the internet connection),
+// and logged.
 TEST_P(KsefAuthStatus, OnlyAFinishedAuthenticationIsRedeemed)
 {
     const AuthStatusCase c = GetParam();
@@ -226,7 +232,11 @@ TEST_P(KsefAuthStatus, OnlyAFinishedAuthenticationIsRedeemed)
     EXPECT_EQ(server->count("POST", "auth/token/redeem"), c.redeems);
     if (!c.sent) {
         ASSERT_EQ(messages.texts().size(), 1);
-        EXPECT_TRUE(messages.texts().first().startsWith("Nie udało się nawiązać połączenia z KSeF"));
+        EXPECT_TRUE(messages.texts().first().startsWith(
+            QStringLiteral("Nie udało się zalogować do KSeF: uwierzytelnianie zakończyło się "
+                           "niepowodzeniem (HTTP 200: ")
+            + QString::number(c.statuses.back())))
+            << messages.texts().first().toStdString();
         EXPECT_EQ(server->count("POST", "sessions/online"), 0);
         if (c.statuses.back() != 100) {
             EXPECT_TRUE(log().contains(
@@ -262,10 +272,17 @@ struct ScriptCase
 class KsefScripted : public KsefFixture, public ::testing::WithParamInterface<ScriptCase>
 {};
 
+// A failed login told with its cause (KSeF's answer, a refused certificate), never sending
+// the user to the internet connection.
+constexpr int kLoginCause = 1;
+
 int messageKind(const QString &text)
 {
     if (text.startsWith("Nie udało się nawiązać"))
         return 202;
+    if (text.startsWith("Nie udało się zalogować do KSeF")
+        || text.startsWith("Nie udało się połączyć z KSeF"))
+        return kLoginCause;
     if (text.startsWith("Dokument ") && text.contains("nie został wysłany"))
         return 196;
     if (text.startsWith("Błąd żądania autoryzacyjnego"))
@@ -319,19 +336,40 @@ const std::string kException
 INSTANTIATE_TEST_SUITE_P(
     Answers, KsefScripted,
     ::testing::Values(
-        ScriptCase{"Forbidden403OnStatus", "GET", "auth/.*", 403, R"({"title":"Forbidden","status":403,"detail":"Brak uprawnień"})", "", false, 202, "HTTP 403"},
-        ScriptCase{"Gone410OnStatus", "GET", "auth/.*", 410, R"({"title":"Gone","status":410,"detail":"Operacja wygasła"})", "", false, 202, "HTTP 410"},
-        ScriptCase{"TooMany429ThenSent", "POST", "sessions/online/.*/invoices", 429, R"({"status":{"code":429,"description":"Too Many Requests"}})", "1", true, 0, ""},
-        ScriptCase{"TooMany429BeyondTheLimit", "POST", "sessions/online/.*/invoices", 429, R"({"status":{"code":429,"description":"Too Many Requests"}})", "3600", false, 196, "HTTP 429"},
-        ScriptCase{"Unauthorized401RefreshesOnce", "POST", "sessions/online/.*/invoices", 401, R"({"title":"Unauthorized","status":401})", "", true, 0, ""},
-        ScriptCase{"Exception400OnSend", "POST", "sessions/online/.*/invoices", 400, kException, "", false, 196, "Nieprawidłowy NIP."},
-        ScriptCase{"ProxyHtmlOnSend", "POST", "sessions/online/.*/invoices", 200, "<html><body>Proxy</body></html>", "", false, 196, "no valid referenceNumber"},
-        ScriptCase{"NoReferenceOnSend", "POST", "sessions/online/.*/invoices", 202, R"({"status":"ok"})", "", false, 196, "no valid referenceNumber"},
-        ScriptCase{"TruncatedChallenge", "POST", "auth/challenge", 200, R"({"challenge":"20250514-CR-226FB7B000-3ACF9BE4C0-10","timest)", "", false, 202, "lacks challenge"},
-        ScriptCase{"ChallengeException", "POST", "auth/challenge", 400, kException, "", false, 198, "Nieprawidłowy NIP."},
-        ScriptCase{"TenMegabyteChallenge", "POST", "auth/challenge", 200, std::string(10 * 1024 * 1024, 'x'), "", false, 202, "larger than"},
-        ScriptCase{"SessionWithoutReference", "POST", "sessions/online", 201, R"({"validUntil":"2099-01-01T00:00:00Z"})", "", false, 194, "no valid referenceNumber"},
-        ScriptCase{"ExpiredSessionReply", "POST", "sessions/online", 201, R"({"referenceNumber":"20250625-SO-2C3E6C8000-B675CF5D68-07","validUntil":"2020-01-01T00:00:00Z"})", "", false, 194, "no valid referenceNumber"}),
+        ScriptCase{"Forbidden403OnStatus", "GET", "auth/.*", 403,
+                   R"({"title":"Forbidden","status":403,"detail":"Brak uprawnień"})", "", false,
+                   kLoginCause, "HTTP 403"},
+        ScriptCase{"Gone410OnStatus", "GET", "auth/.*", 410,
+                   R"({"title":"Gone","status":410,"detail":"Operacja wygasła"})", "", false,
+                   kLoginCause, "HTTP 410"},
+        ScriptCase{"TooMany429ThenSent", "POST", "sessions/online/.*/invoices", 429,
+                   R"({"status":{"code":429,"description":"Too Many Requests"}})", "1", true, 0,
+                   ""},
+        ScriptCase{"TooMany429BeyondTheLimit", "POST", "sessions/online/.*/invoices", 429,
+                   R"({"status":{"code":429,"description":"Too Many Requests"}})", "3600", false,
+                   196, "HTTP 429"},
+        ScriptCase{"Unauthorized401RefreshesOnce", "POST", "sessions/online/.*/invoices", 401,
+                   R"({"title":"Unauthorized","status":401})", "", true, 0, ""},
+        ScriptCase{"Exception400OnSend", "POST", "sessions/online/.*/invoices", 400, kException, "",
+                   false, 196, "Nieprawidłowy NIP."},
+        ScriptCase{"ProxyHtmlOnSend", "POST", "sessions/online/.*/invoices", 200,
+                   "<html><body>Proxy</body></html>", "", false, 196, "no valid referenceNumber"},
+        ScriptCase{"NoReferenceOnSend", "POST", "sessions/online/.*/invoices", 202,
+                   R"({"status":"ok"})", "", false, 196, "no valid referenceNumber"},
+        ScriptCase{"TruncatedChallenge", "POST", "auth/challenge", 200,
+                   R"({"challenge":"20250514-CR-226FB7B000-3ACF9BE4C0-10","timest)", "", false,
+                   kLoginCause, "lacks challenge"},
+        ScriptCase{"ChallengeException", "POST", "auth/challenge", 400, kException, "", false, 198,
+                   "Nieprawidłowy NIP."},
+        ScriptCase{"TenMegabyteChallenge", "POST", "auth/challenge", 200,
+                   std::string(10 * 1024 * 1024, 'x'), "", false, 202, "larger than"},
+        ScriptCase{"SessionWithoutReference", "POST", "sessions/online", 201,
+                   R"({"validUntil":"2099-01-01T00:00:00Z"})", "", false, 194,
+                   "no valid referenceNumber"},
+        ScriptCase{
+            "ExpiredSessionReply", "POST", "sessions/online", 201,
+            R"({"referenceNumber":"20250625-SO-2C3E6C8000-B675CF5D68-07","validUntil":"2020-01-01T00:00:00Z"})",
+            "", false, 194, "no valid referenceNumber"}),
     [](const auto &param) { return std::string(param.param.name); });
 
 // 401 on the send: the access token is refreshed once and the same request repeated.
@@ -366,16 +404,28 @@ TEST_P(KsefBadToken, IsRefusedBeforeAnyRequest)
     EXPECT_TRUE(server->requests().empty());
 }
 
-const QString kHex64 = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+const QString kHex64
+    = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, KsefBadToken,
     ::testing::Values(
         TokenCase{"Empty", QStringLiteral(""), 197},
-        TokenCase{"LowerCaseEc", QStringLiteral("20251010-ec-2A1B3C4D5E-6F7A8B9C0D-1E|nip-5265877635|") + kHex64, 197},
-        TokenCase{"SixtyThreeHexDigits", QStringLiteral("20251010-EC-2A1B3C4D5E-6F7A8B9C0D-1E|nip-5265877635|") + kHex64.left(63), 197},
-        TokenCase{"InternalIdToken", QStringLiteral("20251010-EC-2A1B3C4D5E-6F7A8B9C0D-1E|internalId-5265877635-12345|") + kHex64, 197},
-        TokenCase{"AnotherNip", QStringLiteral("20251010-EC-2A1B3C4D5E-6F7A8B9C0D-1E|nip-9999999999|") + kHex64, 194}),
+        TokenCase{"LowerCaseEc",
+                  QStringLiteral("20251010-ec-2A1B3C4D5E-6F7A8B9C0D-1E|nip-5265877635|") + kHex64,
+                  197},
+        TokenCase{"SixtyThreeHexDigits",
+                  QStringLiteral("20251010-EC-2A1B3C4D5E-6F7A8B9C0D-1E|nip-5265877635|")
+                      + kHex64.left(63),
+                  197},
+        TokenCase{
+            "InternalIdToken",
+            QStringLiteral("20251010-EC-2A1B3C4D5E-6F7A8B9C0D-1E|internalId-5265877635-12345|")
+                + kHex64,
+            197},
+        TokenCase{"AnotherNip",
+                  QStringLiteral("20251010-EC-2A1B3C4D5E-6F7A8B9C0D-1E|nip-9999999999|") + kHex64,
+                  194}),
     [](const auto &param) { return std::string(param.param.name); });
 
 struct StatusCase
@@ -413,10 +463,12 @@ TEST_P(KsefInvoiceStatus, EveryInvoiceStateIsRead)
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, KsefInvoiceStatus,
-    ::testing::Values(StatusCase{"Accepted100", 100, false}, StatusCase{"Processing150", 150, false},
-                      StatusCase{"Success200", 200, true}, StatusCase{"SessionError405", 405, false},
-                      StatusCase{"Permission410", 410, false}, StatusCase{"Attachment415", 415, false},
-                      StatusCase{"Schema430", 430, false}, StatusCase{"Decryption435", 435, false},
+    ::testing::Values(StatusCase{"Accepted100", 100, false},
+                      StatusCase{"Processing150", 150, false}, StatusCase{"Success200", 200, true},
+                      StatusCase{"SessionError405", 405, false},
+                      StatusCase{"Permission410", 410, false},
+                      StatusCase{"Attachment415", 415, false}, StatusCase{"Schema430", 430, false},
+                      StatusCase{"Decryption435", 435, false},
                       StatusCase{"Duplicate440", 440, false}, StatusCase{"Semantic450", 450, false},
                       StatusCase{"Unknown500", 500, false}, StatusCase{"Cancelled550", 550, false}),
     [](const auto &param) { return std::string(param.param.name); });
@@ -453,13 +505,28 @@ TEST_P(KsefStatusReply, OnlyWellFormedValuesAreTaken)
 INSTANTIATE_TEST_SUITE_P(
     Replies, KsefStatusReply,
     ::testing::Values(
-        StatusReplyCase{"Good", R"({"ksefNumber":"5265877635-20250826-0100001AF629-AF","invoiceHash":"X+wQflQVyRs1fImlI+xDPnWk1V37hys4O1lkx9iJbSA=","status":{"code":200,"description":"Sukces"}})", 200, "5265877635-20250826-0100001AF629-AF", "X+wQflQVyRs1fImlI+xDPnWk1V37hys4O1lkx9iJbSA="},
-        StatusReplyCase{"KsefNumberNull", R"({"ksefNumber":null,"status":{"code":150,"description":"x"}})", 150, "", ""},
-        StatusReplyCase{"CodeAsString", R"({"status":{"code":"200","description":"x"}})", 0, "", ""},
-        StatusReplyCase{"WrongCrc", R"({"ksefNumber":"5265877635-20250826-0100001AF629-AE","status":{"code":200}})", 200, "", ""},
-        StatusReplyCase{"ShortHash", R"({"invoiceHash":"X+wQflQVyRs1fImlI+xDPnWk1V37hys4O1lkx9iJbSA","status":{"code":200}})", 200, "", ""},
+        StatusReplyCase{
+            "Good",
+            R"({"ksefNumber":"5265877635-20250826-0100001AF629-AF","invoiceHash":"X+wQflQVyRs1fImlI+xDPnWk1V37hys4O1lkx9iJbSA=","status":{"code":200,"description":"Sukces"}})",
+            200, "5265877635-20250826-0100001AF629-AF",
+            "X+wQflQVyRs1fImlI+xDPnWk1V37hys4O1lkx9iJbSA="},
+        StatusReplyCase{"KsefNumberNull",
+                        R"({"ksefNumber":null,"status":{"code":150,"description":"x"}})", 150, "",
+                        ""},
+        StatusReplyCase{"CodeAsString", R"({"status":{"code":"200","description":"x"}})", 0, "",
+                        ""},
+        StatusReplyCase{
+            "WrongCrc",
+            R"({"ksefNumber":"5265877635-20250826-0100001AF629-AE","status":{"code":200}})", 200,
+            "", ""},
+        StatusReplyCase{
+            "ShortHash",
+            R"({"invoiceHash":"X+wQflQVyRs1fImlI+xDPnWk1V37hys4O1lkx9iJbSA","status":{"code":200}})",
+            200, "", ""},
         StatusReplyCase{"ProxyHtml", "<html>proxy</html>", 0, "", ""},
-        StatusReplyCase{"Truncated", R"({"ksefNumber":"5265877635-20250826-0100001AF629-AF","status":{"co)", 0, "", ""}),
+        StatusReplyCase{"Truncated",
+                        R"({"ksefNumber":"5265877635-20250826-0100001AF629-AF","status":{"co)", 0,
+                        "", ""}),
     [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(KsefClient, AStalledServerTimesOutInsteadOfHanging)
@@ -489,24 +556,38 @@ protected:
     }
 };
 
-// A certificate of another host is never accepted, even from an authority the client trusts.
-TEST_F(KsefWrongHost, IsRefused)
+// A certificate of another host is never accepted, even from an authority the client trusts;
+// nor, without the test's authority, the loopback one (as a self-signed one would not be).
+// The user is told the certificate was refused and why, in the transport's words, never
+// that the internet connection failed.
+TEST_F(KsefWrongHost, IsRefusedAndToldWithItsCause)
 {
-    EXPECT_TRUE(client()->SendInvoice(invoiceName).isEmpty());
-    EXPECT_TRUE(server->requests().empty());
-    ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_EQ(messageKind(messages.texts().first()), 202);
-    EXPECT_TRUE(log().contains("certificate") || log().contains("SSL")) << log().toStdString();
-}
-
-// Without the test's authority the loopback certificate is not trusted either.
-TEST_F(KsefClient, AnUntrustedAuthorityIsRefused)
-{
-    KsefEndpoint e = endpoint();
-    e.caFile.clear();
-    KsefApiClient api(configuration.get(), nip, token, e);
-    EXPECT_TRUE(api.SendInvoice(invoiceName).isEmpty());
-    EXPECT_TRUE(server->requests().empty());
+    struct Case
+    {
+        const char *name;
+        bool trusted;
+    };
+    for (const Case c : {Case{"AnotherHostsName", true}, Case{"AnUntrustedAuthority", false}}) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        KsefEndpoint e = endpoint();
+        if (!c.trusted)
+            e.caFile.clear();
+        KsefApiClient api(configuration.get(), nip, token, e);
+        EXPECT_TRUE(api.SendInvoice(invoiceName).isEmpty());
+        EXPECT_TRUE(server->requests().empty());
+        ASSERT_EQ(messages.texts().size(), 1);
+        const QString told = messages.texts().first();
+        EXPECT_TRUE(told.startsWith(QStringLiteral(
+            "Nie udało się połączyć z KSeF: nie udało się zestawić bezpiecznego połączenia "
+            "(certyfikat serwera nie został przyjęty): ")))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("certificate"), Qt::CaseInsensitive)
+                    || told.contains(QStringLiteral("SSL")))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("połączenie internetowe"))) << told.toStdString();
+        EXPECT_TRUE(log().contains("certificate") || log().contains("SSL")) << log().toStdString();
+    }
 }
 
 TEST_F(KsefClient, AnInvoiceOverTheLimitIsRefusedNamingIt)
@@ -517,7 +598,8 @@ TEST_F(KsefClient, AnInvoiceOverTheLimitIsRefusedNamingIt)
     big.close();
     EXPECT_TRUE(client()->SendInvoice("big.xml").isEmpty());
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts().first().contains("1000000")) << messages.texts().first().toStdString();
+    EXPECT_TRUE(messages.texts().first().contains("1000000"))
+        << messages.texts().first().toStdString();
     EXPECT_TRUE(server->requests().empty());
 }
 
@@ -537,6 +619,7 @@ TEST_F(KsefClient, NoSecretInTheLogOnACommandLineOrInAMessage)
     KsefEndpoint e = endpoint();
     e.clientExePath = wrapper;
     server->setAccessLifetimeSeconds(120);
+    ShiftedClock clock;
     {
         KsefApiClient api(configuration.get(), nip, token, e);
         const QString reference = api.SendInvoice(invoiceName);
@@ -544,8 +627,7 @@ TEST_F(KsefClient, NoSecretInTheLogOnACommandLineOrInAMessage)
         api.GetInvoiceStatusFromSession(api.getSessionReferenceNumber(), reference);
     }
     // A refresh, then a refused send.
-    const qint64 shift = 600 * 1000;
-    setClockSource([shift] { return QDateTime::currentDateTime().addMSecs(shift); });
+    clock.passSeconds(600);
     server->setClockOffsetSeconds(600);
     FakeKsefServer::Scripted refused;
     refused.status = 400;
@@ -570,8 +652,8 @@ TEST_F(KsefClient, NoSecretInTheLogOnACommandLineOrInAMessage)
 // The fake is as strict as KSeF: only OAEP with SHA-256 opens the token.
 TEST_F(KsefClient, TheFakeRefusesAnyOtherPaddingOfTheToken)
 {
-    for (const auto padding : {TestPki::Padding::Pkcs1v15, TestPki::Padding::OaepSha1,
-                               TestPki::Padding::OaepSha256}) {
+    for (const auto padding :
+         {TestPki::Padding::Pkcs1v15, TestPki::Padding::OaepSha1, TestPki::Padding::OaepSha256}) {
         HttpRequest challenge;
         challenge.method = "POST";
         challenge.url = server->apiAddress() + "/auth/challenge";
@@ -579,12 +661,14 @@ TEST_F(KsefClient, TheFakeRefusesAnyOtherPaddingOfTheToken)
         const HttpResponse c = HttpTransport::perform(challenge);
         ASSERT_EQ(c.statusCode, 200);
         const QJsonObject o = QJsonDocument::fromJson(c.body).object();
-        const QByteArray plain = (token + '|' + QString::number(qint64(o.value("timestampMs").toDouble()))).toUtf8();
+        const QByteArray plain
+            = (token + '|' + QString::number(qint64(o.value("timestampMs").toDouble()))).toUtf8();
         QJsonObject body{{"challenge", o.value("challenge")},
                          {"contextIdentifier", QJsonObject{{"type", "Nip"}, {"value", nip}}},
-                         {"encryptedToken", QString::fromLatin1(TestPki::encryptWithCertificate(
-                                                server->tokenCertificateDer(), plain, padding)
-                                                .toBase64())}};
+                         {"encryptedToken",
+                          QString::fromLatin1(TestPki::encryptWithCertificate(
+                                                  server->tokenCertificateDer(), plain, padding)
+                                                  .toBase64())}};
         HttpRequest send;
         send.method = "POST";
         send.url = server->apiAddress() + "/auth/ksef-token";
@@ -600,35 +684,64 @@ struct ValidUntilCase
 {
     const char *name;
     const char *validUntil;
-    int secondsAfterNow; // now is fixed at 2026-12-14T05:00:00Z
-    bool valid;
+    qint64 lifeMs; // KSeF's Date is 2026-12-14T05:00:00Z
+    bool read;
 };
 
-class KsefTokenValidity : public ::testing::TestWithParam<ValidUntilCase>
+class KsefTokenLife : public ::testing::TestWithParam<ValidUntilCase>
 {};
 
-TEST_P(KsefTokenValidity, ExpiryIsReadWithItsZoneAndATenSecondMargin)
+// A token's life is KSeF's expiry less KSeF's Date, its zone read; the computer's clock,
+// here an hour ahead, plays no part.
+TEST_P(KsefTokenLife, IsKsefsExpiryLessKsefsDate)
 {
     const ValidUntilCase c = GetParam();
-    const QDateTime now(QDate(2026, 12, 14), QTime(5, 0, 0), Qt::UTC);
-    setClockSource([now] { return now.toLocalTime(); });
-    EXPECT_EQ((Token{QStringLiteral("t"), QString::fromLatin1(c.validUntil)}.isValid()), c.valid);
-    EXPECT_EQ((KsefSession{QStringLiteral("r"), QString::fromLatin1(c.validUntil)}.isValid()), c.valid);
-    setClockSource({});
+    const QDateTime date(QDate(2026, 12, 14), QTime(5, 0, 0), Qt::UTC);
+    bool read = false;
+    const qint64 life
+        = KsefClock::lifeMs(QString::fromLatin1(c.validUntil), date, date.addSecs(3600), &read);
+    EXPECT_EQ(read, c.read);
+    if (c.read) {
+        EXPECT_EQ(life, c.lifeMs);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, KsefTokenValidity,
-    ::testing::Values(ValidUntilCase{"NineteenCharacters", "2026-12-14T05:00:11", 0, true},
-                      ValidUntilCase{"InsideTheMargin", "2026-12-14T05:00:10", 0, false},
-                      ValidUntilCase{"FractionAndUtc", "2026-12-14T05:00:30.0154302+00:00", 0, true},
-                      ValidUntilCase{"ZoneAheadOfUtc", "2026-12-14T06:00:05.1+01:00", 0, false},
-                      ValidUntilCase{"ZoneBehindUtc", "2026-12-14T04:01:00-01:00", 0, true},
-                      ValidUntilCase{"Zulu", "2026-12-14T05:01:00Z", 0, true},
+    Texts, KsefTokenLife,
+    ::testing::Values(ValidUntilCase{"NineteenCharacters", "2026-12-14T05:00:11", 11000, true},
+                      ValidUntilCase{"FractionAndUtc", "2026-12-14T05:00:30.0154302+00:00", 30015,
+                                     true},
+                      ValidUntilCase{"ZoneAheadOfUtc", "2026-12-14T06:00:05.1+01:00", 5100, true},
+                      ValidUntilCase{"ZoneBehindUtc", "2026-12-14T04:01:00-01:00", 60000, true},
+                      ValidUntilCase{"Zulu", "2026-12-14T05:01:00Z", 60000, true},
                       ValidUntilCase{"EighteenCharacters", "2026-12-14T05:01:", 0, false},
                       ValidUntilCase{"NotADate", "tomorrow", 0, false},
                       ValidUntilCase{"Empty", "", 0, false}),
     [](const auto &param) { return std::string(param.param.name); });
+
+// A token (and a session) is used while more than ten seconds of its life are left, counted
+// from its arrival by a clock that setting the computer's time does not move; one whose life
+// is unknown (kept by an earlier version) is never used.
+TEST(KsefTokenValidity, TenSecondsOfItsLifeMustBeLeftWhateverTheComputersClockSays)
+{
+    FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(6, 0)));
+    const Token token{QStringLiteral("t"), QStringLiteral("2026-12-14T05:00:20Z"),
+                      KsefClock::Deadline::after(20000)};
+    const KsefSession session{QStringLiteral("r"), QStringLiteral("2026-12-14T05:00:20Z"),
+                              KsefClock::Deadline::after(20000)};
+    EXPECT_FALSE(
+        (Token{QStringLiteral("t"), QStringLiteral("2099-01-01T00:00:00Z"), {}}.isValid()));
+    for (const qint64 moved : {3600, -7200, 86400 * 365}) {
+        clock.moveWallClock(moved);
+        EXPECT_TRUE(token.isValid());
+        EXPECT_TRUE(session.isValid());
+    }
+    clock.advanceSeconds(9);
+    EXPECT_TRUE(token.isValid());
+    clock.advanceSeconds(1);
+    EXPECT_FALSE(token.isValid());
+    EXPECT_FALSE(session.isValid());
+}
 
 } // namespace
 
@@ -774,11 +887,9 @@ TEST_F(KsefClient, AKeptBlockIsBelievedOnlyAsFarAsItsWaitAndTheCeiling)
          QDateTime()},
     };
     ASSERT_EQ(endpoint().workingFolder, working());
-    QDateTime clock = now;
-    setClockSource([&clock] { return clock; });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        clock = now;
+        FakeClock clock(now);
         const QString file = KsefBlock::path(working(), QStringLiteral("test"), nip);
         QJsonObject content;
         content.insert(QStringLiteral("until"), c.until.toUTC().toString(Qt::ISODateWithMs));
@@ -793,7 +904,7 @@ TEST_F(KsefClient, AKeptBlockIsBelievedOnlyAsFarAsItsWaitAndTheCeiling)
         out.close();
 
         EXPECT_EQ(KsefBlock::until(working(), QStringLiteral("test"), nip), c.believed);
-        clock = now.addSecs(60);
+        clock.advanceSeconds(60);
         EXPECT_EQ(KsefBlock::until(working(), QStringLiteral("test"), nip), c.believed);
         // The client of a later action holds to it alike.
         EXPECT_EQ(client()->blockedUntil(), c.believed);
@@ -861,6 +972,8 @@ TEST_F(KsefClient, AProgramKilledDuringAShortWaitStartsAgainOnlyAfterIt)
     environment.insert(QLatin1String(kKilledCa), server->caFile());
     environment.insert(QLatin1String(kKilledToken), token);
     environment.insert(QLatin1String(kKilledWaiting), waiting);
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     run.start(QCoreApplication::applicationFilePath(),
@@ -897,13 +1010,14 @@ TEST_F(KsefClient, AProgramKilledDuringAShortWaitStartsAgainOnlyAfterIt)
 // KSeF answers the login's challenge with 429 and Retry-After 100. Whatever then
 // stands in the block's file (garbage, blanks, a folder, a named pipe) or however the
 // computer's clock is put, the block ends 100 s after the answer came: nothing goes to KSeF
-// before; the file is told as damaged and a good one is written in its place; the end follows
+// before; a damaged file is told as damaged, and a good one (holding the end) is written in the
+// place of any file that no longer holds the block; the end follows
 // a clock that was moved. A named pipe is read without waiting for a writer.
 TEST_F(KsefClient, ABlockMetHereHoldsWhateverBecomesOfItsFileOrTheClock)
 {
     // KSeF's certificates are dated by the real clock.
-    const QDateTime start = QDateTime::currentDateTime().addMSecs(
-        -QDateTime::currentDateTime().time().msec());
+    const QDateTime start
+        = QDateTime::currentDateTime().addMSecs(-QDateTime::currentDateTime().time().msec());
     FakeClock clock(start);
     FakeKsefServer::Scripted limit;
     limit.status = 429;
@@ -932,10 +1046,10 @@ TEST_F(KsefClient, ABlockMetHereHoldsWhateverBecomesOfItsFileOrTheClock)
         {"Removed", [] { return true; }, QString()},
         {"AnEarlierEnd",
          [&] {
-             return writeFile(QJsonDocument(QJsonObject{{QStringLiteral("until"),
-                                                         start.addSecs(-3600).toUTC().toString(
-                                                             Qt::ISODate)}})
-                                  .toJson());
+             return writeFile(
+                 QJsonDocument(QJsonObject{{QStringLiteral("until"),
+                                            start.addSecs(-3600).toUTC().toString(Qt::ISODate)}})
+                     .toJson());
          },
          QString()},
         {"Garbage", [&] { return writeFile(R"({"until":"jutro")"); },
@@ -957,22 +1071,27 @@ TEST_F(KsefClient, ABlockMetHereHoldsWhateverBecomesOfItsFileOrTheClock)
         EXPECT_TRUE(client()->getAccessToken().isEmpty());
         EXPECT_EQ(server->requests().size(), asked);
         if (!c.reason.isEmpty()) {
-            EXPECT_TRUE(KsefBlock::message(block, nip).contains(
-                QStringLiteral("Plik blokady ") + file + QStringLiteral(" był uszkodzony (")
-                + c.reason + QLatin1Char(')')));
+            EXPECT_TRUE(KsefBlock::message(block, nip)
+                            .contains(QStringLiteral("Plik blokady ") + file
+                                      + QStringLiteral(" był uszkodzony (") + c.reason
+                                      + QLatin1Char(')')));
             EXPECT_TRUE(log().contains((file + QStringLiteral(" is damaged")).toUtf8()));
-            // A good file in its place.
-            EXPECT_TRUE(QFileInfo(file).isFile());
-            EXPECT_EQ(mode(file), 0600);
-            QFile in(file);
-            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-            EXPECT_EQ(QDateTime::fromString(QJsonDocument::fromJson(in.readAll())
-                                                .object()
-                                                .value(QStringLiteral("until"))
-                                                .toString(),
-                                            Qt::ISODateWithMs),
-                      end);
+        } else {
+            // Removed, or an end already past: the block is told as kept in its file, and is.
+            EXPECT_TRUE(KsefBlock::message(block, nip)
+                            .contains(QStringLiteral("Blokada jest zapisana w pliku ") + file));
         }
+        // A good file in its place, holding the end this run keeps.
+        EXPECT_TRUE(QFileInfo(file).isFile());
+        EXPECT_EQ(mode(file), 0600);
+        QFile in(file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QDateTime::fromString(QJsonDocument::fromJson(in.readAll())
+                                            .object()
+                                            .value(QStringLiteral("until"))
+                                            .toString(),
+                                        Qt::ISODateWithMs),
+                  end);
     }
 
     // Put forward, or back, the clock moves the end with it: the block stays 100 s long.
@@ -991,3 +1110,297 @@ TEST_F(KsefClient, ABlockMetHereHoldsWhateverBecomesOfItsFileOrTheClock)
     EXPECT_FALSE(client()->getAccessToken().isEmpty());
     EXPECT_GT(server->requests().size(), asked);
 }
+
+namespace {
+
+bool sent(const QString &reference)
+{
+    return KsefCrypto::isReferenceNumber(reference);
+}
+
+struct ClockOffCase
+{
+    const char *name;
+    qint64 aheadSeconds; // the computer's clock less KSeF's
+};
+
+class KsefClockOff : public KsefFixture, public ::testing::WithParamInterface<ClockOffCase>
+{};
+
+} // namespace
+
+// The computer's clock ahead of KSeF's or behind it (a wrong clock, time zone or summer time),
+// KSeF's access tokens living 15 minutes: every action sends, one login serves them all, also
+// after a restart (new clients over the same files), and the token is refreshed once its life
+// is over, not as the computer's clock reads KSeF's times. Nothing is told.
+TEST_P(KsefClockOff, OneLoginServesEveryActionAndNothingIsTold)
+{
+    const ClockOffCase c = GetParam();
+    ShiftedClock clock;
+    clock.moveWallClock(c.aheadSeconds);
+    server->setAccessLifetimeSeconds(900);
+    {
+        auto api = client();
+        ASSERT_TRUE(sent(api->SendInvoice(invoiceName))) << log().toStdString();
+        ASSERT_TRUE(sent(api->SendInvoice(invoiceName))) << log().toStdString();
+    }
+    // Started again: the tokens and the session of its files serve.
+    ASSERT_TRUE(sent(client()->SendInvoice(invoiceName))) << log().toStdString();
+    // Fourteen minutes on, for the computer and for KSeF: a minute of the token is left.
+    clock.passSeconds(840);
+    server->setClockOffsetSeconds(840);
+    ASSERT_TRUE(sent(client()->SendInvoice(invoiceName))) << log().toStdString();
+    EXPECT_EQ(server->count("POST", "auth/token/refresh"), 0);
+    // Past its life: refreshed once, no new login.
+    clock.passSeconds(120);
+    server->setClockOffsetSeconds(960);
+    ASSERT_TRUE(sent(client()->SendInvoice(invoiceName))) << log().toStdString();
+    // The computer's clock put right meanwhile changes nothing.
+    clock.moveWallClock(-c.aheadSeconds);
+    ASSERT_TRUE(sent(client()->SendInvoice(invoiceName))) << log().toStdString();
+
+    EXPECT_EQ(server->count("POST", "auth/token/refresh"), 1);
+    EXPECT_EQ(server->count("POST", "auth/challenge"), 1);
+    EXPECT_EQ(server->count("POST", "sessions/online"), 1);
+    EXPECT_EQ(server->invoices().size(), 6);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, KsefClockOff,
+                         ::testing::Values(ClockOffCase{"TwentyMinutesAhead", 1200},
+                                           ClockOffCase{"AnHourAhead", 3600},
+                                           ClockOffCase{"ADayAhead", 86400},
+                                           ClockOffCase{"TwentyMinutesBehind", -1200},
+                                           ClockOffCase{"AnHourBehind", -3600}),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+// KSeF ends the authentication as failed (every request answered): the user is told KSeF's
+// word, and, where the computer's clock differs from KSeF's by a minute or more, by how much;
+// never that the internet connection failed.
+TEST_F(KsefClient, AFailedLoginNamesTheClocksDifferenceWhenThereIsOne)
+{
+    struct Case
+    {
+        qint64 ahead;
+        QString clockText; // empty: no word of the clock
+    };
+    const QString advice
+        = QStringLiteral(" Ustaw na komputerze prawidłową datę, godzinę i strefę czasową.");
+    const Case cases[] = {
+        {3600, QStringLiteral("Zegar tego komputera różni się od zegara KSeF o 60 min.") + advice},
+        {-1200, QStringLiteral("Zegar tego komputera różni się od zegara KSeF o 20 min.") + advice},
+        {0, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ahead);
+        ShiftedClock clock;
+        clock.moveWallClock(c.ahead);
+        messages.clear();
+        server->queueAuthStatus(450);
+        EXPECT_TRUE(client()->SendInvoice(invoiceName).isEmpty());
+        ASSERT_EQ(messages.texts().size(), 1);
+        const QString told = messages.texts().first();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Nie udało się zalogować do KSeF: "
+                                                   "uwierzytelnianie zakończyło się "
+                                                   "niepowodzeniem (HTTP 200: 450")))
+            << told.toStdString();
+        EXPECT_EQ(told.contains(QStringLiteral("Zegar")), !c.clockText.isEmpty())
+            << told.toStdString();
+        if (!c.clockText.isEmpty()) {
+            EXPECT_TRUE(told.endsWith(QLatin1Char(' ') + c.clockText)) << told.toStdString();
+        }
+        EXPECT_FALSE(told.contains(QStringLiteral("internetowe"))) << told.toStdString();
+    }
+}
+
+namespace {
+
+// What the run started again is handed by the test that starts it: its clocks, and where it
+// writes what it saw.
+const char kRestartClock[] = "GARVANTO_TEST_KSEF_CLOCK";
+const char kRestartResult[] = "GARVANTO_TEST_KSEF_RESULT";
+
+} // namespace
+
+// The program started again on the files of an earlier run, its clocks as the starting test
+// sets them (the computer's clock, and which start of the computer with its boot-time clock):
+// it tells whether KSeF's block holds, closes the session an earlier run left open and sends
+// the invoice, and writes down what it saw.
+TEST(KsefRestartedRun, DISABLED_ClosesTheOldSessionAndSends)
+{
+    const QString api = qEnvironmentVariable(kKilledApi);
+    if (api.isEmpty())
+        GTEST_SKIP() << "started by KsefBlockAfterARestart only";
+    const QStringList clocks = qEnvironmentVariable(kRestartClock).split(QLatin1Char('|'));
+    ASSERT_EQ(clocks.size(), 3);
+    const QDateTime wall = QDateTime::fromString(clocks[0], Qt::ISODateWithMs).toLocalTime();
+    const BootClock boot{clocks[1], clocks[2].toLongLong()};
+    setClockSource([wall] { return wall; });
+    setMonotonicSource([boot] { return boot.milliseconds; });
+    setBootClockSource([boot] { return boot; });
+    MessageRecorder messages;
+    auto configuration
+        = createConfiguration(1, QStringLiteral("2026.08"),
+                              qEnvironmentVariable("PUBLIC") + QStringLiteral("/bin/garvanto"));
+    KsefEndpoint e = KsefApiClient::endpointFor(configuration.get(), nullptr, 2);
+    e.baseUrl = api + QLatin1Char('/');
+    e.caFile = qEnvironmentVariable(kKilledCa);
+    e.clientExePath = QStringLiteral(GARVANTO_PROGRAM_DIR "/ksef_client_cli");
+    e.authPollIntervalMs = 20;
+    KsefApiClient client(configuration.get(), QStringLiteral("5265877635"),
+                         qEnvironmentVariable(kKilledToken), e);
+    const bool blocked = client.blockedUntil().isValid();
+    client.closeSession();
+    const QString reference = client.SendInvoice(QStringLiteral("e-Faktura_KSeF_1_2026.xml"));
+    QFile out(qEnvironmentVariable(kRestartResult));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write((QStringList{blocked ? QStringLiteral("blocked") : QStringLiteral("free"), reference}
+               + messages.texts())
+                  .join(QLatin1Char('\n'))
+                  .toUtf8());
+    setClockSource({});
+    setMonotonicSource({});
+    setBootClockSource({});
+}
+
+namespace {
+
+struct RestartCase
+{
+    const char *name;
+    qint64 aheadAt429;     // the computer's clock less the true time when the 429 came
+    bool sameStart;        // the computer was not started again meanwhile
+    qint64 secondsLater;   // the restart, after the 429 (Retry-After 100)
+    qint64 aheadAtRestart; // the computer's clock less the true time then
+    enum File { Kept, Removed, EarlierEnd } file = Kept; // done to the block's file meanwhile
+    bool blocked = true;
+};
+
+class KsefBlockAfterARestart : public KsefFixture, public ::testing::WithParamInterface<RestartCase>
+{
+protected:
+    // Starts the program again with its clocks and waits for it: blocked or not, the reference
+    // of the invoice it sent (empty: none), then the messages it showed.
+    QStringList restart(const QDateTime &wall, const QString &bootId, qint64 bootMs)
+    {
+        const QString result = folder.filePath(QStringLiteral("restarted.txt"));
+        QFile::remove(result);
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kKilledApi), server->apiAddress());
+        environment.insert(QLatin1String(kKilledCa), server->caFile());
+        environment.insert(QLatin1String(kKilledToken), token);
+        environment.insert(QLatin1String(kRestartClock),
+                           wall.toUTC().toString(Qt::ISODateWithMs) + QLatin1Char('|') + bootId
+                               + QLatin1Char('|') + QString::number(bootMs));
+        environment.insert(QLatin1String(kRestartResult), result);
+        // The one test it runs is never another shard's.
+        environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_also_run_disabled_tests"),
+                   QStringLiteral(
+                       "--gtest_filter=KsefRestartedRun.DISABLED_ClosesTheOldSessionAndSends")});
+        EXPECT_TRUE(run.waitForStarted(10000));
+        EXPECT_TRUE(run.waitForFinished(120000));
+        EXPECT_EQ(run.exitCode(), 0);
+        return QString::fromUtf8(readAll(result)).split(QLatin1Char('\n'));
+    }
+};
+
+} // namespace
+
+// KSeF answers an invoice with 429 and Retry-After 100 s; the program is closed, the computer's
+// clock put right or moved, and the program started again. On the same start of the computer
+// the block is measured by its boot-time clock, whatever the computer's clock says: nothing
+// goes to KSeF inside it (not even the close of the session left open), and once it is over
+// the invoice goes, once. Only after the computer was started again does the computer's clock
+// decide. A block file removed, or holding an earlier end, while the program that met the
+// block runs is written again by it, so its message stays true and a restart keeps the block.
+TEST_P(KsefBlockAfterARestart, NoRequestGoesInsideTheBlockWhateverWasDoneToTheClock)
+{
+    const RestartCase c = GetParam();
+    // KSeF's certificates are dated by the real clock.
+    const QDateTime start
+        = QDateTime::currentDateTime().addMSecs(-QDateTime::currentDateTime().time().msec());
+    FakeClock clock(start);
+    clock.moveWallClock(c.aheadAt429);
+    const BootClock at429 = bootClock();
+    FakeKsefServer::Scripted limit;
+    limit.status = 429;
+    limit.body = R"({"status":{"code":429,"description":"Too Many Requests"}})";
+    limit.headers.emplace("Retry-After", "100");
+    server->script("POST", "sessions/online/.*/invoices", limit);
+    {
+        auto api = client();
+        ASSERT_FALSE(api->openSession().isEmpty()) << log().toStdString();
+        EXPECT_TRUE(api->SendInvoice(invoiceName).isEmpty());
+        const QDateTime end = start.addSecs(c.aheadAt429 + 100);
+        ASSERT_EQ(api->blockedUntil(), end);
+        const QString file = KsefBlock::path(working(), QStringLiteral("test"), nip);
+        if (c.file != RestartCase::Kept) {
+            QFile::remove(file);
+            if (c.file == RestartCase::EarlierEnd) {
+                QFile out(file);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                out.write(
+                    QJsonDocument(QJsonObject{{QStringLiteral("until"),
+                                               end.addSecs(-3600).toUTC().toString(Qt::ISODate)}})
+                        .toJson());
+            }
+            // The next action of this run.
+            EXPECT_EQ(api->blockedUntil(), end);
+            const KsefBlock::Block block
+                = KsefBlock::current(working(), QStringLiteral("test"), nip);
+            EXPECT_TRUE(block.notKept.isEmpty());
+            EXPECT_TRUE(KsefBlock::message(block, nip)
+                            .contains(QStringLiteral("Blokada jest zapisana w pliku ") + file));
+            EXPECT_EQ(mode(file), 0600);
+            EXPECT_EQ(QDateTime::fromString(QJsonDocument::fromJson(readAll(file))
+                                                .object()
+                                                .value(QStringLiteral("until"))
+                                                .toString(),
+                                            Qt::ISODateWithMs),
+                      end);
+        }
+    }
+    ASSERT_EQ(server->invoices().size(), 0);
+    ASSERT_EQ(server->closedSessions().size(), 0);
+    const size_t before = server->requests().size();
+
+    const QDateTime wall = start.addSecs(c.secondsLater + c.aheadAtRestart);
+    const QStringList seen
+        = c.sameStart ? restart(wall, at429.bootId, at429.milliseconds + c.secondsLater * 1000)
+                      : restart(wall, QStringLiteral("another-start"), c.secondsLater * 1000);
+    ASSERT_GE(seen.size(), 2) << seen.join('|').toStdString();
+    if (c.blocked) {
+        EXPECT_EQ(seen[0], QStringLiteral("blocked"));
+        EXPECT_TRUE(seen[1].isEmpty());
+        EXPECT_EQ(server->requests().size(), before);
+    } else {
+        EXPECT_EQ(seen[0], QStringLiteral("free"));
+        EXPECT_TRUE(sent(seen[1])) << seen.join('|').toStdString();
+        EXPECT_EQ(server->invoices().size(), 1);
+        EXPECT_EQ(server->closedSessions().size(), 1);
+    }
+    // Inside the block nothing is told by the client: its caller tells the block.
+    EXPECT_EQ(seen.size(), 2) << seen.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restarts, KsefBlockAfterARestart,
+    ::testing::Values(RestartCase{"ClockAnHourBehindPutRight", -3600, true, 35, 0},
+                      RestartCase{"ClockPutAnHourForward", 0, true, 32, 3600},
+                      RestartCase{"ClockPutAnHourBack", 0, true, 40, -3600},
+                      RestartCase{"OverByTheBootClockWhateverTheComputersClockSays", 3600, true,
+                                  101, -3600, RestartCase::Kept, false},
+                      RestartCase{"AnotherStartOfTheComputerByItsClock", 0, false, 30, 0},
+                      // After the computer was started again only its clock is left to measure by.
+                      RestartCase{"AnotherStartOfTheComputerPastTheEndByItsClock", 0, false, 30,
+                                  3600, RestartCase::Kept, false},
+                      RestartCase{"FileRemovedMeanwhile", 0, true, 30, 0, RestartCase::Removed},
+                      RestartCase{"FileWithAnEarlierEndMeanwhile", 0, true, 30, 0,
+                                  RestartCase::EarlierEnd}),
+    [](const auto &param) { return std::string(param.param.name); });

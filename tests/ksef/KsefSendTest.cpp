@@ -60,8 +60,8 @@ protected:
         server = std::make_unique<FakeKsefServer>(folder.path());
         server->setKsefToken(token);
         // KSeF's clock agrees with the program's (the fixture's today).
-        server->setClockOffsetSeconds(int(QDateTime::currentDateTime().secsTo(
-            QDateTime(QDate(2026, 3, 15), QTime(10, 0)))));
+        server->setClockOffsetSeconds(
+            int(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 15), QTime(10, 0)))));
         db = secondConnection();
         store = std::make_unique<KsefDocumentStore>(*db);
         api = newClient();
@@ -246,8 +246,8 @@ TEST_F(KsefSend, AFailureAfterAnyStepLeavesEveryDocumentSentOnce)
              api = std::make_unique<KsefApiClient>(configuration.get(), nip, token, e);
          },
          std::nullopt, 0, "Nie wysłano", "Nie wysłano"},
-        {"the send's answer is lost", [this] { server->loseSendReplies(1); },
-         std::nullopt, 1, "Przyjęto", "Przyjęto"},
+        {"the send's answer is lost", [this] { server->loseSendReplies(1); }, std::nullopt, 1,
+         "Przyjęto", "Przyjęto"},
         {"crash before the reference is stored", {}, Step::Sent, 1, "Wysłano", "Przyjęto"},
         {"crash after the reference is stored",
          {},
@@ -289,6 +289,38 @@ TEST_F(KsefSend, AFailureAfterAnyStepLeavesEveryDocumentSentOnce)
         EXPECT_FALSE(row.ksefNumber.isEmpty());
         EXPECT_FALSE(row.reference.isEmpty());
     }
+}
+
+// The computer's clock an hour ahead of KSeF's, half an hour past its midnight: an invoice it
+// dated today is dated tomorrow for KSeF, which takes no invoice issued after its own date.
+// Nothing is claimed or sent, the row stays as it was, and the result names KSeF's date and
+// how far the clocks are apart; once KSeF's date has come, the invoice goes, once.
+TEST_F(KsefSend, AnInvoiceDatedAfterKsefsDateWaitsForIt)
+{
+    const KsefSendItem item = prepare(QStringLiteral("1/03/2026"));
+    ASSERT_EQ(item.issueDate, QDate(2026, 3, 15));
+    const KsefDocumentRow before = store->read(item.key);
+    // 10:00 put back to 00:30 (no time passes), KSeF at 23:30 of the day before.
+    clock.moveWallClock(-9 * 3600 - 1800);
+    server->setClockOffsetSeconds(
+        int(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 14), QTime(23, 30)))));
+    const KsefSendResult refused = send(item);
+    EXPECT_EQ(refused.outcome, KsefSendResult::AfterKsefsDate);
+    EXPECT_EQ(refused.ksefDate, QDate(2026, 3, 14));
+    EXPECT_NEAR(double(refused.clockAheadSeconds), 3600.0, 30.0);
+    EXPECT_TRUE(server->invoices().isEmpty());
+    EXPECT_EQ(server->count("POST", "sessions/online/.*/invoices"), 0);
+    const KsefDocumentRow after = store->read(item.key);
+    EXPECT_EQ(after.status, before.status);
+    EXPECT_EQ(after.session, before.session);
+    EXPECT_EQ(after.reference, before.reference);
+
+    // KSeF's midnight has come.
+    clock.advanceSeconds(1800);
+    server->setClockOffsetSeconds(
+        int(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 15), QTime(0, 0, 5)))));
+    EXPECT_EQ(send(item).outcome, KsefSendResult::Sent);
+    EXPECT_EQ(server->invoices().size(), 1);
 }
 
 // Two workstations claiming the same documents at the same moment: each document is
@@ -766,7 +798,8 @@ TEST_P(KsefBlocked, NothingGoesToKsefForTheSellerUntilTheBlockIsOver)
         EXPECT_EQ(int(st.st_mode & 07777), 0600);
     } else {
         EXPECT_TRUE(QFileInfo(kept).isDir());
-        EXPECT_TRUE(TempDataFolder::readFile(logPath).contains("the block holds for this run only"));
+        EXPECT_TRUE(
+            TempDataFolder::readFile(logPath).contains("the block holds for this run only"));
     }
 
     // Inside the block: a later action's client, each of its operations, a second send and
@@ -795,11 +828,10 @@ TEST_P(KsefBlocked, NothingGoesToKsefForTheSellerUntilTheBlockIsOver)
     ASSERT_EQ(refused.size(), 1);
     // One sent already needs no request and is told as it stands, not as one the block kept.
     const QString stored = QString::fromUtf8(c.status);
-    EXPECT_EQ(refused[0].send.outcome, stored == QStringLiteral("Przyjęto")
-                                           ? KsefSendResult::AlreadyAccepted
-                                       : stored == QStringLiteral("Wysłano")
-                                           ? KsefSendResult::AlreadyPending
-                                           : KsefSendResult::Blocked);
+    EXPECT_EQ(refused[0].send.outcome,
+              stored == QStringLiteral("Przyjęto")  ? KsefSendResult::AlreadyAccepted
+              : stored == QStringLiteral("Wysłano") ? KsefSendResult::AlreadyPending
+                                                    : KsefSendResult::Blocked);
     if (refused[0].send.outcome == KsefSendResult::Blocked) {
         EXPECT_EQ(again.blockedUntil(), end);
     }
@@ -861,9 +893,10 @@ INSTANTIATE_TEST_SUITE_P(
                       KsefSendResult::Blocked, "", "Sun, 15 Mar 2026 09:05:00 GMT",
                       "Sun, 15 Mar 2026 09:00:00 GMT", 300},
         KsefBlockCase{"SessionOpeningWithAWaitThatNamesNone", "POST", "sessions/online",
-                      KsefSendResult::Blocked, "", "in a while", "", KsefBlock::UnreadableWaitSeconds},
-        KsefBlockCase{"AuthStatusNotKept", "GET", "auth/[0-9A-Z-]{36}", KsefSendResult::Blocked,
-                      "", "120", "", 120, false},
+                      KsefSendResult::Blocked, "", "in a while", "",
+                      KsefBlock::UnreadableWaitSeconds},
+        KsefBlockCase{"AuthStatusNotKept", "GET", "auth/[0-9A-Z-]{36}", KsefSendResult::Blocked, "",
+                      "120", "", 120, false},
         KsefBlockCase{"SessionCloseNotKept", "POST", "sessions/online/[0-9A-Z-]{36}/close",
                       KsefSendResult::Sent, "Przyjęto", "120", "", 120, false}),
     [](const auto &param) { return std::string(param.param.name); });

@@ -911,13 +911,15 @@ TEST_P(KsefBlockedActions, EveryKsefActionInsideTheBlockIsToldWithItsEndAndAsksN
     clickMainTab(TFormMain::Nabywcy);
     clickMainTab(TFormMain::Archiwum);
     window->waitForKsefWork();
-    expectToldBlock(QStringLiteral("Status wysłanych faktur nie został sprawdzony."));
-
     // Each refusal names the invoice by what it is: never sent, sent and not yet asked, or
-    // accepted already.
+    // accepted already; the refresh names the pending invoices it did not ask about.
     const QString state = c.stateAfter.section(QLatin1Char('|'), 0, 0);
     const bool accepted = state == QStringLiteral("Przyjęto");
     const bool sent = state == QStringLiteral("Wysłano");
+    expectToldBlock(sent ? QStringLiteral("Status faktur 1/03/2026, 1/03/2026/ZAL nie został "
+                                          "sprawdzony.")
+                         : QStringLiteral("Status faktury 1/03/2026/ZAL nie został sprawdzony."));
+
     messages.clear();
     window->archiveGrid(0)->selectAll();
     click("sbtnRefreshKsefStatus");
@@ -1112,7 +1114,7 @@ TEST_F(KsefBatch, ARefreshThatMeetsTheLimitTellsItAtOnceWithItsEnd)
     window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
     window->waitForKsefWork();
     QTRY_VERIFY_WITH_TIMEOUT(!messages.texts().isEmpty(), 20000);
-    EXPECT_TRUE(toldLimit(QStringLiteral("Status wysłanych faktur nie został sprawdzony."),
+    EXPECT_TRUE(toldLimit(QStringLiteral("Status faktury 1/03/2026 nie został sprawdzony."),
                           QStringLiteral("10:04:01")))
         << messages.texts().join('|').toStdString();
     EXPECT_EQ(server->count("GET", statusPath), asked + 2);
@@ -1477,7 +1479,7 @@ TEST_P(KsefDamagedBlockFile, IsABlockNeverNoBlockAndIsToldAndWrittenAgain)
     clickTab(window.get(), TFormMain::Nabywcy);
     clickTab(window.get(), TFormMain::Archiwum);
     window->waitForKsefWork();
-    expectToldDamage(QStringLiteral("Status wysłanych faktur nie został sprawdzony."),
+    expectToldDamage(QStringLiteral("Status faktury 1/03/2026/ZAL nie został sprawdzony."),
                      QStringLiteral("10:01:40"), true);
     expectGoodFile(end);
 
@@ -1608,21 +1610,28 @@ INSTANTIATE_TEST_SUITE_P(Clocks, KsefClockPutRight,
 struct KsefStopCase
 {
     const char *name;
-    enum Trouble { ServerError, TokenOfAnotherNip, DroppedSessionOpening } trouble;
+    enum Trouble {
+        ServerError,
+        TokenOfAnotherNip,
+        DroppedSessionOpening,
+        UntrustedCertificate
+    } trouble;
     QStringList told; // every message but the files' own notes, in order
+    int invoices = 2;
 };
 
 class KsefStoppedSend : public KsefBatch, public ::testing::WithParamInterface<KsefStopCase>
 {};
 
-// A send of two invoices stops at the first: the user is told the cause as it was (KSeF's
-// error answer with its status and description; the token's NIP with no word of a connection,
-// as none was tried; a connection that broke as a break, not as a fault of the token) and the
-// invoice left unsent by its number.
+// A send of two invoices (or one) stops at the first: the user is told the cause as it was
+// (KSeF's error answer with its status and description; the token's NIP with no word of a
+// connection, as none was tried; a connection that broke as a break, not as a fault of the
+// token; a server certificate that was refused, with the transport's reason) and every
+// invoice left unsent by its number, the one it stopped at included.
 TEST_P(KsefStoppedSend, TheCauseIsToldAsItWas)
 {
     const KsefStopCase c = GetParam();
-    storeAndSelect(2);
+    storeAndSelect(c.invoices);
     FakeKsefServer::Scripted trouble;
     switch (c.trouble) {
     case KsefStopCase::ServerError:
@@ -1642,14 +1651,33 @@ TEST_P(KsefStoppedSend, TheCauseIsToldAsItWas)
         trouble.dropConnection = true;
         server->script("POST", "sessions/online", trouble);
         break;
+    case KsefStopCase::UntrustedCertificate:
+        // The server's certificate from an authority the program does not trust, as a
+        // self-signed one would be.
+        window->setKsefEndpointAdjustment([](KsefEndpoint &endpoint) { endpoint.caFile.clear(); });
+        break;
     }
     click("btnEInvoice");
 
     QStringList told = messages.texts();
     told.removeIf([](const QString &text) { return text.endsWith(u"wygenerowany poprawnie!"); });
-    EXPECT_EQ(told, c.told);
-    for (const QString &text : told)
-        EXPECT_FALSE(text.contains(QStringLiteral("certyfikat"))) << text.toStdString();
+    if (c.trouble == KsefStopCase::UntrustedCertificate) {
+        // The transport's reason stands between the refusal and the invoices named.
+        const QString refused = QStringLiteral("Nie udało się połączyć z KSeF: nie udało się "
+                                               "zestawić bezpiecznego połączenia (certyfikat "
+                                               "serwera nie został przyjęty): ");
+        ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
+        EXPECT_TRUE(told[0].startsWith(refused)) << told[0].toStdString();
+        EXPECT_TRUE(told[1].startsWith(refused)) << told[1].toStdString();
+        EXPECT_TRUE(told[1].endsWith(c.told.first())) << told[1].toStdString();
+        for (const QString &text : told)
+            EXPECT_FALSE(text.contains(QStringLiteral("internetowe"))) << text.toStdString();
+        EXPECT_TRUE(server->requests().empty());
+    } else {
+        EXPECT_EQ(told, c.told);
+        for (const QString &text : told)
+            EXPECT_FALSE(text.contains(QStringLiteral("certyfikat"))) << text.toStdString();
+    }
     if (c.trouble == KsefStopCase::TokenOfAnotherNip) {
         EXPECT_TRUE(server->requests().empty());
     }
@@ -1674,20 +1702,83 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("KSeF odpowiedział błędem (HTTP 500: 21000 Błąd "
                                      "wewnętrzny). Wysyłanie przerwano; faktura 1/03/2026 nie "
                                      "została wysłana.")}},
+        // 2/03/2026 goes first: it is named with the one after it.
         KsefStopCase{"TokenOfAnotherNip",
                      KsefStopCase::TokenOfAnotherNip,
                      {QStringLiteral("Sesja nie została nawiązana. Sprawdź zgodność "
                                      "wygenerowanego tokena z NIPem sprzedawcy!"),
-                      QStringLiteral("Wysyłanie przerwano; faktura 1/03/2026 nie została "
-                                     "wysłana.")}},
+                      QStringLiteral("Wysyłanie przerwano; faktury 2/03/2026, 1/03/2026 nie "
+                                     "zostały wysłane.")}},
+        KsefStopCase{"TokenOfAnotherNipForOneInvoice",
+                     KsefStopCase::TokenOfAnotherNip,
+                     {QStringLiteral("Sesja nie została nawiązana. Sprawdź zgodność "
+                                     "wygenerowanego tokena z NIPem sprzedawcy!"),
+                      QStringLiteral("Faktura 1/03/2026 nie została wysłana.")},
+                     1},
         KsefStopCase{"DroppedSessionOpening",
                      KsefStopCase::DroppedSessionOpening,
                      {QStringLiteral("Sesja nie została nawiązana: połączenie z KSeF zostało "
                                      "przerwane, zanim nadeszła odpowiedź; KSeF mógł otrzymać "
                                      "żądanie, więc nie zostało ono powtórzone."),
                       QStringLiteral("Połączenie z KSeF zostało przerwane. Wysyłanie przerwano; "
-                                     "faktura 1/03/2026 nie została wysłana.")}}),
+                                     "faktury 2/03/2026, 1/03/2026 nie zostały wysłane.")}},
+        KsefStopCase{"UntrustedCertificate",
+                     KsefStopCase::UntrustedCertificate,
+                     {QStringLiteral(". Wysyłanie przerwano; faktury 2/03/2026, 1/03/2026 nie "
+                                     "zostały wysłane.")}},
+        KsefStopCase{"UntrustedCertificateForOneInvoice",
+                     KsefStopCase::UntrustedCertificate,
+                     {QStringLiteral(". Faktura 1/03/2026 nie została wysłana.")},
+                     1}),
     [](const auto &param) { return std::string(param.param.name); });
+
+class KsefClockOffInBatch : public KsefBatch, public ::testing::WithParamInterface<int>
+{};
+
+// The computer's clock an hour ahead of KSeF's, or behind it: "KSeF" sends each invoice once,
+// with one login, each accepted, and nothing is told of a connection, a token or the clock.
+TEST_P(KsefClockOffInBatch, EveryInvoiceGoesWithOneLogin)
+{
+    const int ahead = GetParam();
+    server->setClockOffsetSeconds(int(QDateTime::currentDateTime().secsTo(
+        QDateTime(QDate(2026, 3, 15), QTime(10, 0)).addSecs(-ahead))));
+    storeAndSelect(2);
+    click("btnEInvoice");
+    EXPECT_EQ(states(), (QStringList{kAccepted, kAccepted}))
+        << messages.texts().join('|').toStdString();
+    EXPECT_EQ(server->invoices().size(), 2);
+    EXPECT_EQ(server->count("POST", "auth/challenge"), 1);
+    for (const MessageRecorder::Message &m : messages.messages())
+        EXPECT_NE(m.kind, int(mtWarning)) << m.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, KsefClockOffInBatch, ::testing::Values(3600, -3600),
+                         [](const auto &param) {
+                             return std::string(param.param > 0 ? "AnHourAhead" : "AnHourBehind");
+                         });
+
+// The computer's clock an hour ahead of KSeF's, half an hour past its midnight: the invoices
+// it dated today are dated tomorrow for KSeF. None is sent; the user is told which, KSeF's
+// date and the clocks' difference, in one message, and nothing of a connection.
+TEST_F(KsefBatch, InvoicesDatedAfterKsefsDateAreToldWithTheClocksDifference)
+{
+    storeAndSelect(2);
+    clock.moveWallClock(-9 * 3600 - 1800);
+    server->setClockOffsetSeconds(
+        int(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 14), QTime(23, 30)))));
+    click("btnEInvoice");
+    QStringList told = messages.texts();
+    told.removeIf([](const QString &text) { return text.endsWith(u"wygenerowany poprawnie!"); });
+    EXPECT_EQ(told, QStringList{QStringLiteral(
+                        "Faktury 2/03/2026, 1/03/2026 nie zostały wysłane: ich data wystawienia "
+                        "jest późniejsza niż dzisiejsza data w KSeF (2026-03-14), a KSeF nie "
+                        "przyjmuje faktur z przyszłą datą wystawienia. Zegar tego komputera "
+                        "różni się od zegara KSeF o 60 min. Ustaw na komputerze prawidłową datę, "
+                        "godzinę i strefę czasową.")});
+    EXPECT_TRUE(server->invoices().isEmpty());
+    EXPECT_EQ(states(), (QStringList{kNotSent, kNotSent}));
+    EXPECT_EQ(filesLeft(), QStringList());
+}
 
 // 1/03/2026 went to KSeF and the program died before its reference was stored. The next send,
 // of 2/03/2026 and 1/03/2026, first finds 1/03/2026 accepted in the session's list; then KSeF

@@ -1,18 +1,23 @@
 #include "FakeClock.h"
 
+#include "BootClock.h"
 #include "Weakmethods.h"
+
+#include <chrono>
 
 FakeClock::FakeClock(const QDateTime &moment)
     : m_moment(moment)
 {
     setClockSource([this] { return m_moment; });
     setMonotonicSource([this] { return m_steadyMs; });
+    setBootClockSource([this] { return BootClock{m_bootId, m_steadyMs - m_bootStartMs}; });
 }
 
 FakeClock::~FakeClock()
 {
     setClockSource({});
     setMonotonicSource({});
+    setBootClockSource({});
 }
 
 void FakeClock::set(const QDateTime &moment)
@@ -25,4 +30,34 @@ void FakeClock::advanceSeconds(qint64 seconds)
 {
     m_moment = m_moment.addSecs(seconds);
     m_steadyMs += seconds * 1000;
+}
+
+void FakeClock::reboot()
+{
+    m_bootId
+        = QStringLiteral("fake-boot-%1").arg(m_bootId.section(QLatin1Char('-'), -1).toInt() + 1);
+    m_bootStartMs = m_steadyMs;
+}
+
+ShiftedClock::ShiftedClock()
+{
+    setClockSource([this] { return QDateTime::currentDateTime().addMSecs(m_wallMs); });
+    setMonotonicSource([this] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+                   .count()
+               + m_passedMs;
+    });
+    setBootClockSource([this] {
+        BootClock now = systemBootClock();
+        now.milliseconds += m_passedMs;
+        return now;
+    });
+}
+
+ShiftedClock::~ShiftedClock()
+{
+    setClockSource({});
+    setMonotonicSource({});
+    setBootClockSource({});
 }

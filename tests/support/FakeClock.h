@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
 
-// Fixes the program clock at a moment for the life of the object, and with it the steady
-// clock: time passes only when the test says so.
+#include <atomic>
+
+// Fixes the program clock at a moment for the life of the object, and with it the steady and
+// the boot-time clock: time passes only when the test says so.
 class FakeClock
 {
 public:
@@ -12,14 +15,42 @@ public:
     FakeClock(const FakeClock &) = delete;
     FakeClock &operator=(const FakeClock &) = delete;
 
-    // Time passes up to the moment (the steady clock moves by as much).
+    // Time passes up to the moment (the steady and boot-time clocks move by as much).
     void set(const QDateTime &moment);
     void advanceSeconds(qint64 seconds);
     // The computer's clock is put forward (or back, negative) while no time passes: the
-    // steady clock stands.
+    // steady and boot-time clocks stand.
     void moveWallClock(qint64 seconds) { m_moment = m_moment.addSecs(seconds); }
+    // The computer is started again: a new boot id, its boot-time clock from the start.
+    void reboot();
 
 private:
     QDateTime m_moment;
     qint64 m_steadyMs = 1000000;
+    qint64 m_bootStartMs = 0;
+    QString m_bootId = QStringLiteral("fake-boot-1");
+};
+
+// The real clocks, shifted: time goes on as it does, and the test can make time pass at once
+// (the computer's clock, the steady and the boot-time clock alike) or move the computer's
+// clock alone, as a user who sets it does. KSeF's fake is moved by the test alike.
+class ShiftedClock
+{
+public:
+    ShiftedClock();
+    ~ShiftedClock();
+    ShiftedClock(const ShiftedClock &) = delete;
+    ShiftedClock &operator=(const ShiftedClock &) = delete;
+
+    void passSeconds(qint64 seconds)
+    {
+        m_passedMs.fetch_add(seconds * 1000);
+        m_wallMs.fetch_add(seconds * 1000);
+    }
+    void moveWallClock(qint64 seconds) { m_wallMs.fetch_add(seconds * 1000); }
+
+private:
+    // Read by the worker's and the fake server's threads.
+    std::atomic<qint64> m_wallMs{0};
+    std::atomic<qint64> m_passedMs{0};
 };

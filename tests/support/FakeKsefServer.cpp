@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -99,6 +100,14 @@ QString crc8(const QByteArray &data)
     return QStringLiteral("%1").arg(crc, 2, 16, QLatin1Char('0')).toUpper();
 }
 
+// An HTTP date (IMF-fixdate) of the moment.
+std::string httpDate(const QDateTime &moment)
+{
+    return QLocale::c()
+        .toString(moment.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+        .toStdString();
+}
+
 QByteArray sha256b64(const QByteArray &data)
 {
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toBase64();
@@ -121,9 +130,9 @@ FakeKsefServer::FakeKsefServer(const QString &folder, const QStringList &serverN
     const QDateTime now = QDateTime::currentDateTimeUtc();
     m_tokenCertDer = TestPki::selfSignedDer(m_tokenKeyPem, now.addDays(-30), now.addDays(365),
                                             QStringLiteral("KSeF token encryption (test)"));
-    m_symmetricCertDer = TestPki::selfSignedDer(m_symmetricKeyPem, now.addDays(-30),
-                                                now.addDays(365),
-                                                QStringLiteral("KSeF symmetric key (test)"));
+    m_symmetricCertDer
+        = TestPki::selfSignedDer(m_symmetricKeyPem, now.addDays(-30), now.addDays(365),
+                                 QStringLiteral("KSeF symmetric key (test)"));
 
     m_server = std::make_unique<httplib::SSLServer>(certFile.toLocal8Bit().constData(),
                                                     keyFile.toLocal8Bit().constData());
@@ -270,8 +279,8 @@ QString FakeKsefServer::newReference(const char *kind)
     ++m_counter;
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-')
            + QLatin1String(kind) + QLatin1Char('-')
-           + QStringLiteral("%1").arg(m_counter, 10, 16, QLatin1Char('0')).toUpper() + QLatin1Char('-')
-           + QStringLiteral("%1").arg(m_port, 10, 16, QLatin1Char('0')).toUpper()
+           + QStringLiteral("%1").arg(m_counter, 10, 16, QLatin1Char('0')).toUpper()
+           + QLatin1Char('-') + QStringLiteral("%1").arg(m_port, 10, 16, QLatin1Char('0')).toUpper()
            + QStringLiteral("-%1").arg(m_counter % 256, 2, 16, QLatin1Char('0')).toUpper();
 }
 
@@ -280,7 +289,8 @@ QString FakeKsefServer::newToken(const char *kind, int lifetimeSeconds, QString 
     ++m_counter;
     const QString token = QStringLiteral("eyJ") + QLatin1String(kind) + QStringLiteral(".")
                           + QString::fromLatin1(QCryptographicHash::hash(
-                                                    QByteArray(QByteArray::number(m_counter) + QByteArray::number(m_port) + kind),
+                                                    QByteArray(QByteArray::number(m_counter)
+                                                               + QByteArray::number(m_port) + kind),
                                                     QCryptographicHash::Sha256)
                                                     .toHex());
     *validUntil = isoUtc(QDateTime::currentDateTimeUtc().addSecs(m_clockOffset + lifetimeSeconds));
@@ -340,8 +350,10 @@ QJsonObject FakeKsefServer::invoiceJson(const QString &reference, const Invoice 
         const QString original = i.originalKsefNumber.isEmpty()
                                      ? QStringLiteral("5265877635-20250826-0100001AF629-AF")
                                      : i.originalKsefNumber;
-        status.insert(QStringLiteral("details"),
-                      QJsonArray{QString(QStringLiteral("Duplikat faktury. Faktura o numerze KSeF: ") + original)});
+        status.insert(
+            QStringLiteral("details"),
+            QJsonArray{
+                QString(QStringLiteral("Duplikat faktury. Faktura o numerze KSeF: ") + original)});
         QJsonObject extensions;
         extensions.insert(QStringLiteral("originalKsefNumber"), original);
         extensions.insert(QStringLiteral("originalSessionReferenceNumber"),
@@ -349,8 +361,9 @@ QJsonObject FakeKsefServer::invoiceJson(const QString &reference, const Invoice 
         status.insert(QStringLiteral("extensions"), extensions);
     }
     if (i.status == 450)
-        status.insert(QStringLiteral("details"),
-                      QJsonArray{QStringLiteral("Błędny NIP nabywcy (Podmiot2/DaneIdentyfikacyjne/NIP).")});
+        status.insert(
+            QStringLiteral("details"),
+            QJsonArray{QStringLiteral("Błędny NIP nabywcy (Podmiot2/DaneIdentyfikacyjne/NIP).")});
     o.insert(QStringLiteral("status"), status);
     return o;
 }
@@ -370,8 +383,8 @@ void FakeKsefServer::handle(const httplib::Request &request, httplib::Response &
                             return realNow < w.realEnd && programNow < w.programEnd;
                         }))
             ++m_insideRetryAfter;
-        const std::string sub = request.path.rfind("/v2/", 0) == 0 ? request.path.substr(4)
-                                                                   : request.path;
+        const std::string sub
+            = request.path.rfind("/v2/", 0) == 0 ? request.path.substr(4) : request.path;
         for (auto it = m_scripts.begin(); it != m_scripts.end(); ++it) {
             if (it->method == request.method && std::regex_match(sub, it->pattern)) {
                 scripted = it->answer;
@@ -393,6 +406,8 @@ void FakeKsefServer::handle(const httplib::Request &request, httplib::Response &
         response.status = scripted.status;
         for (const auto &h : scripted.headers)
             response.set_header(h.first, h.second);
+        if (scripted.headers.find("Date") == scripted.headers.end())
+            response.set_header("Date", httpDate(ksefNow()));
         if (scripted.dropConnection) {
             // The status line and headers go; the body never comes, the connection is closed.
             response.set_chunked_content_provider(
@@ -409,15 +424,23 @@ void FakeKsefServer::handle(const httplib::Request &request, httplib::Response &
         return;
     }
     std::lock_guard lock(m_mutex);
+    // Like every HTTP server, KSeF dates its answers by its own clock.
+    response.set_header("Date", httpDate(QDateTime::currentDateTimeUtc().addSecs(m_clockOffset)));
     route(request.method, request.path.substr(4), request, response);
+}
+
+QDateTime FakeKsefServer::ksefNow() const
+{
+    std::lock_guard lock(m_mutex);
+    return QDateTime::currentDateTimeUtc().addSecs(m_clockOffset);
 }
 
 void FakeKsefServer::noteRetryAfter(const httplib::Headers &headers)
 {
     const auto header = [&headers](const char *name) {
         const auto found = headers.find(name);
-        QString text = found == headers.end() ? QString()
-                                              : QString::fromStdString(found->second).trimmed();
+        QString text
+            = found == headers.end() ? QString() : QString::fromStdString(found->second).trimmed();
         return text.replace(QStringLiteral(" GMT"), QStringLiteral(" +0000"));
     };
     const QString value = header("Retry-After");
@@ -440,16 +463,17 @@ void FakeKsefServer::noteRetryAfter(const httplib::Headers &headers)
     // Ten years stand for any longer wait: no test runs that long.
     seconds = std::min<qint64>(seconds, 10LL * 365 * 24 * 3600);
     std::lock_guard lock(m_mutex);
-    m_retryAfterWaits.push_back(
-        {std::chrono::steady_clock::now() + std::chrono::milliseconds(seconds * m_retryAfterSecondMs),
-         currentDateTime().addSecs(seconds)});
+    m_retryAfterWaits.push_back({std::chrono::steady_clock::now()
+                                     + std::chrono::milliseconds(seconds * m_retryAfterSecondMs),
+                                 currentDateTime().addSecs(seconds)});
 }
 
 void FakeKsefServer::route(const std::string &method, const std::string &path,
                            const httplib::Request &request, httplib::Response &response)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc().addSecs(m_clockOffset);
-    const bool jsonBody = request.get_header_value("Content-Type").rfind("application/json", 0) == 0;
+    const bool jsonBody
+        = request.get_header_value("Content-Type").rfind("application/json", 0) == 0;
     const auto liveTokens = [&now](const std::map<QString, QDateTime> &tokens) {
         QStringList live;
         for (const auto &[token, until] : tokens) {
@@ -496,17 +520,20 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
     if (method == "POST" && path == "auth/ksef-token") {
         if (!jsonBody)
             return badRequest(response, 21405, QStringLiteral("Nieprawidłowy typ treści."));
-        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+        const QJsonObject body
+            = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
         const QString challenge = body.value(QStringLiteral("challenge")).toString();
         const QJsonObject context = body.value(QStringLiteral("contextIdentifier")).toObject();
         auto c = m_challenges.find(challenge);
         if (c == m_challenges.end() || c->second.used)
-            return badRequest(response, 21401, QStringLiteral("Nieprawidłowe wyzwanie autoryzacyjne."));
+            return badRequest(response, 21401,
+                              QStringLiteral("Nieprawidłowe wyzwanie autoryzacyjne."));
         c->second.used = true;
         if (context.value(QStringLiteral("type")).toString() != QLatin1String("Nip"))
             return badRequest(response, 21405, QStringLiteral("Nieprawidłowy typ identyfikatora."));
         const QByteArray plain = TestPki::oaepSha256Decrypt(
-            m_tokenKeyPem, QByteArray::fromBase64(body.value(QStringLiteral("encryptedToken")).toString().toLatin1()));
+            m_tokenKeyPem, QByteArray::fromBase64(
+                               body.value(QStringLiteral("encryptedToken")).toString().toLatin1()));
         if (plain.isEmpty())
             return badRequest(response, 21405, QStringLiteral("Nie można odszyfrować tokena."));
         const QString text = QString::fromUtf8(plain);
@@ -517,7 +544,8 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
             return badRequest(response, 21405, QStringLiteral("Nieprawidłowy czas tokena."));
         if (token != m_ksefToken)
             return badRequest(response, 21405, QStringLiteral("Nieprawidłowy token."));
-        if (!token.contains(QStringLiteral("|nip-") + context.value(QStringLiteral("value")).toString() + QLatin1Char('|')))
+        if (!token.contains(QStringLiteral("|nip-")
+                            + context.value(QStringLiteral("value")).toString() + QLatin1Char('|')))
             return badRequest(response, 21405, QStringLiteral("Token innego kontekstu."));
         const QString reference = newReference("AU");
         AuthOperation op;
@@ -550,9 +578,11 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
         QJsonObject status;
         status.insert(QStringLiteral("code"), op->second.status);
         status.insert(QStringLiteral("description"),
-                      op->second.status == 200   ? QStringLiteral("Uwierzytelnianie zakończone sukcesem")
-                      : op->second.status == 100 ? QStringLiteral("Uwierzytelnianie w toku")
-                                                 : QStringLiteral("Uwierzytelnianie zakończone niepowodzeniem"));
+                      op->second.status == 200
+                          ? QStringLiteral("Uwierzytelnianie zakończone sukcesem")
+                      : op->second.status == 100
+                          ? QStringLiteral("Uwierzytelnianie w toku")
+                          : QStringLiteral("Uwierzytelnianie zakończone niepowodzeniem"));
         if (op->second.status == 450)
             status.insert(QStringLiteral("details"), QJsonArray{QStringLiteral("Nieważny token.")});
         QJsonObject o;
@@ -572,8 +602,9 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
             if (op.authenticationToken != token)
                 continue;
             if (op.redeemed || op.status != 200)
-                return badRequest(response, 21301, QStringLiteral("Tokeny zostały już pobrane lub "
-                                                                  "uwierzytelnianie nie zakończyło się."));
+                return badRequest(response, 21301,
+                                  QStringLiteral("Tokeny zostały już pobrane lub "
+                                                 "uwierzytelnianie nie zakończyło się."));
             op.redeemed = true;
         }
         QString accessUntil;
@@ -613,7 +644,8 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
             return;
         if (!jsonBody)
             return badRequest(response, 21405, QStringLiteral("Nieprawidłowy typ treści."));
-        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+        const QJsonObject body
+            = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
         const QJsonObject form = body.value(QStringLiteral("formCode")).toObject();
         if (form.value(QStringLiteral("systemCode")).toString() != QLatin1String("FA (3)")
             || form.value(QStringLiteral("schemaVersion")).toString() != QLatin1String("1-0E")
@@ -622,7 +654,8 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
         const QJsonObject encryption = body.value(QStringLiteral("encryption")).toObject();
         const QByteArray key = TestPki::oaepSha256Decrypt(
             m_symmetricKeyPem,
-            QByteArray::fromBase64(encryption.value(QStringLiteral("encryptedSymmetricKey")).toString().toLatin1()));
+            QByteArray::fromBase64(
+                encryption.value(QStringLiteral("encryptedSymmetricKey")).toString().toLatin1()));
         const QByteArray iv = QByteArray::fromBase64(
             encryption.value(QStringLiteral("initializationVector")).toString().toLatin1());
         if (key.size() != 32 || iv.size() != 16)
@@ -661,21 +694,27 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
         auto session = m_sessions.find(QString::fromStdString(m[1]));
         if (session == m_sessions.end() || session->second.closed
             || session->second.validUntil <= now)
-            return badRequest(response, 21180, QStringLiteral("Sesja nie istnieje lub jest zamknięta."));
+            return badRequest(response, 21180,
+                              QStringLiteral("Sesja nie istnieje lub jest zamknięta."));
         if (!jsonBody)
             return badRequest(response, 21405, QStringLiteral("Nieprawidłowy typ treści."));
-        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+        const QJsonObject body
+            = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
         const QByteArray cipher = QByteArray::fromBase64(
             body.value(QStringLiteral("encryptedInvoiceContent")).toString().toLatin1());
         bool ok = false;
-        const QByteArray plain = TestPki::aesDecrypt(session->second.key, session->second.iv, cipher, &ok);
+        const QByteArray plain
+            = TestPki::aesDecrypt(session->second.key, session->second.iv, cipher, &ok);
         if (!ok)
             return badRequest(response, 21405, QStringLiteral("Nie można odszyfrować faktury."));
-        if (body.value(QStringLiteral("invoiceHash")).toString() != QString::fromLatin1(sha256b64(plain))
+        if (body.value(QStringLiteral("invoiceHash")).toString()
+                != QString::fromLatin1(sha256b64(plain))
             || body.value(QStringLiteral("invoiceSize")).toInteger() != plain.size()
-            || body.value(QStringLiteral("encryptedInvoiceHash")).toString() != QString::fromLatin1(sha256b64(cipher))
+            || body.value(QStringLiteral("encryptedInvoiceHash")).toString()
+                   != QString::fromLatin1(sha256b64(cipher))
             || body.value(QStringLiteral("encryptedInvoiceSize")).toInteger() != cipher.size())
-            return badRequest(response, 21405, QStringLiteral("Skrót lub rozmiar faktury niezgodny."));
+            return badRequest(response, 21405,
+                              QStringLiteral("Skrót lub rozmiar faktury niezgodny."));
         if (plain.startsWith("\xEF\xBB\xBF"))
             return badRequest(response, 21405, QStringLiteral("Faktura zawiera znacznik BOM."));
         if (plain.size() > 1000000)
@@ -718,9 +757,9 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
         QString nip = nipPattern.match(text).captured(1);
         if (nip.isEmpty())
             nip = QStringLiteral("5265877635");
-        const QString first = nip + QLatin1Char('-') + now.toString(QStringLiteral("yyyyMMdd"))
-                              + QLatin1Char('-')
-                              + QStringLiteral("%1").arg(m_counter, 12, 16, QLatin1Char('0')).toUpper();
+        const QString first
+            = nip + QLatin1Char('-') + now.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-')
+              + QStringLiteral("%1").arg(m_counter, 12, 16, QLatin1Char('0')).toUpper();
         invoice.ksefNumber = first + QLatin1Char('-') + crc8(first.toLatin1());
         m_invoiceStates[reference] = invoice;
         m_lastInvoice = reference;
@@ -751,7 +790,8 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
         if (!bearer(request, liveTokens(m_accessTokens), &token, response))
             return;
         auto invoice = m_invoiceStates.find(QString::fromStdString(m[2]));
-        if (invoice == m_invoiceStates.end() || invoice->second.session != QString::fromStdString(m[1]))
+        if (invoice == m_invoiceStates.end()
+            || invoice->second.session != QString::fromStdString(m[1]))
             return badRequest(response, 21405, QStringLiteral("Nie znaleziono faktury."));
         return json(response, 200, invoiceJson(invoice->first, invoice->second, now));
     }
@@ -772,7 +812,8 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
                   [](const auto &a, const auto &b) { return a.second.ordinal < b.second.ordinal; });
         int pageSize = 10;
         if (request.has_param("pageSize"))
-            pageSize = std::max(10, std::min(1000, std::atoi(request.get_param_value("pageSize").c_str())));
+            pageSize = std::max(
+                10, std::min(1000, std::atoi(request.get_param_value("pageSize").c_str())));
         if (m_listPageSize > 0)
             pageSize = m_listPageSize;
         const int first = request.has_header("x-continuation-token")

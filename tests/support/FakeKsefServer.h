@@ -64,17 +64,47 @@ public:
     QString caFile() const { return m_caFile; }
 
     // The KSeF token it accepts (of the NIP inside it).
-    void setKsefToken(const QString &token) { std::lock_guard l(m_mutex); m_ksefToken = token; }
-    void setAccessLifetimeSeconds(int s) { std::lock_guard l(m_mutex); m_accessLifetime = s; }
-    void setRefreshLifetimeSeconds(int s) { std::lock_guard l(m_mutex); m_refreshLifetime = s; }
-    void setSessionLifetimeSeconds(int s) { std::lock_guard l(m_mutex); m_sessionLifetime = s; }
+    void setKsefToken(const QString &token)
+    {
+        std::lock_guard l(m_mutex);
+        m_ksefToken = token;
+    }
+    void setAccessLifetimeSeconds(int s)
+    {
+        std::lock_guard l(m_mutex);
+        m_accessLifetime = s;
+    }
+    void setRefreshLifetimeSeconds(int s)
+    {
+        std::lock_guard l(m_mutex);
+        m_refreshLifetime = s;
+    }
+    void setSessionLifetimeSeconds(int s)
+    {
+        std::lock_guard l(m_mutex);
+        m_sessionLifetime = s;
+    }
     // Moves the server's clock (tests that let tokens expire move the client's clock alike).
-    void setClockOffsetSeconds(int s) { std::lock_guard l(m_mutex); m_clockOffset = s; }
+    // Every answer carries its clock in its Date, as KSeF's do.
+    void setClockOffsetSeconds(int s)
+    {
+        std::lock_guard l(m_mutex);
+        m_clockOffset = s;
+    }
+    QDateTime ksefNow() const;
     // The authentication statuses the next status requests report, in order; when the
     // queue is empty: 200.
-    void queueAuthStatus(int code) { std::lock_guard l(m_mutex); m_authStatuses.push_back(code); }
+    void queueAuthStatus(int code)
+    {
+        std::lock_guard l(m_mutex);
+        m_authStatuses.push_back(code);
+    }
     // The invoice state of the invoices sent from now on (default 200 with a KSeF number).
-    void setInvoiceStatus(int code) { std::lock_guard l(m_mutex); m_invoiceStatus = code; }
+    void setInvoiceStatus(int code)
+    {
+        std::lock_guard l(m_mutex);
+        m_invoiceStatus = code;
+    }
     // The next `times` invoices sent are received and kept, but instead of their reference
     // the program gets this status (a proxy's 504 by default, or KSeF's own 5xx).
     void loseSendReplies(int times, int status = 504)
@@ -95,7 +125,11 @@ public:
         return m_closed;
     }
     // Pages of the session's invoice list this long (0: as the request asks).
-    void setListPageSize(int size) { std::lock_guard l(m_mutex); m_listPageSize = size; }
+    void setListPageSize(int size)
+    {
+        std::lock_guard l(m_mutex);
+        m_listPageSize = size;
+    }
     // The invoice state of the invoice already received under the reference.
     void setInvoiceStatusOf(const QString &reference, int code)
     {
@@ -125,7 +159,11 @@ public:
 
     // How long one second of its Retry-After lasts for the client under test (the client's
     // retryAfterSecondMs; 1000 unless the test shortens KSeF's waits).
-    void setRetryAfterSecondMs(int ms) { std::lock_guard l(m_mutex); m_retryAfterSecondMs = ms; }
+    void setRetryAfterSecondMs(int ms)
+    {
+        std::lock_guard l(m_mutex);
+        m_retryAfterSecondMs = ms;
+    }
     // The requests received while the Retry-After of one of its 429 answers still ran: by
     // the real clock (in seconds of setRetryAfterSecondMs) and by the program's clock alike,
     // so a test that moves the program's clock past the wait ends it. A Retry-After given as

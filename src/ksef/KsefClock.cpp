@@ -1,0 +1,143 @@
+#include "KsefClock.h"
+
+#include "KsefCrypto.h"
+
+#include <Converter.h>
+#include <BootClock.h>
+#include <Weakmethods.h>
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace KsefClock {
+
+qint64 Deadline::remainingMs() const
+{
+    if (!isSet())
+        return 0;
+    const BootClock now = bootClock();
+    if (!bootId.isEmpty() && bootId == now.bootId)
+        return bootEndMs - now.milliseconds;
+    // Another start of the computer (or a system that tells none): only its clock is left.
+    return currentDateTime().toUTC().msecsTo(wallEnd);
+}
+
+Deadline Deadline::after(qint64 ms)
+{
+    const BootClock now = bootClock();
+    Deadline deadline;
+    deadline.bootId = now.bootId;
+    deadline.bootEndMs = now.milliseconds + ms;
+    deadline.wallEnd = currentDateTime().toUTC().addMSecs(ms);
+    return deadline;
+}
+
+QJsonObject Deadline::toJson() const
+{
+    QJsonObject object;
+    if (!isSet())
+        return object;
+    object.insert(QStringLiteral("boot"), bootId);
+    object.insert(QStringLiteral("bootEnd"), double(bootEndMs));
+    object.insert(QStringLiteral("end"), wallEnd.toUTC().toString(Qt::ISODateWithMs));
+    return object;
+}
+
+Deadline Deadline::fromJson(const QJsonObject &object)
+{
+    Deadline deadline;
+    const QJsonValue boot = object.value(QLatin1String("boot"));
+    const QJsonValue bootEnd = object.value(QLatin1String("bootEnd"));
+    const QDateTime end
+        = QDateTime::fromString(object.value(QLatin1String("end")).toString(), Qt::ISODateWithMs);
+    if (!boot.isString() || !bootEnd.isDouble() || !end.isValid())
+        return deadline;
+    deadline.bootId = boot.toString();
+    deadline.bootEndMs = qint64(bootEnd.toDouble());
+    deadline.wallEnd = end.toUTC();
+    return deadline;
+}
+
+QDateTime httpDate(const QByteArray &value, const QDateTime &now)
+{
+    static const QRegularExpression fixdate(
+        QStringLiteral("^(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun), (\\d{2}) ([A-Z]{3}) (\\d{4}) "
+                       "(\\d{2}):(\\d{2}):(\\d{2}) GMT$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rfc850(
+        QStringLiteral("^(?:Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday), "
+                       "(\\d{2})-([A-Z]{3})-(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2}) GMT$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression asctime(
+        QStringLiteral("^(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun) ([A-Z]{3}) (\\d{1,2}) "
+                       "(\\d{2}):(\\d{2}):(\\d{2}) (\\d{4})$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QStringList months{
+        QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"), QStringLiteral("apr"),
+        QStringLiteral("may"), QStringLiteral("jun"), QStringLiteral("jul"), QStringLiteral("aug"),
+        QStringLiteral("sep"), QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
+    // asctime pads a one-digit day with a second blank.
+    const QString text = QString::fromLatin1(value).simplified();
+    int day = 0;
+    int year = 0;
+    QString month;
+    QStringList clock;
+    if (const QRegularExpressionMatch m = fixdate.match(text); m.hasMatch()) {
+        day = m.captured(1).toInt();
+        month = m.captured(2);
+        year = m.captured(3).toInt();
+        clock = {m.captured(4), m.captured(5), m.captured(6)};
+    } else if (const QRegularExpressionMatch r = rfc850.match(text); r.hasMatch()) {
+        day = r.captured(1).toInt();
+        month = r.captured(2);
+        // A two-digit year more than 50 years ahead is the last such year past.
+        const int nowYear = now.toUTC().date().year();
+        year = nowYear - nowYear % 100 + r.captured(3).toInt();
+        if (year > nowYear + 50)
+            year -= 100;
+        clock = {r.captured(4), r.captured(5), r.captured(6)};
+    } else if (const QRegularExpressionMatch c = asctime.match(text); c.hasMatch()) {
+        month = c.captured(1);
+        day = c.captured(2).toInt();
+        clock = {c.captured(3), c.captured(4), c.captured(5)};
+        year = c.captured(6).toInt();
+    } else {
+        return {};
+    }
+    const QDate date(year, int(months.indexOf(month.toLower())) + 1, day);
+    const QTime time(clock[0].toInt(), clock[1].toInt(), clock[2].toInt());
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
+}
+
+qint64 lifeMs(const QString &validUntil, const QDateTime &serverDate, const QDateTime &now,
+              bool *ok)
+{
+    const QDateTime until = KsefCrypto::parseKsefDateTime(validUntil);
+    *ok = until.isValid();
+    if (!until.isValid())
+        return 0;
+    return (serverDate.isValid() ? serverDate : now).msecsTo(until);
+}
+
+qint64 aheadSeconds(const QDateTime &serverDate, const QDateTime &received)
+{
+    return serverDate.isValid() ? serverDate.secsTo(received) : 0;
+}
+
+bool differenceMatters(qint64 aheadSeconds)
+{
+    return qAbs(aheadSeconds) >= 60;
+}
+
+QString differenceText(qint64 aheadSeconds)
+{
+    const qint64 minutes = (qAbs(aheadSeconds) + 30) / 60;
+    return translateText(QStringLiteral("Zegar tego komputera różni się od zegara KSeF o %1 min. "
+                                        "Ustaw na komputerze prawidłową datę, godzinę i strefę "
+                                        "czasową."))
+        .arg(minutes);
+}
+
+} // namespace KsefClock

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+// KSeF's times (when a token or a session expires) are read on KSeF's clock, and the
+// computer's clock may be anything: a wrong time zone, summer time, a clock set by hand. A
+// life KSeF gives is therefore measured from when it arrived, by a clock that setting the
+// computer's time cannot move, never by comparing KSeF's moments with the computer's clock.
+namespace KsefClock {
+
+// When something ends, kept so that the computer's clock cannot move it: by the boot-time
+// clock in this run and in any later run of the same start of the computer (its boot id
+// says which start), and by the computer's clock only after the computer was started again.
+struct Deadline
+{
+    QString bootId;
+    qint64 bootEndMs = 0;
+    // The computer's clock (UTC) when it ends, as that clock stood when it was set.
+    QDateTime wallEnd;
+
+    bool isSet() const { return wallEnd.isValid(); }
+    // The milliseconds left now; 0 or less once over (or never set).
+    qint64 remainingMs() const;
+    // The end that many milliseconds from now.
+    static Deadline after(qint64 ms);
+    // {"boot": id, "bootEnd": ms, "end": ISO time}; an object without them reads as unset.
+    QJsonObject toJson() const;
+    static Deadline fromJson(const QJsonObject &object);
+};
+
+// The moment an HTTP Date (or a Retry-After given as a date) names, in any of its three forms
+// (UTC); invalid when it is none. now decides the century of a two-digit year.
+QDateTime httpDate(const QByteArray &value, const QDateTime &now);
+
+// How long is left of what KSeF says ends at validUntil (its ISO 8601 form), counted on
+// KSeF's clock from serverDate (its answer's Date), or, when that is unknown, from the
+// computer's now; ok false when validUntil is no moment.
+qint64 lifeMs(const QString &validUntil, const QDateTime &serverDate, const QDateTime &now,
+              bool *ok);
+
+// How far the computer's clock is ahead of KSeF's (behind: negative), in seconds, from an
+// answer's Date and the computer's clock when it came; 0 when the Date is unknown.
+qint64 aheadSeconds(const QDateTime &serverDate, const QDateTime &received);
+
+// A difference worth telling: a minute or more (a Date has whole seconds, and an answer
+// takes its time).
+bool differenceMatters(qint64 aheadSeconds);
+
+// The user's sentence: the computer's clock differs from KSeF's by so many minutes, and
+// what to do. Translated into the interface language.
+QString differenceText(qint64 aheadSeconds);
+
+} // namespace KsefClock
