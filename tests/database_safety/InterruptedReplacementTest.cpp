@@ -661,23 +661,14 @@ TEST_F(InterruptedReplacementTest, AWorkstationAttachingAgainAtEveryStepIsKeptOu
         QString saved;
         const Ended ended = runWithVisitAt(c.operation, c.step, archive, [&] {
             if (QLatin1String(c.step) == QLatin1String("replace")) {
-                // Shut down to one connection: while one is open the server admits no other.
+                // Closed to every connection: none can hold the database from gbak.
                 fb::Attachment first;
-                first.attach(shared);
-                fb::Transaction tx(first);
-                tx.start();
-                {
-                    fb::Statement select(first, tx,
-                                         QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM "
-                                                        "MON$DATABASE"));
-                    auto cursor = select.openCursor();
-                    ASSERT_TRUE(cursor->fetch());
-                    EXPECT_EQ(cursor->value(0).toInt(), 2); // single-user
+                try {
+                    first.attach(shared);
+                    ADD_FAILURE() << "let in while the database is replaced";
+                } catch (const fb::Error &e) {
+                    EXPECT_TRUE(e.isDatabaseShutDown()) << e.message().toStdString();
                 }
-                tx.commit();
-                fb::Attachment second;
-                EXPECT_THROW(second.attach(shared), fb::Error);
-                first.detach();
             }
             try {
                 workstation.reconnect();
