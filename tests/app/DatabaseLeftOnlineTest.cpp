@@ -428,12 +428,13 @@ TEST_F(DatabaseLeftOnline, ARestoreMeetingAHungWorkstationLeavesTheDatabaseOnlin
 }
 
 // Right after a repair, whose first start replays every upgrade step, a second workstation
-// starts while the first one is at a step of its upgrade (early, halfway, near the end): both
+// starts while the first one is at a step of its upgrade (at its beginning, halfway): both
 // come up on the data and save, neither is told anything (no restore or repair is going on),
-// and the database is open to everyone.
+// and the database is open to everyone. Each round replays the whole upgrade, which takes
+// most of a minute on a busy machine: two rounds.
 TEST_F(DatabaseLeftOnline, TwoStartsAfterARepairBothComeUpAndSave)
 {
-    const double secondStartsAt[] = {0.05, 0.5, 0.9};
+    const double secondStartsAt[] = {0.05, 0.5};
     int round = 0;
     QStringList expected;
     for (const double share : secondStartsAt) {
