@@ -413,6 +413,7 @@ TEST_F(DatabaseLeftOnline, ARestoreMeetingAHungWorkstationLeavesTheDatabaseOnlin
             EXPECT_FALSE(restored) << told;
             EXPECT_TRUE(QString::fromStdString(told).contains(kLogin)) << told;
         } else {
+            EXPECT_TRUE(hungOutput.contains("REFUSED ")) << hungOutput.toStdString();
             EXPECT_TRUE(restored) << told << hungOutput.toStdString();
         }
 
