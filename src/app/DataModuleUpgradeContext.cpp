@@ -1,7 +1,10 @@
 #include "DataModuleUpgradeContext.h"
 
 #include <FbError.h>
+#include <MessageBox.h>
+#include <MessageCatalogue.h>
 #include <SchemaDdl.h>
+#include <ServerMaintenance.h>
 #include <TFormDatabase.h>
 
 #include <stdexcept>
@@ -48,6 +51,10 @@ bool DataModuleUpgradeContext::reopen(QString &message)
     try {
         if (TFormDatabase *module = dataModule())
             module->reconnect();
+    } catch (const serverdb::ReplacementUnderway &e) {
+        m_replacementHolder = e.holder();
+        message = QString::fromUtf8(e.what());
+        return false;
     } catch (const fb::Error &e) {
         message = e.message();
         return false;
@@ -92,4 +99,25 @@ bool DataModuleUpgradeContext::connectDatabaseFromIni()
     releaseDatabase();
     rollback();
     return ::connectDatabaseFromIni();
+}
+
+std::optional<QString> DataModuleUpgradeContext::replacementUnderway()
+{
+    // Told already by the reconnect it refused.
+    if (m_replacementHolder)
+        return m_replacementHolder;
+    TFormDatabase *module = dataModule();
+    if (!module || !serverdb::isServerConnection(module->mainParams()))
+        return std::nullopt;
+    std::optional<QString> holder;
+    try {
+        holder = serverdb::replacementUnderway(module->mainParams());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    if (holder) {
+        const Information information = getMessageInformation(243, QString());
+        showMessageBox(information.first, information.second + QLatin1Char('\n') + *holder);
+    }
+    return holder;
 }

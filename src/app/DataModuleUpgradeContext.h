@@ -3,6 +3,10 @@
 #include <Attachment.h>
 #include <AttachmentUpgradeContext.h>
 
+#include <QString>
+
+#include <optional>
+
 class ILogging;
 
 // The schema upgrade and the view cycle working on the data module's main connection.
@@ -19,6 +23,7 @@ public:
     void dropAllTriggers() override;
     bool archiveAndRebuildDatabase() override;
     bool connectDatabaseFromIni() override;
+    std::optional<QString> replacementUnderway() override;
 
 protected:
     bool reopen(QString &message) override;
@@ -33,4 +38,7 @@ private:
 
     fb::Attachment m_keepAlive;
     bool m_released = false;
+    // Who restores or repairs the database, when a reconnect was refused for it (and the
+    // user told so there).
+    std::optional<QString> m_replacementHolder;
 };

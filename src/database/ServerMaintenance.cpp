@@ -85,6 +85,8 @@ QString errorText(const std::exception &e)
 // Whether this process holds the guard of the database at the path now.
 bool holdsGuard(const QString &path);
 
+void logFailure(const QString &operation, const QString &reason);
+
 enum class Presence { Missing, Attached, Unknown };
 
 // Attaches to a side database of the server; Missing when there is no such file, Unknown
@@ -181,33 +183,42 @@ QString databaseCreation(const fb::ConnectionParams &params)
     }
 }
 
-// Brings a database shut down by a replacement back online, asking again while a workstation
-// that found the marker still holds its one connection.
-bool bringOnline(const fb::ConnectionParams &params, QString *reason)
+// Brings a shut-down database back online for everyone, asking again for up to patienceMs
+// while someone holds the one connection a shutdown to one connection leaves (a workstation
+// that attached finds the marker and lets go at once). True when the database is open.
+bool bringOnline(const fb::ConnectionParams &params, QString *reason,
+                 int patienceMs = kServerReleaseMs)
 {
-    QDeadlineTimer deadline(kServerReleaseMs);
+    QDeadlineTimer deadline(patienceMs);
     for (;;) {
         try {
             fb::Attachment database;
             fb::attachWithAccess(database, params, fb::Access::Online);
             database.detach();
             return true;
+        } catch (const fb::Error &e) {
+            // Online already: nothing to do.
+            if (e.isShutdownModeUnchanged())
+                return true;
+            *reason = e.message();
+            if (!e.isDatabaseShutDown() || deadline.hasExpired())
+                return false;
         } catch (const std::exception &e) {
             *reason = errorText(e);
-            // Online already: nothing to do.
-            if (reason->contains(QLatin1String("not shutdown"), Qt::CaseInsensitive)
-                || reason->contains(QLatin1String("not in shutdown"), Qt::CaseInsensitive))
-                return true;
-            if (!isHeldNow(*reason) || deadline.hasExpired())
-                return false;
+            return false;
         }
         QThread::msleep(kRetryPauseMs);
     }
 }
 
-// Whether the database is shut down (by a replacement cut short); false when it cannot be
-// asked.
-bool isShutDown(const fb::ConnectionParams &params)
+// How a workstation attaching now finds the database.
+enum class Openness {
+    Open,     // open to everyone
+    ShutDown, // refused as shut down, or let in as the one connection a shutdown leaves
+    Unknown   // refused for another reason, or the server does not answer
+};
+
+Openness opennessOf(const fb::ConnectionParams &params)
 {
     try {
         fb::Attachment database;
@@ -226,11 +237,79 @@ bool isShutDown(const fb::ConnectionParams &params)
             tx.commit();
         }
         database.detach();
-        return mode != 0;
+        return mode == 0 ? Openness::Open : Openness::ShutDown;
+    } catch (const fb::Error &e) {
+        return e.isDatabaseShutDown() ? Openness::ShutDown : Openness::Unknown;
     } catch (const std::exception &) {
-        return false;
+        return Openness::Unknown;
     }
 }
+
+// Shuts the database down to no connection at all for its replacement, ending every
+// connection to it now, the guard's own included; gbak working through the service manager
+// still reaches it. Unlike a shutdown to one connection, no workstation attaching meanwhile
+// can take the database from gbak, and hold it shut down. True once a workstation attaching
+// is refused.
+bool closeDatabase(const fb::ConnectionParams &params, QString *reason)
+{
+    try {
+        fb::Attachment closing;
+        fb::attachWithAccess(closing, params, fb::Access::Closed);
+        closing.detach();
+    } catch (const fb::Error &e) {
+        // The server refuses the connection that closed the database, as every later one.
+        if (!e.isDatabaseShutDown() && !e.isShutdownModeUnchanged()) {
+            *reason = e.message();
+            return false;
+        }
+    } catch (const std::exception &e) {
+        *reason = errorText(e);
+        return false;
+    }
+    if (opennessOf(params) == Openness::ShutDown)
+        return true;
+    *reason = QStringLiteral("serwer nie zamknął bazy danych dla innych połączeń");
+    return false;
+}
+
+// Opens the database to everyone unless it is open already; true when it is open.
+bool ensureOpen(const fb::ConnectionParams &params, QString *reason,
+                int patienceMs = kServerReleaseMs)
+{
+    return opennessOf(params) == Openness::Open || bringOnline(params, reason, patienceMs);
+}
+
+// Whatever way a replacement that closed the database ends, the database is opened again
+// before the replacement has ended: at open() (before the marker goes), or else when this
+// goes out of scope. A database that cannot be opened is logged.
+class ReopenAtEnd
+{
+public:
+    explicit ReopenAtEnd(const fb::ConnectionParams &params)
+        : m_params(params)
+    {}
+    ~ReopenAtEnd()
+    {
+        QString reason;
+        if (!m_tried)
+            open(&reason);
+    }
+    ReopenAtEnd(const ReopenAtEnd &) = delete;
+    ReopenAtEnd &operator=(const ReopenAtEnd &) = delete;
+
+    bool open(QString *reason)
+    {
+        m_tried = true;
+        if (ensureOpen(m_params, reason))
+            return true;
+        logFailure(QStringLiteral("ReopenAtEnd ") + m_params.path, *reason);
+        return false;
+    }
+
+private:
+    fb::ConnectionParams m_params;
+    bool m_tried = false;
+};
 
 // Stores the replacement's note in the database put in place; a failure is logged, as the
 // data itself is whole.
@@ -557,20 +636,26 @@ ReplacementStepObserver setReplacementStepObserver(ReplacementStepObserver obser
 
 namespace {
 
-// gbak replacing the database from a backup of this computer; with `waitForRelease`, asked
-// again while the server still holds the database for a gbak cut short before (and not
-// when someone may be working in it: that is told at once).
+// gbak replacing the database from a backup of this computer, the database closed to every
+// connection first (closeDatabase). Asked again for up to patienceMs while gbak is kept from
+// the database: by the server still holding it for a gbak cut short before (closing it ends
+// that), or by a workstation that got the one connection gbak's own restore leaves at its
+// very end, before it opens the new database to everyone (it finds the marker and lets go).
 bool replaceFromBackup(const fb::ConnectionParams &params, const QString &backupFile,
-                       QString *reason, bool waitForRelease)
+                       QString *reason, int patienceMs)
 {
-    QDeadlineTimer deadline(kServerReleaseMs);
+    QDeadlineTimer deadline(patienceMs);
     for (;;) {
+        QString closeReason;
+        if (!closeDatabase(params, &closeReason))
+            getLogging()->debug(QStringLiteral("serverdb::replaceFromBackup ") + params.path
+                                + QStringLiteral(" not closed: ") + closeReason);
         if (runTool(QStringLiteral("gbak"),
                     QStringList{QStringLiteral("-rep")} + serviceOptions(params)
                         + QStringList{QStringLiteral("stdin"), params.path},
                     params.user, params.password, backupFile, QString(), reason))
             return true;
-        if (!waitForRelease || !isHeldNow(*reason) || deadline.hasExpired())
+        if (!isHeldNow(*reason) || deadline.hasExpired())
             return false;
         QThread::msleep(kRetryPauseMs);
     }
@@ -588,38 +673,15 @@ bool replaceFromTrial(const fb::ConnectionParams &params, const QString &workFol
     bool ok = backup(trial, backupFile, reason);
     if (ok) {
         enterStep(QStringLiteral("finish-replace"), params.path);
-        ok = replaceFromBackup(params, backupFile, reason, true);
+        ok = replaceFromBackup(params, backupFile, reason, kServerReleaseMs);
     }
     QFile::remove(backupFile);
     return ok;
 }
 
-// A replacement that gbak refused before it touched the database: the database is as it was.
-bool leftDatabaseAlone(const QString &reason)
-{
-    return reason.contains(QLatin1String("in use"), Qt::CaseInsensitive)
-           || reason.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive)
-           || reason.contains(QLatin1String("shutdown"), Qt::CaseInsensitive);
-}
-
 // How long gbak is asked again to replace the database that a workstation holds for a moment
-// (its one connection while shut down): an attachment that finds the marker lets go at once.
+// (the one connection gbak's restore leaves at its end): it finds the marker and lets go.
 constexpr int kNewcomerGoneMs = 20000;
-
-// gbak replacing the database shut down to one connection, asked again while a newcomer holds
-// that connection for the moment it takes to find the marker.
-bool replaceShutDown(const fb::ConnectionParams &params, const QString &backupFile,
-                     QString *reason)
-{
-    QDeadlineTimer deadline(kNewcomerGoneMs);
-    for (;;) {
-        if (replaceFromBackup(params, backupFile, reason, false))
-            return true;
-        if (!leftDatabaseAlone(*reason) || deadline.hasExpired())
-            return false;
-        QThread::msleep(kRetryPauseMs);
-    }
-}
 
 } // namespace
 
@@ -634,6 +696,8 @@ struct HeldGuard
     fb::Attachment marker;
     fb::Attachment database;
     qint64 writes = -1;
+    // When the database was created, as the guard found it; empty when it could not be read.
+    QString created;
     bool takenOver = false;
 };
 
@@ -720,12 +784,12 @@ void forgetGuard(const QString &path)
 }
 
 // Who is attached to the database or wrote to it since the guard was taken; empty when
-// nobody, otherwise the reason in Polish. Asked right before the database is replaced: once
-// nobody is attached, the database is shut down to `sole`, this process's one connection, so
-// that no other can be made until the replacement ends and the count of writes is read
-// after the last moment anyone could have written. The database is left shut down when
-// empty is answered, online otherwise.
-QString intrudersSinceGuard(HeldGuard &held, fb::Attachment &sole)
+// nobody, otherwise the reason in Polish. Asked right before the database is replaced: when
+// empty is answered, the database has been closed to every connection (closeDatabase) until
+// the replacement opens it again; otherwise it is left open. The count of writes is read
+// after the look for attachments: whoever attaches from then on finds the marker and lets go
+// before it writes, so nothing written after the count is lost.
+QString intrudersSinceGuard(HeldGuard &held)
 {
     QString askReason;
     const auto others = otherAttachments(held.params, &askReason);
@@ -736,40 +800,30 @@ QString intrudersSinceGuard(HeldGuard &held, fb::Attachment &sole)
         return QStringLiteral("w trakcie odtwarzania z bazą danych połączyło się inne "
                               "stanowisko: %1")
             .arg(others->join(QStringLiteral(", ")));
-    // The guard's own connection keeps the database open on the server meanwhile, so the
-    // count goes on; the shutdown ends it, and any newcomer's.
-    try {
-        fb::attachWithAccess(sole, held.params, fb::Access::Single);
-    } catch (const std::exception &e) {
-        return QStringLiteral("nie udało się zamknąć bazy danych dla innych stanowisk na czas "
-                              "odtwarzania (%1)")
-            .arg(errorText(e));
-    }
-    QString why;
+    // The guard's own connection has kept the database open on the server, so the count
+    // went on.
     if (held.writes >= 0) {
-        const qint64 now = recordsWritten(sole);
+        const qint64 now = recordsWritten(held.database);
         if (now != held.writes)
-            why = QStringLiteral("w trakcie odtwarzania ktoś zapisał zmiany w bazie danych "
-                                 "(%1 zmienionych rekordów)")
-                      .arg(now < 0 ? QStringLiteral("?") : QString::number(now - held.writes));
+            return QStringLiteral("w trakcie odtwarzania ktoś zapisał zmiany w bazie danych "
+                                  "(%1 zmienionych rekordów)")
+                .arg(now < 0 ? QStringLiteral("?") : QString::number(now - held.writes));
     }
+    QString reason;
+    const bool closed = closeDatabase(held.params, &reason);
     try {
         held.database.detach();
     } catch (const std::exception &) {
-        // Ended by the shutdown.
+        // Ended by the close.
     }
-    try {
-        sole.detach();
-    } catch (const std::exception &e) {
-        if (why.isEmpty())
-            why = errorText(e);
-    }
-    if (!why.isEmpty()) {
-        QString onlineReason;
-        if (!bringOnline(held.params, &onlineReason))
-            logFailure(QStringLiteral("intrudersSinceGuard ") + held.params.path, onlineReason);
-    }
-    return why;
+    if (closed)
+        return QString();
+    QString onlineReason;
+    if (opennessOf(held.params) != Openness::Open && !bringOnline(held.params, &onlineReason))
+        logFailure(QStringLiteral("intrudersSinceGuard ") + held.params.path, onlineReason);
+    return QStringLiteral("nie udało się zamknąć bazy danych dla innych stanowisk na czas "
+                          "odtwarzania (%1)")
+        .arg(reason);
 }
 
 // A refusal for want of the right to create databases, told with what gives it; any other
@@ -829,6 +883,7 @@ QString takeGuard(const fb::ConnectionParams &params, const QString &workFolder,
         // whatever was written into it since.
         if (!created.isEmpty())
             recordCreation(held->marker, created);
+        held->created = created;
     } catch (const std::exception &e) {
         if (held->marker.isAttached())
             dropHeld(held->marker, &reason);
@@ -917,27 +972,37 @@ std::optional<QString> replacementUnderway(const fb::ConnectionParams &params)
 {
     if (holdsGuard(params.path))
         return std::nullopt;
-    fb::Attachment marker;
-    QString reason;
-    switch (attachSide(params, markerPath(params.path), marker, &reason)) {
-    case Presence::Missing:
-        return std::nullopt;
-    case Presence::Unknown:
-        // Being created right now by the workstation taking the guard.
-        if (isHeldNow(reason))
-            return reason;
-        return std::nullopt;
-    case Presence::Attached:
-        break;
-    }
-    try {
-        const QStringList holders = earlierAttachments(marker);
-        marker.detach();
-        if (holders.isEmpty())
+    // Only a holder named by the server is told: a marker being made or dropped right now,
+    // or one the server cannot show for a moment, is asked again shortly.
+    QDeadlineTimer deadline(kHolderGoneMs);
+    for (;;) {
+        fb::Attachment marker;
+        QString reason;
+        switch (attachSide(params, markerPath(params.path), marker, &reason)) {
+        case Presence::Missing:
             return std::nullopt;
-        return holders.join(QStringLiteral(", "));
-    } catch (const std::exception &e) {
-        return errorText(e);
+        case Presence::Unknown:
+            if (!isHeldNow(reason))
+                return std::nullopt;
+            break;
+        case Presence::Attached:
+            try {
+                const QStringList holders = earlierAttachments(marker);
+                marker.detach();
+                if (holders.isEmpty())
+                    return std::nullopt;
+                return holders.join(QStringLiteral(", "));
+            } catch (const std::exception &e) {
+                reason = errorText(e);
+            }
+            break;
+        }
+        if (deadline.hasExpired()) {
+            // Whatever the attachment meets next is told in its own words.
+            logFailure(QStringLiteral("replacementUnderway ") + markerPath(params.path), reason);
+            return std::nullopt;
+        }
+        QThread::msleep(kRetryPauseMs);
     }
 }
 
@@ -1059,8 +1124,7 @@ bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupF
     // The last look before the database is given up: whatever someone attached or wrote
     // since the guard was taken would be lost.
     enterStep(QStringLiteral("last-check"), params.path);
-    fb::Attachment sole;
-    if (const QString intruders = intrudersSinceGuard(*held, sole); !intruders.isEmpty()) {
+    if (const QString intruders = intrudersSinceGuard(*held); !intruders.isEmpty()) {
         QString dropReason;
         dropHeld(holdTrial, &dropReason);
         return fail(intruders
@@ -1069,17 +1133,18 @@ bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupF
     }
     held->takenOver = true;
 
-    // From here the database admits one connection: gbak's.
+    // From here the database admits no connection but gbak's, until it is opened again,
+    // whichever way this ends.
+    ReopenAtEnd reopen(params);
     enterStep(QStringLiteral("replace"), params.path);
-    if (!replaceShutDown(params, backupFile, reason)) {
+    if (!replaceFromBackup(params, backupFile, reason, kNewcomerGoneMs)) {
         const QString why = *reason;
-        if (leftDatabaseAlone(why)) {
-            // Someone holds the database's one connection: it is untouched, and the restore
-            // is withdrawn, the database brought online and the marker dropped first, so that
-            // the trial alone is never taken for a replacement to finish.
-            QString onlineReason;
-            if (!bringOnline(params, &onlineReason))
-                logFailure(operation + params.path, onlineReason);
+        // A database created when the guard found it was never touched: the restore is
+        // withdrawn, the database opened and the marker dropped first, so that the trial
+        // alone is never taken for a replacement to finish.
+        QString onlineReason;
+        if (reopen.open(&onlineReason) && !held->created.isEmpty()
+            && databaseCreation(params) == held->created) {
             releaseGuard(*held, false);
             QString dropReason;
             dropHeld(holdTrial, &dropReason);
@@ -1095,12 +1160,17 @@ bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupF
         // The database may be half written: it is put back together from the trial at once.
         logFailure(operation + params.path, why);
         if (!replaceFromTrial(params, workFolder, reason)) {
+            reopen.open(&onlineReason);
             releaseGuard(*held, true);
             return fail(QStringLiteral("%1; bazę danych odtworzy następne uruchomienie programu "
                                        "z kopii %2 (%3)")
                             .arg(why, trial, *reason));
         }
     }
+    // gbak opens the new database to everyone as it ends; one left shut down by a workstation
+    // that took its last moment is opened here.
+    QString onlineReason;
+    reopen.open(&onlineReason);
 
     enterStep(QStringLiteral("note"), params.path);
     storeNote(params, note);
@@ -1120,6 +1190,33 @@ bool restoreReplacing(const fb::ConnectionParams &params, const QString &backupF
     }
     releaseGuard(*held, false);
     return true;
+}
+
+bool openDatabaseLeftShutDown(const fb::ConnectionParams &params)
+{
+    if (opennessOf(params) != Openness::ShutDown)
+        return true;
+    // Another start that found it so may hold its one connection for a moment.
+    QDeadlineTimer deadline(kHolderGoneMs);
+    for (;;) {
+        // A restore or repair that began meanwhile closed it on purpose: it takes the marker
+        // before it closes the database and gives it back only once it is open again.
+        fb::Attachment marker;
+        QString reason;
+        if (attachSide(params, markerPath(params.path), marker, &reason) != Presence::Missing)
+            return false;
+        if (bringOnline(params, &reason, 0)) {
+            getLogging()->info(QStringLiteral("serverdb::openDatabaseLeftShutDown ") + params.path
+                               + QStringLiteral(" was shut down with no restore or repair under "
+                                                "way; it is open again"));
+            return true;
+        }
+        if (deadline.hasExpired()) {
+            logFailure(QStringLiteral("openDatabaseLeftShutDown ") + params.path, reason);
+            return false;
+        }
+        QThread::msleep(kRetryPauseMs);
+    }
 }
 
 RecoveryOutcome recoverInterruptedReplacement(const fb::ConnectionParams &params,
@@ -1159,6 +1256,11 @@ RecoveryOutcome recoverInterruptedReplacement(const fb::ConnectionParams &params
         } catch (const std::exception &e) {
             return failed(errorText(e));
         }
+        // Cut short after it closed the database for its replacement: opened again, whatever
+        // is done with it next.
+        if (opennessOf(params) == Openness::ShutDown && !bringOnline(params, &reason))
+            return failed(
+                QStringLiteral("nie można przywrócić dostępu do bazy danych (%1)").arg(reason));
         // A database created at the moment the marker recorded was never replaced: the
         // restore was withdrawn or cut short before it, and the data written since stays.
         const QString recorded = recordedCreation(holdMarker);
@@ -1166,10 +1268,6 @@ RecoveryOutcome recoverInterruptedReplacement(const fb::ConnectionParams &params
             getLogging()->info(QStringLiteral("serverdb::") + operation
                                + QStringLiteral("a restore withdrawn before it replaced ")
                                + params.path + QStringLiteral(" left its marker; it is dropped"));
-            // Cut short after it shut the database down for its replacement.
-            if (isShutDown(params) && !bringOnline(params, &reason))
-                return failed(QStringLiteral("nie można przywrócić dostępu do bazy danych (%1)")
-                                  .arg(reason));
             fb::Attachment holdTrial;
             QString left = marker;
             if (attachSide(params, trial, holdTrial, &reason) == Presence::Attached) {
@@ -1194,8 +1292,14 @@ RecoveryOutcome recoverInterruptedReplacement(const fb::ConnectionParams &params
             getLogging()->info(QStringLiteral("serverdb::") + operation
                                + QStringLiteral("finishing the replacement of ") + params.path
                                + QStringLiteral(" from ") + trial);
-            if (!replaceFromTrial(params, workFolder, &reason))
+            if (!replaceFromTrial(params, workFolder, &reason)) {
+                QString onlineReason;
+                ensureOpen(params, &onlineReason);
                 return failed(reason);
+            }
+            if (!ensureOpen(params, &reason))
+                return failed(
+                    QStringLiteral("nie można przywrócić dostępu do bazy danych (%1)").arg(reason));
             enterStep(QStringLiteral("drop-trial"), trial);
             if (!dropHeld(holdTrial, &reason))
                 return failed(QStringLiteral("nie można usunąć kopii %1 (%2)").arg(trial, reason));
@@ -1215,6 +1319,9 @@ RecoveryOutcome recoverInterruptedReplacement(const fb::ConnectionParams &params
         return {Recovery::Finished, params.path};
     }
 
+    // No restore or repair is under way: a database shut down all the same (by an earlier
+    // version's restore) is opened to everyone.
+    openDatabaseLeftShutDown(params);
     fb::Attachment holdTrial;
     switch (attachSide(params, trial, holdTrial, &reason)) {
     case Presence::Missing:

@@ -118,12 +118,15 @@ QString toolFailureCause(const QString &toolText);
 //      from now on no other workstation starts work in the database;
 //   2. the backup is restored into a new database beside it, the trial (trialPath), which
 //      proves that it restores and that the login may create databases;
-//   3. right before replacing, nobody may be attached; the database is then shut down to
-//      this one connection (the server ends any other and admits no new one), and nobody may
-//      have written since the guard was taken; otherwise the restore is withdrawn, the
-//      database brought online again and kept, and who it was told;
-//   4. gbak replaces the database from the backup (the new one is online), and the note
-//      (who, when, which archive) is stored in it;
+//   3. right before replacing, nobody may be attached and nobody may have written since the
+//      guard was taken; otherwise the restore is withdrawn, the database kept, and who it
+//      was told. The database is then closed to every connection (the server ends any, and
+//      admits none but gbak's through the service manager);
+//   4. gbak replaces the database from the backup, and the note (who, when, which archive)
+//      is stored in it. A gbak that did not touch the database (told by when the database
+//      was created) withdraws the restore; one that may have left it half written has it
+//      put back from the trial at once. Whichever way this ends, the database is open to
+//      everyone again before the marker goes;
 //   5. the trial is dropped, then the marker.
 // This process stays attached to the trial and the marker while it works, which tells any
 // other workstation that the replacement is alive. Whoever finds a marker nobody holds
@@ -162,6 +165,13 @@ struct RecoveryOutcome
 // `workFolder` takes the trial's backup on its way back to the server.
 RecoveryOutcome recoverInterruptedReplacement(const fb::ConnectionParams &params,
                                               const QString &workFolder);
+
+// A database shut down while nobody restores or repairs it (no marker on the server), as a
+// restore of an earlier version could leave it, is opened to everyone. True when it is open
+// or could not be asked; false when a restore or repair is under way, or it cannot be
+// opened (logged).
+// Run at every connect to a server, and by a connection the server refused as shut down.
+bool openDatabaseLeftShutDown(const fb::ConnectionParams &params);
 
 // The files a replacement of a database on this computer writes beside it before renaming
 // them over it in one step: one still there was cut short before its rename, the database

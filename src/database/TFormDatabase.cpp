@@ -686,12 +686,16 @@ void TFormDatabase::attachMainDatabase()
     try {
         if (!takeStartupConnection(StartupConnection::Main, m_mainDatabase, params))
             m_mainDatabase.attach(params);
-    } catch (const fb::Error &) {
-        // A database shut down for its replacement refuses everyone but the one replacing it.
-        if (shared)
-            if (const std::optional<QString> holder = serverdb::replacementUnderway(params))
-                refuseDuringReplacement(logging(), m_mainName, *holder);
-        throw;
+    } catch (const fb::Error &e) {
+        if (!shared)
+            throw;
+        // A database closed for its replacement refuses everyone.
+        if (const std::optional<QString> holder = serverdb::replacementUnderway(params))
+            refuseDuringReplacement(logging(), m_mainName, *holder);
+        // Shut down with nobody replacing it: opened, and attached once more.
+        if (!e.isDatabaseShutDown() || !serverdb::openDatabaseLeftShutDown(params))
+            throw;
+        m_mainDatabase.attach(params);
     }
     if (!shared)
         return;

@@ -10,6 +10,7 @@
 #include <TFormDatabase.h>
 
 #include <Attachment.h>
+#include <AttachmentAccess.h>
 #include <Statement.h>
 #include <Transaction.h>
 
@@ -460,15 +461,21 @@ TEST_F(InterruptedReplacementTest, RepairKilledWhileItReplacesLeavesAWholeDataba
     });
 }
 
-// A restore stopped after its marker but before gbak touched the database, and then a day's
-// work on the database as it was: the next start keeps that work and clears the restore's
-// leftovers, instead of putting the archive over it.
+// A restore stopped after its marker but before gbak touched the database, the database it
+// had closed then opened by hand (as gfix -online does) and a day's work written on it as it
+// was: the next start keeps that work and clears the restore's leftovers, instead of putting
+// the archive over it.
 TEST_F(InterruptedReplacementTest, WorkWrittenAfterARestoreThatNeverReplacedIsKept)
 {
     const QString archive = folder.filePath(QStringLiteral("archiwum.fdb"));
     createProgramDatabase(archive, {QStringLiteral("Nowy")});
     ASSERT_TRUE(killDuring({"restore", "replace", KillAt::StepBoundary, Round::Before}, archive));
     ASSERT_TRUE(leftoversOnServer());
+    {
+        fb::Attachment opening;
+        fb::attachWithAccess(opening, shared, fb::Access::Online);
+        opening.detach();
+    }
     withConnection(shared, [](fb::Attachment &db, fb::Transaction &tx) {
         fb::Statement insert(db, tx,
                              QStringLiteral("INSERT INTO KONTRAHENCI (NR, NAZWA) VALUES (3, "
@@ -661,23 +668,14 @@ TEST_F(InterruptedReplacementTest, AWorkstationAttachingAgainAtEveryStepIsKeptOu
         QString saved;
         const Ended ended = runWithVisitAt(c.operation, c.step, archive, [&] {
             if (QLatin1String(c.step) == QLatin1String("replace")) {
-                // Shut down to one connection: while one is open the server admits no other.
+                // Closed to every connection: none can hold the database from gbak.
                 fb::Attachment first;
-                first.attach(shared);
-                fb::Transaction tx(first);
-                tx.start();
-                {
-                    fb::Statement select(first, tx,
-                                         QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM "
-                                                        "MON$DATABASE"));
-                    auto cursor = select.openCursor();
-                    ASSERT_TRUE(cursor->fetch());
-                    EXPECT_EQ(cursor->value(0).toInt(), 2); // single-user
+                try {
+                    first.attach(shared);
+                    ADD_FAILURE() << "let in while the database is replaced";
+                } catch (const fb::Error &e) {
+                    EXPECT_TRUE(e.isDatabaseShutDown()) << e.message().toStdString();
                 }
-                tx.commit();
-                fb::Attachment second;
-                EXPECT_THROW(second.attach(shared), fb::Error);
-                first.detach();
             }
             try {
                 workstation.reconnect();

@@ -341,6 +341,32 @@ TEST_F(Upgrade, AStepThatThrowsEndsTheRunWithItsCause)
         << cause.toStdString();
 }
 
+// A step cut off because another workstation's restore or repair shut the database down is
+// no failure of the upgrade: the start is refused as a start meeting that restore is, naming
+// who holds the database, and the last completed step stays for the next start to go on from.
+TEST_F(Upgrade, AStepCutOffByARestoreElsewhereNamesWhoRestores)
+{
+    db.setStoredVersion(100);
+    db.replacementHolder = QStringLiteral("GARVANTO (biuro)");
+    const std::vector<UpgradeStep> steps = {
+        {100, 100, 101, StepRule::Chain, {[](UpgradeRun &) {
+             return true;
+         }}},
+        {101, 101, 102, StepRule::Chain, {[](UpgradeRun &) -> bool {
+             throw std::runtime_error("connection shutdown");
+         }}},
+    };
+    EXPECT_FALSE(run(steps));
+    EXPECT_EQ(db.storedVersion(), 101);
+    EXPECT_EQ(startupErrorLevel(), int(StartupErrorLevel::NoConnection));
+    const QString cause = startupErrorCause();
+    EXPECT_TRUE(cause.contains(QStringLiteral("baza danych jest właśnie odtwarzana na innym "
+                                              "stanowisku: GARVANTO (biuro)")))
+        << cause.toStdString();
+    EXPECT_FALSE(cause.contains(QStringLiteral("zatrzymała się"))) << cause.toStdString();
+    EXPECT_FALSE(cause.contains(QStringLiteral("connection shutdown"))) << cause.toStdString();
+}
+
 TEST_F(Upgrade, CrashHalfwayLeavesTheLastCompletedStepStored)
 {
     seedVersion0();

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -73,6 +74,8 @@ public:
     bool viewsCreated = true;
     bool openFails = false;
     bool realSchemaCycle = false;
+    // Who restores or repairs the database on another workstation, as a failed step finds.
+    std::optional<QString> replacementHolder;
 
     // What the upgrade did.
     QStringList statements; // every statement handed to useDynamic, in order
@@ -92,6 +95,7 @@ public:
     void dropAllTriggers() override;
     bool archiveAndRebuildDatabase() override { return true; }
     bool connectDatabaseFromIni() override { return true; }
+    std::optional<QString> replacementUnderway() override { return replacementHolder; }
 
     // The database as it stands, with what the run recorded, saved as a generation to
     // start later fixtures from; and such a saved generation taken in place of this one's

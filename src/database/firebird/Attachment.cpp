@@ -58,6 +58,9 @@ Firebird::IXpbBuilder *makeDpb(const ConnectionParams &params, bool creating)
     if (t_access == Access::Single) {
         dpb->insertInt(&status, isc_dpb_shutdown, isc_dpb_shut_single | isc_dpb_shut_force);
         dpb->insertInt(&status, isc_dpb_shutdown_delay, 0);
+    } else if (t_access == Access::Closed) {
+        dpb->insertInt(&status, isc_dpb_shutdown, isc_dpb_shut_full | isc_dpb_shut_force);
+        dpb->insertInt(&status, isc_dpb_shutdown_delay, 0);
     } else if (t_access == Access::Online) {
         dpb->insertInt(&status, isc_dpb_online, isc_dpb_shut_normal);
     }

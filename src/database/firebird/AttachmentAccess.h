@@ -12,6 +12,10 @@ enum class Access {
     // connection can be made while it is open, and only one afterwards, until the database
     // is brought online again (or dropped and created anew).
     Single,
+    // Shuts the database down at once to no connection at all, ending every one: the server
+    // refuses this connection too, and every later one, until the database is brought online
+    // again. gbak working through the server's service manager still replaces it.
+    Closed,
     // Brings a shut-down database back for everyone.
     Online,
 };

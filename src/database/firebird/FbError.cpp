@@ -79,6 +79,21 @@ bool Error::isConnectionLost() const
            || hasGdsCode(isc_conn_lost) || hasGdsCode(isc_att_shutdown) || hasGdsCode(isc_shutdown);
 }
 
+bool Error::isDatabaseShutDown() const
+{
+    return hasGdsCode(isc_shutdown);
+}
+
+bool Error::isConnectionShutDown() const
+{
+    return hasGdsCode(isc_att_shutdown);
+}
+
+bool Error::isShutdownModeUnchanged() const
+{
+    return hasGdsCode(isc_bad_shutdown_mode);
+}
+
 bool Error::isLockConflict() const
 {
     return hasGdsCode(isc_lock_conflict) || hasGdsCode(isc_update_conflict)

@@ -41,6 +41,13 @@ public:
     bool isStringTruncation() const;
     // The connection to the database server was lost.
     bool isConnectionLost() const;
+    // The database is shut down: the server admits no connection to it, or no other than
+    // the one it already admitted.
+    bool isDatabaseShutDown() const;
+    // The server ended this connection (the database was shut down with it open).
+    bool isConnectionShutDown() const;
+    // A shutdown or an online was asked for the mode the database is in already.
+    bool isShutdownModeUnchanged() const;
     // Another transaction holds the row (update conflict or lock time-out).
     bool isLockConflict() const;
     // A unique or primary key already holds the value.

@@ -342,6 +342,20 @@ bool updateDatabase(IUpgradeContext &db, ILogging *logger, int productCode, IIni
         progress().total = 0;
         db.rollback();
         const QString cause = oneLine(QString::fromUtf8(e.what()));
+        // Another workstation's restore or repair shut the database down under the upgrade:
+        // not a failure of the upgrade, which the next start goes on with once it is done.
+        if (const std::optional<QString> holder = db.replacementUnderway()) {
+            logError(logger, QStringLiteral("updateDatabase the upgrade stopped at version %1: "
+                                            "the database is being replaced by %2 (%3)")
+                                 .arg(run.workingVersion)
+                                 .arg(*holder, cause));
+            recordStartupError(StartupErrorLevel::NoConnection);
+            recordStartupErrorCause(
+                db.databaseName(),
+                QStringLiteral("baza danych jest właśnie odtwarzana na innym stanowisku: ")
+                    + *holder);
+            return false;
+        }
         logError(logger, QStringLiteral("updateDatabase the upgrade stopped at version %1: %2")
                              .arg(run.workingVersion)
                              .arg(cause));

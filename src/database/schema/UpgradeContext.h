@@ -84,6 +84,11 @@ public:
     // Who holds the lock, asked after takeUpgradeLock answered Busy; none when not known.
     virtual std::optional<WorkstationActivity::Holder> upgradeLockHolder() { return std::nullopt; }
 
+    // Asked when a step fails: who is restoring or repairing the database now on another
+    // workstation (which shuts the database down under the upgrade), told to the user as a
+    // start meeting that restore is told; none when nobody is.
+    virtual std::optional<QString> replacementUnderway() { return std::nullopt; }
+
     // The database as the user knows it, for telling what failed; empty when unknown.
     virtual QString databaseName() { return QString(); }
 };
