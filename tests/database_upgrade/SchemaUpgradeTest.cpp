@@ -533,10 +533,12 @@ TEST_F(Upgrade, DatabaseAt207IsLeftAlone)
     ini->setBool(QStringLiteral("Komunikaty"), QStringLiteral("ImgReplacementInfo"), true);
     EXPECT_TRUE(run());
     EXPECT_EQ(db.viewDrops + db.viewCreations + db.constraintDrops + db.triggerDrops, 0);
-    // Only the column this version gained after its first build, the sales numbers' lock
+    // Only the columns this version gained after its first build, the sales numbers' lock
     // row and the table of replacement notes are added where missing.
     for (const QString &statement : db.statements)
         EXPECT_TRUE(statement.contains(QLatin1String("ZAPLACONA_KWOTA"))
+                    || statement.contains(QLatin1String("DATA_OSTATNIEGO_NUMERU"))
+                    || statement.contains(QLatin1String("KLUCZ_ZAPISU"))
                     || statement.contains(QLatin1String("BLOKADA_NUMEROW"))
                     || statement.contains(QLatin1String("ODTWORZENIA_BAZY")))
             << statement.toStdString();
