@@ -1102,7 +1102,7 @@ void AMainDocument::commit(fb::Attachment &db, fb::Transaction &tx, const SaveSt
         tx.commit();
     } catch (const fb::Error &e) {
         if (e.isConnectionLost())
-            UncertainSave::remember(state.table, m_saveKey, m_number, m_numberChange);
+            UncertainSave::remember(state.table, m_saveKey, m_number);
         throw;
     }
     m_loadedNumber = m_number.trimmed();
@@ -1111,7 +1111,7 @@ void AMainDocument::commit(fb::Attachment &db, fb::Transaction &tx, const SaveSt
 
 bool AMainDocument::takeOverUncertainSave(fb::Attachment &db, const QString &table)
 {
-    std::optional<UncertainSave::Stored> stored;
+    std::optional<QString> stored;
     try {
         stored = UncertainSave::resolve(db, table, m_keyColumn, m_saveKey);
     } catch (const fb::Error &e) {
@@ -1119,16 +1119,15 @@ bool AMainDocument::takeOverUncertainSave(fb::Attachment &db, const QString &tab
         logError(QStringLiteral("save"), e.message());
         return false;
     }
-    if (!stored)
-        return false;
     DocumentRow row;
-    if (!readStoredRow(stored->number, row))
+    if (!stored || !readStoredRow(*stored, row))
         return false;
     // The document is stored: this save writes what the window holds now over that row.
-    m_number = stored->number;
-    m_numberChange = stored->change;
+    m_numberChange = *stored == m_number.trimmed() ? NumberAtSave::Change::None
+                                                   : NumberAtSave::Change::StoredBefore;
+    m_number = *stored;
     m_numberedByScheme = false;
-    setLoadedState(stored->number, rowVersion(row));
+    setLoadedState(*stored, rowVersion(row));
     return true;
 }
 

@@ -8,8 +8,6 @@
 #include <Statement.h>
 #include <Transaction.h>
 
-#include <utility>
-
 NumberAtSave::Result NumberAtSave::give(fb::Attachment &db, fb::Transaction &tx,
                                         const Request &request)
 {
@@ -58,6 +56,11 @@ QString NumberAtSave::changeText(Change change, const QString &asked, const QStr
         return QStringLiteral("Numer \"%1\" został w tym czasie nadany innemu dokumentowi. "
                               "Dokument zapisano pod numerem \"%2\".")
             .arg(asked, given);
+    case Change::StoredBefore:
+        return QStringLiteral("Dokument był już zapisany pod numerem \"%2\": zapisywanie "
+                              "przerwane utratą połączenia dotarło do serwera. Numer \"%1\" "
+                              "nie został użyty.")
+            .arg(asked, given);
     case Change::SchemeMoved:
         return QStringLiteral("Numer \"%1\" nie jest już kolejnym numerem numeracji (w tym "
                               "czasie zaczął się nowy okres albo dane w bazie zostały "
@@ -76,7 +79,6 @@ struct Record
     QString table;
     QString key;
     QString number;
-    NumberAtSave::Change change = NumberAtSave::Change::None;
 };
 
 std::optional<Record> &uncertain()
@@ -101,14 +103,13 @@ std::optional<QString> firstText(fb::Attachment &db, fb::Transaction &tx, const 
 
 } // namespace
 
-void remember(const QString &table, const QString &key, const QString &number,
-              NumberAtSave::Change change)
+void remember(const QString &table, const QString &key, const QString &number)
 {
-    uncertain() = Record{table, key, number.trimmed(), change};
+    uncertain() = Record{table, key, number.trimmed()};
 }
 
-std::optional<Stored> resolve(fb::Attachment &db, const QString &table, const QString &keyColumn,
-                              const QString &key)
+std::optional<QString> resolve(fb::Attachment &db, const QString &table, const QString &keyColumn,
+                               const QString &key)
 {
     const std::optional<Record> &record = uncertain();
     if (!record || key.isEmpty() || record->table != table || record->key != key)
@@ -133,13 +134,13 @@ std::optional<Stored> resolve(fb::Attachment &db, const QString &table, const QS
                                + QStringLiteral(" WHERE ") + keyField + QStringLiteral(" = ?"),
                            key);
     tx.commit();
-    const Record known = *std::exchange(uncertain(), std::nullopt);
+    uncertain().reset();
     if (!number)
         return std::nullopt;
     getLogging()->error(QStringLiteral("AMainDocument::save %1 %2 was stored before the "
                                        "connection was lost; not written again")
                             .arg(table, *number));
-    return Stored{*number, *number == known.number ? known.change : NumberAtSave::Change::None};
+    return number;
 }
 
 } // namespace UncertainSave

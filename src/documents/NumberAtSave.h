@@ -32,7 +32,9 @@ public:
         // Another document carries the number asked for.
         Taken,
         // The scheme gives another number now: a new period began, or the data were replaced.
-        SchemeMoved
+        SchemeMoved,
+        // An earlier save of the document, whose commit was never answered, stored it.
+        StoredBefore
     };
 
     struct Request
@@ -72,21 +74,14 @@ public:
 // the typed document it carried, whatever number the window shows by the next save.
 namespace UncertainSave {
 
-// Remembers the save of the key in the table under the number given, and why that number.
-void remember(const QString &table, const QString &key, const QString &number,
-              NumberAtSave::Change change);
+// Remembers the save of the key in the table under the number given.
+void remember(const QString &table, const QString &key, const QString &number);
 
-struct Stored
-{
-    QString number;
-    NumberAtSave::Change change = NumberAtSave::Change::None;
-};
-
-// Whether the uncertain save of the key was stored: looked for under its number first, then
-// by its key. Nothing when no save of the key is uncertain, or when it was not stored (the
-// save is then no longer uncertain either). Throws fb::Error while that cannot be known (the
-// save stays uncertain).
-std::optional<Stored> resolve(fb::Attachment &db, const QString &table, const QString &keyColumn,
-                              const QString &key);
+// The number under which the uncertain save of the key was stored: looked for under its number
+// first, then by its key. Nothing when no save of the key is uncertain, or when it was not
+// stored (the save is then no longer uncertain either). Throws fb::Error while that cannot be
+// known (the save stays uncertain).
+std::optional<QString> resolve(fb::Attachment &db, const QString &table, const QString &keyColumn,
+                               const QString &key);
 
 } // namespace UncertainSave

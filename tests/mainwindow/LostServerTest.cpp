@@ -359,8 +359,12 @@ TEST_F(LostAnswerStation, DISABLED_SavesARenumberedInvoiceWhoseCommitsAnswerIsLo
     QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
     setSaveStepObserver(previous);
     station.report(0, told());
+    // The user types another number before saving again.
+    QLineEdit *number = child<QLineEdit>("edtSetDocumentNr");
+    number->selectAll();
+    QTest::keyClicks(number, QStringLiteral("3/03/2026"));
     QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
-    station.report(1, told());
+    station.report(1, QStringLiteral("typed %1; ").arg(number->text()) + told());
 }
 
 // The other workstation of the race above: once A has typed its invoice, it saves its own
@@ -624,8 +628,9 @@ TEST_F(LostServerRace, AnInvoiceWhoseCommitsAnswerWasLostIsStoredOnce)
 }
 
 // The save that lost its commit's answer had renumbered the invoice (its proposal was stored
-// by another workstation meanwhile): the next Save finds it by what it wrote, under the number
-// it was given, stores nothing more and tells the number it carries.
+// by another workstation meanwhile), and the user types yet another number before the next Save:
+// that Save finds the invoice by what it wrote, stores nothing more and tells the number it
+// carries.
 TEST_F(LostServerRace, ARenumberedInvoiceWhoseCommitsAnswerWasLostIsStoredOnce)
 {
     race::Race workstations{2, 1000};
@@ -648,9 +653,10 @@ TEST_F(LostServerRace, ARenumberedInvoiceWhoseCommitsAnswerWasLostIsStoredOnce)
                        "danych")));
     EXPECT_FALSE(steps.value(0).contains(QStringLiteral(" | ")));
     EXPECT_EQ(steps.value(1),
-              QStringLiteral("0 rows, number 3/03/2026, told: Numer \"1/03/2026\" został w tym "
-                             "czasie nadany innemu dokumentowi. Dokument zapisano pod numerem "
-                             "\"2/03/2026\"."));
+              QStringLiteral("typed 3/03/2026; 0 rows, number 3/03/2026, told: Dokument "
+                             "był już zapisany pod numerem \"2/03/2026\": zapisywanie przerwane "
+                             "utratą połączenia dotarło do serwera. Numer \"3/03/2026\" nie "
+                             "został użyty."));
     EXPECT_EQ(rowsOnServer(workstations,
                            QStringLiteral("SELECT F.NR_FAKTURY, F.ID_KONTRAHENTA, (SELECT COUNT(*) "
                                           "FROM WYST_POZYCJE P WHERE P.NR_FAKTURY = "
