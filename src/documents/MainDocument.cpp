@@ -14,6 +14,7 @@
 #include <ILogging.h>
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
+#include <NumberingColumns.h>
 #include <PartyDatabase.h>
 #include <QuestionCatalogue.h>
 #include <SalesNumberLock.h>
@@ -26,24 +27,13 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QUuid>
 
 #include <cmath>
 #include <optional>
 #include <utility>
 
 namespace {
-
-// A save whose commit was under way when the connection to the server broke: the server may
-// have kept it or not. The next save of the document (typed under the number it asked for)
-// looks for it under the number it was given before writing it again.
-struct UncertainSave
-{
-    QString table;
-    QString requested;
-    QString stored;
-    QString version;
-};
-std::optional<UncertainSave> g_uncertainSave;
 
 constexpr int NumberColumnWidth = 25;
 // UWAGI of a document whose comment is a picture (COMMENT_IMG).
@@ -189,6 +179,13 @@ QString otherSalesDocumentKind(fb::Attachment &db, fb::Transaction &tx, const QS
         return DocumentTypes::typeName(sales.kind == -1 ? kind.toInt() : sales.kind);
     }
     return QString();
+}
+
+// Told when the number of a new document was stored meanwhile by another one.
+QString takenText()
+{
+    return QStringLiteral("Numer \"%1\" został w tym czasie nadany innemu dokumentowi. Dokument "
+                          "nie został zapisany; pobierz nowy numer.");
 }
 
 // Told when a number is carried by another sales invoice already.
@@ -673,38 +670,13 @@ bool AMainDocument::saveDocument(bool ask)
 
     fb::Attachment &db = module->connection(0);
     const QString table = documentTableName(m_tableKind);
+    if (m_saveKey.isEmpty())
+        m_saveKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_numberChange = NumberAtSave::Change::None;
     // An earlier save of this document lost its connection while committing, so whether the
-    // server kept it was not known: it is looked for under the number that save gave it, and
-    // when it is stored there exactly as written, it is not written again.
-    if (g_uncertainSave && g_uncertainSave->table == table
-        && g_uncertainSave->requested == m_number.trimmed()) {
-        DocumentRow row;
-        bool found = false;
-        bool known = true;
-        try {
-            fb::Transaction tx(db, readOptions());
-            tx.start();
-            found = readRow(db, tx, table, m_keyColumn, g_uncertainSave->stored, row);
-            tx.commit();
-        } catch (const fb::Error &e) {
-            // Still not known: the save below meets the same failure.
-            logError(QStringLiteral("save"), e.message());
-            known = false;
-        }
-        if (known) {
-            const UncertainSave uncertain = *std::exchange(g_uncertainSave, std::nullopt);
-            if (found && rowVersion(row) == uncertain.version) {
-                logError(QStringLiteral("save"),
-                         QStringLiteral("%1 %2 was stored before the connection was lost; not "
-                                        "written again")
-                             .arg(table, uncertain.stored));
-                m_number = uncertain.stored;
-                m_loadedNumber = uncertain.stored;
-                m_loadedVersion = uncertain.version;
-                return true;
-            }
-        }
-    }
+    // server kept it was not known: found stored, it is written over, never stored twice.
+    if (takeOverUncertainSave(db, table))
+        ask = false;
     DocumentRow stored;
     bool existed = false;
     QString correction;
@@ -781,7 +753,12 @@ bool AMainDocument::saveDocument(bool ask)
             return false;
     }
 
+    // A try that gave a number and then waited in vain gave nothing: the next asks again.
+    const QString asked = m_number;
+    const NumberAtSave::Change askedChange = m_numberChange;
     for (int attempt = 0; attempt < SaveAttempts; ++attempt) {
+        m_number = asked;
+        m_numberChange = askedChange;
         switch (saveOnce(existed, parties)) {
         case Outcome::Saved:
             return true;
@@ -858,28 +835,14 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
                                                const std::vector<NamedParty> &parties)
 {
     fb::Attachment &db = dataModule()->connection(0);
-    const QString table = documentTableName(m_tableKind);
-    const DocumentTypes &types = m_items->getDocumentTypes();
-    const QString requestedNumber = m_number.trimmed();
-    const QString takenText = QStringLiteral(
-        "Numer \"%1\" został w tym czasie nadany innemu dokumentowi. Dokument nie został "
-        "zapisany; pobierz nowy numer.");
     QElapsedTimer attempt;
     attempt.start();
     try {
         fb::Transaction tx(db, writeOptions());
         tx.start();
-        // Saves of sales documents go one at a time, whatever their issuer, scheme and table:
-        // each looks for its number among the others' documents only once it holds the lock,
-        // so a save committed meanwhile on another workstation is seen (this transaction reads
-        // what is committed). Taken before any other row, so no save waits for it while
-        // holding a row another save that holds it waits for.
-        const bool salesNumber = isSalesNumberTable(table);
-        if (salesNumber) {
-            SalesNumberLock::take(db, tx);
-            // Whoever waits for this save from now on can be told whose it is.
-            WorkstationActivity::mark(db, tx, WorkstationActivity::SalesSave);
-        }
+        SaveState state;
+        state.table = documentTableName(m_tableKind);
+        holdSalesNumbers(db, tx, state);
         // The document this one names is held next, so a deletion of it waits for this save
         // or this save for the deletion, and neither goes ahead over the other.
         const QString namedRefusal = lockNamedDocument(db, tx);
@@ -887,186 +850,23 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
             refuse(namedRefusal);
             return Outcome::Refused;
         }
-        // The stored row is locked before it is judged: a KSeF claim, a deletion or another
-        // save of it cannot change it between the checks and the write.
-        DocumentRow stored;
-        bool exists = readRow(db, tx, table, m_keyColumn, m_number, stored, true);
-        const bool loadedSave = !m_loadedNumber.isEmpty() && m_number.trimmed() == m_loadedNumber;
-        if (loadedSave && !exists) {
-            refuse(deletedMeanwhileText(m_number));
+        if (!holdStoredRow(db, tx, existedBefore, state))
             return Outcome::Refused;
+        if (!state.exists) {
+            if (!giveNumber(db, tx, state))
+                return Outcome::Refused;
+            moveStockOfNew(db, tx);
         }
-        const bool renumber = m_numberedByScheme && !existedBefore;
-        if (exists && !renumber && isKnownToKsef(stored)) {
-            refuse(ksefKnownReplaceText(m_number, stored.text(QStringLiteral("STATUS_KSEF"))));
+        const DocumentRow row = rowToWrite(state);
+        if (!holdNamedParties(db, tx, parties, state))
             return Outcome::Refused;
-        }
-        // A document a stored correction names keeps the lines the correction's figures are
-        // the difference to. The look follows the lock on the row, and a correction's save
-        // locks this row as well (the document it names): either that save committed before
-        // the lock was granted, and this read-committed transaction sees the correction now
-        // (a snapshot one would not: it sees only what was committed when it started), or it
-        // waits for this save and then finds the state it started from changed.
-        if (exists && !renumber) {
-            const QString correction = storedCorrectionOf(db, tx, table, m_number);
-            if (!correction.isEmpty()) {
-                refuse(correctedResaveText(m_number, correction));
-                return Outcome::Refused;
-            }
-        }
-        if (loadedSave && !m_loadedVersion.isEmpty() && rowVersion(stored) != m_loadedVersion) {
-            refuse(changedMeanwhileText(m_number));
+        state.present = tableColumns(db, tx, state.table);
+        if (!writeRow(db, tx, row, state))
             return Outcome::Refused;
-        }
-        if (exists && !existedBefore && !renumber) {
-            refuse(takenText.arg(m_number));
-            return Outcome::Refused;
-        }
-        if (!exists || renumber) {
-            bool found = false;
-            const QString schemeId
-                = firstValue(db, tx,
-                             QStringLiteral("SELECT ID_NUMERACJI FROM SPRZEDAWCY WHERE IDENT = ?"),
-                             m_vendorIdent, &found)
-                      .toString()
-                      .trimmed();
-            if (!schemeId.isEmpty()) {
-                // New documents of one scheme are saved one at a time: the scheme row stays
-                // locked until this transaction ends, and the number is checked again under
-                // that lock.
-                firstValue(db, tx,
-                           QStringLiteral("SELECT ID_NUMERACJI FROM NUMERACJE WHERE "
-                                          "ID_NUMERACJI = ? WITH LOCK"),
-                           schemeId, &found);
-                DocumentRow again;
-                if (readRow(db, tx, table, m_keyColumn, m_number, again)) {
-                    const QString next = renumber ? nextFreeNumber(db, tx, schemeId) : QString();
-                    if (next.isEmpty()) {
-                        refuse(takenText.arg(m_number));
-                        return Outcome::Refused;
-                    }
-                    m_number = next;
-                    // The row read first is the other document's.
-                    stored = DocumentRow();
-                    exists = false;
-                }
-            } else if (exists) {
-                refuse(takenText.arg(m_number));
-                return Outcome::Refused;
-            }
-            // A number another sales document carries (of any kind, correction or issuer) is
-            // not given twice: a proposal of the scheme goes on to the next free number, a
-            // typed one is refused. The look runs under the lock every sales save holds, so it
-            // sees what another workstation stored under that number.
-            if (salesNumber) {
-                const QString kind = otherSalesDocumentKind(db, tx, table, m_number);
-                if (!kind.isEmpty()) {
-                    const QString next = m_numberedByScheme && !m_items->isStored()
-                                             ? nextFreeNumber(db, tx, schemeId)
-                                             : QString();
-                    if (next.isEmpty()) {
-                        refuse(numberOfAnotherInvoiceText(m_number, kind));
-                        return Outcome::Refused;
-                    }
-                    m_number = next;
-                    stored = DocumentRow();
-                    exists = false;
-                }
-            }
-            const int direction = stockDirection();
-            if (direction >= 0 && Ware::isStockEnabled()) {
-                std::vector<StockItem> lines;
-                for (IItem *item = m_items->first(); item; item = m_items->next())
-                    lines.push_back({item->getIdent(), item->getName(), item->getQuantity()});
-                Ware::updateStockForItems(db, tx, lines, direction);
-            }
-            moveStockOfNewDocument(db, tx);
-            Numeration::countIssuedInTransaction(db, tx, schemeId, types, m_header.getIssueDate());
-        }
-        DocumentRow row;
-        writeHeader(row);
-        writeKindColumns(row, stored);
-        // A record this save is about to name is held until it commits. A deletion of the
-        // record locks the same row before it looks for documents naming it, so either it
-        // waits for this save and then sees the document (and only hides the record), or it
-        // went first and this save finds the record gone. Looking alone would not do: neither
-        // transaction sees the other's uncommitted rows. A record the stored row names already
-        // is not held: a deletion sees that committed row. The records are held only now, once
-        // the kind's columns are made: those may read a record through another transaction,
-        // which would wait for this one.
-        for (const NamedParty &party : parties) {
-            if (party.ident.isEmpty() || (exists && !renumber && namesParty(stored, party)))
-                continue;
-            if (!lockParty(db, tx, party) && party.required) {
-                refusePartyGone(party);
-                return Outcome::Refused;
-            }
-        }
-        // A kind's value for a column its table does not have is left out.
-        const QSet<QString> present = tableColumns(db, tx, table);
-        QStringList columns;
-        for (const QString &column : row.columns()) {
-            if (present.contains(column))
-                columns << column;
-        }
-        QString sql;
-        if (exists) {
-            QStringList assignments;
-            for (const QString &column : columns)
-                assignments << column + QStringLiteral(" = ?");
-            sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
-                  + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + m_keyColumn
-                  + QStringLiteral(" = ?");
-        } else {
-            QStringList marks;
-            for (qsizetype i = 0; i < columns.size(); ++i)
-                marks << QStringLiteral("?");
-            sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
-                  + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                  + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-        }
-        fb::Statement write(db, tx, sql);
-        int p = 0;
-        for (const QString &column : columns)
-            write.bind(p++, row.value(column));
-        if (exists)
-            write.bind(p, m_number);
-        try {
-            write.execute();
-        } catch (const fb::Error &e) {
-            // Another workstation stored the number between the check and the insert.
-            if (!exists && e.isUniqueViolation()) {
-                logError(QStringLiteral("save"), e.message());
-                refuse(takenText.arg(m_number));
-                return Outcome::Refused;
-            }
-            throw;
-        }
         saveItems(db, tx);
-        // A paid mark the user changes with this save is theirs: what it covers is kept with
-        // it. A mark the document already had (set by its vouchers, or by hand before) keeps
-        // what it covered, so a save that raises the document leaves the raise owed.
-        const QString mark = QStringLiteral("ZAPLACONA");
-        const bool markChanged = !exists || !stored.has(mark)
-                                 || (stored.integer(mark) == 0) != (row.integer(mark) == 0);
-        if (row.has(mark) && markChanged
-            && present.contains(QString::fromLatin1(AmountOwed::HandMarkColumn)))
-            recordHandPaidMark(db, tx, table, m_number);
-        afterRowWritten(db, tx, stored);
-        // The row as stored now is what the next save of this document starts from.
-        DocumentRow saved;
-        readRow(db, tx, table, m_keyColumn, m_number, saved);
-        enterSaveStep(QStringLiteral("rows held"));
-        try {
-            tx.commit();
-        } catch (const fb::Error &e) {
-            if (e.isConnectionLost())
-                g_uncertainSave
-                    = UncertainSave{table, requestedNumber, m_number.trimmed(), rowVersion(saved)};
-            throw;
-        }
-        m_loadedNumber = m_number.trimmed();
-        m_loadedVersion = rowVersion(saved);
+        keepPaidMark(db, tx, row, state);
+        afterRowWritten(db, tx, state.stored);
+        commit(db, tx, state);
         return Outcome::Saved;
     } catch (const fb::Error &e) {
         logError(QStringLiteral("save"), e.message());
@@ -1088,6 +888,247 @@ AMainDocument::Outcome AMainDocument::saveOnce(bool existedBefore,
         m_saveFailure = SaveFailure();
         return Outcome::Failed;
     }
+}
+
+void AMainDocument::holdSalesNumbers(fb::Attachment &db, fb::Transaction &tx, SaveState &state)
+{
+    // Saves of sales documents go one at a time, whatever their issuer, scheme and table:
+    // each looks for its number among the others' documents only once it holds the lock, so
+    // a save committed meanwhile on another workstation is seen (this transaction reads what
+    // is committed). Taken before any other row, so no save waits for it while holding a row
+    // another save that holds it waits for.
+    state.salesNumber = isSalesNumberTable(state.table);
+    if (!state.salesNumber)
+        return;
+    SalesNumberLock::take(db, tx);
+    // Whoever waits for this save from now on can be told whose it is.
+    WorkstationActivity::mark(db, tx, WorkstationActivity::SalesSave);
+}
+
+bool AMainDocument::holdStoredRow(fb::Attachment &db, fb::Transaction &tx, bool existedBefore,
+                                  SaveState &state)
+{
+    // A proposal of the scheme is numbered under the scheme's lock: a row stored under the
+    // proposal is another document's.
+    if (proposedNew())
+        return true;
+    // The stored row is locked before it is judged: a KSeF claim, a deletion or another save
+    // of it cannot change it between the checks and the write.
+    state.exists = readRow(db, tx, state.table, m_keyColumn, m_number, state.stored, true);
+    const bool loadedSave = !m_loadedNumber.isEmpty() && m_number.trimmed() == m_loadedNumber;
+    if (loadedSave && !state.exists) {
+        refuse(deletedMeanwhileText(m_number));
+        return false;
+    }
+    if (!state.exists)
+        return true;
+    if (isKnownToKsef(state.stored)) {
+        refuse(ksefKnownReplaceText(m_number, state.stored.text(QStringLiteral("STATUS_KSEF"))));
+        return false;
+    }
+    // A document a stored correction names keeps the lines the correction's figures are the
+    // difference to. The look follows the lock on the row, and a correction's save locks this
+    // row as well (the document it names): either that save committed before the lock was
+    // granted, and this read-committed transaction sees the correction now (a snapshot one
+    // would not: it sees only what was committed when it started), or it waits for this save
+    // and then finds the state it started from changed.
+    const QString correction = storedCorrectionOf(db, tx, state.table, m_number);
+    if (!correction.isEmpty()) {
+        refuse(correctedResaveText(m_number, correction));
+        return false;
+    }
+    if (loadedSave && !m_loadedVersion.isEmpty() && rowVersion(state.stored) != m_loadedVersion) {
+        refuse(changedMeanwhileText(m_number));
+        return false;
+    }
+    if (!existedBefore) {
+        refuse(takenText().arg(m_number));
+        return false;
+    }
+    return true;
+}
+
+bool AMainDocument::giveNumber(fb::Attachment &db, fb::Transaction &tx, const SaveState &state)
+{
+    bool found = false;
+    NumberAtSave::Request request;
+    request.number = m_number.trimmed();
+    request.proposed = proposedNew();
+    request.schemeId
+        = firstValue(db, tx, QStringLiteral("SELECT ID_NUMERACJI FROM SPRZEDAWCY WHERE IDENT = ?"),
+                     m_vendorIdent, &found)
+              .toString()
+              .trimmed();
+    request.issuerIdent = m_vendorIdent;
+    request.customerIdent = m_purchaserIdent;
+    request.kind = m_items->getDocumentTypes();
+    request.issueDate = m_header.getIssueDate();
+    // A number another sales document carries (of any kind, correction or issuer) is not given
+    // twice either. The look runs under the lock every sales save holds, so it sees what
+    // another workstation stored under that number.
+    request.takenBy = [&](const QString &number) {
+        DocumentRow row;
+        if (readRow(db, tx, state.table, m_keyColumn, number, row))
+            return takenText().arg(number);
+        if (state.salesNumber) {
+            const QString kind = otherSalesDocumentKind(db, tx, state.table, number);
+            if (!kind.isEmpty())
+                return numberOfAnotherInvoiceText(number, kind);
+        }
+        return QString();
+    };
+    const NumberAtSave::Result result = NumberAtSave::give(db, tx, request);
+    if (!result.refusal.isEmpty()) {
+        refuse(result.refusal);
+        return false;
+    }
+    m_number = result.number;
+    m_numberChange = result.change;
+    return true;
+}
+
+void AMainDocument::moveStockOfNew(fb::Attachment &db, fb::Transaction &tx)
+{
+    const int direction = stockDirection();
+    if (direction >= 0 && Ware::isStockEnabled()) {
+        std::vector<StockItem> lines;
+        for (IItem *item = m_items->first(); item; item = m_items->next())
+            lines.push_back({item->getIdent(), item->getName(), item->getQuantity()});
+        Ware::updateStockForItems(db, tx, lines, direction);
+    }
+    moveStockOfNewDocument(db, tx);
+}
+
+DocumentRow AMainDocument::rowToWrite(const SaveState &state)
+{
+    DocumentRow row;
+    writeHeader(row);
+    writeKindColumns(row, state.stored);
+    // The new row carries the key of the typed document, by which a save whose commit was
+    // never answered finds it.
+    if (!state.exists)
+        row.set(QString::fromLatin1(SaveKeyColumn), m_saveKey);
+    return row;
+}
+
+bool AMainDocument::holdNamedParties(fb::Attachment &db, fb::Transaction &tx,
+                                     const std::vector<NamedParty> &parties, const SaveState &state)
+{
+    // A record this save is about to name is held until it commits. A deletion of the record
+    // locks the same row before it looks for documents naming it, so either it waits for
+    // this save and then sees the document (and only hides the record), or it went first and
+    // this save finds the record gone. Looking alone would not do: neither transaction sees
+    // the other's uncommitted rows. A record the stored row names already is not held: a
+    // deletion sees that committed row. The records are held only once the kind's columns
+    // are made: those may read a record through another transaction, which would wait for
+    // this one.
+    for (const NamedParty &party : parties) {
+        if (party.ident.isEmpty() || (state.exists && namesParty(state.stored, party)))
+            continue;
+        if (!lockParty(db, tx, party) && party.required) {
+            refusePartyGone(party);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AMainDocument::writeRow(fb::Attachment &db, fb::Transaction &tx, const DocumentRow &row,
+                             const SaveState &state)
+{
+    // A kind's value for a column its table does not have is left out.
+    QStringList columns;
+    for (const QString &column : row.columns()) {
+        if (state.present.contains(column))
+            columns << column;
+    }
+    QString sql;
+    if (state.exists) {
+        QStringList assignments;
+        for (const QString &column : columns)
+            assignments << column + QStringLiteral(" = ?");
+        sql = QStringLiteral("UPDATE ") + state.table + QStringLiteral(" SET ")
+              + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + m_keyColumn
+              + QStringLiteral(" = ?");
+    } else {
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        sql = QStringLiteral("INSERT INTO ") + state.table + QStringLiteral(" (")
+              + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+              + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    fb::Statement write(db, tx, sql);
+    int p = 0;
+    for (const QString &column : columns)
+        write.bind(p++, row.value(column));
+    if (state.exists)
+        write.bind(p, m_number);
+    try {
+        write.execute();
+    } catch (const fb::Error &e) {
+        // Another workstation stored the number between the check and the insert.
+        if (!state.exists && e.isUniqueViolation()) {
+            logError(QStringLiteral("save"), e.message());
+            refuse(takenText().arg(m_number));
+            return false;
+        }
+        throw;
+    }
+    return true;
+}
+
+void AMainDocument::keepPaidMark(fb::Attachment &db, fb::Transaction &tx, const DocumentRow &row,
+                                 const SaveState &state)
+{
+    // A paid mark the user changes with this save is theirs: what it covers is kept with it.
+    // A mark the document already had (set by its vouchers, or by hand before) keeps what it
+    // covered, so a save that raises the document leaves the raise owed.
+    const QString mark = QStringLiteral("ZAPLACONA");
+    const bool markChanged = !state.exists || !state.stored.has(mark)
+                             || (state.stored.integer(mark) == 0) != (row.integer(mark) == 0);
+    if (row.has(mark) && markChanged
+        && state.present.contains(QString::fromLatin1(AmountOwed::HandMarkColumn)))
+        recordHandPaidMark(db, tx, state.table, m_number);
+}
+
+void AMainDocument::commit(fb::Attachment &db, fb::Transaction &tx, const SaveState &state)
+{
+    // The row as stored now is what the next save of this document starts from.
+    DocumentRow saved;
+    readRow(db, tx, state.table, m_keyColumn, m_number, saved);
+    enterSaveStep(QStringLiteral("rows held"));
+    try {
+        tx.commit();
+    } catch (const fb::Error &e) {
+        if (e.isConnectionLost())
+            UncertainSave::remember(state.table, m_saveKey, m_number);
+        throw;
+    }
+    m_loadedNumber = m_number.trimmed();
+    m_loadedVersion = rowVersion(saved);
+}
+
+bool AMainDocument::takeOverUncertainSave(fb::Attachment &db, const QString &table)
+{
+    std::optional<QString> stored;
+    try {
+        stored = UncertainSave::resolve(db, table, m_keyColumn, m_saveKey);
+    } catch (const fb::Error &e) {
+        // Still not known: the save below meets the same failure.
+        logError(QStringLiteral("save"), e.message());
+        return false;
+    }
+    DocumentRow row;
+    if (!stored || !readStoredRow(*stored, row))
+        return false;
+    // The document is stored: this save writes what the window holds now over that row.
+    m_numberChange = *stored == m_number.trimmed() ? NumberAtSave::Change::None
+                                                   : NumberAtSave::Change::StoredBefore;
+    m_number = *stored;
+    m_numberedByScheme = false;
+    setLoadedState(*stored, rowVersion(row));
+    return true;
 }
 
 SaveStepObserver setSaveStepObserver(SaveStepObserver observer)
@@ -1172,21 +1213,6 @@ QString AMainDocument::rowVersion(const DocumentRow &row)
         hash.addData(QByteArrayView("\x1e", 1));
     }
     return QString::fromLatin1(hash.result().toHex());
-}
-
-QString AMainDocument::nextFreeNumber(fb::Attachment &db, fb::Transaction &tx,
-                                      const QString &schemeId)
-{
-    const QString table = documentTableName(m_tableKind);
-    // A number another sales document carries is taken as well.
-    const bool sales = isSalesNumberTable(table);
-    return Numeration::nextFreeNumber(
-        db, tx, schemeId, m_items->getDocumentTypes(), m_header.getIssueDate(), m_purchaserIdent,
-        m_number, [&](const QString &candidate) {
-            DocumentRow row;
-            return readRow(db, tx, table, m_keyColumn, candidate, row)
-                   || (sales && !otherSalesDocumentKind(db, tx, table, candidate).isEmpty());
-        });
 }
 
 bool AMainDocument::loadDocument(const QString &number, bool showMessage)

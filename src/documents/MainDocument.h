@@ -4,11 +4,13 @@
 #include "DocumentItems.h"
 #include "DocumentTypes.h"
 #include "IBasicReport.h"
+#include "NumberAtSave.h"
 #include "Signature.h"
 
 #include <SaveFailure.h>
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -129,6 +131,13 @@ public:
     bool allowsSplitPayment() const override;
     bool allowsDateCollection() const override { return switchDateCollection; }
     void setNumberedByScheme(bool on) override { m_numberedByScheme = on; }
+    // The key of the typed document a save of it writes with its row: the same for every save
+    // of one typed document, so a save whose commit was never answered is found by it. A
+    // document given none makes its own.
+    void setSaveKey(const QString &key) { m_saveKey = key; }
+    QString saveKey() const { return m_saveKey; }
+    // Why the last save stored the document under another number than the one asked for.
+    NumberAtSave::Change numberChange() const { return m_numberChange; }
 
     virtual double getNetTotal(bool inPln);
     virtual double getVatTotal(bool inPln);
@@ -287,6 +296,18 @@ protected:
 
 private:
     enum class Outcome { Saved, Refused, Failed, Retry };
+    // What one try of a save knows of the row it writes.
+    struct SaveState
+    {
+        QString table;
+        // The stored row the save writes over (empty for a new document) and whether it is.
+        DocumentRow stored;
+        bool exists = false;
+        // The number belongs to a sales document (one number across the sales tables).
+        bool salesNumber = false;
+        // The columns the table has.
+        QSet<QString> present;
+    };
     // An issuer or customer record the saved row names: `required` when the save is refused
     // without it (message 112); `foundBefore` whether the save's first look found it.
     struct NamedParty
@@ -305,14 +326,32 @@ private:
     // Message 112, naming the record that is gone.
     static void refusePartyGone(const NamedParty &party);
     Outcome saveOnce(bool existedBefore, const std::vector<NamedParty> &parties);
+    // The steps of one try, inside its transaction; false when the save is refused (told).
+    // A new document of the scheme's proposal is numbered anew; anything else saves under
+    // its number.
+    bool proposedNew() const { return m_numberedByScheme && !m_items->isStored(); }
+    void holdSalesNumbers(fb::Attachment &db, fb::Transaction &tx, SaveState &state);
+    bool holdStoredRow(fb::Attachment &db, fb::Transaction &tx, bool existedBefore,
+                       SaveState &state);
+    bool giveNumber(fb::Attachment &db, fb::Transaction &tx, const SaveState &state);
+    void moveStockOfNew(fb::Attachment &db, fb::Transaction &tx);
+    DocumentRow rowToWrite(const SaveState &state);
+    bool holdNamedParties(fb::Attachment &db, fb::Transaction &tx,
+                          const std::vector<NamedParty> &parties, const SaveState &state);
+    bool writeRow(fb::Attachment &db, fb::Transaction &tx, const DocumentRow &row,
+                  const SaveState &state);
+    void keepPaidMark(fb::Attachment &db, fb::Transaction &tx, const DocumentRow &row,
+                      const SaveState &state);
+    void commit(fb::Attachment &db, fb::Transaction &tx, const SaveState &state);
+    // A save of this typed document whose commit was never answered, found stored: this save
+    // writes over it instead of storing the document twice. False when there was none.
+    bool takeOverUncertainSave(fb::Attachment &db, const QString &table);
     // The refusal of rewriteRefusal, of the stored row and the correction naming it.
     QString rewriteRefusalOf(const DocumentRow &stored, const QString &correction) const;
     // Why the latest saveOnce failed, for the user.
     SaveFailure m_saveFailure;
-    // The next number of the issuer's scheme after the taken one that no stored document of
-    // the table carries, inside the save's transaction with the scheme row locked; the scheme's
-    // counter is moved up to it. Empty when the scheme cannot give one.
-    QString nextFreeNumber(fb::Attachment &db, fb::Transaction &tx, const QString &schemeId);
+    QString m_saveKey;
+    NumberAtSave::Change m_numberChange = NumberAtSave::Change::None;
 };
 
 // The header table of a document kind 0..10.

@@ -6,6 +6,7 @@
 #include <ILogging.h>
 #include <MessageCatalogue.h>
 #include <NamedSql.h>
+#include <NumberingColumns.h>
 #include <NumerationCounters.h>
 #include <QuestionCatalogue.h>
 #include <Statement.h>
@@ -165,6 +166,13 @@ bool Numeration::load(const QString &id)
         m_counters[size_t(i)] = std::max(1, cursor->getInt(counterColumn(i)));
     m_monthlyReset = cursor->getInt(QStringLiteral("NOWY_MIESIAC")) > 0;
     m_commonEu = cursor->getInt(QStringLiteral("WSP_UNIJNE_PODST")) > 0;
+    // A NULL reads as 0, a missing column as 1: neither is a day the scheme numbered on.
+    const double last = cursor->getDate(QString::fromLatin1(LastNumberDateColumn));
+    m_lastNumberDate = last > 1.0 ? serialToDate(last) : QDate();
+    // Counters of an earlier period are what the next save starts again: the proposal shows
+    // the number that save gives.
+    if (restartsBetween(m_lastNumberDate, currentDate()))
+        m_counters.fill(1);
     return true;
 }
 
@@ -226,6 +234,8 @@ void Numeration::post(DataAccessI &cursor)
         cursor.setInt(counterColumn(i), m_counters[size_t(i)]);
     cursor.setInt(QStringLiteral("NOWY_MIESIAC"), m_monthlyReset ? 1 : 0);
     cursor.setInt(QStringLiteral("WSP_UNIJNE_PODST"), m_commonEu ? 1 : 0);
+    // Counters the user sets are this period's: no save starts them again before the next.
+    cursor.setDate(QString::fromLatin1(LastNumberDateColumn), dateToSerial(currentDate()));
     cursor.post();
 }
 
@@ -990,4 +1000,118 @@ QString Numeration::nextFreeNumber(fb::Attachment &db, fb::Transaction &tx,
         return candidate;
     }
     return QString();
+}
+
+bool Numeration::restartsBetween(const QDate &last, const QDate &today) const
+{
+    if (!last.isValid() || !isEarlierPeriod(last, today))
+        return false;
+    if (last.year() < today.year())
+        return true;
+    return m_monthlyReset && m_format.contains(QLatin1String("#M"), Qt::CaseInsensitive);
+}
+
+std::optional<Numeration> Numeration::holdInTransaction(fb::Attachment &db, fb::Transaction &tx,
+                                                        const QString &id)
+{
+    if (id.isEmpty())
+        return std::nullopt;
+    QString columns;
+    for (int i = 0; i < CounterCount; ++i)
+        columns += QStringLiteral(", ") + counterColumn(i);
+    fb::Statement select(db, tx,
+                         QStringLiteral("SELECT FORMAT, NOWY_MIESIAC, WSP_UNIJNE_PODST, ")
+                             + QString::fromLatin1(LastNumberDateColumn) + columns
+                             + QStringLiteral(" FROM NUMERACJE WHERE ID_NUMERACJI = ? WITH LOCK"));
+    select.bind(0, id);
+    auto cursor = select.openCursor();
+    if (!cursor->fetch())
+        return std::nullopt;
+    Numeration scheme(id, cursor->value(0).toString().trimmed(), id);
+    if (scheme.m_format.isEmpty())
+        scheme.m_format = QString::fromLatin1(DefaultFormat);
+    scheme.m_monthlyReset = cursor->value(1).toInt() > 0;
+    scheme.m_commonEu = cursor->value(2).toInt() > 0;
+    const QVariant last = cursor->value(3);
+    scheme.m_lastNumberDate = last.isNull() ? QDate() : last.toDate();
+    for (int i = 0; i < CounterCount; ++i)
+        scheme.m_counters[size_t(i)] = std::max(1, cursor->value(4 + i).toInt());
+    cursor->close();
+    return scheme;
+}
+
+bool Numeration::restartIfNewPeriod(fb::Attachment &db, fb::Transaction &tx)
+{
+    if (!restartsBetween(m_lastNumberDate, currentDate()))
+        return false;
+    QStringList assignments;
+    for (const QString &column : numerationCounterColumns())
+        assignments << column + QStringLiteral(" = 1");
+    fb::Statement update(db, tx,
+                         QStringLiteral("UPDATE NUMERACJE SET ")
+                             + assignments.join(QStringLiteral(", "))
+                             + QStringLiteral(" WHERE ID_NUMERACJI = ?"));
+    update.bind(0, m_id);
+    update.execute();
+    m_counters.fill(1);
+    getLogging()->debug(QStringLiteral("Numeration::restartIfNewPeriod %1 last numbered on %2, "
+                                       "its counters start again")
+                            .arg(m_id, m_lastNumberDate.toString(Qt::ISODate)));
+    recordNumberGiven(db, tx);
+    return true;
+}
+
+void Numeration::recordNumberGiven(fb::Attachment &db, fb::Transaction &tx) const
+{
+    fb::Statement update(db, tx,
+                         QStringLiteral("UPDATE NUMERACJE SET ")
+                             + QString::fromLatin1(LastNumberDateColumn)
+                             + QStringLiteral(" = ? WHERE ID_NUMERACJI = ?"));
+    update.bind(0, currentDate());
+    update.bind(1, m_id);
+    update.execute();
+}
+
+QString Numeration::numberInTransaction(fb::Attachment &db, fb::Transaction &tx,
+                                        const DocumentTypes &kind, const QDate &issueDate,
+                                        const QString &customerIdent,
+                                        const QString &issuerIdent) const
+{
+    const QDate today = currentDate();
+    const bool thisMonth = issueDate.year() == today.year() && issueDate.month() == today.month();
+    if (!m_monthlyReset || thisMonth || kind.type == 16)
+        return formatNumber(kind, issueDate, customerIdent);
+    // A back-dated document follows the newest stored number of its month.
+    Numeration scratch;
+    scratch.m_format = m_format;
+    scratch.m_commonEu = m_commonEu;
+    scratch.m_monthlyReset = m_monthlyReset;
+    const int counter = scratch.counterOfKind(kind);
+    QVariantMap params;
+    const fb::NamedSql named = fb::NamedSql::parse(
+        periodNumbersSql(kind, issueDate.month(), issueDate.year(), issuerIdent, params));
+    fb::Statement select(db, tx, named.sql);
+    for (int i = 0; i < named.names.size(); ++i) {
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            if (named.names.at(i).compare(it.key(), Qt::CaseInsensitive) == 0)
+                select.bind(i, it.value());
+    }
+    auto cursor = select.openCursor();
+    while (cursor->fetch()) {
+        const QString number = cursor->value(0).toString().trimmed();
+        const int c = parseCounter(number, m_format);
+        if (c <= 0)
+            continue;
+        scratch.m_counters[size_t(counter)] = c;
+        const QVariant day = cursor->value(1);
+        const QDate date
+            = day.typeId() == QMetaType::QDateTime ? day.toDateTime().date() : day.toDate();
+        if (scratch.formatNumber(kind, date, customerIdent) == number) {
+            cursor->close();
+            scratch.m_counters[size_t(counter)] = c + 1;
+            return scratch.formatNumber(kind, issueDate, customerIdent);
+        }
+    }
+    scratch.m_counters[size_t(counter)] = 1;
+    return scratch.formatNumber(kind, issueDate, customerIdent);
 }

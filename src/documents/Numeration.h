@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class DataAccessI;
 class TavComboBox;
@@ -165,6 +166,33 @@ public:
                                   const std::function<bool(const QString &)> &isStored,
                                   bool countsAlways = false);
 
+    // The day the scheme last gave a number or had its counters set; invalid when not known.
+    QDate getLastNumberDate() const { return m_lastNumberDate; }
+    void setLastNumberDate(const QDate &date) { m_lastNumberDate = date; }
+    // Whether counters that last counted on `last` start again at 1 by `today`: at a new year
+    // every scheme, at a new month a scheme with monthly reset whose format holds the month
+    // token (as the start's restart does). A day not known starts nothing again.
+    bool restartsBetween(const QDate &last, const QDate &today) const;
+
+    // The scheme's row read inside a save's transaction and held until the transaction ends,
+    // so new documents of one scheme are numbered one at a time; nothing when the scheme is
+    // not stored. Throws fb::Error.
+    static std::optional<Numeration> holdInTransaction(fb::Attachment &db, fb::Transaction &tx,
+                                                       const QString &id);
+    // Starts every counter again at 1 when the scheme last gave a number in an earlier period
+    // than today's: whether a document opens a period is decided here, under the scheme's
+    // lock, and not by which workstation started when. True when the counters started again.
+    // Throws fb::Error.
+    bool restartIfNewPeriod(fb::Attachment &db, fb::Transaction &tx);
+    // Records today as the day of the scheme's last number. Throws fb::Error.
+    void recordNumberGiven(fb::Attachment &db, fb::Transaction &tx) const;
+    // The number a document of the kind gets from the scheme now, as numberForDate (not
+    // forced) tells it, with the stored numbers of a back-dated month read through the
+    // transaction. Throws fb::Error.
+    QString numberInTransaction(fb::Attachment &db, fb::Transaction &tx, const DocumentTypes &kind,
+                                const QDate &issueDate, const QString &customerIdent,
+                                const QString &issuerIdent) const;
+
 private:
     QString m_id;
     QString m_format;
@@ -172,6 +200,7 @@ private:
     std::array<int, CounterCount> m_counters;
     bool m_monthlyReset = true;
     bool m_commonEu = false;
+    QDate m_lastNumberDate;
 };
 
 // Fills a combo with the scheme ids and selects its former text again; when that is gone,

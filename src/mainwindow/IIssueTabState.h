@@ -162,6 +162,10 @@ public:
     // Shows the number a save gave the document in place of the proposal that another
     // workstation stored meanwhile, so the printout carries it.
     virtual void showSavedNumber(const QString &number) = 0;
+    // The key every save of the typed document writes with it, by which a save whose commit
+    // was never answered is found; a new one for each new document.
+    virtual QString saveKey() const { return {}; }
+    virtual void renewSaveKey() {}
     // Computes the number for issuer, customer, kind and issue date and shows it.
     virtual void refreshDocumentNumber(bool force) = 0;
 

@@ -114,6 +114,8 @@ bool IssuePipeline::issueDocument(int mode)
         const int count = m_tab->purchaserEntryCount();
         for (int i = 1; i < count; ++i) {
             m_tab->selectPurchaserEntry(i);
+            // Each customer's document is one of its own, whatever became of the one before.
+            m_tab->renewSaveKey();
             ok = DrukujWystaw(mode);
         }
     } else {
@@ -360,28 +362,40 @@ bool IssuePipeline::ZapiszWystaw(bool validateFirst)
                                               m_tab->loadedDocumentNumber())
                   != 0;
         const QString givenNumber = document->getNumber();
-        document->setNumberedByScheme(!items->isStored() && m_tab->isProposedNumber());
+        const bool isNew = !items->isStored();
+        document->setNumberedByScheme(isNew && m_tab->isProposedNumber());
+        auto *mainDocument = dynamic_cast<AMainDocument *>(document.get());
+        if (mainDocument && isNew) {
+            if (m_tab->saveKey().isEmpty())
+                m_tab->renewSaveKey();
+            mainDocument->setSaveKey(m_tab->saveKey());
+        }
         const bool ok = document->save(ask);
+        const NumberAtSave::Change change
+            = mainDocument ? mainDocument->numberChange() : NumberAtSave::Change::None;
         const QString savedNumber = document->getNumber();
         // The row this save stored is the one the next save of the loaded document expects.
-        if (auto *stored = dynamic_cast<AMainDocument *>(document.get());
-            ok && stored && items->isStored()
+        if (ok && mainDocument && items->isStored()
             && savedNumber.trimmed() == m_tab->loadedDocumentNumber().trimmed())
-            m_tab->setLoadedDocumentVersion(stored->loadedVersion());
+            m_tab->setLoadedDocumentVersion(mainDocument->loadedVersion());
         document.reset();
         if (!ok)
             return false;
+        // The next document typed is another one, whatever the tab shows meanwhile.
+        if (isNew)
+            m_tab->renewSaveKey();
         // The KSeF step of a command takes every document it stored, each once.
         if (!m_savedNumbers.contains(savedNumber))
             m_savedNumbers << savedNumber;
         if (savedNumber != givenNumber) {
-            // Another workstation stored the proposal meanwhile: the printout and the next
-            // proposal follow the number the save gave.
+            // Another workstation stored the proposal meanwhile, or the scheme gives another
+            // number now: the printout and the next proposal follow the number the save gave.
             m_tab->showSavedNumber(savedNumber);
             showMessageBox(mtInformation,
-                           QStringLiteral("Numer \"%1\" został w tym czasie nadany innemu "
-                                          "dokumentowi. Dokument zapisano pod numerem \"%2\".")
-                               .arg(givenNumber, savedNumber));
+                           NumberAtSave::changeText(change == NumberAtSave::Change::None
+                                                        ? NumberAtSave::Change::Taken
+                                                        : change,
+                                                    givenNumber, savedNumber));
         }
         Q_EMIT documentSaved(savedNumber);
 

@@ -509,6 +509,7 @@ void TIssueTab::btnNewClick()
     }
     restoreIssueOptions();
     m_autoNumber = true;
+    renewSaveKey();
     if (!m_issueDateLocked)
         setIssueDates(currentDate());
     m_items->reset();

@@ -339,6 +339,8 @@ public:
     void setAutoNumber(bool on) override { m_autoNumber = on; }
     bool isProposedNumber() const override;
     void showSavedNumber(const QString &number) override;
+    QString saveKey() const override { return m_saveKey; }
+    void renewSaveKey() override;
     bool isKsefCombinedMode() const override;
     bool isKsefDocumentKind() const override;
     bool isIssueTabShown() const override;
@@ -502,6 +504,7 @@ private:
 
     bool m_itemChangeEnabled = true;
     bool m_autoNumber = true;
+    QString m_saveKey;
     QString m_proposedNumber;
     bool m_issueDateLocked = false;
     bool m_partyListsPending = false;

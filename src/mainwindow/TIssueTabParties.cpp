@@ -35,6 +35,7 @@
 
 #include <QKeyEvent>
 #include <QTimer>
+#include <QUuid>
 
 #include <utility>
 
@@ -165,6 +166,11 @@ void TIssueTab::showSavedNumber(const QString &number)
 {
     m_proposedNumber = number;
     m_ui->edtSetDocumentNr->setText(number);
+}
+
+void TIssueTab::renewSaveKey()
+{
+    m_saveKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 void TIssueTab::edtSetDocumentNrExit()

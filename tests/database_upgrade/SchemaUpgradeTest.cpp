@@ -564,6 +564,8 @@ TEST_F(Upgrade, DatabaseAt207IsLeftAlone)
     for (const QString &statement : db.statements)
         EXPECT_TRUE(statement.contains(QLatin1String("ZAPLACONA_KWOTA"))
                     || statement.contains(QLatin1String("KURS_DATA"))
+                    || statement.contains(QLatin1String("DATA_OSTATNIEGO_NUMERU"))
+                    || statement.contains(QLatin1String("KLUCZ_ZAPISU"))
                     || statement.contains(QLatin1String("BLOKADA_NUMEROW"))
                     || statement.contains(QLatin1String("ODTWORZENIA_BAZY")))
             << statement.toStdString();

@@ -336,6 +336,100 @@ TEST_F(LostAnswerStation, DISABLED_SavesAnInvoiceWhoseCommitsAnswerIsLost)
     station.report(1, told());
 }
 
+// The same, but another workstation stores the proposal of A's typed invoice first, so A's
+// save gives it the next number before its commit's answer is lost.
+TEST_F(LostAnswerStation, DISABLED_SavesARenumberedInvoiceWhoseCommitsAnswerIsLost)
+{
+    if (!station.isStarted())
+        GTEST_SKIP() << "started by a race only";
+    messages.clear();
+    userAction();
+    typeInvoice(invoiceOf(QStringLiteral("A")));
+    QString reason;
+    ASSERT_TRUE(station.meetTheOther(&reason)) << reason.toStdString();
+    QDeadlineTimer deadline(120000);
+    while (scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")) != QLatin1String("1")) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the other workstation stored nothing";
+        QThread::msleep(20);
+    }
+    const SaveStepObserver previous = setSaveStepObserver([this](const QString &step) {
+        if (step == QLatin1String("rows held"))
+            proxy->cutAfterNextAnswer();
+    });
+    QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+    setSaveStepObserver(previous);
+    station.report(0, told());
+    // The user types another number before saving again.
+    QLineEdit *number = child<QLineEdit>("edtSetDocumentNr");
+    number->selectAll();
+    QTest::keyClicks(number, QStringLiteral("3/03/2026"));
+    QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+    station.report(1, QStringLiteral("typed %1; ").arg(number->text()) + told());
+}
+
+// The other workstation of the race above: once A has typed its invoice, it saves its own
+// under the same proposal.
+TEST_F(LostServerStation, DISABLED_SavesTheSameProposalFirst)
+{
+    if (!station.isStarted())
+        GTEST_SKIP() << "started by a race only";
+    messages.clear();
+    QString reason;
+    ASSERT_TRUE(station.meetTheOther(&reason)) << reason.toStdString();
+    userAction();
+    typeInvoice(invoiceOf(QStringLiteral("B")));
+    QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+    station.report(0, told());
+    station.report(1, QStringLiteral("idle"));
+}
+
+// A saves four invoices, waits while the archive is made, saves five more and then stays
+// idle until the archive has been restored over them.
+TEST_F(LostServerStation, DISABLED_SavesInvoicesAroundAnArchive)
+{
+    if (!station.isStarted())
+        GTEST_SKIP() << "started by a race only";
+    messages.clear();
+    const auto saveInvoices = [this](int count) {
+        for (int i = 0; i < count; ++i) {
+            userAction();
+            typeInvoice(invoiceOf(QStringLiteral("A")));
+            QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+        }
+    };
+    saveInvoices(4);
+    steps.reach(QStringLiteral("A"), QStringLiteral("four"));
+    ASSERT_TRUE(steps.await(QStringLiteral("archived")));
+    saveInvoices(5);
+    station.report(0, told());
+    steps.reach(QStringLiteral("A"), QStringLiteral("nine"));
+    ASSERT_TRUE(steps.await(QStringLiteral("restored")));
+    station.report(1, QStringLiteral("idle"));
+}
+
+// B types an invoice on the scheme's proposal once A has saved nine, and saves it once A's
+// archive of four has been restored; each click on Save is told apart.
+TEST_F(LostServerStation, DISABLED_SavesATypedProposalAcrossARestore)
+{
+    if (!station.isStarted())
+        GTEST_SKIP() << "started by a race only";
+    messages.clear();
+    ASSERT_TRUE(steps.awaitSide(QStringLiteral("A"), QStringLiteral("nine")));
+    userAction();
+    typeInvoice(invoiceOf(QStringLiteral("B")));
+    station.report(0, told());
+    steps.reach(QStringLiteral("B"), QStringLiteral("typed"));
+    ASSERT_TRUE(steps.await(QStringLiteral("restored")));
+    // Should the first action after the replacement only tell it, the typed invoice stays
+    // and the next click saves it.
+    QStringList clicks;
+    for (int click = 0; click < 3 && items()->rowCount() > 0; ++click) {
+        QTest::mouseClick(child<QAbstractButton>("btnSave"), Qt::LeftButton);
+        clicks << told();
+    }
+    station.report(1, clicks.join(QStringLiteral(" || ")));
+}
+
 // The other workstation of the race above, which only waits.
 TEST(LostAnswerIdleStation, DISABLED_Waits)
 {
@@ -531,6 +625,123 @@ TEST_F(LostServerRace, AnInvoiceWhoseCommitsAnswerWasLostIsStoredOnce)
     EXPECT_EQ(rowsOnServer(workstations, QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE "
                                                         "WHERE ID_NUMERACJI = 'standard'")),
               QStringList{QStringLiteral("2")});
+}
+
+// The save that lost its commit's answer had renumbered the invoice (its proposal was stored
+// by another workstation meanwhile), and the user types yet another number before the next Save:
+// that Save finds the invoice by what it wrote, stores nothing more and tells the number it
+// carries.
+TEST_F(LostServerRace, ARenumberedInvoiceWhoseCommitsAnswerWasLostIsStoredOnce)
+{
+    race::Race workstations{2, 1000};
+    takeDatabaseTo(workstations);
+    if (HasFatalFailure())
+        return;
+    race::Race::Outcomes outcomes;
+    workstations.run(
+        QStringLiteral(
+            "LostAnswerStation.DISABLED_SavesARenumberedInvoiceWhoseCommitsAnswerIsLost"),
+        QStringLiteral("LostServerStation.DISABLED_SavesTheSameProposalFirst"), outcomes);
+    if (HasFatalFailure())
+        return;
+    const QHash<int, QString> &steps = outcomes[QStringLiteral("A")];
+    std::cout << steps.value(0).toStdString() << '\n' << steps.value(1).toStdString() << std::endl;
+    EXPECT_EQ(outcomes[QStringLiteral("B")].value(0),
+              QStringLiteral("0 rows, number 2/03/2026, told: "));
+    EXPECT_TRUE(steps.value(0).startsWith(
+        QStringLiteral("1 rows, number 1/03/2026, told: Utracono połączenie z serwerem bazy "
+                       "danych")));
+    EXPECT_FALSE(steps.value(0).contains(QStringLiteral(" | ")));
+    EXPECT_EQ(steps.value(1),
+              QStringLiteral("typed 3/03/2026; 0 rows, number 3/03/2026, told: Dokument "
+                             "był już zapisany pod numerem \"2/03/2026\": zapisywanie przerwane "
+                             "utratą połączenia dotarło do serwera. Numer \"3/03/2026\" nie "
+                             "został użyty."));
+    EXPECT_EQ(rowsOnServer(workstations,
+                           QStringLiteral("SELECT F.NR_FAKTURY, F.ID_KONTRAHENTA, (SELECT COUNT(*) "
+                                          "FROM WYST_POZYCJE P WHERE P.NR_FAKTURY = "
+                                          "F.NR_FAKTURY) FROM FAKTURY F ORDER BY F.NR_FAKTURY")),
+              (QStringList{QStringLiteral("1/03/2026|K2|1"), QStringLiteral("2/03/2026|K1|1")}));
+    EXPECT_EQ(rowsOnServer(workstations, QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE "
+                                                        "WHERE ID_NUMERACJI = 'standard'")),
+              QStringList{QStringLiteral("3")});
+}
+
+// B's invoice was typed on the proposal 10/03/2026; meanwhile the data were replaced by an
+// archive that ends at 4/03/2026. The save numbers it as the restored data stand, 5/03/2026,
+// and says the number changed: no number is skipped or given out of order by the restore.
+TEST_F(LostServerRace, ATypedProposalAcrossARestoreElsewhereTakesTheRestoredDatasNextNumber)
+{
+    race::Race workstations{2, 1000};
+    takeDatabaseTo(workstations);
+    if (HasFatalFailure())
+        return;
+    race::Race::Outcomes outcomes;
+    QTemporaryDir stepFolder;
+    ASSERT_TRUE(stepFolder.isValid());
+    qputenv(StepsVariable, stepFolder.path().toLocal8Bit());
+    const Steps steps(stepFolder.path());
+    std::thread running([&] {
+        workstations.run(
+            QStringLiteral("LostServerStation.DISABLED_SavesInvoicesAroundAnArchive"),
+            QStringLiteral("LostServerStation.DISABLED_SavesATypedProposalAcrossARestore"),
+            outcomes);
+    });
+    // The restoring workstation: this process, through the program's own archive and restore
+    // over the server. The restore needs the database to itself: the server is started anew
+    // under the idle sides first, which drops their connections.
+    const auto conduct = [&] {
+        QTemporaryDir archives;
+        ASSERT_TRUE(archives.isValid());
+        const QString archive = archives.filePath(QStringLiteral("cztery.zip"));
+        const race::ServerLogin login = workstations.login();
+        exportImport->setConnection(loginParams(login));
+        ASSERT_TRUE(steps.awaitSide(QStringLiteral("A"), QStringLiteral("four")));
+        ASSERT_TRUE(exportImport->exportData(login.path, archive))
+            << messages.texts().join(u'|').toStdString();
+        steps.leave(QStringLiteral("archived"));
+        ASSERT_TRUE(steps.awaitSide(QStringLiteral("B"), QStringLiteral("typed")));
+        FirebirdServer &server = const_cast<FirebirdServer &>(workstations.server());
+        server.stop();
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        messages.setDefaultAnswer(mrYes);
+        ASSERT_TRUE(exportImport->importData(login.path, archive))
+            << messages.texts().join(u'|').toStdString();
+    };
+    conduct();
+    // The sides end whatever happened here.
+    steps.leave(QStringLiteral("restored"));
+    running.join();
+    qunsetenv(StepsVariable);
+    if (HasFatalFailure())
+        return;
+    for (const QString &side : {QStringLiteral("A"), QStringLiteral("B")})
+        for (int step = 0; step < 2; ++step)
+            std::cout << side.toStdString() << ' ' << step << ": "
+                      << outcomes[side].value(step).toStdString() << std::endl;
+    EXPECT_EQ(outcomes[QStringLiteral("A")].value(0),
+              QStringLiteral("0 rows, number 10/03/2026, told: "));
+    const QHash<int, QString> &b = outcomes[QStringLiteral("B")];
+    EXPECT_EQ(b.value(0), QStringLiteral("1 rows, number 10/03/2026, told: "));
+    // One Save: told the replacement, then the number the invoice got.
+    EXPECT_TRUE(b.value(1).startsWith(
+        QStringLiteral("0 rows, number 6/03/2026, told: Baza danych została w międzyczasie "
+                       "zastąpiona danymi z archiwum cztery.zip")))
+        << b.value(1).toStdString();
+    EXPECT_TRUE(b.value(1).endsWith(
+        QStringLiteral(" | Numer \"10/03/2026\" nie jest już "
+                       "kolejnym numerem numeracji (w tym czasie zaczął się nowy okres albo dane w "
+                       "bazie zostały zastąpione). Dokument zapisano pod numerem \"5/03/2026\".")))
+        << b.value(1).toStdString();
+    EXPECT_EQ(rowsOnServer(workstations,
+                           QStringLiteral("SELECT F.NR_FAKTURY, F.ID_KONTRAHENTA FROM FAKTURY F "
+                                          "ORDER BY F.DATA_WYST, F.NR_FAKTURY")),
+              (QStringList{QStringLiteral("1/03/2026|K1"), QStringLiteral("2/03/2026|K1"),
+                           QStringLiteral("3/03/2026|K1"), QStringLiteral("4/03/2026|K1"),
+                           QStringLiteral("5/03/2026|K2")}));
+    EXPECT_EQ(rowsOnServer(workstations, QStringLiteral("SELECT AKTUALNY_NUMER FROM NUMERACJE "
+                                                        "WHERE ID_NUMERACJI = 'standard'")),
+              QStringList{QStringLiteral("6")});
 }
 
 } // namespace

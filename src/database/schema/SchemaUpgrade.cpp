@@ -1,5 +1,6 @@
 #include "SchemaUpgrade.h"
 
+#include "NumberingColumns.h"
 #include "ReportIndexes.h"
 #include "ReplacementNote.h"
 #include "SalesNumberLock.h"
@@ -89,6 +90,21 @@ bool addColumnsOfThisVersion(IUpgradeContext &db)
                    QStringLiteral("Varchar(25)"))
              != AddFailed
          && ok;
+    return ok;
+}
+
+// The day a numbering scheme last gave a number, by which a save decides whether its
+// counters start again, and the key of the save that wrote a document's header row, by which
+// a save whose commit was never answered is found.
+bool addNumberingColumnsOfThisVersion(IUpgradeContext &db)
+{
+    bool ok = addColumn(db, QStringLiteral("NUMERACJE"), QString::fromLatin1(LastNumberDateColumn),
+                        QStringLiteral("DATE"))
+              != AddFailed;
+    for (const QString &table : saveKeyTables())
+        ok = addColumn(db, table, QString::fromLatin1(SaveKeyColumn), QStringLiteral("VARCHAR(40)"))
+                 != AddFailed
+             && ok;
     return ok;
 }
 
@@ -445,6 +461,12 @@ bool runUpdate(UpgradeRun &run, const std::vector<UpgradeStep> *steps)
     if (run.workingVersion == TargetSchemaVersion && !addColumnsOfThisVersion(db)) {
         logError(logger, QStringLiteral("updateDatabase the columns of version %1 could not "
                                         "be added")
+                             .arg(TargetSchemaVersion));
+        recordStartupError(StartupErrorLevel::SchemaTooOld, run.workingVersion);
+    }
+    if (run.workingVersion == TargetSchemaVersion && !addNumberingColumnsOfThisVersion(db)) {
+        logError(logger, QStringLiteral("updateDatabase the numbering columns of version %1 "
+                                        "could not be added")
                              .arg(TargetSchemaVersion));
         recordStartupError(StartupErrorLevel::SchemaTooOld, run.workingVersion);
     }

@@ -1,0 +1,146 @@
+#include "NumberAtSave.h"
+
+#include "Numeration.h"
+
+#include <FbError.h>
+#include <ILogging.h>
+#include <NumberingColumns.h>
+#include <Statement.h>
+#include <Transaction.h>
+
+NumberAtSave::Result NumberAtSave::give(fb::Attachment &db, fb::Transaction &tx,
+                                        const Request &request)
+{
+    std::optional<Numeration> scheme = Numeration::holdInTransaction(db, tx, request.schemeId);
+    QString number = request.number;
+    bool numbered = false;
+    if (scheme) {
+        numbered = scheme->restartIfNewPeriod(db, tx);
+        // A goods-issue note is numbered from its customer's stored notes, not by a counter.
+        if (request.proposed && request.kind.type != 16)
+            number = scheme->numberInTransaction(db, tx, request.kind, request.issueDate,
+                                                 request.customerIdent, request.issuerIdent);
+    }
+    const QString takenBy = request.takenBy(number);
+    if (!takenBy.isEmpty()) {
+        if (!request.proposed || !scheme)
+            return {QString(), Change::None, takenBy};
+        // A number stored meanwhile (typed elsewhere, or a proposal another workstation
+        // saved) is passed over: a proposal is not the user's choice.
+        const QString next = Numeration::nextFreeNumber(
+            db, tx, request.schemeId, request.kind, request.issueDate, request.customerIdent,
+            number,
+            [&](const QString &candidate) { return !request.takenBy(candidate).isEmpty(); });
+        if (next.isEmpty())
+            return {QString(), Change::None, takenBy};
+        number = next;
+    }
+    Change change = Change::None;
+    if (number != request.number)
+        change = request.takenBy(request.number).isEmpty() ? Change::SchemeMoved : Change::Taken;
+    if (scheme) {
+        if (scheme->countIssuedInTransaction(db, tx, request.kind, request.issueDate))
+            numbered = true;
+        if (numbered)
+            scheme->recordNumberGiven(db, tx);
+    }
+    return {number, change, QString()};
+}
+
+QString NumberAtSave::changeText(Change change, const QString &asked, const QString &given)
+{
+    switch (change) {
+    case Change::None:
+        break;
+    case Change::Taken:
+        return QStringLiteral("Numer \"%1\" został w tym czasie nadany innemu dokumentowi. "
+                              "Dokument zapisano pod numerem \"%2\".")
+            .arg(asked, given);
+    case Change::StoredBefore:
+        return QStringLiteral("Dokument był już zapisany pod numerem \"%2\": zapisywanie "
+                              "przerwane utratą połączenia dotarło do serwera. Numer \"%1\" "
+                              "nie został użyty.")
+            .arg(asked, given);
+    case Change::SchemeMoved:
+        return QStringLiteral("Numer \"%1\" nie jest już kolejnym numerem numeracji (w tym "
+                              "czasie zaczął się nowy okres albo dane w bazie zostały "
+                              "zastąpione). Dokument zapisano pod numerem \"%2\".")
+            .arg(asked, given);
+    }
+    return QString();
+}
+
+namespace UncertainSave {
+
+namespace {
+
+struct Record
+{
+    QString table;
+    QString key;
+    QString number;
+};
+
+std::optional<Record> &uncertain()
+{
+    static std::optional<Record> record;
+    return record;
+}
+
+// The first column of the row the value picks, or nothing.
+std::optional<QString> firstText(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
+                                 const QString &value)
+{
+    fb::Statement select(db, tx, sql);
+    select.bind(0, value);
+    auto cursor = select.openCursor();
+    if (!cursor->fetch())
+        return std::nullopt;
+    const QString text = cursor->value(0).toString().trimmed();
+    cursor->close();
+    return text;
+}
+
+} // namespace
+
+void remember(const QString &table, const QString &key, const QString &number)
+{
+    uncertain() = Record{table, key, number.trimmed()};
+}
+
+std::optional<QString> resolve(fb::Attachment &db, const QString &table, const QString &keyColumn,
+                               const QString &key)
+{
+    const std::optional<Record> &record = uncertain();
+    if (!record || key.isEmpty() || record->table != table || record->key != key)
+        return std::nullopt;
+    const QString keyField = QString::fromLatin1(SaveKeyColumn);
+    std::optional<QString> number;
+    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+    options.readOnly = true;
+    fb::Transaction tx(db, options);
+    tx.start();
+    // Under the number it was given first: one row by its key column.
+    const std::optional<QString> keyThere
+        = firstText(db, tx,
+                    QStringLiteral("SELECT ") + keyField + QStringLiteral(" FROM ") + table
+                        + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ?"),
+                    record->number);
+    if (keyThere && *keyThere == key)
+        number = record->number;
+    else
+        number = firstText(db, tx,
+                           QStringLiteral("SELECT ") + keyColumn + QStringLiteral(" FROM ") + table
+                               + QStringLiteral(" WHERE ") + keyField + QStringLiteral(" = ?"),
+                           key);
+    tx.commit();
+    uncertain().reset();
+    if (!number)
+        return std::nullopt;
+    getLogging()->error(QStringLiteral("AMainDocument::save %1 %2 was stored before the "
+                                       "connection was lost; not written again")
+                            .arg(table, *number));
+    return number;
+}
+
+} // namespace UncertainSave
