@@ -2,6 +2,8 @@
 
 #include "TFormDatabase.h"
 
+#include <Converter.h>
+#include <Dataset.h>
 #include <FbError.h>
 #include <ILogging.h>
 #include <MessageCatalogue.h>
@@ -35,6 +37,8 @@ struct State
     bool keepScratch = false;
     // Inside a check, which uses the main connection itself.
     bool checking = false;
+    // Saves begun since the last click or key.
+    int savesInAction = 0;
 };
 
 State &state()
@@ -106,6 +110,53 @@ public:
 
 ActionWatch *g_watch = nullptr;
 
+QString withFullStop(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.endsWith(QLatin1Char('.'))
+        || trimmed.endsWith(QLatin1Char('!')) || trimmed.endsWith(QLatin1Char('?')))
+        return trimmed;
+    return trimmed + QLatin1Char('.');
+}
+
+// The loss is no fault of the program: it comes under the caption the start-up gives a
+// database it cannot reach.
+void showLossMessage(int number, const QString &extra)
+{
+    const Information information = getMessageInformation(number, extra);
+    showTitledMessageBox(information.first, translateText(connectionFailureCaption()),
+                         information.second);
+}
+
+// The data sets of the main connection: a read attaches a lost connection again at the first
+// use in an action; one that holds typed changes only refuses while it is lost, since
+// attaching again closes every data set of the connection.
+void watchBeforeUse(const Dataset &dataset, bool mayAttachAgain)
+{
+    TFormDatabase *module = dataModule();
+    State &s = state();
+    if (!module || s.connecting || s.checking || !module->isMainConnection(dataset.attachment()))
+        return;
+    if (mayAttachAgain) {
+        if (!ensureAttached())
+            throw fb::Error(QStringLiteral("The connection to the database server is lost"));
+        return;
+    }
+    if (std::exchange(s.checkDue, false))
+        serverAnswers();
+    if (s.lost) {
+        tell();
+        throw fb::Error(QStringLiteral("The connection to the database server is lost"));
+    }
+}
+
+void watchFailure(const Dataset &dataset, const std::exception &e)
+{
+    TFormDatabase *module = dataModule();
+    if (module && !state().connecting && module->isMainConnection(dataset.attachment()))
+        note(e);
+}
+
 bool reattach(TFormDatabase *module)
 {
     State &s = state();
@@ -114,6 +165,8 @@ bool reattach(TFormDatabase *module)
     module->logging()->error(QStringLiteral("ConnectionLoss::reattach ") + was.server
                              + QLatin1Char(':') + was.path);
     bool attached = false;
+    s.told = false;
+    Q_EMIT notifier()->aboutToAttachAgain();
     s.keepScratch = true;
     try {
         // The connect sequence a start and "Połącz" run, so its checks hold here too; only
@@ -132,6 +185,9 @@ bool reattach(TFormDatabase *module)
         return true;
     }
     s.lost = true;
+    // The connect sequence has said why (another workstation replaces the database).
+    if (s.told)
+        return false;
     if (!std::exchange(s.everTold, true)) {
         // Found lost at the start of this action with the server still away: told as the
         // loss, with what to do.
@@ -144,7 +200,7 @@ bool reattach(TFormDatabase *module)
     if (cause.isEmpty())
         cause = QStringLiteral("serwer nie odpowiada.");
     module->logging()->error(QStringLiteral("ConnectionLoss::reattach failed: ") + cause);
-    showNumberedMessage(281, quoted(was.server) + QStringLiteral(": ") + cause);
+    showLossMessage(281, quoted(was.server) + QStringLiteral(": ") + withFullStop(cause));
     return false;
 }
 
@@ -179,7 +235,15 @@ void tell()
                           + QLatin1Char(')');
     if (module)
         module->logging()->error(QStringLiteral("ConnectionLoss::tell ") + where);
-    showNumberedMessage(280, where);
+    showLossMessage(280, where);
+}
+
+void toldOtherCause()
+{
+    State &s = state();
+    s.told = true;
+    s.everTold = true;
+    s.reattachTried = true;
 }
 
 bool isLost()
@@ -230,6 +294,17 @@ void beginUserAction()
     s.checkDue = true;
     s.told = false;
     s.reattachTried = false;
+    s.savesInAction = 0;
+}
+
+void saveBegins()
+{
+    State &s = state();
+    if (s.savesInAction++ > 0 || !s.told) {
+        s.checkDue = true;
+        s.told = false;
+        s.reattachTried = false;
+    }
 }
 
 Notifier *notifier()
@@ -257,6 +332,7 @@ bool keepsScratch()
 void install()
 {
     state() = State();
+    Dataset::setConnectionWatch({&watchBeforeUse, &watchFailure});
     if (QCoreApplication *application = QCoreApplication::instance()) {
         if (!g_watch) {
             g_watch = new ActionWatch;
@@ -278,6 +354,7 @@ void install()
 
 void uninstall()
 {
+    Dataset::setConnectionWatch({});
     setNumberedMessageGate(NumberedMessageGate());
     if (g_watch) {
         if (QCoreApplication *application = QCoreApplication::instance())

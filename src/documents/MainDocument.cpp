@@ -8,6 +8,7 @@
 
 #include <AmountInput.h>
 #include <AmountOwed.h>
+#include <ConnectionLoss.h>
 #include <Converter.h>
 #include <DataAccess.h>
 #include <FbError.h>
@@ -671,6 +672,8 @@ bool AMainDocument::saveDocument(bool ask)
         return false;
     }
 
+    // A save attaches a lost connection again, whether a click or a batch began it.
+    ConnectionLoss::saveBegins();
     fb::Attachment &db = module->connection(0);
     const QString table = documentTableName(m_tableKind);
     // An earlier save of this document lost its connection while committing, so whether the

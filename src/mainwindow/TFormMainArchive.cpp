@@ -1144,9 +1144,9 @@ void TFormMain::btnFakturyPRefreshClick()
         return;
     auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
     Dataset *query = model ? model->dataset() : nullptr;
-    const QString key = query && query->isActive() && !query->isEmpty()
-                            ? fieldText(query, m_activeArchiveKeyColumn)
-                            : QString();
+    QString key = std::exchange(m_archiveKeyBeforeReattach, QString());
+    if (query && query->isActive() && !query->isEmpty())
+        key = fieldText(query, m_activeArchiveKeyColumn);
     if (!refreshArchiveList() || key.isEmpty())
         return;
     // A document that no longer matches leaves the list on its first row, without a message.
@@ -1158,6 +1158,16 @@ void TFormMain::btnFakturyPRefreshClick()
                              + QString::fromUtf8(e.what()));
     }
     selectArchiveRow(query->currentIndex());
+}
+
+void TFormMain::keepArchiveRowBeforeReattach()
+{
+    auto *model = m_activeArchiveGrid
+                      ? qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model())
+                      : nullptr;
+    Dataset *query = model ? model->dataset() : nullptr;
+    if (query && query->isActive() && !query->isEmpty())
+        m_archiveKeyBeforeReattach = fieldText(query, m_activeArchiveKeyColumn);
 }
 
 void TFormMain::InvoiceGridTitleClick(int column)
