@@ -612,6 +612,11 @@ QString AMainDocument::unstorableAmount()
 bool AMainDocument::saveDocument(bool ask)
 {
     TFormDatabase *module = dataModule();
+    // A save attaches a connection to the server lost before, whether a click, a key or a
+    // batch began it; while it stays lost the user is told so.
+    ConnectionLoss::saveBegins();
+    if (module)
+        ConnectionLoss::ensureAttached();
     if (!module || !module->isConnected()) {
         logError(QStringLiteral("save"), QStringLiteral("no database connection"));
         showNumberedMessage(65);
@@ -672,8 +677,6 @@ bool AMainDocument::saveDocument(bool ask)
         return false;
     }
 
-    // A save attaches a lost connection again, whether a click or a batch began it.
-    ConnectionLoss::saveBegins();
     fb::Attachment &db = module->connection(0);
     const QString table = documentTableName(m_tableKind);
     // An earlier save of this document lost its connection while committing, so whether the

@@ -1144,10 +1144,13 @@ void TFormMain::btnFakturyPRefreshClick()
         return;
     auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
     Dataset *query = model ? model->dataset() : nullptr;
-    QString key = std::exchange(m_archiveKeyBeforeReattach, QString());
-    if (query && query->isActive() && !query->isEmpty())
-        key = fieldText(query, m_activeArchiveKeyColumn);
-    if (!refreshArchiveList() || key.isEmpty())
+    const QString key = query && query->isActive() && !query->isEmpty()
+                            ? fieldText(query, m_activeArchiveKeyColumn)
+                            : m_archiveKeyBeforeReattach;
+    if (!refreshArchiveList())
+        return;
+    m_archiveKeyBeforeReattach.clear();
+    if (key.isEmpty())
         return;
     // A document that no longer matches leaves the list on its first row, without a message.
     try {
