@@ -4,6 +4,7 @@
 
 #include <Converter.h>
 #include <Dataset.h>
+#include <ExternalPrograms.h>
 #include <FbError.h>
 #include <ILogging.h>
 #include <MessageCatalogue.h>
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 
 namespace ConnectionLoss {
@@ -157,6 +159,18 @@ void watchFailure(const Dataset &dataset, const std::exception &e)
         note(e);
 }
 
+// A server that does not answer at all is found without the connect sequence, which closes
+// every list of the main connection first: while the server stays away, the rows on screen
+// stay. Anything else (a database shut down for its replacement, say) is left to the connect
+// sequence, which tells it truly.
+std::optional<QString> serverAway(const fb::ConnectionParams &params)
+{
+    const QString unreachable = hostUnreachableReason(params.server);
+    if (unreachable.isEmpty())
+        return std::nullopt;
+    return unreachable;
+}
+
 bool reattach(TFormDatabase *module)
 {
     State &s = state();
@@ -166,17 +180,20 @@ bool reattach(TFormDatabase *module)
                              + QLatin1Char(':') + was.path);
     bool attached = false;
     s.told = false;
-    Q_EMIT notifier()->aboutToAttachAgain();
-    s.keepScratch = true;
-    try {
-        // The connect sequence a start and "Połącz" run, so its checks hold here too; only
-        // the scratch database, which holds the typed document, stays attached.
-        attached = module->connect(was.server, was.path);
-    } catch (const std::exception &e) {
-        module->logging()->error(QStringLiteral("ConnectionLoss::reattach ")
-                                 + QString::fromUtf8(e.what()));
+    const std::optional<QString> away = serverAway(was);
+    if (!away) {
+        Q_EMIT notifier()->aboutToAttachAgain();
+        s.keepScratch = true;
+        try {
+            // The connect sequence a start and "Połącz" run, so its checks hold here too;
+            // only the scratch database, which holds the typed document, stays attached.
+            attached = module->connect(was.server, was.path);
+        } catch (const std::exception &e) {
+            module->logging()->error(QStringLiteral("ConnectionLoss::reattach ")
+                                     + QString::fromUtf8(e.what()));
+        }
+        s.keepScratch = false;
     }
-    s.keepScratch = false;
     if (attached) {
         s.lost = false;
         s.everTold = false;
@@ -196,7 +213,7 @@ bool reattach(TFormDatabase *module)
         return false;
     }
     s.told = true;
-    QString cause = startupErrorCause();
+    QString cause = away ? *away : startupErrorCause();
     if (cause.isEmpty())
         cause = QStringLiteral("serwer nie odpowiada.");
     module->logging()->error(QStringLiteral("ConnectionLoss::reattach failed: ") + cause);

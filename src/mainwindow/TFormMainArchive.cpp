@@ -1147,8 +1147,11 @@ void TFormMain::btnFakturyPRefreshClick()
     const QString key = query && query->isActive() && !query->isEmpty()
                             ? fieldText(query, m_activeArchiveKeyColumn)
                             : m_archiveKeyBeforeReattach;
-    if (!refreshArchiveList())
+    // A list that could not be read keeps where it stood for the next refresh.
+    if (!refreshArchiveList()) {
+        m_archiveKeyBeforeReattach = key;
         return;
+    }
     m_archiveKeyBeforeReattach.clear();
     if (key.isEmpty())
         return;
