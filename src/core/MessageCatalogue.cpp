@@ -363,7 +363,8 @@ constexpr std::array entries = std::to_array<Entry>({
      "otwarta, dopóki się to nie uda; jej nowa zawartość czeka na serwerze w pliku:"},
     {243, mtWarning,
      "Baza danych jest właśnie odtwarzana lub naprawiana na innym stanowisku. Proszę poczekać, "
-     "aż ta operacja się zakończy, i uruchomić program ponownie. Odtwarza ją:"},
+     "aż ta operacja się zakończy, i spróbować ponownie; program nie musi być zamykany. "
+     "Odtwarza ją:"},
     // Followed by the table's date and the cause.
     {260, mtWarning,
      "Nie udało się pobrać kursu średniego NBP (tabela A) z ostatniego dnia roboczego przed "
@@ -376,8 +377,8 @@ constexpr std::array entries = std::to_array<Entry>({
      "Połączenie z bazą danych). Baza danych na serwerze:"},
     // The server and the file of the database whose connection was lost.
     {280, mtError, "Utracono połączenie z serwerem bazy danych ", Composition::WithExtra,
-     " \u2014 uruchom serwer bazy danych na komputerze z bazą (na Debianie: sudo systemctl start "
-     "firebird3.0) albo sprawdź sieć; program połączy się ponownie sam przy następnej "
+     ". Proszę uruchomić serwer bazy danych na komputerze z bazą (na Debianie: sudo systemctl "
+     "start firebird3.0) albo sprawdzić sieć; program połączy się ponownie sam przy następnej "
      "czynności. Dokument pozostaje w oknie."},
     // The server, then why connecting to it again failed.
     {281, mtError, "Nadal brak połączenia z serwerem bazy danych ", Composition::WithExtra,
@@ -453,6 +454,16 @@ Information getMessageInformation(int number, const QString &extra)
         case Composition::Plain:
             break;
         case Composition::WithExtra:
+            // The caller's part (a name, a path) is in no dictionary: the catalogue's parts are
+            // translated around it when the dictionary has them.
+            if (getLanguage() == 1) {
+                const QString head = lookupTranslation(text);
+                const QString tail = lookupTranslation(QString::fromUtf8(it->tail));
+                if ((text.isEmpty() || !head.isEmpty()) && !tail.isEmpty()) {
+                    text = head + extra + tail;
+                    break;
+                }
+            }
             text += extra + QString::fromUtf8(it->tail);
             break;
         case Composition::WithAdministratorHint:

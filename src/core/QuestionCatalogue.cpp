@@ -125,6 +125,12 @@ bool getQuestion(int number, QuestionResult &result)
                                      "przed zamknięciem programu?");
         result.defaultButton = 0;
         break;
+    case 24:
+        result.text = QStringLiteral("Wystawiany dokument nie został zapisany, a program przełączy "
+                                     "się na wybraną bazę danych.\nCzy zapisać go przed "
+                                     "przełączeniem bazy danych?");
+        result.defaultButton = 0;
+        break;
     default:
         return false;
     }

@@ -2,6 +2,9 @@
 
 #include "TFormDatabase.h"
 
+#include <Converter.h>
+#include <Dataset.h>
+#include <ExternalPrograms.h>
 #include <FbError.h>
 #include <ILogging.h>
 #include <MessageCatalogue.h>
@@ -14,6 +17,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 
 namespace ConnectionLoss {
@@ -35,6 +39,8 @@ struct State
     bool keepScratch = false;
     // Inside a check, which uses the main connection itself.
     bool checking = false;
+    // Saves begun since the last click or key.
+    int savesInAction = 0;
 };
 
 State &state()
@@ -106,6 +112,65 @@ public:
 
 ActionWatch *g_watch = nullptr;
 
+QString withFullStop(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.endsWith(QLatin1Char('.'))
+        || trimmed.endsWith(QLatin1Char('!')) || trimmed.endsWith(QLatin1Char('?')))
+        return trimmed;
+    return trimmed + QLatin1Char('.');
+}
+
+// The loss is no fault of the program: it comes under the caption the start-up gives a
+// database it cannot reach.
+void showLossMessage(int number, const QString &extra)
+{
+    const Information information = getMessageInformation(number, extra);
+    showTitledMessageBox(information.first, translateText(connectionFailureCaption()),
+                         information.second);
+}
+
+// The data sets of the main connection: a read attaches a lost connection again at the first
+// use in an action; one that holds typed changes only refuses while it is lost, since
+// attaching again closes every data set of the connection.
+void watchBeforeUse(const Dataset &dataset, bool mayAttachAgain)
+{
+    TFormDatabase *module = dataModule();
+    State &s = state();
+    if (!module || s.connecting || s.checking || !module->isMainConnection(dataset.attachment()))
+        return;
+    if (mayAttachAgain) {
+        if (!ensureAttached())
+            throw fb::Error(QStringLiteral("The connection to the database server is lost"));
+        return;
+    }
+    if (std::exchange(s.checkDue, false))
+        serverAnswers();
+    if (s.lost) {
+        tell();
+        throw fb::Error(QStringLiteral("The connection to the database server is lost"));
+    }
+}
+
+void watchFailure(const Dataset &dataset, const std::exception &e)
+{
+    TFormDatabase *module = dataModule();
+    if (module && !state().connecting && module->isMainConnection(dataset.attachment()))
+        note(e);
+}
+
+// A server that does not answer at all is found without the connect sequence, which closes
+// every list of the main connection first: while the server stays away, the rows on screen
+// stay. Anything else (a database shut down for its replacement, say) is left to the connect
+// sequence, which tells it truly.
+std::optional<QString> serverAway(const fb::ConnectionParams &params)
+{
+    const QString unreachable = hostUnreachableReason(params.server);
+    if (unreachable.isEmpty())
+        return std::nullopt;
+    return unreachable;
+}
+
 bool reattach(TFormDatabase *module)
 {
     State &s = state();
@@ -114,16 +179,21 @@ bool reattach(TFormDatabase *module)
     module->logging()->error(QStringLiteral("ConnectionLoss::reattach ") + was.server
                              + QLatin1Char(':') + was.path);
     bool attached = false;
-    s.keepScratch = true;
-    try {
-        // The connect sequence a start and "Połącz" run, so its checks hold here too; only
-        // the scratch database, which holds the typed document, stays attached.
-        attached = module->connect(was.server, was.path);
-    } catch (const std::exception &e) {
-        module->logging()->error(QStringLiteral("ConnectionLoss::reattach ")
-                                 + QString::fromUtf8(e.what()));
+    s.told = false;
+    const std::optional<QString> away = serverAway(was);
+    if (!away) {
+        Q_EMIT notifier()->aboutToAttachAgain();
+        s.keepScratch = true;
+        try {
+            // The connect sequence a start and "Połącz" run, so its checks hold here too;
+            // only the scratch database, which holds the typed document, stays attached.
+            attached = module->connect(was.server, was.path);
+        } catch (const std::exception &e) {
+            module->logging()->error(QStringLiteral("ConnectionLoss::reattach ")
+                                     + QString::fromUtf8(e.what()));
+        }
+        s.keepScratch = false;
     }
-    s.keepScratch = false;
     if (attached) {
         s.lost = false;
         s.everTold = false;
@@ -132,6 +202,9 @@ bool reattach(TFormDatabase *module)
         return true;
     }
     s.lost = true;
+    // The connect sequence has said why (another workstation replaces the database).
+    if (s.told)
+        return false;
     if (!std::exchange(s.everTold, true)) {
         // Found lost at the start of this action with the server still away: told as the
         // loss, with what to do.
@@ -140,11 +213,11 @@ bool reattach(TFormDatabase *module)
         return false;
     }
     s.told = true;
-    QString cause = startupErrorCause();
+    QString cause = away ? *away : startupErrorCause();
     if (cause.isEmpty())
         cause = QStringLiteral("serwer nie odpowiada.");
     module->logging()->error(QStringLiteral("ConnectionLoss::reattach failed: ") + cause);
-    showNumberedMessage(281, quoted(was.server) + QStringLiteral(": ") + cause);
+    showLossMessage(281, quoted(was.server) + QStringLiteral(": ") + withFullStop(cause));
     return false;
 }
 
@@ -179,7 +252,15 @@ void tell()
                           + QLatin1Char(')');
     if (module)
         module->logging()->error(QStringLiteral("ConnectionLoss::tell ") + where);
-    showNumberedMessage(280, where);
+    showLossMessage(280, where);
+}
+
+void toldOtherCause()
+{
+    State &s = state();
+    s.told = true;
+    s.everTold = true;
+    s.reattachTried = true;
 }
 
 bool isLost()
@@ -230,6 +311,17 @@ void beginUserAction()
     s.checkDue = true;
     s.told = false;
     s.reattachTried = false;
+    s.savesInAction = 0;
+}
+
+void saveBegins()
+{
+    State &s = state();
+    if (s.savesInAction++ > 0 || !s.told) {
+        s.checkDue = true;
+        s.told = false;
+        s.reattachTried = false;
+    }
 }
 
 Notifier *notifier()
@@ -257,6 +349,7 @@ bool keepsScratch()
 void install()
 {
     state() = State();
+    Dataset::setConnectionWatch({&watchBeforeUse, &watchFailure});
     if (QCoreApplication *application = QCoreApplication::instance()) {
         if (!g_watch) {
             g_watch = new ActionWatch;
@@ -278,6 +371,7 @@ void install()
 
 void uninstall()
 {
+    Dataset::setConnectionWatch({});
     setNumberedMessageGate(NumberedMessageGate());
     if (g_watch) {
         if (QCoreApplication *application = QCoreApplication::instance())

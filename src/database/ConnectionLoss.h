@@ -23,12 +23,19 @@ bool isLost();
 // is asked whether the connection still holds, and a lost connection is attached again
 // (once per action; a failure is told with its cause). True when it can be used.
 bool ensureAttached();
+// The connect sequence told the user the true reason why it cannot attach (another
+// workstation replacing the database): the loss is not told over it in this action.
+void toldOtherCause();
 // Whether the server answers on the main connection now; a lost one is marked so.
 bool serverAnswers();
 // A user action begins (a click or a key): the connection is checked again at its first
 // use, and a loss may be told again. The data module's watch calls it on every click and
 // key outside a message box.
 void beginUserAction();
+// A document is about to be saved through the main connection. A save is an action of its own
+// (whatever started it: a click, a key, a batch), except the first save of a click or key
+// that has told the loss already: that one is not told twice.
+void saveBegins();
 
 // Tells who listens that the main connection was attached again: its main tables are open
 // again, the other data sets of the main connection closed, to be opened by their users.
@@ -36,6 +43,9 @@ class Notifier : public QObject
 {
     Q_OBJECT
 Q_SIGNALS:
+    // Right before the main connection is attached again, which closes its data sets: a
+    // window keeps what its list stood on.
+    void aboutToAttachAgain();
     void attachedAgain();
 };
 Notifier *notifier();

@@ -6,6 +6,7 @@
 #include "TFormDatabase.h"
 
 #include <Attachment.h>
+#include <Converter.h>
 #include <FbError.h>
 #include <Statement.h>
 #include <StartupError.h>
@@ -50,11 +51,12 @@ QString quoted(const QString &text)
     return QStringLiteral("\u201E") + text + QStringLiteral("\u201D");
 }
 
+// The fixed words are translated whole, with the names put into them afterwards.
 QString placeOf(const QString &server, const QString &path)
 {
     if (server.isEmpty() || server == QLatin1String("localhost"))
-        return QStringLiteral("dane lokalne, plik ") + quoted(path);
-    return QStringLiteral("serwer ") + quoted(server) + QStringLiteral(", plik ") + quoted(path);
+        return translateText(QStringLiteral("dane lokalne, plik %1")).arg(quoted(path));
+    return translateText(QStringLiteral("serwer %1, plik %2")).arg(quoted(server), quoted(path));
 }
 
 // The user tables of the database and their columns, each as "TABLE" and "TABLE.COLUMN".
@@ -118,20 +120,21 @@ QString failureOf(const std::exception &e)
 
 QString dataPlaceText()
 {
-    const QString head = QStringLiteral("Baza danych: ");
     TFormDatabase *module = dataModule();
     if (module && DataAccessI::isConnected() && isDatabaseReady()) {
         const fb::ConnectionParams params = module->mainParams();
-        return head + placeOf(params.server, params.path);
+        return translateText(QStringLiteral("Baza danych: %1"))
+            .arg(placeOf(params.server, params.path));
     }
     // No data: the place the settings name, and why it cannot be used.
-    QString text = head + QStringLiteral("brak połączenia (ustawiono: ")
-                   + placeOf(DataAccessI::getServerName(), DataAccessI::getDatabasePath())
-                   + QStringLiteral(")");
+    QString text = translateText(QStringLiteral("Baza danych: brak połączenia (ustawiono: %1)"))
+                       .arg(placeOf(DataAccessI::getServerName(), DataAccessI::getDatabasePath()));
     if (const QString cause = startupErrorCause(); !cause.isEmpty())
         text += QStringLiteral(" \u2014 ") + cause;
-    text += QStringLiteral(" Po usunięciu przyczyny: BAZA DANYCH \u2192 \u201EPołącz\u201D albo "
-                           "ponowne uruchomienie programu.");
+    text += QLatin1Char(' ')
+            + translateText(QStringLiteral("Po usunięciu przyczyny: BAZA DANYCH \u2192 "
+                                           "\u201EPołącz\u201D albo ponowne uruchomienie "
+                                           "programu."));
     return text;
 }
 

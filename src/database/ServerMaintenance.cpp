@@ -400,6 +400,32 @@ bool dropIfPresent(const fb::ConnectionParams &params, const QString &path, QStr
     }
 }
 
+// A workstation as "login (program, computer, PID n)" from the columns TRIM(MON$USER),
+// MON$REMOTE_PROCESS, MON$REMOTE_HOST, MON$REMOTE_ADDRESS and MON$REMOTE_PID from `first` on:
+// the process number tells apart two programs on one computer under one login.
+QString attachmentName(const fb::Cursor &cursor, int first)
+{
+    const QString program = QFileInfo(cursor.value(first + 1).toString().trimmed()).fileName();
+    QString host = cursor.value(first + 2).toString().trimmed();
+    if (host.isEmpty())
+        host = cursor.value(first + 3).toString().trimmed();
+    const qint64 pid = cursor.isNull(first + 4) ? 0 : cursor.value(first + 4).toLongLong();
+    QStringList where;
+    if (!program.isEmpty())
+        where << program;
+    if (!host.isEmpty())
+        where << host;
+    if (pid > 0)
+        where << QStringLiteral("PID %1").arg(pid);
+    const QString user = cursor.value(first).toString();
+    return where.isEmpty()
+               ? user
+               : user + QStringLiteral(" (") + where.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+const char *const AttachmentNameColumns = "TRIM(MON$USER), MON$REMOTE_PROCESS, MON$REMOTE_HOST, "
+                                          "MON$REMOTE_ADDRESS, MON$REMOTE_PID";
+
 // Who else is attached to the database the attachment holds, and came before it: the
 // workstation that holds a marker first is the one whose replacement it is.
 QStringList earlierAttachments(fb::Attachment &attachment)
@@ -408,18 +434,13 @@ QStringList earlierAttachments(fb::Attachment &attachment)
     fb::Transaction tx(attachment);
     tx.start();
     fb::Statement select(attachment, tx,
-                         QStringLiteral("SELECT TRIM(MON$USER), MON$REMOTE_HOST, "
-                                        "MON$REMOTE_ADDRESS FROM MON$ATTACHMENTS "
+                         QStringLiteral("SELECT %1 FROM MON$ATTACHMENTS "
                                         "WHERE MON$ATTACHMENT_ID < CURRENT_CONNECTION "
-                                        "AND MON$SYSTEM_FLAG = 0 ORDER BY MON$ATTACHMENT_ID"));
+                                        "AND MON$SYSTEM_FLAG = 0 ORDER BY MON$ATTACHMENT_ID")
+                             .arg(QLatin1String(AttachmentNameColumns)));
     auto cursor = select.openCursor();
-    while (cursor->fetch()) {
-        QString host = cursor->value(1).toString().trimmed();
-        if (host.isEmpty())
-            host = cursor->value(2).toString().trimmed();
-        others << cursor->value(0).toString()
-                      + (host.isEmpty() ? QString() : QStringLiteral(" (") + host + QLatin1Char(')'));
-    }
+    while (cursor->fetch())
+        others << attachmentName(*cursor, 0);
     tx.commit();
     return others;
 }
@@ -543,19 +564,7 @@ std::optional<QStringList> otherAttachments(const fb::ConnectionParams &params, 
                 if (cursor->value(4).toLongLong() == thisProcess
                     && cursor->value(2).toString().trimmed() == thisHost)
                     continue;
-                const QString program = QFileInfo(cursor->value(1).toString()).fileName();
-                QString host = cursor->value(2).toString().trimmed();
-                if (host.isEmpty())
-                    host = cursor->value(3).toString().trimmed();
-                QStringList where;
-                if (!program.isEmpty())
-                    where << program;
-                if (!host.isEmpty())
-                    where << host;
-                others << cursor->value(0).toString()
-                              + (where.isEmpty() ? QString()
-                                                 : QStringLiteral(" (") + where.join(QStringLiteral(", "))
-                                                       + QLatin1Char(')'));
+                others << attachmentName(*cursor, 0);
             }
             tx.commit();
         }

@@ -122,6 +122,7 @@ void showMessageAbout(int number, const QString &about)
     logging->error(QStringLiteral("TFormDatabase::attachMainDatabase ") + database
                    + QStringLiteral(" refused: being replaced by ") + holder);
     showMessageAbout(243, holder);
+    ConnectionLoss::toldOtherCause();
     throw serverdb::ReplacementUnderway(holder);
 }
 
@@ -473,6 +474,7 @@ bool TFormDatabase::settleInterruptedReplacement(const QString &server, const QS
         recordStartupError(StartupErrorLevel::NoConnection);
         recordStartupErrorCause(file, replacementCause(outcome.detail));
         showMessageAbout(243, outcome.detail);
+        ConnectionLoss::toldOtherCause();
         return false;
     case serverdb::Recovery::Failed:
         recordStartupError(StartupErrorLevel::NoConnection);
@@ -501,6 +503,7 @@ bool TFormDatabase::outsideReplacement(const QString &server, const QString &pat
     recordStartupError(StartupErrorLevel::NoConnection);
     recordStartupErrorCause(file, replacementCause(*holder));
     showMessageAbout(243, *holder);
+    ConnectionLoss::toldOtherCause();
     return false;
 }
 

@@ -106,6 +106,11 @@ public:
     // The stored schema version; inserts 0 into an empty VERSION table; -1 when unreadable.
     int readSchemaVersion();
     bool isConnected() const { return m_mainDatabase.isAttached(); }
+    // Whether the attachment is the main connection (not the scratch one nor another's).
+    bool isMainConnection(const fb::Attachment *attachment) const
+    {
+        return attachment == &m_mainDatabase;
+    }
     // Closes and reopens the main connection, committing its transaction first so that
     // statements run in it are kept.
     void reconnect();

@@ -8,6 +8,7 @@
 
 #include <AmountInput.h>
 #include <AmountOwed.h>
+#include <ConnectionLoss.h>
 #include <Converter.h>
 #include <DataAccess.h>
 #include <FbError.h>
@@ -608,6 +609,11 @@ QString AMainDocument::unstorableAmount()
 bool AMainDocument::saveDocument(bool ask)
 {
     TFormDatabase *module = dataModule();
+    // A save attaches a connection to the server lost before, whether a click, a key or a
+    // batch began it; while it stays lost the user is told so.
+    ConnectionLoss::saveBegins();
+    if (module)
+        ConnectionLoss::ensureAttached();
     if (!module || !module->isConnected()) {
         logError(QStringLiteral("save"), QStringLiteral("no database connection"));
         showNumberedMessage(65);

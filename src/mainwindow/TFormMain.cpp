@@ -471,6 +471,8 @@ void TFormMain::initAfterLogin()
         module->setEventTarget(this);
         // A connection attached again after the server was lost has its lists closed: the
         // one shown is read again once the action that attached has run.
+        QObject::connect(ConnectionLoss::notifier(), &ConnectionLoss::Notifier::aboutToAttachAgain,
+                         this, &TFormMain::keepArchiveRowBeforeReattach, Qt::UniqueConnection);
         QObject::connect(ConnectionLoss::notifier(), &ConnectionLoss::Notifier::attachedAgain, this,
                          &TFormMain::refreshShownListKeepingRow,
                          Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
@@ -1019,7 +1021,7 @@ void TFormMain::btnMainPolaczClick()
     // once the window is about to switch (a cancelled window asks nothing).
     bool switching = false;
     const bool connected = showDatabaseLogin(this, m_configuration, m_iniFile, [this, &switching] {
-        switching = confirmCloseOverUnsavedDocument();
+        switching = confirmCloseOverUnsavedDocument(24);
         return switching;
     });
     // The window has told what failed, once; a cancelled window changes nothing to tell, and
@@ -1269,7 +1271,7 @@ void TFormMain::saveWindowSize()
     }
 }
 
-bool TFormMain::confirmCloseOverUnsavedDocument()
+bool TFormMain::confirmCloseOverUnsavedDocument(int question)
 {
     if (!m_issueTab || !isDatabaseReady() || !m_issueTab->hasUnsavedChanges())
         return true;
@@ -1284,7 +1286,7 @@ bool TFormMain::confirmCloseOverUnsavedDocument()
     m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
     m_navigating = navigating;
     bool goOn = false;
-    switch (askCustomQuestion(23, 3, true)) {
+    switch (askCustomQuestion(question, 3, true)) {
     case mrYes:
         // A refused or failed save was told; the window stays with everything typed.
         goOn = pipeline && pipeline->issueDocument(IssuePipeline::SaveOnly);

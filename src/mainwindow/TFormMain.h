@@ -801,6 +801,9 @@ private:
     QHash<QString, QHash<QString, HandPaidMark::Step>> m_handPaidTicks;
     // Set while the panel is filled by code, so its change handlers do not refresh.
     bool m_archiveLoading = false;
+    // The document the documents list stood on when a lost connection was attached again,
+    // which closed the list: the list read again stands on it.
+    QString m_archiveKeyBeforeReattach;
     // The persistent controls are being loaded: handlers that ask the user stay quiet.
     bool m_loadingControls = false;
     // The reset removed the settings: the close writes nothing back.
@@ -809,7 +812,10 @@ private:
     bool m_closingWithoutQuestions = false;
     // Closing over a document typed but not stored asks whether to save it, let it go or
     // stay; true when the close may go on.
-    bool confirmCloseOverUnsavedDocument();
+    // Question 23 asks before the program closes; another (24, the switch of the database)
+    // before a step that goes on with the program.
+    bool confirmCloseOverUnsavedDocument(int question = 23);
+    void keepArchiveRowBeforeReattach();
     // Empties the typed-search text two seconds after a burst of keys began.
     QTimer *m_gridSearchTimer = nullptr;
 };

@@ -1146,8 +1146,14 @@ void TFormMain::btnFakturyPRefreshClick()
     Dataset *query = model ? model->dataset() : nullptr;
     const QString key = query && query->isActive() && !query->isEmpty()
                             ? fieldText(query, m_activeArchiveKeyColumn)
-                            : QString();
-    if (!refreshArchiveList() || key.isEmpty())
+                            : m_archiveKeyBeforeReattach;
+    // A list that could not be read keeps where it stood for the next refresh.
+    if (!refreshArchiveList()) {
+        m_archiveKeyBeforeReattach = key;
+        return;
+    }
+    m_archiveKeyBeforeReattach.clear();
+    if (key.isEmpty())
         return;
     // A document that no longer matches leaves the list on its first row, without a message.
     try {
@@ -1158,6 +1164,16 @@ void TFormMain::btnFakturyPRefreshClick()
                              + QString::fromUtf8(e.what()));
     }
     selectArchiveRow(query->currentIndex());
+}
+
+void TFormMain::keepArchiveRowBeforeReattach()
+{
+    auto *model = m_activeArchiveGrid
+                      ? qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model())
+                      : nullptr;
+    Dataset *query = model ? model->dataset() : nullptr;
+    if (query && query->isActive() && !query->isEmpty())
+        m_archiveKeyBeforeReattach = fieldText(query, m_activeArchiveKeyColumn);
 }
 
 void TFormMain::InvoiceGridTitleClick(int column)

@@ -295,6 +295,12 @@ void TFormMain::refreshShownListKeepingRow()
     case Archiwum:
         btnFakturyPRefreshClick();
         break;
+    case Pojazdy:
+        refreshVehiclesPage();
+        break;
+    case Ksiega:
+        refreshLedgerTab();
+        break;
     case Sprzedawcy:
         btnRefreshSprzedawcowClick();
         break;

@@ -520,7 +520,7 @@ TEST_F(ServerDatabaseTest, ALostServerIsToldAndTheNextActionAttachesAgain)
     };
     const QString lost = QStringLiteral("Utracono połączenie z serwerem bazy danych \u201E")
                          + server.server() + QStringLiteral("\u201D (baza \u201E") + serverPath
-                         + QStringLiteral("\u201D) \u2014 uruchom serwer bazy danych");
+                         + QStringLiteral("\u201D). Proszę uruchomić serwer bazy danych");
     for (const auto &use : uses) {
         SCOPED_TRACE(use.use);
         server.stop();

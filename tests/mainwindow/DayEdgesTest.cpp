@@ -350,9 +350,11 @@ TEST_P(SwitchOverTypedDocument, AsksFirstAndShowsTheDocumentOfTheDatabaseInUse)
 
     const QList<QuestionRequest> questions = messages.questions();
     ASSERT_EQ(questions.size(), 1) << messages.texts().join(u'|').toStdString();
+    // The program goes on, on the other database: nothing is said of closing it.
     EXPECT_EQ(questions.first().text,
-              QString::fromUtf8("Wystawiany dokument nie został zapisany.\nCzy zapisać go przed "
-                                "zamknięciem programu?"));
+              QString::fromUtf8("Wystawiany dokument nie został zapisany, a program przełączy się "
+                                "na wybraną bazę danych.\nCzy zapisać go przed przełączeniem "
+                                "bazy danych?"));
     EXPECT_EQ(QStringList({questions.first().yesCaption, questions.first().noCaption,
                            questions.first().cancelCaption}),
               QStringList({QStringLiteral("Zapisz"), QStringLiteral("Nie zapisuj"),

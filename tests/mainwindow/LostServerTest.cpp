@@ -551,7 +551,7 @@ TEST_F(LostServerRace, TwoTypedInvoicesOutliveTheStoppedServer)
                                         "serwerem bazy danych \u201E")
                          + server + QStringLiteral("\u201D (baza \u201E")
                          + workstations.login().path
-                         + QStringLiteral("\u201D) \u2014 uruchom serwer");
+                         + QStringLiteral("\u201D). Proszę uruchomić serwer");
     const QString still = QStringLiteral("1 rows, number 1/03/2026, told: Nadal brak połączenia z "
                                          "serwerem bazy danych \u201E")
                           + server + QStringLiteral("\u201D: ");

@@ -3,6 +3,7 @@
 #include "InformationWindows.h"
 #include "ui_TFormAnnouncement.h"
 
+#include <Converter.h>
 #include <Customcontrolslogic.h>
 #include <IIniFile.h>
 
@@ -144,7 +145,7 @@ TFormAnnouncement::TFormAnnouncement(QWidget *owner, const QString &text, int he
 {
     m_ui->setupUi(this);
     finishFormLoading(this);
-    m_ui->lblStatement->setText(text);
+    m_ui->lblStatement->setText(translateText(text, false));
     if (height > 0)
         resize(433, height);
     connect(m_ui->btnOK, &QPushButton::clicked, this, &TFormAnnouncement::btnOKClick);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -166,7 +167,36 @@ QVariant defaultValue(const Field &field)
     return Field::parse(field.type(), text, field.fieldName());
 }
 
+Dataset::ConnectionWatch &connectionWatch()
+{
+    static Dataset::ConnectionWatch watch;
+    return watch;
+}
+
 } // namespace
+
+void Dataset::setConnectionWatch(ConnectionWatch watch)
+{
+    connectionWatch() = std::move(watch);
+}
+
+void Dataset::beforeUse()
+{
+    if (const auto &before = connectionWatch().beforeUse)
+        before(*this, !isEditing() && !(m_cachedUpdates && updatesPending()));
+}
+
+template<class Work>
+auto Dataset::watched(Work &&work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const std::exception &e) {
+        if (const auto &failed = connectionWatch().failed)
+            failed(*this, e);
+        throw;
+    }
+}
 
 Dataset::Dataset(fb::Attachment *attachment, fb::Transaction *transaction, QObject *parent)
     : QObject(parent)
@@ -364,8 +394,9 @@ void Dataset::open()
     requireDatabase();
     if (!isTable() && m_sql.trimmed().isEmpty())
         throw fb::Error(QStringLiteral("%1: the query has no SQL").arg(objectName()));
+    beforeUse();
     if (!m_transaction->isActive())
-        m_transaction->start();
+        watched([this] { m_transaction->start(); });
     Q_EMIT aboutToReset();
     try {
         // The key and computed columns change only with the schema: read them again after
@@ -382,12 +413,14 @@ void Dataset::open()
         m_discarded = 0;
         m_state = State::Browse;
         fetchBatch(1);
-    } catch (...) {
+    } catch (const std::exception &e) {
         m_cursor.reset();
         m_select.reset();
         m_rows.clear();
         m_state = State::Inactive;
         Q_EMIT resetDone();
+        if (const auto &failed = connectionWatch().failed)
+            failed(*this, e);
         throw;
     }
     m_pos = m_rows.empty() ? -1 : 0;
@@ -467,6 +500,7 @@ bool Dataset::selectRows(const QString &condition, const QVariantMap &params, bo
     if (!isTable())
         throw fb::Error(
             QStringLiteral("%1: only a table reads rows by a condition").arg(objectName()));
+    beforeUse();
     if (!isActive())
         open();
     checkBrowseMode();
@@ -592,13 +626,15 @@ int Dataset::fetchBatch(int count)
         ~Done() { flag = false; }
     } done{m_fetching};
     std::vector<Row> batch;
-    while (int(batch.size()) < count) {
-        if (!m_cursor->fetch()) {
-            m_cursor.reset();
-            break;
+    watched([&] {
+        while (int(batch.size()) < count) {
+            if (!m_cursor->fetch()) {
+                m_cursor.reset();
+                break;
+            }
+            batch.push_back(makeRow(*m_cursor));
         }
-        batch.push_back(makeRow(*m_cursor));
-    }
+    });
     if (batch.empty())
         return 0;
     if (m_unidirectional) {
@@ -901,7 +937,8 @@ void Dataset::post()
         if (!inserting && row.status == RowStatus::Unmodified)
             row.status = RowStatus::Modified;
     } else {
-        writeRow(row, inserting);
+        beforeUse();
+        watched([&] { writeRow(row, inserting); });
         row.original = row.values;
         row.status = RowStatus::Unmodified;
     }
@@ -965,7 +1002,10 @@ void Dataset::deleteRecord()
             m_deleted.push_back(std::move(deleted));
         }
     } else {
-        deleteRow(row);
+        // Not attached again under the row the user chose: a lost connection refuses.
+        if (const auto &before = connectionWatch().beforeUse)
+            before(*this, false);
+        watched([&] { deleteRow(row); });
     }
     const int position = m_pos;
     removeRow(position);
@@ -991,14 +1031,17 @@ bool Dataset::updatesPending() const
 void Dataset::applyUpdates()
 {
     checkBrowseMode();
-    for (const DeletedRow &deleted : m_deleted)
-        deleteRow(deleted.row);
-    for (Row &row : m_rows) {
-        if (row.status == RowStatus::Modified)
-            writeRow(row, false);
-        else if (row.status == RowStatus::Inserted)
-            writeRow(row, true);
-    }
+    beforeUse();
+    watched([this] {
+        for (const DeletedRow &deleted : m_deleted)
+            deleteRow(deleted.row);
+        for (Row &row : m_rows) {
+            if (row.status == RowStatus::Modified)
+                writeRow(row, false);
+            else if (row.status == RowStatus::Inserted)
+                writeRow(row, true);
+        }
+    });
     m_deleted.clear();
     for (Row &row : m_rows) {
         row.status = RowStatus::Unmodified;
@@ -1264,7 +1307,11 @@ void Dataset::refreshRecord()
     checkBrowseMode();
     if (m_pos < 0)
         return;
-    rereadRow(m_rows[size_t(m_pos)]);
+    beforeUse();
+    // Attaching again closed the data set: its rows are read again when it is next opened.
+    if (!isActive() || m_pos < 0)
+        return;
+    watched([this] { rereadRow(m_rows[size_t(m_pos)]); });
     Q_EMIT rowChanged(m_pos);
     Q_EMIT dataChange(nullptr);
 }
@@ -1274,15 +1321,18 @@ void Dataset::emptyTable()
     requireDatabase();
     if (!isTable())
         throw fb::Error(QStringLiteral("%1: only a table can be emptied").arg(objectName()));
+    beforeUse();
     const bool wasActive = isActive();
     close();
-    if (!m_transaction->isActive())
-        m_transaction->start();
     // A prepared DELETE, not an immediate statement: those count as schema changes and
     // would make every table read its key columns again on its next open.
-    fb::Statement(*m_attachment, *m_transaction,
-                  QStringLiteral("DELETE FROM %1").arg(quoted(m_tableName)))
-        .execute();
+    watched([this] {
+        if (!m_transaction->isActive())
+            m_transaction->start();
+        fb::Statement(*m_attachment, *m_transaction,
+                      QStringLiteral("DELETE FROM %1").arg(quoted(m_tableName)))
+            .execute();
+    });
     if (wasActive)
         open();
 }
@@ -1292,6 +1342,12 @@ void Dataset::refresh()
     checkBrowseMode();
     if (updatesPending())
         return;
+    beforeUse();
+    // Attaching the connection again closed the data set: it is read anew.
+    if (!isActive()) {
+        open();
+        return;
+    }
     const int oldRecNo = recNo();
     QVariantList keyValues;
     QStringList keyNames;
@@ -1308,7 +1364,7 @@ void Dataset::refresh()
         m_cursor.reset();
         m_rows.clear();
         m_discarded = 0;
-        openCursor();
+        watched([this] { openCursor(); });
         fetchBatch(1);
     } catch (...) {
         m_pos = -1;

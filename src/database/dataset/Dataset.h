@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -59,6 +60,18 @@ public:
     explicit Dataset(fb::Attachment *attachment = nullptr, fb::Transaction *transaction = nullptr,
                      QObject *parent = nullptr);
     ~Dataset() override;
+
+    // Who watches the connections data sets read and write through: asked before a data set
+    // uses its connection (it may attach it again, closing data sets, or throw when it cannot
+    // be used now), and told when a use failed. `mayAttachAgain` is false while the data set
+    // holds what was typed into it (an edit, changes not yet applied), which attaching again
+    // would throw away.
+    struct ConnectionWatch
+    {
+        std::function<void(const Dataset &dataset, bool mayAttachAgain)> beforeUse;
+        std::function<void(const Dataset &dataset, const std::exception &failure)> failed;
+    };
+    static void setConnectionWatch(ConnectionWatch watch);
 
     // The connection and transaction the data set reads and writes in. A closed data
     // set only; opening starts the transaction when it is not active. When the
@@ -228,6 +241,10 @@ private:
         int position = 0;
     };
 
+    void beforeUse();
+    // Runs work that uses the connection and tells the watch when it fails; rethrows.
+    template<class Work>
+    auto watched(Work &&work) -> decltype(work());
     void checkActive() const;
     void checkBrowseMode();
     void checkCanModify() const;

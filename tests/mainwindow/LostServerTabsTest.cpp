@@ -1,0 +1,557 @@
+#include "MainWindowFixture.h"
+#include "TestPaths.h"
+
+#include <FirebirdServer.h>
+#include <TestDocuments.h>
+
+#include <Converter.h>
+#include <DataPlace.h>
+#include <InformationWindows.h>
+#include <MessageCatalogue.h>
+#include <QuestionCatalogue.h>
+#include <QtMessagePresenters.h>
+#include <ReplacementNote.h>
+#include <ServerMaintenance.h>
+#include <TDBGridTav.h>
+#include <TFormAnnouncement.h>
+#include <TFormDatabase.h>
+#include <Translation.h>
+
+#include <Attachment.h>
+#include <Statement.h>
+#include <Transaction.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// A workstation on a database shared on the loopback Firebird server, its server stopped and
+// started again (or its data replaced by another workstation) while the user works in the
+// tabs that read the database. Every step is a click or key of the user.
+//
+// Documents: the invoices 1/03/2026 to 30/03/2026 of 15.03.2026, each with one line
+// "Pozycja N", 1 x N,00 net at 23 %, stored through the document classes.
+
+namespace {
+
+using InvoicePtr = std::unique_ptr<TestInvoice, ReleaseDeleter>;
+
+const QString kLogin = QStringLiteral("GARVANTO");
+const QString kPassword = QStringLiteral("Haslo warsztatu 7");
+constexpr int kInvoices = 30;
+
+QString numberOf(int n)
+{
+    return QStringLiteral("%1/03/2026").arg(n);
+}
+
+// Set GARVANTO_SCREENSHOT_DIR to keep a picture of the window with the box over it, at the
+// size of a 1024x768 screen.
+void keepScreenshot(QWidget *window, const MessageRecorder::Message &message, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    std::unique_ptr<QMessageBox> box
+        = createMessageBox(message.kind, message.caption, message.text);
+    box->show();
+    QApplication::processEvents();
+    QPixmap picture = window->grab();
+    const QPixmap over = box->grab();
+    QPainter painter(&picture);
+    painter.fillRect(picture.rect(), QColor(0, 0, 0, 40));
+    // The frame a window manager draws: the caption above the box.
+    const int titleHeight = 24;
+    const QPoint at((picture.width() - over.width()) / 2,
+                    (picture.height() - over.height() - titleHeight) / 2);
+    painter.fillRect(QRect(at - QPoint(1, titleHeight), QSize(over.width() + 2, titleHeight)),
+                     QColor(60, 90, 140));
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(at - QPoint(-8, titleHeight), QSize(over.width() - 8, titleHeight)),
+                     Qt::AlignVCenter | Qt::AlignLeft, message.caption);
+    painter.drawPixmap(at, over);
+    painter.setPen(QColor(60, 90, 140));
+    painter.drawRect(
+        QRect(at - QPoint(1, titleHeight), QSize(over.width() + 1, over.height() + titleHeight)));
+    painter.end();
+    box->hide();
+    picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+class LostServerTabs : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+        serverPath = server.dataFolder() + QStringLiteral("Veverad.fdb");
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(GARVANTO_PROGRAM_DIR "/db/Veverad.fdb"), serverPath));
+        QFile::setPermissions(serverPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(server.addLogin(kLogin, kPassword, serverPath)) << server.error().toStdString();
+        ASSERT_TRUE(server.allowCreatingDatabases(kLogin)) << server.error().toStdString();
+        seedServerDatabase();
+        if (HasFatalFailure())
+            return;
+        MainWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        window->resize(1024, 768);
+        // The notice of the list's order has been read before.
+        ini->setBool(QStringLiteral("Komunikaty"), QStringLiteral("PaidCheckKsefInfo"), false);
+    }
+
+    race::ServerLogin serverLogin() const override
+    {
+        return {server.server(), serverPath, kLogin, kPassword};
+    }
+
+    fb::ConnectionParams params() const
+    {
+        return TFormDatabase::serverLoginParams(server.server(), serverPath, kLogin, kPassword);
+    }
+
+    // The fixture's issuer, customers and goods, as its own file has them.
+    void seedServerDatabase()
+    {
+        fb::Attachment attachment;
+        attachment.attach(params());
+        fb::Transaction transaction(attachment);
+        transaction.start();
+        for (const char *sql :
+             {"INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NRFAKTURYPR, "
+              "NRFAKTURYKOR, NRFAKTURYEXPO, NRFAKTURYWEW, NRFAKTURYZAL, NRNOTYKOR, NR_NK, "
+              "NR_RRFUN, NR_KP, NR_ZAK, NR_PKPIR, NRZLECENIA, NR_ZBIORCZEJ, NRPARAGONU, "
+              "NOWY_MIESIAC, NR_ZAGRANICZNA, NR_UNIJNA, WSP_UNIJNE_PODST, NR_KORYGUJACE_RR) "
+              "VALUES ('standard', '#N/#MM/#YYYY', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, "
+              "1, 1, 1, 0, 1)",
+              "INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, NIP, WIDOCZNY) VALUES ('V1', "
+              "'standard', 'Warsztat', '1234563218', 1)",
+              "INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, WIDOCZNY) VALUES ('K1', '5260250274', "
+              "'Nowak S.A.', 1)",
+              "INSERT INTO KONTRAHENCI (IDENT, FIRMA, WIDOCZNY) VALUES ('K2', 'Kowalski', 1)",
+              "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
+              "('T1', 'Olej', 'l', '23', 10, 12.3, 100, 0)",
+              "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
+              "('T2', 'Filtr', 'szt.', '8', 20, 21.6, 100, 0)"})
+            fb::Statement(attachment, transaction, QString::fromUtf8(sql)).execute();
+        transaction.commit();
+        attachment.detach();
+    }
+
+    void storeInvoices()
+    {
+        for (int n = 1; n <= kInvoices; ++n) {
+            const QByteArray name = QStringLiteral("Pozycja %1").arg(n).toUtf8();
+            InvoicePtr invoice(
+                makeInvoice(numberOf(n), 0, {{"", name.constData(), 1, double(n), "23"}}));
+            ASSERT_TRUE(invoice->save(true)) << messages.texts().join(u'\n').toStdString();
+        }
+        messages.clear();
+    }
+
+    // A click of the user somewhere harmless (the tab bar's empty right end begins an action
+    // as any click does).
+    void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+
+    void enterTab(int page)
+    {
+        click(window->ZakladkaMain());
+        window->ZakladkaMain()->setCurrentIndex(page);
+        QApplication::processEvents();
+    }
+
+    TDBGridTav *documents() const { return window->activeArchiveGrid(); }
+    TDBGridTav *itemList() { return child<TDBGridTav>("dbgrdWystawionePozycje"); }
+
+    // The documents list scrolled to its end, where the oldest invoices stand.
+    void scrollDocumentsToEnd()
+    {
+        QAbstractItemModel *model = documents()->model();
+        while (model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        documents()->scrollToBottom();
+        QApplication::processEvents();
+    }
+
+    int rowOf(const QString &number) const
+    {
+        QAbstractItemModel *model = documents()->model();
+        const int column = documents()->fieldColumn(QStringLiteral("NR_FAKTURY"));
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, column).data(Qt::EditRole).toString().trimmed() == number)
+                return row;
+        return -1;
+    }
+
+    // A click on the document's row, as the user clicks it on the screen.
+    void clickDocument(const QString &number)
+    {
+        const int row = rowOf(number);
+        ASSERT_GE(row, 0) << number.toStdString();
+        const QModelIndex index = documents()->model()->index(row, 1);
+        documents()->scrollTo(index);
+        const QRect cell = documents()->visualRect(index);
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseClick(documents()->viewport(), Qt::LeftButton, {}, cell.center());
+        QApplication::processEvents();
+    }
+
+    QString currentDocument() const
+    {
+        return documents()->currentFieldText(QStringLiteral("NR_FAKTURY")).trimmed();
+    }
+
+    // The names on the item list under the documents.
+    QStringList itemNames()
+    {
+        QAbstractItemModel *model = itemList()->model();
+        const int column = itemList()->fieldColumn(QStringLiteral("NAZWA"));
+        QStringList names;
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->index(row, column).data(Qt::EditRole).toString().trimmed();
+        return names;
+    }
+
+    // What the user was told since the last look, one entry a box: "caption: text".
+    QStringList told()
+    {
+        QStringList result;
+        for (const MessageRecorder::Message &message : messages.messages())
+            result << message.caption + QStringLiteral(": ") + message.text;
+        messages.clear();
+        return result;
+    }
+
+    QString lostText() const
+    {
+        return QStringLiteral("Brak połączenia z bazą danych: ")
+               + getMessageInformation(280, QStringLiteral("\u201E") + server.server()
+                                                + QStringLiteral("\u201D (baza \u201E") + serverPath
+                                                + QStringLiteral("\u201D)"))
+                     .second;
+    }
+
+    QString stillLostPrefix() const
+    {
+        return QStringLiteral("Brak połączenia z bazą danych: Nadal brak połączenia z serwerem "
+                              "bazy danych \u201E")
+               + server.server() + QStringLiteral("\u201D: ");
+    }
+
+    FirebirdServer server;
+    QString serverPath;
+};
+
+// The documents tab, scrolled to its end: a row clicked while the server is stopped tells the
+// lost server (never an invoice without lines and nothing said); "Odśwież dane" while it stays
+// stopped says it is still down and why; started again, "Odśwież dane" reads the list again
+// on the document clicked before, with its lines. Stopped and started again while the user
+// looked away, the next row clicked attaches again without a word and shows its lines.
+TEST_F(LostServerTabs, TheDocumentsTabTellsTheLostServerAndComesBackAtTheNextClick)
+{
+    storeInvoices();
+    if (HasFatalFailure())
+        return;
+    enterTab(TFormMain::Archiwum);
+    ASSERT_EQ(window->activeArchiveList(), 0);
+    scrollDocumentsToEnd();
+    clickDocument(numberOf(2));
+    ASSERT_EQ(currentDocument(), numberOf(2));
+    ASSERT_EQ(itemNames(), QStringList{QStringLiteral("Pozycja 2")});
+    ASSERT_EQ(told(), QStringList());
+
+    server.stop();
+    clickDocument(numberOf(3));
+    const QList<MessageRecorder::Message> shown = messages.messages();
+    EXPECT_EQ(told(), QStringList{lostText()});
+    if (!shown.isEmpty())
+        keepScreenshot(window.get(), shown.first(), QStringLiteral("lost-server-documents-tab"));
+    EXPECT_NE(itemNames(), QStringList{QStringLiteral("Pozycja 2")})
+        << "the lines of the document clicked before stay under another";
+
+    click(child<QAbstractButton>("btnFakturyPRefresh"));
+    const QStringList still = told();
+    ASSERT_EQ(still.size(), 1) << still.join(u'\n').toStdString();
+    EXPECT_TRUE(still.first().startsWith(stillLostPrefix())) << still.first().toStdString();
+    EXPECT_TRUE(still.first().contains(QStringLiteral(". Dokument pozostaje w oknie;")))
+        << still.first().toStdString();
+
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    click(child<QAbstractButton>("btnFakturyPRefresh"));
+    QApplication::processEvents();
+    EXPECT_EQ(told(), QStringList());
+    EXPECT_EQ(rowOf(numberOf(1)) + 1, documents()->model()->rowCount());
+    EXPECT_EQ(currentDocument(), numberOf(3));
+    EXPECT_EQ(itemNames(), QStringList{QStringLiteral("Pozycja 3")});
+
+    // Stopped and started while nobody clicked: the next click on a row attaches again.
+    server.stop();
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    scrollDocumentsToEnd();
+    clickDocument(numberOf(4));
+    // The list, closed by attaching again, is read again once the click has run.
+    QTRY_COMPARE(documents()->model()->rowCount() > 0 ? currentDocument() : QString(), numberOf(4));
+    EXPECT_EQ(told(), QStringList());
+    EXPECT_EQ(itemNames(), QStringList{QStringLiteral("Pozycja 4")});
+}
+
+// Each tab that reads the database: "Odśwież dane" while the server is stopped tells the lost
+// server, once, and never a record "not found" or a failed load; started again, the next
+// "Odśwież dane" reads the tab's rows without a word.
+TEST_F(LostServerTabs, EveryTabThatReadsTellsTheLostServerAndReadsAgain)
+{
+    struct Case
+    {
+        int page;
+        const char *refresh;
+        const char *grid;
+        int rows;
+    };
+    const Case cases[] = {
+        {TFormMain::Sprzedawcy, "btnRefreshSprzedawcow", "DBGrid_Sprzedawcy", 1},
+        {TFormMain::Nabywcy, "btnRefreshNabycow", "DBGrid_Kontrahenci", 2},
+        {TFormMain::Towary, "btnRefreshTowary", "DBGrid_Towary", 2},
+        {TFormMain::Pojazdy, "btnVehicleRefresh", nullptr, 0},
+        {TFormMain::Ksiega, "btnRefreshPKPiR", nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        enterTab(c.page);
+        ASSERT_EQ(window->ZakladkaMain()->currentIndex(), c.page);
+        ASSERT_EQ(told(), QStringList());
+        server.stop();
+        auto *refresh = child<QAbstractButton>(c.refresh);
+        click(refresh);
+        const QStringList lost = told();
+        EXPECT_EQ(lost.size(), 1) << lost.join(u'\n').toStdString();
+        EXPECT_TRUE(lost.value(0).startsWith(QStringLiteral("Brak połączenia z bazą danych: "
+                                                            "Utracono połączenie")))
+            << lost.join(u'\n').toStdString();
+        for (const char *misnamed : {"Nie znaleziono", "Błąd podczas"})
+            EXPECT_FALSE(lost.join(u'\n').contains(QString::fromUtf8(misnamed)));
+
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        click(refresh);
+        QApplication::processEvents();
+        EXPECT_EQ(told(), QStringList());
+        EXPECT_EQ(window->ZakladkaMain()->currentIndex(), c.page);
+        if (c.grid) {
+            QAbstractItemModel *model = child<TDBGridTav>(c.grid)->model();
+            while (model->canFetchMore(QModelIndex()))
+                model->fetchMore(QModelIndex());
+            EXPECT_EQ(model->rowCount(), c.rows);
+        }
+    }
+}
+
+// A typed invoice saved through the document classes, as the documents tab, the cash window
+// and the other tabs save, with no click in between: refused while the server is away (stopped,
+// or gone at once as by a crash), stored once after it is back.
+TEST_F(LostServerTabs, ADocumentSavedByTheDocumentClassesAttachesAgainAndIsStoredOnce)
+{
+    const std::function<void(FirebirdServer &)> stops[] = {
+        [](FirebirdServer &s) { s.stop(); },
+        [](FirebirdServer &s) { s.kill(); },
+    };
+    int round = 0;
+    for (const auto &stop : stops) {
+        SCOPED_TRACE(round);
+        ++round;
+        const QByteArray name = QStringLiteral("Naprawa %1").arg(round).toUtf8();
+        InvoicePtr invoice(makeInvoice(numberOf(round), 0, {{"", name.constData(), 1, 150, "23"}}));
+        stop(server);
+        EXPECT_FALSE(invoice->save(true));
+        const QStringList lost = told();
+        EXPECT_EQ(lost.size(), 1) << lost.join(u'\n').toStdString();
+        EXPECT_TRUE(lost.value(0).contains(QStringLiteral("Utracono połączenie")))
+            << lost.join(u'\n').toStdString();
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        EXPECT_TRUE(invoice->save(true)) << messages.texts().join(u'\n').toStdString();
+        EXPECT_EQ(told(), QStringList());
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM WYST_POZYCJE WHERE NAZWA = '%1'")
+                           .arg(QString::fromUtf8(name))),
+                  QStringList{QStringLiteral("1")});
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT NR_FAKTURY FROM FAKTURY ORDER BY NR_FAKTURY")),
+              (QStringList{numberOf(1), numberOf(2)}));
+}
+
+// Another workstation restores the database while this one works: it holds the restore's
+// marker and cuts this workstation's connection. A Save of the typed invoice then is refused
+// with message 243 naming that workstation, and the invoice stays. Once the restore is done
+// (its note stored, its marker gone), the first click tells that the data was replaced, by
+// whom and when, never that a stopped server is to be started, and the next Save stores it.
+TEST_F(LostServerTabs, ARefusalDuringARestoreIsFollowedByTheNoticeOfTheReplacement)
+{
+    storeInvoices();
+    if (HasFatalFailure())
+        return;
+    enterTab(TFormMain::Archiwum);
+    scrollDocumentsToEnd();
+    clickDocument(numberOf(2));
+    ASSERT_EQ(told(), QStringList());
+
+    // The other workstation: its marker, then this one's connection cut.
+    fb::ConnectionParams marker = params();
+    marker.path = serverdb::markerPath(serverPath);
+    fb::Attachment holder;
+    holder.create(marker);
+    {
+        fb::Attachment cutter;
+        cutter.attach(params());
+        fb::Transaction tx(cutter);
+        tx.start();
+        fb::Statement(cutter, tx,
+                      QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                     "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"))
+            .execute();
+        tx.commit();
+        cutter.detach();
+    }
+
+    InvoicePtr invoice(makeInvoice(numberOf(kInvoices + 1), 0, {{"", "Naprawa", 1, 150, "23"}}));
+    EXPECT_FALSE(invoice->save(true));
+    const QList<MessageRecorder::Message> refusal = messages.messages();
+    const QStringList refused = told();
+    ASSERT_FALSE(refused.isEmpty());
+    const QString expected243 = getMessageInformation(243, QString()).second;
+    EXPECT_TRUE(refused.first().contains(expected243)) << refused.join(u'\n').toStdString();
+    // The workstation is named with its process, so two on one computer are told apart.
+    EXPECT_TRUE(
+        refused.first().contains(QStringLiteral("PID %1)").arg(QCoreApplication::applicationPid())))
+        << refused.join(u'\n').toStdString();
+    for (const QString &text : refused)
+        EXPECT_FALSE(text.contains(QStringLiteral("uruchomić serwer"))) << text.toStdString();
+    if (!refusal.isEmpty())
+        keepScreenshot(window.get(), refusal.first(), QStringLiteral("restore-refusal"));
+
+    // The restore done: its note in the database, its marker gone.
+    const ReplacementNote::Note note = ReplacementNote::newNote(
+        ReplacementNote::Kind::Restore, QStringLiteral("kopia.zip"),
+        QDateTime(QDate(2026, 3, 14), QTime(18, 0)), QStringLiteral("/tmp/bezpieczna.zip"));
+    {
+        fb::Attachment restored;
+        restored.attach(params());
+        ReplacementNote::write(restored, note);
+        restored.detach();
+    }
+    holder.dropDatabase();
+
+    click(child<QAbstractButton>("btnFakturyPRefresh"));
+    QApplication::processEvents();
+    const QList<MessageRecorder::Message> replaced = messages.messages();
+    EXPECT_EQ(told(), QStringList{QStringLiteral("Uwaga!: ") + ReplacementNote::noticeText(note)});
+    if (!replaced.isEmpty())
+        keepScreenshot(window.get(), replaced.first(), QStringLiteral("replacement-notice"));
+    EXPECT_EQ(rowOf(numberOf(1)) + 1, documents()->model()->rowCount());
+
+    EXPECT_TRUE(invoice->save(true)) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(told(), QStringList());
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM WYST_POZYCJE WHERE NAZWA = 'Naprawa'")),
+              QStringList{QStringLiteral("1")});
+}
+
+// The status line names the place of the data in the interface's language.
+TEST_F(LostServerTabs, TheStatusLineSpeaksTheInterfacesLanguage)
+{
+    const QString place = QStringLiteral("\u201E") + server.server()
+                          + QStringLiteral("\u201D, %1 \u201E") + serverPath
+                          + QStringLiteral("\u201D");
+    EXPECT_EQ(dataPlaceText(),
+              QStringLiteral("Baza danych: serwer ") + place.arg(QStringLiteral("plik")));
+    const int before = getLanguage();
+    setLanguage(1);
+    EXPECT_EQ(dataPlaceText(),
+              QStringLiteral("База даних: сервер ") + place.arg(QStringLiteral("файл")));
+    setLanguage(before);
+}
+
+// The texts the user reads about a lost server, a restore and the switch of the database, in
+// both languages of the interface.
+TEST(LostServerTexts, AreFormalAndTranslated)
+{
+    struct Case
+    {
+        int language;
+        QString lost;
+        QString still;
+        QString refused;
+        QString question;
+        QString caption;
+    };
+    const QString where = QStringLiteral("\u201Eserwer\u201D (baza \u201E/srv/Veverad.fdb\u201D)");
+    const QString why = QStringLiteral("\u201Eserwer\u201D: serwer nie odpowiada.");
+    const Case cases[] = {
+        {0,
+         QStringLiteral("Utracono połączenie z serwerem bazy danych ") + where
+             + QStringLiteral(". Proszę uruchomić serwer bazy danych na komputerze z bazą (na "
+                              "Debianie: sudo systemctl start firebird3.0) albo sprawdzić sieć; "
+                              "program połączy się ponownie sam przy następnej czynności. "
+                              "Dokument pozostaje w oknie."),
+         QStringLiteral("Nadal brak połączenia z serwerem bazy danych ") + why
+             + QStringLiteral(" Dokument pozostaje w oknie; program spróbuje połączyć się "
+                              "ponownie przy następnej czynności."),
+         QStringLiteral("Baza danych jest właśnie odtwarzana lub naprawiana na innym stanowisku. "
+                        "Proszę poczekać, aż ta operacja się zakończy, i spróbować ponownie; "
+                        "program nie musi być zamykany. Odtwarza ją:"),
+         QStringLiteral("Wystawiany dokument nie został zapisany, a program przełączy się na "
+                        "wybraną bazę danych.\nCzy zapisać go przed przełączeniem bazy danych?"),
+         QStringLiteral("Brak połączenia z bazą danych")},
+        {1,
+         QStringLiteral("Втрачено з'єднання з сервером бази даних ") + where
+             + QStringLiteral(". Будь ласка, запустіть сервер бази даних на комп'ютері з базою (у "
+                              "Debian: sudo systemctl start firebird3.0) або перевірте мережу; "
+                              "програма сама підключиться знову під час наступної дії. Документ "
+                              "залишається у вікні."),
+         QStringLiteral("Досі немає з'єднання з сервером бази даних ") + why
+             + QStringLiteral(" Документ залишається у вікні; програма спробує підключитися "
+                              "знову під час наступної дії."),
+         QStringLiteral("Базу даних саме зараз відновлюють або ремонтують на іншому робочому "
+                        "місці. Будь ласка, зачекайте, доки ця операція завершиться, і спробуйте "
+                        "ще раз; закривати програму не потрібно. Її відновлює:"),
+         QStringLiteral("Документ, що виставляється, не збережено, а програма перемкнеться на "
+                        "вибрану базу даних.\nЗберегти його перед перемиканням бази даних?"),
+         QStringLiteral("Немає з'єднання з базою даних")},
+    };
+    const int before = getLanguage();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        setLanguage(c.language);
+        EXPECT_EQ(getMessageInformation(280, where).second, c.lost);
+        EXPECT_EQ(getMessageInformation(281, why).second, c.still);
+        EXPECT_EQ(getMessageInformation(243, QString()).second, c.refused);
+        QuestionResult question;
+        ASSERT_TRUE(getQuestion(24, question));
+        EXPECT_EQ(translateText(question.text), c.question);
+        EXPECT_EQ(translateText(connectionFailureCaption()), c.caption);
+        // Nothing closes when the database is switched.
+        EXPECT_FALSE(c.question.contains(QStringLiteral("zamknięciem")));
+        // The notices of the kinds that do not go to KSeF.
+        for (int notice = 11; notice <= 20; ++notice) {
+            TFormAnnouncement form(nullptr, announcementText(notice), 150);
+            const QString shown = form.findChild<QLabel *>(QStringLiteral("lblStatement"))->text();
+            EXPECT_EQ(shown.contains(QStringLiteral("nie wchodzą do systemu KSeF")),
+                      c.language == 0)
+                << notice << ' ' << shown.toStdString();
+            EXPECT_EQ(shown.contains(QStringLiteral("не входять до системи KSeF")), c.language == 1)
+                << notice << ' ' << shown.toStdString();
+        }
+    }
+    setLanguage(before);
+}
+
+} // namespace
