@@ -272,9 +272,10 @@ TEST_F(SharedDatabase, ScriptRefusalsChangeNothing)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(serverPath);
-        if (c.serverHoldsOne)
+        if (c.serverHoldsOne) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(GARVANTO_PROGRAM_DIR "/db/Veverad.fdb"),
                                     serverPath));
+        }
         const QByteArray onServer = c.serverHoldsOne ? TempDataFolder::readFile(serverPath)
                                                      : QByteArray();
         const ScriptRun run = share(localPath, c.typed, c.administratorFile);

@@ -203,8 +203,9 @@ TEST_F(ForeignInvoicePrintout, AnInvoiceInEuroPrintsItsAmountsInZlotyInItsLangua
             // in another language: the rest of a reprint is the first printout.
             QString compared = text;
             compared.remove(QRegularExpression(QStringLiteral("Ausstellungsort:[^\\n]*")));
-            if (stored)
+            if (stored) {
                 EXPECT_EQ(compared.toStdString(), first.toStdString());
+            }
             first = compared;
             EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << all;
             EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(c.rateLine)))) << all;
