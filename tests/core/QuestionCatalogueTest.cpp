@@ -64,9 +64,9 @@ TEST(QuestionCatalogue, GetQuestionGivesTextCaptionIconAndDefault)
     }
 }
 
-TEST(QuestionCatalogue, EveryNumberFromZeroToTwentyThreeHasAQuestion)
+TEST(QuestionCatalogue, EveryNumberFromZeroToTwentyFourHasAQuestion)
 {
-    for (int number = 0; number <= 23; ++number) {
+    for (int number = 0; number <= 24; ++number) {
         QuestionResult result;
         EXPECT_TRUE(getQuestion(number, result)) << number;
         EXPECT_FALSE(result.text.isEmpty()) << number;
@@ -75,7 +75,7 @@ TEST(QuestionCatalogue, EveryNumberFromZeroToTwentyThreeHasAQuestion)
 
 TEST(QuestionCatalogue, UnknownNumberLeavesTheDefaults)
 {
-    for (int number : {24, -1, 100}) {
+    for (int number : {25, -1, 100}) {
         QuestionResult result{QStringLiteral("stale"), QStringLiteral("stale"), 0, 0};
         EXPECT_FALSE(getQuestion(number, result));
         EXPECT_EQ(result.text, QString());
@@ -138,7 +138,7 @@ TEST(QuestionCatalogue, AskQuestionWithoutQuestionShowsNothing)
 {
     MessageRecorder recorder;
     recorder.setDefaultAnswer(mrYes);
-    EXPECT_FALSE(askQuestion(24));
+    EXPECT_FALSE(askQuestion(25));
     EXPECT_FALSE(askQuestion(-1));
     EXPECT_TRUE(recorder.questions().isEmpty());
 }
@@ -271,7 +271,7 @@ TEST(QuestionCatalogue, AskCustomQuestionWithoutQuestionOrSetIsMinusOne)
     MessageRecorder recorder;
     recorder.setDefaultAnswer(mrYes);
     EXPECT_EQ(askCustomQuestion(5, 4, false), -1);
-    EXPECT_EQ(askCustomQuestion(24, 0, true), -1);
+    EXPECT_EQ(askCustomQuestion(25, 0, true), -1);
     EXPECT_EQ(askCustomQuestion(-1, 1, false), -1);
     EXPECT_TRUE(recorder.questions().isEmpty());
 }
