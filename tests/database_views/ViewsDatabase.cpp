@@ -90,7 +90,8 @@ std::vector<FixtureTable> fixtureTables()
          QStringLiteral("NR_F_KORYG VARCHAR(25), NR_FAKTURY VARCHAR(25), ZAMOWIENIE VARCHAR(255), "
                         "JPK_FLAG INTEGER, DATA_WYST DATE, DATA_SP DATE, DATA_PL DATE, "
                         "NETTO NUMERIC(18,4), WARTOSCVAT NUMERIC(18,4), BRUTTO NUMERIC(18,4), "
-                        "KURS NUMERIC(18,4), FORMA_PL VARCHAR(20), LICZOD VARCHAR(100)")},
+                        "KURS NUMERIC(18,4), FORMA_PL VARCHAR(20), LICZOD VARCHAR(100), "
+                        "SUB_TYPE_OF_CORRECTION SMALLINT")},
         {"ZAKUPOWE", kHeaderParty
                          + QStringLiteral(", ZAMOWIENIE VARCHAR(255), JPK_FLAG INTEGER, "
                                           "DATA_PL DATE, NETTO NUMERIC(18,4), "

@@ -53,19 +53,11 @@ QString isOlderRrKind(const QString &prefix)
 
 // A scalar subquery: the number of the purchase correction (FAKTURY_KORYG_RR) whose state
 // after is the state before the one of alias, NULL for the first correction of its invoice.
+// The documents find it the same way, so what is printed and what is declared cannot part.
 QString previousPurchaseCorrection(const QString &alias)
 {
-    // Found through the index over the invoice's number, never the date's (see
-    // previousCorrectionNumber).
-    const QString a = alias + QLatin1Char('.');
-    return QStringLiteral("(SELECT FIRST 1 PK_.NR_F_KORYG FROM FAKTURY_KORYG_RR PK_ WHERE "
-                          "PK_.NR_FAKTURY = ")
-           + a + QStringLiteral("NR_FAKTURY AND ")
-           + CorrectionChain::earlierCondition(
-               QStringLiteral("PK_.DATA_WYST + 0"), QStringLiteral("PK_.NR_F_KORYG"),
-               a + QStringLiteral("DATA_WYST"), a + QStringLiteral("NR_F_KORYG"))
-           + QStringLiteral(" ORDER BY PK_.DATA_WYST DESC, CHAR_LENGTH(TRIM(PK_.NR_F_KORYG)) "
-                            "DESC, TRIM(PK_.NR_F_KORYG) DESC)");
+    return CorrectionChain::previousCorrectionNumber(
+        alias, QString::fromLatin1(CorrectionChain::RrPurchaseCorrections));
 }
 
 // The RR invoices FKT whose corrections change the product's value: of the purchases
