@@ -119,22 +119,15 @@ protected:
     // The fixture's issuer, customers and goods, as its own file has them.
     void seedServerDatabase()
     {
-        fb::Attachment attachment;
-        attachment.attach(database.params());
-        fb::Transaction transaction(attachment);
-        transaction.start();
-        for (const char *sql :
-             {shareddb::SchemeSql, shareddb::IssuerSql,
-              "INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, WIDOCZNY) VALUES ('K1', '5260250274', "
-              "'Nowak S.A.', 1)",
-              "INSERT INTO KONTRAHENCI (IDENT, FIRMA, WIDOCZNY) VALUES ('K2', 'Kowalski', 1)",
-              "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
-              "('T1', 'Olej', 'l', '23', 10, 12.3, 100, 0)",
-              "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
-              "('T2', 'Filtr', 'szt.', '8', 20, 21.6, 100, 0)"})
-            fb::Statement(attachment, transaction, QString::fromUtf8(sql)).execute();
-        transaction.commit();
-        attachment.detach();
+        database.runAll(
+            {shareddb::SchemeSql, shareddb::IssuerSql,
+             "INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, WIDOCZNY) VALUES ('K1', '5260250274', "
+             "'Nowak S.A.', 1)",
+             "INSERT INTO KONTRAHENCI (IDENT, FIRMA, WIDOCZNY) VALUES ('K2', 'Kowalski', 1)",
+             "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
+             "('T1', 'Olej', 'l', '23', 10, 12.3, 100, 0)",
+             "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
+             "('T2', 'Filtr', 'szt.', '8', 20, 21.6, 100, 0)"});
     }
 
     void storeInvoices()

@@ -182,23 +182,14 @@ protected:
     // The same set-up rows the fixture gives this computer's own file.
     void seedServerDatabase()
     {
-        fb::Attachment attachment;
-        attachment.attach(database.params());
-        fb::Transaction transaction(attachment);
-        transaction.start();
-        for (const char *sql :
-             {shareddb::SchemeSql, shareddb::IssuerSql,
-              "INSERT INTO KONTRAHENCI (IDENT, NIP) VALUES ('K1', '5260250274')",
-              "INSERT INTO KONTRAHENCI (IDENT) VALUES ('K2')",
-              "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
-              "('T1', 'Olej', 'l', '23', 10, 12.3, 100, 0)",
-              "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
-              "('T2', 'Filtr', 'szt.', '8', 20, 21.6, 100, 0)"}) {
-            fb::Statement statement(attachment, transaction, QString::fromUtf8(sql));
-            statement.execute();
-        }
-        transaction.commit();
-        attachment.detach();
+        database.runAll(
+            {shareddb::SchemeSql, shareddb::IssuerSql,
+             "INSERT INTO KONTRAHENCI (IDENT, NIP) VALUES ('K1', '5260250274')",
+             "INSERT INTO KONTRAHENCI (IDENT) VALUES ('K2')",
+             "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
+             "('T1', 'Olej', 'l', '23', 10, 12.3, 100, 0)",
+             "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
+             "('T2', 'Filtr', 'szt.', '8', 20, 21.6, 100, 0)"});
     }
 
     QString sharedPart() const

@@ -5,12 +5,16 @@
 
 #include <FirebirdRows.h>
 
+#include <Attachment.h>
+#include <Statement.h>
 #include <TFormDatabase.h>
 #include <Transaction.h>
 
 #include <QFile>
 #include <QString>
 #include <QVariant>
+
+#include <initializer_list>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,19 @@ struct Database
                                      = fb::TransactionOptions::readCommitted(true)) const
     {
         return firstValueOn(params(), sql, {}, options);
+    }
+
+    // Statements run in one attachment and one transaction, committed together.
+    void runAll(std::initializer_list<const char *> statements) const
+    {
+        fb::Attachment attachment;
+        attachment.attach(params());
+        fb::Transaction transaction(attachment);
+        transaction.start();
+        for (const char *sql : statements)
+            fb::Statement(attachment, transaction, QString::fromUtf8(sql)).execute();
+        transaction.commit();
+        attachment.detach();
     }
 };
 
