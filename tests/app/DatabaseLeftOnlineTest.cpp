@@ -141,15 +141,7 @@ TEST(DISABLED_DatabaseLeftOnlineWorkstation, StartAndSave)
     QStringList dialogs;
     // Any window that would stop a start is closed so the start can end, and told.
     QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            // The notices of every first start (what is new, announcements) are no failure.
-            if (dialog->objectName() != QLatin1String("FormGreetings")
-                && dialog->objectName() != QLatin1String("FormAnnouncement"))
-                dialogs << dialog->objectName();
-            dialog->reject();
-        }
-    });
+    QObject::connect(&watcher, &QTimer::timeout, [&] { workstation::closeModal(dialogs); });
     watcher.start(10);
 
     const UpgradeProgress previousProgress
@@ -178,10 +170,7 @@ TEST(DISABLED_DatabaseLeftOnlineWorkstation, StartAndSave)
     setUpgradeProgress(previousProgress);
     resetStartupError();
 
-    for (const QString &text : messages.texts())
-        std::printf("TOLD %s\n", qPrintable(QString(text).replace(u'\n', u' ')));
-    for (const QString &name : dialogs)
-        std::printf("TOLD window %s\n", qPrintable(name));
+    workstation::printTold(messages.texts(), dialogs);
     std::printf("RESULT code=%d ready=%d saved=%d number=%s\n", code, int(ready), int(saved),
                 qPrintable(stored));
     std::fflush(stdout);

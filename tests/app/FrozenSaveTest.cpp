@@ -138,15 +138,7 @@ TEST(DISABLED_FrozenSaveWorkstation, StartAndSave)
     QStringList dialogs;
     // Any window that would stop a start is closed so the start can end, and told.
     QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            // The notices of every first start (what is new, announcements) are no failure.
-            if (dialog->objectName() != QLatin1String("FormGreetings")
-                && dialog->objectName() != QLatin1String("FormAnnouncement"))
-                dialogs << dialog->objectName();
-            dialog->reject();
-        }
-    });
+    QObject::connect(&watcher, &QTimer::timeout, [&] { workstation::closeModal(dialogs); });
     watcher.start(10);
 
     // The frozen workstation's computer stops once its save holds every row it writes, and
@@ -191,10 +183,7 @@ TEST(DISABLED_FrozenSaveWorkstation, StartAndSave)
     setSaveStepObserver(previousObserver);
     resetStartupError();
 
-    for (const QString &text : messages.texts())
-        std::printf("TOLD %s\n", qPrintable(QString(text).replace(u'\n', u' ')));
-    for (const QString &name : dialogs)
-        std::printf("TOLD window %s\n", qPrintable(name));
+    workstation::printTold(messages.texts(), dialogs);
     std::printf("RESULT code=%d ready=%d saved=%d number=%s lines=%d listed=%d waited=%lld\n", code,
                 int(ready), int(saved), qPrintable(stored), lines, listed,
                 static_cast<long long>(waitedMs));

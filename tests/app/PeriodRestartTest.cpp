@@ -176,8 +176,7 @@ TEST(DISABLED_PeriodWorkstation, StartAndSave)
     setSaveStepObserver(previousObserver);
     resetStartupError();
 
-    for (const QString &text : messages.texts())
-        std::printf("TOLD %s\n", qPrintable(QString(text).replace(u'\n', u' ')));
+    workstation::printTold(messages.texts());
     std::printf("RESULT code=%d\n", code);
     std::fflush(stdout);
 }

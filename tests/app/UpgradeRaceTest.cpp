@@ -188,13 +188,7 @@ TEST(DISABLED_UpgradeRaceWorkstation, Start)
                     QTest::mouseClick(stop, Qt::LeftButton);
                 }
             }
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            // The notices of every first start (what is new, announcements) are no failure.
-            if (dialog->objectName() != QLatin1String("FormGreetings")
-                && dialog->objectName() != QLatin1String("FormAnnouncement"))
-                dialogs << dialog->objectName();
-            dialog->reject();
-        }
+        workstation::closeModal(dialogs);
     });
     watcher.start(10);
 
@@ -211,10 +205,7 @@ TEST(DISABLED_UpgradeRaceWorkstation, Start)
     setUpgradeProgress(upgradeProgress);
     resetStartupError();
 
-    for (const QString &text : messages.texts())
-        std::printf("TOLD %s\n", qPrintable(QString(text).replace(u'\n', u' ')));
-    for (const QString &name : dialogs)
-        std::printf("TOLD window %s\n", qPrintable(name));
+    workstation::printTold(messages.texts(), dialogs);
     std::printf("RACE code=%d ready=%d version=%d waited=%d\n", code, int(ready), version,
                 int(waited));
     std::fflush(stdout);
