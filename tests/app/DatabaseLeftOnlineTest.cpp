@@ -3,9 +3,9 @@
 #include "App.h"
 #include "TestPaths.h"
 
-#include <FirebirdRows.h>
 #include <FirebirdServer.h>
 #include <MessageRecorder.h>
+#include <SharedDatabase.h>
 #include <TempDataFolder.h>
 #include <TestDocuments.h>
 
@@ -141,15 +141,7 @@ TEST(DISABLED_DatabaseLeftOnlineWorkstation, StartAndSave)
     QStringList dialogs;
     // Any window that would stop a start is closed so the start can end, and told.
     QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            // The notices of every first start (what is new, announcements) are no failure.
-            if (dialog->objectName() != QLatin1String("FormGreetings")
-                && dialog->objectName() != QLatin1String("FormAnnouncement"))
-                dialogs << dialog->objectName();
-            dialog->reject();
-        }
-    });
+    QObject::connect(&watcher, &QTimer::timeout, [&] { workstation::closeModal(dialogs); });
     watcher.start(10);
 
     const UpgradeProgress previousProgress
@@ -178,10 +170,7 @@ TEST(DISABLED_DatabaseLeftOnlineWorkstation, StartAndSave)
     setUpgradeProgress(previousProgress);
     resetStartupError();
 
-    for (const QString &text : messages.texts())
-        std::printf("TOLD %s\n", qPrintable(QString(text).replace(u'\n', u' ')));
-    for (const QString &name : dialogs)
-        std::printf("TOLD window %s\n", qPrintable(name));
+    workstation::printTold(messages.texts(), dialogs);
     std::printf("RESULT code=%d ready=%d saved=%d number=%s\n", code, int(ready), int(saved),
                 qPrintable(stored));
     std::fflush(stdout);
@@ -224,25 +213,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
-        path = server.dataFolder() + QStringLiteral("Veverad.fdb");
-        ASSERT_TRUE(QFile::copy(
-            QStringLiteral(GARVANTO_PROGRAM_DIR) + QStringLiteral("/db/Veverad.fdb"), path));
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        ASSERT_TRUE(server.addLogin(kLogin, kPassword, path)) << server.error().toStdString();
+        ASSERT_NO_FATAL_FAILURE(shareddb::put(server, kLogin, kPassword, &database));
+        path = database.path;
         ASSERT_TRUE(server.allowCreatingDatabases(kLogin)) << server.error().toStdString();
-        for (const char *sql :
-             {"INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NRFAKTURYPR, "
-              "NRFAKTURYKOR, NRFAKTURYEXPO, NRFAKTURYWEW, NRFAKTURYZAL, NRNOTYKOR, NR_NK, "
-              "NR_RRFUN, NR_KP, NR_ZAK, NR_PKPIR, NRZLECENIA, NR_ZBIORCZEJ, NRPARAGONU, "
-              "NOWY_MIESIAC, NR_ZAGRANICZNA, NR_UNIJNA, WSP_UNIJNE_PODST, NR_KORYGUJACE_RR) "
-              "VALUES ('standard', '#N/#MM/#YYYY', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, "
-              "1, 1, 1, 0, 1)",
-              "INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, NIP, WIDOCZNY) VALUES ('V1', "
-              "'standard', 'Warsztat', '1234563218', 1)",
-              "INSERT INTO KONTRAHENCI (IDENT, NIP) VALUES ('K1', '5260250274')",
-              "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
-              "('T1', 'Olej', 'l', '23', 10, 12.3, 100, 0)"})
-            onServer(QString::fromUtf8(sql));
+        shareddb::addFirm(database);
 
         QDir().mkpath(folder.filePath(QStringLiteral("tmp")));
         oldTemp = qgetenv("TEMP");
@@ -258,22 +232,13 @@ protected:
             qputenv("TEMP", oldTemp);
     }
 
-    fb::ConnectionParams login() const
-    {
-        return TFormDatabase::serverLoginParams(server.server(), path, kLogin, kPassword);
-    }
-
-    QVariant onServer(const QString &sql) const
-    {
-        return firstValueOn(login(), sql, {}, fb::TransactionOptions::readCommitted(true));
-    }
-
     // The shutdown mode a newcomer finds the database in (0: open to everyone), or -1 when the
     // server refuses it (the reason then in `refusal`).
     int shutdownMode(QString *refusal) const
     {
         try {
-            return onServer(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt();
+            return database.run(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"))
+                .toInt();
         } catch (const fb::Error &e) {
             *refusal = e.message();
             return -1;
@@ -309,12 +274,14 @@ protected:
 
     QString storedNumbers() const
     {
-        return onServer(QStringLiteral("SELECT LIST(TRIM(NR_FAKTURY), ',') FROM (SELECT "
-                                       "NR_FAKTURY FROM FAKTURY ORDER BY NR_FAKTURY)"))
+        return database
+            .run(QStringLiteral("SELECT LIST(TRIM(NR_FAKTURY), ',') FROM (SELECT "
+                                "NR_FAKTURY FROM FAKTURY ORDER BY NR_FAKTURY)"))
             .toString();
     }
 
     FirebirdServer server;
+    shareddb::Database database;
     QString path;
     TempDataFolder folder;
     QByteArray oldTemp;
@@ -340,7 +307,7 @@ TEST_F(DatabaseLeftOnline, StartsBringADatabaseShutDownWithoutARestoreOnline)
         ++round;
         try {
             fb::Attachment shutting;
-            fb::attachWithAccess(shutting, login(), c.access);
+            fb::attachWithAccess(shutting, database.params(), c.access);
             shutting.detach();
         } catch (const fb::Error &) {
             // Refused to the one who asked, as a shutdown to no connection is.
@@ -367,7 +334,7 @@ TEST_F(DatabaseLeftOnline, ARestoreMeetingAHungWorkstationLeavesTheDatabaseOnlin
 {
     auto service = createExportImport(configuration.get(), getLogging(), ini.get());
     ASSERT_TRUE(service);
-    service->setConnection(login());
+    service->setConnection(database.params());
     const QString archive = folder.filePath(QStringLiteral("archiwum.zip"));
     {
         MessageRecorder recorder;
@@ -444,12 +411,12 @@ TEST_F(DatabaseLeftOnline, TwoStartsAfterARepairBothComeUpAndSave)
         {
             MessageRecorder recorder;
             auto cleaner = createDatabaseCleaner(getLogging(), configuration.get());
-            cleaner->setServerConnection(login());
+            cleaner->setServerConnection(database.params());
             cleaner->setResetVersionOnRebuild(true);
             ASSERT_TRUE(cleaner->repairDatabase(server.server(), path))
                 << lastRepairFailure().toStdString();
         }
-        ASSERT_EQ(onServer(QStringLiteral("SELECT VERSION FROM VERSION")).toInt(), 0);
+        ASSERT_EQ(database.run(QStringLiteral("SELECT VERSION FROM VERSION")).toInt(), 0);
 
         const QString first = QStringLiteral("A/%1").arg(round);
         const QString second = QStringLiteral("B/%1").arg(round);
@@ -474,7 +441,7 @@ TEST_F(DatabaseLeftOnline, TwoStartsAfterARepairBothComeUpAndSave)
         EXPECT_TRUE(far) << "the second started after the first's upgrade";
         QString refusal;
         EXPECT_EQ(shutdownMode(&refusal), 0) << refusal.toStdString();
-        EXPECT_EQ(onServer(QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
+        EXPECT_EQ(database.run(QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
                   RequiredSchemaVersion);
         expected << first << second;
         if (HasFailure())

@@ -3,9 +3,9 @@
 #include "App.h"
 #include "TestPaths.h"
 
-#include <FirebirdRows.h>
 #include <FirebirdServer.h>
 #include <MessageRecorder.h>
+#include <SharedDatabase.h>
 #include <TempDataFolder.h>
 #include <TestDocuments.h>
 
@@ -17,7 +17,6 @@
 #include <SaveSteps.h>
 #include <StartupError.h>
 #include <Statement.h>
-#include <TFormDatabase.h>
 #include <TFormMain.h>
 #include <Transaction.h>
 
@@ -67,14 +66,6 @@ const char *const kNumberVariable = "GARVANTO_FROZEN_SAVE_NUMBER";
 constexpr int kLimitMs = 300000;
 
 using InvoicePtr = std::unique_ptr<TestInvoice, ReleaseDeleter>;
-
-// One statement on the shared database through the server, as the firm's login.
-QVariant onServer(const FirebirdServer &server, const QString &path, const QString &sql)
-{
-    return firstValueOn(
-        TFormDatabase::serverLoginParams(server.server(), path, kLogin, kPassword), sql, {},
-        fb::TransactionOptions::readCommitted(true));
-}
 
 struct Outcome
 {
@@ -147,15 +138,7 @@ TEST(DISABLED_FrozenSaveWorkstation, StartAndSave)
     QStringList dialogs;
     // Any window that would stop a start is closed so the start can end, and told.
     QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            // The notices of every first start (what is new, announcements) are no failure.
-            if (dialog->objectName() != QLatin1String("FormGreetings")
-                && dialog->objectName() != QLatin1String("FormAnnouncement"))
-                dialogs << dialog->objectName();
-            dialog->reject();
-        }
-    });
+    QObject::connect(&watcher, &QTimer::timeout, [&] { workstation::closeModal(dialogs); });
     watcher.start(10);
 
     // The frozen workstation's computer stops once its save holds every row it writes, and
@@ -200,10 +183,7 @@ TEST(DISABLED_FrozenSaveWorkstation, StartAndSave)
     setSaveStepObserver(previousObserver);
     resetStartupError();
 
-    for (const QString &text : messages.texts())
-        std::printf("TOLD %s\n", qPrintable(QString(text).replace(u'\n', u' ')));
-    for (const QString &name : dialogs)
-        std::printf("TOLD window %s\n", qPrintable(name));
+    workstation::printTold(messages.texts(), dialogs);
     std::printf("RESULT code=%d ready=%d saved=%d number=%s lines=%d listed=%d waited=%lld\n", code,
                 int(ready), int(saved), qPrintable(stored), lines, listed,
                 static_cast<long long>(waitedMs));
@@ -218,24 +198,11 @@ TEST(FrozenSave, StartsGoOnAndASaveIsToldWhoHoldsTheLockWhileAWorkstationHangsIn
 {
     FirebirdServer server;
     ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
-    const QString path = server.dataFolder() + QStringLiteral("Veverad.fdb");
-    ASSERT_TRUE(QFile::copy(
-        QStringLiteral(GARVANTO_PROGRAM_DIR) + QStringLiteral("/db/Veverad.fdb"), path));
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ASSERT_TRUE(server.addLogin(kLogin, kPassword, path)) << server.error().toStdString();
+    shareddb::Database database;
+    ASSERT_NO_FATAL_FAILURE(shareddb::put(server, kLogin, kPassword, &database));
+    const QString &path = database.path;
     // The firm's issuer with its numbering scheme, a customer and a ware.
-    for (const char *sql :
-         {"INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NRFAKTURYPR, "
-          "NRFAKTURYKOR, NRFAKTURYEXPO, NRFAKTURYWEW, NRFAKTURYZAL, NRNOTYKOR, NR_NK, NR_RRFUN, "
-          "NR_KP, NR_ZAK, NR_PKPIR, NRZLECENIA, NR_ZBIORCZEJ, NRPARAGONU, NOWY_MIESIAC, "
-          "NR_ZAGRANICZNA, NR_UNIJNA, WSP_UNIJNE_PODST, NR_KORYGUJACE_RR) VALUES ('standard', "
-          "'#N/#MM/#YYYY', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1)",
-          "INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, NIP, WIDOCZNY) VALUES ('V1', "
-          "'standard', 'Warsztat', '1234563218', 1)",
-          "INSERT INTO KONTRAHENCI (IDENT, NIP) VALUES ('K1', '5260250274')",
-          "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
-          "('T1', 'Olej', 'l', '23', 10, 12.3, 100, 0)"})
-        onServer(server, path, QString::fromUtf8(sql));
+    shareddb::addFirm(database);
 
     std::unique_ptr<QProcess> frozen
         = startWorkstation(server, path, QStringLiteral("freeze"), QStringLiteral("B/1"));
@@ -285,8 +252,8 @@ TEST(FrozenSave, StartsGoOnAndASaveIsToldWhoHoldsTheLockWhileAWorkstationHangsIn
         EXPECT_EQ(outcome.lines, 1) << output;
     }
     // Nothing of theirs is stored while B holds the lock.
-    EXPECT_EQ(onServer(server, path,
-                       QStringLiteral("SELECT COUNT(*) FROM FAKTURY WHERE NR_FAKTURY IN ('C/1', "
+    EXPECT_EQ(database
+                  .run(QStringLiteral("SELECT COUNT(*) FROM FAKTURY WHERE NR_FAKTURY IN ('C/1', "
                                       "'D/1')"))
                   .toInt(),
               0);
@@ -299,7 +266,6 @@ TEST(FrozenSave, StartsGoOnAndASaveIsToldWhoHoldsTheLockWhileAWorkstationHangsIn
     EXPECT_TRUE(finished.saved) << output;
     EXPECT_EQ(finished.number, QStringLiteral("B/1")) << output;
     EXPECT_TRUE(finished.told.isEmpty()) << output;
-    EXPECT_EQ(onServer(server, path, QStringLiteral("SELECT LIST(TRIM(NR_FAKTURY)) FROM FAKTURY"))
-                  .toString(),
+    EXPECT_EQ(database.run(QStringLiteral("SELECT LIST(TRIM(NR_FAKTURY)) FROM FAKTURY")).toString(),
               QStringLiteral("B/1"));
 }

@@ -4,15 +4,14 @@
 #include "TestPaths.h"
 
 #include <FakeClock.h>
-#include <FirebirdRows.h>
 #include <FirebirdServer.h>
 #include <MessageRecorder.h>
+#include <SharedDatabase.h>
 #include <TestDocuments.h>
 
 #include <Numeration.h>
 #include <SaveSteps.h>
 #include <StartupError.h>
-#include <TFormDatabase.h>
 #include <TFormMain.h>
 #include <Transaction.h>
 
@@ -64,12 +63,6 @@ const char *const kGoVariable = "GARVANTO_PERIOD_GO";
 constexpr int kLimitMs = 300000;
 
 using InvoicePtr = std::unique_ptr<TestInvoice, ReleaseDeleter>;
-
-QVariant onServer(const FirebirdServer &server, const QString &path, const QString &sql)
-{
-    return firstValueOn(TFormDatabase::serverLoginParams(server.server(), path, kLogin, kPassword),
-                        sql, {}, fb::TransactionOptions::readCommitted(true));
-}
 
 std::unique_ptr<QProcess> startWorkstation(const FirebirdServer &server, const QString &path,
                                            const QString &startDay, const QString &saveDay,
@@ -183,8 +176,7 @@ TEST(DISABLED_PeriodWorkstation, StartAndSave)
     setSaveStepObserver(previousObserver);
     resetStartupError();
 
-    for (const QString &text : messages.texts())
-        std::printf("TOLD %s\n", qPrintable(QString(text).replace(u'\n', u' ')));
+    workstation::printTold(messages.texts());
     std::printf("RESULT code=%d\n", code);
     std::fflush(stdout);
 }
@@ -193,24 +185,11 @@ TEST(PeriodRestart, EveryWorkstationsFirstInvoiceOfAMonthIsOneWhoeverStartedHung
 {
     FirebirdServer server;
     ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
-    const QString path = server.dataFolder() + QStringLiteral("Veverad.fdb");
-    ASSERT_TRUE(QFile::copy(
-        QStringLiteral(GARVANTO_PROGRAM_DIR) + QStringLiteral("/db/Veverad.fdb"), path));
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ASSERT_TRUE(server.addLogin(kLogin, kPassword, path)) << server.error().toStdString();
+    shareddb::Database database;
+    ASSERT_NO_FATAL_FAILURE(shareddb::put(server, kLogin, kPassword, &database));
+    const QString &path = database.path;
     // The firm's issuer with its scheme restarting every month, a customer and a ware.
-    for (const char *sql :
-         {"INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NRFAKTURYPR, "
-          "NRFAKTURYKOR, NRFAKTURYEXPO, NRFAKTURYWEW, NRFAKTURYZAL, NRNOTYKOR, NR_NK, NR_RRFUN, "
-          "NR_KP, NR_ZAK, NR_PKPIR, NRZLECENIA, NR_ZBIORCZEJ, NRPARAGONU, NOWY_MIESIAC, "
-          "NR_ZAGRANICZNA, NR_UNIJNA, WSP_UNIJNE_PODST, NR_KORYGUJACE_RR) VALUES ('standard', "
-          "'#N/#MM/#YYYY', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1)",
-          "INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, NIP, WIDOCZNY) VALUES ('V1', "
-          "'standard', 'Warsztat', '1234563218', 1)",
-          "INSERT INTO KONTRAHENCI (IDENT, NIP) VALUES ('K1', '5260250274')",
-          "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
-          "('T1', 'Olej', 'l', '23', 10, 12.3, 100, 0)"})
-        onServer(server, path, QString::fromUtf8(sql));
+    shareddb::addFirm(database);
     const QString march = QStringLiteral("2026-03-31");
     const QString april = QStringLiteral("2026-04-02");
 
@@ -260,8 +239,8 @@ TEST(PeriodRestart, EveryWorkstationsFirstInvoiceOfAMonthIsOneWhoeverStartedHung
     EXPECT_EQ(second.saved, QStringList{QStringLiteral("SAVED 2/04/2026 (proposed 2/04/2026)")})
         << second.output.toStdString();
 
-    EXPECT_EQ(onServer(server, path,
-                       QStringLiteral("SELECT LIST(TRIM(NR_FAKTURY), ' ') FROM (SELECT NR_FAKTURY "
+    EXPECT_EQ(database
+                  .run(QStringLiteral("SELECT LIST(TRIM(NR_FAKTURY), ' ') FROM (SELECT NR_FAKTURY "
                                       "FROM FAKTURY ORDER BY DATA_WYST, NR_FAKTURY)"))
                   .toString(),
               QStringLiteral("1/03/2026 2/03/2026 1/04/2026 2/04/2026"));

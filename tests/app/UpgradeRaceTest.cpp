@@ -3,9 +3,9 @@
 #include "App.h"
 #include "TestPaths.h"
 
-#include <FirebirdRows.h>
 #include <FirebirdServer.h>
 #include <MessageRecorder.h>
+#include <SharedDatabase.h>
 #include <TempDataFolder.h>
 #include <WorkstationRace.h>
 
@@ -17,7 +17,6 @@
 #include <SchemaUpgrade.h>
 #include <StartupError.h>
 #include <Statement.h>
-#include <TFormDatabase.h>
 #include <TFormMain.h>
 #include <TFormSplashScreen.h>
 #include <Transaction.h>
@@ -111,28 +110,13 @@ StartOutcome readOutcome(QProcess &process)
     return outcome;
 }
 
-// One statement on the shared database through the server, as the firm's login.
-QVariant onServer(const FirebirdServer &server, const QString &path, const QString &sql)
-{
-    return firstValueOn(
-        TFormDatabase::serverLoginParams(server.server(), path, kLogin, kPassword), sql);
-}
-
 // Puts the program's built database on the server with the firm's login and a customer of
-// before the repair; the path on the server.
-QString shareBuiltDatabase(FirebirdServer &server)
+// before the repair.
+void shareBuiltDatabase(FirebirdServer &server, shareddb::Database *database)
 {
-    const QString path = server.dataFolder() + QStringLiteral("Veverad.fdb");
-    if (!QFile::copy(QStringLiteral(GARVANTO_PROGRAM_DIR) + QStringLiteral("/db/Veverad.fdb"),
-                     path))
-        return QString();
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!server.addLogin(kLogin, kPassword, path))
-        return QString();
-    onServer(
-        server, path,
+    ASSERT_NO_FATAL_FAILURE(shareddb::put(server, kLogin, kPassword, database));
+    database->run(
         QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, FIRMA) VALUES ('W1', 'Przed naprawą')"));
-    return path;
 }
 
 // Starts a workstation that starts the program at `startAt` (ms since the epoch) in the role.
@@ -204,13 +188,7 @@ TEST(DISABLED_UpgradeRaceWorkstation, Start)
                     QTest::mouseClick(stop, Qt::LeftButton);
                 }
             }
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            // The notices of every first start (what is new, announcements) are no failure.
-            if (dialog->objectName() != QLatin1String("FormGreetings")
-                && dialog->objectName() != QLatin1String("FormAnnouncement"))
-                dialogs << dialog->objectName();
-            dialog->reject();
-        }
+        workstation::closeModal(dialogs);
     });
     watcher.start(10);
 
@@ -227,10 +205,7 @@ TEST(DISABLED_UpgradeRaceWorkstation, Start)
     setUpgradeProgress(upgradeProgress);
     resetStartupError();
 
-    for (const QString &text : messages.texts())
-        std::printf("TOLD %s\n", qPrintable(QString(text).replace(u'\n', u' ')));
-    for (const QString &name : dialogs)
-        std::printf("TOLD window %s\n", qPrintable(name));
+    workstation::printTold(messages.texts(), dialogs);
     std::printf("RACE code=%d ready=%d version=%d waited=%d\n", code, int(ready), version,
                 int(waited));
     std::fflush(stdout);
@@ -244,14 +219,9 @@ TEST(UpgradeRace, StartsDuringAnUpgradeWaitForItAndOpenTheData)
 {
     FirebirdServer server;
     ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
-    const QString path = server.dataFolder() + QStringLiteral("Veverad.fdb");
-    ASSERT_TRUE(QFile::copy(
-        QStringLiteral(GARVANTO_PROGRAM_DIR) + QStringLiteral("/db/Veverad.fdb"), path));
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ASSERT_TRUE(server.addLogin(kLogin, kPassword, path)) << server.error().toStdString();
-    onServer(
-        server, path,
-        QStringLiteral("INSERT INTO KONTRAHENCI (IDENT, FIRMA) VALUES ('W1', 'Przed naprawą')"));
+    shareddb::Database database;
+    ASSERT_NO_FATAL_FAILURE(shareBuiltDatabase(server, &database));
+    const QString &path = database.path;
 
     // Milliseconds after the round's tick at which each workstation starts.
     const std::vector<std::vector<int>> rounds = {
@@ -261,7 +231,7 @@ TEST(UpgradeRace, StartsDuringAnUpgradeWaitForItAndOpenTheData)
         SCOPED_TRACE("round " + std::to_string(round + 1));
         // What a repair leaves: the whole schema, its version reset, so the next start
         // replays every step.
-        onServer(server, path, QStringLiteral("UPDATE VERSION SET VERSION = 0"));
+        database.run(QStringLiteral("UPDATE VERSION SET VERSION = 0"));
 
         const qint64 tick = QDateTime::currentMSecsSinceEpoch() + 3000;
         std::vector<std::unique_ptr<QProcess>> starts;
@@ -300,13 +270,12 @@ TEST(UpgradeRace, StartsDuringAnUpgradeWaitForItAndOpenTheData)
         }
         // One upgraded; every other start came while it ran, and waited for it.
         EXPECT_EQ(withoutWaiting, 1);
-        EXPECT_EQ(onServer(server, path, QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
+        EXPECT_EQ(database.run(QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
                   RequiredSchemaVersion);
     }
-    EXPECT_EQ(onServer(server, path,
-                       QStringLiteral("SELECT COUNT(*) FROM KONTRAHENCI WHERE IDENT = 'W1'"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        database.run(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENCI WHERE IDENT = 'W1'")).toInt(),
+        1);
 }
 
 // The computer upgrading the shared database hangs in the middle of the upgrade, its lock
@@ -317,9 +286,10 @@ TEST(UpgradeRace, AStartWaitingForAHangingUpgradeNamesItAndMayCloseLeavingItTheD
 {
     FirebirdServer server;
     ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
-    const QString path = shareBuiltDatabase(server);
-    ASSERT_FALSE(path.isEmpty()) << server.error().toStdString();
-    onServer(server, path, QStringLiteral("UPDATE VERSION SET VERSION = 0"));
+    shareddb::Database database;
+    ASSERT_NO_FATAL_FAILURE(shareBuiltDatabase(server, &database));
+    const QString &path = database.path;
+    database.run(QStringLiteral("UPDATE VERSION SET VERSION = 0"));
 
     std::unique_ptr<QProcess> upgrading
         = startWorkstation(server, path, QDateTime::currentMSecsSinceEpoch(),
@@ -331,7 +301,7 @@ TEST(UpgradeRace, AStartWaitingForAHangingUpgradeNamesItAndMayCloseLeavingItTheD
     ASSERT_TRUE(upgradingOutput.contains("FROZEN ")) << upgradingOutput.toStdString();
     ASSERT_TRUE(workstation::waitUntilStopped(*upgrading, limit));
     const int versionWhileFrozen
-        = onServer(server, path, QStringLiteral("SELECT VERSION FROM VERSION")).toInt();
+        = database.run(QStringLiteral("SELECT VERSION FROM VERSION")).toInt();
 
     std::unique_ptr<QProcess> waiting = startWorkstation(
         server, path, QDateTime::currentMSecsSinceEpoch(), QStringLiteral("stop"));
@@ -359,7 +329,7 @@ TEST(UpgradeRace, AStartWaitingForAHangingUpgradeNamesItAndMayCloseLeavingItTheD
     // The upgrade began before it hung.
     EXPECT_LE(match.captured(2), frozenAt);
     // The hanging workstation still holds the database as it left it.
-    EXPECT_EQ(onServer(server, path, QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
+    EXPECT_EQ(database.run(QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
               versionWhileFrozen);
 
     ::kill(pid_t(upgrading->processId()), SIGCONT);
@@ -370,10 +340,9 @@ TEST(UpgradeRace, AStartWaitingForAHangingUpgradeNamesItAndMayCloseLeavingItTheD
     EXPECT_TRUE(upgraded.ready) << upgradedOutput.toStdString();
     EXPECT_EQ(upgraded.version, RequiredSchemaVersion) << upgradedOutput.toStdString();
     EXPECT_TRUE(upgraded.told.isEmpty()) << upgraded.told.toStdString();
-    EXPECT_EQ(onServer(server, path, QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
+    EXPECT_EQ(database.run(QStringLiteral("SELECT VERSION FROM VERSION")).toInt(),
               RequiredSchemaVersion);
-    EXPECT_EQ(onServer(server, path,
-                       QStringLiteral("SELECT COUNT(*) FROM KONTRAHENCI WHERE IDENT = 'W1'"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        database.run(QStringLiteral("SELECT COUNT(*) FROM KONTRAHENCI WHERE IDENT = 'W1'")).toInt(),
+        1);
 }

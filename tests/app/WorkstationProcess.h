@@ -8,18 +8,22 @@
 #include <IConfiguration.h>
 #include <IniFile.h>
 
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdio>
 #include <memory>
 
 #include <signal.h>
@@ -138,5 +142,28 @@ private:
     QString m_programPath;
     bool m_valid = false;
 };
+
+// Closes the modal window that would stop a start, so the start can end. Its name goes to
+// `dialogs`, unless it is a notice of every first start (what is new, announcements), which is
+// no failure.
+inline void closeModal(QStringList &dialogs)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        if (dialog->objectName() != QLatin1String("FormGreetings")
+            && dialog->objectName() != QLatin1String("FormAnnouncement"))
+            dialogs << dialog->objectName();
+        dialog->reject();
+    }
+}
+
+// What the workstation's user was told, for the test that started it: a "TOLD" line per
+// message and a "TOLD window" line per window closed.
+inline void printTold(const QStringList &messages, const QStringList &dialogs = {})
+{
+    for (const QString &text : messages)
+        std::printf("TOLD %s\n", qPrintable(QString(text).replace(u'\n', u' ')));
+    for (const QString &name : dialogs)
+        std::printf("TOLD window %s\n", qPrintable(name));
+}
 
 } // namespace workstation

@@ -919,6 +919,46 @@ const char kKilledCa[] = "GARVANTO_TEST_KSEF_CA";
 const char kKilledToken[] = "GARVANTO_TEST_KSEF_TOKEN";
 const char kKilledWaiting[] = "GARVANTO_TEST_KSEF_WAITING";
 
+// The configuration of a run started by a test. Its data folder is the starting test's (PUBLIC
+// is inherited).
+ReleasePtr<IConfiguration> startedRunConfiguration()
+{
+    return createConfiguration(1, QStringLiteral("2026.08"),
+                               qEnvironmentVariable("PUBLIC") + QStringLiteral("/bin/garvanto"));
+}
+
+// The endpoint of a run started by a test: the fake server the starting test handed it.
+KsefEndpoint startedRunEndpoint(IConfiguration *configuration)
+{
+    KsefEndpoint e = KsefApiClient::endpointFor(configuration, nullptr, 2);
+    e.baseUrl = qEnvironmentVariable(kKilledApi) + QLatin1Char('/');
+    e.caFile = qEnvironmentVariable(kKilledCa);
+    e.clientExePath = QStringLiteral(GARVANTO_PROGRAM_DIR "/ksef_client_cli");
+    e.authPollIntervalMs = 20;
+    return e;
+}
+
+// Starts this test executable again as the one disabled test `test`, handed the fake server's
+// address and CA, the token and `variables`; its output goes to this one's.
+void startRun(QProcess &run, const FakeKsefServer &server, const QString &token,
+              const QHash<QString, QString> &variables, const QString &test)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kKilledApi), server.apiAddress());
+    environment.insert(QLatin1String(kKilledCa), server.caFile());
+    environment.insert(QLatin1String(kKilledToken), token);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    // The one test it runs is never another shard's.
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_also_run_disabled_tests"),
+               QStringLiteral("--gtest_filter=") + test});
+}
+
 } // namespace
 
 // The program's run that dies: it logs in, opens its session and sends the invoice; KSeF
@@ -929,14 +969,8 @@ TEST(KsefKilledRun, DISABLED_SendsAndWaits)
     const QString api = qEnvironmentVariable(kKilledApi);
     if (api.isEmpty())
         GTEST_SKIP() << "started by KsefKilledDuringAWait only";
-    auto configuration
-        = createConfiguration(1, QStringLiteral("2026.08"),
-                              qEnvironmentVariable("PUBLIC") + QStringLiteral("/bin/garvanto"));
-    KsefEndpoint e = KsefApiClient::endpointFor(configuration.get(), nullptr, 2);
-    e.baseUrl = api + QLatin1Char('/');
-    e.caFile = qEnvironmentVariable(kKilledCa);
-    e.clientExePath = QStringLiteral(GARVANTO_PROGRAM_DIR "/ksef_client_cli");
-    e.authPollIntervalMs = 20;
+    auto configuration = startedRunConfiguration();
+    KsefEndpoint e = startedRunEndpoint(configuration.get());
     auto armed = std::make_shared<std::atomic<bool>>(false);
     const QString waiting = qEnvironmentVariable(kKilledWaiting);
     e.cancelled = [armed, waiting] {
@@ -967,18 +1001,8 @@ TEST_F(KsefClient, AProgramKilledDuringAShortWaitStartsAgainOnlyAfterIt)
     server->script("POST", "sessions/online/.*/invoices", busy);
     const QString waiting = folder.filePath(QStringLiteral("waiting"));
     QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(kKilledApi), server->apiAddress());
-    environment.insert(QLatin1String(kKilledCa), server->caFile());
-    environment.insert(QLatin1String(kKilledToken), token);
-    environment.insert(QLatin1String(kKilledWaiting), waiting);
-    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::ForwardedChannels);
-    run.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_also_run_disabled_tests"),
-               QStringLiteral("--gtest_filter=KsefKilledRun.DISABLED_SendsAndWaits")});
+    startRun(run, *server, token, {{QLatin1String(kKilledWaiting), waiting}},
+             QStringLiteral("KsefKilledRun.DISABLED_SendsAndWaits"));
     ASSERT_TRUE(run.waitForStarted(10000));
     QDeadlineTimer deadline(60000);
     while (!QFileInfo::exists(waiting) && run.state() == QProcess::Running
@@ -1239,14 +1263,8 @@ TEST(KsefRestartedRun, DISABLED_ClosesTheOldSessionAndSends)
     setMonotonicSource([boot] { return boot.milliseconds; });
     setBootClockSource([boot] { return boot; });
     MessageRecorder messages;
-    auto configuration
-        = createConfiguration(1, QStringLiteral("2026.08"),
-                              qEnvironmentVariable("PUBLIC") + QStringLiteral("/bin/garvanto"));
-    KsefEndpoint e = KsefApiClient::endpointFor(configuration.get(), nullptr, 2);
-    e.baseUrl = api + QLatin1Char('/');
-    e.caFile = qEnvironmentVariable(kKilledCa);
-    e.clientExePath = QStringLiteral(GARVANTO_PROGRAM_DIR "/ksef_client_cli");
-    e.authPollIntervalMs = 20;
+    auto configuration = startedRunConfiguration();
+    KsefEndpoint e = startedRunEndpoint(configuration.get());
     KsefApiClient client(configuration.get(), QStringLiteral("5265877635"),
                          qEnvironmentVariable(kKilledToken), e);
     const bool blocked = client.blockedUntil().isValid();
@@ -1286,23 +1304,12 @@ protected:
         const QString result = folder.filePath(QStringLiteral("restarted.txt"));
         QFile::remove(result);
         QProcess run;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QLatin1String(kKilledApi), server->apiAddress());
-        environment.insert(QLatin1String(kKilledCa), server->caFile());
-        environment.insert(QLatin1String(kKilledToken), token);
-        environment.insert(QLatin1String(kRestartClock),
-                           wall.toUTC().toString(Qt::ISODateWithMs) + QLatin1Char('|') + bootId
-                               + QLatin1Char('|') + QString::number(bootMs));
-        environment.insert(QLatin1String(kRestartResult), result);
-        // The one test it runs is never another shard's.
-        environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-        environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-        run.setProcessEnvironment(environment);
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_also_run_disabled_tests"),
-                   QStringLiteral(
-                       "--gtest_filter=KsefRestartedRun.DISABLED_ClosesTheOldSessionAndSends")});
+        startRun(run, *server, token,
+                 {{QLatin1String(kRestartClock), wall.toUTC().toString(Qt::ISODateWithMs)
+                                                     + QLatin1Char('|') + bootId + QLatin1Char('|')
+                                                     + QString::number(bootMs)},
+                  {QLatin1String(kRestartResult), result}},
+                 QStringLiteral("KsefRestartedRun.DISABLED_ClosesTheOldSessionAndSends"));
         EXPECT_TRUE(run.waitForStarted(10000));
         EXPECT_TRUE(run.waitForFinished(120000));
         EXPECT_EQ(run.exitCode(), 0);

@@ -9,6 +9,7 @@
 #include <FirebirdServer.h>
 #include <IConfiguration.h>
 #include <IIniFile.h>
+#include <SharedDatabase.h>
 #include <TFormDatabase.h>
 #include <IssueItemsPanel.h>
 #include <TIssueTab.h>
@@ -427,11 +428,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
-        serverPath = server.dataFolder() + QStringLiteral("Veverad.fdb");
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(GARVANTO_PROGRAM_DIR "/db/Veverad.fdb"), serverPath));
-        QFile::setPermissions(serverPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        ASSERT_TRUE(server.addLogin(kLogin, kPassword, serverPath)) << server.error().toStdString();
+        ASSERT_NO_FATAL_FAILURE(shareddb::put(server, kLogin, kPassword, &database));
+        serverPath = database.path;
     }
 
     // Opens "BAZA DANYCH", lets `fill` set the fields as a user would, clicks "Połącz" with
@@ -478,6 +476,7 @@ protected:
     const QString kLogin = QStringLiteral("GARVANTO");
     const QString kPassword = QStringLiteral("Hamulce 2026 tarcze");
     FirebirdServer server;
+    shareddb::Database database;
     QString serverPath;
 };
 

@@ -2,6 +2,7 @@
 #include "TestPaths.h"
 
 #include <FirebirdServer.h>
+#include <SharedDatabase.h>
 #include <TestDocuments.h>
 
 #include <Converter.h>
@@ -14,7 +15,6 @@
 #include <ServerMaintenance.h>
 #include <TDBGridTav.h>
 #include <TFormAnnouncement.h>
-#include <TFormDatabase.h>
 #include <Translation.h>
 
 #include <Attachment.h>
@@ -97,11 +97,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
-        serverPath = server.dataFolder() + QStringLiteral("Veverad.fdb");
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(GARVANTO_PROGRAM_DIR "/db/Veverad.fdb"), serverPath));
-        QFile::setPermissions(serverPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        ASSERT_TRUE(server.addLogin(kLogin, kPassword, serverPath)) << server.error().toStdString();
+        ASSERT_NO_FATAL_FAILURE(shareddb::put(server, kLogin, kPassword, &database));
+        serverPath = database.path;
         ASSERT_TRUE(server.allowCreatingDatabases(kLogin)) << server.error().toStdString();
         seedServerDatabase();
         if (HasFatalFailure())
@@ -119,37 +116,18 @@ protected:
         return {server.server(), serverPath, kLogin, kPassword};
     }
 
-    fb::ConnectionParams params() const
-    {
-        return TFormDatabase::serverLoginParams(server.server(), serverPath, kLogin, kPassword);
-    }
-
     // The fixture's issuer, customers and goods, as its own file has them.
     void seedServerDatabase()
     {
-        fb::Attachment attachment;
-        attachment.attach(params());
-        fb::Transaction transaction(attachment);
-        transaction.start();
-        for (const char *sql :
-             {"INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NRFAKTURYPR, "
-              "NRFAKTURYKOR, NRFAKTURYEXPO, NRFAKTURYWEW, NRFAKTURYZAL, NRNOTYKOR, NR_NK, "
-              "NR_RRFUN, NR_KP, NR_ZAK, NR_PKPIR, NRZLECENIA, NR_ZBIORCZEJ, NRPARAGONU, "
-              "NOWY_MIESIAC, NR_ZAGRANICZNA, NR_UNIJNA, WSP_UNIJNE_PODST, NR_KORYGUJACE_RR) "
-              "VALUES ('standard', '#N/#MM/#YYYY', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, "
-              "1, 1, 1, 0, 1)",
-              "INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, NIP, WIDOCZNY) VALUES ('V1', "
-              "'standard', 'Warsztat', '1234563218', 1)",
-              "INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, WIDOCZNY) VALUES ('K1', '5260250274', "
-              "'Nowak S.A.', 1)",
-              "INSERT INTO KONTRAHENCI (IDENT, FIRMA, WIDOCZNY) VALUES ('K2', 'Kowalski', 1)",
-              "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
-              "('T1', 'Olej', 'l', '23', 10, 12.3, 100, 0)",
-              "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
-              "('T2', 'Filtr', 'szt.', '8', 20, 21.6, 100, 0)"})
-            fb::Statement(attachment, transaction, QString::fromUtf8(sql)).execute();
-        transaction.commit();
-        attachment.detach();
+        database.runAll(
+            {shareddb::SchemeSql, shareddb::IssuerSql,
+             "INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, WIDOCZNY) VALUES ('K1', '5260250274', "
+             "'Nowak S.A.', 1)",
+             "INSERT INTO KONTRAHENCI (IDENT, FIRMA, WIDOCZNY) VALUES ('K2', 'Kowalski', 1)",
+             "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
+             "('T1', 'Olej', 'l', '23', 10, 12.3, 100, 0)",
+             "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
+             "('T2', 'Filtr', 'szt.', '8', 20, 21.6, 100, 0)"});
     }
 
     void storeInvoices()
@@ -253,6 +231,7 @@ protected:
     }
 
     FirebirdServer server;
+    shareddb::Database database;
     QString serverPath;
 };
 
@@ -406,13 +385,13 @@ TEST_F(LostServerTabs, ARefusalDuringARestoreIsFollowedByTheNoticeOfTheReplaceme
     ASSERT_EQ(told(), QStringList());
 
     // The other workstation: its marker, then this one's connection cut.
-    fb::ConnectionParams marker = params();
+    fb::ConnectionParams marker = database.params();
     marker.path = serverdb::markerPath(serverPath);
     fb::Attachment holder;
     holder.create(marker);
     {
         fb::Attachment cutter;
-        cutter.attach(params());
+        cutter.attach(database.params());
         fb::Transaction tx(cutter);
         tx.start();
         fb::Statement(cutter, tx,
@@ -445,7 +424,7 @@ TEST_F(LostServerTabs, ARefusalDuringARestoreIsFollowedByTheNoticeOfTheReplaceme
         QDateTime(QDate(2026, 3, 14), QTime(18, 0)), QStringLiteral("/tmp/bezpieczna.zip"));
     {
         fb::Attachment restored;
-        restored.attach(params());
+        restored.attach(database.params());
         ReplacementNote::write(restored, note);
         restored.detach();
     }

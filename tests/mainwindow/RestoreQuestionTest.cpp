@@ -5,13 +5,13 @@
 #include <ExternalTools.h>
 #include <FamilyDocuments.h>
 #include <FirebirdServer.h>
+#include <SharedDatabase.h>
 #include <TestDocuments.h>
 
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <QtMessagePresenters.h>
 #include <QuestionCatalogue.h>
-#include <TFormDatabase.h>
 
 #include <Attachment.h>
 #include <Statement.h>
@@ -165,11 +165,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
-        serverPath = server.dataFolder() + QStringLiteral("Veverad.fdb");
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(GARVANTO_PROGRAM_DIR "/db/Veverad.fdb"), serverPath));
-        QFile::setPermissions(serverPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        ASSERT_TRUE(server.addLogin(kLogin, kPassword, serverPath)) << server.error().toStdString();
+        ASSERT_NO_FATAL_FAILURE(shareddb::put(server, kLogin, kPassword, &database));
+        serverPath = database.path;
         ASSERT_TRUE(server.allowCreatingDatabases(kLogin)) << server.error().toStdString();
         seedServerDatabase();
         if (HasFatalFailure())
@@ -185,31 +182,14 @@ protected:
     // The same set-up rows the fixture gives this computer's own file.
     void seedServerDatabase()
     {
-        fb::Attachment attachment;
-        attachment.attach(
-            TFormDatabase::serverLoginParams(server.server(), serverPath, kLogin, kPassword));
-        fb::Transaction transaction(attachment);
-        transaction.start();
-        for (const char *sql :
-             {"INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NRFAKTURYPR, "
-              "NRFAKTURYKOR, NRFAKTURYEXPO, NRFAKTURYWEW, NRFAKTURYZAL, NRNOTYKOR, NR_NK, "
-              "NR_RRFUN, NR_KP, NR_ZAK, NR_PKPIR, NRZLECENIA, NR_ZBIORCZEJ, NRPARAGONU, "
-              "NOWY_MIESIAC, NR_ZAGRANICZNA, NR_UNIJNA, WSP_UNIJNE_PODST, NR_KORYGUJACE_RR) "
-              "VALUES ('standard', '#N/#MM/#YYYY', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, "
-              "1, 1, 1, 0, 1)",
-              "INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, NIP, WIDOCZNY) VALUES ('V1', "
-              "'standard', 'Warsztat', '1234563218', 1)",
-              "INSERT INTO KONTRAHENCI (IDENT, NIP) VALUES ('K1', '5260250274')",
-              "INSERT INTO KONTRAHENCI (IDENT) VALUES ('K2')",
-              "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
-              "('T1', 'Olej', 'l', '23', 10, 12.3, 100, 0)",
-              "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
-              "('T2', 'Filtr', 'szt.', '8', 20, 21.6, 100, 0)"}) {
-            fb::Statement statement(attachment, transaction, QString::fromUtf8(sql));
-            statement.execute();
-        }
-        transaction.commit();
-        attachment.detach();
+        database.runAll(
+            {shareddb::SchemeSql, shareddb::IssuerSql,
+             "INSERT INTO KONTRAHENCI (IDENT, NIP) VALUES ('K1', '5260250274')",
+             "INSERT INTO KONTRAHENCI (IDENT) VALUES ('K2')",
+             "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
+             "('T1', 'Olej', 'l', '23', 10, 12.3, 100, 0)",
+             "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
+             "('T2', 'Filtr', 'szt.', '8', 20, 21.6, 100, 0)"});
     }
 
     QString sharedPart() const
@@ -223,6 +203,7 @@ protected:
     const QString kLogin = QStringLiteral("GARVANTO");
     const QString kPassword = QStringLiteral("Rozrzad 2026 pasek");
     FirebirdServer server;
+    shareddb::Database database;
     QString serverPath;
 };
 
