@@ -29,8 +29,8 @@ NumberAtSave::Result NumberAtSave::give(fb::Attachment &db, fb::Transaction &tx,
         // saved) is passed over: a proposal is not the user's choice.
         const QString next = Numeration::nextFreeNumber(
             db, tx, request.schemeId, request.kind, request.issueDate, request.customerIdent,
-            number,
-            [&](const QString &candidate) { return !request.takenBy(candidate).isEmpty(); });
+            number, [&](const QString &candidate) { return !request.takenBy(candidate).isEmpty(); },
+            request.countsAlways);
         if (next.isEmpty())
             return {QString(), Change::None, takenBy};
         number = next;
@@ -39,7 +39,12 @@ NumberAtSave::Result NumberAtSave::give(fb::Attachment &db, fb::Transaction &tx,
     if (number != request.number)
         change = request.takenBy(request.number).isEmpty() ? Change::SchemeMoved : Change::Taken;
     if (scheme) {
-        if (scheme->countIssuedInTransaction(db, tx, request.kind, request.issueDate))
+        const bool counted
+            = request.countsAlways
+                  ? Numeration::countIssuedAlwaysInTransaction(db, tx, request.schemeId,
+                                                               request.kind)
+                  : scheme->countIssuedInTransaction(db, tx, request.kind, request.issueDate);
+        if (counted)
             numbered = true;
         if (numbered)
             scheme->recordNumberGiven(db, tx);

@@ -18,7 +18,8 @@ class Transaction;
 // one at a time and each sees what the one before it stored.
 //
 // - The period: counters that last gave a number in an earlier period start again at 1
-//   (whichever workstation started or hung before).
+//   (whichever workstation started or hung before), once: the day recorded below tells every
+//   later save of the period, of whatever kind, that its counters count in it already.
 // - The proposal: a number the scheme proposed is the scheme's number as the data stand now
 //   (after a restore elsewhere, the restored data's next one); a proposal stored meanwhile
 //   goes on to the next free number. A number the user typed is kept, or refused when taken.
@@ -48,6 +49,9 @@ public:
         QString customerIdent;
         DocumentTypes kind;
         QDate issueDate;
+        // The kind counts every new document whatever its date (ledger entries), not only
+        // one dated in the scheme's current period.
+        bool countsAlways = false;
         // Why a number may not be given: the refusal to tell for a typed number that another
         // stored document carries; empty when the number is free. Read in the transaction.
         std::function<QString(const QString &number)> takenBy;

@@ -846,51 +846,60 @@ bool isNumberUsed(fb::Attachment &db, fb::Transaction &tx, const DocumentTypes &
     return found;
 }
 
-QString resetCounterSql(const QString &column, bool newYear)
-{
-    QString sql = QStringLiteral("UPDATE NUMERACJE SET ") + column + QStringLiteral(" = 1");
-    if (!newYear)
-        sql += QStringLiteral(" WHERE NOWY_MIESIAC = 1 AND UPPER(FORMAT) LIKE '%#M%'");
-    return sql;
-}
-
 void resetCountersOnNewPeriod(const QDate &previousRun)
 {
-    const QDate today = currentDate();
-    if (!isEarlierPeriod(previousRun, today))
-        return;
-    // The newest issue date is asked as two range questions the date index answers at once;
-    // the highest date itself would need a reading of every stored invoice.
-    const auto issuedSince = [](const QDate &from) {
-        return DataAccessI::exists(
-            QStringLiteral("SELECT FIRST 1 1 FROM FAKTURY WHERE DATA_WYST >= :OD"),
-            {{QStringLiteral("OD"), from}});
-    };
-    // An invoice of this period (or a later one) means the period has begun already.
-    if (issuedSince(QDate(today.year(), today.month(), 1)))
-        return;
-    const bool newYear = !issuedSince(QDate(today.year(), 1, 1));
     TFormDatabase *module = dataModule();
     if (!module || !module->isConnected())
         return;
-    // A scheme's row is held by a save on another workstation, which may hang: the start
-    // does not wait for it. That save stores a document of the new period, after which no
-    // restart is due; if it is given up, the next start restarts the counters.
     fb::Attachment &db = module->connection(0);
-    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
-    options.wait = false;
+    const QDate today = currentDate();
+    // The schemes due a restart, read as last committed: most starts find none and write
+    // nothing.
+    QStringList due;
     try {
+        fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+        options.readOnly = true;
         fb::Transaction tx(db, options);
         tx.start();
-        for (const QString &column : numerationCounterColumns())
-            fb::Statement(db, tx, resetCounterSql(column, newYear)).execute();
+        fb::Statement select(db, tx,
+                             QStringLiteral("SELECT ID_NUMERACJI, FORMAT, NOWY_MIESIAC, ")
+                                 + QString::fromLatin1(LastNumberDateColumn)
+                                 + QStringLiteral(" FROM NUMERACJE"));
+        auto cursor = select.openCursor();
+        while (cursor->fetch()) {
+            Numeration scheme(cursor->value(0).toString().trimmed(), cursor->value(1).toString(),
+                              QString());
+            scheme.setMonthlyReset(cursor->value(2).toInt() > 0);
+            const QVariant last = cursor->value(3);
+            const QDate day = last.isNull() ? previousRun : last.toDate();
+            if (scheme.restartsBetween(day, today))
+                due << scheme.getId();
+        }
         tx.commit();
     } catch (const fb::Error &e) {
-        const QString line = QStringLiteral("resetCountersOnNewPeriod ") + e.message();
-        if (e.isLockConflict())
-            getLogging()->debug(line);
-        else
-            getLogging()->error(line);
+        getLogging()->error(QStringLiteral("resetCountersOnNewPeriod ") + e.message());
+        return;
+    }
+    // Each scheme in a transaction of its own, decided again under its row's lock. A row held
+    // by a save on another workstation, which may hang, is not waited for: that save restarts
+    // the scheme itself, by the same rule.
+    for (const QString &id : std::as_const(due)) {
+        fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+        options.wait = false;
+        try {
+            fb::Transaction tx(db, options);
+            tx.start();
+            if (std::optional<Numeration> scheme = Numeration::holdInTransaction(db, tx, id))
+                scheme->restartIfNewPeriod(db, tx, previousRun);
+            tx.commit();
+        } catch (const fb::Error &e) {
+            const QString line
+                = QStringLiteral("resetCountersOnNewPeriod %1 ").arg(id) + e.message();
+            if (e.isLockConflict())
+                getLogging()->debug(line);
+            else
+                getLogging()->error(line);
+        }
     }
 }
 
@@ -1040,9 +1049,11 @@ std::optional<Numeration> Numeration::holdInTransaction(fb::Attachment &db, fb::
     return scheme;
 }
 
-bool Numeration::restartIfNewPeriod(fb::Attachment &db, fb::Transaction &tx)
+bool Numeration::restartIfNewPeriod(fb::Attachment &db, fb::Transaction &tx,
+                                    const QDate &dayNotKnown)
 {
-    if (!restartsBetween(m_lastNumberDate, currentDate()))
+    const QDate last = m_lastNumberDate.isValid() ? m_lastNumberDate : dayNotKnown;
+    if (!restartsBetween(last, currentDate()))
         return false;
     QStringList assignments;
     for (const QString &column : numerationCounterColumns())
@@ -1056,7 +1067,7 @@ bool Numeration::restartIfNewPeriod(fb::Attachment &db, fb::Transaction &tx)
     m_counters.fill(1);
     getLogging()->debug(QStringLiteral("Numeration::restartIfNewPeriod %1 last numbered on %2, "
                                        "its counters start again")
-                            .arg(m_id, m_lastNumberDate.toString(Qt::ISODate)));
+                            .arg(m_id, last.toString(Qt::ISODate)));
     recordNumberGiven(db, tx);
     return true;
 }

@@ -180,10 +180,13 @@ public:
     static std::optional<Numeration> holdInTransaction(fb::Attachment &db, fb::Transaction &tx,
                                                        const QString &id);
     // Starts every counter again at 1 when the scheme last gave a number in an earlier period
-    // than today's: whether a document opens a period is decided here, under the scheme's
-    // lock, and not by which workstation started when. True when the counters started again.
-    // Throws fb::Error.
-    bool restartIfNewPeriod(fb::Attachment &db, fb::Transaction &tx);
+    // than today's, and records today: whether a document opens a period is decided here,
+    // under the scheme's lock, and not by which workstation started when, so a period
+    // restarts once and no counter it has moved is set back. A scheme whose day is not known
+    // (nothing numbered since the day was first kept) is judged by dayNotKnown instead; an
+    // invalid one restarts nothing. True when the counters started again. Throws fb::Error.
+    bool restartIfNewPeriod(fb::Attachment &db, fb::Transaction &tx,
+                            const QDate &dayNotKnown = QDate());
     // Records today as the day of the scheme's last number. Throws fb::Error.
     void recordNumberGiven(fb::Attachment &db, fb::Transaction &tx) const;
     // The number a document of the kind gets from the scheme now, as numberForDate (not
@@ -212,8 +215,8 @@ bool isNumberUsed(const DocumentTypes &kind, const QString &number, bool commonE
 // The same question inside a running transaction; throws fb::Error.
 bool isNumberUsed(fb::Attachment &db, fb::Transaction &tx, const DocumentTypes &kind,
                   const QString &number, bool commonEu);
-// Restarts counters when a new month or year has begun since the date of the previous run.
+// Restarts, at a start, the counters of every scheme that last gave a number in an earlier
+// period, by the same rule as a save (restartIfNewPeriod); a scheme whose day is not known is
+// judged by the date of the previous run. A scheme a save on another workstation holds is
+// left to that save.
 void resetCountersOnNewPeriod(const QDate &previousRun);
-// One statement of the restart: every scheme at a new year; at a new month the schemes with
-// monthly reset whose format holds the month token, in any letter case.
-QString resetCounterSql(const QString &column, bool newYear);

@@ -6,6 +6,7 @@
 #include <ILogging.h>
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
+#include <NumberAtSave.h>
 #include <Numeration.h>
 #include <Purchaser.h>
 #include <QuestionCatalogue.h>
@@ -362,6 +363,7 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
         "Numer \"%1\" został w tym czasie nadany innemu dokumentowi. Dokument nie został "
         "zapisany; pobierz nowy numer.");
     QString stored = number;
+    NumberAtSave::Change change = NumberAtSave::Change::None;
     const auto attempt = [&]() -> Outcome {
         try {
             fb::Transaction tx(db, writeOptions());
@@ -369,6 +371,7 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
             if (save.lockFirst)
                 save.lockFirst(db, tx);
             stored = number;
+            change = NumberAtSave::Change::None;
             bool exists = false;
             QVariantMap previous = readRow(db, tx, save.table, save.keyColumn, stored, &exists,
                                            expected.has_value());
@@ -384,40 +387,37 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
                 refuse(save.className, takenText.arg(number));
                 return Outcome::Refused;
             }
-            if (!exists || !existed) {
-                bool found = false;
-                if (!schemeId.isEmpty()) {
-                    // New documents of one scheme are saved one at a time: the scheme row stays
-                    // locked until this transaction ends, and the number is checked again
-                    // under that lock.
-                    firstValue(db, tx,
-                               QStringLiteral("SELECT ID_NUMERACJI FROM NUMERACJE WHERE "
-                                              "ID_NUMERACJI = ? WITH LOCK"),
-                               schemeId, &found);
-                    readRow(db, tx, save.table, save.keyColumn, stored, &found);
-                    if (found && save.proposedNumber) {
-                        stored = Numeration::nextFreeNumber(
-                            db, tx, schemeId, save.kind, save.date, save.purchaserIdent, number,
-                            [&](const QString &candidate) {
-                                bool taken = false;
-                                readRow(db, tx, save.table, save.keyColumn, candidate, &taken);
-                                return taken;
-                            },
-                            save.countAlways);
-                        found = stored.isEmpty() || stored.size() > save.numberWidth;
-                        exists = false;
-                        previous.clear();
-                    }
-                    if (found) {
-                        refuse(save.className, takenText.arg(number));
-                        return Outcome::Refused;
-                    }
-                    if (save.countAlways)
-                        Numeration::countIssuedAlwaysInTransaction(db, tx, schemeId, save.kind);
-                    else
-                        Numeration::countIssuedInTransaction(db, tx, schemeId, save.kind,
-                                                             save.date);
+            if (!existed && !schemeId.isEmpty()) {
+                // A new document takes its number from the step every numbered save takes,
+                // inside this transaction with the scheme's row held: the period's restart,
+                // the proposal as the data stand now, the count and the day.
+                NumberAtSave::Request request;
+                request.number = number;
+                request.proposed = save.proposedNumber;
+                request.schemeId = schemeId;
+                request.issuerIdent = save.vendorIdent;
+                request.customerIdent = save.purchaserIdent;
+                request.kind = save.kind;
+                request.issueDate = save.date;
+                request.countsAlways = save.countAlways;
+                request.takenBy = [&](const QString &candidate) {
+                    bool taken = false;
+                    readRow(db, tx, save.table, save.keyColumn, candidate, &taken);
+                    return taken ? takenText.arg(candidate) : QString();
+                };
+                const NumberAtSave::Result given = NumberAtSave::give(db, tx, request);
+                if (!given.refusal.isEmpty()) {
+                    refuse(save.className, given.refusal);
+                    return Outcome::Refused;
                 }
+                if (given.number.size() > save.numberWidth) {
+                    refuse(save.className, takenText.arg(number));
+                    return Outcome::Refused;
+                }
+                stored = given.number;
+                change = given.change;
+                exists = false;
+                previous.clear();
             }
             QStringList names;
             for (const auto &column : save.columns)
@@ -485,12 +485,10 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
         case Outcome::Saved:
             if (savedNumber)
                 *savedNumber = stored;
-            if (stored != number)
-                showMessageBox(mtInformation,
-                               QStringLiteral("Numer \"%1\" został w tym czasie nadany innemu "
-                                              "dokumentowi. Dokument zapisano pod numerem "
-                                              "\"%2\".")
-                                   .arg(number, stored));
+            // Told only when the number differs from the one shown, and why: another
+            // document took it, or the scheme gives another number now.
+            if (change != NumberAtSave::Change::None)
+                showMessageBox(mtInformation, NumberAtSave::changeText(change, number, stored));
             return SideDocumentSaveResult::Saved;
         case Outcome::Refused:
             return SideDocumentSaveResult::Refused;

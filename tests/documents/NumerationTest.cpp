@@ -377,35 +377,65 @@ TEST_F(NumerationDb, RewindGivesFreedNumbersAtTheEndAgain)
               QStringLiteral("1/1"));
 }
 
-TEST_F(NumerationDb, PeriodResetRecognisesTheMonthTokenInAnyCase)
+// The start restarts each scheme by the day it last gave a number (today is 15 March 2026),
+// a scheme without a day by the date of the previous run; a scheme restarts once a period.
+TEST_F(NumerationDb, StartRestartsEachSchemeByTheDayItLastNumbered)
 {
-    for (const char *sql :
-         {"INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NOWY_MIESIAC) VALUES "
-          "('lower', '#N/#mm/#YYYY', 8, 1)",
-          "INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NOWY_MIESIAC) VALUES "
-          "('yearly', '#N/#YYYY', 8, 1)",
-          "INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, AKTUALNY_NUMER, NOWY_MIESIAC) VALUES "
-          "('noreset', '#N/#MM/#YYYY', 8, 0)",
-          "UPDATE NUMERACJE SET AKTUALNY_NUMER = 8 WHERE ID_NUMERACJI = 'standard'"})
-        ASSERT_TRUE(exec(QString::fromUtf8(sql)).isEmpty()) << sql;
-    store(QStringLiteral("1/02/2026"), 0, QDate(2026, 2, 27));
-    const QString counters = QStringLiteral(
-        "SELECT LIST(TRIM(ID_NUMERACJI) || '=' || AKTUALNY_NUMER, ',') FROM (SELECT * FROM "
-        "NUMERACJE ORDER BY ID_NUMERACJI)");
-    resetCountersOnNewPeriod(QDate(2026, 3, 20));
-    EXPECT_EQ(scalar(counters), QStringLiteral("lower=8,noreset=8,standard=8,yearly=8"));
+    struct Case
+    {
+        const char *id;
+        const char *format;
+        int monthly;
+        const char *day; // NULL: not known
+        int counterAfter;
+    };
+    const Case cases[] = {
+        {"february", "#N/#MM/#YYYY", 1, "2026-02-27", 1},
+        {"this month", "#N/#MM/#YYYY", 1, "2026-03-01", 8},
+        {"lower-case month", "#N/#mm/#YYYY", 1, "2026-02-27", 1},
+        {"no month token", "#N/#YYYY", 1, "2026-02-27", 8},
+        {"no monthly reset", "#N/#MM/#YYYY", 0, "2026-02-27", 8},
+        {"last year", "#N/#YYYY", 0, "2025-12-31", 1},
+        {"day not known", "#N/#MM/#YYYY", 1, nullptr, 1},
+    };
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM NUMERACJE")).isEmpty());
+    for (const Case &c : cases) {
+        const QString error = exec(
+            QStringLiteral("INSERT INTO NUMERACJE (ID_NUMERACJI, FORMAT, NOWY_MIESIAC, "
+                           "AKTUALNY_NUMER, NR_NK, NR_KP, DATA_OSTATNIEGO_NUMERU) VALUES ('%1', "
+                           "'%2', %3, 8, 8, 8, %4)")
+                .arg(QLatin1String(c.id), QLatin1String(c.format))
+                .arg(c.monthly)
+                .arg(c.day ? QStringLiteral("'%1'").arg(QLatin1String(c.day))
+                           : QStringLiteral("NULL")));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    const auto stateOf = [&](const Case &c) {
+        return scalar(
+            QStringLiteral("SELECT AKTUALNY_NUMER || '/' || NR_NK || '/' || NR_KP || "
+                           "' ' || COALESCE(CAST(DATA_OSTATNIEGO_NUMERU AS VARCHAR(10)), '-') "
+                           "FROM "
+                           "NUMERACJE WHERE ID_NUMERACJI = '%1'")
+                .arg(QLatin1String(c.id)));
+    };
     resetCountersOnNewPeriod(QDate(2026, 2, 27));
-    EXPECT_EQ(scalar(counters), QStringLiteral("lower=1,noreset=8,standard=1,yearly=8"));
-    // A new year restarts every scheme.
-    ASSERT_TRUE(exec(QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = 8")).isEmpty());
-    ASSERT_TRUE(exec(QStringLiteral("UPDATE FAKTURY SET DATA_WYST = '2025-12-30'")).isEmpty());
-    resetCountersOnNewPeriod(QDate(2025, 12, 31));
-    EXPECT_EQ(scalar(counters), QStringLiteral("lower=1,noreset=1,standard=1,yearly=1"));
-    // An invoice dated this month means the period has begun already.
-    ASSERT_TRUE(exec(QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = 8")).isEmpty());
-    store(QStringLiteral("1/03/2026"), 0, QDate(2026, 3, 1));
-    resetCountersOnNewPeriod(QDate(2026, 2, 1));
-    EXPECT_EQ(scalar(counters), QStringLiteral("lower=8,noreset=8,standard=8,yearly=8"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString counters = QStringLiteral("%1/%1/%1").arg(c.counterAfter);
+        // A restart counts the scheme in this period; any other keeps its day.
+        const QString day = c.counterAfter == 1 ? QStringLiteral("2026-03-15")
+                                                : QLatin1String(c.day ? c.day : "-");
+        EXPECT_EQ(stateOf(c), counters + QLatin1Char(' ') + day);
+    }
+    // Counters moved since in this period are never set back by another start.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE NUMERACJE SET AKTUALNY_NUMER = 8, NR_NK = 8, "
+                                    "NR_KP = 8"))
+                    .isEmpty());
+    resetCountersOnNewPeriod(QDate(1899, 12, 31));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(stateOf(c).startsWith(QLatin1String("8/8/8 "))) << stateOf(c).toStdString();
+    }
 }
 
 TEST_F(NumerationDb, SchemeStorage)

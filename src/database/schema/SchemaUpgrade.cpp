@@ -98,9 +98,17 @@ bool addColumnsOfThisVersion(IUpgradeContext &db)
 // a save whose commit was never answered is found.
 bool addNumberingColumnsOfThisVersion(IUpgradeContext &db)
 {
-    bool ok = addColumn(db, QStringLiteral("NUMERACJE"), QString::fromLatin1(LastNumberDateColumn),
-                        QStringLiteral("DATE"))
-              != AddFailed;
+    const int day = addColumn(db, QStringLiteral("NUMERACJE"),
+                              QString::fromLatin1(LastNumberDateColumn), QStringLiteral("DATE"));
+    bool ok = day != AddFailed;
+    // A scheme of the database from before counts in the period of its latest document: the
+    // first save after the upgrade restarts it only when that period is over. A day that
+    // cannot be given (logged by the context) leaves the scheme to restart at a start, as
+    // before; the database is usable all the same.
+    if (day == ColumnAdded) {
+        fillLastNumberDays(db);
+        db.commit();
+    }
     for (const QString &table : saveKeyTables())
         ok = addColumn(db, table, QString::fromLatin1(SaveKeyColumn), QStringLiteral("VARCHAR(40)"))
                  != AddFailed
