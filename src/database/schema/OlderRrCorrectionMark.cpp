@@ -67,15 +67,23 @@ bool ensure(ISchemaExecutor &db)
     }
     // The corrections stored before the column came (and any written by other means since)
     // are marked as a save marks them: by the kind of the invoice their NR_FAKTURY names.
-    if (!db.execute(QStringLiteral("UPDATE FAKTURY_KORYG K SET K.") + column
-                        + QStringLiteral(" = IIF(EXISTS(SELECT 1 FROM FAKTURY F WHERE "
-                                         "F.NR_FAKTURY = K.NR_FAKTURY AND ")
-                        + isOlderRrKind(QStringLiteral("F.")) + QStringLiteral("), 1, 0) WHERE K.")
-                        + column + QStringLiteral(" IS NULL"),
-                    message))
+    QStringList unmarked;
+    if (!db.selectTexts(QStringLiteral("SELECT FIRST 1 NR_F_KORYG FROM FAKTURY_KORYG WHERE ")
+                            + column + QStringLiteral(" IS NULL"),
+                        {}, unmarked, message)) {
+        logFailure(QStringLiteral("the corrections not yet marked could not be read"), message);
+    } else if (!unmarked.isEmpty()
+               && !db.execute(QStringLiteral("UPDATE FAKTURY_KORYG K SET K.") + column
+                                  + QStringLiteral(" = IIF(EXISTS(SELECT 1 FROM FAKTURY F WHERE "
+                                                   "F.NR_FAKTURY = K.NR_FAKTURY AND ")
+                                  + isOlderRrKind(QStringLiteral("F."))
+                                  + QStringLiteral("), 1, 0) WHERE K.") + column
+                                  + QStringLiteral(" IS NULL"),
+                              message)) {
         logFailure(QStringLiteral("the stored corrections could not be marked; they are read "
                                   "as corrections not yet marked"),
                    message);
+    }
     QStringList indexes;
     if (!db.selectTexts(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE "
                                        "RDB$INDEX_NAME = ?"),
@@ -88,8 +96,7 @@ bool ensure(ISchemaExecutor &db)
                               message)) {
         logFailure(QStringLiteral("FAKTURY_KORYG got no index ") + index, message);
     }
-    if (!db.reconnect(message))
-        return logFailure(QStringLiteral("the marks could not be committed"), message);
+    // The marks and the index are kept by the reconnection that ends the making of the views.
     return true;
 }
 

@@ -31,10 +31,12 @@ QString isOlderRrKind(const QString &prefix);
 // empty): the server uses it only for the expression the views compute.
 QString periodDate(const QString &prefix);
 
-// Makes the column where FAKTURY_KORYG lacks it, marks the rows no save has marked from the
-// kind of the invoice they name, and makes the index. False (logged) only when the column is
-// missing afterwards, which the views cannot do without; a row left unmarked or an index not
-// made slows a month's read and changes none of its rows, and is logged only.
+// Makes the column where FAKTURY_KORYG lacks it (kept at once by a reconnection: the views
+// name it), marks the rows no save has marked from the kind of the invoice they name, and
+// makes the index; the marks and the index are left to the caller's next reconnection. False
+// (logged) only when the column is missing afterwards, which the views cannot do without; a
+// row left unmarked or an index not made slows a month's read and changes none of its rows,
+// and is logged only.
 bool ensure(ISchemaExecutor &db);
 
 } // namespace OlderRrCorrectionMark
