@@ -19,11 +19,14 @@
 // Then (BM_PurchaseSideScaling) the register's and the statement's month reads by page
 // fetches over the sample and over one with twice the sales (the invoices, the month's sales
 // and the month's sales corrections doubled, the purchases kept), each without and with the
-// older RR invoices, with the index statistics as the data were generated and as recomputed
-// for every index (as a restore leaves them): a purchase read should cost the same whatever
-// the sales, so each figure of twice the sales should stay within 10 % of the single one's.
-// A table of them is printed after the benchmarks. GARVANTO_PURCHASE_SIDE_DOCUMENTS sets a
-// smaller sample for a quick run (the month's sales a tenth of it, its purchases a fiftieth).
+// older RR invoices, and with the older RR invoices over twice their history before the month
+// (the month's own the same), with the index statistics as the data were generated and as
+// recomputed for every index (as a restore leaves them): a month's purchase read should cost
+// what the month holds, whatever the sales and however long the history, so each figure of
+// twice the sales or of twice the history should stay within 10 % of the single one's. A
+// table of them is printed after the benchmarks, with the rough times of the reads.
+// GARVANTO_PURCHASE_SIDE_DOCUMENTS sets a smaller sample for a quick run (the month's sales a tenth
+// of it, its purchases a fiftieth).
 
 #include "BenchSampleDatabase.h"
 #include "SampleData.h"
@@ -77,6 +80,13 @@ const QDate kTo = kFrom.addMonths(1).addDays(-1);
 // Older RR invoices added over the 30 months before the sample's month and in it: one a day
 // for each issuer, a correction of every fourth.
 const int kRrDays = 930;
+
+// The days of older RR invoices with historyScale times the history before the month, the
+// month's own the same.
+int rrDays(int historyScale)
+{
+    return kRrDays * historyScale;
+}
 
 struct Read
 {
@@ -140,9 +150,13 @@ void recomputeStatistics(fb::Attachment &db, const QString &tables = QString())
     statistics.commit();
 }
 
-// Adds the older RR invoices with their lines, and their corrections, in one transaction;
-// with takeStatistics the statistics of the indexes of their tables are taken afterwards.
-QString addOlderRrInvoices(fb::Attachment &db, int issuers, bool takeStatistics = true)
+// Adds the older RR invoices of the given days up to the month's end with their lines, and
+// their corrections, in one transaction; with takeStatistics the statistics of the indexes of
+// their tables are taken afterwards. Each row is numbered and valued by its day's distance
+// from the month, so that the month's rows are the same however long the history. The
+// corrections carry the mark the save of a correction of an RR invoice writes.
+QString addOlderRrInvoices(fb::Attachment &db, int issuers, int days = kRrDays,
+                           bool takeStatistics = true)
 {
     fb::Transaction tx(db);
     tx.start();
@@ -163,21 +177,23 @@ QString addOlderRrInvoices(fb::Attachment &db, int issuers, bool takeStatistics 
         QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, ID_SPRZEDAWCY, "
                        "ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, "
                        "WARTOSCVAT, BRUTTO, LICZOD, KURS, WALUTA, RODZAJ_KOR, PRZYCZ_KOR, "
-                       "FORMA_PL, TYP_ZWOLNIENIA, SUB_TYPE_OF_CORRECTION) VALUES (?, ?, ?, ?, "
-                       "'', ?, ?, ?, -100, -7, -107, 'netto', 1, 'PLN', 'F', 'waga', 'gotówka', "
-                       "0, 0)"));
+                       "FORMA_PL, TYP_ZWOLNIENIA, SUB_TYPE_OF_CORRECTION, KOREKTA_RR) VALUES (?, "
+                       "?, ?, ?, '', ?, ?, ?, -100, -7, -107, 'netto', 1, 'PLN', 'F', 'waga', "
+                       "'gotówka', 0, 0, 1)"));
     fb::Statement correctionLine(
         db, tx,
         QStringLiteral("INSERT INTO WYST_POZYCJE_KORYG (NR_F_KORYG, LP, NAZWA, ILOSC, VAT, JM, "
                        "NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO, CODE, BRUTTO_JEDN, PKWIU) VALUES "
                        "(?, 1, 'Pszenica', ?, '7', 'kg', ?, 1, ?, ?, '', 0, '')"));
-    const QDate first = kFrom.addDays(-(kRrDays - 30));
-    for (int day = 0; day < kRrDays; ++day) {
+    const QDate first = kFrom.addDays(-(days - 30));
+    // Far enough before the longest history that every number is positive.
+    const int dayZero = 4 * kRrDays;
+    for (int day = 0; day < days; ++day) {
         const QDate date = first.addDays(day);
         if (date > kTo)
             break;
         for (int i = 0; i < issuers; ++i) {
-            const int n = day * issuers + i;
+            const int n = int(kFrom.daysTo(date) + dayZero) * issuers + i;
             const QString number = QStringLiteral("RR/%1/B").arg(n + 1);
             const double net = 1000.0 + (n % 50) * 10.0;
             const double vat = net * 0.07;
@@ -237,9 +253,9 @@ void addSalesCorrections(fb::Attachment &db, int monthSales)
         QStringLiteral("INSERT INTO FAKTURY_KORYG (NR_F_KORYG, NR_FAKTURY, ID_SPRZEDAWCY, "
                        "ID_KONTRAHENTA, ID_KONTRAHENTA2, DATA_WYST, DATA_SP, DATA_PL, NETTO, "
                        "WARTOSCVAT, BRUTTO, LICZOD, KURS, WALUTA, RODZAJ_KOR, PRZYCZ_KOR, "
-                       "FORMA_PL, TYP_ZWOLNIENIA, SUB_TYPE_OF_CORRECTION) VALUES (?, ?, ?, ?, "
-                       "'', ?, ?, ?, -10, -2.3, -12.3, 'netto', 1, 'PLN', 'F', 'rabat', "
-                       "'przelew', 0, 0)"));
+                       "FORMA_PL, TYP_ZWOLNIENIA, SUB_TYPE_OF_CORRECTION, KOREKTA_RR) VALUES (?, "
+                       "?, ?, ?, '', ?, ?, ?, -10, -2.3, -12.3, 'netto', 1, 'PLN', 'F', 'rabat', "
+                       "'przelew', 0, 0, 0)"));
     fb::Statement line(db, tx,
                        QStringLiteral("INSERT INTO WYST_POZYCJE_KORYG (NR_F_KORYG, LP, NAZWA, "
                                       "ILOSC, VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO, CODE, "
@@ -416,7 +432,7 @@ void BM_Read(benchmark::State &state, const Read *read, const Read *raw, bool ad
     state.SetLabel(read->name);
 }
 
-// ---- the purchase side's reads with twice the sales ----
+// ---- the purchase side's reads with twice the sales, and with twice the RR history ----
 
 // One figure of the scaling table: a read over one sample, with or without the older RR
 // invoices, its statistics as generated or recomputed.
@@ -426,8 +442,10 @@ struct ScaledFigure
     bool rrInvoices;
     bool recomputed;
     int salesScale;
+    int historyScale;
     int rows;
     qint64 fetches;
+    double milliseconds;
 };
 
 std::vector<ScaledFigure> &scaledFigures()
@@ -436,22 +454,32 @@ std::vector<ScaledFigure> &scaledFigures()
     return figures;
 }
 
-// The page fetches of one read of every row, on an attachment that has read it once.
-std::pair<int, qint64> fetchesOfRead(fb::Attachment &db, const QString &sql)
+// The page fetches of one read of every row, on an attachment that has read it once, and the
+// middle time of three more reads.
+ScaledFigure fetchesOfRead(fb::Attachment &db, const QString &sql)
 {
     readAll(db, sql);
     const qint64 first = pageFetches(db);
     const qint64 asking = pageFetches(db) - first;
     const qint64 before = pageFetches(db);
-    const int rows = readAll(db, sql);
-    return {rows, pageFetches(db) - before - asking};
+    ScaledFigure f{};
+    f.rows = readAll(db, sql);
+    f.fetches = pageFetches(db) - before - asking;
+    std::vector<double> times;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        readAll(db, sql);
+        times.push_back(millisecondsSince(start));
+    }
+    f.milliseconds = median(times);
+    return f;
 }
 
 // Measures the register's and the statement's month reads over a copy of the sample with
-// salesScale times the sales, with or without the older RR invoices, first with the
-// statistics as generated, then recomputed; the figures go to scaledFigures(). Empty on
-// success, else what failed.
-QString measureScaled(int salesScale, bool rrInvoices)
+// salesScale times the sales, with or without the older RR invoices (historyScale times their
+// history before the month), first with the statistics as generated, then recomputed; the
+// figures go to scaledFigures(). Empty on success, else what failed.
+QString measureScaled(int salesScale, bool rrInvoices, int historyScale)
 {
     const SampleSize size = purchaseSideSize(salesScale);
     const QString sample = sampleDatabase(QStringLiteral(GARVANTO_PROGRAM_DIR), size);
@@ -469,7 +497,8 @@ QString measureScaled(int salesScale, bool rrInvoices)
         db.attach(params);
         addSalesCorrections(db, size.monthSales);
         if (rrInvoices) {
-            const QString failure = addOlderRrInvoices(db, size.issuers, false);
+            const QString failure
+                = addOlderRrInvoices(db, size.issuers, rrDays(historyScale), false);
             if (!failure.isEmpty())
                 return failure;
         }
@@ -480,9 +509,13 @@ QString measureScaled(int salesScale, bool rrInvoices)
             db.detach();
             db.attach(params);
             for (const Read *read : {&kReads[0], &kReads[2]}) {
-                const auto [rows, fetches] = fetchesOfRead(db, read->sql);
-                scaledFigures().push_back(
-                    {read->name, rrInvoices, recomputed, salesScale, rows, fetches});
+                ScaledFigure f = fetchesOfRead(db, read->sql);
+                f.read = read->name;
+                f.rrInvoices = rrInvoices;
+                f.recomputed = recomputed;
+                f.salesScale = salesScale;
+                f.historyScale = historyScale;
+                scaledFigures().push_back(f);
             }
         }
         db.detach();
@@ -494,51 +527,89 @@ QString measureScaled(int salesScale, bool rrInvoices)
 
 void BM_PurchaseSideScaling(benchmark::State &state)
 {
+    // The sample, twice its sales, and (with the RR invoices) twice their history.
+    struct Scales
+    {
+        int sales;
+        bool rr;
+        int history;
+    };
+    const Scales runs[] = {{1, false, 1}, {1, true, 1}, {2, false, 1}, {2, true, 1}, {1, true, 2}};
     for (auto _ : state) {
         scaledFigures().clear();
-        for (const int scale : {1, 2}) {
-            for (const bool rr : {false, true}) {
-                const QString failure = measureScaled(scale, rr);
-                if (!failure.isEmpty()) {
-                    state.SkipWithError(qPrintable(failure));
-                    return;
-                }
+        for (const Scales &run : runs) {
+            const QString failure = measureScaled(run.sales, run.rr, run.history);
+            if (!failure.isEmpty()) {
+                state.SkipWithError(qPrintable(failure));
+                return;
             }
         }
     }
 }
 
-// The scaling table: per read, RR invoices and statistics, the fetches over the sample and
-// over twice its sales, and whether the second is within 10 % of the first.
+// The figure of the read, RR invoices and statistics of single at the given scales; null when
+// it was not measured.
+const ScaledFigure *scaledFigure(const ScaledFigure &single, int salesScale, int historyScale)
+{
+    for (const ScaledFigure &f : scaledFigures()) {
+        if (f.salesScale == salesScale && f.historyScale == historyScale
+            && f.rrInvoices == single.rrInvoices && f.recomputed == single.recomputed
+            && std::strcmp(f.read, single.read) == 0)
+            return &f;
+    }
+    return nullptr;
+}
+
+// The scaling table: per read, RR invoices and statistics, the fetches over the sample, over
+// twice its sales and (with RR invoices) over twice their history, each change and whether it
+// is within 10 %; then the rows and the rough times.
 void printScalingTable()
 {
     const std::vector<ScaledFigure> &figures = scaledFigures();
     if (figures.empty())
         return;
     std::printf("\nPurchase side month reads by page fetches, %d and %d sales invoices "
-                "(%d and %d in the month)\n",
+                "(%d and %d in the month), older RR invoices over %d and %d days\n",
                 purchaseSideSize(1).documents, purchaseSideSize(2).documents,
-                purchaseSideSize(1).monthSales, purchaseSideSize(2).monthSales);
-    std::printf("%-20s %-12s %-13s %12s %12s %8s %10s  %s\n", "read", "RR invoices", "statistics",
-                "fetches 1x", "fetches 2x", "change", "rows", "within 10 %");
+                purchaseSideSize(1).monthSales, purchaseSideSize(2).monthSales, rrDays(1),
+                rrDays(2));
+    std::printf("%-20s %-8s %-13s %10s %10s %8s %10s %8s  %-11s %-17s %s\n", "read", "RR",
+                "statistics", "fetches", "sales 2x", "change", "RR hist 2x", "change",
+                "within 10 %", "rows", "ms (1x / 2x / hist 2x)");
+    const auto change = [](const ScaledFigure &single, const ScaledFigure *other) {
+        return other && single.fetches
+                   ? 100.0 * double(other->fetches - single.fetches) / double(single.fetches)
+                   : 0.0;
+    };
     for (const ScaledFigure &single : figures) {
-        if (single.salesScale != 1)
+        if (single.salesScale != 1 || single.historyScale != 1)
             continue;
-        for (const ScaledFigure &twice : figures) {
-            if (twice.salesScale != 2 || twice.rrInvoices != single.rrInvoices
-                || twice.recomputed != single.recomputed
-                || std::strcmp(twice.read, single.read) != 0)
-                continue;
-            const double change
-                = single.fetches ? 100.0 * double(twice.fetches - single.fetches) / single.fetches
-                                 : 0.0;
-            std::printf("%-20s %-12s %-13s %12lld %12lld %+7.1f%% %5d/%-5d %s\n", single.read,
-                        single.rrInvoices ? "with" : "without",
-                        single.recomputed ? "recomputed" : "as generated",
-                        static_cast<long long>(single.fetches),
-                        static_cast<long long>(twice.fetches), change, single.rows, twice.rows,
-                        std::abs(change) <= 10.0 ? "yes" : "NO");
+        const ScaledFigure *sales = scaledFigure(single, 2, 1);
+        const ScaledFigure *history = single.rrInvoices ? scaledFigure(single, 1, 2) : nullptr;
+        const double salesChange = change(single, sales);
+        const double historyChange = change(single, history);
+        const bool within = std::abs(salesChange) <= 10.0 && std::abs(historyChange) <= 10.0;
+        char historyText[16] = "-";
+        char historyChangeText[16] = "-";
+        if (history) {
+            std::snprintf(historyText, sizeof historyText, "%lld",
+                          static_cast<long long>(history->fetches));
+            std::snprintf(historyChangeText, sizeof historyChangeText, "%+.1f%%", historyChange);
         }
+        char rows[32];
+        std::snprintf(rows, sizeof rows, "%d/%d/%s", single.rows, sales ? sales->rows : -1,
+                      history ? QByteArray::number(history->rows).constData() : "-");
+        char times[48];
+        std::snprintf(times, sizeof times, "%.1f / %.1f / %s", single.milliseconds,
+                      sales ? sales->milliseconds : 0.0,
+                      history ? QByteArray::number(history->milliseconds, 'f', 1).constData()
+                              : "-");
+        std::printf("%-20s %-8s %-13s %10lld %10lld %+7.1f%% %10s %8s  %-11s %-17s %s\n",
+                    single.read, single.rrInvoices ? "with" : "without",
+                    single.recomputed ? "recomputed" : "as generated",
+                    static_cast<long long>(single.fetches),
+                    static_cast<long long>(sales ? sales->fetches : 0), salesChange, historyText,
+                    historyChangeText, within ? "yes" : "NO", rows, times);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <ILogging.h>
 #include <ImageHandler.h>
 #include <MessageCatalogue.h>
+#include <OlderRrCorrectionMark.h>
 #include <Purchaser.h>
 #include <Statement.h>
 #include <Transaction.h>
@@ -340,6 +341,16 @@ void ACorrectionDocument::writeKindColumns(DocumentRow &row, const DocumentRow &
         row.set(QStringLiteral("ID_ODBIORCY"), recipient.trimmed());
     }
     row.set(QStringLiteral("SUB_TYPE_OF_CORRECTION"), types.correctionSubtype);
+    // The month's reads of the purchases find the corrections of the older RR invoices by this
+    // mark among the sales corrections. Without the corrected document nothing is known: the
+    // row keeps what it holds (a new one none, which the reads take as perhaps an RR one).
+    if (const auto *corrected = dynamic_cast<const AMainDocument *>(m_corrected)) {
+        const bool olderRr
+            = documentTableName(corrected->getTableKind()) == QLatin1String("FAKTURY")
+              && OlderRrCorrectionMark::isOlderRrType(
+                  corrected->getItems()->getDocumentTypes().type);
+        row.set(QString::fromLatin1(OlderRrCorrectionMark::Column), olderRr ? 1 : 0);
+    }
     // A raise has not been paid by the invoice's payment: the lists show the form as the
     // printout does ("zapłacono gotówką" as "gotówką").
     const QString paymentForm = m_header.getPaymentForm(0).trimmed();

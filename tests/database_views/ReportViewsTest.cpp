@@ -1048,9 +1048,10 @@ TEST(ReportViewCycle, AFailingViewStopsTheRunAndIsReportedAsFailure)
     EXPECT_TRUE(views.contains(QStringLiteral("V_ZESTAWIENIE_FAKTUR_ZAK")));
     EXPECT_FALSE(views.contains(QStringLiteral("V_PKPIR")));
     EXPECT_FALSE(views.contains(QStringLiteral("V_JPK_FA")));
-    // The hand-made tables get their storage-order column and its trigger first, each kept
-    // by a reconnection, then the one at the end.
-    EXPECT_EQ(db.reconnects(), 3);
+    // The hand-made tables get their storage-order column and its trigger first, then the
+    // corrections' mark of what they correct, each kept by a reconnection, then the one at
+    // the end.
+    EXPECT_EQ(db.reconnects(), 4);
 }
 
 // Runs everything on a real database but cannot reopen the connection afterwards.

@@ -1,6 +1,7 @@
 #include "ReportViewsPurchases.h"
 
 #include "CorrectionChain.h"
+#include "OlderRrCorrectionMark.h"
 #include "ReportViews.h"
 #include "ViewBuilders.h"
 
@@ -9,8 +10,8 @@
 // The purchase side's views: the purchase statement, the purchase registers and the amount
 // formulas they share with the ledger. The older RR invoices (types 5 and 9) and their
 // corrections are kept with the sales invoices, but the firm buys with them from a farmer:
-// the register and the statement list them among the purchases, both reaching them the one
-// way olderRrBranches builds.
+// the register and the statement list them among the purchases, both reaching them the ways
+// olderRrInvoiceBranches and olderRrCorrections build.
 
 namespace {
 
@@ -38,18 +39,7 @@ QString convK(const QString &formula)
 
 const QString kBrutto = QStringLiteral("FKT.LICZOD = 'brutto'");
 
-// The kinds of the older RR invoices kept with the sales invoices.
-const int kOlderRrKinds[] = {5, 9};
-
-// Whether a FAKTURY row, its columns named with prefix ("FKT."), is an older RR invoice:
-// "(FKT.RODZAJ = 5 OR FKT.RODZAJ = 9)".
-QString isOlderRrKind(const QString &prefix)
-{
-    QStringList kinds;
-    for (const int kind : kOlderRrKinds)
-        kinds << prefix + QStringLiteral("RODZAJ = ") + QString::number(kind);
-    return QStringLiteral("(") + kinds.join(QStringLiteral(" OR ")) + QStringLiteral(")");
-}
+using OlderRrCorrectionMark::isOlderRrKind;
 
 // A scalar subquery: the number of the purchase correction (FAKTURY_KORYG_RR) whose state
 // after is the state before the one of alias, NULL for the first correction of its invoice.
@@ -100,20 +90,15 @@ const QStringList &purchaseRegisterRow()
     return columns;
 }
 
-// ---- the one way to the older RR rows kept with the sales ----
+// ---- the ways to the older RR rows kept with the sales ----
 
-// Where a branch of older RR rows of one kind reads them from.
+// Where a branch of older RR rows reads them from.
 struct OlderRrSource
 {
-    // The FROM source with its aliases, and the condition that keeps the rows of the kind.
+    // The FROM source with its aliases, and the condition that keeps the older RR rows.
     QString from;
     QString filter;
 };
-
-// The older RR rows are a few among very many sales: every branch reaches only the rows of
-// its one kind, so that a month is narrowed to them before any sales invoice is read,
-// whatever the statistics say.
-enum class OlderRrPart { Invoices, Corrections };
 
 // The invoices of the kind, as invoice. A reader's period lands on an index that holds the RR
 // invoices' dates only, every other invoice's being NULL (olderRrIssueDate for the register,
@@ -125,58 +110,59 @@ OlderRrSource olderRrInvoices(int kind, const QString &invoice)
             invoice + QStringLiteral(".RODZAJ + 0 = ") + QString::number(kind)};
 }
 
-// The corrections (as correction) of the invoices of the kind (as invoice), reached from the
-// invoices through the index over the kind, then through the one over the corrected number. A
-// correction does not tell what it corrects: reached by its date, every correction of the
-// month, the sales' ones among them, would be read before its invoice's kind is known. So
-// that no plan can turn this around, the invoice's number is read past the invoice's key
-// ("|| ''").
-OlderRrSource olderRrCorrections(int kind, const QString &invoice, const QString &correction)
-{
-    return {QStringLiteral("FAKTURY ") + invoice + QStringLiteral(" JOIN FAKTURY_KORYG ")
-                + correction + QStringLiteral(" ON ") + correction
-                + QStringLiteral(".NR_FAKTURY = ") + invoice + QStringLiteral(".NR_FAKTURY || ''"),
-            invoice + QStringLiteral(".RODZAJ = ") + QString::number(kind)};
-}
-
-// The branches of one part of the older RR rows, one per kind, each built by branch from
-// the source of its kind, joined by UNION.
-QStringList olderRrBranches(OlderRrPart part, const QString &invoice, const QString &correction,
-                            const std::function<QStringList(const OlderRrSource &)> &branch)
+// The branches of the older RR invoices, one per kind, each built by branch from the source
+// of its kind, joined by UNION.
+QStringList olderRrInvoiceBranches(const QString &invoice,
+                                   const std::function<QStringList(const OlderRrSource &)> &branch)
 {
     QStringList l;
-    for (const int kind : kOlderRrKinds) {
+    for (const int kind : OlderRrCorrectionMark::Kinds) {
         if (!l.isEmpty())
             l << QStringLiteral(" UNION");
-        l << branch(part == OlderRrPart::Invoices ? olderRrInvoices(kind, invoice)
-                                                  : olderRrCorrections(kind, invoice, correction));
+        l << branch(olderRrInvoices(kind, invoice));
     }
     return l;
+}
+
+// The corrections (corrections, a table or a derived table of FAKTURY_KORYG, as correction)
+// of the older RR invoices (as invoice). A reader's period lands on the corrections' own dates
+// through the index over their mark (OlderRrCorrectionMark::periodDate), which leaves the
+// sales corrections out; the corrected invoice is then read by its number. Reached from the
+// invoices instead, every RR invoice ever issued would be read to find a month's corrections.
+// The outer join keeps that order, whatever the statistics say.
+OlderRrSource olderRrCorrections(const QString &corrections, const QString &correction,
+                                 const QString &invoice)
+{
+    return {corrections + QLatin1Char(' ') + correction + QStringLiteral(" LEFT JOIN FAKTURY ")
+                + invoice + QStringLiteral(" ON ") + invoice + QStringLiteral(".NR_FAKTURY = ")
+                + correction + QStringLiteral(".NR_FAKTURY"),
+            isOlderRrKind(invoice + QLatin1Char('.'))};
 }
 
 // The sales register's rows (in PLN) of the older RR invoices and of their corrections: a
 // select of their branches, without a view line.
 QString olderRrRegisterRows()
 {
-    // The register sums an invoice's lines grouped with its period columns; a reader's period
-    // reaches an index only through a plain column, so the invoices' issue date over the RR
-    // invoices alone is a column of a derived table of their own.
-    QStringList l = olderRrBranches(
-        OlderRrPart::Invoices, QStringLiteral("RRH"), QString(), [](const OlderRrSource &source) {
-            return ViewSql::olderRrInvoiceRegisterSelect(
-                QStringLiteral("(SELECT RRH.RDB$DB_KEY AS HEADER_KEY, RRH.NR_FAKTURY, ")
-                    + ViewSql::olderRrIssueDate(QStringLiteral("RRH."))
-                    + QStringLiteral(" AS DATA_WYST, RRH.DATA_SP, RRH.ID_SPRZEDAWCY FROM ")
-                    + source.from + QStringLiteral(" WHERE ") + source.filter
-                    + QStringLiteral(") H"),
-                QStringLiteral("H.HEADER_KEY"));
-        });
+    // The register sums a document's lines grouped with its period columns; a reader's period
+    // reaches an index over an expression only through a plain column, so the issue date over
+    // the RR rows alone is a column of a derived table of their own.
+    QStringList l = olderRrInvoiceBranches(QStringLiteral("RRH"), [](const OlderRrSource &source) {
+        return ViewSql::olderRrInvoiceRegisterSelect(
+            QStringLiteral("(SELECT RRH.RDB$DB_KEY AS HEADER_KEY, RRH.NR_FAKTURY, ")
+                + ViewSql::olderRrIssueDate(QStringLiteral("RRH."))
+                + QStringLiteral(" AS DATA_WYST, RRH.DATA_SP, RRH.ID_SPRZEDAWCY FROM ")
+                + source.from + QStringLiteral(" WHERE ") + source.filter + QStringLiteral(") H"),
+            QStringLiteral("H.HEADER_KEY"));
+    });
     l << QStringLiteral(" UNION");
-    l << olderRrBranches(OlderRrPart::Corrections, QStringLiteral("RRI"), QStringLiteral("H"),
-                         [](const OlderRrSource &source) {
-                             return ViewSql::olderRrCorrectionRegisterSelect(
-                                 source.filter, source.from, QStringLiteral("RRI.ID_SPRZEDAWCY"));
-                         });
+    const OlderRrSource corrections = olderRrCorrections(
+        QStringLiteral("(SELECT RRK.RDB$DB_KEY AS HEADER_KEY, RRK.NR_F_KORYG, RRK.NR_FAKTURY, ")
+            + OlderRrCorrectionMark::periodDate(QStringLiteral("RRK."))
+            + QStringLiteral(" AS DATA_WYST FROM FAKTURY_KORYG RRK)"),
+        QStringLiteral("H"), QStringLiteral("RRI"));
+    l << ViewSql::olderRrCorrectionRegisterSelect(corrections.filter, corrections.from,
+                                                  QStringLiteral("H.HEADER_KEY"),
+                                                  QStringLiteral("RRI.ID_SPRZEDAWCY"));
     return joined(l);
 }
 
@@ -411,43 +397,41 @@ QString createPurchaseStatementView()
     // of the invoices is read through the index over their declaration date, which holds
     // theirs only.
     l << QStringLiteral(" UNION");
-    l << olderRrBranches(
-        OlderRrPart::Invoices, QStringLiteral("FKT"), QString(), [](const OlderRrSource &source) {
-            QStringList b;
-            b << QStringLiteral(" SELECT");
-            b << QStringLiteral(" FKT.NR_FAKTURY,") << QStringLiteral(" FKT.ZAMOWIENIE,")
-              << QStringLiteral(" FKT.JPK_FLAG,");
-            addPartyColumns(b, true);
-            b << decimalAmount(headerCase(conv(QStringLiteral("FKT.BRUTTO")) + QStringLiteral("-")
-                                              + conv(QStringLiteral("FKT.WARTOSCVAT")),
-                                          conv(QStringLiteral("FKT.NETTO")))
-                               + legacyRrFundAddedBack(true))
-                     + QStringLiteral(",");
-            b << decimalAmount(headerCase(conv(QStringLiteral("FKT.BRUTTO")),
-                                          conv(QStringLiteral("FKT.NETTO")) + QStringLiteral("+")
-                                              + conv(QStringLiteral("FKT.WARTOSCVAT")))
-                               + legacyRrFundAddedBack(true))
-                     + QStringLiteral(",");
-            b << conv(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
-            b << QStringLiteral(" FKT.ZAPLACONA,");
-            b << conv(QStringLiteral("FKT.POZOSTALO")) + QStringLiteral(",");
-            b << QStringLiteral(" FKT.FORMA_PL,") << QStringLiteral(" FKT.DATA_PL,");
-            b << QStringLiteral(" ") + ViewSql::olderRrDeclarationDate(QStringLiteral("FKT."))
-                     + QStringLiteral(",");
-            b << QStringLiteral(" FKT.ZDARZENIE,") << QStringLiteral(" FKT.RODZAJ");
-            b << QStringLiteral(" FROM ") + source.from + QStringLiteral(" WHERE ") + source.filter;
-            return b;
-        });
+    l << olderRrInvoiceBranches(QStringLiteral("FKT"), [](const OlderRrSource &source) {
+        QStringList b;
+        b << QStringLiteral(" SELECT");
+        b << QStringLiteral(" FKT.NR_FAKTURY,") << QStringLiteral(" FKT.ZAMOWIENIE,")
+          << QStringLiteral(" FKT.JPK_FLAG,");
+        addPartyColumns(b, true);
+        b << decimalAmount(headerCase(conv(QStringLiteral("FKT.BRUTTO")) + QStringLiteral("-")
+                                          + conv(QStringLiteral("FKT.WARTOSCVAT")),
+                                      conv(QStringLiteral("FKT.NETTO")))
+                           + legacyRrFundAddedBack(true))
+                 + QStringLiteral(",");
+        b << decimalAmount(headerCase(conv(QStringLiteral("FKT.BRUTTO")),
+                                      conv(QStringLiteral("FKT.NETTO")) + QStringLiteral("+")
+                                          + conv(QStringLiteral("FKT.WARTOSCVAT")))
+                           + legacyRrFundAddedBack(true))
+                 + QStringLiteral(",");
+        b << conv(QStringLiteral("FKT.WARTOSCVAT")) + QStringLiteral(",");
+        b << QStringLiteral(" FKT.ZAPLACONA,");
+        b << conv(QStringLiteral("FKT.POZOSTALO")) + QStringLiteral(",");
+        b << QStringLiteral(" FKT.FORMA_PL,") << QStringLiteral(" FKT.DATA_PL,");
+        b << QStringLiteral(" ") + ViewSql::olderRrDeclarationDate(QStringLiteral("FKT."))
+                 + QStringLiteral(",");
+        b << QStringLiteral(" FKT.ZDARZENIE,") << QStringLiteral(" FKT.RODZAJ");
+        b << QStringLiteral(" FROM ") + source.from + QStringLiteral(" WHERE ") + source.filter;
+        return b;
+    });
     l << QStringLiteral(" UNION");
-    l << olderRrBranches(OlderRrPart::Corrections, QStringLiteral("FKT"), QStringLiteral("FKTK"),
-                         [&](const OlderRrSource &source) {
-                             QStringList b;
-                             b << QStringLiteral(" SELECT");
-                             addRrCorrectionColumns(b, true, QStringLiteral("FKTK.DATA_WYST"));
-                             b << QStringLiteral(" FROM ") + source.from + QStringLiteral(" WHERE ")
-                                      + source.filter;
-                             return b;
-                         });
+    // Their corrections, a month of them read by their own dates (the same dates, NULL for a
+    // correction marked as none of theirs).
+    const OlderRrSource corrections = olderRrCorrections(
+        QStringLiteral("FAKTURY_KORYG"), QStringLiteral("FKTK"), QStringLiteral("FKT"));
+    l << QStringLiteral(" SELECT");
+    addRrCorrectionColumns(l, true, OlderRrCorrectionMark::periodDate(QStringLiteral("FKTK.")));
+    l << QStringLiteral(" FROM ") + corrections.from + QStringLiteral(" WHERE ")
+             + corrections.filter;
     l << QStringLiteral(";");
     return joined(l);
 }

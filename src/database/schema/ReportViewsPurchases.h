@@ -47,11 +47,13 @@ void addPurchaseNetColumn(QStringList &l);
 QStringList olderRrInvoiceRegisterSelect(const QString &headerSource,
                                          const QString &headerPosition);
 
-// The sales correction register's select (in PLN) of the corrections H (of FAKTURY_KORYG)
-// that headerSource reaches and headerFilter keeps, the corrected invoice's issuer read as
-// correctedIssuer.
+// The sales correction register's select (in PLN) of the corrections H that headerSource
+// reaches (a derived table H of FAKTURY_KORYG with the columns NR_F_KORYG, NR_FAKTURY and
+// DATA_WYST, and headerPosition naming each row's RDB$DB_KEY) and headerFilter keeps, the
+// corrected invoice's issuer read as correctedIssuer.
 QStringList olderRrCorrectionRegisterSelect(const QString &headerFilter,
                                             const QString &headerSource,
+                                            const QString &headerPosition,
                                             const QString &correctedIssuer);
 
 } // namespace ViewSql

@@ -1373,11 +1373,13 @@ CorrectionBranch invoiceCorrections(bool convert)
             Chain::Invoice};
 }
 
-// One branch of the correction register from " SELECT" to its filter. headerFilter and
-// headerSource select the corrections read, as DocumentSums has them (every one when empty).
+// One branch of the correction register from " SELECT" to its filter. headerFilter,
+// headerSource and headerPosition select the corrections read, as DocumentSums has them
+// (every one when empty).
 QStringList correctionRegisterBranch(const CorrectionBranch &branch,
                                      const QString &headerFilter = QString(),
                                      const QString &headerSource = QString(),
+                                     const QString &headerPosition = QString(),
                                      const QString &correctedIssuer = QString())
 {
     QStringList l;
@@ -1425,7 +1427,7 @@ QStringList correctionRegisterBranch(const CorrectionBranch &branch,
     // no row here.
     l << QStringLiteral(" FROM");
     l << documentSumsSource({"FAKTURY_KORYG", "NR_F_KORYG", "WYST_POZYCJE_KORYG", "NR_F_KORYG",
-                             period, false, false, headerFilter, headerSource});
+                             period, false, false, headerFilter, headerSource, headerPosition});
     l << QStringLiteral(" LEFT JOIN ") + QString::fromLatin1(branch.invoiceTable)
              + QStringLiteral(" INV ON INV.NR_FAKTURY = FKT.NR_FAKTURY");
     l << QStringLiteral(" LEFT JOIN ") + branch.invoiceItems
@@ -1487,10 +1489,11 @@ QStringList olderRrInvoiceRegisterSelect(const QString &headerSource, const QStr
 
 QStringList olderRrCorrectionRegisterSelect(const QString &headerFilter,
                                             const QString &headerSource,
+                                            const QString &headerPosition,
                                             const QString &correctedIssuer)
 {
     return correctionRegisterBranch(invoiceCorrections(true), headerFilter, headerSource,
-                                    correctedIssuer);
+                                    headerPosition, correctedIssuer);
 }
 
 QString createAllSalesRegisterView(ViewTexts texts)

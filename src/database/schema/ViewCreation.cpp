@@ -1,5 +1,6 @@
 #include "ViewCreation.h"
 
+#include "OlderRrCorrectionMark.h"
 #include "ReportViews.h"
 
 #include <ILogging.h>
@@ -328,7 +329,8 @@ bool ensureStorageOrder(ISchemaExecutor &db)
 
 bool createViews(ISchemaExecutor &db, ViewTexts texts)
 {
-    const bool created = ensureStorageOrder(db) && createSalesRegisterViews(db, texts)
+    const bool created = ensureStorageOrder(db) && OlderRrCorrectionMark::ensure(db)
+                         && createSalesRegisterViews(db, texts)
                          && createPurchaseRegisterViews(db, texts)
                          && createStatementViews(db, texts) && createJpkViews(db, texts)
                          && createEInvoiceViews(db, texts) && createReportProcedures(db);
