@@ -117,7 +117,8 @@ std::optional<QString> DataModuleUpgradeContext::replacementUnderway()
     }
     if (holder) {
         const Information information = getMessageInformation(243, QString());
-        showMessageBox(information.first, information.second + QLatin1Char('\n') + *holder);
+        showInterfaceMessageBox(information.first,
+                                information.second + QLatin1Char('\n') + *holder);
     }
     return holder;
 }

@@ -1,5 +1,6 @@
 #include "ExternalPrograms.h"
 
+#include "Converter.h"
 #include "HttpTransport.h"
 #include "ILogging.h"
 #include "MessageBox.h"
@@ -199,14 +200,14 @@ bool isHostReachable(const QString &host)
     return hostUnreachableReason(host).isEmpty();
 }
 
-const QString &firebirdServerAdvice()
+QString firebirdServerAdvice()
 {
     static const QString advice = QStringLiteral(
         "; proszę na komputerze z bazą danych uruchomić serwer bazy danych (na Debianie: sudo "
         "systemctl start firebird3.0, zob. w pliku README.md rozdział \u201EKilka stanowisk\u201D) "
         "albo poprosić o to osobę, która się nim opiekuje, i ponownie połączyć się z bazą (BAZA "
         "DANYCH \u2192 Połączenie z bazą danych)");
-    return advice;
+    return translateText(advice);
 }
 
 QString hostUnreachableReason(const QString &host, bool *hostFound)
@@ -226,12 +227,13 @@ QString hostUnreachableReason(const QString &host, bool *hostFound)
         bool ok = false;
         port = name.mid(slash + 1).toInt(&ok);
         if (!ok || port <= 0 || port > 65535)
-            return QStringLiteral("port po ukośniku w \u201E%1\u201D musi być liczbą od 1 do 65535")
+            return translateText(QStringLiteral("port po ukośniku w \u201E%1\u201D musi być "
+                                                "liczbą od 1 do 65535"))
                 .arg(host);
         name = name.left(slash);
     }
     if (name.isEmpty())
-        return QStringLiteral("nie podano nazwy ani adresu komputera z bazą danych");
+        return translateText(QStringLiteral("nie podano nazwy ani adresu komputera z bazą danych"));
     const QString shownName = name;
     QHostAddress literal;
     if (literal.setAddress(name) && literal.protocol() == QAbstractSocket::IPv6Protocol)
@@ -239,14 +241,16 @@ QString hostUnreachableReason(const QString &host, bool *hostFound)
 
     const QByteArray hostPart = name.startsWith('[') ? name.toLatin1() : QUrl::toAce(name);
     if (hostPart.isEmpty())
-        return QStringLiteral("\u201E%1\u201D nie jest poprawną nazwą komputera").arg(shownName);
+        return translateText(QStringLiteral("\u201E%1\u201D nie jest poprawną nazwą komputera"))
+            .arg(shownName);
     const QByteArray url = "http://" + hostPart + ':' + QByteArray::number(port) + '/';
 
     // libcurl bounds the name lookup and the connection together by one time-out.
     HttpTransport::globalInit();
     CURL *h = curl_easy_init();
     if (!h)
-        return QStringLiteral("nie można sprawdzić połączenia z komputerem \u201E%1\u201D")
+        return translateText(
+                   QStringLiteral("nie można sprawdzić połączenia z komputerem \u201E%1\u201D"))
             .arg(shownName);
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
@@ -264,20 +268,23 @@ QString hostUnreachableReason(const QString &host, bool *hostFound)
     case CURLE_OK:
         return QString();
     case CURLE_COULDNT_RESOLVE_HOST:
-        return QStringLiteral("nie znaleziono w sieci komputera o nazwie \u201E%1\u201D")
+        return translateText(
+                   QStringLiteral("nie znaleziono w sieci komputera o nazwie \u201E%1\u201D"))
             .arg(shownName);
     case CURLE_OPERATION_TIMEDOUT:
-        return QStringLiteral("komputer \u201E%1\u201D nie odpowiada na porcie %2 w ciągu %3 "
-                              "sekund: jest wyłączony, poza siecią albo zapora sieciowa zamyka "
-                              "ten port")
+        return translateText(
+                   QStringLiteral("komputer \u201E%1\u201D nie odpowiada na porcie %2 w ciągu %3 "
+                                  "sekund: jest wyłączony, poza siecią albo zapora sieciowa "
+                                  "zamyka ten port"))
             .arg(shownName)
             .arg(port)
             .arg(kReachableWithinMs / 1000);
     default:
         // Refused at once: the computer is there, but nothing listens on the port.
-        return QStringLiteral("komputer \u201E%1\u201D nie przyjmuje połączeń na porcie %2: "
-                              "serwer Firebird nie jest na nim uruchomiony, słucha na innym "
-                              "porcie albo port jest zamknięty")
+        return translateText(
+                   QStringLiteral("komputer \u201E%1\u201D nie przyjmuje połączeń na porcie %2: "
+                                  "serwer Firebird nie jest na nim uruchomiony, słucha na innym "
+                                  "porcie albo port jest zamknięty"))
                    .arg(shownName)
                    .arg(port)
                + firebirdServerAdvice();

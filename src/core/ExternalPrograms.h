@@ -50,9 +50,10 @@ bool isInternetConnected();
 // "host/port") succeeds within 2 seconds. Exactly "localhost" is reachable at once.
 bool isHostReachable(const QString &host);
 // What to do about a Firebird server that does not answer on a computer that is there, as
-// the tail of a cause ("; proszę …").
-const QString &firebirdServerAdvice();
-// Why the host is not reachable so, in Polish for the user (no such name, no answer in time,
+// the tail of a cause ("; proszę …"), in the interface's language.
+QString firebirdServerAdvice();
+// Why the host is not reachable so, for the user in the interface's language (no such name,
+// no answer in time,
 // the connection refused, a port that is no port); empty when it is.
 // `hostFound`, when given, tells whether the name led to a computer (the failure, if any,
 // is then its port), so that a caller knows whether the name is one the network knows.

@@ -1,6 +1,8 @@
 #include "MessageBox.h"
 #include "PlainMessageBox.h"
 
+#include "Converter.h"
+
 #include <mutex>
 
 namespace {
@@ -25,24 +27,28 @@ QuestionPresenter &questionPresenter()
     return p;
 }
 
+// The caption of a kind, empty for a kind that shows no box.
+QString kindCaption(int kind)
+{
+    switch (kind) {
+    case mtInformation:
+        return QStringLiteral("Informacja");
+    case mtWarning:
+        return QStringLiteral("Uwaga!");
+    case mtError:
+        return QStringLiteral("Błąd aplikacji!");
+    default:
+        return QString();
+    }
+}
+
 } // namespace
 
 void showMessageBox(int kind, const QString &text)
 {
-    QString caption;
-    switch (kind) {
-    case mtInformation:
-        caption = QStringLiteral("Informacja");
-        break;
-    case mtWarning:
-        caption = QStringLiteral("Uwaga!");
-        break;
-    case mtError:
-        caption = QStringLiteral("Błąd aplikacji!");
-        break;
-    default:
+    const QString caption = kindCaption(kind);
+    if (caption.isEmpty())
         return;
-    }
     MessageBoxPresenter show;
     {
         std::lock_guard<std::mutex> lock(presenterMutex());
@@ -50,6 +56,13 @@ void showMessageBox(int kind, const QString &text)
     }
     if (show)
         show(kind, caption, text);
+}
+
+void showInterfaceMessageBox(int kind, const QString &text)
+{
+    const QString caption = kindCaption(kind);
+    if (!caption.isEmpty())
+        showTitledMessageBox(kind, translateText(caption), text);
 }
 
 void showTitledMessageBox(int kind, const QString &caption, const QString &text)

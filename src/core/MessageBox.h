@@ -17,6 +17,10 @@ void showMessageBox(int kind, const QString &text);
 // (a database that cannot be reached is no error of the application).
 void showTitledMessageBox(int kind, const QString &caption, const QString &text);
 
+// The box of showMessageBox with the kind's caption in the interface's language: the notices
+// a lost server, a restore or a renumbering brings are read whole in that language.
+void showInterfaceMessageBox(int kind, const QString &text);
+
 using MessageBoxPresenter
     = std::function<void(int kind, const QString &caption, const QString &text)>;
 // Installs the presenter and returns the one it replaces.

@@ -141,14 +141,16 @@ void watchBeforeUse(const Dataset &dataset, bool mayAttachAgain)
         return;
     if (mayAttachAgain) {
         if (!ensureAttached())
-            throw fb::Error(QStringLiteral("The connection to the database server is lost"));
+            throw fb::Error::lostConnection(
+                QStringLiteral("The connection to the database server is lost"));
         return;
     }
     if (std::exchange(s.checkDue, false))
         serverAnswers();
     if (s.lost) {
         tell();
-        throw fb::Error(QStringLiteral("The connection to the database server is lost"));
+        throw fb::Error::lostConnection(
+            QStringLiteral("The connection to the database server is lost"));
     }
 }
 
@@ -215,7 +217,7 @@ bool reattach(TFormDatabase *module)
     s.told = true;
     QString cause = away ? *away : startupErrorCause();
     if (cause.isEmpty())
-        cause = QStringLiteral("serwer nie odpowiada.");
+        cause = translateText(QStringLiteral("serwer nie odpowiada."));
     module->logging()->error(QStringLiteral("ConnectionLoss::reattach failed: ") + cause);
     showLossMessage(281, quoted(was.server) + QStringLiteral(": ") + withFullStop(cause));
     return false;
@@ -248,11 +250,12 @@ void tell()
     s.everTold = true;
     TFormDatabase *module = dataModule();
     const fb::ConnectionParams params = module ? module->mainParams() : fb::ConnectionParams();
-    const QString where = quoted(params.server) + QStringLiteral(" (baza ") + quoted(params.path)
-                          + QLatin1Char(')');
+    // The server and the file as they are, in the words of the interface's language.
+    const QString where = QStringLiteral("\u201E%1\u201D (baza \u201E%2\u201D)");
     if (module)
-        module->logging()->error(QStringLiteral("ConnectionLoss::tell ") + where);
-    showLossMessage(280, where);
+        module->logging()->error(QStringLiteral("ConnectionLoss::tell ")
+                                 + where.arg(params.server, params.path));
+    showLossMessage(280, translateText(where).arg(params.server, params.path));
 }
 
 void toldOtherCause()

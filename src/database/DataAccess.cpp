@@ -569,6 +569,8 @@ bool DataAccessI::openQuery(TableIndex index, const QString &sql, const QVariant
         Dataset *query = getDatabaseQuery(index);
         if (!query)
             throw fb::Error(QStringLiteral("no query for index %1").arg(index));
+        // A list whose server is away keeps the rows it shows.
+        query->checkConnection();
         query->close();
         query->clearParams();
         query->setSql(sql);

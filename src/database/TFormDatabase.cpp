@@ -111,7 +111,7 @@ QString replacementCause(const QString &holder)
 void showMessageAbout(int number, const QString &about)
 {
     const Information information = getMessageInformation(number, QString());
-    showMessageBox(information.first, information.second + QLatin1Char('\n') + about);
+    showInterfaceMessageBox(information.first, information.second + QLatin1Char('\n') + about);
 }
 
 // An attachment refused while another workstation replaces the database: the user is told
@@ -151,7 +151,7 @@ void tellReplacementSinceLastSeen(fb::Attachment &database, IIniFile *ini,
         logging->info(QStringLiteral("TFormDatabase::attachMainDatabase ") + params.server
                       + QLatin1Char(':') + params.path + QStringLiteral(" was replaced meanwhile: ")
                       + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-        showMessageBox(mtWarning, text);
+        showInterfaceMessageBox(mtWarning, text);
     }
     serverdb::rememberReplacementNote(ini, params, current);
 }

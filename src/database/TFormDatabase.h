@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -146,6 +147,9 @@ public:
     // Empties the item preview (a list without a document shows no items), keeping its
     // columns.
     void clearDocumentItems();
+    // Reads again the items of the document whose items could not be read last (the server
+    // was away); nothing when the last reading succeeded.
+    void reloadFailedDocumentItems();
 
     // The item-row handler's guard against its own writes.
     bool eventsEnabled() const { return m_eventsEnabled; }
@@ -261,6 +265,8 @@ private:
     QHash<int, Dataset *> m_queryIndex;
     QHash<int, Dataset *> m_itemIndex;
     std::vector<ListBinding> m_lists;
+    // The items table, key column and key of the document whose items could not be read.
+    std::optional<std::array<QString, 3>> m_failedItems;
 };
 
 // The one data module, null before it is created and after it is destroyed.

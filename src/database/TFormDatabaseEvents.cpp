@@ -87,15 +87,24 @@ void TFormDatabase::loadDocumentItems(const QString &table, const QString &keyCo
                         + table + QStringLiteral(" WHERE ") + keyColumn
                         + QStringLiteral(" = :KEY_VALUE"));
         preview->setParam(QStringLiteral("KEY_VALUE"), value);
+        m_failedItems.reset();
         preview->open();
     } catch (const std::exception &e) {
+        m_failedItems = std::array<QString, 3>{table, keyColumn, value};
         logging()->error(QStringLiteral("TFormDatabase::loadDocumentItems ")
                          + QString::fromUtf8(e.what()));
     }
 }
 
+void TFormDatabase::reloadFailedDocumentItems()
+{
+    if (const std::optional<std::array<QString, 3>> failed = m_failedItems)
+        loadDocumentItems((*failed)[0], (*failed)[1], (*failed)[2]);
+}
+
 void TFormDatabase::clearDocumentItems()
 {
+    m_failedItems.reset();
     Dataset *preview = component(QStringLiteral("wystawionePozycje"));
     try {
         preview->close();

@@ -48,6 +48,8 @@ bool isBuilderList(int list)
 
 void openWith(Dataset *query, const QString &sql, const QVariantMap &params)
 {
+    // While the database server is away the list keeps the rows it shows.
+    query->checkConnection();
     query->close();
     query->setSql(sql);
     query->clearParams();
@@ -93,6 +95,7 @@ bool Sorting::refresh(int list, Dataset *query, QString *error)
             m_notesReload();
         } else if (query) {
             try {
+                query->checkConnection();
                 query->close();
                 query->open();
             } catch (const std::exception &e) {
@@ -118,7 +121,7 @@ bool Sorting::refresh(int list, Dataset *query, QString *error)
             *error = QString::fromUtf8(e.what());
     }
     // The list keeps showing what it showed before.
-    if (!previousSql.isEmpty()) {
+    if (!previousSql.isEmpty() && !query->isActive()) {
         try {
             openWith(query, previousSql,
                      previousSql == m_lastSql[size_t(list)] ? m_lastParams[size_t(list)]

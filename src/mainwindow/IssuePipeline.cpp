@@ -31,6 +31,14 @@
 #include <exception>
 #include <memory>
 
+QString renumberingText(NumberAtSave::Change change, const QString &asked, const QString &given)
+{
+    // The wording is taken with its places for the numbers and translated whole.
+    const QString wording
+        = NumberAtSave::changeText(change, QStringLiteral("%1"), QStringLiteral("%2"));
+    return translateText(wording).arg(asked, given);
+}
+
 namespace {
 
 const QString AllPurchasers = QStringLiteral("-- wszyscy --");
@@ -391,8 +399,8 @@ bool IssuePipeline::ZapiszWystaw(bool validateFirst)
             // Another workstation stored the proposal meanwhile, or the scheme gives another
             // number now: the printout and the next proposal follow the number the save gave.
             m_tab->showSavedNumber(savedNumber);
-            showMessageBox(mtInformation,
-                           NumberAtSave::changeText(change == NumberAtSave::Change::None
+            showInterfaceMessageBox(mtInformation,
+                                    renumberingText(change == NumberAtSave::Change::None
                                                         ? NumberAtSave::Change::Taken
                                                         : change,
                                                     givenNumber, savedNumber));

@@ -804,6 +804,8 @@ private:
     // The document the documents list stood on when a lost connection was attached again,
     // which closed the list: the list read again stands on it.
     QString m_archiveKeyBeforeReattach;
+    // The page of that list.
+    int m_archivePageBeforeReattach = -1;
     // The persistent controls are being loaded: handlers that ask the user stay quiet.
     bool m_loadingControls = false;
     // The reset removed the settings: the close writes nothing back.

@@ -1,5 +1,6 @@
 // The documents tab "Veverad": thirteen lists of stored documents under one filter and search
-// panel, the output of the selected documents, their CSV export and the list printouts.
+// panel, the paid mark and the notes; the output of the selected documents is in
+// TFormMainArchiveOutput.cpp.
 
 #include "TFormMain.h"
 
@@ -9,6 +10,7 @@
 
 #include <AInvoiceDocument.h>
 #include <AmountOwed.h>
+#include <ConnectionLoss.h>
 #include <CurrenciesF.h>
 #include <DataAccess.h>
 #include <Dataset.h>
@@ -208,12 +210,6 @@ QString fieldText(Dataset *dataset, const QString &name)
     return field ? field->asString() : QString();
 }
 
-int fieldInt(Dataset *dataset, const QString &name)
-{
-    Field *field = dataset ? dataset->findField(name) : nullptr;
-    return field ? field->asInteger() : 0;
-}
-
 } // namespace
 
 // ---- Building the tab ------------------------------------------------------------------
@@ -377,6 +373,10 @@ void TFormMain::buildArchiveTab()
         connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
                 &TFormMain::InvoiceGridTitleClick);
         connect(grid, &QAbstractItemView::clicked, this, [this, grid](const QModelIndex &index) {
+            // A click on the row whose items could not be read (the server was away) reads
+            // them now: the row does not move, so nothing else would.
+            if (TFormDatabase *module = dataModule())
+                module->reloadFailedDocumentItems();
             // A click on the note icon opens the note.
             auto *model = qobject_cast<ArchiveListModel *>(grid->model());
             if (model && index.column() == model->noteColumn()
@@ -1127,14 +1127,33 @@ bool TFormMain::refreshArchiveList()
     auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
     if (!model)
         return false;
+    Dataset *query = model->dataset();
+    // A list closed when its lost connection was attached again is read again on the
+    // document it stood on, whichever action reads it first.
+    const QString kept
+        = !query->isActive()
+                  && m_archivePageBeforeReattach == m_ui->ZakladkiArchiwum->currentIndex()
+              ? m_archiveKeyBeforeReattach
+              : QString();
     QString error;
-    const bool ok = m_sorting->refresh(m_activeArchiveList, model->dataset(), &error);
+    const bool ok = m_sorting->refresh(m_activeArchiveList, query, &error);
     if (!ok) {
         if (m_logging)
             m_logging->error(QStringLiteral("TFormMain::refreshArchiveList ") + error);
         showNumberedMessage(121);
     }
-    selectArchiveRow(model->dataset()->isActive() ? model->dataset()->currentIndex() : -1);
+    if (ok && !kept.isEmpty()) {
+        m_archiveKeyBeforeReattach.clear();
+        m_archivePageBeforeReattach = -1;
+        try {
+            query->locate(m_activeArchiveKeyColumn, kept);
+        } catch (const std::exception &e) {
+            if (m_logging)
+                m_logging->error(QStringLiteral("TFormMain::refreshArchiveList ")
+                                 + QString::fromUtf8(e.what()));
+        }
+    }
+    selectArchiveRow(query->isActive() ? query->currentIndex() : -1);
     return ok;
 }
 
@@ -1150,9 +1169,11 @@ void TFormMain::btnFakturyPRefreshClick()
     // A list that could not be read keeps where it stood for the next refresh.
     if (!refreshArchiveList()) {
         m_archiveKeyBeforeReattach = key;
+        m_archivePageBeforeReattach = m_ui->ZakladkiArchiwum->currentIndex();
         return;
     }
     m_archiveKeyBeforeReattach.clear();
+    m_archivePageBeforeReattach = -1;
     if (key.isEmpty())
         return;
     // A document that no longer matches leaves the list on its first row, without a message.
@@ -1172,8 +1193,10 @@ void TFormMain::keepArchiveRowBeforeReattach()
                       ? qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model())
                       : nullptr;
     Dataset *query = model ? model->dataset() : nullptr;
-    if (query && query->isActive() && !query->isEmpty())
+    if (query && query->isActive() && !query->isEmpty()) {
         m_archiveKeyBeforeReattach = fieldText(query, m_activeArchiveKeyColumn);
+        m_archivePageBeforeReattach = m_ui->ZakladkiArchiwum->currentIndex();
+    }
 }
 
 void TFormMain::InvoiceGridTitleClick(int column)
@@ -1223,7 +1246,9 @@ bool TFormMain::checkGridSelection(bool selectCurrent)
 
 QString TFormMain::foundRecordsText(int count, const QString &searchText)
 {
-    if (searchText.isEmpty())
+    // A list that could not be read (count -1: the server away) found nothing either way;
+    // the loss itself is told by its own message.
+    if (searchText.isEmpty() || count < 0)
         return QString();
     if (count == 0)
         return QStringLiteral("Brak rekordów z szukanym hasłem: ") + QLatin1Char('"') + searchText
@@ -1305,6 +1330,12 @@ void TFormMain::checkZaplacona0MouseUp()
         shown.leftAtIssue = shownField(row, "POZOSTALO");
         rows << shown;
         numbers << shown.number;
+    }
+    // The mark is written past the data sets: a connection lost meanwhile is attached again
+    // first (the rows as read are taken above), or the loss is told and nothing is written.
+    if (!ConnectionLoss::ensureAttached()) {
+        showPaidMarkOfSelectedRow(m_activeArchiveGrid, m_ui->checkZaplacona0);
+        return;
     }
     QHash<QString, HandPaidMark::Step> &ticks = m_handPaidTicks[table];
     const HandPaidMark::Outcome outcome
@@ -1394,277 +1425,4 @@ void TFormMain::sbtnNotatka1Click()
     default:
         break;
     }
-}
-
-// ---- Output of stored documents --------------------------------------------------------
-
-IMainDocument *TFormMain::createArchiveDocument()
-{
-    const int page = m_ui->ZakladkiArchiwum->currentIndex();
-    auto *model = m_activeArchiveGrid
-                      ? qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model())
-                      : nullptr;
-    Dataset *row = model ? model->dataset() : nullptr;
-    DocumentTypes types;
-    switch (page) {
-    case 0:
-    case 4:
-        types.type = fieldInt(row, QStringLiteral("RODZAJ"));
-        break;
-    case 1:
-        types.type = 13;
-        break;
-    case 2:
-        types.type = 16;
-        break;
-    case 3:
-        types.type = fieldInt(row, QStringLiteral("RODZAJ"));
-        types.proForma = 1;
-        break;
-    case 5:
-        types.type = fieldText(row, QStringLiteral("RODZAJ_KOR")).trimmed() == u"ZAL"
-                         ? 34
-                         : AInvoiceDocument::readKind(fieldText(row, QStringLiteral("NR_FAKTURY")));
-        types.correctionKind = 1;
-        break;
-    case 6:
-        types.type = 34;
-        break;
-    case 7:
-        types.type = 6;
-        break;
-    case 8:
-        types.type = 12;
-        break;
-    case 11:
-        types.type = 31;
-        types.country = fieldInt(row, QStringLiteral("KRAJ"));
-        break;
-    case 12:
-        types.type = 32;
-        types.correctionKind = 1;
-        break;
-    default:
-        // Notes and cash-in vouchers are not documents of this kind.
-        return nullptr;
-    }
-    m_archiveDocumentType = types.type;
-    std::unique_ptr<QrCodePayment> paymentQr;
-    if (types.type == 0 && types.correctionKind == 0)
-        paymentQr = std::make_unique<QrCodePayment>(m_configuration, false);
-    return createMainDocument(m_printSettings, types, std::move(paymentQr));
-}
-
-namespace {
-
-// The selected rows in the order of the list.
-QList<int> selectedRowsInListOrder(TDBGridTav *grid)
-{
-    QList<int> rows = grid ? grid->selectedRowNumbers() : QList<int>();
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-} // namespace
-
-void TFormMain::outputArchiveDocuments(int mode, int mailKind)
-{
-    const QList<int> rows = selectedRowsInListOrder(m_activeArchiveGrid);
-    if (rows.isEmpty()) {
-        showNumberedMessage(85);
-        return;
-    }
-    const int page = m_ui->ZakladkiArchiwum->currentIndex();
-    if (page == kKpPage) {
-        outputKpReceipts(mode);
-        return;
-    }
-    if (page == kNotesPage) {
-        outputCorrectingNotes(mode);
-        return;
-    }
-    if (mode != 0 && !confirmSelectedRows(mode, int(rows.size())))
-        return;
-    if (mode == 3) {
-        outputArchiveMail(rows, mailKind);
-        return;
-    }
-    auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
-    Dataset *query = model->dataset();
-    for (int row : rows) {
-        query->setRecNo(row + 1);
-        const QString number = fieldText(query, m_activeArchiveKeyColumn);
-        std::unique_ptr<IMainDocument, ReleaseDeleter> document(createArchiveDocument());
-        bool ok = false;
-        if (document && document->load(number, true))
-            ok = document->prepare(mode, 0).first;
-        document.reset();
-        if (mode == 0)
-            break;
-        if (mode == 2 && !ok && askQuestion(11))
-            break;
-    }
-}
-
-void TFormMain::outputSelectedArchiveDocuments(int mode)
-{
-    const QList<int> rows = selectedRowsInListOrder(m_activeArchiveGrid);
-    const int page = m_ui->ZakladkiArchiwum->currentIndex();
-    if (rows.size() == 1 || page == kNotesPage || page == kKpPage) {
-        outputArchiveDocuments(mode, 0);
-        return;
-    }
-    if (!confirmSelectedRows(mode, int(rows.size())))
-        return;
-    // Only a file this batch wrote may be mailed: one left by a stopped batch could hold
-    // another customer's documents.
-    if (mode == 3)
-        deleteFileIfExists(mergedArchivePdfPath());
-    outputArchiveBatch(mode, int(rows.size()));
-    if (mode == 3) {
-        auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
-        model->dataset()->setRecNo(rows.constFirst() + 1);
-        mailMergedArchivePdf(fieldText(model->dataset(), QStringLiteral("ID_SPRZEDAWCY")));
-    }
-}
-
-void TFormMain::outputArchiveBatch(int mode, int count)
-{
-    const int page = m_ui->ZakladkiArchiwum->currentIndex();
-    if (page == kNotesPage || page == kKpPage)
-        return;
-    const QList<int> rows = selectedRowsInListOrder(m_activeArchiveGrid).mid(0, count);
-    if (rows.isEmpty())
-        return;
-    auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
-    Dataset *query = model->dataset();
-    // The pages of a batch gather in the template of one type: rows of different types are
-    // refused before anything is prepared, so no part of the file is written.
-    int firstType = -1;
-    for (int row : rows) {
-        query->setRecNo(row + 1);
-        std::unique_ptr<IMainDocument, ReleaseDeleter> probe(createArchiveDocument());
-        if (firstType < 0)
-            firstType = m_archiveDocumentType;
-        else if (m_archiveDocumentType != firstType) {
-            showNumberedMessage(178);
-            return;
-        }
-    }
-    TProgressBarForm *progress = showProgressForm(this, QStringLiteral("Trwa scalanie plików PDF..."));
-    for (int i = 0; i < int(rows.size()); ++i) {
-        query->setRecNo(rows.at(i) + 1);
-        const QString number = fieldText(query, m_activeArchiveKeyColumn);
-        std::unique_ptr<IMainDocument, ReleaseDeleter> document(createArchiveDocument());
-        if (!document || !document->load(number, true))
-            continue;
-        const int kind = i == 0 ? 1 : i == int(rows.size()) - 1 ? 3 : 2;
-        const bool ok = document->prepare(mode, kind).first;
-        document.reset();
-        if (!ok && askQuestion(11))
-            break;
-    }
-    closeProgressForm(progress);
-}
-
-void TFormMain::btnShowArchiveDocumentClick()
-{
-    outputArchiveDocuments(0, 0);
-}
-
-void TFormMain::btnPrintArchiveDocumentClick()
-{
-    outputArchiveDocuments(1, 0);
-}
-
-void TFormMain::btnPDFArchiveDocumentClick()
-{
-    if (findChild<QAbstractButton *>(QStringLiteral("cbMergePDFs"))->isChecked())
-        outputSelectedArchiveDocuments(2);
-    else
-        outputArchiveDocuments(2, 0);
-}
-
-// ---- CSV export ------------------------------------------------------------------------
-
-void TFormMain::sbtnExportToCsvClick()
-{
-    if (m_activeArchiveGrid)
-        m_activeArchiveGrid->ExportToCSVVisibleColumns();
-}
-
-void TFormMain::pmExportToCsvInvoicesClick()
-{
-    sbtnExportToCsvClick();
-}
-
-void TFormMain::pmExportToCsvOrdersClick()
-{
-    sbtnExportToCsvClick();
-}
-
-void TFormMain::pmExportToCsvAdvanceClick()
-{
-    sbtnExportToCsvClick();
-}
-
-void TFormMain::pmExportToCsvBasicClick()
-{
-    sbtnExportToCsvClick();
-}
-
-void TFormMain::pmExportToCsvKpClick()
-{
-    sbtnExportToCsvClick();
-}
-
-// ---- List printouts --------------------------------------------------------------------
-
-void TFormMain::btnPLNClick()
-{
-    if (!m_sorting)
-        return;
-    InvoicesList list(m_sorting->getPreferences(alFaktury), 0);
-    list.prepare(0, 0);
-}
-
-void TFormMain::btnCurrenciesClick()
-{
-    if (!m_sorting)
-        return;
-    InvoicesList list(m_sorting->getPreferences(alFaktury), 1);
-    list.prepare(0, 0);
-}
-
-void TFormMain::btnZestawienieZakupowClick()
-{
-    if (!m_sorting)
-        return;
-    PurchaseInvoicesList list(m_sorting->getPreferences(alZakupowe));
-    list.prepare(0, 0);
-}
-
-void TFormMain::btnZestawienieKpClick()
-{
-    PaymentsList list(findChild<QDateEdit *>(QStringLiteral("sortDateOd0"))->date(),
-                      findChild<QDateEdit *>(QStringLiteral("sortDateDo0"))->date());
-    list.prepare(0, 0);
-}
-
-void TFormMain::btnRejestrClick()
-{
-    showRegistryDialog(this, m_iniFile, 0);
-}
-
-void TFormMain::btnRejestrZakopowClick()
-{
-    showRegistryDialog(this, m_iniFile, 1);
-}
-
-void TFormMain::btnWykresyClick()
-{
-    if (!m_sorting)
-        return;
-    InvoiceCharts charts(m_sorting->getPreferences(alFaktury));
-    charts.prepare(omPreview, pkSingle);
 }

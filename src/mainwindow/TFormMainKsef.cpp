@@ -10,6 +10,7 @@
 #include "TIssueTab.h"
 #include "ui_TFormMain.h"
 
+#include <ConnectionLoss.h>
 #include <Converter.h>
 #include <DataAccess.h>
 #include <Dataset.h>
@@ -303,6 +304,10 @@ TFormMain::EInvoicePrepared TFormMain::prepareEInvoice(const QString &number, bo
                                                        int deleteList, QList<KsefWorkItem> &online)
 {
     const int kind = productCodeKind();
+    // An invoice that cannot be read while the server is away is not missing: the loss has
+    // been told, and nothing is asked about the file.
+    if (!ConnectionLoss::ensureAttached())
+        return EInvoicePrepared::Done;
     const bool checked = validateInvoiceForKsef(number, kind);
     keepKsefProgressPainted();
     if (!checked) {
@@ -883,6 +888,10 @@ void TFormMain::btnEInvoiceClick()
         showNumberedMessage(85);
         return;
     }
+    // While the database server is away nothing can be checked, asked or sent: the user is
+    // told the loss alone, never that the invoices are missing.
+    if (!ConnectionLoss::ensureAttached())
+        return;
     // A token of the wrong form is told once for the action, not once per document.
     if (!checkKsefToken()) {
         showNumberedMessage(197);

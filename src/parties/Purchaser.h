@@ -113,7 +113,8 @@ public:
     static QString getSortClause();
     // " WHERE WIDOCZNY = 1 [AND (...)]" with the phrase as bound values.
     static SqlFragment buildSearchCondition(const QString &phrase);
-    // Reopens the customer list query (customer tab) and returns its row count.
+    // Reopens the customer list query (customer tab) and returns its row count; -1 when no
+    // list could be read (the server away), the rows shown staying as they were.
     static int refreshList(const QString &phrase);
     // The same query as the search dialog uses it.
     static int searchList(const QString &phrase);

@@ -137,7 +137,7 @@ int Purchaser::refreshList(const QString &phrase)
                                         "TELEFON, NOTATKA, \t\t\tUSUNIETY FROM KONTRAHENCI WHERE "
                                         "Usuniety = 0 AND WIDOCZNY = 1"),
                          {});
-    return qMax(0, count);
+    return count;
 }
 
 int Purchaser::searchList(const QString &phrase)

@@ -119,6 +119,8 @@ public:
     static void setSortColumn(const QString &column);
     static QString getSortClause();
     static SqlFragment buildSearchCondition(const QString &text);
+    // Reopens the issuer list query and returns its row count; -1 when no list could be
+    // read (the server away), the rows shown staying as they were.
     static int refreshList(const QString &text);
     static void fillIdentCombo(TavComboBox *combo, bool emptyFirstItem);
 

@@ -97,7 +97,7 @@ int Vendor::refreshList(const QString &text)
     int count = openList(sql, params);
     if (count < 0)
         count = openList(kListColumns + QStringLiteral(" WHERE WIDOCZNY = 1"), {});
-    return qMax(0, count);
+    return count;
 }
 
 void Vendor::fillIdentCombo(TavComboBox *combo, bool emptyFirstItem)

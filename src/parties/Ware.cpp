@@ -564,7 +564,7 @@ int Ware::refreshList(const QString &text)
     int count = openGoods(sql, params);
     if (count < 0)
         count = openGoods(base, {});
-    return qMax(0, count);
+    return count;
 }
 
 int Ware::searchList(const QString &text)

@@ -115,6 +115,8 @@ public:
     static void fillSmartCombo(TComboBoxSmart *combo, const QString &groupName, bool onlyOrdinary);
     static void fillIdentList(TListBoxTav *list, const QString &groupName);
     static bool locateInList(const QString &ident, bool prefixMatch);
+    // Reopens the goods list query and returns its row count; -1 when no list could be read
+    // (the server away), the rows shown staying as they were.
     static int refreshList(const QString &text);
     static int searchList(const QString &text);
     // Empty for an empty text; otherwise the clauses over Ident, Nazwa, PKWIU, Opis, Kod.

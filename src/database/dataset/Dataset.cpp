@@ -1337,6 +1337,12 @@ void Dataset::emptyTable()
         open();
 }
 
+void Dataset::checkConnection()
+{
+    if (m_attachment)
+        beforeUse();
+}
+
 void Dataset::refresh()
 {
     checkBrowseMode();

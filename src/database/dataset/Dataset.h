@@ -137,6 +137,10 @@ public:
     // Re-runs the query and returns to the same row (by key for tables, else by number).
     // With pending cached updates nothing is re-read, so they are not lost.
     void refresh();
+    // Asks the watch whether the connection can be used now, as a read does first (attaching
+    // a lost one again where it may). Throws when it cannot: a list about to be closed and
+    // read anew keeps its rows instead.
+    void checkConnection();
     // Re-reads the current row from the database.
     void refreshRecord();
     // Tables only: deletes every row of the table in the transaction (pending cached

@@ -15,6 +15,13 @@ Error::Error(const QString &message)
     , m_message(message)
 {}
 
+Error Error::lostConnection(const QString &message)
+{
+    Error error(message);
+    error.m_gdsCodes.append(isc_conn_lost);
+    return error;
+}
+
 static QString formatStatus(const Firebird::IStatus *status)
 {
     char buffer[4096];

@@ -20,6 +20,9 @@ public:
     explicit Error(const QString &message);
     // Takes the message and codes out of a Firebird status vector.
     explicit Error(const Firebird::IStatus *status);
+    // A failure of our own layer that is a lost connection to the server: the connection was
+    // found lost before the statement went out, so it is told as Firebird's own would be.
+    static Error lostConnection(const QString &message);
 
     QString message() const { return m_message; }
     // The legacy SQLCODE (e.g. -802 for a conversion error), 0 when there is none.

@@ -159,22 +159,25 @@ std::optional<Note> newest(fb::Attachment &db)
 
 QString noticeText(const Note &note)
 {
+    // Each sentence is translated with its places, so names, files and times stay as they are.
     QString text = note.kind == Kind::Repair
-                       ? QStringLiteral("Baza danych została w międzyczasie naprawiona (odtworzona "
-                                        "z kopii) na stanowisku %1, %2.")
+                       ? translateText(QStringLiteral("Baza danych została w międzyczasie "
+                                                      "naprawiona (odtworzona z kopii) na "
+                                                      "stanowisku %1, %2."))
                              .arg(note.who, dateTimeText(note.when))
-                       : QStringLiteral("Baza danych została w międzyczasie zastąpiona danymi z "
-                                        "archiwum %1 na stanowisku %2, %3.")
+                       : translateText(QStringLiteral("Baza danych została w międzyczasie "
+                                                      "zastąpiona danymi z archiwum %1 na "
+                                                      "stanowisku %2, %3."))
                              .arg(note.archive, note.who, dateTimeText(note.when));
     if (note.archiveTime.isValid())
         text += QLatin1Char('\n')
-                + QStringLiteral("Dane pochodzą z %1: dokumentów zapisanych później nie ma w "
-                                 "bazie danych.")
+                + translateText(QStringLiteral("Dane pochodzą z %1: dokumentów zapisanych "
+                                               "później nie ma w bazie danych."))
                       .arg(dateTimeText(note.archiveTime));
     if (!note.safetyArchive.isEmpty())
         text += QLatin1Char('\n')
-                + QStringLiteral("Dane sprzed zastąpienia zachowano w archiwum bezpieczeństwa "
-                                 "%1 na stanowisku %2.")
+                + translateText(QStringLiteral("Dane sprzed zastąpienia zachowano w archiwum "
+                                               "bezpieczeństwa %1 na stanowisku %2."))
                       .arg(note.safetyArchive, note.who);
     return text;
 }
