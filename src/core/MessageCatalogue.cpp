@@ -329,7 +329,9 @@ constexpr std::array entries = std::to_array<Entry>({
     {207, mtInformation,
      "Nieprawidłowy kod SWIFT. W edycji sprzedawcy, w sekcji Konta bankowe, w polu SWIFT wpisz "
      "tylko kod SWIFT (8 lub 11 znaków) i spróbuj ponownie."},
-    {208, mtWarning, "KSeF nie przyjmuje faktur z przyszłą datą wystawienia."},
+    // The caller names the invoice and its date first.
+    {208, mtWarning, "", Composition::WithExtra,
+     "KSeF nie przyjmuje faktur z przyszłą datą wystawienia."},
     {209, mtInformation,
      "Należy zaznaczyć w przypadku braku dobrowolnego udziału w systemie KSeF za dany okres."},
     {210, mtInformation,

@@ -1,5 +1,6 @@
 #include "EInvoice.h"
 
+#include "KsefClock.h"
 #include "KsefCodeTables.h"
 
 #include <Address.h>
@@ -11,7 +12,6 @@
 #include <MessageBox.h>
 #include <QuestionCatalogue.h>
 #include <TextUtilities.h>
-#include <Weakmethods.h>
 
 namespace {
 
@@ -148,7 +148,8 @@ void EInvoice::writeAddress(EInvoiceElement *parent, const Address &address, int
 
 bool EInvoice::writeIssueDate(EInvoiceElement *fa, const QDate &issueDate)
 {
-    const QDate today = currentDate();
+    // P_1 is a Polish date: "today" is Poland's, whatever zone the computer is set to.
+    const QDate today = KsefClock::polishToday();
     if (issueDate == today) {
         fa->setChildValue(QStringLiteral("tns:P_1"), formatDateIso(today));
         return true;

@@ -1,5 +1,6 @@
 #include "EInvoice.h"
 
+#include "KsefClock.h"
 #include "KsefCodeTables.h"
 
 #include <Bank.h>
@@ -10,7 +11,6 @@
 #include <IdentifierChecks.h>
 #include <ILogging.h>
 #include <TextUtilities.h>
-#include <Weakmethods.h>
 
 #include <QRegularExpression>
 
@@ -49,7 +49,7 @@ void EInvoice::writePayment(EInvoiceElement *payment, DataAccessI &header, const
         if (!sale.isValid())
             sale = columnDate(header, QStringLiteral("DATA_WYST"));
         if (!outstanding) {
-            const QDate paidOn = due.isValid() && due <= currentDate() ? due : sale;
+            const QDate paidOn = due.isValid() && due <= KsefClock::polishToday() ? due : sale;
             if (paidOn.isValid()) {
                 payment->setChildValue(QStringLiteral("tns:Zaplacono"), QStringLiteral("1"));
                 payment->setChildValue(QStringLiteral("tns:DataZaplaty"), formatDateIso(paidOn));

@@ -113,6 +113,8 @@ void KsefApiClient::clearFault()
 {
     std::lock_guard lock(endpoint.faults->mutex);
     endpoint.faults->first = KsefFault();
+    endpoint.faults->answered = false;
+    endpoint.faults->expiredToken.clear();
 }
 
 void KsefApiClient::tellNoSession()
@@ -135,21 +137,13 @@ void KsefApiClient::tellNoAccess()
 {
     if (auth()->connectionMessageShown())
         return;
-    KsefFault fault;
-    bool clockKnown = false;
-    qint64 clockAhead = 0;
-    {
-        std::lock_guard lock(endpoint.faults->mutex);
-        fault = endpoint.faults->first;
-        clockKnown = endpoint.faults->clockKnown;
-        clockAhead = endpoint.faults->clockAheadSeconds;
-    }
     // Message 202 sends the user to the internet connection: only when that failed.
-    const QString text = ksefLoginFailureText(fault, QString(), clockKnown, clockAhead);
+    const QString text = ksefLoginFailureText(endpoint.faults.get(), QString());
     if (text.isEmpty()) {
         showNumberedMessage(202);
         return;
     }
+    const KsefFault fault = firstFault();
     if (fault.any)
         logError(QStringLiteral("KsefApiClient::getAccessToken ") + fault.logText);
     logError(QStringLiteral("KsefApiClient::getAccessToken ") + text);

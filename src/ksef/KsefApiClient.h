@@ -85,6 +85,7 @@ public:
     // cause to tell when an operation gives up; any false when none failed (none may have
     // been made).
     KsefFault firstFault() const;
+    // Forgets that fault, and a token that came past its validity by the computer's clock.
     void clearFault();
     // How far the computer's clock is ahead of KSeF's (seconds; behind: negative), as the Date
     // of KSeF's last answer to this client showed it; false when no answer told it yet.

@@ -152,17 +152,8 @@ void KsefAuthClient::showConnectionMessage(const QString &outcome)
     if (m_connectionMessageShown)
         return;
     m_connectionMessageShown = true;
-    KsefFault fault;
-    bool clockKnown = false;
-    qint64 clockAhead = 0;
-    if (m_endpoint.faults) {
-        std::lock_guard lock(m_endpoint.faults->mutex);
-        fault = m_endpoint.faults->first;
-        clockKnown = m_endpoint.faults->clockKnown;
-        clockAhead = m_endpoint.faults->clockAheadSeconds;
-    }
     // Message 202 sends the user to the internet connection: only when that failed.
-    const QString text = ksefLoginFailureText(fault, outcome, clockKnown, clockAhead);
+    const QString text = ksefLoginFailureText(m_endpoint.faults.get(), outcome);
     if (text.isEmpty()) {
         showNumberedMessage(202);
         return;
@@ -402,12 +393,34 @@ void KsefAuthClient::redeemAuthTokenInternal(const QString &referenceNumber,
     saveTokensFromRedeemResponse(reply);
 }
 
+void KsefAuthClient::noteExpiredOnArrival(const Token &token, const KsefReply &reply)
+{
+    if (token.token.isEmpty() || !token.expires.isSet() || token.isValid())
+        return;
+    // Without KSeF's Date its life is counted by the computer's clock: a clock ahead by more
+    // than that life makes every token KSeF gives useless on arrival.
+    logError(QStringLiteral("KsefAuthClient: KSeF's token valid until ") + token.validUntil
+             + QStringLiteral(" came at ") + reply.received.toString(Qt::ISODate)
+             + (reply.serverDate.isValid()
+                    ? QStringLiteral(" (KSeF's Date ") + reply.serverDate.toString(Qt::ISODate)
+                          + QLatin1Char(')')
+                    : QStringLiteral(" (no Date in KSeF's answer)"))
+             + QStringLiteral(", already past its validity by this computer's clock"));
+    if (!m_endpoint.faults)
+        return;
+    std::lock_guard lock(m_endpoint.faults->mutex);
+    if (m_endpoint.faults->expiredToken.isEmpty())
+        m_endpoint.faults->expiredToken
+            = KsefClock::expiredOnArrivalText(token.validUntil, reply.received);
+}
+
 void KsefAuthClient::saveTokensFromRedeemResponse(const KsefReply &reply)
 {
     m_accessToken
         = Token::fromReply(reply.object.value(QLatin1String("accessToken")).toObject(), reply);
     m_refreshToken
         = Token::fromReply(reply.object.value(QLatin1String("refreshToken")).toObject(), reply);
+    noteExpiredOnArrival(m_accessToken, reply);
     if (m_accessToken.token.isEmpty())
         logError(QStringLiteral("KsefAuthClient::saveTokensFromRedeemResponse the reply lacks "
                                 "accessToken"));
@@ -435,6 +448,7 @@ bool KsefAuthClient::refreshAccessTokenInternal()
     const Token fresh
         = Token::fromReply(reply.object.value(QLatin1String("accessToken")).toObject(), reply);
     if (!fresh.isValid()) {
+        noteExpiredOnArrival(fresh, reply);
         logError(QStringLiteral("KsefAuthClient::refreshAccessTokenInternal the reply holds no "
                                 "valid accessToken"));
         return false;

@@ -68,6 +68,9 @@ private:
     void redeemAuthTokenInternal(const QString &referenceNumber,
                                  const QString &authenticationToken);
     void saveTokensFromRedeemResponse(const KsefReply &reply);
+    // Keeps, for the message that tells why no login could be had, that KSeF gave a token
+    // already past its validity by the computer's clock (logged).
+    void noteExpiredOnArrival(const Token &token, const KsefReply &reply);
     bool refreshAccessTokenInternal();
     void saveTokens();
     static Token tokenFromJson(const QJsonObject &object, const QString &name);

@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTimeZone>
 
 namespace KsefClock {
 
@@ -126,6 +127,23 @@ qint64 aheadSeconds(const QDateTime &serverDate, const QDateTime &received)
     return serverDate.isValid() ? serverDate.secsTo(received) : 0;
 }
 
+QDate polishDate(const QDateTime &moment)
+{
+    // Built for each call: the zone is read from the system's tz data, and the moment is cheap.
+    const QTimeZone poland(QByteArrayLiteral("Europe/Warsaw"));
+    return moment.toTimeZone(poland).date();
+}
+
+QDate polishToday()
+{
+    return polishDate(currentDateTime());
+}
+
+QDate ksefDate(qint64 aheadSeconds)
+{
+    return polishDate(currentDateTime().toUTC().addSecs(-aheadSeconds));
+}
+
 bool differenceMatters(qint64 aheadSeconds)
 {
     return qAbs(aheadSeconds) >= 60;
@@ -138,6 +156,21 @@ QString differenceText(qint64 aheadSeconds)
                                         "Ustaw na komputerze prawidłową datę, godzinę i strefę "
                                         "czasową."))
         .arg(minutes);
+}
+
+QString expiredOnArrivalText(const QString &validUntil, const QDateTime &received)
+{
+    // Both moments as the computer's clock shows them, so the user sees the one against the
+    // other.
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const QDateTime until = KsefCrypto::parseKsefDateTime(validUntil);
+    return translateText(QStringLiteral("Nie udało się zalogować do KSeF: token, który wydał KSeF, "
+                                        "według zegara tego komputera stracił już ważność (KSeF "
+                                        "podał ważność do %1, a zegar komputera wskazywał %2). "
+                                        "Sprawdź datę, godzinę i strefę czasową ustawione na "
+                                        "komputerze."))
+        .arg(until.isValid() ? until.toLocalTime().toString(format) : validUntil,
+             received.toLocalTime().toString(format));
 }
 
 } // namespace KsefClock

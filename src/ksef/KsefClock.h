@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -49,8 +50,23 @@ qint64 aheadSeconds(const QDateTime &serverDate, const QDateTime &received);
 // takes its time).
 bool differenceMatters(qint64 aheadSeconds);
 
+// Poland's day at a moment. KSeF judges an invoice's date (P_1) by Poland's calendar, so every
+// day meant for KSeF is read in Europe/Warsaw, whatever zone the computer is set to.
+QDate polishDate(const QDateTime &moment);
+// Poland's day by the computer's clock: KSeF's date as far as it is known before KSeF has
+// answered.
+QDate polishToday();
+// KSeF's day: its clock (the computer's clock less how far it is ahead of KSeF's) in Poland.
+QDate ksefDate(qint64 aheadSeconds);
+
 // The user's sentence: the computer's clock differs from KSeF's by so many minutes, and
 // what to do. Translated into the interface language.
 QString differenceText(qint64 aheadSeconds);
+
+// The user's sentence when KSeF gave a token (valid until validUntil, its ISO 8601 form) that
+// was past its validity by the computer's clock when it came (received): no login can be had
+// while the computer's clock is that far ahead, and the clock is what to check. Translated
+// into the interface language.
+QString expiredOnArrivalText(const QString &validUntil, const QDateTime &received);
 
 } // namespace KsefClock

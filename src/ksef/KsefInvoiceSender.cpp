@@ -1,11 +1,11 @@
 #include "KsefInvoiceSender.h"
 
+#include "KsefClock.h"
 #include "KsefCodeTables.h"
 #include "KsefCrypto.h"
 #include "KsefRest.h"
 
 #include <ILogging.h>
-#include <Weakmethods.h>
 
 namespace {
 
@@ -55,10 +55,11 @@ KsefSendResult KsefInvoiceSender::send(const KsefSendItem &item)
     }
     // KSeF refuses an invoice issued after its own date, and the computer's clock that dated
     // it may be ahead of KSeF's (near midnight, a wrong zone): nothing is claimed or sent, and
-    // the invoice goes once KSeF's date has come.
+    // the invoice goes once KSeF's date has come. KSeF's date is Poland's, whatever zone the
+    // computer is set to.
     qint64 ahead = 0;
     if (item.issueDate.isValid() && m_client.clockAheadSeconds(&ahead)) {
-        const QDate ksefToday = currentDateTime().addSecs(-ahead).date();
+        const QDate ksefToday = KsefClock::ksefDate(ahead);
         if (item.issueDate > ksefToday) {
             logError(
                 QStringLiteral("KsefInvoiceSender::send ") + item.key.number

@@ -1,5 +1,7 @@
 #include "KsefInvoiceValidator.h"
 
+#include "KsefClock.h"
+
 #include <Address.h>
 #include <Bank.h>
 #include <CountriesCodes.h>
@@ -12,7 +14,6 @@
 #include <Purchaser.h>
 #include <TableIndex.h>
 #include <Vendor.h>
-#include <Weakmethods.h>
 
 #include <QHash>
 #include <QRegularExpression>
@@ -67,9 +68,18 @@ bool validateKsefVatRate(const QString &rate)
     return accepted.contains(rate) || refuseNumbered(205);
 }
 
-bool validateKsefIssueDate(const QDate &issueDate)
+bool validateKsefIssueDate(const QDate &issueDate, const QString &number)
 {
-    return !(issueDate.isValid() && issueDate > currentDate()) || refuseNumbered(208);
+    // KSeF dates by Poland's calendar, whatever zone the computer is set to.
+    const QDate today = KsefClock::polishToday();
+    if (!issueDate.isValid() || issueDate <= today)
+        return true;
+    // Of several invoices sent at once, each one held back is named.
+    showNumberedMessage(208, translateText(QStringLiteral("Faktura %1: data wystawienia %2 jest "
+                                                          "późniejsza niż dzisiejsza data w "
+                                                          "Polsce (%3). "))
+                                 .arg(number, formatDateIso(issueDate), formatDateIso(today)));
+    return false;
 }
 
 bool checkKsefTextLength(const QString &text, const QString &messageHead, int limit)
@@ -378,6 +388,6 @@ bool validateInvoiceForKsef(const QString &number, int productCodeKind)
     }
     items.reset();
 
-    return validateKsefIssueDate(issueDate) && validateKsefRemarksLength(remarks)
+    return validateKsefIssueDate(issueDate, number) && validateKsefRemarksLength(remarks)
            && validateKsefAdditionalTextLength(additionalText);
 }

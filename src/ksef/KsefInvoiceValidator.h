@@ -22,7 +22,8 @@ bool validateKsefParties(DataAccessI &row, bool buyerDataCorrection);
 
 bool validateKsefProductId(const QString &productId, int productCodeKind);
 bool validateKsefVatRate(const QString &rate);
-bool validateKsefIssueDate(const QDate &issueDate);
+// An issue date after Poland's today is refused by message 208 naming the invoice.
+bool validateKsefIssueDate(const QDate &issueDate, const QString &number);
 bool validateKsefRemarksLength(const QString &remarks);
 bool validateKsefAdditionalTextLength(const QString &additionalText);
 // The information box head + length when the text is longer than the limit.

@@ -120,9 +120,21 @@ QString KsefReply::userText() const
     }
 }
 
-QString ksefLoginFailureText(const KsefFault &fault, const QString &outcome, bool clockKnown,
-                             qint64 clockAheadSeconds)
+QString ksefLoginFailureText(KsefFaults *faults, const QString &outcome)
 {
+    KsefFault fault;
+    bool answered = false;
+    bool clockKnown = false;
+    qint64 clockAheadSeconds = 0;
+    QString expiredToken;
+    if (faults) {
+        std::lock_guard lock(faults->mutex);
+        fault = faults->first;
+        answered = faults->answered;
+        clockKnown = faults->clockKnown;
+        clockAheadSeconds = faults->clockAheadSeconds;
+        expiredToken = faults->expiredToken;
+    }
     QString text;
     if (fault.any && fault.answered)
         text = QStringLiteral("Nie udało się zalogować do KSeF: KSeF odpowiedział błędem (")
@@ -134,7 +146,10 @@ QString ksefLoginFailureText(const KsefFault &fault, const QString &outcome, boo
         text = QStringLiteral("Nie udało się zalogować do KSeF: uwierzytelnianie zakończyło się "
                               "niepowodzeniem (")
                + outcome + QStringLiteral(").");
-    else if (!fault.any && clockKnown)
+    else if (!fault.any && !expiredToken.isEmpty())
+        text = expiredToken;
+    // KSeF's answers tell that the connection works, with a Date or without one.
+    else if (!fault.any && (answered || clockKnown))
         text = QStringLiteral("Nie udało się zalogować do KSeF, choć KSeF odpowiedział na każde "
                               "żądanie.");
     if (!text.isEmpty() && clockKnown && KsefClock::differenceMatters(clockAheadSeconds))
@@ -220,6 +235,10 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
         reply.transportError = response.errorText;
         reply.failure = response.failure;
         reply.received = currentDateTime();
+        if (reply.completed && m_endpoint.faults) {
+            std::lock_guard lock(m_endpoint.faults->mutex);
+            m_endpoint.faults->answered = true;
+        }
         if (reply.completed) {
             reply.serverDate = KsefClock::httpDate(response.header("Date"), reply.received);
             if (reply.serverDate.isValid() && m_endpoint.faults) {

@@ -38,8 +38,13 @@ struct KsefFaults
 {
     std::mutex mutex;
     KsefFault first;
+    // Some request got KSeF's answer (whatever its status).
+    bool answered = false;
     bool clockKnown = false;
     qint64 clockAheadSeconds = 0;
+    // The user's sentence on a token KSeF gave that was past its validity by the computer's
+    // clock when it came (KsefClock::expiredOnArrivalText); empty when none was.
+    QString expiredToken;
 };
 
 // Everything a KSeF client needs to know about where and how it talks: the API of one
@@ -124,13 +129,14 @@ struct KsefReply
     QString userText() const;
 };
 
-// What the user is told when no login could be had, by what stopped it: KSeF's error answer
-// (answered), a server certificate that was refused (with the transport's cause), or the
-// end of an authentication KSeF reports as failed (outcome, KSeF's own description). Empty
-// when the connection itself failed: message 202 is the text then. clockAheadSeconds, when
-// known and a minute or more, adds that the computer's clock differs from KSeF's.
-QString ksefLoginFailureText(const KsefFault &fault, const QString &outcome, bool clockKnown,
-                             qint64 clockAheadSeconds);
+// What the user is told when no login could be had, by what the client's requests met
+// (faults, may be null): KSeF's error answer, a server certificate that was refused (with the
+// transport's cause), or the end of an authentication KSeF reports as failed (outcome, KSeF's
+// own description). Where KSeF answered every request, a token past its validity by the
+// computer's clock when it came is the cause, else the answers themselves are told. Empty when
+// the connection itself failed: message 202 is the text then. A difference of a minute or more
+// between the computer's clock and KSeF's (known from a Date) is added.
+QString ksefLoginFailureText(KsefFaults *faults, const QString &outcome);
 
 // One blocking HTTPS request at a time to one KSeF environment: peers always verified,
 // time-outs and a size limit on every answer, 429 waited out and repeated; a longer 429 is

@@ -542,6 +542,9 @@ constexpr auto pairs = std::to_array<TranslationPair>({
      u"База даних оновлюється на іншому робочому місці\u2026"},
     {u"Aktualizuje ją stanowisko %1.", u"Її оновлює робоче місце %1."},
     {u"Zegar tego komputera różni się od zegara KSeF o %1 min. Ustaw na komputerze prawidłową datę, godzinę i strefę czasową.", u"Годинник цього комп'ютера відрізняється від годинника KSeF на %1 хв. Установіть на комп'ютері правильні дату, час і часовий пояс."},
+    {u"Nie udało się zalogować do KSeF: token, który wydał KSeF, według zegara tego komputera stracił już ważność (KSeF podał ważność do %1, a zegar komputera wskazywał %2). Sprawdź datę, godzinę i strefę czasową ustawione na komputerze.", u"Не вдалося увійти до KSeF: токен, виданий KSeF, за годинником цього комп'ютера вже втратив чинність (KSeF вказав чинність до %1, а годинник комп'ютера показував %2). Перевірте дату, час і часовий пояс, установлені на комп'ютері."},
+    {u"Faktura %1: data wystawienia %2 jest późniejsza niż dzisiejsza data w Polsce (%3). ", u"Фактура %1: дата виставлення %2 пізніша за сьогоднішню дату в Польщі (%3). "},
+    {u"KSeF nie przyjmuje faktur z przyszłą datą wystawienia.", u"KSeF не приймає фактур із майбутньою датою виставлення."},
     {u"Nie wiadomo, które stanowisko ją aktualizuje.",
      u"Невідомо, яке робоче місце її оновлює."},
     {u"Aktualizacja trwa dłużej niż zwykle. Możesz przestać czekać i zamknąć program; baza "

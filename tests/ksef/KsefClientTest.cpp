@@ -12,6 +12,7 @@
 #include <KsefSettings.h>
 
 #include <IniFile.h>
+#include <Translation.h>
 
 #include <HttpTransport.h>
 
@@ -23,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
@@ -1235,6 +1237,61 @@ TEST_F(KsefClient, AFailedLoginNamesTheClocksDifferenceWhenThereIsOne)
         }
         EXPECT_FALSE(told.contains(QStringLiteral("internetowe"))) << told.toStdString();
     }
+}
+
+// KSeF's answers carry no Date (a proxy dropped it), the computer's clock is 20 minutes ahead
+// and every request is answered with success: KSeF's access token lives 15 minutes, so by this
+// computer's clock it came already past its validity. The user is told that, with both moments
+// and the clock to check, never that the internet connection failed; nothing is sent. The next
+// action (the refresh token's way) tells the same, in the interface's language.
+TEST_F(KsefClient, ATokenPastItsValidityOnArrivalIsToldAsTheClocksFault)
+{
+    struct Case
+    {
+        int language;
+        QString head;
+        QString tail;
+    };
+    const Case cases[] = {
+        {languagePolish,
+         QStringLiteral("Nie udało się zalogować do KSeF: token, który wydał KSeF, według zegara "
+                        "tego komputera stracił już ważność (KSeF podał ważność do "),
+         QStringLiteral("). Sprawdź datę, godzinę i strefę czasową ustawione na komputerze.")},
+        {languageUkrainian,
+         QStringLiteral("Не вдалося увійти до KSeF: токен, виданий KSeF, за годинником цього "
+                        "комп'ютера вже втратив чинність (KSeF вказав чинність до "),
+         QStringLiteral("). Перевірте дату, час і часовий пояс, установлені на комп'ютері.")},
+    };
+    ShiftedClock clock;
+    clock.moveWallClock(1200);
+    server->setSendsDate(false);
+    server->setAccessLifetimeSeconds(900);
+    static const QRegularExpression moments(
+        QStringLiteral("(\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2})\\D+"
+                       "(\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2})"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        messages.clear();
+        setLanguage(c.language);
+        const QString reference = client()->SendInvoice(invoiceName);
+        setLanguage(languagePolish);
+        EXPECT_TRUE(reference.isEmpty());
+        ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join('\n').toStdString();
+        const QString told = messages.texts().first();
+        EXPECT_TRUE(told.startsWith(c.head)) << told.toStdString();
+        EXPECT_TRUE(told.endsWith(c.tail)) << told.toStdString();
+        // The token's end and the computer's clock when it came, as this computer shows
+        // times: the clock five minutes past the end.
+        const QRegularExpressionMatch m = moments.match(told);
+        ASSERT_TRUE(m.hasMatch()) << told.toStdString();
+        const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+        const qint64 past = QDateTime::fromString(m.captured(1), format)
+                                .secsTo(QDateTime::fromString(m.captured(2), format));
+        EXPECT_NEAR(double(past), 300.0, 5.0) << told.toStdString();
+    }
+    EXPECT_GE(server->count("POST", "auth/token/refresh"), 1);
+    EXPECT_EQ(server->count("POST", "sessions/online"), 0);
+    EXPECT_TRUE(server->invoices().isEmpty());
 }
 
 namespace {

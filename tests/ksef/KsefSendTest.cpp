@@ -1,6 +1,7 @@
 #include "EInvoiceFixture.h"
 #include "TestPaths.h"
 
+#include <FakeClock.h>
 #include <FakeKsefServer.h>
 
 #include <KsefApiClient.h>
@@ -12,12 +13,14 @@
 #include <Attachment.h>
 #include <ILogging.h>
 #include <TFormDatabase.h>
+#include <Weakmethods.h>
 
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -100,10 +103,11 @@ protected:
     }
 
     // Stores the invoice and writes its file; the prepared item.
-    KsefSendItem prepare(const QString &number)
+    KsefSendItem prepare(const QString &number, const QDate &issueDate = QDate(2026, 3, 15))
     {
         EInvoiceSpec spec;
         spec.number = number;
+        spec.issueDate = issueDate;
         spec.lines = {{QStringLiteral("Olej"), 2, 10.0}};
         storeInvoice(spec);
         EXPECT_EQ(write(number), 0);
@@ -117,7 +121,7 @@ protected:
         out.close();
         item.hash = QString::fromLatin1(
             QCryptographicHash::hash(xml, QCryptographicHash::Sha256).toBase64());
-        item.issueDate = QDate(2026, 3, 15);
+        item.issueDate = issueDate;
         return item;
     }
 
@@ -300,10 +304,13 @@ TEST_F(KsefSend, AnInvoiceDatedAfterKsefsDateWaitsForIt)
     const KsefSendItem item = prepare(QStringLiteral("1/03/2026"));
     ASSERT_EQ(item.issueDate, QDate(2026, 3, 15));
     const KsefDocumentRow before = store->read(item.key);
-    // 10:00 put back to 00:30 (no time passes), KSeF at 23:30 of the day before.
-    clock.moveWallClock(-9 * 3600 - 1800);
-    server->setClockOffsetSeconds(
-        int(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 14), QTime(23, 30)))));
+    // The computer's clock put back to 00:30 in Poland (no time passes), KSeF an hour behind
+    // it, at 23:30 of the day before in Poland.
+    const QTimeZone poland(QByteArrayLiteral("Europe/Warsaw"));
+    clock.moveWallClock(
+        currentDateTime().secsTo(QDateTime(QDate(2026, 3, 15), QTime(0, 30), poland)));
+    server->setClockOffsetSeconds(int(
+        QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 14), QTime(23, 30), poland))));
     const KsefSendResult refused = send(item);
     EXPECT_EQ(refused.outcome, KsefSendResult::AfterKsefsDate);
     EXPECT_EQ(refused.ksefDate, QDate(2026, 3, 14));
@@ -317,11 +324,63 @@ TEST_F(KsefSend, AnInvoiceDatedAfterKsefsDateWaitsForIt)
 
     // KSeF's midnight has come.
     clock.advanceSeconds(1800);
-    server->setClockOffsetSeconds(
-        int(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 15), QTime(0, 0, 5)))));
+    server->setClockOffsetSeconds(int(QDateTime::currentDateTime().secsTo(
+        QDateTime(QDate(2026, 3, 15), QTime(0, 0, 5), poland))));
     EXPECT_EQ(send(item).outcome, KsefSendResult::Sent);
     EXPECT_EQ(server->invoices().size(), 1);
 }
+
+struct PolishDayCase
+{
+    const char *name;
+    QDate polishDay;
+    // KSeF's clock (GMT) on the evening before, past Poland's midnight.
+    QTime ksefGmt;
+    // How far Poland is ahead of GMT that day.
+    int polandAheadHours;
+};
+
+class KsefSendOnAUtcWorkstation : public KsefSend,
+                                  public ::testing::WithParamInterface<PolishDayCase>
+{};
+
+// A workstation set to the UTC zone whose clock shows Polish time (so it is ahead of KSeF's
+// by Poland's offset), shortly after Poland's midnight: KSeF's date is Poland's, so the
+// invoices dated that Polish day go, each once, and KSeF takes them; one dated the day after
+// waits, told with KSeF's (Polish) date.
+TEST_P(KsefSendOnAUtcWorkstation, InvoicesDatedThePolishDayGoOnce)
+{
+    const PolishDayCase c = GetParam();
+    const ProcessTimeZone zone("UTC");
+    const QDateTime ksefNow(c.polishDay.addDays(-1), c.ksefGmt, QTimeZone::utc());
+    clock.set(ksefNow.addSecs(c.polandAheadHours * 3600).toLocalTime());
+    // The workstation's own day is the Polish one, its zone's offset none.
+    ASSERT_EQ(currentDate(), c.polishDay);
+    ASSERT_EQ(currentDateTime().offsetFromUtc(), 0);
+    server->setClockOffsetSeconds(int(QDateTime::currentDateTimeUtc().secsTo(ksefNow)));
+
+    const KsefSendItem first = prepare(QStringLiteral("1/PL/2026"), c.polishDay);
+    const KsefSendItem second = prepare(QStringLiteral("2/PL/2026"), c.polishDay);
+    const KsefSendItem tomorrow = prepare(QStringLiteral("3/PL/2026"), c.polishDay.addDays(1));
+    for (const KsefSendItem &item : {first, second}) {
+        SCOPED_TRACE(item.key.number.toStdString());
+        const KsefSendResult result = send(item);
+        EXPECT_EQ(result.outcome, KsefSendResult::Sent);
+        EXPECT_EQ(result.status.status, KsefDocumentStore::AcceptedStatus)
+            << result.info.statusDetails.join('|').toStdString();
+    }
+    const KsefSendResult held = send(tomorrow);
+    EXPECT_EQ(held.outcome, KsefSendResult::AfterKsefsDate);
+    EXPECT_EQ(held.ksefDate, c.polishDay);
+    EXPECT_EQ(server->invoices().size(), 2);
+    EXPECT_EQ(server->count("POST", "sessions/online/.*/invoices"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seasons, KsefSendOnAUtcWorkstation,
+    ::testing::Values(PolishDayCase{"WinterAt2330Gmt", QDate(2026, 12, 17), QTime(23, 30), 1},
+                      PolishDayCase{"SummerAt2230Gmt", QDate(2026, 7, 17), QTime(22, 30), 2}),
+    [](const auto &param) { return std::string(param.param.name); });
 
 // Two workstations claiming the same documents at the same moment: each document is
 // claimed once.

@@ -2,7 +2,10 @@
 
 #include <Address.h>
 #include <KsefInvoiceValidator.h>
+#include <FakeClock.h>
 #include <MessageRecorder.h>
+
+#include <Translation.h>
 
 #include <QStringList>
 
@@ -146,7 +149,7 @@ TEST_F(KsefValidatorDb, StoredInvoicesPassOrNameTheirFirstProblem)
         << messages.texts().join('|').toStdString();
     EXPECT_TRUE(messages.texts().isEmpty());
 
-    // Tomorrow's invoice: message 208 and nothing else.
+    // Tomorrow's invoice: message 208 naming it, and nothing else.
     EInvoiceSpec future = plain;
     future.number = QStringLiteral("FV/2/2026");
     future.issueDate = QDate(2026, 3, 16);
@@ -154,6 +157,8 @@ TEST_F(KsefValidatorDb, StoredInvoicesPassOrNameTheirFirstProblem)
     messages.clear();
     EXPECT_FALSE(validateInvoiceForKsef(future.number, 0));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral(
+                                    "Faktura FV/2/2026: data wystawienia 2026-03-16 jest "
+                                    "późniejsza niż dzisiejsza data w Polsce (2026-03-15). "
                                     "KSeF nie przyjmuje faktur z przyszłą datą wystawienia.")});
 
     // A margin-scheme invoice is not checked for its rates; a plain one is.
@@ -215,4 +220,53 @@ TEST_F(KsefValidatorDb, ExemptSaleWithoutBasisIsRefused)
     messages.clear();
     EXPECT_TRUE(validateInvoiceForKsef(withBasis.number, 0))
         << messages.texts().join('|').toStdString();
+}
+
+// An issue date is judged by Poland's day, whatever zone the workstation is set to: west of
+// Poland its evening is already Poland's next day, east of it its morning is still Poland's
+// day before. A refusal names the invoice, its date and Poland's, in the interface's language.
+TEST_F(KsefValidatorDb, TheIssueDateIsJudgedByPolandsDay)
+{
+    struct Case
+    {
+        const char *zone;
+        QDateTime workstationClock; // local time in that zone
+        QDate issueDate;
+        int language;
+        QString told; // empty: accepted
+    };
+    // In the order of time: the fixture's clock only goes forward.
+    const Case cases[] = {
+        {"UTC", QDateTime(QDate(2026, 3, 15), QTime(23, 30)), QDate(2026, 3, 16), languagePolish,
+         QString()},
+        {"UTC", QDateTime(QDate(2026, 3, 15), QTime(23, 30)), QDate(2026, 3, 17), languagePolish,
+         QStringLiteral("Faktura FV/%1/2026: data wystawienia 2026-03-17 jest późniejsza niż "
+                        "dzisiejsza data w Polsce (2026-03-16). KSeF nie przyjmuje faktur z "
+                        "przyszłą datą wystawienia.")},
+        {"Europe/Kyiv", QDateTime(QDate(2026, 3, 17), QTime(0, 30)), QDate(2026, 3, 17),
+         languageUkrainian,
+         QStringLiteral("Фактура FV/%1/2026: дата виставлення 2026-03-17 пізніша за сьогоднішню "
+                        "дату в Польщі (2026-03-16). KSeF не приймає фактур із майбутньою датою "
+                        "виставлення.")},
+        {"UTC", QDateTime(QDate(2026, 7, 15), QTime(22, 30)), QDate(2026, 7, 16), languagePolish,
+         QString()},
+    };
+    int n = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(n);
+        const ProcessTimeZone zone(c.zone);
+        clock.set(QDateTime(c.workstationClock.date(), c.workstationClock.time()));
+        EInvoiceSpec spec;
+        spec.number = QStringLiteral("FV/%1/2026").arg(n);
+        spec.issueDate = c.issueDate;
+        spec.lines = {{QStringLiteral("Olej"), 2, 10.0}};
+        storeInvoice(spec);
+        messages.clear();
+        setLanguage(c.language);
+        const bool accepted = validateInvoiceForKsef(spec.number, 0);
+        setLanguage(languagePolish);
+        EXPECT_EQ(accepted, c.told.isEmpty());
+        EXPECT_EQ(messages.texts(), c.told.isEmpty() ? QStringList() : QStringList{c.told.arg(n)});
+        ++n;
+    }
 }

@@ -11,6 +11,7 @@
 #include <TIssueTab.h>
 
 #include <TDBGridTav.h>
+#include <Weakmethods.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 #include <QApplication>
 
@@ -1757,15 +1759,17 @@ INSTANTIATE_TEST_SUITE_P(Clocks, KsefClockOffInBatch, ::testing::Values(3600, -3
                              return std::string(param.param > 0 ? "AnHourAhead" : "AnHourBehind");
                          });
 
-// The computer's clock an hour ahead of KSeF's, half an hour past its midnight: the invoices
-// it dated today are dated tomorrow for KSeF. None is sent; the user is told which, KSeF's
-// date and the clocks' difference, in one message, and nothing of a connection.
+// The computer's clock an hour ahead of KSeF's, half an hour past Poland's midnight: the
+// invoices it dated today are dated tomorrow for KSeF. None is sent; the user is told which,
+// KSeF's date and the clocks' difference, in one message, and nothing of a connection.
 TEST_F(KsefBatch, InvoicesDatedAfterKsefsDateAreToldWithTheClocksDifference)
 {
     storeAndSelect(2);
-    clock.moveWallClock(-9 * 3600 - 1800);
-    server->setClockOffsetSeconds(
-        int(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 14), QTime(23, 30)))));
+    const QTimeZone poland(QByteArrayLiteral("Europe/Warsaw"));
+    clock.moveWallClock(
+        currentDateTime().secsTo(QDateTime(QDate(2026, 3, 15), QTime(0, 30), poland)));
+    server->setClockOffsetSeconds(int(
+        QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 3, 14), QTime(23, 30), poland))));
     click("btnEInvoice");
     QStringList told = messages.texts();
     told.removeIf([](const QString &text) { return text.endsWith(u"wygenerowany poprawnie!"); });
@@ -1775,6 +1779,26 @@ TEST_F(KsefBatch, InvoicesDatedAfterKsefsDateAreToldWithTheClocksDifference)
                         "przyjmuje faktur z przyszłą datą wystawienia. Zegar tego komputera "
                         "różni się od zegara KSeF o 60 min. Ustaw na komputerze prawidłową datę, "
                         "godzinę i strefę czasową.")});
+    EXPECT_TRUE(server->invoices().isEmpty());
+    EXPECT_EQ(states(), (QStringList{kNotSent, kNotSent}));
+    EXPECT_EQ(filesLeft(), QStringList());
+}
+
+// Invoices dated after Poland's today, sent together from the documents tab: each one held
+// back is named with its date and Poland's; none is sent or offered for deletion unasked.
+TEST_F(KsefBatch, EachInvoiceDatedAfterTodayIsNamed)
+{
+    storeAndSelect(2);
+    clock.moveWallClock(-86400);
+    messages.queueAnswer(mrYes);
+    messages.queueAnswer(mrYes);
+    click("btnEInvoice");
+    const QString tail = QStringLiteral(": data wystawienia 2026-03-15 jest późniejsza niż "
+                                        "dzisiejsza data w Polsce (2026-03-14). KSeF nie "
+                                        "przyjmuje faktur z przyszłą datą wystawienia.");
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Faktura 2/03/2026") + tail,
+                                             QStringLiteral("Faktura 1/03/2026") + tail}));
+    EXPECT_EQ(messages.questions().size(), 2);
     EXPECT_TRUE(server->invoices().isEmpty());
     EXPECT_EQ(states(), (QStringList{kNotSent, kNotSent}));
     EXPECT_EQ(filesLeft(), QStringList());

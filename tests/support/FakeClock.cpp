@@ -3,7 +3,10 @@
 #include "BootClock.h"
 #include "Weakmethods.h"
 
+#include <QtGlobal>
+
 #include <chrono>
+#include <ctime>
 
 FakeClock::FakeClock(const QDateTime &moment)
     : m_moment(moment)
@@ -60,4 +63,21 @@ ShiftedClock::~ShiftedClock()
     setClockSource({});
     setMonotonicSource({});
     setBootClockSource({});
+}
+
+ProcessTimeZone::ProcessTimeZone(const char *zone)
+    : m_previous(qgetenv("TZ"))
+    , m_hadZone(qEnvironmentVariableIsSet("TZ"))
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+ProcessTimeZone::~ProcessTimeZone()
+{
+    if (m_hadZone)
+        qputenv("TZ", m_previous);
+    else
+        qunsetenv("TZ");
+    tzset();
 }

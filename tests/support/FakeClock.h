@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -53,4 +54,20 @@ private:
     // Read by the worker's and the fake server's threads.
     std::atomic<qint64> m_wallMs{0};
     std::atomic<qint64> m_passedMs{0};
+};
+
+// The zone the computer is set to (TZ), as a workstation set to it has it, for the life of the
+// object; the earlier setting comes back after. Make it before any local time the test means
+// in that zone.
+class ProcessTimeZone
+{
+public:
+    explicit ProcessTimeZone(const char *zone);
+    ~ProcessTimeZone();
+    ProcessTimeZone(const ProcessTimeZone &) = delete;
+    ProcessTimeZone &operator=(const ProcessTimeZone &) = delete;
+
+private:
+    QByteArray m_previous;
+    bool m_hadZone = false;
 };

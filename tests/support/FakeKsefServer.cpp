@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <chrono>
@@ -361,9 +362,11 @@ QJsonObject FakeKsefServer::invoiceJson(const QString &reference, const Invoice 
         status.insert(QStringLiteral("extensions"), extensions);
     }
     if (i.status == 450)
-        status.insert(
-            QStringLiteral("details"),
-            QJsonArray{QStringLiteral("Błędny NIP nabywcy (Podmiot2/DaneIdentyfikacyjne/NIP).")});
+        status.insert(QStringLiteral("details"),
+                      QJsonArray{i.semanticError.isEmpty()
+                                     ? QStringLiteral("Błędny NIP nabywcy "
+                                                      "(Podmiot2/DaneIdentyfikacyjne/NIP).")
+                                     : i.semanticError});
     o.insert(QStringLiteral("status"), status);
     return o;
 }
@@ -406,7 +409,7 @@ void FakeKsefServer::handle(const httplib::Request &request, httplib::Response &
         response.status = scripted.status;
         for (const auto &h : scripted.headers)
             response.set_header(h.first, h.second);
-        if (scripted.headers.find("Date") == scripted.headers.end())
+        if (scripted.headers.find("Date") == scripted.headers.end() && sendsDate())
             response.set_header("Date", httpDate(ksefNow()));
         if (scripted.dropConnection) {
             // The status line and headers go; the body never comes, the connection is closed.
@@ -425,7 +428,9 @@ void FakeKsefServer::handle(const httplib::Request &request, httplib::Response &
     }
     std::lock_guard lock(m_mutex);
     // Like every HTTP server, KSeF dates its answers by its own clock.
-    response.set_header("Date", httpDate(QDateTime::currentDateTimeUtc().addSecs(m_clockOffset)));
+    if (m_sendsDate)
+        response.set_header("Date",
+                            httpDate(QDateTime::currentDateTimeUtc().addSecs(m_clockOffset)));
     route(request.method, request.path.substr(4), request, response);
 }
 
@@ -752,6 +757,20 @@ void FakeKsefServer::route(const std::string &method, const std::string &path,
                 invoice.originalSession = earlier.session;
             }
             break;
+        }
+        // KSeF refuses an invoice dated after the day it receives it, that day being Poland's.
+        static const QRegularExpression issueDatePattern(
+            QStringLiteral("<(?:\\w+:)?P_1>([0-9]{4}-[0-9]{2}-[0-9]{2})<"));
+        const QDate issued
+            = QDate::fromString(issueDatePattern.match(text).captured(1), Qt::ISODate);
+        const QDate polishToday
+            = now.toTimeZone(QTimeZone(QByteArrayLiteral("Europe/Warsaw"))).date();
+        if (issued.isValid() && issued > polishToday) {
+            invoice.status = 450;
+            invoice.semanticError
+                = QStringLiteral("Data wystawienia faktury (P_1) %1 nie może być późniejsza niż "
+                                 "data przyjęcia dokumentu do systemu KSeF (%2).")
+                      .arg(issued.toString(Qt::ISODate), polishToday.toString(Qt::ISODate));
         }
         static const QRegularExpression nipPattern(QStringLiteral("<NIP>([0-9]{10})</NIP>"));
         QString nip = nipPattern.match(text).captured(1);

@@ -30,7 +30,8 @@
 // 410, 429 with Retry-After, stalls, any body) and the authentication and invoice states.
 // Like KSeF it answers 440 (duplicate) to an invoice whose seller's NIP (Podmiot1), kind
 // (RodzajFaktury) and number (P_2) match an invoice it accepted, the same file or another,
-// naming the original's KSeF number and session. A session is closed by its close request
+// naming the original's KSeF number and session; and 450 to an invoice whose issue date (P_1)
+// is after its own day in Poland. A session is closed by its close request
 // (recorded) and takes no invoice afterwards; its invoices stay readable. It speaks HTTPS
 // only: a plain-HTTP request never reaches its handlers.
 // Its certificate is issued by a CA of the test, trusted through the client's CA file.
@@ -92,6 +93,17 @@ public:
         m_clockOffset = s;
     }
     QDateTime ksefNow() const;
+    // Whether its answers carry a Date (they do unless told otherwise; proxies may drop it).
+    void setSendsDate(bool sends)
+    {
+        std::lock_guard l(m_mutex);
+        m_sendsDate = sends;
+    }
+    bool sendsDate() const
+    {
+        std::lock_guard l(m_mutex);
+        return m_sendsDate;
+    }
     // The authentication statuses the next status requests report, in order; when the
     // queue is empty: 200.
     void queueAuthStatus(int code)
@@ -230,6 +242,8 @@ private:
         // For a 440: the invoice KSeF holds.
         QString originalKsefNumber;
         QString originalSession;
+        // A 450's detail when KSeF found the fault itself (the issue date after its day).
+        QString semanticError;
     };
     struct Script
     {
@@ -270,6 +284,7 @@ private:
     int m_refreshLifetime = 7 * 24 * 3600;
     int m_sessionLifetime = 12 * 3600;
     int m_clockOffset = 0;
+    bool m_sendsDate = true;
     std::deque<int> m_authStatuses;
     int m_invoiceStatus = 200;
     std::vector<Script> m_scripts;
