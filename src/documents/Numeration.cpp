@@ -856,6 +856,7 @@ void resetCountersOnNewPeriod(const QDate &previousRun)
     // The schemes due a restart, read as last committed: most starts find none and write
     // nothing.
     QStringList due;
+    QStringList undated;
     try {
         fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
         options.readOnly = true;
@@ -874,6 +875,8 @@ void resetCountersOnNewPeriod(const QDate &previousRun)
             const QDate day = last.isNull() ? previousRun : last.toDate();
             if (scheme.restartsBetween(day, today))
                 due << scheme.getId();
+            else if (last.isNull())
+                undated << scheme.getId();
         }
         tx.commit();
     } catch (const fb::Error &e) {
@@ -891,6 +894,35 @@ void resetCountersOnNewPeriod(const QDate &previousRun)
             tx.start();
             if (std::optional<Numeration> scheme = Numeration::holdInTransaction(db, tx, id))
                 scheme->restartIfNewPeriod(db, tx, previousRun);
+            tx.commit();
+        } catch (const fb::Error &e) {
+            const QString line
+                = QStringLiteral("resetCountersOnNewPeriod %1 ").arg(id) + e.message();
+            if (e.isLockConflict())
+                getLogging()->debug(line);
+            else
+                getLogging()->error(line);
+        }
+    }
+    // A scheme without a day (no document of its issuers told one) that needs no restart
+    // counts in the period of this workstation's previous run: it is given that day, so the
+    // next save in a later period restarts it, whichever workstation saves. A save on another
+    // workstation that dated it meanwhile is kept.
+    const QDate counted = std::min(previousRun, today);
+    for (const QString &id : std::as_const(undated)) {
+        fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+        options.wait = false;
+        try {
+            fb::Transaction tx(db, options);
+            tx.start();
+            fb::Statement update(db, tx,
+                                 QStringLiteral("UPDATE NUMERACJE SET ")
+                                     + QString::fromLatin1(LastNumberDateColumn)
+                                     + QStringLiteral(" = ? WHERE ID_NUMERACJI = ? AND ")
+                                     + QString::fromLatin1(LastNumberDateColumn)
+                                     + QStringLiteral(" IS NULL"));
+            update.bind(0, counted).bind(1, id);
+            update.execute();
             tx.commit();
         } catch (const fb::Error &e) {
             const QString line

@@ -286,7 +286,10 @@ struct Step
         End,
         // The database becomes one from before the day of the last number was kept: the
         // column goes, with what it held.
-        ForgetDays
+        ForgetDays,
+        // The database is one that got the column from an earlier version and has numbered
+        // nothing since: every scheme's day is empty.
+        EmptyDays
     };
     What what;
     const char *stations;
@@ -341,6 +344,11 @@ const TurnCase kCases[] = {
     {"AnUpgradedDatabasesFirstSaveInTheNewPeriod", Turn::Month,
      withOldPeriod({{Step::End, "A", 'O', ""},
                     {Step::ForgetDays, "", 'O', ""},
+                    {Step::Start, "B", 'O', ""},
+                    {Step::Issue, "B", 'N', "N1 K1 F1 N2"}})},
+    {"ADatabaseWithTheColumnButNoDaysFirstSavesInTheNewPeriod", Turn::Month,
+     withOldPeriod({{Step::End, "A", 'O', ""},
+                    {Step::EmptyDays, "", 'O', ""},
                     {Step::Start, "B", 'O', ""},
                     {Step::Issue, "B", 'N', "N1 K1 F1 N2"}})},
     {"AnUpgradedDatabaseStartedInTheNewPeriod", Turn::Year,
@@ -495,6 +503,9 @@ TEST_P(PeriodTurn, EveryKindCountsFromOneInTheOrderIssued)
         }
         case Step::ForgetDays:
             database.run(QStringLiteral("ALTER TABLE NUMERACJE DROP DATA_OSTATNIEGO_NUMERU"));
+            break;
+        case Step::EmptyDays:
+            database.run(QStringLiteral("UPDATE NUMERACJE SET DATA_OSTATNIEGO_NUMERU = NULL"));
             break;
         case Step::Issue: {
             const QStringList expected

@@ -12,9 +12,9 @@ inline constexpr const char *LastNumberDateColumn = "DATA_OSTATNIEGO_NUMERU";
 
 // Gives every scheme without a day the latest issue date (up to today) that a document
 // numbered by it carries, of whatever kind with a counter: the documents of the issuers that
-// name the scheme. Run when the column has just been added, so the first save after the
+// name the scheme. Run at a start while a scheme has no day, so the first save after the
 // upgrade judges the period as every later one does. A scheme whose issuers stored nothing
-// keeps NULL. False (logged by the context) when a statement failed; the other schemes and
+// keeps NULL (the start's restart dates it). False (logged by the context) when a statement failed; the other schemes and
 // tables are still done.
 bool fillLastNumberDays(IUpgradeContext &db);
 

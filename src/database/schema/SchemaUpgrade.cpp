@@ -102,10 +102,13 @@ bool addNumberingColumnsOfThisVersion(IUpgradeContext &db)
                               QString::fromLatin1(LastNumberDateColumn), QStringLiteral("DATE"));
     bool ok = day != AddFailed;
     // A scheme of the database from before counts in the period of its latest document: the
-    // first save after the upgrade restarts it only when that period is over. A day that
-    // cannot be given (logged by the context) leaves the scheme to restart at a start, as
-    // before; the database is usable all the same.
-    if (day == ColumnAdded) {
+    // first save after the upgrade restarts it only when that period is over. This runs at
+    // every start while a scheme has no day, so a database that got the column from an
+    // earlier version, or whose start stopped before the days were given, gets them too; a
+    // start that finds every scheme dated reads only NUMERACJE. A day that cannot be given
+    // (logged by the context) leaves the scheme to the start's restart, which dates it; the
+    // database is usable all the same.
+    if (day != AddFailed) {
         fillLastNumberDays(db);
         db.commit();
     }
