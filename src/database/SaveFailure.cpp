@@ -97,6 +97,14 @@ QString databaseFailureCause(const fb::Error &e, const QString &databasePath,
                           "dzienniku programu.");
 }
 
+bool tellIfConnectionLost()
+{
+    if (!onServer() || ConnectionLoss::serverAnswers())
+        return false;
+    ConnectionLoss::tell();
+    return true;
+}
+
 void showSaveFailure(const SaveFailure &failure, int number)
 {
     // A lost connection is told once per action, however many writes it stopped.
@@ -104,6 +112,8 @@ void showSaveFailure(const SaveFailure &failure, int number)
         ConnectionLoss::tell();
         return;
     }
+    if ((failure.cause.isEmpty() || failure.notTheInput) && tellIfConnectionLost())
+        return;
     if (failure.notTheInput && !failure.cause.isEmpty()) {
         showMessageBox(mtError, failure.cause);
         return;

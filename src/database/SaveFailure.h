@@ -28,6 +28,11 @@ SaveFailure saveFailureOf(const fb::Error &e, const QString &databasePath,
 QString databaseFailureCause(const fb::Error &e, const QString &databasePath,
                              const QString &amountField = QString());
 
+// A failed write while the database server does not answer is the lost connection, whatever
+// the statement's own error: the loss is told (once per action) and true returned, so the
+// caller adds no message that sends the user to check data that are right.
+bool tellIfConnectionLost();
+
 // Shows a failed save: catalogue message `number` followed by the cause, or the cause alone
 // when it is not the user's input. Without a cause, the message alone.
 void showSaveFailure(const SaveFailure &failure, int number = 65);

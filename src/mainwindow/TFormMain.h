@@ -818,6 +818,9 @@ private:
     // before a step that goes on with the program.
     bool confirmCloseOverUnsavedDocument(int question = 23);
     void keepArchiveRowBeforeReattach();
+    // Before an action on the documents list's rows: a lost connection is attached again (the
+    // list then read again on its document and selection), or the loss told and false.
+    bool attachArchiveList();
     // Empties the typed-search text two seconds after a burst of keys began.
     QTimer *m_gridSearchTimer = nullptr;
 };

@@ -1187,6 +1187,26 @@ void TFormMain::btnFakturyPRefreshClick()
     selectArchiveRow(query->currentIndex());
 }
 
+bool TFormMain::attachArchiveList()
+{
+    TDBGridTav *grid = m_activeArchiveGrid;
+    auto *model = grid ? qobject_cast<ArchiveListModel *>(grid->model()) : nullptr;
+    QStringList selected;
+    if (model)
+        for (int row : grid->selectedRowNumbers())
+            selected << model->optionalValue(row, m_activeArchiveKeyColumn).toString();
+    if (!ConnectionLoss::ensureAttached())
+        return false;
+    // Attaching again closed the list: it is read again on its document and selection, so
+    // the action finds the rows the user chose.
+    if (model && !model->dataset()->isActive()) {
+        btnFakturyPRefreshClick();
+        if (!selected.isEmpty())
+            grid->SelectWhere(m_activeArchiveKeyColumn, selected);
+    }
+    return true;
+}
+
 void TFormMain::keepArchiveRowBeforeReattach()
 {
     auto *model = m_activeArchiveGrid

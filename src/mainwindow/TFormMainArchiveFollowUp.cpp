@@ -221,7 +221,7 @@ void TFormMain::btnWystawNowaClick()
         loadOrderAsInvoice();
         return;
     }
-    if (!offersIssueAsNew(page) || !m_issueTab || !m_activeArchiveGrid)
+    if (!offersIssueAsNew(page) || !m_issueTab || !m_activeArchiveGrid || !attachArchiveList())
         return;
     TDBGridTav *grid = m_activeArchiveGrid;
     const QList<int> rows = grid->selectedRowNumbers();

@@ -171,6 +171,8 @@ void reportSideDocumentFailure(const QString &className, const QString &operatio
         showSaveFailure(failure);
         return;
     }
+    if (failure.cause.isEmpty() && tellIfConnectionLost())
+        return;
     showMessageBox(mtError, getMessageInformation(65, QString()).second + QLatin1Char('\n')
                                 + databaseFailureCause(e, path, amountField));
 }

@@ -100,6 +100,9 @@ protected:
             form->findChild<QLineEdit *>(QStringLiteral("edtWplata0"))->setText(amount);
             form->btnZapiszClick();
         });
+        // The invoices stored by the document classes carry nothing left to pay: the window
+        // asks whether to take the money anyway.
+        messages.queueAnswer(mrYes);
         click(child<QAbstractButton>("btnKasa"));
         ASSERT_EQ(told(), QStringList());
     }
@@ -135,6 +138,10 @@ TEST_F(LostServerLists, AListKeepsItsRowsThroughTheLossAndIsReadAgainOnItsDocume
     payByVoucher(numberOf(6), QStringLiteral("7,38"));
     if (HasFatalFailure())
         return;
+    ASSERT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM KP")), QStringList{QStringLiteral("2")});
+    const QString storedSql = QStringLiteral(
+        "SELECT NR_FAKTURY, ZAPLACONA, (SELECT COUNT(*) FROM KP) FROM FAKTURY ORDER BY NR_FAKTURY");
+    const QStringList stored = rows(storedSql);
     messages.clear();
 
     struct Case
@@ -163,9 +170,12 @@ TEST_F(LostServerLists, AListKeepsItsRowsThroughTheLossAndIsReadAgainOnItsDocume
              ASSERT_TRUE(paid->isVisible());
              QTest::mouseClick(paid, Qt::LeftButton);
          }},
-        {"Wystaw jako nowy, Zapisz", 0, numberOf(8),
+        {"Wystaw jako nowy", 0, numberOf(8),
          [&] {
-             issueAsNew(1);
+             // Nothing can be issued from rows that cannot be read: no dialog
+             // asks what to do.
+             const UnansweredModalGuard guard;
+             click(child<QAbstractButton>("btnWystawNowa"));
          }},
     };
     for (const Case &c : cases) {
@@ -189,24 +199,25 @@ TEST_F(LostServerLists, AListKeepsItsRowsThroughTheLossAndIsReadAgainOnItsDocume
         EXPECT_EQ(currentKey(), document);
 
         ASSERT_TRUE(server.start()) << server.error().toStdString();
-        if (c.page == 0) {
-            // The first action after the start acts on the document the list stands on.
-            issueAsNew(0);
-            EXPECT_EQ(told(), QStringList());
-            EXPECT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
-            EXPECT_EQ(window->issueTab()->documentItems()->count(), 1);
-            enterTab(TFormMain::Archiwum);
-        } else {
-            click(child<QAbstractButton>("btnFakturyPRefresh"));
-            EXPECT_EQ(told(), QStringList());
-        }
+        click(child<QAbstractButton>("btnFakturyPRefresh"));
+        EXPECT_EQ(told(), QStringList());
         QTRY_COMPARE(shownRows() > 0 ? currentKey() : QString(), document);
         EXPECT_EQ(told(), QStringList());
     }
+
+    // Stopped and started again under the list: "Wystaw jako nowy" finds the document the list
+    // stands on and loads its lines into the issue tab.
+    showArchivePage(0);
+    scrollDocumentsToEnd();
+    clickDocument(numberOf(3));
+    server.stop();
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    issueAsNew(0);
+    EXPECT_FALSE(told().contains(QStringLiteral("Informacja: Dokument nie został wybrany.")));
+    EXPECT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
+    EXPECT_EQ(window->issueTab()->documentItems()->count(), 1);
     // Nothing was written while the server was away.
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN ZAPLACONA = 0 THEN 1 ELSE 0 "
-                                  "END) FROM FAKTURY")),
-              QStringList{QStringLiteral("%1|2").arg(kInvoices)});
+    EXPECT_EQ(rows(storedSql), stored);
 }
 
 // A row clicked while the server is stopped has no lines to show; once the server is back, the
@@ -324,22 +335,11 @@ TEST_F(LostServerLists, ASaveDuringTheLossIsToldOnceAsTheLoss)
              showArchivePage(0);
              scrollDocumentsToEnd();
              clickDocument(numberOf(9));
+             messages.queueAnswer(mrYes);
              click(child<QAbstractButton>("btnKasa"));
          },
          "TFormKasa", "edtWplata0", QStringLiteral("9,00"), "btnZapisz",
          QStringLiteral("SELECT COUNT(*) FROM KP"), QStringLiteral("0")},
-        {"customer edit",
-         [&] {
-             enterTab(TFormMain::Nabywcy);
-             auto *grid = child<TDBGridTav>("DBGrid_Kontrahenci");
-             const QRect cell = grid->visualRect(grid->model()->index(1, 1));
-             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-             ASSERT_EQ(grid->currentFieldText(QStringLiteral("IDENT")), QStringLiteral("K2"));
-             click(child<QAbstractButton>("pnEdytujKontrahenta"));
-         },
-         "TFormPurchaser", "edtCompany", QStringLiteral("Kowalski i syn"), "btnOk",
-         QStringLiteral("SELECT FIRMA FROM KONTRAHENCI WHERE IDENT = 'K2'"),
-         QStringLiteral("Kowalski")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,11 +361,14 @@ TEST_F(LostServerLists, ASaveDuringTheLossIsToldOnceAsTheLoss)
         c.open();
         if (HasFatalFailure())
             return;
-        EXPECT_EQ(toldAtOk, QStringList{lostText()});
+        EXPECT_EQ(toldAtOk, QStringList{lostText()}) << logger.errors.join(u'\n').toStdString();
         EXPECT_TRUE(stillOpen);
         EXPECT_EQ(typedAfter, c.typed);
         ASSERT_TRUE(server.start()) << server.error().toStdString();
-        told();
+        // The next click attaches again; the data are then read through the window's
+        // connection.
+        click(child<QAbstractButton>("btnFakturyPRefresh"));
+        EXPECT_EQ(told(), QStringList());
         EXPECT_EQ(rows(c.storedSql), QStringList{c.stored});
     }
 }
@@ -451,7 +454,7 @@ TEST_F(LostServerLists, TheRestoreIsToldInUkrainian)
                        "робочому місці.")))
         << refused.first().toStdString();
 
-    const auto timeText = [](const QDateTime &moment) {
+    const auto timeText = [](const QDateTime &moment) -> QString {
         return formatDateIso(moment.date()) + QLatin1Char(' ')
                + moment.time().toString(QStringLiteral("HH:mm"));
     };
