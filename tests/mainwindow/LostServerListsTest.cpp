@@ -205,6 +205,18 @@ TEST_F(LostServerLists, AListKeepsItsRowsThroughTheLossAndIsReadAgainOnItsDocume
         EXPECT_EQ(told(), QStringList());
     }
 
+    // After those failed actions, "Wystaw jako nowy" loads the document the list stands on, its
+    // customer found on the issue tab's list.
+    showArchivePage(0);
+    scrollDocumentsToEnd();
+    clickDocument(numberOf(2));
+    issueAsNew(0);
+    EXPECT_EQ(told(), QStringList());
+    EXPECT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
+    EXPECT_EQ(window->issueTab()->documentItems()->count(), 1);
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+    QApplication::processEvents();
+
     // Stopped and started again under the list: "Wystaw jako nowy" finds the document the list
     // stands on and loads its lines into the issue tab.
     showArchivePage(0);

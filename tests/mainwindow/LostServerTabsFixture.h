@@ -118,9 +118,10 @@ protected:
     {
         database.runAll(
             {shareddb::SchemeSql, shareddb::IssuerSql,
-             "INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, WIDOCZNY) VALUES ('K1', '5260250274', "
-             "'Nowak S.A.', 1)",
-             "INSERT INTO KONTRAHENCI (IDENT, FIRMA, WIDOCZNY) VALUES ('K2', 'Kowalski', 1)",
+             "INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, WIDOCZNY, USUNIETY) VALUES ('K1', "
+             "'5260250274', 'Nowak S.A.', 1, 0)",
+             "INSERT INTO KONTRAHENCI (IDENT, FIRMA, WIDOCZNY, USUNIETY) VALUES ('K2', 'Kowalski', "
+             "1, 0)",
              "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
              "('T1', 'Olej', 'l', '23', 10, 12.3, 100, 0)",
              "INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, MAGAZYN, MINIMUM) VALUES "
