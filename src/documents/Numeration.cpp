@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -846,6 +847,31 @@ bool isNumberUsed(fb::Attachment &db, fb::Transaction &tx, const DocumentTypes &
     return found;
 }
 
+namespace {
+
+// Runs `work` on one scheme's row in a transaction of its own that does not wait for a row
+// another workstation holds; a failure is logged (a held row only as a note) and passed over.
+void onSchemeRowWithoutWaiting(fb::Attachment &db, const QString &id,
+                               const std::function<void(fb::Transaction &)> &work)
+{
+    fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+    options.wait = false;
+    try {
+        fb::Transaction tx(db, options);
+        tx.start();
+        work(tx);
+        tx.commit();
+    } catch (const fb::Error &e) {
+        const QString line = QStringLiteral("resetCountersOnNewPeriod %1 ").arg(id) + e.message();
+        if (e.isLockConflict())
+            getLogging()->debug(line);
+        else
+            getLogging()->error(line);
+    }
+}
+
+} // namespace
+
 void resetCountersOnNewPeriod(const QDate &previousRun)
 {
     TFormDatabase *module = dataModule();
@@ -887,51 +913,26 @@ void resetCountersOnNewPeriod(const QDate &previousRun)
     // by a save on another workstation, which may hang, is not waited for: that save restarts
     // the scheme itself, by the same rule.
     for (const QString &id : std::as_const(due)) {
-        fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
-        options.wait = false;
-        try {
-            fb::Transaction tx(db, options);
-            tx.start();
+        onSchemeRowWithoutWaiting(db, id, [&](fb::Transaction &tx) {
             if (std::optional<Numeration> scheme = Numeration::holdInTransaction(db, tx, id))
                 scheme->restartIfNewPeriod(db, tx, previousRun);
-            tx.commit();
-        } catch (const fb::Error &e) {
-            const QString line
-                = QStringLiteral("resetCountersOnNewPeriod %1 ").arg(id) + e.message();
-            if (e.isLockConflict())
-                getLogging()->debug(line);
-            else
-                getLogging()->error(line);
-        }
+        });
     }
     // A scheme without a day (no document of its issuers told one) that needs no restart
     // counts in the period of this workstation's previous run: it is given that day, so the
     // next save in a later period restarts it, whichever workstation saves. A save on another
     // workstation that dated it meanwhile is kept.
     const QDate counted = std::min(previousRun, today);
+    const QString column = QString::fromLatin1(LastNumberDateColumn);
     for (const QString &id : std::as_const(undated)) {
-        fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
-        options.wait = false;
-        try {
-            fb::Transaction tx(db, options);
-            tx.start();
+        onSchemeRowWithoutWaiting(db, id, [&](fb::Transaction &tx) {
             fb::Statement update(db, tx,
-                                 QStringLiteral("UPDATE NUMERACJE SET ")
-                                     + QString::fromLatin1(LastNumberDateColumn)
-                                     + QStringLiteral(" = ? WHERE ID_NUMERACJI = ? AND ")
-                                     + QString::fromLatin1(LastNumberDateColumn)
+                                 QStringLiteral("UPDATE NUMERACJE SET ") + column
+                                     + QStringLiteral(" = ? WHERE ID_NUMERACJI = ? AND ") + column
                                      + QStringLiteral(" IS NULL"));
             update.bind(0, counted).bind(1, id);
             update.execute();
-            tx.commit();
-        } catch (const fb::Error &e) {
-            const QString line
-                = QStringLiteral("resetCountersOnNewPeriod %1 ").arg(id) + e.message();
-            if (e.isLockConflict())
-                getLogging()->debug(line);
-            else
-                getLogging()->error(line);
-        }
+        });
     }
 }
 

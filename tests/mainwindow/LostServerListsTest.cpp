@@ -438,22 +438,8 @@ TEST_F(LostServerLists, TheLostServerIsToldInUkrainian)
 TEST_F(LostServerLists, TheRestoreIsToldInUkrainian)
 {
     const LanguageScope ukrainian(1);
-    fb::ConnectionParams marker = database.params();
-    marker.path = serverdb::markerPath(serverPath);
     fb::Attachment holder;
-    holder.create(marker);
-    {
-        fb::Attachment cutter;
-        cutter.attach(database.params());
-        fb::Transaction tx(cutter);
-        tx.start();
-        fb::Statement(cutter, tx,
-                      QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
-                                     "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"))
-            .execute();
-        tx.commit();
-        cutter.detach();
-    }
+    beginRestoreElsewhere(holder);
     enterTab(TFormMain::Nabywcy);
     click(child<QAbstractButton>("btnRefreshNabycow"));
     if (!messages.messages().isEmpty())

@@ -128,6 +128,25 @@ protected:
              "('T2', 'Filtr', 'szt.', '8', 20, 21.6, 100, 0)"});
     }
 
+    // Another workstation begins a restore: it creates its marker (kept while `holder` stays
+    // attached to it) and cuts every connection of this one.
+    void beginRestoreElsewhere(fb::Attachment &holder)
+    {
+        fb::ConnectionParams marker = database.params();
+        marker.path = serverdb::markerPath(serverPath);
+        holder.create(marker);
+        fb::Attachment cutter;
+        cutter.attach(database.params());
+        fb::Transaction tx(cutter);
+        tx.start();
+        fb::Statement(cutter, tx,
+                      QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                     "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"))
+            .execute();
+        tx.commit();
+        cutter.detach();
+    }
+
     void storeInvoices()
     {
         for (int n = 1; n <= kInvoices; ++n) {

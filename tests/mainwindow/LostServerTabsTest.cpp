@@ -156,22 +156,8 @@ TEST_F(LostServerTabs, ARefusalDuringARestoreIsFollowedByTheNoticeOfTheReplaceme
     ASSERT_EQ(told(), QStringList());
 
     // The other workstation: its marker, then this one's connection cut.
-    fb::ConnectionParams marker = database.params();
-    marker.path = serverdb::markerPath(serverPath);
     fb::Attachment holder;
-    holder.create(marker);
-    {
-        fb::Attachment cutter;
-        cutter.attach(database.params());
-        fb::Transaction tx(cutter);
-        tx.start();
-        fb::Statement(cutter, tx,
-                      QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
-                                     "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"))
-            .execute();
-        tx.commit();
-        cutter.detach();
-    }
+    beginRestoreElsewhere(holder);
 
     InvoicePtr invoice(makeInvoice(numberOf(kInvoices + 1), 0, {{"", "Naprawa", 1, 150, "23"}}));
     EXPECT_FALSE(invoice->save(true));
