@@ -2,6 +2,7 @@
 
 #include "Numeration.h"
 
+#include <Converter.h>
 #include <FbError.h>
 #include <ILogging.h>
 #include <NumberingColumns.h>
@@ -73,6 +74,12 @@ QString NumberAtSave::changeText(Change change, const QString &asked, const QStr
             .arg(asked, given);
     }
     return QString();
+}
+
+QString NumberAtSave::changeNotice(Change change, const QString &asked, const QString &given)
+{
+    const QString wording = changeText(change, QStringLiteral("%1"), QStringLiteral("%2"));
+    return translateText(wording).arg(asked, given);
 }
 
 namespace UncertainSave {

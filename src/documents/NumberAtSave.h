@@ -71,6 +71,9 @@ public:
 
     // The texts the user is told when the number given is not the one asked for.
     static QString changeText(Change change, const QString &asked, const QString &given);
+    // The same text as the user is shown it: in the interface's language (the wording is
+    // translated whole with places for the numbers), both numbers as they are.
+    static QString changeNotice(Change change, const QString &asked, const QString &given);
 };
 
 // A save whose commit was under way when the connection to the server broke: the server may

@@ -18,6 +18,7 @@
 #include <MainDocument.h>
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
+#include <NumberAtSave.h>
 #include <Numeration.h>
 #include <Purchaser.h>
 #include <ReleaseDeleter.h>
@@ -30,14 +31,6 @@
 
 #include <exception>
 #include <memory>
-
-QString renumberingText(NumberAtSave::Change change, const QString &asked, const QString &given)
-{
-    // The wording is taken with its places for the numbers and translated whole.
-    const QString wording
-        = NumberAtSave::changeText(change, QStringLiteral("%1"), QStringLiteral("%2"));
-    return translateText(wording).arg(asked, given);
-}
 
 namespace {
 
@@ -400,7 +393,7 @@ bool IssuePipeline::ZapiszWystaw(bool validateFirst)
             // number now: the printout and the next proposal follow the number the save gave.
             m_tab->showSavedNumber(savedNumber);
             showInterfaceMessageBox(mtInformation,
-                                    renumberingText(change == NumberAtSave::Change::None
+                                    NumberAtSave::changeNotice(change == NumberAtSave::Change::None
                                                         ? NumberAtSave::Change::Taken
                                                         : change,
                                                     givenNumber, savedNumber));

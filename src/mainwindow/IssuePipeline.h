@@ -1,7 +1,5 @@
 #pragma once
 
-#include <NumberAtSave.h>
-
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -30,10 +28,6 @@ public:
     // The documents one command stored, in order, sent together.
     virtual void generateEInvoices(const QStringList &numbers, bool wasNew) = 0;
 };
-
-// The notice of a number the save changed (asked for, given instead), in the interface's
-// language with both numbers as they are.
-QString renumberingText(NumberAtSave::Change change, const QString &asked, const QString &given);
 
 // The issue pipeline: turns what the issue tab holds into a stored document and its
 // printout. Save, Preview, Print, PDF and Print+PDF all run issueDocument with their output

@@ -490,7 +490,8 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
             // Told only when the number differs from the one shown, and why: another
             // document took it, or the scheme gives another number now.
             if (change != NumberAtSave::Change::None)
-                showMessageBox(mtInformation, NumberAtSave::changeText(change, number, stored));
+                showInterfaceMessageBox(mtInformation,
+                                        NumberAtSave::changeNotice(change, number, stored));
             return SideDocumentSaveResult::Saved;
         case Outcome::Refused:
             return SideDocumentSaveResult::Refused;

@@ -511,7 +511,7 @@ TEST(RenumberingNotices, SpeakTheInterfacesLanguage)
         SCOPED_TRACE(int(c.change));
         const LanguageScope language(c.language);
         EXPECT_EQ(
-            renumberingText(c.change, QStringLiteral("4/03/2026"), QStringLiteral("5/03/2026")),
+            NumberAtSave::changeNotice(c.change, QStringLiteral("4/03/2026"), QStringLiteral("5/03/2026")),
             QString::fromUtf8(c.text));
     }
 }
