@@ -115,6 +115,7 @@ void KsefApiClient::clearFault()
     endpoint.faults->first = KsefFault();
     endpoint.faults->answered = false;
     endpoint.faults->expiredToken.clear();
+    endpoint.faults->tokenMomentsDisagree = false;
 }
 
 void KsefApiClient::tellNoSession()

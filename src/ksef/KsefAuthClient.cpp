@@ -397,21 +397,26 @@ void KsefAuthClient::noteExpiredOnArrival(const Token &token, const KsefReply &r
 {
     if (token.token.isEmpty() || !token.expires.isSet() || token.isValid())
         return;
-    // Without KSeF's Date its life is counted by the computer's clock: a clock ahead by more
-    // than that life makes every token KSeF gives useless on arrival.
+    const KsefClock::UnusableToken unusable = KsefClock::unusableToken(
+        token.validUntil, reply.serverDate, reply.received, kValidityMarginSeconds);
     logError(QStringLiteral("KsefAuthClient: KSeF's token valid until ") + token.validUntil
              + QStringLiteral(" came at ") + reply.received.toString(Qt::ISODate)
              + (reply.serverDate.isValid()
                     ? QStringLiteral(" (KSeF's Date ") + reply.serverDate.toString(Qt::ISODate)
                           + QLatin1Char(')')
                     : QStringLiteral(" (no Date in KSeF's answer)"))
-             + QStringLiteral(", already past its validity by this computer's clock"));
+             + (unusable.ksefMomentsDisagree
+                    ? QStringLiteral(", past its validity by KSeF's own Date")
+                    : QStringLiteral(", unusable on arrival (")
+                          + QString::number(kValidityMarginSeconds)
+                          + QStringLiteral(" s of its life must be left)")));
     if (!m_endpoint.faults)
         return;
     std::lock_guard lock(m_endpoint.faults->mutex);
-    if (m_endpoint.faults->expiredToken.isEmpty())
-        m_endpoint.faults->expiredToken
-            = KsefClock::expiredOnArrivalText(token.validUntil, reply.received);
+    if (m_endpoint.faults->expiredToken.isEmpty()) {
+        m_endpoint.faults->expiredToken = unusable.text;
+        m_endpoint.faults->tokenMomentsDisagree = unusable.ksefMomentsDisagree;
+    }
 }
 
 void KsefAuthClient::saveTokensFromRedeemResponse(const KsefReply &reply)

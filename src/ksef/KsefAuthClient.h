@@ -68,8 +68,8 @@ private:
     void redeemAuthTokenInternal(const QString &referenceNumber,
                                  const QString &authenticationToken);
     void saveTokensFromRedeemResponse(const KsefReply &reply);
-    // Keeps, for the message that tells why no login could be had, that KSeF gave a token
-    // already past its validity by the computer's clock (logged).
+    // Keeps, for the message that tells why no login could be had, why a token KSeF gave
+    // could not be used when it came (logged).
     void noteExpiredOnArrival(const Token &token, const KsefReply &reply);
     bool refreshAccessTokenInternal();
     void saveTokens();

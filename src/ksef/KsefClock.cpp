@@ -8,7 +8,6 @@
 
 #include <QRegularExpression>
 #include <QStringList>
-#include <QTimeZone>
 
 namespace KsefClock {
 
@@ -127,11 +126,37 @@ qint64 aheadSeconds(const QDateTime &serverDate, const QDateTime &received)
     return serverDate.isValid() ? serverDate.secsTo(received) : 0;
 }
 
+namespace {
+
+// 01:00 UTC on the last Sunday of the month: when Poland's clock turns.
+QDateTime turnOf(int year, int month)
+{
+    const QDate first(year, month, 1);
+    const QDate last(year, month, first.daysInMonth());
+    // dayOfWeek: Monday 1 ... Sunday 7.
+    return QDateTime(last.addDays(-(last.dayOfWeek() % 7)), QTime(1, 0), Qt::UTC);
+}
+
+} // namespace
+
+int polishOffsetSeconds(const QDateTime &moment)
+{
+    const QDateTime utc = moment.toUTC();
+    const int year = utc.date().year();
+    const bool summer = utc >= turnOf(year, 3) && utc < turnOf(year, 10);
+    return summer ? 2 * 3600 : 3600;
+}
+
+QDateTime polishTime(const QDateTime &moment)
+{
+    if (!moment.isValid())
+        return {};
+    return moment.toOffsetFromUtc(polishOffsetSeconds(moment));
+}
+
 QDate polishDate(const QDateTime &moment)
 {
-    // Built for each call: the zone is read from the system's tz data, and the moment is cheap.
-    const QTimeZone poland(QByteArrayLiteral("Europe/Warsaw"));
-    return moment.toTimeZone(poland).date();
+    return polishTime(moment).date();
 }
 
 QDate polishToday()
@@ -158,19 +183,68 @@ QString differenceText(qint64 aheadSeconds)
         .arg(minutes);
 }
 
-QString expiredOnArrivalText(const QString &validUntil, const QDateTime &received)
+UnusableToken unusableToken(const QString &validUntil, const QDateTime &serverDate,
+                            const QDateTime &received, int marginSeconds)
 {
-    // Both moments as the computer's clock shows them, so the user sees the one against the
-    // other.
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     const QDateTime until = KsefCrypto::parseKsefDateTime(validUntil);
-    return translateText(QStringLiteral("Nie udało się zalogować do KSeF: token, który wydał KSeF, "
+    UnusableToken result;
+    if (serverDate.isValid() && until.isValid()) {
+        // Judged by KSeF's own moments: its life was counted from KSeF's Date on a clock the
+        // computer's time setting cannot move, so setting that clock would change nothing.
+        // Both moments are KSeF's, shown as Poland's clock shows them.
+        const qint64 lifeSeconds = serverDate.msecsTo(until) / 1000;
+        const QString end = polishTime(until).toString(format);
+        const QString dated = polishTime(serverDate).toString(format);
+        if (serverDate >= until) {
+            result.ksefMomentsDisagree = true;
+            result.text = translateText(
+                              QStringLiteral("Nie udało się zalogować do KSeF: KSeF wydał token, "
+                                             "który według jego własnego zegara stracił już "
+                                             "ważność (KSeF podał ważność do %1, a jego odpowiedź "
+                                             "nosi datę %2). Przyczyna leży po stronie KSeF, nie "
+                                             "zegara tego komputera; spróbuj ponownie później."))
+                              .arg(end, dated);
+        } else {
+            result.text = translateText(
+                              QStringLiteral("Nie udało się zalogować do KSeF: KSeF wydał token "
+                                             "ważny tylko %1 s (do %2, a jego odpowiedź nosi datę "
+                                             "%3), a program potrzebuje tokenu ważnego dłużej niż "
+                                             "%4 s, by zdążyć wysłać z nim żądanie. Przyczyna leży "
+                                             "po stronie KSeF, nie zegara tego komputera; spróbuj "
+                                             "ponownie później."))
+                              .arg(QString::number(lifeSeconds), end, dated,
+                                   QString::number(marginSeconds));
+        }
+        return result;
+    }
+    // Without KSeF's Date its life was counted by the computer's clock: both moments as this
+    // computer shows times, so the user sees the one against the other.
+    const QString end = until.isValid() ? until.toLocalTime().toString(format) : validUntil;
+    const QString came = received.toLocalTime().toString(format);
+    if (!until.isValid() || received >= until) {
+        result.text = translateText(QStringLiteral(
+                                        "Nie udało się zalogować do KSeF: token, który wydał KSeF, "
                                         "według zegara tego komputera stracił już ważność (KSeF "
                                         "podał ważność do %1, a zegar komputera wskazywał %2). "
                                         "Sprawdź datę, godzinę i strefę czasową ustawione na "
                                         "komputerze."))
-        .arg(until.isValid() ? until.toLocalTime().toString(format) : validUntil,
-             received.toLocalTime().toString(format));
+                          .arg(end, came);
+        return result;
+    }
+    // A life too short by the computer's clock: either KSeF gave it so, or the clock is ahead,
+    // and without KSeF's Date the program cannot tell which.
+    result.text = translateText(
+                      QStringLiteral("Nie udało się zalogować do KSeF: token, który wydał KSeF, "
+                                     "według zegara tego komputera był ważny jeszcze tylko %1 s "
+                                     "(KSeF podał ważność do %2, a zegar komputera wskazywał %3), "
+                                     "a program potrzebuje tokenu ważnego dłużej niż %4 s. KSeF "
+                                     "nie podał w odpowiedzi swojego czasu: jeśli zegar komputera "
+                                     "się spieszy, ustaw na komputerze prawidłową datę, godzinę i "
+                                     "strefę czasową."))
+                      .arg(QString::number(received.msecsTo(until) / 1000), end, came,
+                           QString::number(marginSeconds));
+    return result;
 }
 
 } // namespace KsefClock

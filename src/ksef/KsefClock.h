@@ -50,8 +50,16 @@ qint64 aheadSeconds(const QDateTime &serverDate, const QDateTime &received);
 // takes its time).
 bool differenceMatters(qint64 aheadSeconds);
 
+// Poland's offset from UTC at a moment, in seconds: CET (UTC+1), or CEST (UTC+2) from 01:00
+// UTC on the last Sunday of March to 01:00 UTC on the last Sunday of October. The rule is
+// fixed, so it is computed here rather than read from the system's zone data, which a
+// computer may lack: no missing file turns Poland's day into no day, and every workstation
+// reads the same day whatever its zone data.
+int polishOffsetSeconds(const QDateTime &moment);
+// The moment as Poland's clock shows it (a fixed offset from UTC); invalid for an invalid one.
+QDateTime polishTime(const QDateTime &moment);
 // Poland's day at a moment. KSeF judges an invoice's date (P_1) by Poland's calendar, so every
-// day meant for KSeF is read in Europe/Warsaw, whatever zone the computer is set to.
+// day meant for KSeF is read in Poland, whatever zone the computer is set to.
 QDate polishDate(const QDateTime &moment);
 // Poland's day by the computer's clock: KSeF's date as far as it is known before KSeF has
 // answered.
@@ -63,10 +71,19 @@ QDate ksefDate(qint64 aheadSeconds);
 // what to do. Translated into the interface language.
 QString differenceText(qint64 aheadSeconds);
 
-// The user's sentence when KSeF gave a token (valid until validUntil, its ISO 8601 form) that
-// was past its validity by the computer's clock when it came (received): no login can be had
-// while the computer's clock is that far ahead, and the clock is what to check. Translated
-// into the interface language.
-QString expiredOnArrivalText(const QString &validUntil, const QDateTime &received);
+// Why a token KSeF gave (valid until validUntil, its ISO 8601 form) could not be used when it
+// came, judged as the program judged it: by KSeF's own moments when its answer had a Date
+// (serverDate), else by the computer's clock when it came (received). A token is used only
+// while more than marginSeconds of its life are left.
+struct UnusableToken
+{
+    // The user's sentence, translated into the interface language.
+    QString text;
+    // KSeF's Date is at or after the end KSeF gave the token: KSeF's own moments disagree,
+    // so that Date says nothing trustworthy about the computer's clock either.
+    bool ksefMomentsDisagree = false;
+};
+UnusableToken unusableToken(const QString &validUntil, const QDateTime &serverDate,
+                            const QDateTime &received, int marginSeconds);
 
 } // namespace KsefClock

@@ -127,6 +127,7 @@ QString ksefLoginFailureText(KsefFaults *faults, const QString &outcome)
     bool clockKnown = false;
     qint64 clockAheadSeconds = 0;
     QString expiredToken;
+    bool tokenMomentsDisagree = false;
     if (faults) {
         std::lock_guard lock(faults->mutex);
         fault = faults->first;
@@ -134,6 +135,7 @@ QString ksefLoginFailureText(KsefFaults *faults, const QString &outcome)
         clockKnown = faults->clockKnown;
         clockAheadSeconds = faults->clockAheadSeconds;
         expiredToken = faults->expiredToken;
+        tokenMomentsDisagree = faults->tokenMomentsDisagree;
     }
     QString text;
     if (fault.any && fault.answered)
@@ -152,6 +154,9 @@ QString ksefLoginFailureText(KsefFaults *faults, const QString &outcome)
     else if (!fault.any && (answered || clockKnown))
         text = QStringLiteral("Nie udało się zalogować do KSeF, choć KSeF odpowiedział na każde "
                               "żądanie.");
+    // A Date KSeF's own token contradicts is no measure of the computer's clock.
+    if (tokenMomentsDisagree && !expiredToken.isEmpty() && text == expiredToken)
+        clockKnown = false;
     if (!text.isEmpty() && clockKnown && KsefClock::differenceMatters(clockAheadSeconds))
         text += QLatin1Char(' ') + KsefClock::differenceText(clockAheadSeconds);
     return text;

@@ -42,9 +42,12 @@ struct KsefFaults
     bool answered = false;
     bool clockKnown = false;
     qint64 clockAheadSeconds = 0;
-    // The user's sentence on a token KSeF gave that was past its validity by the computer's
-    // clock when it came (KsefClock::expiredOnArrivalText); empty when none was.
+    // The user's sentence on a token KSeF gave that could not be used when it came
+    // (KsefClock::unusableToken); empty when none was.
     QString expiredToken;
+    // That token's end was at or before KSeF's own Date: the Date tells nothing about the
+    // computer's clock then.
+    bool tokenMomentsDisagree = false;
 };
 
 // Everything a KSeF client needs to know about where and how it talks: the API of one
@@ -132,10 +135,12 @@ struct KsefReply
 // What the user is told when no login could be had, by what the client's requests met
 // (faults, may be null): KSeF's error answer, a server certificate that was refused (with the
 // transport's cause), or the end of an authentication KSeF reports as failed (outcome, KSeF's
-// own description). Where KSeF answered every request, a token past its validity by the
-// computer's clock when it came is the cause, else the answers themselves are told. Empty when
+// own description). Where KSeF answered every request, a token that could not be used when it
+// came is the cause (told as KsefClock::unusableToken judged it), else the answers themselves
+// are told. Empty when
 // the connection itself failed: message 202 is the text then. A difference of a minute or more
-// between the computer's clock and KSeF's (known from a Date) is added.
+// between the computer's clock and KSeF's (known from a Date) is added, except when KSeF's Date
+// contradicts the end it gave its own token.
 QString ksefLoginFailureText(KsefFaults *faults, const QString &outcome);
 
 // One blocking HTTPS request at a time to one KSeF environment: peers always verified,

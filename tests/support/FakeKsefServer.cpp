@@ -409,8 +409,11 @@ void FakeKsefServer::handle(const httplib::Request &request, httplib::Response &
         response.status = scripted.status;
         for (const auto &h : scripted.headers)
             response.set_header(h.first, h.second);
-        if (scripted.headers.find("Date") == scripted.headers.end() && sendsDate())
-            response.set_header("Date", httpDate(ksefNow()));
+        if (scripted.headers.find("Date") == scripted.headers.end() && sendsDate()) {
+            std::lock_guard lock(m_mutex);
+            response.set_header("Date", httpDate(QDateTime::currentDateTimeUtc().addSecs(
+                                            m_clockOffset + m_dateSkew)));
+        }
         if (scripted.dropConnection) {
             // The status line and headers go; the body never comes, the connection is closed.
             response.set_chunked_content_provider(
@@ -429,8 +432,8 @@ void FakeKsefServer::handle(const httplib::Request &request, httplib::Response &
     std::lock_guard lock(m_mutex);
     // Like every HTTP server, KSeF dates its answers by its own clock.
     if (m_sendsDate)
-        response.set_header("Date",
-                            httpDate(QDateTime::currentDateTimeUtc().addSecs(m_clockOffset)));
+        response.set_header(
+            "Date", httpDate(QDateTime::currentDateTimeUtc().addSecs(m_clockOffset + m_dateSkew)));
     route(request.method, request.path.substr(4), request, response);
 }
 

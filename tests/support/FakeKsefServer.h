@@ -93,6 +93,13 @@ public:
         m_clockOffset = s;
     }
     QDateTime ksefNow() const;
+    // Moves the Date of its answers by s seconds from the clock it dates its tokens by: a
+    // KSeF whose Date and validUntil disagree.
+    void setDateSkewSeconds(int s)
+    {
+        std::lock_guard l(m_mutex);
+        m_dateSkew = s;
+    }
     // Whether its answers carry a Date (they do unless told otherwise; proxies may drop it).
     void setSendsDate(bool sends)
     {
@@ -284,6 +291,7 @@ private:
     int m_refreshLifetime = 7 * 24 * 3600;
     int m_sessionLifetime = 12 * 3600;
     int m_clockOffset = 0;
+    int m_dateSkew = 0;
     bool m_sendsDate = true;
     std::deque<int> m_authStatuses;
     int m_invoiceStatus = 200;
