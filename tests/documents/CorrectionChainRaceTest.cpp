@@ -217,6 +217,12 @@ QString grainOf(int round)
     return QStringLiteral("PSZ%1").arg(round);
 }
 
+// Each round's wheat of its own name too: the stock follows the ware a line names.
+QString grainName(int round)
+{
+    return QStringLiteral("Pszenica %1").arg(round);
+}
+
 class OlderRrCorrectionStation : public DocumentsDbTest
 {
 protected:
@@ -231,9 +237,10 @@ protected:
             if (!previous.isEmpty())
                 loadCorrectionState(corrected->getItems(), previous);
             const QByteArray ident = grainOf(round).toUtf8();
+            const QByteArray name = grainName(round).toUtf8();
             DocumentItems *after
                 = makeItems(corrected->getItems()->getDocumentTypes().type,
-                            {{ident.constData(), "Pszenica", kilograms, price, "7"}});
+                            {{ident.constData(), name.constData(), kilograms, price, "7"}});
             after->getDocumentTypes().correctionKind = 1;
             after->getDocumentTypes().correctionSubtype = 2;
             DocumentHeader header = corrected->getHeader();
@@ -283,14 +290,15 @@ TEST_F(OlderRrCorrectionRace, OneCorrectionIsStoredAsAnOlderRrOneAndTheOtherIsTo
 {
     for (int round = 0; round < RrRounds; ++round) {
         ASSERT_EQ(exec(QStringLiteral("INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, "
-                                      "MAGAZYN, MINIMUM) VALUES ('%1', 'Pszenica', 'kg', '7', "
-                                      "1.2, 1.28, 0, 0)")
-                           .arg(grainOf(round))),
+                                      "MAGAZYN, MINIMUM) VALUES ('%1', '%2', 'kg', '7', 1.2, "
+                                      "1.28, 0, 0)")
+                           .arg(grainOf(round), grainName(round))),
                   QString());
         const QByteArray ident = grainOf(round).toUtf8();
-        std::unique_ptr<TestRrLegacy, ReleaseDeleter> rr(
-            new TestRrLegacy(false, makeItems(round % 2 == 0 ? 5 : 9,
-                                              {{ident.constData(), "Pszenica", 2000, 1.20, "7"}})));
+        const QByteArray name = grainName(round).toUtf8();
+        std::unique_ptr<TestRrLegacy, ReleaseDeleter> rr(new TestRrLegacy(
+            false, makeItems(round % 2 == 0 ? 5 : 9,
+                             {{ident.constData(), name.constData(), 2000, 1.20, "7"}})));
         rr->setNumber(rrInvoiceOf(round));
         rr->setVendorIdent(QStringLiteral("V1"));
         rr->setPurchaserIdent(QStringLiteral("K2"));
