@@ -478,8 +478,10 @@ bool IssuePipeline::applyRrKindRule()
     if (type != 5 && type != 9 && type != 32 && type != 33)
         return false;
     // A correction stays in the family of the invoice it corrects: one of an older RR invoice
-    // is stored, read and declared with the older RR corrections, whatever day it is made on.
-    if ((type == 5 || type == 9) && types.correctionKind != 0)
+    // (a correction of an invoice kept with the sales, kind 1) is stored, read and declared with
+    // the older RR corrections, whatever day it is made on. One of an RR purchase (kind 3)
+    // takes the purchase kinds as the invoice did.
+    if ((type == 5 || type == 9) && types.correctionKind == 1)
         return false;
     // Asked only for the RR kinds: the search reads every stored invoice, and every change
     // of the document kind passes here.
