@@ -127,8 +127,8 @@ bool IssuePipeline::issueDocument(int mode)
         // Every document the command stored becomes an e-invoice, not only the first of a
         // customer group.
         if (ksefStep && m_eInvoice) {
-            const QStringList numbers = m_savedNumbers.isEmpty() ? QStringList{number}
-                                                                 : m_savedNumbers;
+            const QStringList numbers
+                = m_savedNumbers.isEmpty() ? QStringList{number} : m_savedNumbers;
             m_eInvoice->generateEInvoices(numbers, wasNew);
         }
         const int loadedImage = m_tab->loadedCommentImageId();
@@ -394,9 +394,9 @@ bool IssuePipeline::ZapiszWystaw(bool validateFirst)
             m_tab->showSavedNumber(savedNumber);
             showInterfaceMessageBox(mtInformation,
                                     NumberAtSave::changeNotice(change == NumberAtSave::Change::None
-                                                        ? NumberAtSave::Change::Taken
-                                                        : change,
-                                                    givenNumber, savedNumber));
+                                                                   ? NumberAtSave::Change::Taken
+                                                                   : change,
+                                                               givenNumber, savedNumber));
         }
         Q_EMIT documentSaved(savedNumber);
 
@@ -476,6 +476,12 @@ bool IssuePipeline::applyRrKindRule()
     DocumentTypes &types = items->getDocumentTypes();
     const int type = types.type;
     if (type != 5 && type != 9 && type != 32 && type != 33)
+        return false;
+    // A correction stays in the family of the invoice it corrects: one of an older RR invoice
+    // (a correction of an invoice kept with the sales, kind 1) is stored, read and declared with
+    // the older RR corrections, whatever day it is made on. One of an RR purchase (kind 3)
+    // takes the purchase kinds as the invoice did.
+    if ((type == 5 || type == 9) && types.correctionKind == 1)
         return false;
     // Asked only for the RR kinds: the search reads every stored invoice, and every change
     // of the document kind passes here.

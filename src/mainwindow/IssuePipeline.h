@@ -68,7 +68,8 @@ public:
     // Builds a document object and outputs it in the mode.
     bool printDocument(DocumentTypes &types, int mode);
     // Moves an RR invoice of the legacy kinds 5 and 9 to the kinds 32 and 33; true when the
-    // edited document is (now) of the new RR kinds.
+    // edited document is (now) of the new RR kinds. A correction of a legacy RR invoice kept
+    // with the sales (correction kind 1) keeps its kind (false).
     bool applyRrKindRule();
 
     // True while the batch re-issue of stored documents does not save by itself.

@@ -118,8 +118,8 @@ TEST_F(CorrectionChainRace, TheCorrectionStoredSecondFromAStateThatIsGoneIsRefus
                   QString());
         const QByteArray ident = wareOf(round).toUtf8();
         const QByteArray name = wareName(round).toUtf8();
-        InvoicePtr invoice(
-            makeInvoice(invoiceOf(round), 0, {{ident.constData(), name.constData(), 1, 100, "23"}}));
+        InvoicePtr invoice(makeInvoice(invoiceOf(round), 0,
+                                       {{ident.constData(), name.constData(), 1, 100, "23"}}));
         invoice->getHeader().setIssueDate(QDate(2026, 3, 15));
         ASSERT_TRUE(invoice->save(true)) << messages.texts().join(u'\n').toStdString();
     }
@@ -127,9 +127,9 @@ TEST_F(CorrectionChainRace, TheCorrectionStoredSecondFromAStateThatIsGoneIsRefus
     if (HasFatalFailure())
         return;
     race::Race::Outcomes outcomes;
-    workstations.run(QStringLiteral("CorrectionChainStation.DISABLED_SplitsTheRoundsLineKeepingItsTotals"),
-                     QStringLiteral("CorrectionChainStation.DISABLED_LowersTheRoundsPrice"),
-                     outcomes);
+    workstations.run(
+        QStringLiteral("CorrectionChainStation.DISABLED_SplitsTheRoundsLineKeepingItsTotals"),
+        QStringLiteral("CorrectionChainStation.DISABLED_LowersTheRoundsPrice"), outcomes);
     if (HasFatalFailure())
         return;
     int splitFirst = 0;
@@ -142,9 +142,9 @@ TEST_F(CorrectionChainRace, TheCorrectionStoredSecondFromAStateThatIsGoneIsRefus
                   << std::endl;
         const QString split = correctionOf(round, QStringLiteral("A"));
         const QString lower = correctionOf(round, QStringLiteral("B"));
-        const QString stock = read(
-            QStringLiteral("SELECT CAST(MAGAZYN AS INTEGER) FROM TOWARY WHERE IDENT = ?"),
-            {wareOf(round)});
+        const QString stock
+            = read(QStringLiteral("SELECT CAST(MAGAZYN AS INTEGER) FROM TOWARY WHERE IDENT = ?"),
+                   {wareOf(round)});
         const QString stored = read(
             QStringLiteral("SELECT LIST(TRIM(NR_F_KORYG)) FROM FAKTURY_KORYG WHERE NR_FAKTURY = ?"),
             {invoiceOf(round)});
@@ -187,6 +187,171 @@ TEST_F(CorrectionChainRace, TheCorrectionStoredSecondFromAStateThatIsGoneIsRefus
     // A race that one side always won exercised one order only.
     EXPECT_GT(splitFirst, 0);
     EXPECT_GT(lowerFirst, 0);
+}
+
+} // namespace
+
+// ---- the older RR invoices (kinds 5 and 9), kept with the sales invoices ----
+//
+// Each round's RR invoice, of kind 5 in even rounds and 9 in odd ones: wheat 2 000 kg x 1,20
+// at 7 % (2 400,00, VAT 168,00), the wheat's stock 2 000 after it. A lowers the quantity to
+// 1 800 kg (-240,00 / -16,80 / -256,80, stock 1 800), B the price to 1,10 (-200,00 / -14,00
+// / -214,00, stock 2 000), both from the invoice as both read it.
+
+namespace {
+
+constexpr int RrRounds = 4;
+
+QString rrInvoiceOf(int round)
+{
+    return QStringLiteral("RR/%1/02/2027").arg(round + 1);
+}
+
+QString rrCorrectionOf(int round, const QString &side)
+{
+    return QStringLiteral("%1/03/2027/KRR%2").arg(round + 1).arg(side);
+}
+
+QString grainOf(int round)
+{
+    return QStringLiteral("PSZ%1").arg(round);
+}
+
+// Each round's wheat of its own name too: the stock follows the ware a line names.
+QString grainName(int round)
+{
+    return QStringLiteral("Pszenica %1").arg(round);
+}
+
+class OlderRrCorrectionStation : public DocumentsDbTest
+{
+protected:
+    void correctEveryRound(double kilograms, double price, int side)
+    {
+        for (int round = 0; round < RrRounds; ++round) {
+            station.waitForTick(round, -station.roundMs() / 3);
+            std::unique_ptr<TestRrLegacy, ReleaseDeleter> corrected(
+                new TestRrLegacy(false, nullptr));
+            ASSERT_TRUE(corrected->load(rrInvoiceOf(round), false));
+            const QString previous = latestValueCorrection(rrInvoiceOf(round));
+            if (!previous.isEmpty())
+                loadCorrectionState(corrected->getItems(), previous);
+            const QByteArray ident = grainOf(round).toUtf8();
+            const QByteArray name = grainName(round).toUtf8();
+            DocumentItems *after
+                = makeItems(corrected->getItems()->getDocumentTypes().type,
+                            {{ident.constData(), name.constData(), kilograms, price, "7"}});
+            after->getDocumentTypes().correctionKind = 1;
+            after->getDocumentTypes().correctionSubtype = 2;
+            DocumentHeader header = corrected->getHeader();
+            header.setIssueDate(QDate(2027, 3, 9));
+            header.setSaleDate(QDate(2027, 3, 9));
+            std::unique_ptr<TestRrCorrectionLegacy, ReleaseDeleter> correction(
+                new TestRrCorrectionLegacy(false, rrCorrectionOf(round, station.side()), after,
+                                           header, Signature(), corrected.get(),
+                                           QStringLiteral("waga")));
+            after->release();
+            station.waitForTick(round, side * race::Workstation::shift(round));
+            messages.clear();
+            const bool saved = correction->save(true);
+            station.report(round, outcome(saved, messages));
+        }
+    }
+
+    race::Workstation station;
+};
+
+TEST_F(OlderRrCorrectionStation, DISABLED_LowersTheQuantity)
+{
+    if (!joinRace(station))
+        GTEST_SKIP() << "started by a race only";
+    correctEveryRound(1800, 1.20, 1);
+}
+
+TEST_F(OlderRrCorrectionStation, DISABLED_LowersThePrice)
+{
+    if (!joinRace(station))
+        GTEST_SKIP() << "started by a race only";
+    correctEveryRound(2000, 1.10, -1);
+}
+
+class OlderRrCorrectionRace : public DocumentsDbTest
+{
+protected:
+    QString read(const QString &sql, const QVariantList &parameters = {})
+    {
+        return readOnServer(workstations.login(), sql, parameters);
+    }
+
+    race::Race workstations{RrRounds, RoundMs};
+};
+
+TEST_F(OlderRrCorrectionRace, OneCorrectionIsStoredAsAnOlderRrOneAndTheOtherIsTold)
+{
+    for (int round = 0; round < RrRounds; ++round) {
+        ASSERT_EQ(exec(QStringLiteral("INSERT INTO TOWARY (IDENT, NAZWA, JM, VAT, NETTO, BRUTTO, "
+                                      "MAGAZYN, MINIMUM) VALUES ('%1', '%2', 'kg', '7', 1.2, "
+                                      "1.28, 0, 0)")
+                           .arg(grainOf(round), grainName(round))),
+                  QString());
+        const QByteArray ident = grainOf(round).toUtf8();
+        const QByteArray name = grainName(round).toUtf8();
+        std::unique_ptr<TestRrLegacy, ReleaseDeleter> rr(new TestRrLegacy(
+            false, makeItems(round % 2 == 0 ? 5 : 9,
+                             {{ident.constData(), name.constData(), 2000, 1.20, "7"}})));
+        rr->setNumber(rrInvoiceOf(round));
+        rr->setVendorIdent(QStringLiteral("V1"));
+        rr->setPurchaserIdent(QStringLiteral("K2"));
+        rr->getHeader().setIssueDate(QDate(2027, 2, 20));
+        rr->getHeader().setSaleDate(QDate(2027, 2, 20));
+        ASSERT_TRUE(rr->save(true)) << messages.texts().join(u'\n').toStdString();
+    }
+    moveToServer(workstations);
+    if (HasFatalFailure())
+        return;
+    race::Race::Outcomes outcomes;
+    workstations.run(QStringLiteral("OlderRrCorrectionStation.DISABLED_LowersTheQuantity"),
+                     QStringLiteral("OlderRrCorrectionStation.DISABLED_LowersThePrice"), outcomes);
+    if (HasFatalFailure())
+        return;
+    for (int round = 0; round < RrRounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString a = outcomes[QStringLiteral("A")].value(round);
+        const QString b = outcomes[QStringLiteral("B")].value(round);
+        std::cout << "round " << round << ": " << a.toStdString() << " / " << b.toStdString()
+                  << std::endl;
+        const QString quantity = rrCorrectionOf(round, QStringLiteral("A"));
+        const QString price = rrCorrectionOf(round, QStringLiteral("B"));
+        const QString stored = read(QStringLiteral("SELECT LIST(TRIM(NR_F_KORYG)) FROM "
+                                                   "FAKTURY_KORYG WHERE NR_FAKTURY = ? AND "
+                                                   "KOREKTA_RR = 1"),
+                                    {rrInvoiceOf(round)});
+        const QString change = read(
+            QStringLiteral("SELECT CAST(ROUND(NETTO * 100, 0) AS INTEGER) || ' ' || "
+                           "CAST(ROUND(WARTOSCVAT * 100, 0) AS INTEGER) || ' ' || "
+                           "CAST(ROUND(BRUTTO * 100, 0) AS INTEGER) FROM FAKTURY_KORYG WHERE "
+                           "NR_FAKTURY = ?"),
+            {rrInvoiceOf(round)});
+        const QString stock
+            = read(QStringLiteral("SELECT CAST(MAGAZYN AS INTEGER) FROM TOWARY WHERE IDENT = ?"),
+                   {grainOf(round)});
+        EXPECT_EQ(read(QStringLiteral("SELECT COUNT(*) FROM FAKTURY_KORYG_RR WHERE NR_FAKTURY = "
+                                      "?"),
+                       {rrInvoiceOf(round)}),
+                  QStringLiteral("0"));
+        if (a == QLatin1String("SAVED")) {
+            EXPECT_EQ(b, QStringLiteral("REFUSED ") + stateBeforeChangedText(price, quantity));
+            EXPECT_EQ(stored, quantity);
+            EXPECT_EQ(change, QStringLiteral("-24000 -1680 -25680"));
+            EXPECT_EQ(stock, QStringLiteral("1800"));
+        } else {
+            EXPECT_EQ(b, QStringLiteral("SAVED"));
+            EXPECT_EQ(a, QStringLiteral("REFUSED ") + laterCorrectionSaveText(quantity, price));
+            EXPECT_EQ(stored, price);
+            EXPECT_EQ(change, QStringLiteral("-20000 -1400 -21400"));
+            EXPECT_EQ(stock, QStringLiteral("2000"));
+        }
+    }
 }
 
 } // namespace

@@ -568,17 +568,23 @@ TEST_F(IssuePipelineTest, LegacyRrKindsMoveToTheNewOnesAfter2017OrWhenNoneIsStor
         bool legacyStored;
         bool result;
         int typeAfter;
+        // A correction of an invoice of the sales (1) keeps its family; one of an RR purchase
+        // (3) is of the purchase kinds as its invoice.
+        int correctionKind = 0;
     };
     const std::vector<Case> cases = {
-        {5, QDate(2017, 1, 2), true, true, 32},  {5, QDate(2017, 1, 1), true, false, 5},
-        {5, QDate(2017, 1, 1), false, true, 32}, {9, QDate(2016, 5, 1), false, true, 33},
-        {9, QDate(2016, 5, 1), true, false, 9},  {32, QDate(2016, 5, 1), true, false, 32},
-        {33, QDate(2020, 5, 1), true, true, 33}, {0, QDate(2020, 5, 1), false, false, 0},
+        {5, QDate(2017, 1, 2), true, true, 32},    {5, QDate(2017, 1, 1), true, false, 5},
+        {5, QDate(2017, 1, 1), false, true, 32},   {9, QDate(2016, 5, 1), false, true, 33},
+        {9, QDate(2016, 5, 1), true, false, 9},    {32, QDate(2016, 5, 1), true, false, 32},
+        {33, QDate(2020, 5, 1), true, true, 33},   {0, QDate(2020, 5, 1), false, false, 0},
+        {5, QDate(2027, 3, 9), true, false, 5, 1}, {9, QDate(2027, 3, 9), false, false, 9, 1},
+        {5, QDate(2027, 3, 9), true, true, 32, 3}, {33, QDate(2027, 3, 9), true, true, 33, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.type << " " << c.date.toString(Qt::ISODate).toStdString() << " "
-                     << c.legacyStored);
+                     << c.legacyStored << " " << c.correctionKind);
+        items->getDocumentTypes().correctionKind = c.correctionKind;
         exec(QStringLiteral("DELETE FROM FAKTURY"));
         if (c.legacyStored) {
             ASSERT_EQ(exec(QStringLiteral("INSERT INTO FAKTURY (NR_FAKTURY, ID_SPRZEDAWCY, "

@@ -1,6 +1,7 @@
 #include "SchemaUpgrade.h"
 
 #include "NumberingColumns.h"
+#include "OlderRrCorrectionMove.h"
 #include "ReportIndexes.h"
 #include "ReplacementNote.h"
 #include "SalesNumberLock.h"
@@ -149,7 +150,8 @@ void registerUpgradeSteps(const std::vector<UpgradeStep> &steps)
 
 std::vector<UpgradeStep> allUpgradeSteps()
 {
-    void registerLateUpgradeSteps(); registerLateUpgradeSteps(); // steps from 89 on
+    void registerLateUpgradeSteps();
+    registerLateUpgradeSteps(); // steps from 89 on
     std::vector<UpgradeStep> steps = upgradeStepsTo48();
     const auto &to88 = upgradeStepsTo88();
     steps.insert(steps.end(), to88.begin(), to88.end());
@@ -184,10 +186,10 @@ bool storeSchemaVersion(IUpgradeContext &db, int version)
 bool runBaseTableChain(UpgradeRun &run)
 {
     using UpgradeActions::runSql;
-    static const char *const tables[] = {"NOTYKSG",  "UWAGI",            "STAWKIVAT_ZAL_ROZL",
-                                         "KP",       "ZAKUPOWE",         "POZYCJE_ZAK",
-                                         "ZLECENIA", "POZYCJE_ZLECENIA", "ZDARZENIA",
-                                         "KSIEGA",   "UWAGI_OBRAZ"};
+    static const char *const tables[]
+        = {"NOTYKSG",   "UWAGI",       "STAWKIVAT_ZAL_ROZL", "KP",
+           "ZAKUPOWE",  "POZYCJE_ZAK", "ZLECENIA",           "POZYCJE_ZLECENIA",
+           "ZDARZENIA", "KSIEGA",      "UWAGI_OBRAZ"};
     for (const char *name : tables) {
         const QString table = QLatin1String(name);
         if (tableExists(run.db, table))
@@ -285,10 +287,10 @@ bool takeLockOrWait(IUpgradeContext &db, ILogging *logger)
     if (state == UpgradeLockState::Busy) {
         std::optional<WorkstationActivity::Holder> holder = db.upgradeLockHolder();
         if (logger)
-            logger->debug(QStringLiteral("updateDatabase another workstation is upgrading the "
-                                         "database (%1); waiting for it")
-                              .arg(holder ? WorkstationActivity::describe(*holder)
-                                          : QStringLiteral("?")));
+            logger->debug(
+                QStringLiteral("updateDatabase another workstation is upgrading the "
+                               "database (%1); waiting for it")
+                    .arg(holder ? WorkstationActivity::describe(*holder) : QStringLiteral("?")));
         while (state == UpgradeLockState::Busy) {
             if (!waitForOtherUpgrade(holder)) {
                 const QString who = holder ? WorkstationActivity::describe(*holder)
@@ -489,6 +491,13 @@ bool runUpdate(UpgradeRun &run, const std::vector<UpgradeStep> *steps)
         logError(logger, QStringLiteral("updateDatabase the table %1 could not be made; a "
                                         "workstation is not told of a restore meanwhile")
                              .arg(QString::fromLatin1(ReplacementNote::Table)));
+    // Corrections an earlier build filed with the RR purchase corrections are put where the
+    // purchase reads and the next correction look for them; a failure leaves them as they were.
+    if (run.workingVersion == TargetSchemaVersion && !OlderRrCorrectionMove::moveMisfiled(db))
+        logError(logger, QStringLiteral("updateDatabase a correction of an older RR invoice "
+                                        "stored among the RR purchase corrections could not be "
+                                        "moved to the sales corrections; it is not declared "
+                                        "until it is"));
     if (run.workingVersion < TargetSchemaVersion)
         recordStartupError(StartupErrorLevel::SchemaTooOld, run.workingVersion);
 
