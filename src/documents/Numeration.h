@@ -176,11 +176,11 @@ public:
     static std::optional<Numeration> holdInTransaction(fb::Attachment &db, fb::Transaction &tx,
                                                        const QString &id);
     // Starts every counter again at 1 when the scheme last gave a number in an earlier period
-    // than today's, and records today: whether a document opens a period is decided here,
-    // under the scheme's lock, and not by which workstation started when, so a period
-    // restarts once and no counter it has moved is set back. A scheme whose day is not known
-    // (nothing numbered since the day was first kept) is judged by dayNotKnown instead; an
-    // invalid one restarts nothing. True when the counters started again. Throws fb::Error.
+    // than today's, and records today (the start's restart, under the scheme's lock). A save
+    // numbers by its document's period instead (countGivenInTransaction), so a restart on a
+    // wrong clock changes no number a save gives. A scheme whose day is not known is judged
+    // by dayNotKnown; an invalid one restarts nothing. True when the counters started again.
+    // Throws fb::Error.
     bool restartIfNewPeriod(fb::Attachment &db, fb::Transaction &tx,
                             const QDate &dayNotKnown = QDate());
     // Records today as the day of the scheme's last number. Throws fb::Error.
