@@ -48,13 +48,12 @@
 // Every numbered document of a new period counts from 1 in the order issued, whatever its
 // kind, whichever workstation issues it and whenever another one starts; a document dated in
 // another period, or issued on a workstation whose clock runs ahead or behind, is numbered in
-// its own date's period and moves no other period's count. The scheme
-// "standard" (#N/#MM/#YYYY) restarts every month (every year only, where a case says so); the
-// last day of the old period numbers
-// every kind, some of them several times. Each workstation is the program started in a
-// process of its own against the loopback server, on a program clock of its own; it issues
-// each document under the number its window proposes, through the class the window saves
-// with, and says what it was told.
+// its own date's period and moves no other period's count. The scheme "standard"
+// (#N/#MM/#YYYY) restarts every month (every year only, where a case says so); the last day of
+// the old period numbers every kind, some of them several times. Each workstation is the
+// program started in a process of its own against the loopback server, on a program clock of
+// its own; it issues each document under the number its window proposes, through the class
+// the window saves with, and says what it was told.
 
 namespace {
 
