@@ -270,7 +270,7 @@ void BM_NumberForBackDatedDocument(benchmark::State &state)
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         number = scheme.numberForDate(DocumentTypes(0), QDate(2025, 6, 30), QString(),
-                                      QStringLiteral("S0000"), true);
+                                      QStringLiteral("S0000"));
         times.push_back(millisecondsSince(start));
     }
     std::fprintf(stderr, "back-dated number: %s\n", qPrintable(number));

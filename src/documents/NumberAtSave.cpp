@@ -9,48 +9,56 @@
 #include <Statement.h>
 #include <Transaction.h>
 
+#include <limits>
+
 NumberAtSave::Result NumberAtSave::give(fb::Attachment &db, fb::Transaction &tx,
                                         const Request &request)
 {
     std::optional<Numeration> scheme = Numeration::holdInTransaction(db, tx, request.schemeId);
     QString number = request.number;
-    bool numbered = false;
-    if (scheme) {
-        numbered = scheme->restartIfNewPeriod(db, tx);
-        // A goods-issue note is numbered from its customer's stored notes, not by a counter.
-        if (request.proposed && request.kind.type != 16)
-            number = scheme->numberInTransaction(db, tx, request.kind, request.issueDate,
-                                                 request.customerIdent, request.issuerIdent);
-    }
+    // A goods-issue note is numbered from its customer's stored notes, not by a counter.
+    if (scheme && request.proposed && request.kind.type != 16)
+        number = scheme->numberInTransaction(db, tx, request.kind, request.issueDate,
+                                             request.customerIdent, request.issuerIdent);
     const QString takenBy = request.takenBy(number);
     if (!takenBy.isEmpty()) {
         if (!request.proposed || !scheme)
             return {QString(), Change::None, takenBy};
         // A number stored meanwhile (typed elsewhere, or a proposal another workstation
         // saved) is passed over: a proposal is not the user's choice.
-        const QString next = Numeration::nextFreeNumber(
-            db, tx, request.schemeId, request.kind, request.issueDate, request.customerIdent,
-            number, [&](const QString &candidate) { return !request.takenBy(candidate).isEmpty(); },
-            request.countsAlways);
+        const QString next = scheme->nextFreeNumber(
+            request.kind, request.issueDate, request.customerIdent, number,
+            [&](const QString &candidate) { return !request.takenBy(candidate).isEmpty(); });
         if (next.isEmpty())
             return {QString(), Change::None, takenBy};
         number = next;
     }
+    if (scheme) {
+        const int given
+            = scheme->counterOf(request.kind, number, request.issueDate, request.customerIdent);
+        // The counter after the last one an INTEGER column holds cannot be kept: numbering
+        // on would give this number again.
+        if (given >= std::numeric_limits<int>::max()) {
+            const QString wording = exhaustedText(QStringLiteral("%1"), QStringLiteral("%2"));
+            getLogging()->error(QStringLiteral("NumberAtSave::give ")
+                                + exhaustedText(scheme->getId(), number));
+            return {QString(), Change::None, translateText(wording).arg(scheme->getId(), number)};
+        }
+        scheme->countGivenInTransaction(db, tx, request.kind, request.issueDate, given);
+    }
     Change change = Change::None;
     if (number != request.number)
         change = request.takenBy(request.number).isEmpty() ? Change::SchemeMoved : Change::Taken;
-    if (scheme) {
-        const bool counted
-            = request.countsAlways
-                  ? Numeration::countIssuedAlwaysInTransaction(db, tx, request.schemeId,
-                                                               request.kind)
-                  : scheme->countIssuedInTransaction(db, tx, request.kind, request.issueDate);
-        if (counted)
-            numbered = true;
-        if (numbered)
-            scheme->recordNumberGiven(db, tx);
-    }
     return {number, change, QString()};
+}
+
+QString NumberAtSave::exhaustedText(const QString &schemeId, const QString &number)
+{
+    return QStringLiteral("Numeracja \"%1\" nie może dalej numerować dokumentów tego rodzaju: "
+                          "ich licznik doszedł do największej wartości, jaką zapisuje baza "
+                          "(numer \"%2\"). Dokument nie został zapisany; wybierz sprzedawcy "
+                          "inną numerację.")
+        .arg(schemeId, number);
 }
 
 QString NumberAtSave::changeText(Change change, const QString &asked, const QString &given)

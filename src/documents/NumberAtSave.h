@@ -17,9 +17,11 @@ class Transaction;
 // transaction, with the issuer's scheme row held, so new documents of one scheme are numbered
 // one at a time and each sees what the one before it stored.
 //
-// - The period: counters that last gave a number in an earlier period start again at 1
-//   (whichever workstation started or hung before), once: the day recorded below tells every
-//   later save of the period, of whatever kind, that its counters count in it already.
+// - The period: a document is numbered in its own date's period, after the documents of the
+//   kind stored there, whatever any workstation's clock says. The scheme's counters count in
+//   the period of the day it last gave a number; a document of a later period starts them
+//   again, once, and one of an earlier period (back-dated, or from a clock behind) leaves
+//   them alone.
 // - The proposal: a number the scheme proposed is the scheme's number as the data stand now
 //   (after a restore elsewhere, the restored data's next one); a proposal stored meanwhile
 //   goes on to the next free number. A number the user typed is kept, or refused when taken.
@@ -49,9 +51,6 @@ public:
         QString customerIdent;
         DocumentTypes kind;
         QDate issueDate;
-        // The kind counts every new document whatever its date (ledger entries), not only
-        // one dated in the scheme's current period.
-        bool countsAlways = false;
         // Why a number may not be given: the refusal to tell for a typed number that another
         // stored document carries; empty when the number is free. Read in the transaction.
         std::function<QString(const QString &number)> takenBy;
@@ -69,6 +68,8 @@ public:
     // Gives the number and counts it in the scheme. Throws fb::Error.
     static Result give(fb::Attachment &db, fb::Transaction &tx, const Request &request);
 
+    // The refusal of a number whose counter is the last one the scheme's column holds.
+    static QString exhaustedText(const QString &schemeId, const QString &number);
     // The texts the user is told when the number given is not the one asked for.
     static QString changeText(Change change, const QString &asked, const QString &given);
     // The same text as the user is shown it: in the interface's language (the wording is

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -160,7 +161,10 @@ bool Numeration::load(const QString &id)
     }
     m_id = cursor->getString(QStringLiteral("ID_NUMERACJI"));
     m_storedId = m_id;
-    m_format = cursor->getString(QStringLiteral("FORMAT"));
+    // A scheme stored without a format numbers by the default one, at the save as here.
+    m_format = cursor->getString(QStringLiteral("FORMAT")).trimmed();
+    if (m_format.isEmpty())
+        m_format = QString::fromLatin1(DefaultFormat);
     for (int i = 0; i < CounterCount; ++i)
         // A counter holds the next number to give; one never set (a scheme stored without its
         // counters) gives 1, as the increments below count it.
@@ -170,10 +174,6 @@ bool Numeration::load(const QString &id)
     // A NULL reads as 0, a missing column as 1: neither is a day the scheme numbered on.
     const double last = cursor->getDate(QString::fromLatin1(LastNumberDateColumn));
     m_lastNumberDate = last > 1.0 ? serialToDate(last) : QDate();
-    // Counters of an earlier period are what the next save starts again: the proposal shows
-    // the number that save gives.
-    if (restartsBetween(m_lastNumberDate, currentDate()))
-        m_counters.fill(1);
     return true;
 }
 
@@ -410,11 +410,10 @@ QStringList Numeration::widestNumbers(const QList<DocumentTypes> &kinds, int yea
             const QDate date(year, month, 28);
             // A goods-issue note is counted from the stored notes of its customer, not by a
             // counter of the scheme.
-            samples << (kind.type == 16
-                            ? leftText(formatNumberPattern(SampleCounter, date, format)
-                                           + QLatin1Char('/') + customerIdent,
-                                       NumberColumnWidth)
-                            : wide.formatNumber(kind, date, customerIdent));
+            samples << (kind.type == 16 ? leftText(formatNumberPattern(SampleCounter, date, format)
+                                                       + QLatin1Char('/') + customerIdent,
+                                                   NumberColumnWidth)
+                                        : wide.formatNumber(kind, date, customerIdent));
         }
     }
     return samples;
@@ -423,8 +422,8 @@ QStringList Numeration::widestNumbers(const QList<DocumentTypes> &kinds, int yea
 QList<Numeration> Numeration::storedSchemes()
 {
     QList<Numeration> schemes;
-    if (DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(
-            58, QStringLiteral("SELECT * FROM NUMERACJE"), false)) {
+    if (DataAccessI::Ptr cursor
+        = DataAccessI::openQueryAccess(58, QStringLiteral("SELECT * FROM NUMERACJE"), false)) {
         for (cursor->first(); !cursor->eof(); cursor->next()) {
             Numeration scheme(QString(), cursor->getString(QStringLiteral("FORMAT")).trimmed(),
                               QString());
@@ -449,14 +448,13 @@ QStringList Numeration::widestNumbersOf(const QList<Numeration> &schemes,
     return samples;
 }
 
-QString Numeration::periodNumbersSql(const DocumentTypes &kind, int month, int year,
+QString Numeration::periodNumbersSql(const DocumentTypes &kind, const QDate &from, const QDate &to,
                                      const QString &issuerIdent, QVariantMap &params) const
 {
-    // The month as a range of issue dates, so the index on DATA_WYST serves the search.
-    const QDate from(year, month, 1);
+    // The period as a range of issue dates, so the index on DATA_WYST serves the search.
     params = {{QStringLiteral("V"), issuerIdent},
               {QStringLiteral("FROM_DATE"), from},
-              {QStringLiteral("TO_DATE"), from.addMonths(1)}};
+              {QStringLiteral("TO_DATE"), to}};
     if (kind.correctionKind != 3 && isCorrection(kind))
         return QStringLiteral(
             "SELECT K.NR_F_KORYG AS NR, K.DATA_WYST FROM FAKTURY_KORYG K INNER JOIN FAKTURY F "
@@ -567,44 +565,91 @@ bool Numeration::isCurrentPeriod(const QDate &date) const
     return !m_monthlyReset || date.month() == today.month();
 }
 
-QString Numeration::numberForDate(const DocumentTypes &kind, const QDate &issueDate,
-                                  const QString &customerIdent, const QString &issuerIdent,
-                                  bool force) const
+QDate Numeration::periodStart(const QDate &date) const
 {
-    const QDate today = currentDate();
-    const bool thisMonth = issueDate.year() == today.year() && issueDate.month() == today.month();
-    if (!force && (!m_monthlyReset || thisMonth || kind.type == 16))
-        return formatNumber(kind, issueDate, customerIdent);
+    return restartsMonthly() ? QDate(date.year(), date.month(), 1) : QDate(date.year(), 1, 1);
+}
 
-    Numeration scratch;
-    scratch.m_format = m_format;
-    scratch.m_commonEu = m_commonEu;
-    scratch.m_monthlyReset = m_monthlyReset;
-    const int counter = scratch.counterOfKind(kind);
+bool Numeration::restartsMonthly() const
+{
+    return m_monthlyReset && m_format.contains(QLatin1String("#M"), Qt::CaseInsensitive);
+}
 
-    QVariantMap params;
-    const QString sql
-        = periodNumbersSql(kind, issueDate.month(), issueDate.year(), issuerIdent, params);
-    // Newest first: the latest date, then the longest and greatest number of a day. The first
-    // number that follows the format decides.
-    if (!sql.isEmpty()) {
-        if (DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(58, sql, false, params)) {
-            for (cursor->first(); !cursor->eof(); cursor->next()) {
-                const QString number = cursor->getString(QStringLiteral("NR"));
-                const int c = parseCounter(number, m_format);
-                if (c <= 0)
-                    continue;
-                scratch.m_counters[size_t(counter)] = c;
-                const QDate date = serialToDate(cursor->getDate(QStringLiteral("DATA_WYST")));
-                if (scratch.formatNumber(kind, date, customerIdent) == number) {
-                    scratch.m_counters[size_t(counter)] = c + 1;
-                    return scratch.formatNumber(kind, issueDate, customerIdent);
-                }
-            }
-        }
+QString Numeration::numberWithCounter(const DocumentTypes &kind, const QDate &date,
+                                      const QString &customerIdent, qint64 counter) const
+{
+    Numeration scratch(*this);
+    // A counter beyond the column is refused by the save; the number shows the last one.
+    scratch.m_counters[size_t(counterOfKind(kind))]
+        = int(std::clamp<qint64>(counter, 1, std::numeric_limits<int>::max()));
+    return scratch.formatNumber(kind, date, customerIdent);
+}
+
+int Numeration::counterOf(const DocumentTypes &kind, const QString &number, const QDate &date,
+                          const QString &customerIdent) const
+{
+    // A goods-issue note is not numbered by a counter of the scheme.
+    if (kind.type == 16 || !date.isValid())
+        return -1;
+    const QString trimmed = number.trimmed();
+    const auto formatsBack = [&](int candidate) {
+        return candidate > 0 && numberWithCounter(kind, date, customerIdent, candidate) == trimmed;
+    };
+    const int atToken = parseCounter(trimmed, m_format);
+    if (formatsBack(atToken))
+        return atToken;
+    // Text before the counter token that is wider or narrower than the token itself (a year
+    // of four digits for "#YYYY") moves the counter: every run of digits is tried.
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    for (auto it = digits.globalMatch(trimmed); it.hasNext();) {
+        bool ok = false;
+        const int candidate = it.next().captured().toInt(&ok);
+        if (ok && formatsBack(candidate))
+            return candidate;
     }
-    scratch.m_counters[size_t(counter)] = 1;
-    return scratch.formatNumber(kind, issueDate, customerIdent);
+    return -1;
+}
+
+int Numeration::highestCounterOf(const DocumentTypes &kind,
+                                 const QList<QPair<QString, QDate>> &stored,
+                                 const QString &customerIdent) const
+{
+    int highest = 0;
+    for (const auto &[number, date] : stored)
+        highest = std::max(highest, counterOf(kind, number, date, customerIdent));
+    return highest;
+}
+
+qint64 Numeration::nextCounter(const DocumentTypes &kind, const QDate &from,
+                               int highestStored) const
+{
+    // The counters count in the period of the day the scheme last gave a number; in any
+    // other period (an earlier one a back-dated document belongs to, a later one no document
+    // opened yet) the period's own stored numbers alone tell the next.
+    const QDate counting
+        = periodStart(m_lastNumberDate.isValid() ? m_lastNumberDate : currentDate());
+    const qint64 kept = counting == from ? m_counters[size_t(counterOfKind(kind))] : 1;
+    return std::max<qint64>(qint64(highestStored) + 1, kept);
+}
+
+QString Numeration::numberForDate(const DocumentTypes &kind, const QDate &issueDate,
+                                  const QString &customerIdent, const QString &issuerIdent) const
+{
+    if (kind.type == 16)
+        return formatNumber(kind, issueDate, customerIdent);
+    const QDate from = periodStart(issueDate);
+    const QDate to = restartsMonthly() ? from.addMonths(1) : from.addYears(1);
+    QList<QPair<QString, QDate>> stored;
+    QVariantMap params;
+    const QString sql = periodNumbersSql(kind, from, to, issuerIdent, params);
+    if (DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(58, sql, false, params)) {
+        for (cursor->first(); !cursor->eof(); cursor->next())
+            stored.push_back({cursor->getString(QStringLiteral("NR")).trimmed(),
+                              serialToDate(cursor->getDate(QStringLiteral("DATA_WYST")))});
+    }
+    return numberWithCounter(
+        kind, issueDate, customerIdent,
+        nextCounter(kind, from, highestCounterOf(kind, stored, customerIdent)));
 }
 
 void Numeration::countIssuedDocument(const DocumentTypes &kind)
@@ -627,20 +672,6 @@ void Numeration::countIssuedIfCurrentPeriod(const DocumentTypes &kind, const QDa
 {
     if (isCurrentPeriod(issueDate))
         countIssuedDocument(kind);
-}
-
-bool Numeration::countIssuedInTransaction(fb::Attachment &db, fb::Transaction &tx,
-                                          const DocumentTypes &kind, const QDate &issueDate) const
-{
-    if (kind.type == 16 || m_id.isEmpty() || !isCurrentPeriod(issueDate))
-        return false;
-    const QString column = counterColumn(counterOfKind(kind));
-    fb::Statement update(db, tx,
-                         QStringLiteral("UPDATE NUMERACJE SET ") + column
-                             + QStringLiteral(" = COALESCE(") + column
-                             + QStringLiteral(", 1) + 1 WHERE ID_NUMERACJI = ?"));
-    update.bind(0, m_id);
-    return update.execute() > 0;
 }
 
 void Numeration::rewindCounters(fb::Attachment &db, fb::Transaction &tx,
@@ -936,112 +967,84 @@ void resetCountersOnNewPeriod(const QDate &previousRun)
     }
 }
 
-bool Numeration::countIssuedInTransaction(fb::Attachment &db, fb::Transaction &tx,
-                                          const QString &schemeId, const DocumentTypes &kind,
-                                          const QDate &issueDate)
-{
-    if (schemeId.isEmpty())
-        return false;
-    fb::Statement select(db, tx,
-                         QStringLiteral("SELECT NOWY_MIESIAC, WSP_UNIJNE_PODST FROM NUMERACJE "
-                                        "WHERE ID_NUMERACJI = ?"));
-    select.bind(0, schemeId);
-    auto cursor = select.openCursor();
-    if (!cursor->fetch())
-        return false;
-    Numeration scheme(schemeId, QString(), schemeId);
-    scheme.m_monthlyReset = cursor->value(0).toInt() > 0;
-    scheme.m_commonEu = cursor->value(1).toInt() > 0;
-    cursor->close();
-    return scheme.countIssuedInTransaction(db, tx, kind, issueDate);
-}
-
-bool Numeration::countIssuedAlwaysInTransaction(fb::Attachment &db, fb::Transaction &tx,
-                                                const QString &schemeId, const DocumentTypes &kind)
-{
-    if (schemeId.isEmpty() || kind.type == 16)
-        return false;
-    const Numeration scheme(schemeId, QString(), schemeId);
-    const QString column = counterColumn(scheme.counterOfKind(kind));
-    fb::Statement update(db, tx,
-                         QStringLiteral("UPDATE NUMERACJE SET ") + column
-                             + QStringLiteral(" = COALESCE(") + column
-                             + QStringLiteral(", 1) + 1 WHERE ID_NUMERACJI = ?"));
-    update.bind(0, schemeId);
-    return update.execute() > 0;
-}
-
-QString Numeration::nextFreeNumber(fb::Attachment &db, fb::Transaction &tx,
-                                   const QString &schemeId, const DocumentTypes &kind,
-                                   const QDate &issueDate, const QString &customerIdent,
-                                   const QString &taken,
-                                   const std::function<bool(const QString &)> &isStored,
-                                   bool countsAlways)
+QString Numeration::nextFreeNumber(const DocumentTypes &kind, const QDate &issueDate,
+                                   const QString &customerIdent, const QString &taken,
+                                   const std::function<bool(const QString &)> &isStored) const
 {
     // Far more than two workstations can store between a proposal and its save.
     constexpr int MaxTries = 1000;
-    if (schemeId.isEmpty())
-        return QString();
-    Numeration scheme(schemeId, QString(), schemeId);
-    {
-        fb::Statement select(db, tx,
-                             QStringLiteral("SELECT FORMAT, NOWY_MIESIAC, WSP_UNIJNE_PODST FROM "
-                                            "NUMERACJE WHERE ID_NUMERACJI = ?"));
-        select.bind(0, schemeId);
-        auto cursor = select.openCursor();
-        if (!cursor->fetch())
-            return QString();
-        scheme.m_format = cursor->value(0).toString();
-        scheme.m_monthlyReset = cursor->value(1).toInt() > 0;
-        scheme.m_commonEu = cursor->value(2).toInt() > 0;
-        cursor->close();
-    }
-    const int counter = scheme.counterOfKind(kind);
-    const QString column = counterColumn(counter);
-    int storedCounter = 0;
-    {
-        fb::Statement select(db, tx,
-                             QStringLiteral("SELECT ") + column
-                                 + QStringLiteral(" FROM NUMERACJE WHERE ID_NUMERACJI = ?"));
-        select.bind(0, schemeId);
-        auto cursor = select.openCursor();
-        if (cursor->fetch()) {
-            storedCounter = cursor->value(0).toInt();
-            cursor->close();
-        }
-    }
-    const int takenCounter = parseCounter(taken, scheme.m_format);
+    const int takenCounter = counterOf(kind, taken, issueDate, customerIdent);
     if (takenCounter <= 0)
         return QString();
-    const bool counted = countsAlways || scheme.isCurrentPeriod(issueDate);
-    // The stored counter already passed what the other workstation counted; a back-dated
-    // document goes on from the number it was given.
-    int c = takenCounter + 1;
-    if (counted && storedCounter > c)
-        c = storedCounter;
-    for (int tries = 0; tries < MaxTries; ++tries, ++c) {
-        scheme.setCounter(counter, c);
-        const QString candidate = scheme.formatNumber(kind, issueDate, customerIdent);
-        if (candidate == taken || parseCounter(candidate, scheme.m_format) != c)
+    for (qint64 c = qint64(takenCounter) + 1;
+         c <= takenCounter + MaxTries && c <= std::numeric_limits<int>::max(); ++c) {
+        const QString candidate = numberWithCounter(kind, issueDate, customerIdent, c);
+        // A number cut to the column's width may no longer carry its counter.
+        if (counterOf(kind, candidate, issueDate, customerIdent) != c)
             return QString();
         if (isStored(candidate))
             continue;
-        // The count that follows adds 1 to the scheme's counter: it then names the number
-        // after this one.
-        if (counted && c > storedCounter) {
-            fb::Statement update(db, tx,
-                                 QStringLiteral("UPDATE NUMERACJE SET ") + column
-                                     + QStringLiteral(" = ? WHERE ID_NUMERACJI = ?"));
-            update.bind(0, c);
-            update.bind(1, schemeId);
-            update.execute();
-        }
         getLogging()->debug(QStringLiteral("Numeration::nextFreeNumber number %1 was stored "
                                            "meanwhile, the document takes %2")
                                 .arg(taken, candidate));
         return candidate;
     }
     return QString();
+}
+
+bool Numeration::countGivenInTransaction(fb::Attachment &db, fb::Transaction &tx,
+                                         const DocumentTypes &kind, const QDate &issueDate,
+                                         qint64 given)
+{
+    if (kind.type == 16 || m_id.isEmpty() || given <= 0 || !issueDate.isValid())
+        return false;
+    const QDate today = currentDate();
+    const QDate from = periodStart(issueDate);
+    const QDate counting = periodStart(m_lastNumberDate.isValid() ? m_lastNumberDate : today);
+    // A document of an earlier period was numbered after that period's own documents; the
+    // counters of the period the scheme counts in are not its business.
+    if (from < counting)
+        return false;
+    const int counter = counterOfKind(kind);
+    const QString column = counterColumn(counter);
+    // The day recorded is one of the document's period: today when this workstation's clock is
+    // in it, else the document's own date, so a clock behind never takes the day back.
+    const QDate inPeriod = periodStart(today) == from ? today : issueDate;
+    const int next = int(std::min<qint64>(given + 1, std::numeric_limits<int>::max()));
+    QStringList assignments;
+    QVariantList values;
+    if (from > counting) {
+        for (int i = 0; i < CounterCount; ++i) {
+            assignments << counterColumn(i) + QStringLiteral(" = ?");
+            values << (i == counter ? next : 1);
+        }
+        m_counters.fill(1);
+        getLogging()->debug(QStringLiteral("Numeration::countGivenInTransaction %1 numbers in "
+                                           "the period of %2: its counters start again")
+                                .arg(m_id, issueDate.toString(Qt::ISODate)));
+    } else if (next > m_counters[size_t(counter)]) {
+        assignments << column + QStringLiteral(" = ?");
+        values << next;
+    }
+    const QDate day = std::max(m_lastNumberDate.isValid() ? m_lastNumberDate : inPeriod, inPeriod);
+    if (day != m_lastNumberDate) {
+        assignments << QString::fromLatin1(LastNumberDateColumn) + QStringLiteral(" = ?");
+        values << day;
+    }
+    if (assignments.isEmpty())
+        return false;
+    fb::Statement update(db, tx,
+                         QStringLiteral("UPDATE NUMERACJE SET ")
+                             + assignments.join(QStringLiteral(", "))
+                             + QStringLiteral(" WHERE ID_NUMERACJI = ?"));
+    int p = 0;
+    for (const QVariant &value : std::as_const(values))
+        update.bind(p++, value);
+    update.bind(p, m_id);
+    update.execute();
+    m_counters[size_t(counter)] = std::max(m_counters[size_t(counter)], next);
+    m_lastNumberDate = day;
+    return true;
 }
 
 bool Numeration::restartsBetween(const QDate &last, const QDate &today) const
@@ -1121,41 +1124,28 @@ QString Numeration::numberInTransaction(fb::Attachment &db, fb::Transaction &tx,
                                         const QString &customerIdent,
                                         const QString &issuerIdent) const
 {
-    const QDate today = currentDate();
-    const bool thisMonth = issueDate.year() == today.year() && issueDate.month() == today.month();
-    if (!m_monthlyReset || thisMonth || kind.type == 16)
+    if (kind.type == 16)
         return formatNumber(kind, issueDate, customerIdent);
-    // A back-dated document follows the newest stored number of its month.
-    Numeration scratch;
-    scratch.m_format = m_format;
-    scratch.m_commonEu = m_commonEu;
-    scratch.m_monthlyReset = m_monthlyReset;
-    const int counter = scratch.counterOfKind(kind);
+    const QDate from = periodStart(issueDate);
+    const QDate to = restartsMonthly() ? from.addMonths(1) : from.addYears(1);
     QVariantMap params;
-    const fb::NamedSql named = fb::NamedSql::parse(
-        periodNumbersSql(kind, issueDate.month(), issueDate.year(), issuerIdent, params));
+    const fb::NamedSql named
+        = fb::NamedSql::parse(periodNumbersSql(kind, from, to, issuerIdent, params));
     fb::Statement select(db, tx, named.sql);
     for (int i = 0; i < named.names.size(); ++i) {
         for (auto it = params.cbegin(); it != params.cend(); ++it)
             if (named.names.at(i).compare(it.key(), Qt::CaseInsensitive) == 0)
                 select.bind(i, it.value());
     }
+    QList<QPair<QString, QDate>> stored;
     auto cursor = select.openCursor();
     while (cursor->fetch()) {
-        const QString number = cursor->value(0).toString().trimmed();
-        const int c = parseCounter(number, m_format);
-        if (c <= 0)
-            continue;
-        scratch.m_counters[size_t(counter)] = c;
         const QVariant day = cursor->value(1);
-        const QDate date
-            = day.typeId() == QMetaType::QDateTime ? day.toDateTime().date() : day.toDate();
-        if (scratch.formatNumber(kind, date, customerIdent) == number) {
-            cursor->close();
-            scratch.m_counters[size_t(counter)] = c + 1;
-            return scratch.formatNumber(kind, issueDate, customerIdent);
-        }
+        stored.push_back(
+            {cursor->value(0).toString().trimmed(),
+             day.typeId() == QMetaType::QDateTime ? day.toDateTime().date() : day.toDate()});
     }
-    scratch.m_counters[size_t(counter)] = 1;
-    return scratch.formatNumber(kind, issueDate, customerIdent);
+    return numberWithCounter(
+        kind, issueDate, customerIdent,
+        nextCounter(kind, from, highestCounterOf(kind, stored, customerIdent)));
 }

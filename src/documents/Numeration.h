@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -92,16 +93,28 @@ public:
     // The same number before the cut: longer than 25 characters when the cut loses part of it.
     QString formatNumberUncut(const DocumentTypes &kind, const QDate &date,
                               const QString &customerIdent) const;
-    // The number of the document being entered (the current counter, or one above the
-    // newest stored number of the date's month for a back-dated document).
+    // The number the save gives a document of the kind dated on the date: one above the
+    // highest number of the kind stored in the date's period, and no lower than the scheme's
+    // counter when the scheme counts in that period (see nextCounter).
     QString numberForDate(const DocumentTypes &kind, const QDate &issueDate,
-                          const QString &customerIdent, const QString &issuerIdent,
-                          bool force) const;
-    // The SELECT (with its bound values: the issuer and the month's first and next first day)
-    // that lists the issuer's stored numbers of the kind in a month, newest first (cash-in
-    // vouchers: every issuer's, their numbers being the key of one table).
-    QString periodNumbersSql(const DocumentTypes &kind, int month, int year,
+                          const QString &customerIdent, const QString &issuerIdent) const;
+    // The SELECT (with its bound values: the issuer and the period's first and next first day)
+    // that lists the issuer's stored numbers of the kind dated from `from` to before `to`, with
+    // their dates (cash-in vouchers: every issuer's, their numbers being the key of one table).
+    QString periodNumbersSql(const DocumentTypes &kind, const QDate &from, const QDate &to,
                              const QString &issuerIdent, QVariantMap &params) const;
+    // The first day of the period a document dated on the date is numbered in: its month when
+    // the scheme starts again every month (monthly reset and a month in the format), else its
+    // year.
+    QDate periodStart(const QDate &date) const;
+    // The counter a stored number of the kind dated on the date carries: the run of digits
+    // that formats back into the number; -1 when the number is not one of this format.
+    int counterOf(const DocumentTypes &kind, const QString &number, const QDate &date,
+                  const QString &customerIdent) const;
+    // The next number of the kind the scheme gives in the period that starts at `from`, after
+    // the highest counter stored there: its counter when it counts in that period (the period
+    // of the day it last gave a number, today's when that day is not known), else 1.
+    qint64 nextCounter(const DocumentTypes &kind, const QDate &from, int highestStored) const;
     // Texts as wide as this scheme's numbers of the kinds get in the year: the kind's number,
     // ending included, dated in each month (a day of two digits), at the kind's counter or
     // at SampleCounter when that is lower; a goods-issue note's number ends with the customer
@@ -124,12 +137,6 @@ public:
     // Adds 1 to the kind's counter in the stored row (goods-issue notes are not counted).
     void countIssuedDocument(const DocumentTypes &kind);
     void countIssuedIfCurrentPeriod(const DocumentTypes &kind, const QDate &issueDate);
-    // The same inside a save's transaction: one UPDATE that adds 1 in the database itself, so
-    // two workstations counting at once never lose a count (the second waits for the first's
-    // row lock). Throws fb::Error. True when a row was counted.
-    bool countIssuedInTransaction(fb::Attachment &db, fb::Transaction &tx,
-                                  const DocumentTypes &kind, const QDate &issueDate) const;
-
     // Steps counters back after deletions, for every stored scheme.
     static void rewindCounters(const QList<DocumentTypes> &kinds);
     // The same inside the deleting transaction, so that the numbers it has just freed count
@@ -141,30 +148,19 @@ public:
     // stays locked until the transaction ends. Throws fb::Error.
     static void rewindCounters(fb::Attachment &db, fb::Transaction &tx,
                                const QList<DocumentTypes> &kinds);
-    // Counts a saved document in the scheme with that id inside the save's transaction when
-    // its issue date lies in the scheme's current period; the scheme row is read there too.
-    // Throws fb::Error. True when a counter moved.
-    static bool countIssuedInTransaction(fb::Attachment &db, fb::Transaction &tx,
-                                         const QString &schemeId, const DocumentTypes &kind,
-                                         const QDate &issueDate);
-    // Counts a new entry in the scheme with that id inside the save's transaction whatever its
-    // date (ledger entries count every new entry). Throws fb::Error. True when a row was
-    // counted; false when the scheme is not stored.
-    static bool countIssuedAlwaysInTransaction(fb::Attachment &db, fb::Transaction &tx,
-                                               const QString &schemeId, const DocumentTypes &kind);
-
-    // The number a new document takes when the one it was proposed ("taken") was stored by
-    // another workstation meanwhile: the first number above it, or above the scheme's stored
-    // counter in the current period, that isStored denies. Inside the save's transaction
-    // with the scheme row locked; the stored counter is moved so that the count which follows
-    // the save names the number after it (a kind counted in any period, countsAlways, moves
-    // it whatever the date). Empty when the scheme is not stored, the taken number carries
-    // no counter, or no free number was found. Throws fb::Error.
-    static QString nextFreeNumber(fb::Attachment &db, fb::Transaction &tx, const QString &schemeId,
-                                  const DocumentTypes &kind, const QDate &issueDate,
-                                  const QString &customerIdent, const QString &taken,
-                                  const std::function<bool(const QString &)> &isStored,
-                                  bool countsAlways = false);
+    // The first number after `taken` (a number of the kind on the date) that isStored denies;
+    // empty when `taken` carries no counter of the format or no free number was found.
+    QString nextFreeNumber(const DocumentTypes &kind, const QDate &issueDate,
+                           const QString &customerIdent, const QString &taken,
+                           const std::function<bool(const QString &)> &isStored) const;
+    // Moves the held scheme past the counter `given` of a new document of the kind dated on
+    // the date: in the period the scheme counts in, the kind's counter to the one after it
+    // (never back); in a later period, every counter starts again (the kind's after it) and
+    // the day of the last number moves into that period. A document of an earlier period, on
+    // whatever workstation's clock, leaves the scheme as it is. Inside the save's transaction
+    // with the row held. Throws fb::Error. True when the row was written.
+    bool countGivenInTransaction(fb::Attachment &db, fb::Transaction &tx, const DocumentTypes &kind,
+                                 const QDate &issueDate, qint64 given);
 
     // The day the scheme last gave a number or had its counters set; invalid when not known.
     QDate getLastNumberDate() const { return m_lastNumberDate; }
@@ -180,23 +176,32 @@ public:
     static std::optional<Numeration> holdInTransaction(fb::Attachment &db, fb::Transaction &tx,
                                                        const QString &id);
     // Starts every counter again at 1 when the scheme last gave a number in an earlier period
-    // than today's, and records today: whether a document opens a period is decided here,
-    // under the scheme's lock, and not by which workstation started when, so a period
-    // restarts once and no counter it has moved is set back. A scheme whose day is not known
-    // (nothing numbered since the day was first kept) is judged by dayNotKnown instead; an
-    // invalid one restarts nothing. True when the counters started again. Throws fb::Error.
+    // than today's, and records today (the start's restart, under the scheme's lock). A save
+    // numbers by its document's period instead (countGivenInTransaction), so a restart on a
+    // wrong clock changes no number a save gives. A scheme whose day is not known is judged
+    // by dayNotKnown; an invalid one restarts nothing. True when the counters started again.
+    // Throws fb::Error.
     bool restartIfNewPeriod(fb::Attachment &db, fb::Transaction &tx,
                             const QDate &dayNotKnown = QDate());
     // Records today as the day of the scheme's last number. Throws fb::Error.
     void recordNumberGiven(fb::Attachment &db, fb::Transaction &tx) const;
-    // The number a document of the kind gets from the scheme now, as numberForDate (not
-    // forced) tells it, with the stored numbers of a back-dated month read through the
-    // transaction. Throws fb::Error.
+    // The number a document of the kind gets from the scheme now, as numberForDate tells it,
+    // with the stored numbers read through the transaction. Throws fb::Error.
     QString numberInTransaction(fb::Attachment &db, fb::Transaction &tx, const DocumentTypes &kind,
                                 const QDate &issueDate, const QString &customerIdent,
                                 const QString &issuerIdent) const;
 
 private:
+    // Whether the scheme starts again every month (else every year).
+    bool restartsMonthly() const;
+    // The highest counter among the stored numbers of the kind (number and date) that this
+    // scheme's format gives on their own dates; 0 when none does.
+    int highestCounterOf(const DocumentTypes &kind, const QList<QPair<QString, QDate>> &stored,
+                         const QString &customerIdent) const;
+    // The number of the kind on the date under the counter.
+    QString numberWithCounter(const DocumentTypes &kind, const QDate &date,
+                              const QString &customerIdent, qint64 counter) const;
+
     QString m_id;
     QString m_format;
     QString m_storedId;

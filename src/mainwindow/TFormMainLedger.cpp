@@ -574,7 +574,7 @@ void TFormMain::cbbVendorPKPiRExit()
     const QDate date = findChild<QDateEdit *>(QStringLiteral("dtpIssueDatePKPiR"))->date();
     const QString customer
         = findChild<TavComboBox *>(QStringLiteral("cbbPurchaserPKPiR"))->currentText().trimmed();
-    m_proposedLedgerNumber = scheme.numberForDate(DocumentTypes(19), date, customer, ident, false);
+    m_proposedLedgerNumber = scheme.numberForDate(DocumentTypes(19), date, customer, ident);
     findChild<QLineEdit *>(QStringLiteral("edtNumberPKPiR"))->setText(m_proposedLedgerNumber);
 }
 

@@ -142,7 +142,8 @@ void TIssueTab::selectIssueVendor(const QString &ident)
 
 // ---- numbering -----------------------------------------------------------------------------
 
-void TIssueTab::refreshDocumentNumber(bool force)
+// Every proposal reads the period's stored numbers, so a forced refresh reads as any other.
+void TIssueTab::refreshDocumentNumber(bool /*force*/)
 {
     Numeration &numeration = currentNumeration();
     // The scheme is read again first: another window or workstation may have counted a
@@ -153,7 +154,7 @@ void TIssueTab::refreshDocumentNumber(bool force)
     }
     m_proposedNumber = numeration.numberForDate(types(), m_ui->dtSetDateOfIssue->date(),
                                                 m_ui->cbbSetPurchaser->currentText(),
-                                                m_ui->cbbSetVendor->currentText(), force);
+                                                m_ui->cbbSetVendor->currentText());
     m_ui->edtSetDocumentNr->setText(m_proposedNumber);
 }
 

@@ -928,6 +928,7 @@ constexpr auto pairs = std::to_array<TranslationPair>({
     {u"Numer \"%1\" został w tym czasie nadany innemu dokumentowi. Dokument zapisano pod numerem \"%2\".", u"Номер \"%1\" тим часом надано іншому документу. Документ збережено під номером \"%2\"."},
     {u"Dokument był już zapisany pod numerem \"%2\": zapisywanie przerwane utratą połączenia dotarło do serwera. Numer \"%1\" nie został użyty.", u"Документ уже було збережено під номером \"%2\": збереження, перерване втратою з'єднання, дійшло до сервера. Номер \"%1\" не використано."},
     {u"Numer \"%1\" nie jest już kolejnym numerem numeracji (w tym czasie zaczął się nowy okres albo dane w bazie zostały zastąpione). Dokument zapisano pod numerem \"%2\".", u"Номер \"%1\" уже не є наступним номером нумерації (тим часом почався новий період або дані в базі було замінено). Документ збережено під номером \"%2\"."},
+    {u"Numeracja \"%1\" nie może dalej numerować dokumentów tego rodzaju: ich licznik doszedł do największej wartości, jaką zapisuje baza (numer \"%2\"). Dokument nie został zapisany; wybierz sprzedawcy inną numerację.", u"Нумерація \"%1\" не може далі нумерувати документи цього виду: їхній лічильник досяг найбільшого значення, яке зберігає база (номер \"%2\"). Документ не збережено; виберіть для продавця іншу нумерацію."},
 });
 // clang-format on
 

@@ -86,7 +86,6 @@ bool LedgerRecord::post()
     save.purchaserIdent = m_purchaserId.trimmed();
     save.ownerSql = QStringLiteral("SELECT ID_SPRZEDAWCY FROM KSIEGA WHERE NR_KSIEGA = ?");
     save.replaceQuestion = 7;
-    save.countAlways = true;
     save.foreignOwnerText = QStringLiteral(
         "Wpis numer \"%1\" należy do księgi sprzedawcy \"%2\". Numer wpisu jest wspólny dla "
         "wszystkich sprzedawców, więc nie można go zastąpić; zmień numer. Wpis nie został "

@@ -401,7 +401,6 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
                 request.customerIdent = save.purchaserIdent;
                 request.kind = save.kind;
                 request.issueDate = save.date;
-                request.countsAlways = save.countAlways;
                 request.takenBy = [&](const QString &candidate) {
                     bool taken = false;
                     readRow(db, tx, save.table, save.keyColumn, candidate, &taken);

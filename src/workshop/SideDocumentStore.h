@@ -74,8 +74,6 @@ struct SideDocumentSave
         afterWrite;
     // The question asked before a stored row of the same issuer is replaced.
     int replaceQuestion = 8;
-    // A new row is counted whatever its date, not only in the scheme's current period.
-    bool countAlways = false;
     // The number is the program's proposal from the issuer's scheme (neither typed nor a
     // stored document's): when another workstation stored it meanwhile the save takes the
     // scheme's next free number and says so, instead of offering to replace that document.

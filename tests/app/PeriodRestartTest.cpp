@@ -158,7 +158,7 @@ TEST(DISABLED_PeriodWorkstation, StartAndSave)
             scheme.load(QStringLiteral("standard"));
             DocumentTypes kind;
             const QString proposal = scheme.numberForDate(kind, saveDay, QStringLiteral("K1"),
-                                                          QStringLiteral("V1"), false);
+                                                          QStringLiteral("V1"));
             InvoicePtr invoice(makeInvoice(proposal, 0, {{"T1", "Olej", 1, 100, "23"}}));
             invoice->getHeader().setIssueDate(saveDay);
             invoice->getHeader().setSaleDate(saveDay);

@@ -28,6 +28,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QHash>
+#include <QMap>
+#include <QPair>
 #include <QProcess>
 #include <QSaveFile>
 #include <QSet>
@@ -44,12 +46,14 @@
 #include <vector>
 
 // Every numbered document of a new period counts from 1 in the order issued, whatever its
-// kind, whichever workstation issues it and whenever another one starts. The scheme
-// "standard" (#N/#MM/#YYYY) restarts every month; the last day of the old period numbers
-// every kind, some of them several times. Each workstation is the program started in a
-// process of its own against the loopback server, on a program clock of its own; it issues
-// each document under the number its window proposes, through the class the window saves
-// with, and says what it was told.
+// kind, whichever workstation issues it and whenever another one starts; a document dated in
+// another period, or issued on a workstation whose clock runs ahead or behind, is numbered in
+// its own date's period and moves no other period's count. The scheme "standard"
+// (#N/#MM/#YYYY) restarts every month (every year only, where a case says so); the last day of
+// the old period numbers every kind, some of them several times. Each workstation is the
+// program started in a process of its own against the loopback server, on a program clock of
+// its own; it issues each document under the number its window proposes, through the class
+// the window saves with, and says what it was told.
 
 namespace {
 
@@ -61,7 +65,9 @@ const QString kPassword = QStringLiteral("Sprzeglo 2026 tarcza");
 const char *const kServerVariable = "GARVANTO_TURN_SERVER";
 const char *const kPathVariable = "GARVANTO_TURN_PATH";
 const char *const kStartDayVariable = "GARVANTO_TURN_START_DAY";
-// The folder of the orders: a file "<n>" holds the n-th one, "<day> <kinds>" or "END".
+// The folder of the orders: a file "<n>" holds the n-th one, "<day> <old day> <kinds> <dated>"
+// (the day of the workstation's clock, the old period's last day, the kinds' letters, the day
+// the documents are dated) or "END".
 const char *const kOrdersVariable = "GARVANTO_TURN_ORDERS";
 
 constexpr int kLimitMs = 300000;
@@ -120,8 +126,8 @@ void issue(const Kind &kind, const QDate &day, const QDate &oldDay)
 {
     Numeration scheme;
     scheme.load(QStringLiteral("standard"));
-    const QString proposal = scheme.numberForDate(
-        DocumentTypes(kind.type), day, QStringLiteral("K1"), QStringLiteral("V1"), false);
+    const QString proposal = scheme.numberForDate(DocumentTypes(kind.type), day,
+                                                  QStringLiteral("K1"), QStringLiteral("V1"));
     const QString invoice = firstInvoiceOf(oldDay);
     auto *vendor = new Vendor;
     vendor->load(QStringLiteral("V1"), true);
@@ -246,10 +252,11 @@ TEST(DISABLED_TurnWorkstation, IssueOnOrders)
                 break;
             const QDate day = QDate::fromString(words.value(0), Qt::ISODate);
             const QDate oldDay = QDate::fromString(words.value(1), Qt::ISODate);
+            const QDate dated = QDate::fromString(words.value(3), Qt::ISODate);
             clock.set(QDateTime(day, QTime(10, 0)));
             for (const QChar letter : words.value(2)) {
                 if (const Kind *kind = kindOf(letter))
-                    issue(*kind, day, oldDay);
+                    issue(*kind, dated, oldDay);
                 workstation::printTold(messages.texts(), dialogs);
                 messages.clear();
                 dialogs.clear();
@@ -272,7 +279,9 @@ namespace {
 
 enum class Turn { Month, Year };
 
-// One step of a case. Days: 'O' the last day of the old period, 'N' the second day of the new.
+// One step of a case. Days: 'O' the last day of the old period, 'N' the second day of the new,
+// 'A' a day of the period after the new one (a clock ahead: 3 May for 2 April), 'B' sixteen
+// days before the new day (a clock behind).
 struct Step
 {
     enum What {
@@ -295,6 +304,8 @@ struct Step
     const char *stations;
     char day;
     const char *documents;
+    // The day the documents are dated, when not the day of the station's clock.
+    char dated = 0;
 };
 
 struct TurnCase
@@ -302,6 +313,8 @@ struct TurnCase
     const char *name;
     Turn turn;
     std::vector<Step> steps;
+    // The scheme starts again every year only: its numbers run through the months.
+    bool yearlyScheme = false;
 };
 
 // The old period numbers every kind: notes up to 3 and vouchers up to 4, so their counters
@@ -356,6 +369,38 @@ const TurnCase kCases[] = {
                     {Step::ForgetDays, "", 'O', ""},
                     {Step::Start, "B", 'N', ""},
                     {Step::Issue, "B", 'N', "N1 K1 F1 N2"}})},
+    {"RecordsDatedInTheOldMonthAmongTheNewMonths", Turn::Month,
+     withOldPeriod({{Step::Issue, "A", 'O', "L2 L3"},
+                    {Step::Issue, "A", 'N', "L4 N4 K5", 'O'},
+                    {Step::Issue, "A", 'N', "L1 L2 N1 K1"},
+                    {Step::Start, "B", 'N', ""},
+                    {Step::Issue, "B", 'N', "L5", 'O'},
+                    {Step::Issue, "B", 'N', "L3 N2"},
+                    {Step::Issue, "A", 'N', "L4"}})},
+    {"RecordsDatedInTheOldYearOfAYearlySchemeAmongTheNewYears", Turn::Year,
+     withOldPeriod({{Step::Issue, "A", 'O', "L2 L3"},
+                    {Step::Issue, "A", 'N', "L4", 'O'},
+                    {Step::Issue, "A", 'N', "L1 L2"},
+                    {Step::Issue, "A", 'N', "L5 N4", 'O'},
+                    {Step::Issue, "A", 'N', "L3 N1"}}),
+     true},
+    {"AWorkstationWithItsClockAheadAmongRightOnes", Turn::Month,
+     withOldPeriod({{Step::Start, "C", 'A', ""},
+                    {Step::Issue, "C", 'A', "N1 F1"},
+                    {Step::Issue, "A", 'N', "N1 N2 F1 F2"},
+                    {Step::Start, "B", 'N', ""},
+                    {Step::Issue, "B", 'N', "N3 F3 K1"},
+                    {Step::Issue, "C", 'A', "N2 F2"},
+                    {Step::Issue, "A", 'N', "N4 F4 K2"}})},
+    {"AWorkstationWithItsClockBehindAmongRightOnes", Turn::Year,
+     withOldPeriod({{Step::Issue, "A", 'N', "F1 F2 N1"},
+                    {Step::Start, "C", 'B', ""},
+                    {Step::Issue, "C", 'B', "F3 F4 N4"},
+                    {Step::Start, "B", 'N', ""},
+                    {Step::Issue, "B", 'N', "F3 N2"},
+                    {Step::Issue, "A", 'N', "F4"},
+                    {Step::Issue, "C", 'B', "F5"},
+                    {Step::Issue, "A", 'N', "F5 N3"}})},
 };
 
 // A workstation process as the test sees it.
@@ -437,7 +482,20 @@ TEST_P(PeriodTurn, EveryKindCountsFromOneInTheOrderIssued)
     const QDate oldDay = c.turn == Turn::Month ? QDate(2026, 3, 31) : QDate(2026, 12, 31);
     const QDate newDay = c.turn == Turn::Month ? QDate(2026, 4, 2) : QDate(2027, 1, 2);
     const auto dayOf = [&](char code) {
-        return code == 'O' ? oldDay : newDay;
+        switch (code) {
+        case 'O':
+            return oldDay;
+        case 'A':
+            return newDay.addMonths(1).addDays(1);
+        case 'B':
+            return newDay.addDays(-16);
+        default:
+            return newDay;
+        }
+    };
+    // The first day of the period a document dated on the day is numbered in.
+    const auto periodOf = [&](const QDate &day) {
+        return c.yearlyScheme ? QDate(day.year(), 1, 1) : QDate(day.year(), day.month(), 1);
     };
 
     FirebirdServer server;
@@ -445,6 +503,9 @@ TEST_P(PeriodTurn, EveryKindCountsFromOneInTheOrderIssued)
     shareddb::Database database;
     ASSERT_NO_FATAL_FAILURE(shareddb::put(server, kLogin, kPassword, &database));
     shareddb::addFirm(database);
+    if (c.yearlyScheme)
+        database.run(QStringLiteral(
+            "UPDATE NUMERACJE SET NOWY_MIESIAC = 0 WHERE ID_NUMERACJI = 'standard'"));
 
     QHash<QChar, std::shared_ptr<Station>> stations;
     const QDeadlineTimer limit(kLimitMs);
@@ -468,9 +529,9 @@ TEST_P(PeriodTurn, EveryKindCountsFromOneInTheOrderIssued)
         }
     } closeAll{stations};
 
-    // Per kind, the numbers issued in the new period, and the numbers each station issued
-    // (a "taken meanwhile" text is true only when another station took the number).
-    QHash<QChar, QStringList> newPeriodNumbers;
+    // Per kind and period, the numbers issued, and the numbers each station issued (a "taken
+    // meanwhile" text is true only when another station took the number).
+    QMap<QPair<QChar, QDate>, QStringList> periodNumbers;
     QHash<QChar, QSet<QString>> issuedBy;
     for (const Step &step : c.steps) {
         const QDate day = dayOf(step.day);
@@ -508,6 +569,7 @@ TEST_P(PeriodTurn, EveryKindCountsFromOneInTheOrderIssued)
             database.run(QStringLiteral("UPDATE NUMERACJE SET DATA_OSTATNIEGO_NUMERU = NULL"));
             break;
         case Step::Issue: {
+            const QDate dated = step.dated ? dayOf(step.dated) : day;
             const QStringList expected
                 = QString::fromLatin1(step.documents).split(u' ', Qt::SkipEmptyParts);
             QString letters;
@@ -518,9 +580,9 @@ TEST_P(PeriodTurn, EveryKindCountsFromOneInTheOrderIssued)
             for (const char *s = step.stations; *s; ++s) {
                 Station &station = *stations.value(QLatin1Char(*s));
                 orders.insert(QLatin1Char(*s), station.next);
-                ASSERT_NO_FATAL_FAILURE(order(station, day.toString(Qt::ISODate) + u' '
-                                                           + oldDay.toString(Qt::ISODate) + u' '
-                                                           + letters));
+                ASSERT_NO_FATAL_FAILURE(
+                    order(station, day.toString(Qt::ISODate) + u' ' + oldDay.toString(Qt::ISODate)
+                                       + u' ' + letters + u' ' + dated.toString(Qt::ISODate)));
             }
             const bool atOnce = qstrlen(step.stations) > 1;
             QHash<QChar, Issued> issuedHere;
@@ -540,12 +602,11 @@ TEST_P(PeriodTurn, EveryKindCountsFromOneInTheOrderIssued)
                     const QString line = issued.documents.at(i);
                     const QString number = line.section(u' ', 2, 2);
                     issuedBy[name].insert(number);
-                    if (step.day == 'N')
-                        newPeriodNumbers[QLatin1Char(kind.letter)] << number;
+                    periodNumbers[{QLatin1Char(kind.letter), periodOf(dated)}] << number;
                     if (atOnce)
                         continue;
                     // The number is the one proposed, and the next of its kind.
-                    const QString wanted = numberOf(kind, expected.at(i).mid(1).toInt(), day);
+                    const QString wanted = numberOf(kind, expected.at(i).mid(1).toInt(), dated);
                     EXPECT_EQ(line, QStringLiteral("ISSUED %1 %2 (proposed %2)")
                                         .arg(QString(QLatin1Char(kind.letter)), wanted));
                 }
@@ -570,25 +631,34 @@ TEST_P(PeriodTurn, EveryKindCountsFromOneInTheOrderIssued)
         }
     }
 
-    // Each kind of the new period: 1, 2, 3 ... each once, stored once, and its counter next.
-    for (auto it = newPeriodNumbers.cbegin(); it != newPeriodNumbers.cend(); ++it) {
-        const Kind &kind = *kindOf(it.key());
-        SCOPED_TRACE(std::string(1, kind.letter));
-        QStringList sorted = it.value();
-        std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
-            return a.section(u'/', 0, 0).toInt() < b.section(u'/', 0, 0).toInt();
-        });
-        QStringList wanted;
-        for (int i = 1; i <= sorted.size(); ++i)
-            wanted << numberOf(kind, i, newDay);
-        EXPECT_EQ(sorted, wanted);
+    // Each kind of each period: 1, 2, 3 ... each once, stored once; the counters of the latest
+    // period numbered stand after its numbers.
+    QDate latest;
+    for (auto it = periodNumbers.cbegin(); it != periodNumbers.cend(); ++it)
+        latest = std::max(latest, it.key().second);
+    for (auto it = periodNumbers.cbegin(); it != periodNumbers.cend(); ++it) {
+        const Kind &kind = *kindOf(it.key().first);
+        const QDate from = it.key().second;
+        const QDate to = c.yearlyScheme ? from.addYears(1) : from.addMonths(1);
+        SCOPED_TRACE(std::string(1, kind.letter) + " " + from.toString(Qt::ISODate).toStdString());
+        QList<int> counters;
+        for (const QString &number : it.value())
+            counters << number.section(u'/', 0, 0).toInt();
+        std::sort(counters.begin(), counters.end());
+        QList<int> wanted;
+        for (int i = 1; i <= counters.size(); ++i)
+            wanted << i;
+        EXPECT_EQ(counters, wanted) << it.value().join(u' ').toStdString();
         EXPECT_EQ(database
-                      .run(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 >= '%3'%4")
+                      .run(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 >= '%3' AND %2 < "
+                                          "'%4'%5")
                                .arg(QLatin1String(kind.table), QLatin1String(kind.dateColumn),
-                                    newDay.addDays(-1).toString(Qt::ISODate),
+                                    from.toString(Qt::ISODate), to.toString(Qt::ISODate),
                                     QLatin1String(kind.kindFilter)))
                       .toInt(),
-                  sorted.size());
+                  counters.size());
+        if (from != latest)
+            continue;
         Numeration scheme;
         const QString column
             = Numeration::counterColumn(scheme.counterOfKind(DocumentTypes(kind.type)));
@@ -597,7 +667,7 @@ TEST_P(PeriodTurn, EveryKindCountsFromOneInTheOrderIssued)
                                           "'standard'")
                                .arg(column))
                       .toInt(),
-                  sorted.size() + 1);
+                  counters.size() + 1);
     }
 }
 

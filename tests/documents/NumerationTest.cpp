@@ -124,29 +124,27 @@ TEST_F(NumerationDb, BackDatedNumberFollowsTheStoredNumbersOfItsMonth)
         const char *name;
         DocumentTypes kind;
         QDate date;
-        bool force;
         const char *number;
     };
     const Case cases[] = {
-        {"previous month", kind(0), QDate(2026, 2, 28), false, "4/02/2026"},
-        {"receipts apart", kind(7), QDate(2026, 2, 28), false, "6/02/2026/PAR"},
-        {"across the year", kind(0), QDate(2025, 12, 31), false, "8/12/2025"},
-        {"month without numbers", kind(0), QDate(2026, 1, 31), false, "1/01/2026"},
-        {"current month uses the counter", kind(0), QDate(2026, 3, 2), false, "9/03/2026"},
-        {"forced in the current month", kind(0), QDate(2026, 3, 2), true, "1/03/2026"},
+        {"previous month", kind(0), QDate(2026, 2, 28), "4/02/2026"},
+        {"receipts apart", kind(7), QDate(2026, 2, 28), "6/02/2026/PAR"},
+        {"across the year", kind(0), QDate(2025, 12, 31), "8/12/2025"},
+        {"month without numbers", kind(0), QDate(2026, 1, 31), "1/01/2026"},
+        {"current month uses the counter", kind(0), QDate(2026, 3, 2), "9/03/2026"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(scheme.numberForDate(c.kind, c.date, QString(), QStringLiteral("V1"), c.force),
+        EXPECT_EQ(scheme.numberForDate(c.kind, c.date, QString(), QStringLiteral("V1")),
                   QString::fromUtf8(c.number))
             << c.name;
     // Another issuer's numbers are not this issuer's sequence.
     EXPECT_EQ(
-        scheme.numberForDate(kind(0), QDate(2026, 2, 28), QString(), QStringLiteral("V2"), false),
+        scheme.numberForDate(kind(0), QDate(2026, 2, 28), QString(), QStringLiteral("V2")),
         QStringLiteral("1/02/2026"));
-    // Without monthly reset the counter decides unless forced.
+    // Without monthly reset the year is the period: the counter stands above its numbers.
     scheme.setMonthlyReset(false);
     EXPECT_EQ(
-        scheme.numberForDate(kind(0), QDate(2026, 2, 28), QString(), QStringLiteral("V1"), false),
+        scheme.numberForDate(kind(0), QDate(2026, 2, 28), QString(), QStringLiteral("V1")),
         QStringLiteral("9/02/2026"));
     EXPECT_TRUE(scheme.isCurrentPeriod(QDate(2026, 1, 2)));
     EXPECT_FALSE(scheme.isCurrentPeriod(QDate(2025, 12, 31)));
@@ -223,7 +221,7 @@ TEST_F(NumerationDb, BackDatedSideDocumentsAndRrCorrectionsFollowTheirOwnStoredN
     };
     for (const Case &c : cases)
         EXPECT_EQ(
-            scheme.numberForDate(c.kind, c.date, QString(), QString::fromUtf8(c.issuer), false),
+            scheme.numberForDate(c.kind, c.date, QString(), QString::fromUtf8(c.issuer)),
             QString::fromUtf8(c.number))
             << c.name;
     EXPECT_TRUE(logger.errors.isEmpty()) << logger.errors.join(QLatin1Char('\n')).toStdString();

@@ -75,8 +75,7 @@ protected:
         Numeration numeration;
         if (!numeration.load(scheme))
             return QString();
-        return numeration.numberForDate(kind, QDate(2026, 3, 15), QStringLiteral("K1"), issuer,
-                                        false);
+        return numeration.numberForDate(kind, QDate(2026, 3, 15), QStringLiteral("K1"), issuer);
     }
 
     // "SAVED <number stored> <number the save started from>", or "REFUSED" and what the user

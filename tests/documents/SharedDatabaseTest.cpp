@@ -113,7 +113,7 @@ protected:
             return QStringLiteral("<no scheme>");
         DocumentTypes kind(0);
         const QString proposal = scheme.numberForDate(kind, QDate(2026, 3, 15), QStringLiteral("K1"),
-                                                      QStringLiteral("V1"), false);
+                                                      QStringLiteral("V1"));
         std::unique_ptr<TestInvoice, ReleaseDeleter> invoice(
             makeInvoice(proposal, 0, {{"T1", "x", 1, 10, "23"}}));
         invoice->getItems()->first()->setName(tag);

@@ -39,7 +39,7 @@ TEST_F(Workstation, DISABLED_SavesFiveInvoicesWithTheSchemesProposals)
         ASSERT_TRUE(scheme.load(QStringLiteral("standard")));
         DocumentTypes kind(0);
         const QString proposal = scheme.numberForDate(
-            kind, QDate(2026, 3, 15), QStringLiteral("K1"), QStringLiteral("V1"), false);
+            kind, QDate(2026, 3, 15), QStringLiteral("K1"), QStringLiteral("V1"));
         station.waitForTick(round, station.roundMs() / 3);
         const QString tag = station.side() + QString::number(round + 1);
         std::unique_ptr<TestInvoice, ReleaseDeleter> invoice(

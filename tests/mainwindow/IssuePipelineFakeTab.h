@@ -94,7 +94,7 @@ public:
     void refreshDocumentNumber(bool force) override
     {
         number = numeration.numberForDate(items->getDocumentTypes(), header.issueDate, purchaser,
-                                          vendor, force);
+                                          vendor);
     }
     bool isKsefCombinedMode() const override { return ksefCombined; }
     bool isKsefDocumentKind() const override { return ksefKind; }

@@ -571,9 +571,10 @@ TEST_F(IssueTabTest, TheProposedNumberFollowsTheStoredCounterAndATypedNumberStay
     date("dtSetDateOfIssue")->setDate(QDate(2026, 3, 10));
     EXPECT_EQ(textOf("edtSetDocumentNr"), QStringLiteral("FV/RĘCZNY/1"));
 
-    // The refresh button counts from the stored documents of the month: none are stored.
+    // The refresh button shows the number the save gives: after the month's stored documents
+    // (none) and no lower than the counter the scheme keeps for the month.
     tab()->findChild<QAbstractButton *>(QStringLiteral("btnRefreshSetNumber"))->click();
-    EXPECT_EQ(textOf("edtSetDocumentNr"), QStringLiteral("1/03/2026"));
+    EXPECT_EQ(textOf("edtSetDocumentNr"), QStringLiteral("7/03/2026"));
     EXPECT_FALSE(tab()->isAutoNumber());
 }
 
@@ -811,8 +812,7 @@ TEST_F(IssueTabTest, ScreenshotsForReview)
         types().correctionSubtype = shot.correctionKind;
         tab()->adaptToDocumentType();
         QApplication::processEvents();
-        EXPECT_TRUE(
-            window->grab().save(shots + QLatin1Char('/') + QString::fromLatin1(shot.file)));
+        EXPECT_TRUE(window->grab().save(shots + QLatin1Char('/') + QString::fromLatin1(shot.file)));
         // The whole tab, also the part below the window that is scrolled to.
         EXPECT_TRUE(
             tab()->grab().save(shots + QStringLiteral("/whole-") + QString::fromLatin1(shot.file)));

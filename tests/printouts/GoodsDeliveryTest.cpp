@@ -115,21 +115,20 @@ TEST_F(GoodsDeliveryNote, TheNextNumberFollowsTheHighestStoredNoteOfTheCustomer)
     const QDate march(2026, 3, 15);
     // Note 2 was deleted: three rows of K1 in March, the highest number 3.
     EXPECT_EQ(
-        numeration.numberForDate(kind, march, QStringLiteral("K1"), QStringLiteral("V1"), false),
+        numeration.numberForDate(kind, march, QStringLiteral("K1"), QStringLiteral("V1")),
         QStringLiteral("4/03/2026/K1"));
     EXPECT_EQ(
-        numeration.numberForDate(kind, march, QStringLiteral("K2"), QStringLiteral("V1"), false),
+        numeration.numberForDate(kind, march, QStringLiteral("K2"), QStringLiteral("V1")),
         QStringLiteral("10/03/2026/K2"));
     // A customer with no note this month starts at 1; a quote in the ident is bound.
-    EXPECT_EQ(numeration.numberForDate(kind, march, QStringLiteral("O'Neil"), QStringLiteral("V1"),
-                                       false),
+    EXPECT_EQ(numeration.numberForDate(kind, march, QStringLiteral("O'Neil"), QStringLiteral("V1")),
               QStringLiteral("1/03/2026/O'Neil"));
     // A number stored all the same is stepped over.
     ASSERT_TRUE(exec("INSERT INTO ZBIORCZE (NR_FAKTURY, ID_SPRZEDAWCY, ID_KONTRAHENTA, "
                      "DATA_WYST) VALUES ('4/03/2026/K1', 'V1', 'K2', '2026-01-05')")
                     .isEmpty());
     EXPECT_EQ(
-        numeration.numberForDate(kind, march, QStringLiteral("K1"), QStringLiteral("V1"), false),
+        numeration.numberForDate(kind, march, QStringLiteral("K1"), QStringLiteral("V1")),
         QStringLiteral("5/03/2026/K1"));
 }
 

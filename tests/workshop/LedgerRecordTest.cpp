@@ -16,8 +16,8 @@ class Ledger : public SideDocumentsTest
 protected:
     QString pkpirCounter(const QString &scheme = QStringLiteral("standard"))
     {
-        return scalar(QStringLiteral("SELECT NR_PKPIR FROM NUMERACJE WHERE ID_NUMERACJI = '%1'")
-                          .arg(scheme));
+        return scalar(
+            QStringLiteral("SELECT NR_PKPIR FROM NUMERACJE WHERE ID_NUMERACJI = '%1'").arg(scheme));
     }
     static LedgerRecord entry(const QString &number, double amount = 100,
                               const QString &vendor = QStringLiteral("V1"),
@@ -25,8 +25,7 @@ protected:
                               const QDate &date = QDate(2026, 3, 10))
     {
         return LedgerRecord(vendor, customer, number, QStringLiteral("FZ 7/2026"),
-                            QStringLiteral("Zakup materiałów"), QStringLiteral("10"), amount,
-                            date);
+                            QStringLiteral("Zakup materiałów"), QStringLiteral("10"), amount, date);
     }
     // The entry numbers and documents of the ledger list, in list order.
     QStringList listed()
@@ -42,25 +41,25 @@ protected:
     }
 };
 
-TEST_F(Ledger, ANewEntryIsStoredTrimmedAndCountedOnceWhateverItsDate)
+TEST_F(Ledger, ANewEntryIsStoredTrimmedAndCountedInItsOwnPeriodOnly)
 {
     const QString before = pkpirCounter();
-    LedgerRecord typed(QStringLiteral(" V1 "), QStringLiteral("K1"), QStringLiteral(" 1/2026 "),
+    LedgerRecord typed(QStringLiteral(" V1 "), QStringLiteral("K1"), QStringLiteral(" 1/03/2026 "),
                        QStringLiteral("\t FZ 7/2026 \t"), QStringLiteral(" Zakup materiałów "),
                        QStringLiteral("10"), -50.25, QDate(2026, 3, 10));
     ASSERT_TRUE(typed.post()) << messages.texts().join(u'\n').toStdString();
     EXPECT_EQ(pkpirCounter().toInt(), before.toInt() + 1);
     EXPECT_EQ(scalar("SELECT NR_DOKUMENTU || '|' || ZDARZENIE || '|' || KOL || '|' || "
-                     "ID_SPRZEDAWCY || '|' || DATA_WYST FROM KSIEGA WHERE NR_KSIEGA = '1/2026'"),
+                     "ID_SPRZEDAWCY || '|' || DATA_WYST FROM KSIEGA WHERE NR_KSIEGA = '1/03/2026'"),
               "FZ 7/2026|Zakup materiałów|10|V1|2026-03-10");
-    EXPECT_DOUBLE_EQ(scalar("SELECT KWOTA FROM KSIEGA WHERE NR_KSIEGA = '1/2026'").toDouble(),
+    EXPECT_DOUBLE_EQ(scalar("SELECT KWOTA FROM KSIEGA WHERE NR_KSIEGA = '1/03/2026'").toDouble(),
                      -50.25);
 
-    // An entry of an earlier year counts too: the ledger counts every new entry.
-    ASSERT_TRUE(entry(QStringLiteral("9/2024"), 1, QStringLiteral("V1"), QStringLiteral("K1"),
+    // An entry of an earlier period is numbered in that period: this period's count stays.
+    ASSERT_TRUE(entry(QStringLiteral("9/12/2024"), 1, QStringLiteral("V1"), QStringLiteral("K1"),
                       QDate(2024, 12, 31))
                     .post());
-    EXPECT_EQ(pkpirCounter().toInt(), before.toInt() + 2);
+    EXPECT_EQ(pkpirCounter().toInt(), before.toInt() + 1);
     EXPECT_TRUE(messages.questions().isEmpty());
 }
 
@@ -90,14 +89,15 @@ TEST_F(Ledger, ReplacingAnEntryAsksQuestion7AndNeverMovesTheCounter)
 
 TEST_F(Ledger, AnotherIssuersEntryIsNeverReplaced)
 {
-    ASSERT_TRUE(entry(QStringLiteral("5/2026"), 100, QStringLiteral("V2"), QStringLiteral("K2"))
-                    .post());
+    ASSERT_TRUE(
+        entry(QStringLiteral("5/2026"), 100, QStringLiteral("V2"), QStringLiteral("K2")).post());
     messages.clear();
     messages.setDefaultAnswer(mrYes);
     EXPECT_FALSE(entry(QStringLiteral("5/2026"), 999).post());
     EXPECT_TRUE(messages.questions().isEmpty());
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts().front().contains(u"\"V2\"")) << messages.texts().front().toStdString();
+    EXPECT_TRUE(messages.texts().front().contains(u"\"V2\""))
+        << messages.texts().front().toStdString();
     EXPECT_EQ(scalar("SELECT ID_SPRZEDAWCY || '|' || KWOTA FROM KSIEGA"), "V2|100.0000");
 }
 
@@ -287,10 +287,10 @@ TEST_F(Ledger, TheLargestAmountsAreStoredAndLoadedExactly)
         const QString text = scalar("SELECT CAST(KWOTA AS VARCHAR(30)) FROM KSIEGA");
         const qint64 magnitude = grosze < 0 ? -grosze : grosze;
         EXPECT_EQ(text, QStringLiteral("%1%2.%3")
-                            .arg(grosze < 0 ? QStringLiteral("-") : QString())
-                            .arg(magnitude / 100)
-                            .arg(magnitude % 100, 2, 10, QLatin1Char('0'))
-                        + QStringLiteral("00"));
+                                .arg(grosze < 0 ? QStringLiteral("-") : QString())
+                                .arg(magnitude / 100)
+                                .arg(magnitude % 100, 2, 10, QLatin1Char('0'))
+                            + QStringLiteral("00"));
         LedgerRecord loaded;
         ASSERT_TRUE(loaded.load(QStringLiteral("1/2026")));
         EXPECT_EQ(loaded.getAmountText(), QString::fromUtf8(c.shown));

@@ -1,6 +1,7 @@
 #include "SideDocumentsFixture.h"
 
 #include <AccountingNote.h>
+#include <Numeration.h>
 #include <Purchaser.h>
 #include <TFormAccountingNote.h>
 #include <TFormAccountingNoteArchive.h>
@@ -127,6 +128,51 @@ TEST_F(AccountingNoteEditor, AProposalFollowsTheDatesPeriod)
     type(form, "edtNumber", QStringLiteral("R/7"));
     date->setDate(QDate(2026, 1, 20));
     EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("R/7"));
+}
+
+// A counter that stands at the last value its column holds gives that number once more at
+// most: the save is refused as the end of the kind's numbering, not as a too large amount.
+TEST_F(AccountingNoteEditor, ACounterAtItsColumnsLastValueIsRefusedAsTheEndOfTheNumbering)
+{
+    Numeration scheme;
+    ASSERT_TRUE(scheme.load(QStringLiteral("standard")));
+    scheme.setCounter(Numeration::NrNk, 2147483647);
+    ASSERT_TRUE(scheme.save());
+    TFormAccountingNote form(nullptr, &settings, vendor.get(), purchaser.get());
+    form.FormShow();
+    EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("2147483647/03/2026"));
+    type(form, "edtCharged", QStringLiteral("250,00"));
+    content(form)->setPlainText(QStringLiteral("Holowanie"));
+    messages.clear();
+    form.btnSaveClick();
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral(
+                  "Numeracja \"standard\" nie może dalej numerować dokumentów tego rodzaju: ich "
+                  "licznik doszedł do największej wartości, jaką zapisuje baza (numer "
+                  "\"2147483647/03/2026\"). Dokument nie został zapisany; wybierz sprzedawcy "
+                  "inną numerację.")});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM NOTYKSG"), QStringLiteral("0"));
+    EXPECT_EQ(scalar("SELECT NR_NK FROM NUMERACJE WHERE ID_NUMERACJI = 'standard'"),
+              QStringLiteral("2147483647"));
+}
+
+// A scheme stored without a format (an older version's row) numbers by the default format:
+// the window proposes the number the save gives.
+TEST_F(AccountingNoteEditor, ASchemeWithoutAFormatProposesWhatTheSaveGives)
+{
+    ASSERT_EQ(exec(QStringLiteral("UPDATE NUMERACJE SET FORMAT = NULL WHERE ID_NUMERACJI = "
+                                  "'standard'")),
+              QString());
+    TFormAccountingNote form(nullptr, &settings, vendor.get(), purchaser.get());
+    form.FormShow();
+    EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("1/03/2026"));
+    type(form, "edtCharged", QStringLiteral("250,00"));
+    content(form)->setPlainText(QStringLiteral("Holowanie"));
+    messages.clear();
+    form.btnSaveClick();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar("SELECT NR_NK FROM NOTYKSG"), QStringLiteral("1/03/2026"));
+    EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("2/03/2026"));
 }
 
 TEST_F(AccountingNoteEditor, AStoredNoteOpensWithItsValuesAndPrintSavesBeforeOutput)

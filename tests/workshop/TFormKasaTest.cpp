@@ -70,6 +70,23 @@ TEST_F(KasaForm, HandingOverMoreThanDueStoresTheVoucherAndEndsWithOk)
     EXPECT_EQ(counter(), QStringLiteral("2"));
 }
 
+// A scheme stored without a format (an older version's row) numbers by the default format:
+// the voucher proposed is the one stored.
+TEST_F(KasaForm, ASchemeWithoutAFormatProposesWhatTheSaveGives)
+{
+    ASSERT_EQ(exec(QStringLiteral("UPDATE NUMERACJE SET FORMAT = NULL WHERE ID_NUMERACJI = "
+                                  "'standard'")),
+              QString());
+    auto form = open();
+    EXPECT_EQ(edit(*form, "edtNumerKp")->text(), QStringLiteral("1/03/2026/KP"));
+    edit(*form, "edtWplata0")->setText(QStringLiteral("100,00"));
+    form->edtWplata0Exit();
+    messages.clear();
+    form->btnZapiszClick();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar("SELECT ID FROM KP"), QStringLiteral("1/03/2026/KP"));
+}
+
 TEST_F(KasaForm, APartPaymentClosesWithCancel)
 {
     auto form = open();

@@ -90,8 +90,12 @@ bool TFormNumeration::loadScheme(const QString &id)
     if (!scheme.load(id))
         return false;
     m_ui->edtFormat->setText(scheme.getFormat());
+    // Counters of an earlier period are not this period's: the next document of a new period
+    // starts again at 1, and the counters the user saves here count from today.
+    const bool startsAgain = scheme.restartsBetween(scheme.getLastNumberDate(), currentDate());
     for (int counter = 0; counter < Numeration::CounterCount; ++counter)
-        counterEdit(counter)->setText(QString::number(scheme.getCounter(counter)));
+        counterEdit(counter)->setText(
+            QString::number(startsAgain ? 1 : scheme.getCounter(counter)));
     m_ui->chkResetNumbersEveryMonth->setChecked(scheme.getMonthlyReset());
     m_ui->chkCommonNumerationEU->setChecked(scheme.getCommonEuNumbering());
     return true;

@@ -131,7 +131,7 @@ void TFormAccountingNote::proposeNumber()
         return;
     m_proposal = scheme.numberForDate(DocumentTypes(17), m_ui->dtpDate->date(),
                                       m_ui->cbbReceiver->currentText(),
-                                      m_ui->cbbIssuer->currentText(), false);
+                                      m_ui->cbbIssuer->currentText());
     m_proposalIssuer = m_vendor->getIdent();
     m_proposalDate = m_ui->dtpDate->date();
     m_ui->edtNumber->setText(m_proposal);

@@ -48,7 +48,7 @@ TFormCorrectingNote::TFormCorrectingNote(QWidget *owner, CorrectingNote *note,
     if (note->getNumber().isEmpty() && scheme.load(note->getVendor()->getNumerationId())) {
         m_proposal = scheme.numberForDate(DocumentTypes(18), note->getIssueDate(),
                                           note->getPurchaser()->getIdent(),
-                                          note->getVendor()->getIdent(), false);
+                                          note->getVendor()->getIdent());
         m_ui->edtNoteNumber->setText(m_proposal);
         note->setNumber(m_proposal);
     } else {

@@ -82,7 +82,7 @@ void TFormKasa::FormShow()
         scheme = Numeration();
     m_proposal = scheme.numberForDate(DocumentTypes(20), m_ui->dtWystawienia0->date(),
                                       m_purchaser ? m_purchaser->getIdent() : QString(),
-                                      m_vendor ? m_vendor->getIdent() : QString(), false);
+                                      m_vendor ? m_vendor->getIdent() : QString());
     m_ui->edtNumerKp->setText(m_proposal);
     edtWplata0Exit();
     m_ui->PageControl1->setCurrentIndex(0);
