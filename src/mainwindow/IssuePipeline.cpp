@@ -102,6 +102,8 @@ bool IssuePipeline::issueDocument(int mode)
     m_running = true;
     m_tab->setOutputCommandsEnabled(false);
 
+    // A document started on an earlier day is issued with today's dates and number.
+    m_tab->followCalendar();
     const QString number = m_tab->documentNumber();
     ADocumentItems *items = m_tab->documentItems();
     const bool ksefStep = m_tab->isKsefCombinedMode() && m_tab->isKsefDocumentKind();
@@ -127,8 +129,8 @@ bool IssuePipeline::issueDocument(int mode)
         // Every document the command stored becomes an e-invoice, not only the first of a
         // customer group.
         if (ksefStep && m_eInvoice) {
-            const QStringList numbers = m_savedNumbers.isEmpty() ? QStringList{number}
-                                                                 : m_savedNumbers;
+            const QStringList numbers
+                = m_savedNumbers.isEmpty() ? QStringList{number} : m_savedNumbers;
             m_eInvoice->generateEInvoices(numbers, wasNew);
         }
         const int loadedImage = m_tab->loadedCommentImageId();
@@ -223,6 +225,8 @@ bool IssuePipeline::validateIssueTab()
     ADocumentItems *items = m_tab->documentItems();
     if (!items)
         return false;
+    // Every save passes here first: the dates and number checked and stored are today's.
+    m_tab->followCalendar();
     if (!m_tab->checkRequiredField(IssueField::DocumentNumber, 89))
         return false;
     if (!m_tab->checkRequiredField(IssueField::DocumentType, 48))
@@ -394,9 +398,9 @@ bool IssuePipeline::ZapiszWystaw(bool validateFirst)
             m_tab->showSavedNumber(savedNumber);
             showInterfaceMessageBox(mtInformation,
                                     NumberAtSave::changeNotice(change == NumberAtSave::Change::None
-                                                        ? NumberAtSave::Change::Taken
-                                                        : change,
-                                                    givenNumber, savedNumber));
+                                                                   ? NumberAtSave::Change::Taken
+                                                                   : change,
+                                                               givenNumber, savedNumber));
         }
         Q_EMIT documentSaved(savedNumber);
 
