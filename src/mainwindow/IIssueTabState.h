@@ -168,6 +168,10 @@ public:
     virtual void renewSaveKey() {}
     // Computes the number for issuer, customer, kind and issue date and shows it.
     virtual void refreshDocumentNumber(bool force) = 0;
+    // A new document's dates that the program set as today's on an earlier day become
+    // today's (and the proposed number that of the new date's period); dates the user chose
+    // and a stored document's dates stay.
+    virtual void followCalendar() {}
 
     // KSeF: the settings' mode list shows "Tryb łączony", and the edited document may become
     // an e-invoice.

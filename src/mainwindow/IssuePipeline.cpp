@@ -102,6 +102,8 @@ bool IssuePipeline::issueDocument(int mode)
     m_running = true;
     m_tab->setOutputCommandsEnabled(false);
 
+    // A document started on an earlier day is issued with today's dates and number.
+    m_tab->followCalendar();
     const QString number = m_tab->documentNumber();
     ADocumentItems *items = m_tab->documentItems();
     const bool ksefStep = m_tab->isKsefCombinedMode() && m_tab->isKsefDocumentKind();
@@ -223,6 +225,8 @@ bool IssuePipeline::validateIssueTab()
     ADocumentItems *items = m_tab->documentItems();
     if (!items)
         return false;
+    // Every save passes here first: the dates and number checked and stored are today's.
+    m_tab->followCalendar();
     if (!m_tab->checkRequiredField(IssueField::DocumentNumber, 89))
         return false;
     if (!m_tab->checkRequiredField(IssueField::DocumentType, 48))

@@ -303,6 +303,9 @@ public:
     void attachLedgerList();
     // Outputs the ledger of the tab's issuer and period in the mode.
     void outputLedger(int mode);
+    // A new entry's date that the program set as today's on an earlier day becomes today's,
+    // with the proposed number of its period unless the user typed another.
+    void followCalendarInLedgerEntry();
     VehicleGridLink *m_ledgerList = nullptr;
     VehicleGridLink *m_economicEvents = nullptr;
     // The ledger entry number proposed from the issuer's scheme ("Nowy").
@@ -310,6 +313,8 @@ public:
     // The entry "Wczytaj" put into the editor (or its last save): a save over it checks that
     // no other workstation changed it meanwhile. Empty for a new entry.
     std::shared_ptr<LedgerRecord> m_loadedLedgerEntry;
+    // The day the program put into the new entry's date as today's.
+    QDate m_ledgerEntryDay;
     bool m_ledgerLoading = false;
 
     // ---- Documents tab (TFormMainArchive.cpp) ----

@@ -45,23 +45,16 @@
 
 namespace {
 
-const char *const kLedgerPeriods[] = {"Inne",
-                                      "Dzisiejszy dzień",
-                                      "Bieżący tydzień",
-                                      "Bieżący miesiąc",
-                                      "Bieżący kwartał",
-                                      "Bieżący rok",
-                                      "Poprzedni tydzień",
-                                      "Poprzedni miesiąc",
-                                      "Poprzedni kwartał",
-                                      "Poprzedni rok",
-                                      "Wszystkie"};
+const char *const kLedgerPeriods[] = {
+    "Inne",        "Dzisiejszy dzień",  "Bieżący tydzień",   "Bieżący miesiąc",   "Bieżący kwartał",
+    "Bieżący rok", "Poprzedni tydzień", "Poprzedni miesiąc", "Poprzedni kwartał", "Poprzedni rok",
+    "Wszystkie"};
 constexpr int kCurrentMonth = 3;
 const QString kAllPurchasers = QStringLiteral("-- wszyscy --");
 const QString kSalesDefault = QStringLiteral("Sprzedaż wyrobów, usług i towarów");
 const QString kPurchaseDefault = QStringLiteral("Kupno wyrobów, usług i towarów");
 
-template <typename T>
+template<typename T>
 T *ledgerNamed(T *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));
@@ -205,6 +198,7 @@ void TFormMain::buildLedgerTab()
     issueDate->setCalendarPopup(true);
     issueDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     issueDate->setDate(currentDate());
+    m_ledgerEntryDay = issueDate->date();
     auto *newEntry = ledgerNamed(new TBitBtnTav(editor), "btnNewEntryPKPiR");
     newEntry->setText(QStringLiteral("Nowy"));
     auto *save = ledgerNamed(new TBitBtnTav(editor), "btnSaveEntryPKPiR");
@@ -332,12 +326,10 @@ void TFormMain::buildLedgerTab()
     });
     connect(addEvent, &QAbstractButton::clicked, this, &TFormMain::btnAddEconomicEventClick);
     connect(newEvent, &QLineEdit::returnPressed, this, &TFormMain::btnAddEconomicEventClick);
-    connect(removeEvent, &QAbstractButton::clicked, this,
-            &TFormMain::btnRemoveEconomicEventClick);
+    connect(removeEvent, &QAbstractButton::clicked, this, &TFormMain::btnRemoveEconomicEventClick);
     connect(refreshEvents, &QAbstractButton::clicked, this,
             &TFormMain::btnRefreshEconomicEventsClick);
-    connect(salesDefault, &TavComboBox::OnExit, this,
-            &TFormMain::cbbDefaultSalesEconomicEventExit);
+    connect(salesDefault, &TavComboBox::OnExit, this, &TFormMain::cbbDefaultSalesEconomicEventExit);
     connect(purchaseDefault, &TavComboBox::OnExit, this,
             &TFormMain::cbbDefaultPurchaseEconomicEventExit);
 }
@@ -506,8 +498,7 @@ void TFormMain::btnLoadEntryPKPiRClick()
     try {
         auto *grid = findChild<TDBGridTav *>(QStringLiteral("dbgrdPKPiR"));
         Dataset *list = getDatabaseQuery(TableIndexes::Ksiega);
-        if (grid->selectedRowNumbers().isEmpty() || !list || !list->isActive()
-            || list->isEmpty()) {
+        if (grid->selectedRowNumbers().isEmpty() || !list || !list->isActive() || list->isEmpty()) {
             showNumberedMessage(118);
             return;
         }
@@ -525,9 +516,9 @@ void TFormMain::btnLoadEntryPKPiRClick()
             ->setShownText(record->getEconomicEvent());
         findChild<QLineEdit *>(QStringLiteral("edtDocumentNumberPKPiR"))
             ->setText(record->getDocumentNumber());
-        findChild<QLineEdit *>(QStringLiteral("edtAmountPKPiR"))
-            ->setText(record->getAmountText());
-        findChild<QDateEdit *>(QStringLiteral("dtpIssueDatePKPiR"))->setDate(record->getIssueDate());
+        findChild<QLineEdit *>(QStringLiteral("edtAmountPKPiR"))->setText(record->getAmountText());
+        findChild<QDateEdit *>(QStringLiteral("dtpIssueDatePKPiR"))
+            ->setDate(record->getIssueDate());
         findChild<TavComboBox *>(QStringLiteral("cbbPkwiuKolumna"))
             ->setShownText(record->getColumn());
     } catch (const std::exception &e) {
@@ -554,14 +545,29 @@ void TFormMain::btnNewEntryPKPiRClick()
     findChild<QLineEdit *>(QStringLiteral("edtDocumentNumberPKPiR"))->clear();
     findChild<QLineEdit *>(QStringLiteral("edtAmountPKPiR"))->setText(QStringLiteral("0,00"));
     findChild<QDateEdit *>(QStringLiteral("dtpIssueDatePKPiR"))->setDate(currentDate());
+    m_ledgerEntryDay = currentDate();
     cbbVendorPKPiRExit();
+}
+
+void TFormMain::followCalendarInLedgerEntry()
+{
+    const QDate today = currentDate();
+    auto *date = findChild<QDateEdit *>(QStringLiteral("dtpIssueDatePKPiR"));
+    if (m_loadedLedgerEntry || !date || !m_ledgerEntryDay.isValid() || m_ledgerEntryDay == today
+        || date->date() != m_ledgerEntryDay)
+        return;
+    m_ledgerEntryDay = today;
+    date->setDate(today);
+    const QString shown
+        = findChild<QLineEdit *>(QStringLiteral("edtNumberPKPiR"))->text().trimmed();
+    if (!m_proposedLedgerNumber.isEmpty() && shown == m_proposedLedgerNumber)
+        cbbVendorPKPiRExit();
 }
 
 void TFormMain::cbbVendorPKPiRExit()
 {
-    const QString ident = findChild<TavComboBox *>(QStringLiteral("cbbVendorPKPiR"))
-                              ->currentText()
-                              .trimmed();
+    const QString ident
+        = findChild<TavComboBox *>(QStringLiteral("cbbVendorPKPiR"))->currentText().trimmed();
     if (ident.isEmpty())
         return;
     Vendor vendor;
@@ -580,6 +586,7 @@ void TFormMain::cbbVendorPKPiRExit()
 
 void TFormMain::btnSaveEntryPKPiRClick()
 {
+    followCalendarInLedgerEntry();
     const QString amountText = findChild<QLineEdit *>(QStringLiteral("edtAmountPKPiR"))->text();
     qint64 grosze = 0;
     QString reason;
@@ -595,9 +602,9 @@ void TFormMain::btnSaveEntryPKPiRClick()
             return combo->currentText().trimmed();
         return qobject_cast<QLineEdit *>(w)->text().trimmed();
     };
-    LedgerRecord record(text("cbbVendorPKPiR"), text("cbbPurchaserPKPiR"),
-                        text("edtNumberPKPiR"), text("edtDocumentNumberPKPiR"),
-                        text("cbbEconomicEventPKPiR"), text("cbbPkwiuKolumna"), 0,
+    LedgerRecord record(text("cbbVendorPKPiR"), text("cbbPurchaserPKPiR"), text("edtNumberPKPiR"),
+                        text("edtDocumentNumberPKPiR"), text("cbbEconomicEventPKPiR"),
+                        text("cbbPkwiuKolumna"), 0,
                         findChild<QDateEdit *>(QStringLiteral("dtpIssueDatePKPiR"))->date());
     record.setAmountInGrosze(grosze);
     record.setProposedNumber(!m_proposedLedgerNumber.isEmpty()
@@ -643,8 +650,8 @@ void TFormMain::btnRefreshEconomicEventsClick()
     } else {
         m_economicEvents->refresh();
     }
-    for (const char *name :
-         {"cbbDefaultSalesEconomicEvent", "cbbDefaultPurchaseEconomicEvent", "cbbEconomicEventPKPiR"})
+    for (const char *name : {"cbbDefaultSalesEconomicEvent", "cbbDefaultPurchaseEconomicEvent",
+                             "cbbEconomicEventPKPiR"})
         fillEconomicEventCombo(findChild<TavComboBox *>(QString::fromLatin1(name)));
 }
 
@@ -687,4 +694,5 @@ void TFormMain::refreshLedgerTab()
     }
     cbbFiltrationPeriodPKPiRChange();
     btnRefreshEconomicEventsClick();
+    followCalendarInLedgerEntry();
 }

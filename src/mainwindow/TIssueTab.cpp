@@ -103,6 +103,7 @@ TIssueTab::TIssueTab(QWidget *parent)
     m_ui->itemsPanel->setHost(this);
     m_ui->itemsPanel->setDocumentItems(m_items.get());
     const QDate today = currentDate();
+    m_programDay = today;
     m_ui->dtSetDateOfIssue->setDate(today);
     m_ui->dtSetDateOfDeliveryOrService->setDate(today);
     m_ui->dtSetPaymentDate->setDate(today);
@@ -261,6 +262,8 @@ void TIssueTab::setDefaultVatRate(const QString &rate)
 
 void TIssueTab::refreshOnEntry()
 {
+    if (databaseReady())
+        followCalendar();
     if (databaseReady())
         m_ui->cbbTaxEvent->FillFromDatabase(QStringLiteral("ZDARZENIA"), QStringLiteral("IDENT"),
                                             m_ui->cbbTaxEvent->currentText());

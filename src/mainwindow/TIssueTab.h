@@ -128,6 +128,8 @@ public:
     void selectDocumentType(const QString &kindText);
     void reloadPurchasersAndSelect(const QString &ident);
     void reloadWaresAndSelect(const QString &ident);
+    // The program puts the date on the new document as its issue, delivery and due date
+    // (the due date by its term); a date so put follows the calendar (followCalendar).
     void setIssueDates(const QDate &date);
     void setIssueDateLock(bool on);
     void setDeliveryMonthMode(bool on);
@@ -339,6 +341,11 @@ public:
     void setAutoNumber(bool on) override { m_autoNumber = on; }
     bool isProposedNumber() const override;
     void showSavedNumber(const QString &number) override;
+    // Done before a command issues the document and when the user comes back to the tab:
+    // the issue date unless the user chose or locked one, the delivery date with it unless
+    // the user chose one, the due date by its term (a date left to choose and not chosen
+    // moves with the issue date), and the proposed number unless the user typed one.
+    void followCalendar() override;
     QString saveKey() const override { return m_saveKey; }
     void renewSaveKey() override;
     bool isKsefCombinedMode() const override;
@@ -507,6 +514,9 @@ private:
     QString m_saveKey;
     QString m_proposedNumber;
     bool m_issueDateLocked = false;
+    // The day the program last put today's date on the new document as its issue date: a
+    // date still showing it on a later day was not chosen by the user.
+    QDate m_programDay;
     bool m_partyListsPending = false;
     int m_partyListHolds = 0;
     bool m_splitPaymentOnEnter = false;

@@ -297,8 +297,10 @@ void TIssueTab::chooseEarlierAdvances()
         if (m_advanceTypeSwitched && t.type == 34)
             t.type = 6;
         confirmItemRow();
-        if (!m_issueDateLocked && !m_chosenAdvanceNumber.isEmpty())
+        if (!m_issueDateLocked && !m_chosenAdvanceNumber.isEmpty()) {
+            m_programDay = currentDate();
             m_ui->dtSetDateOfIssue->setDate(currentDate());
+        }
     }
     if (m_chosenAdvanceNumber.isEmpty()) {
         m_ui->itemsPanel->setPreviousAdvancesTotal(0);

@@ -75,6 +75,10 @@ bool TIssueTab::event(QEvent *event)
     // under another, a new size) ends in one of these on the tab, after its layout has run.
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
         fitItemsToView();
+    // The user comes back to the window, the tab in front: a document started on an earlier
+    // day shows today's dates before anything is typed or saved.
+    if (event->type() == QEvent::WindowActivate && isVisible() && databaseReady())
+        followCalendar();
     return handled;
 }
 

@@ -493,6 +493,7 @@ void TIssueTab::turnIntoCorrection(IMainDocument *corrected, const QString &numb
     m_loadedStoredParties.clear();
     m_loadedDocumentVersion.clear();
     if (!m_issueDateLocked) {
+        m_programDay = currentDate();
         m_ui->dtSetPaymentDate->setDate(currentDate());
         m_ui->dtSetDateOfIssue->setDate(currentDate());
         // The corrected invoice's term ("14 dni") would stand over a due date of today: the

@@ -59,6 +59,7 @@ void TIssueTab::sbtnMailClick()
     QStringList notSent;
     QStringList unknown;
     const auto issueOne = [&](bool ownReceiver) {
+        followCalendar();
         const QString number = documentNumber();
         ok = m_pipeline->ZapiszWystaw(true);
         if (ok) {

@@ -573,7 +573,8 @@ void TIssueTab::resetIssueParties()
     m_ui->cbbSetPurchaserGroup->setCurrentIndex(0);
     fillGroupCombo(0, m_ui->cbbSetWareGroup, true);
     m_ui->cbbSetWareGroup->setCurrentIndex(0);
-    if (m_ui->cbbSetPurchaser->StoredItems().isEmpty() || m_ui->cbbSetWare->StoredItems().isEmpty()) {
+    if (m_ui->cbbSetPurchaser->StoredItems().isEmpty()
+        || m_ui->cbbSetWare->StoredItems().isEmpty()) {
         // Nothing read yet (the first document after connecting, or an empty list): the
         // lists are read now.
         m_partyListsPending = false;
@@ -680,10 +681,37 @@ void TIssueTab::DateTimePicker1Change()
 
 void TIssueTab::setIssueDates(const QDate &date)
 {
+    m_programDay = date;
     m_ui->dtSetDateOfIssue->setDate(date);
     m_ui->dtSetPaymentDate->setDate(date);
     m_ui->dtSetDateOfDeliveryOrService->setDate(date);
     cbbSetPaymentDateExit();
+}
+
+void TIssueTab::followCalendar()
+{
+    const QDate today = currentDate();
+    const QDate day = m_programDay;
+    if (!day.isValid() || day == today || isStoredDocument())
+        return;
+    m_programDay = today;
+    if (m_issueDateLocked || m_ui->dtSetDateOfIssue->date() != day) {
+        // The issue date is the user's: only a due date of "today" moves.
+        cbbSetPaymentDateExit();
+        return;
+    }
+    const QDate delivery = m_ui->dtSetDateOfDeliveryOrService->date();
+    const QDate due = m_ui->dtSetPaymentDate->date();
+    // The delivery date, the number shown, the due date of its term and the rate of a foreign
+    // currency follow the issue date as when the user changes it.
+    m_ui->dtSetDateOfIssue->setDate(today);
+    if (delivery != day)
+        m_ui->dtSetDateOfDeliveryOrService->setDate(delivery);
+    // A term that leaves the date to choose, its date still the program's.
+    if (m_ui->dtSetPaymentDate->isEnabled() && due == day)
+        m_ui->dtSetPaymentDate->setDate(today);
+    if (m_autoNumber && !isIssueTabShown())
+        refreshDocumentNumber(false);
 }
 
 void TIssueTab::setIssueDateLock(bool on)

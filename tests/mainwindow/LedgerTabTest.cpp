@@ -70,7 +70,10 @@ protected:
         return QString();
     }
     void click(const char *button) { child<QAbstractButton>(button)->click(); }
-    QString counter() { return scalar("SELECT NR_PKPIR FROM NUMERACJE WHERE ID_NUMERACJI = 'standard'"); }
+    QString counter()
+    {
+        return scalar("SELECT NR_PKPIR FROM NUMERACJE WHERE ID_NUMERACJI = 'standard'");
+    }
     TDBGridTav *grid() { return child<TDBGridTav>("dbgrdPKPiR"); }
 };
 
@@ -133,6 +136,26 @@ TEST_F(LedgerTab, EnterSaveReloadAndDeleteAnEntry)
     click("btnRemoveEntryPKPiR");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM KSIEGA"), "0");
     EXPECT_EQ(grid()->model()->rowCount(), 0);
+}
+
+// A new entry started on 15 March and saved on 1 April is dated and numbered on the day of
+// its save.
+TEST_F(LedgerTab, ANewEntryLeftOpenOverTheMonthsTurnIsDatedOnTheDayOfItsSave)
+{
+    enterLedger();
+    click("btnNewEntryPKPiR");
+    EXPECT_EQ(text("edtNumberPKPiR"), "1/03/2026");
+    type("cbbPurchaserPKPiR", "K1");
+    type("cbbEconomicEventPKPiR", "Zakup materiałów");
+    type("edtDocumentNumberPKPiR", "FZ 9/2026");
+    type("edtAmountPKPiR", "100,00");
+    clock.set(QDateTime(QDate(2026, 4, 1), QTime(8, 0)));
+    click("btnSaveEntryPKPiR");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(child<QDateEdit>("dtpIssueDatePKPiR")->date(), QDate(2026, 4, 1));
+    EXPECT_EQ(rows("SELECT TRIM(NR_KSIEGA), CAST(DATA_WYST AS VARCHAR(10)) FROM KSIEGA"),
+              QStringList{"1/04/2026|2026-04-01"});
+    EXPECT_EQ(counter(), "2");
 }
 
 // An entry loaded into the editor and changed on another workstation meanwhile is not
@@ -233,8 +256,9 @@ TEST_F(LedgerTab, ATypedAmountMeansOneAmountOrIsRefusedNamingTheField)
             EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
             EXPECT_EQ(scalar("SELECT CAST(CAST(KWOTA AS NUMERIC(18,2)) AS VARCHAR(30)) FROM "
                              "KSIEGA"),
-                      QStringLiteral("%1.%2").arg(c.grosze / 100).arg(c.grosze % 100, 2, 10,
-                                                                       QLatin1Char('0')));
+                      QStringLiteral("%1.%2")
+                          .arg(c.grosze / 100)
+                          .arg(c.grosze % 100, 2, 10, QLatin1Char('0')));
         }
     }
 }

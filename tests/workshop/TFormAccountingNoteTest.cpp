@@ -78,8 +78,8 @@ TEST_F(AccountingNoteEditor, ATypedAmountMeansOneAmountOrIsRefusedNamingTheField
         if (c.refusal) {
             ASSERT_EQ(messages.texts().size(), 1);
             const QString told = messages.texts().constFirst();
-            EXPECT_TRUE(told.startsWith(
-                QStringLiteral("Pole \"Obciąża\": Kwota \"%1\" ").arg(typed)))
+            EXPECT_TRUE(
+                told.startsWith(QStringLiteral("Pole \"Obciąża\": Kwota \"%1\" ").arg(typed)))
                 << told.toStdString();
             EXPECT_TRUE(told.contains(QString::fromUtf8(c.refusal))) << told.toStdString();
             EXPECT_EQ(scalar("SELECT COUNT(*) FROM NOTYKSG"), QStringLiteral("0"));
@@ -87,16 +87,17 @@ TEST_F(AccountingNoteEditor, ATypedAmountMeansOneAmountOrIsRefusedNamingTheField
             EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
             EXPECT_EQ(scalar("SELECT CAST(CAST(OBCIAZA AS NUMERIC(18,2)) AS VARCHAR(30)) FROM "
                              "NOTYKSG"),
-                      QStringLiteral("%1.%2").arg(c.grosze / 100).arg(c.grosze % 100, 2, 10,
-                                                                       QLatin1Char('0')));
+                      QStringLiteral("%1.%2")
+                          .arg(c.grosze / 100)
+                          .arg(c.grosze % 100, 2, 10, QLatin1Char('0')));
         }
     }
 }
 
 TEST_F(AccountingNoteEditor, TypedValuesSurviveLeavingTheIssuerAndADeclinedReplacement)
 {
-    AccountingNote stored(&settings, QStringLiteral("1/03/2026"), vendor.get(), purchaser.get(),
-                          0, 10, QStringLiteral("x"), QDate(2026, 3, 15));
+    AccountingNote stored(&settings, QStringLiteral("1/03/2026"), vendor.get(), purchaser.get(), 0,
+                          10, QStringLiteral("x"), QDate(2026, 3, 15));
     ASSERT_TRUE(stored.post());
     TFormAccountingNote form(nullptr, &settings, vendor.get(), purchaser.get());
     form.FormShow();
@@ -109,8 +110,8 @@ TEST_F(AccountingNoteEditor, TypedValuesSurviveLeavingTheIssuerAndADeclinedRepla
     EXPECT_EQ(text(form, "edtCharged"), QStringLiteral("99,00"));
     messages.queueAnswer(mrNo);
     form.btnSaveClick();
-    EXPECT_EQ(messages.questions().size(), 1) << messages.texts().join(u'|').toStdString()
-                                              << logger.errors.join(u'|').toStdString();
+    EXPECT_EQ(messages.questions().size(), 1)
+        << messages.texts().join(u'|').toStdString() << logger.errors.join(u'|').toStdString();
     EXPECT_EQ(text(form, "edtCharged"), QStringLiteral("99,00"));
     EXPECT_EQ(content(form)->toPlainText(), QStringLiteral("Typed"));
     EXPECT_EQ(scalar("SELECT OBCIAZA FROM NOTYKSG").toDouble(), 10.0);
@@ -173,6 +174,38 @@ TEST_F(AccountingNoteEditor, ASchemeWithoutAFormatProposesWhatTheSaveGives)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(scalar("SELECT NR_NK FROM NOTYKSG"), QStringLiteral("1/03/2026"));
     EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("2/03/2026"));
+}
+
+// A note window left open from 15 March to 1 April: the note is dated and numbered on the day
+// of its save, the next one too; a date picked then stays, with its own period's number.
+TEST_F(AccountingNoteEditor, ANoteLeftOpenOverTheMonthsTurnIsDatedOnTheDayOfItsSave)
+{
+    TFormAccountingNote form(nullptr, &settings, vendor.get(), purchaser.get());
+    form.FormShow();
+    auto *date = form.findChild<QDateEdit *>(QStringLiteral("dtpDate"));
+    EXPECT_EQ(date->date(), QDate(2026, 3, 15));
+    EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("1/03/2026"));
+
+    clock.set(QDateTime(QDate(2026, 4, 1), QTime(8, 0)));
+    type(form, "edtCharged", QStringLiteral("250,00"));
+    content(form)->setPlainText(QStringLiteral("Holowanie"));
+    form.btnSaveClick();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(date->date(), QDate(2026, 4, 1));
+    EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("2/04/2026"));
+
+    date->setDate(QDate(2026, 3, 31));
+    EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("1/03/2026"));
+    clock.set(QDateTime(QDate(2026, 4, 2), QTime(8, 0)));
+    type(form, "edtCharged", QStringLiteral("80,00"));
+    content(form)->setPlainText(QStringLiteral("Parking"));
+    form.btnSaveClick();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM NOTYKSG"), QStringLiteral("2"));
+    EXPECT_EQ(scalar("SELECT CAST(DATA_WY AS VARCHAR(10)) FROM NOTYKSG WHERE NR_NK = '1/04/2026'"),
+              QStringLiteral("2026-04-01"));
+    EXPECT_EQ(scalar("SELECT CAST(DATA_WY AS VARCHAR(10)) FROM NOTYKSG WHERE NR_NK = '1/03/2026'"),
+              QStringLiteral("2026-03-31"));
 }
 
 TEST_F(AccountingNoteEditor, AStoredNoteOpensWithItsValuesAndPrintSavesBeforeOutput)

@@ -33,11 +33,10 @@ protected:
 
     std::unique_ptr<TFormKasa> open(bool alreadyPaid = false)
     {
-        auto form = std::make_unique<TFormKasa>(nullptr, 0, vendor.get(), purchaser.get(),
-                                                QStringLiteral("Łódź"), QDate(2026, 3, 1),
-                                                QStringLiteral("FV 1/2026"), 100,
-                                                QStringLiteral("zł"), QStringLiteral("100,00"),
-                                                alreadyPaid);
+        auto form = std::make_unique<TFormKasa>(
+            nullptr, 0, vendor.get(), purchaser.get(), QStringLiteral("Łódź"), QDate(2026, 3, 1),
+            QStringLiteral("FV 1/2026"), 100, QStringLiteral("zł"), QStringLiteral("100,00"),
+            alreadyPaid);
         form->show();
         return form;
     }
@@ -87,6 +86,24 @@ TEST_F(KasaForm, ASchemeWithoutAFormatProposesWhatTheSaveGives)
     EXPECT_EQ(scalar("SELECT ID FROM KP"), QStringLiteral("1/03/2026/KP"));
 }
 
+// The voucher window opened on 15 March and saved on 1 April: the voucher is dated and
+// numbered on the day of its save.
+TEST_F(KasaForm, AVoucherLeftOpenOverTheMonthsTurnIsDatedOnTheDayOfItsSave)
+{
+    auto form = open();
+    EXPECT_EQ(edit(*form, "edtNumerKp")->text(), QStringLiteral("1/03/2026/KP"));
+    clock.set(QDateTime(QDate(2026, 4, 1), QTime(8, 0)));
+    edit(*form, "edtWplata0")->setText(QStringLiteral("100,00"));
+    form->edtWplata0Exit();
+    form->btnZapiszClick();
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("1"));
+    EXPECT_EQ(scalar("SELECT CAST(DATA AS VARCHAR(10)) FROM KP WHERE ID = '1/04/2026/KP'"),
+              QStringLiteral("2026-04-01"));
+    EXPECT_EQ(counter(), QStringLiteral("2"));
+}
+
 TEST_F(KasaForm, APartPaymentClosesWithCancel)
 {
     auto form = open();
@@ -129,8 +146,8 @@ TEST_F(KasaForm, ARefusedSaveOutputsNothingAndPreviewNeverStores)
     edit(*form, "edtWplata0")->setText(QStringLiteral("100"));
     form->btnPDFClick();
     EXPECT_EQ(form->result(), 0);
-    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("Kasa_*.pdf")}, QDir::Files,
-                                              QDir::NoSort)
+    EXPECT_TRUE(QDir(folder.path())
+                    .entryList({QStringLiteral("Kasa_*.pdf")}, QDir::Files, QDir::NoSort)
                     .isEmpty());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM KP"), QStringLiteral("0"));
 
@@ -143,7 +160,8 @@ TEST_F(KasaForm, TheSecondTabHidesSaving)
     auto form = open();
     auto *pages = form->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
     pages->setCurrentIndex(1);
-    EXPECT_FALSE(form->findChild<QPushButton *>(QStringLiteral("btnZapisz"))->isVisibleTo(form.get()));
+    EXPECT_FALSE(
+        form->findChild<QPushButton *>(QStringLiteral("btnZapisz"))->isVisibleTo(form.get()));
     EXPECT_EQ(form->findChild<QPushButton *>(QStringLiteral("btnZamknij"))->x(), 91);
 }
 
@@ -241,8 +259,8 @@ TEST_F(KasaForm, ATypedPaymentMeansOneAmountOrIsRefusedNamingTheField)
         if (c.refusal) {
             ASSERT_EQ(messages.texts().size(), 1);
             const QString told = messages.texts().constFirst();
-            EXPECT_TRUE(told.startsWith(
-                QStringLiteral("Pole \"Klient wpłaca\": Kwota \"%1\" ").arg(typed)))
+            EXPECT_TRUE(
+                told.startsWith(QStringLiteral("Pole \"Klient wpłaca\": Kwota \"%1\" ").arg(typed)))
                 << told.toStdString();
             EXPECT_TRUE(told.contains(QString::fromUtf8(c.refusal))) << told.toStdString();
             EXPECT_EQ(paid->text(), typed) << "the box keeps what was typed";
@@ -257,8 +275,9 @@ TEST_F(KasaForm, ATypedPaymentMeansOneAmountOrIsRefusedNamingTheField)
             EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
             EXPECT_EQ(scalar("SELECT CAST(CAST(KWOTA AS NUMERIC(18,2)) AS VARCHAR(30)) FROM KP "
                              "WHERE ID = '1/03/2026/KP'"),
-                      QStringLiteral("%1.%2").arg(c.grosze / 100).arg(c.grosze % 100, 2, 10,
-                                                                       QLatin1Char('0')));
+                      QStringLiteral("%1.%2")
+                          .arg(c.grosze / 100)
+                          .arg(c.grosze % 100, 2, 10, QLatin1Char('0')));
         }
     }
 }

@@ -119,6 +119,7 @@ void TFormAccountingNote::FormShow()
     if (!m_edit) {
         const QSignalBlocker blocker(m_ui->dtpDate);
         m_ui->dtpDate->setDate(currentDate());
+        m_programDay = currentDate();
         proposeNumber();
     }
     m_ready = true;
@@ -147,6 +148,17 @@ void TFormAccountingNote::reproposeIfStillProposal()
         && samePeriod(m_ui->dtpDate->date(), m_proposalDate))
         return;
     proposeNumber();
+}
+
+void TFormAccountingNote::followCalendar()
+{
+    const QDate today = currentDate();
+    if (m_edit || !m_programDay.isValid() || m_programDay == today)
+        return;
+    const bool programs = m_ui->dtpDate->date() == m_programDay;
+    m_programDay = today;
+    if (programs)
+        m_ui->dtpDate->setDate(today);
 }
 
 void TFormAccountingNote::cbbIssuerExit()
@@ -180,14 +192,16 @@ void TFormAccountingNote::dtpDateChange()
 
 std::unique_ptr<AccountingNote> TFormAccountingNote::buildNote()
 {
+    followCalendar();
     const std::optional<double> credited = amountOfText(m_ui->edtCredited->text());
     const std::optional<double> charged = amountOfText(m_ui->edtCharged->text());
     if (!credited || !charged) {
         showMessageBox(mtWarning,
-                       !credited ? namedFieldRefusal(QStringLiteral("Uznaje"),
-                                                     amountNotReadReason(m_ui->edtCredited->text()))
-                                 : namedFieldRefusal(QStringLiteral("Obciąża"),
-                                                     amountNotReadReason(m_ui->edtCharged->text())));
+                       !credited
+                           ? namedFieldRefusal(QStringLiteral("Uznaje"),
+                                               amountNotReadReason(m_ui->edtCredited->text()))
+                           : namedFieldRefusal(QStringLiteral("Obciąża"),
+                                               amountNotReadReason(m_ui->edtCharged->text())));
         return nullptr;
     }
     // Only an amount a double carries to the grosz is stored.

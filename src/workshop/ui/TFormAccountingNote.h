@@ -57,6 +57,9 @@ private:
     // The proposal again when the issuer or the date's period changed and the number edit
     // still holds the previous proposal (a typed number stays).
     void reproposeIfStillProposal();
+    // A new note's date that the program set as today's on an earlier day becomes today's
+    // (and the proposal with it, unless the user typed a number); a picked date stays.
+    void followCalendar();
     // Saves the built note and, for a mode of 0 or more, outputs it; on success the window
     // takes a new note of the same issuer.
     bool saveAndOutput(int mode);
@@ -76,6 +79,8 @@ private:
     QString m_proposal;
     QString m_proposalIssuer;
     QDate m_proposalDate;
+    // The day the program put into a new note's date as today's.
+    QDate m_programDay;
 };
 
 void showAccountingNoteForm(QWidget *owner, FakturyPrintSettings *printSettings, Vendor *vendor,

@@ -36,8 +36,7 @@ TFormKasa::TFormKasa(QWidget *owner, int documentKind, Vendor *vendor, Purchaser
     m_ui->edtCalkowitaWartoscFaktury->setText(formatNumber(grossTotal, 2));
     m_ui->edtKwotaDoZaplaty->setText(amountLeft);
     m_ui->edtPaidLeft->setText(amountLeft);
-    connect(m_ui->PageControl1, &QTabWidget::currentChanged, this,
-            &TFormKasa::PageControl1Change);
+    connect(m_ui->PageControl1, &QTabWidget::currentChanged, this, &TFormKasa::PageControl1Change);
     connect(m_ui->edtWplata0, &TEditTav::OnExit, this, &TFormKasa::edtWplata0Exit);
     connect(m_ui->edtWplata1, &TEditTav::OnExit, this, [this] { settlePayment(1); });
     const TEditTav *payments[2] = {m_ui->edtWplata0, m_ui->edtWplata1};
@@ -77,16 +76,38 @@ void TFormKasa::FormShow()
     m_ui->cbbKasaKontrahent->setShownText(m_purchaser ? m_purchaser->getIdent() : QString());
     m_ui->dtWystawienia0->setDate(currentDate());
     m_ui->dtWystawienia1->setDate(currentDate());
-    Numeration scheme;
-    if (m_vendor && !scheme.load(m_vendor->getNumerationId()))
-        scheme = Numeration();
-    m_proposal = scheme.numberForDate(DocumentTypes(20), m_ui->dtWystawienia0->date(),
-                                      m_purchaser ? m_purchaser->getIdent() : QString(),
-                                      m_vendor ? m_vendor->getIdent() : QString());
+    m_programDay = currentDate();
+    m_proposal = proposedNumber();
     m_ui->edtNumerKp->setText(m_proposal);
     edtWplata0Exit();
     m_ui->PageControl1->setCurrentIndex(0);
     PageControl1Change();
+}
+
+QString TFormKasa::proposedNumber() const
+{
+    Numeration scheme;
+    if (m_vendor && !scheme.load(m_vendor->getNumerationId()))
+        scheme = Numeration();
+    return scheme.numberForDate(DocumentTypes(20), m_ui->dtWystawienia0->date(),
+                                m_purchaser ? m_purchaser->getIdent() : QString(),
+                                m_vendor ? m_vendor->getIdent() : QString());
+}
+
+void TFormKasa::followCalendar()
+{
+    const QDate today = currentDate();
+    if (!m_programDay.isValid() || m_programDay == today)
+        return;
+    const bool programs = m_ui->dtWystawienia0->date() == m_programDay;
+    m_programDay = today;
+    if (!programs)
+        return;
+    m_ui->dtWystawienia0->setDate(today);
+    if (m_ui->edtNumerKp->text().trimmed() == m_proposal) {
+        m_proposal = proposedNumber();
+        m_ui->edtNumerKp->setText(m_proposal);
+    }
 }
 
 void TFormKasa::PageControl1Change()
@@ -182,14 +203,14 @@ void TFormKasa::btnKwotaDoZaplatyClick()
 
 std::unique_ptr<CashRegisterReceipt> TFormKasa::buildReceipt()
 {
+    followCalendar();
     double amount = 0;
     if (!readAmount(paymentText(m_ui->edtWplata0), QStringLiteral("Klient wpłaca"), amount))
         return nullptr;
     const QString number = m_ui->edtNumerKp->text().trimmed();
     auto receipt = std::make_unique<CashRegisterReceipt>(
-        number, m_ui->edtNumerFaktury->text(), m_vendor, m_purchaser,
-        m_ui->dtWystawienia0->date(), m_issueDate, m_ui->edtMiejsce0->text(), m_currency, amount,
-        m_documentKind);
+        number, m_ui->edtNumerFaktury->text(), m_vendor, m_purchaser, m_ui->dtWystawienia0->date(),
+        m_issueDate, m_ui->edtMiejsce0->text(), m_currency, amount, m_documentKind);
     receipt->setProposedNumber(!m_proposal.isEmpty() && number == m_proposal);
     return receipt;
 }

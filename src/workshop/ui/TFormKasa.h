@@ -63,6 +63,11 @@ private:
     // Saves the voucher of the first tab and then, for a mode of 0 or more, outputs it; the
     // form then ends. False when nothing was stored (the form stays open).
     bool saveAndOutput(int mode);
+    // The number the issuer's scheme proposes for the voucher at its date.
+    QString proposedNumber() const;
+    // The voucher's date that the program set as today's on an earlier day becomes today's
+    // (and the proposal with it, unless the user typed a number); a picked date stays.
+    void followCalendar();
 
     std::unique_ptr<Ui::TFormKasa> m_ui;
     int m_documentKind;
@@ -70,8 +75,10 @@ private:
     Purchaser *m_purchaser;
     QDate m_issueDate;
     QString m_currency;
-    // The number proposed from the issuer's scheme when the window opened.
+    // The number proposed from the issuer's scheme for the voucher's date.
     QString m_proposal;
+    // The day the program put into the voucher's date as today's.
+    QDate m_programDay;
     bool m_alreadyPaid;
     bool m_shown = false;
     // The texts typed into the two payment fields since the program last set them.
