@@ -319,6 +319,11 @@ void toldOtherCause()
     s.reattachTried = true;
 }
 
+void attachBegins()
+{
+    state().told = false;
+}
+
 bool isLost()
 {
     return state().lost;
