@@ -2,8 +2,10 @@
 #include "PlainMessageBox.h"
 
 #include "Converter.h"
+#include "MessageGate.h"
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -27,6 +29,22 @@ QuestionPresenter &questionPresenter()
     return p;
 }
 
+MessageBoxGate &boxGate()
+{
+    static MessageBoxGate g;
+    return g;
+}
+
+bool passesGate(int kind, const QString &text)
+{
+    MessageBoxGate gate;
+    {
+        std::lock_guard<std::mutex> lock(presenterMutex());
+        gate = boxGate();
+    }
+    return !gate || gate(kind, text);
+}
+
 // The caption of a kind, empty for a kind that shows no box.
 QString kindCaption(int kind)
 {
@@ -47,7 +65,7 @@ QString kindCaption(int kind)
 void showMessageBox(int kind, const QString &text)
 {
     const QString caption = kindCaption(kind);
-    if (caption.isEmpty())
+    if (caption.isEmpty() || !passesGate(kind, text))
         return;
     MessageBoxPresenter show;
     {
@@ -67,7 +85,7 @@ void showInterfaceMessageBox(int kind, const QString &text)
 
 void showTitledMessageBox(int kind, const QString &caption, const QString &text)
 {
-    if (kind < mtInformation || kind > mtError)
+    if (kind < mtInformation || kind > mtError || !passesGate(kind, text))
         return;
     MessageBoxPresenter show;
     {
@@ -95,6 +113,12 @@ MessageBoxPresenter setMessageBoxPresenter(MessageBoxPresenter p)
     MessageBoxPresenter old = std::move(presenter());
     presenter() = std::move(p);
     return old;
+}
+
+MessageBoxGate setMessageBoxGate(MessageBoxGate gate)
+{
+    std::lock_guard<std::mutex> lock(presenterMutex());
+    return std::exchange(boxGate(), std::move(gate));
 }
 
 int showQuestionBox(const QuestionRequest &request)

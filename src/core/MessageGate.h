@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 // Asked before a numbered message (showNumberedMessage) is shown; false holds it back. A
@@ -8,3 +10,10 @@
 // Returns the gate installed before.
 using NumberedMessageGate = std::function<bool(int number)>;
 NumberedMessageGate setNumberedMessageGate(NumberedMessageGate gate);
+
+// Asked before any message box of kinds 0..2 is shown (numbered or not); false holds it back.
+// The data layer holds back what a user action meets after it has told that the database
+// server is lost: the action could do nothing, and the loss is its one message.
+// Returns the gate installed before.
+using MessageBoxGate = std::function<bool(int kind, const QString &text)>;
+MessageBoxGate setMessageBoxGate(MessageBoxGate gate);

@@ -152,7 +152,8 @@ bool getQuestionButtons(int set, QuestionButtonResult &result)
         result = {QStringLiteral("Ok"), QStringLiteral("Usuń"), QString()};
         return true;
     case 3:
-        result = {QStringLiteral("Zapisz"), QStringLiteral("Nie zapisuj"), QStringLiteral("Anuluj")};
+        result
+            = {QStringLiteral("Zapisz"), QStringLiteral("Nie zapisuj"), QStringLiteral("Anuluj")};
         return true;
     default:
         return false;
@@ -181,29 +182,42 @@ bool askQuestion(int number, const QString &addition)
 
 bool confirmSelectedRows(int action, int count)
 {
-    QuestionRequest request;
+    // The question is read whole in the interface's language: each form is one text with its
+    // place for the count.
+    QString one;
+    QString few;
+    QString many;
     switch (action) {
     case 1:
-        request.text = QStringLiteral("Czy wydrukować ");
+        one = QStringLiteral("Czy wydrukować wybraną pozycję?");
+        few = QStringLiteral("Czy wydrukować %1 wybrane pozycje?");
+        many = QStringLiteral("Czy wydrukować %1 wybranych pozycji?");
         break;
     case 2:
-        request.text = QStringLiteral("Czy zapisać ");
+        one = QStringLiteral("Czy zapisać wybraną pozycję?");
+        few = QStringLiteral("Czy zapisać %1 wybrane pozycje?");
+        many = QStringLiteral("Czy zapisać %1 wybranych pozycji?");
         break;
     case 3:
-        request.text = QStringLiteral("Czy wysłać ");
+        one = QStringLiteral("Czy wysłać wybraną pozycję?");
+        few = QStringLiteral("Czy wysłać %1 wybrane pozycje?");
+        many = QStringLiteral("Czy wysłać %1 wybranych pozycji?");
         break;
     case 5:
-        request.text = QStringLiteral("Czy na pewno usunąć ");
+        one = QStringLiteral("Czy na pewno usunąć wybraną pozycję?");
+        few = QStringLiteral("Czy na pewno usunąć %1 wybrane pozycje?");
+        many = QStringLiteral("Czy na pewno usunąć %1 wybranych pozycji?");
         break;
     default:
         return true;
     }
+    QuestionRequest request;
     if (action == 5) {
-        request.caption = QStringLiteral("Uwaga");
+        request.caption = shownText(QStringLiteral("Uwaga"));
         request.icon = MB_ICONWARNING;
         request.defaultButton = MB_DEFBUTTON2;
     } else {
-        request.caption = QStringLiteral("Potwierdzenie");
+        request.caption = shownText(QStringLiteral("Potwierdzenie"));
         request.icon = MB_ICONQUESTION;
         request.defaultButton = 0;
     }
@@ -212,11 +226,11 @@ bool confirmSelectedRows(int action, int count)
         return false;
     }
     if (count == 1)
-        request.text += QStringLiteral("wybraną pozycję?");
+        request.text = shownText(one);
     else if (count >= 2 && count <= 4)
-        request.text += QString::number(count) + QStringLiteral(" wybrane pozycje?");
+        request.text = shownText(few).arg(count);
     else
-        request.text += QString::number(count) + QStringLiteral(" wybranych pozycji?");
+        request.text = shownText(many).arg(count);
     return showQuestionBox(request) == mrYes;
 }
 

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QThread>
 #include <QWidget>
 
 #include <optional>
@@ -39,6 +40,8 @@ struct State
     bool keepScratch = false;
     // Inside a check, which uses the main connection itself.
     bool checking = false;
+    // The box of the loss (or of why attaching again failed) is being shown.
+    bool telling = false;
     // Saves begun since the last click or key.
     int savesInAction = 0;
 };
@@ -87,6 +90,13 @@ bool misnamesLostConnection(int number)
     }
 }
 
+// The messages that nothing was chosen: over a list that could not be read while the server
+// was away they would blame the user for a choice the list never offered.
+bool speaksOfNoChoice(int number)
+{
+    return number == 37 || number == 85 || number == 111;
+}
+
 // Every click and key outside a message box begins a user action; closing the box that
 // tells of the loss is part of the action that found it.
 class ActionWatch : public QObject
@@ -126,8 +136,51 @@ QString withFullStop(const QString &text)
 void showLossMessage(int number, const QString &extra)
 {
     const Information information = getMessageInformation(number, extra);
+    const bool outer = std::exchange(state().telling, true);
     showTitledMessageBox(information.first, translateText(connectionFailureCaption()),
                          information.second);
+    state().telling = outer;
+}
+
+void logHeldBack(const QString &what)
+{
+    if (TFormDatabase *module = dataModule())
+        module->logging()->error(QStringLiteral("ConnectionLoss message held back: ") + what);
+}
+
+// Once the loss (or the cause that keeps the connection from being attached again) is told,
+// the rest of the action meets only what follows from it: a record not found, a save or a
+// deletion that failed, "invalid database handle". Those boxes are held back, so the action
+// tells one true message. The archive worker's boxes are its own.
+bool boxAllowed(int kind, const QString &text)
+{
+    const State &s = state();
+    if (!s.told || s.telling || s.connecting)
+        return true;
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread())
+        return true;
+    logHeldBack(QStringLiteral("(%1) ").arg(kind)
+                + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    return false;
+}
+
+bool numberedMessageAllowed(int number)
+{
+    if (speaksOfNoChoice(number)) {
+        if (serverAnswers())
+            return true;
+        // Attached again, the shown list is read anew for the user to choose on; else the loss
+        // is told.
+        ensureAttached();
+        logHeldBack(QString::number(number));
+        return false;
+    }
+    if (!misnamesLostConnection(number) || serverAnswers())
+        return true;
+    logHeldBack(QString::number(number));
+    tell();
+    return false;
 }
 
 // The data sets of the main connection: a read attaches a lost connection again at the first
@@ -266,6 +319,11 @@ void toldOtherCause()
     s.reattachTried = true;
 }
 
+void attachBegins()
+{
+    state().told = false;
+}
+
 bool isLost()
 {
     return state().lost;
@@ -361,21 +419,15 @@ void install()
     }
     // A message that would misname the cause asks the server first: when it no longer
     // answers, the user reads that instead.
-    setNumberedMessageGate([](int number) {
-        if (!misnamesLostConnection(number) || serverAnswers())
-            return true;
-        if (TFormDatabase *module = dataModule())
-            module->logging()->error(
-                QStringLiteral("ConnectionLoss message %1 held back").arg(number));
-        tell();
-        return false;
-    });
+    setNumberedMessageGate(&numberedMessageAllowed);
+    setMessageBoxGate(&boxAllowed);
 }
 
 void uninstall()
 {
     Dataset::setConnectionWatch({});
     setNumberedMessageGate(NumberedMessageGate());
+    setMessageBoxGate(MessageBoxGate());
     if (g_watch) {
         if (QCoreApplication *application = QCoreApplication::instance())
             application->removeEventFilter(g_watch);

@@ -7,8 +7,10 @@
 // The connection to a database server can be lost while the program works (the server
 // stopped, the network cut). The program then tells the user once per user action what
 // happened and what to do, holds back the messages that would misname it ("not found",
-// "error while loading"), and at the next action attaches again through the data module's
-// connect sequence, keeping the scratch database, so the document typed in the window stays.
+// "error while loading", "nothing chosen" over a list it left empty) and every box the action
+// meets after the loss was told, and at the next action attaches again through the data
+// module's connect sequence, keeping the scratch database, so the document typed in the window
+// stays.
 // The embedded engine has no connection to lose: none of this applies to it.
 namespace ConnectionLoss {
 
@@ -26,6 +28,9 @@ bool ensureAttached();
 // The connect sequence told the user the true reason why it cannot attach (another
 // workstation replacing the database): the loss is not told over it in this action.
 void toldOtherCause();
+// The main database is being attached: what the attachment meets (a replacement underway or
+// made meanwhile) is told whatever was told before it.
+void attachBegins();
 // Whether the server answers on the main connection now; a lost one is marked so.
 bool serverAnswers();
 // A user action begins (a click or a key): the connection is checked again at its first

@@ -257,8 +257,7 @@ QString serverNameIn(IIniFile *ini)
 QString databasePathIn(IConfiguration *configuration, IIniFile *ini)
 {
     const QString fallback = configuration ? configuration->getDatabasePath() : QString();
-    return ini ? ini->getString(ConnectionSection, QStringLiteral("Database"), fallback)
-               : fallback;
+    return ini ? ini->getString(ConnectionSection, QStringLiteral("Database"), fallback) : fallback;
 }
 
 // Who opens the database on the server given. The embedded engine checks no password and
@@ -304,7 +303,8 @@ void TFormDatabase::askDatabaseLocationIfMissing()
         = server == QLatin1String("localhost") && !QFileInfo::exists(getDatabasePath());
     // A server connection without a password is asked for its login: trying the server's
     // administrator with a password anyone may know is what this replaces.
-    const bool missingLogin = !isLocalServer(server) && credentialsFor(m_ini, server).password.isEmpty();
+    const bool missingLogin
+        = !isLocalServer(server) && credentialsFor(m_ini, server).password.isEmpty();
     if (missingFile) {
         // The sharing script moved the file onto the server: the user is told where the data
         // went before the window asks for the connection.
@@ -361,7 +361,7 @@ fb::ConnectionParams TFormDatabase::mainParams() const
 }
 
 fb::ConnectionParams TFormDatabase::serverLoginParams(const QString &server, const QString &path,
-                                                     const QString &user, const QString &password)
+                                                      const QString &user, const QString &password)
 {
     fb::ConnectionParams params = credentialsFor(nullptr, server);
     params.path = path;
@@ -684,6 +684,7 @@ void TFormDatabase::attachMainDatabase()
 {
     if (m_mainDatabase.isAttached())
         return;
+    ConnectionLoss::attachBegins();
     const fb::ConnectionParams params = mainParams();
     const bool shared = serverdb::isServerConnection(params);
     try {

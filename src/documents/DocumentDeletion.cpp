@@ -5,6 +5,7 @@
 #include "Numeration.h"
 #include "StoredDocumentRules.h"
 
+#include <ConnectionLoss.h>
 #include <FbError.h>
 #include <ILogging.h>
 #include <OneOffCopies.h>
@@ -329,6 +330,13 @@ DocumentDeletionResult deleteOnce(int list, const QStringList &keys, bool *again
         logError(result.error);
         return result;
     }
+    // A connection lost earlier is attached again first; one that cannot be has been told.
+    if (!ConnectionLoss::ensureAttached()) {
+        result.error = QStringLiteral("Brak połączenia z serwerem bazy danych.");
+        result.connectionLost = true;
+        logError(result.error);
+        return result;
+    }
     fb::Attachment &db = module->connection(0);
     const QString table = QLatin1String(rules->table);
     const QString key = QLatin1String(rules->key);
@@ -475,6 +483,8 @@ DocumentDeletionResult deleteOnce(int list, const QStringList &keys, bool *again
     } catch (const fb::Error &e) {
         result.locked = e.isLockConflict();
         result.error = e.message();
+        // A connection lost under the deletion is told as the loss, at once.
+        result.connectionLost = ConnectionLoss::note(e);
         // A row still held when the wait ran out fails the deletion.
         *again = result.locked && !e.isLockTimeout();
     } catch (const std::exception &e) {

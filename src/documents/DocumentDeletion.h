@@ -33,6 +33,8 @@ struct DocumentDeletionResult
     QString error;
     // Another workstation held one of the rows.
     bool locked = false;
+    // The connection to the database server is lost; the user has been told so.
+    bool connectionLost = false;
 };
 
 // The refusal text of a document KSeF knows; the other refusals are catalogue messages.

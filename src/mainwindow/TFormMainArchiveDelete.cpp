@@ -188,6 +188,10 @@ bool TFormMain::deleteArchiveDocuments(int list, const QStringList &keys)
     if (keys.isEmpty())
         return false;
     const DocumentDeletionResult result = deleteStoredDocuments(list, keys);
+    // The lost connection has been told as such: nothing was deleted, and nothing else is
+    // said.
+    if (result.connectionLost)
+        return false;
     if (!result.committed) {
         // Nothing was deleted: the cause goes with the message.
         const Information message = getMessageInformation(122, QString());

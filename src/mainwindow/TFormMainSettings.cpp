@@ -39,6 +39,7 @@
 #include <TDBGridTav.h>
 #include <TFormAdvancedSettings.h>
 #include <TFormDatabase.h>
+#include <TextTable.h>
 #include <TRadioGroupTav.h>
 #include <Translation.h>
 #include <Ware.h>
@@ -132,8 +133,7 @@ public:
         : QObject(owner)
         , m_grid(grid)
         , m_columns(std::move(columns))
-    {
-    }
+    {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -350,8 +350,7 @@ void TFormMain::setupSettingsTab()
             &TFormMain::btnAdvancedSettingsClick);
     connect(ui->btnRepairDatabase, &QAbstractButton::clicked, this,
             &TFormMain::btnRepairDatabaseClick);
-    connect(ui->btnClearProgram, &QAbstractButton::clicked, this,
-            &TFormMain::btnClearProgramClick);
+    connect(ui->btnClearProgram, &QAbstractButton::clicked, this, &TFormMain::btnClearProgramClick);
     // The state of the dependent fields before anything was loaded.
     checkArchiwizacjaDropboxClick();
     checkArchiwizacjaGoogleClick();
@@ -375,9 +374,9 @@ void TFormMain::resetUnreadableSettings()
             continue;
         if (m_logging)
             m_logging->error(QStringLiteral("TFormMain::loadMainControls [") + section
-                               + QStringLiteral("] ") + key + QStringLiteral(" \"") + stored
-                               + QStringLiteral("\" is no entry of the list; the default \"")
-                               + combo->currentText() + QStringLiteral("\" is used"));
+                             + QStringLiteral("] ") + key + QStringLiteral(" \"") + stored
+                             + QStringLiteral("\" is no entry of the list; the default \"")
+                             + combo->currentText() + QStringLiteral("\" is used"));
         m_iniFile->setString(section, key, combo->currentText());
     }
     for (TRadioGroupTav *group : findChildren<TRadioGroupTav *>()) {
@@ -553,8 +552,7 @@ void TFormMain::chkAutoPDFClick()
         return;
     const bool on = m_ui->chkAutoPDF->isChecked();
     m_printSettings->setAutoSavePdf(on);
-    m_printSettings->setPdfFolder(on ? m_ui->edtPDFPath->text()
-                                     : m_configuration->getDataFolder());
+    m_printSettings->setPdfFolder(on ? m_ui->edtPDFPath->text() : m_configuration->getDataFolder());
 }
 
 void TFormMain::edtPDFPathChange()
@@ -598,8 +596,7 @@ void TFormMain::edtPaperMarginChange()
     }
     const double value = qMax(typed, kMinimumMargin);
     if (m_printSettings)
-        m_printSettings->setTopMargin(float(value),
-                                      m_ui->rgWydrukNaPapierze->ItemIndex() == 1);
+        m_printSettings->setTopMargin(float(value), m_ui->rgWydrukNaPapierze->ItemIndex() == 1);
     // Rewriting the text under the user's typing would fight the keys: it is rewritten
     // once the field is left, and at once when the value came from the store.
     if (!margin->hasFocus()) {
@@ -651,23 +648,7 @@ void TFormMain::edtStopkaExit()
 {
     if (m_printSettings)
         m_printSettings->setFooterText(m_ui->edtStopka->text());
-    if (!isDatabaseReady())
-        return;
-    try {
-        TFormDatabase *module = dataModule();
-        Dataset *table = module ? module->component(QStringLiteral("Teksty")) : nullptr;
-        if (!table || !table->isActive())
-            return;
-        DataAccess cursor(table, false);
-        if (cursor.hasRecords())
-            cursor.edit();
-        else
-            cursor.append();
-        cursor.setString(QStringLiteral("stopka"), m_ui->edtStopka->text());
-        cursor.post();
-    } catch (const std::exception &e) {
-        logError(m_logging, QStringLiteral("TFormMain::edtStopkaExit"), e);
-    }
+    storeTextTableField(QStringLiteral("stopka"), m_ui->edtStopka->text());
 }
 
 void TFormMain::checkSaldoClick()
@@ -714,8 +695,7 @@ void TFormMain::checkArchiwizacjaDropboxClick()
 
 void TFormMain::btnPathArchiwizacjaDropboxClick()
 {
-    showSelectDirectoryDialog(this, m_ui->edtArchiwizacjaDropbox,
-                              m_configuration->getDataFolder());
+    showSelectDirectoryDialog(this, m_ui->edtArchiwizacjaDropbox, m_configuration->getDataFolder());
 }
 
 void TFormMain::checkArchiwizacjaGoogleClick()
@@ -727,8 +707,7 @@ void TFormMain::checkArchiwizacjaGoogleClick()
 
 void TFormMain::btnPathArchiwizacjaGoogleClick()
 {
-    showSelectDirectoryDialog(this, m_ui->edtArchiwizacjaGoogle,
-                              m_configuration->getDataFolder());
+    showSelectDirectoryDialog(this, m_ui->edtArchiwizacjaGoogle, m_configuration->getDataFolder());
 }
 
 void TFormMain::btnInfoArchiwizacjaChmuraClick()
@@ -830,9 +809,10 @@ void TFormMain::btnRepairDatabaseClick()
         // The cause comes with the message: who was attached, or what the tools found.
         const Information failed = getMessageInformation(87, QString());
         const QString cause = lastRepairFailure();
-        showMessageBox(failed.first, cause.isEmpty() ? failed.second
-                                                     : failed.second + QLatin1Char('\n')
-                                                           + cause.left(1).toUpper() + cause.mid(1));
+        showMessageBox(failed.first, cause.isEmpty()
+                                         ? failed.second
+                                         : failed.second + QLatin1Char('\n')
+                                               + cause.left(1).toUpper() + cause.mid(1));
     }
     m_ui->progressBarRepair->hide();
     closeWithoutQuestions();
@@ -956,11 +936,9 @@ void TFormMain::autoArchiveDatabase()
     const int cloud = m_ui->rgArchiwizacjaChmura->ItemIndex();
     const int cloudFrequency = cloud >= 0 && cloud <= 2 ? cloud + 2 : 0;
     if (m_ui->checkArchiwizacjaDropbox->isChecked())
-        m_exportImport->archive(database, m_ui->edtArchiwizacjaDropbox->text(), cloudFrequency,
-                                1);
+        m_exportImport->archive(database, m_ui->edtArchiwizacjaDropbox->text(), cloudFrequency, 1);
     if (m_ui->checkArchiwizacjaGoogle->isChecked())
-        m_exportImport->archive(database, m_ui->edtArchiwizacjaGoogle->text(), cloudFrequency,
-                                2);
+        m_exportImport->archive(database, m_ui->edtArchiwizacjaGoogle->text(), cloudFrequency, 2);
 }
 
 void TFormMain::saveSettings()

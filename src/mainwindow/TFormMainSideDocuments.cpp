@@ -6,6 +6,7 @@
 #include "ui_TFormMain.h"
 
 #include <CashRegisterReceipt.h>
+#include <ConnectionLoss.h>
 #include <CorrectingNote.h>
 #include <DataAccess.h>
 #include <FakturyPrintSettings.h>
@@ -111,7 +112,8 @@ void TFormMain::applySideDocumentButtonVisibility(int page)
     show("btnNotaKorygujaca", page == kBasicPage || page == kPurchasePage);
     if (auto *b = findChild<QAbstractButton *>(QStringLiteral("btnNotaKorygujaca"))) {
         const bool purchase = page == kPurchasePage;
-        b->setText(purchase ? QStringLiteral("Nota Korygująca") : QStringLiteral("Nota korygująca"));
+        b->setText(purchase ? QStringLiteral("Nota Korygująca")
+                            : QStringLiteral("Nota korygująca"));
         b->setToolTip(purchase ? QStringLiteral("Wystaw notę korygującą do faktury zakupowej")
                                : QString());
     }
@@ -128,26 +130,26 @@ void TFormMain::btnKasaClick()
     if (showCashVoucherForDocument(this, number))
         m_ui->checkZaplacona0->setChecked(true);
     btnFakturyPRefreshClick();
-    m_ui->ZakladkiArchiwum->setTabVisible(kKpPage, DataAccessI::exists(
-                                                       QStringLiteral("SELECT FIRST 1 1 FROM KP")));
+    // While the server is away the vouchers' page stays as it is: nothing could be counted.
+    if (!ConnectionLoss::isLost())
+        m_ui->ZakladkiArchiwum->setTabVisible(
+            kKpPage, DataAccessI::exists(QStringLiteral("SELECT FIRST 1 1 FROM KP")));
 }
 
 void TFormMain::btnWezwanieClick()
 {
-    showPaymentDemandForDocuments(this, m_printSettings, m_mailService, m_configuration,
-                                  m_iniFile, m_logging, placeOfIssueText(),
-                                  selectedKeys(archiveGrid(kBasicPage),
-                                               QStringLiteral("NR_FAKTURY")),
-                                  false);
+    showPaymentDemandForDocuments(
+        this, m_printSettings, m_mailService, m_configuration, m_iniFile, m_logging,
+        placeOfIssueText(), selectedKeys(archiveGrid(kBasicPage), QStringLiteral("NR_FAKTURY")),
+        false);
 }
 
 void TFormMain::btnWezwanieZaliczkoweClick()
 {
-    showPaymentDemandForDocuments(this, m_printSettings, m_mailService, m_configuration,
-                                  m_iniFile, m_logging, placeOfIssueText(),
-                                  selectedKeys(archiveGrid(kAdvancePage),
-                                               QStringLiteral("NR_FAKTURY")),
-                                  true);
+    showPaymentDemandForDocuments(
+        this, m_printSettings, m_mailService, m_configuration, m_iniFile, m_logging,
+        placeOfIssueText(), selectedKeys(archiveGrid(kAdvancePage), QStringLiteral("NR_FAKTURY")),
+        true);
 }
 
 void TFormMain::btnNotaKsiegowaClick()
@@ -185,8 +187,10 @@ void TFormMain::btnNotaKorygujacaClick()
     }
     showCorrectingNoteForDocument(this, m_printSettings,
                                   rowText(grid, QStringLiteral("NR_FAKTURY")), purchase);
-    m_ui->ZakladkiArchiwum->setTabVisible(
-        kNotesPage, DataAccessI::exists(QStringLiteral("SELECT FIRST 1 1 FROM FAKTURY_NOTY")));
+    // While the server is away the notes' page stays as it is: nothing could be counted.
+    if (!ConnectionLoss::isLost())
+        m_ui->ZakladkiArchiwum->setTabVisible(
+            kNotesPage, DataAccessI::exists(QStringLiteral("SELECT FIRST 1 1 FROM FAKTURY_NOTY")));
 }
 
 QString TFormMain::placeOfIssueText() const

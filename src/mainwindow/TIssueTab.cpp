@@ -20,6 +20,7 @@
 #include <MessageBox.h>
 #include <StartupError.h>
 #include <TFormDatabase.h>
+#include <TextTable.h>
 #include <TFormPurchaser.h>
 #include <Vendor.h>
 #include <Ware.h>
@@ -462,21 +463,7 @@ QString TIssueTab::textTableField(const QString &field) const
 
 void TIssueTab::setTextTableField(const QString &field, const QString &value)
 {
-    TFormDatabase *module = dataModule();
-    Dataset *table = module ? module->component(QStringLiteral("Teksty")) : nullptr;
-    if (!table || !table->isActive())
-        return;
-    DataAccess cursor(table, false);
-    try {
-        if (cursor.hasRecords())
-            cursor.edit();
-        else
-            cursor.append();
-        cursor.setString(field, value);
-        cursor.post();
-    } catch (const std::exception &e) {
-        logError(QStringLiteral("TIssueTab::setTextTableField"), QString::fromUtf8(e.what()));
-    }
+    storeTextTableField(field, value);
 }
 
 void TIssueTab::loadTextTable()

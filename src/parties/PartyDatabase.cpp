@@ -97,8 +97,12 @@ QString quotedName(const QString &name)
 fb::Attachment *mainConnection(const QString &operation)
 {
     TFormDatabase *module = dataModule();
-    // A connection lost earlier is attached again first (at most once per user action).
-    ConnectionLoss::ensureAttached();
+    // A connection lost earlier is attached again first (at most once per user action); one
+    // that cannot be has been told, and its dead handle is not used.
+    if (!ConnectionLoss::ensureAttached()) {
+        logError(operation, QStringLiteral("the connection to the database server is lost"));
+        return nullptr;
+    }
     if (!module || !module->isConnected()) {
         logError(operation, QStringLiteral("no database connection"));
         return nullptr;
@@ -143,8 +147,8 @@ std::vector<RecordRow> selectRows(fb::Attachment &db, fb::Transaction &tx, const
     return rows;
 }
 
-std::vector<QStringList> selectTextRows(fb::Attachment &db, fb::Transaction &tx,
-                                        const QString &sql, const QVariantList &values)
+std::vector<QStringList> selectTextRows(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
+                                        const QVariantList &values)
 {
     fb::Statement statement(db, tx, sql);
     bindAll(statement, values);
@@ -244,8 +248,7 @@ std::optional<RecordRow> selectRowForUpdate(fb::Attachment &db, fb::Transaction 
     }
 }
 
-bool holdsLoadedValues(const RecordRow &stored, const RecordRow &loaded,
-                       const QStringList &columns)
+bool holdsLoadedValues(const RecordRow &stored, const RecordRow &loaded, const QStringList &columns)
 {
     for (const QString &column : columns) {
         if (!loaded.has(column))

@@ -929,6 +929,20 @@ constexpr auto pairs = std::to_array<TranslationPair>({
     {u"Dokument był już zapisany pod numerem \"%2\": zapisywanie przerwane utratą połączenia dotarło do serwera. Numer \"%1\" nie został użyty.", u"Документ уже було збережено під номером \"%2\": збереження, перерване втратою з'єднання, дійшло до сервера. Номер \"%1\" не використано."},
     {u"Numer \"%1\" nie jest już kolejnym numerem numeracji (w tym czasie zaczął się nowy okres albo dane w bazie zostały zastąpione). Dokument zapisano pod numerem \"%2\".", u"Номер \"%1\" уже не є наступним номером нумерації (тим часом почався новий період або дані в базі було замінено). Документ збережено під номером \"%2\"."},
     {u"Numeracja \"%1\" nie może dalej numerować dokumentów tego rodzaju: ich licznik doszedł do największej wartości, jaką zapisuje baza (numer \"%2\"). Dokument nie został zapisany; wybierz sprzedawcy inną numerację.", u"Нумерація \"%1\" не може далі нумерувати документи цього виду: їхній лічильник досяг найбільшого значення, яке зберігає база (номер \"%2\"). Документ не збережено; виберіть для продавця іншу нумерацію."},
+    {u"Uwaga", u"Увага"},
+    {u"Potwierdzenie", u"Підтвердження"},
+    {u"Czy wydrukować wybraną pozycję?", u"Надрукувати вибрану позицію?"},
+    {u"Czy wydrukować %1 wybrane pozycje?", u"Надрукувати %1 вибрані позиції?"},
+    {u"Czy wydrukować %1 wybranych pozycji?", u"Надрукувати %1 вибраних позицій?"},
+    {u"Czy zapisać wybraną pozycję?", u"Зберегти вибрану позицію?"},
+    {u"Czy zapisać %1 wybrane pozycje?", u"Зберегти %1 вибрані позиції?"},
+    {u"Czy zapisać %1 wybranych pozycji?", u"Зберегти %1 вибраних позицій?"},
+    {u"Czy wysłać wybraną pozycję?", u"Надіслати вибрану позицію?"},
+    {u"Czy wysłać %1 wybrane pozycje?", u"Надіслати %1 вибрані позиції?"},
+    {u"Czy wysłać %1 wybranych pozycji?", u"Надіслати %1 вибраних позицій?"},
+    {u"Czy na pewno usunąć wybraną pozycję?", u"Ви дійсно бажаєте видалити вибрану позицію?"},
+    {u"Czy na pewno usunąć %1 wybrane pozycje?", u"Ви дійсно бажаєте видалити %1 вибрані позиції?"},
+    {u"Czy na pewno usunąć %1 wybranych pozycji?", u"Ви дійсно бажаєте видалити %1 вибраних позицій?"},
 });
 // clang-format on
 

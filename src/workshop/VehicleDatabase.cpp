@@ -3,6 +3,7 @@
 #include <PartyDatabase.h>
 
 #include <Attachment.h>
+#include <ConnectionLoss.h>
 #include <FbError.h>
 #include <ILogging.h>
 #include <MessageBox.h>
@@ -63,6 +64,8 @@ bool run(const QString &operation, const fb::TransactionOptions &options,
         logError(operation, e.message());
         if (reason)
             *reason = reasonOf(e);
+        // A connection lost under the statement is told as the loss, at once.
+        ConnectionLoss::note(e);
     } catch (const std::exception &e) {
         logError(operation, QString::fromUtf8(e.what()));
         if (reason)

@@ -143,11 +143,14 @@ TEST(QuestionCatalogue, AskQuestionWithoutQuestionShowsNothing)
     EXPECT_TRUE(recorder.questions().isEmpty());
 }
 
+// In Polish and, read whole with the count in its place, in Ukrainian.
 TEST(QuestionCatalogue, ConfirmSelectedRowsComposesTheQuestion)
 {
     const QString confirm = QStringLiteral("Potwierdzenie");
+    const QString confirmUk = QString::fromUtf8("Підтвердження");
     const struct
     {
+        int language;
         int action;
         int count;
         QString text;
@@ -155,25 +158,36 @@ TEST(QuestionCatalogue, ConfirmSelectedRowsComposesTheQuestion)
         int icon;
         int defaultButton;
     } cases[] = {
-        {1, 1, QStringLiteral("Czy wydrukować wybraną pozycję?"), confirm, MB_ICONQUESTION, 0},
-        {1, 3, QStringLiteral("Czy wydrukować 3 wybrane pozycje?"), confirm, MB_ICONQUESTION, 0},
-        {1, 12, QStringLiteral("Czy wydrukować 12 wybranych pozycji?"), confirm, MB_ICONQUESTION,
+        {0, 1, 1, QStringLiteral("Czy wydrukować wybraną pozycję?"), confirm, MB_ICONQUESTION, 0},
+        {0, 1, 3, QStringLiteral("Czy wydrukować 3 wybrane pozycje?"), confirm, MB_ICONQUESTION, 0},
+        {0, 1, 12, QStringLiteral("Czy wydrukować 12 wybranych pozycji?"), confirm, MB_ICONQUESTION,
          0},
-        {2, 2, QStringLiteral("Czy zapisać 2 wybrane pozycje?"), confirm, MB_ICONQUESTION, 0},
-        {3, 4, QStringLiteral("Czy wysłać 4 wybrane pozycje?"), confirm, MB_ICONQUESTION, 0},
-        {3, 5, QStringLiteral("Czy wysłać 5 wybranych pozycji?"), confirm, MB_ICONQUESTION, 0},
+        {0, 2, 2, QStringLiteral("Czy zapisać 2 wybrane pozycje?"), confirm, MB_ICONQUESTION, 0},
+        {0, 3, 4, QStringLiteral("Czy wysłać 4 wybrane pozycje?"), confirm, MB_ICONQUESTION, 0},
+        {0, 3, 5, QStringLiteral("Czy wysłać 5 wybranych pozycji?"), confirm, MB_ICONQUESTION, 0},
         // Only the whole number counts: 22 reads like 5.
-        {5, 22, QStringLiteral("Czy na pewno usunąć 22 wybranych pozycji?"),
+        {0, 5, 22, QStringLiteral("Czy na pewno usunąć 22 wybranych pozycji?"),
          QStringLiteral("Uwaga"), MB_ICONWARNING, MB_DEFBUTTON2},
-        {5, 1, QStringLiteral("Czy na pewno usunąć wybraną pozycję?"), QStringLiteral("Uwaga"),
+        {0, 5, 1, QStringLiteral("Czy na pewno usunąć wybraną pozycję?"), QStringLiteral("Uwaga"),
          MB_ICONWARNING, MB_DEFBUTTON2},
+        {1, 5, 1, QString::fromUtf8("Ви дійсно бажаєте видалити вибрану позицію?"),
+         QString::fromUtf8("Увага"), MB_ICONWARNING, MB_DEFBUTTON2},
+        {1, 5, 3, QString::fromUtf8("Ви дійсно бажаєте видалити 3 вибрані позиції?"),
+         QString::fromUtf8("Увага"), MB_ICONWARNING, MB_DEFBUTTON2},
+        {1, 1, 7, QString::fromUtf8("Надрукувати 7 вибраних позицій?"), confirmUk, MB_ICONQUESTION,
+         0},
+        {1, 2, 1, QString::fromUtf8("Зберегти вибрану позицію?"), confirmUk, MB_ICONQUESTION, 0},
+        {1, 3, 2, QString::fromUtf8("Надіслати 2 вибрані позиції?"), confirmUk, MB_ICONQUESTION, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         for (int answer : {mrYes, mrNo}) {
             MessageRecorder recorder;
             recorder.queueAnswer(answer);
-            EXPECT_EQ(confirmSelectedRows(c.action, c.count), answer == mrYes);
+            setLanguage(c.language);
+            const bool confirmed = confirmSelectedRows(c.action, c.count);
+            setLanguage(languagePolish);
+            EXPECT_EQ(confirmed, answer == mrYes);
             const QList<QuestionRequest> asked = recorder.questions();
             ASSERT_EQ(asked.size(), 1);
             EXPECT_EQ(asked[0].text.toStdString(), c.text.toStdString());

@@ -64,8 +64,8 @@ protected:
     void open()
     {
         form.reset();
-        form = std::make_unique<TFormJpk>(nullptr, &logger, ini.get(), nullptr,
-                                          configuration.get());
+        form
+            = std::make_unique<TFormJpk>(nullptr, &logger, ini.get(), nullptr, configuration.get());
     }
     template<class T>
     T *child(const char *name)
@@ -155,7 +155,8 @@ TEST_F(TFormJpkTest, TheOfficeChosenLastTimeComesBackAndTheCodeFiltersTheOffices
     code->setText(QStringLiteral("14"));
     EXPECT_EQ(offices->count(), 51);
     code->setText(QStringLiteral("1471"));
-    EXPECT_EQ(offices->currentText(), QStringLiteral("PIERWSZY MAZOWIECKI URZĄD SKARBOWY W WARSZAWIE"));
+    EXPECT_EQ(offices->currentText(),
+              QStringLiteral("PIERWSZY MAZOWIECKI URZĄD SKARBOWY W WARSZAWIE"));
     form->close();
     open();
     EXPECT_EQ(child<QComboBox>("cbbTaxOffices")->currentText(),
@@ -300,30 +301,29 @@ TEST_F(TFormJpkTest, InputThatCannotMakeAFileIsRefusedWithItsMessage)
         QString message;
         const char *focused;
     };
-    const QString code9 = QStringLiteral(
-        "Wybierz urząd skarbowy z listy: kod urzędu \"9\" nie należy do żadnego urzędu skarbowego.");
+    const QString code9 = QStringLiteral("Wybierz urząd skarbowy z listy: kod urzędu \"9\" nie "
+                                         "należy do żadnego urzędu skarbowego.");
     const Case cases[] = {
-        {"a code of no office", [&] { child<QLineEdit>("edtTaxOfficeCode")->setText("9"); },
-         code9, "edtTaxOfficeCode"},
-        {"across a year end",
-         [&] { setPeriod(QDate(2024, 12, 1), QDate(2025, 1, 31)); },
+        {"a code of no office", [&] { child<QLineEdit>("edtTaxOfficeCode")->setText("9"); }, code9,
+         "edtTaxOfficeCode"},
+        {"across a year end", [&] { setPeriod(QDate(2024, 12, 1), QDate(2025, 1, 31)); },
          QStringLiteral("Niewłaściwe daty"), nullptr},
-        {"beginning after ending",
-         [&] { setPeriod(QDate(2026, 2, 20), QDate(2026, 2, 1)); },
+        {"beginning after ending", [&] { setPeriod(QDate(2026, 2, 20), QDate(2026, 2, 1)); },
          QStringLiteral("Niewłaściwe daty"), nullptr},
-        {"no seller",
-         [&] {
-             auto *vendors = child<QComboBox>("cbbVendor");
-             vendors->clear();
-         },
-         QStringLiteral("Rekord nie został wybrany."), nullptr},
         {"seller without province",
          [&] {
-             ASSERT_TRUE(exec(QStringLiteral(
-                                  "UPDATE SPRZEDAWCY SET WOJEWODZTWO = '' WHERE IDENT = 'V1'"))
-                             .isEmpty());
+             ASSERT_TRUE(
+                 exec(QStringLiteral("UPDATE SPRZEDAWCY SET WOJEWODZTWO = '' WHERE IDENT = 'V1'"))
+                     .isEmpty());
          },
          QStringLiteral("Uzupełnij dane sprzedawcy!"), nullptr},
+        // Last: no issuer is offered any more (an empty list is read again at "Generuj").
+        {"no seller",
+         [&] {
+             ASSERT_TRUE(exec(QStringLiteral("UPDATE SPRZEDAWCY SET USUNIETY = 1")).isEmpty());
+             child<QComboBox>("cbbVendor")->clear();
+         },
+         QStringLiteral("Rekord nie został wybrany."), nullptr},
     };
     for (const Case &c : cases) {
         open();
@@ -501,13 +501,16 @@ TEST_F(TFormJpkTest, Screenshot)
     auto *info = child<TBallonTipBitBtnTav>("btnBfkInfo");
     info->showBalloon();
     ASSERT_NE(info->balloon(), nullptr);
-    EXPECT_TRUE(info->balloon()->grab().save(QDir(target).filePath(QStringLiteral("TFormJpk_bfk.png"))));
+    EXPECT_TRUE(
+        info->balloon()->grab().save(QDir(target).filePath(QStringLiteral("TFormJpk_bfk.png"))));
     info->hideBalloon();
     choose("cbbStructure", kFa);
     EXPECT_TRUE(form->grab().save(QDir(target).filePath(QStringLiteral("TFormJpk_fa.png"))));
-    TProgressBarForm *progress = showProgressForm(form.get(), QStringLiteral("Trwa generowanie pliku JPK..."));
+    TProgressBarForm *progress
+        = showProgressForm(form.get(), QStringLiteral("Trwa generowanie pliku JPK..."));
     ASSERT_NE(progress, nullptr);
-    EXPECT_TRUE(progress->grab().save(QDir(target).filePath(QStringLiteral("TFormJpk_progress.png"))));
+    EXPECT_TRUE(
+        progress->grab().save(QDir(target).filePath(QStringLiteral("TFormJpk_progress.png"))));
     closeProgressForm(progress);
 }
 
@@ -520,7 +523,8 @@ void whenTheEditorOpens(std::function<void(TFormDeclaration *)> step)
         auto *editor = qobject_cast<TFormDeclaration *>(QApplication::activeModalWidget());
         if (!editor) {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if (auto *found = qobject_cast<TFormDeclaration *>(widget); found && found->isVisible())
+                if (auto *found = qobject_cast<TFormDeclaration *>(widget);
+                    found && found->isVisible())
                     editor = found;
             }
         }
@@ -543,7 +547,8 @@ TEST_F(TFormJpkTest, JpkV7mOfAMonthGoesThroughTheEditorToAValidFile)
     saveAs = folder.filePath(QStringLiteral("v7m_luty.xml"));
     QStringList shownOnOpen;
     whenTheEditorOpens([&](TFormDeclaration *editor) {
-        shownOnOpen << editor->box(38)->text() << editor->box(48)->text() << editor->box(51)->text();
+        shownOnOpen << editor->box(38)->text() << editor->box(48)->text()
+                    << editor->box(51)->text();
         // The excess from the previous declaration, typed by the user.
         editor->box(39)->setText(QString());
         QTest::keyClicks(editor->box(39), QStringLiteral("5"));

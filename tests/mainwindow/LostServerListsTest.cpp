@@ -29,23 +29,6 @@ public:
     std::pair<bool, QString> prepare(int, int) override { return {true, QString()}; }
 };
 
-// The interface in a language while it lives, whatever ends the test.
-class LanguageScope
-{
-public:
-    explicit LanguageScope(int language)
-        : m_before(getLanguage())
-    {
-        setLanguage(language);
-    }
-    ~LanguageScope() { setLanguage(m_before); }
-    LanguageScope(const LanguageScope &) = delete;
-    LanguageScope &operator=(const LanguageScope &) = delete;
-
-private:
-    int m_before;
-};
-
 class LostServerLists : public LostServerTabs
 {
 protected:
@@ -510,9 +493,9 @@ TEST(RenumberingNotices, SpeakTheInterfacesLanguage)
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.change));
         const LanguageScope language(c.language);
-        EXPECT_EQ(
-            NumberAtSave::changeNotice(c.change, QStringLiteral("4/03/2026"), QStringLiteral("5/03/2026")),
-            QString::fromUtf8(c.text));
+        EXPECT_EQ(NumberAtSave::changeNotice(c.change, QStringLiteral("4/03/2026"),
+                                             QStringLiteral("5/03/2026")),
+                  QString::fromUtf8(c.text));
     }
 }
 

@@ -88,6 +88,23 @@ inline void keepScreenshot(QWidget *window, const MessageRecorder::Message &mess
     picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
+// The interface in a language while it lives, whatever ends the test.
+class LanguageScope
+{
+public:
+    explicit LanguageScope(int language)
+        : m_before(getLanguage())
+    {
+        setLanguage(language);
+    }
+    ~LanguageScope() { setLanguage(m_before); }
+    LanguageScope(const LanguageScope &) = delete;
+    LanguageScope &operator=(const LanguageScope &) = delete;
+
+private:
+    int m_before;
+};
+
 class LostServerTabs : public MainWindowTest
 {
 protected:
@@ -113,11 +130,13 @@ protected:
         return {server.server(), serverPath, kLogin, kPassword};
     }
 
-    // The fixture's issuer, customers and goods, as its own file has them.
+    // The fixture's issuer, customers and goods, as its own file has them; the issuer is a live
+    // one, offered where issuers are chosen.
     void seedServerDatabase()
     {
         database.runAll(
             {shareddb::SchemeSql, shareddb::IssuerSql,
+             "UPDATE SPRZEDAWCY SET USUNIETY = 0 WHERE IDENT = 'V1'",
              "INSERT INTO KONTRAHENCI (IDENT, NIP, FIRMA, WIDOCZNY, USUNIETY) VALUES ('K1', "
              "'5260250274', 'Nowak S.A.', 1, 0)",
              "INSERT INTO KONTRAHENCI (IDENT, FIRMA, WIDOCZNY, USUNIETY) VALUES ('K2', 'Kowalski', "

@@ -167,9 +167,10 @@ TFormJpk::TFormJpk(QWidget *owner, ILogging *logger, IIniFile *ini, IPostCodes *
         loadControlStates(this, m_ini, kSection);
     // The office is the user's to name: the first of the list is nobody's choice. Until one
     // was chosen and kept, none is shown.
-    if (!m_ini || m_ini->getString(kSection, m_ui->cbbTaxOffices->objectName(), QString())
-                      .trimmed()
-                      .isEmpty())
+    if (!m_ini
+        || m_ini->getString(kSection, m_ui->cbbTaxOffices->objectName(), QString())
+               .trimmed()
+               .isEmpty())
         m_ui->cbbTaxOffices->setCurrentIndex(-1);
     cbbTaxOfficesChange();
     // 6.-7. the years and the previous month
@@ -260,11 +261,10 @@ void TFormJpk::cbbStructureChange()
     const int s = structure();
     const bool v7 = s == JpkStructureV7M || s == JpkStructureV7K;
     m_ui->edtMail->setEnabled(s != JpkStructureFa);
-    for (QWidget *control : {static_cast<QWidget *>(m_ui->edtJpkV7Purpose),
-                             static_cast<QWidget *>(m_ui->cbMonth),
-                             static_cast<QWidget *>(m_ui->cbYear),
-                             static_cast<QWidget *>(m_ui->lblMonth),
-                             static_cast<QWidget *>(m_ui->lblYear)})
+    for (QWidget *control :
+         {static_cast<QWidget *>(m_ui->edtJpkV7Purpose), static_cast<QWidget *>(m_ui->cbMonth),
+          static_cast<QWidget *>(m_ui->cbYear), static_cast<QWidget *>(m_ui->lblMonth),
+          static_cast<QWidget *>(m_ui->lblYear)})
         control->setVisible(v7);
     for (QWidget *control :
          {static_cast<QWidget *>(m_ui->cbbPeriod), static_cast<QWidget *>(m_ui->lblPeriod),
@@ -436,6 +436,12 @@ bool TFormJpk::acceptEmail(const QString &vendorIdent)
 
 void TFormJpk::btnGenerateClick()
 {
+    // Sellers that could not be read when the window opened (the database server away) are
+    // read now: the list attaches again, or the loss is told.
+    if (m_ui->cbbVendor->count() == 0) {
+        Vendor::fillIdentCombo(m_ui->cbbVendor, false);
+        cbbVendorExit();
+    }
     // 1. a seller
     const QString vendorIdent = m_ui->cbbVendor->currentText();
     if (vendorIdent.isEmpty()) {
@@ -451,9 +457,9 @@ void TFormJpk::btnGenerateClick()
     }
     const QString email = m_ui->edtMail->text().trimmed();
     // 3.-4. the variant and the proposed file name
-    const auto choice = chooseJpkVariant(s, m_ui->cbYear->currentText(),
-                                         m_ui->cbMonth->currentText(),
-                                         m_ui->edtJpkV7Purpose->currentIndex());
+    const auto choice
+        = chooseJpkVariant(s, m_ui->cbYear->currentText(), m_ui->cbMonth->currentText(),
+                           m_ui->edtJpkV7Purpose->currentIndex());
     if (!choice)
         return;
     m_saveFileName = choice->baseName + QLatin1Char('_') + formatDateUnderscores(currentDate())
@@ -498,7 +504,8 @@ void TFormJpk::btnGenerateClick()
         from = QDateTime(beginning, QTime(0, 0));
         to = QDateTime(ending, QTime(0, 0));
     } else {
-        const QDate first(m_ui->cbYear->currentText().toInt(), m_ui->cbMonth->currentIndex() + 1, 1);
+        const QDate first(m_ui->cbYear->currentText().toInt(), m_ui->cbMonth->currentIndex() + 1,
+                          1);
         from = QDateTime(first, QTime(0, 0));
         to = QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59, 999));
     }
@@ -535,13 +542,14 @@ void TFormJpk::btnGenerateClick()
                 return;
             }
             // 11. the declaration, checked and completed by the user
-            if (writer->hasDeclaration() && !generateDeclaration(*writer, vendor.getIdent(), from)) {
+            if (writer->hasDeclaration()
+                && !generateDeclaration(*writer, vendor.getIdent(), from)) {
                 m_saveFileName.clear();
                 return;
             }
             // 12.
-            const bool declarationOnly = choice->variant >= 3 && (choice->variant - 3) % 4 == 0
-                                         && choice->variant <= 23;
+            const bool declarationOnly
+                = choice->variant >= 3 && (choice->variant - 3) % 4 == 0 && choice->variant <= 23;
             auto *document = dynamic_cast<JpkDocument *>(writer.get());
             bool complete = declarationOnly;
             if (!complete) {
@@ -561,11 +569,10 @@ void TFormJpk::btnGenerateClick()
                                   QString::fromStdString(e.what()));
                 }
                 if (saved)
-                    showMessageBox(mtInformation,
-                                   getMessageInformation(72, QString()).second
-                                       + QStringLiteral("\nZapisano go w pliku:\n")
-                                       + QDir::toNativeSeparators(
-                                           QFileInfo(fileName).absoluteFilePath()));
+                    showMessageBox(mtInformation, getMessageInformation(72, QString()).second
+                                                      + QStringLiteral("\nZapisano go w pliku:\n")
+                                                      + QDir::toNativeSeparators(
+                                                          QFileInfo(fileName).absoluteFilePath()));
             }
         }
     }
