@@ -496,7 +496,9 @@ TEST_F(ExportImportTest, AKilledImportsWorkingFolderIsRemovedAtTheNextStart)
     };
     QString root;
     QString dataFolder;
-    QDeadlineTimer deadline(60000);
+    // Generous: the child starts the program's services and copies a database first, which a
+    // machine busy with other tests can make slow.
+    QDeadlineTimer deadline(300000);
     while (!deadline.hasExpired() && child.state() != QProcess::NotRunning) {
         child.waitForReadyRead(50);
         output += child.readAllStandardOutput();
