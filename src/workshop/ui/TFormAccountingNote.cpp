@@ -206,13 +206,19 @@ std::unique_ptr<AccountingNote> TFormAccountingNote::buildNote()
     note->setProposedNumber(!m_edit && !m_proposal.isEmpty() && number == m_proposal);
     if (m_edit)
         note->setLoadedRow(m_loadedRow);
+    note->setSaveKey(m_saveKey);
     return note;
 }
 
 bool TFormAccountingNote::saveAndOutput(int mode)
 {
     std::unique_ptr<AccountingNote> note = buildNote();
-    if (!note || !note->post())
+    if (!note)
+        return false;
+    const bool saved = note->post();
+    // The typed note keeps its key until it is stored; the next note gets its own.
+    m_saveKey = note->saveKey();
+    if (!saved)
         return false;
     if (mode >= 0)
         note->prepare(mode, pkSingle);

@@ -72,6 +72,8 @@ private:
     QString m_currency;
     // The number proposed from the issuer's scheme when the window opened.
     QString m_proposal;
+    // The key of the typed document's saves, kept while it is not stored.
+    QString m_saveKey;
     bool m_alreadyPaid;
     bool m_shown = false;
     // The texts typed into the two payment fields since the program last set them.
