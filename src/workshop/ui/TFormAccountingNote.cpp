@@ -180,6 +180,11 @@ void TFormAccountingNote::dtpDateChange()
 
 std::unique_ptr<AccountingNote> TFormAccountingNote::buildNote()
 {
+    // A proposal of another period or issuer than the note's (its scheme could not be read
+    // when they changed: the server was away) is proposed anew before the note is saved under
+    // it, so the save does not renumber it and tell of a number the user never chose.
+    if (!m_edit)
+        reproposeIfStillProposal();
     const std::optional<double> credited = amountOfText(m_ui->edtCredited->text());
     const std::optional<double> charged = amountOfText(m_ui->edtCharged->text());
     if (!credited || !charged) {
