@@ -66,9 +66,9 @@ QString quoted(const QString &text)
 }
 
 // The messages that would tell a lost connection as a missing record or a failed load or
-// save: "Nie znaleziono rekordu", "Nie znaleziono dokumentu", the errors while loading an
-// issuer, a customer, a scheme, a good, a document or a note, and the general errors while
-// saving and deleting.
+// save: "Nie znaleziono rekordu", "Nie znaleziono dokumentu", "Nie znaleziono numeracji.",
+// the errors while loading an issuer, a customer, a scheme, a good, a document or a note, and
+// the general errors while saving and deleting.
 bool misnamesLostConnection(int number)
 {
     switch (number) {
@@ -76,6 +76,7 @@ bool misnamesLostConnection(int number)
     case 65:
     case 67:
     case 69:
+    case 77:
     case 81:
     case 94:
     case 112:

@@ -111,12 +111,6 @@ SaveStepObserver &saveStepObserver()
     return observer;
 }
 
-void enterSaveStep(const QString &step)
-{
-    if (saveStepObserver())
-        saveStepObserver()(step);
-}
-
 // A save that waited its time for a row another workstation's sales save holds: that save
 // may be on a computer that hangs, and nothing here can end it, so the user is told whose it
 // is instead of a save failure, and keeps the document to save again.
@@ -1135,6 +1129,12 @@ bool AMainDocument::takeOverUncertainSave(fb::Attachment &db, const QString &tab
     m_numberedByScheme = false;
     setLoadedState(*stored, rowVersion(row));
     return true;
+}
+
+void enterSaveStep(const QString &step)
+{
+    if (saveStepObserver())
+        saveStepObserver()(step);
 }
 
 SaveStepObserver setSaveStepObserver(SaveStepObserver observer)

@@ -157,7 +157,7 @@ std::optional<QString> resolve(fb::Attachment &db, const QString &table, const Q
     uncertain().reset();
     if (!number)
         return std::nullopt;
-    getLogging()->error(QStringLiteral("AMainDocument::save %1 %2 was stored before the "
+    getLogging()->error(QStringLiteral("UncertainSave::resolve %1 %2 was stored before the "
                                        "connection was lost; not written again")
                             .arg(table, *number));
     return number;

@@ -9,3 +9,6 @@
 // observer.
 using SaveStepObserver = std::function<void(const QString &step)>;
 SaveStepObserver setSaveStepObserver(SaveStepObserver observer);
+// Tells the observer that a save reached the step; every numbered save calls it, whatever its
+// kind.
+void enterSaveStep(const QString &step);

@@ -170,6 +170,7 @@ bool AccountingNote::post()
     save.keyColumn = QStringLiteral("NR_NK");
     save.number = m_number;
     save.proposedNumber = m_proposedNumber;
+    save.saveKey = &m_saveKey;
     save.numberWidth = NumberWidth;
     save.kind = DocumentTypes(17);
     save.date = m_issueDate;

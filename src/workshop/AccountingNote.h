@@ -52,6 +52,11 @@ public:
     // The number is the program's proposal: taken meanwhile, the save moves on to the next
     // free one and getNumber() then names it.
     void setProposedNumber(bool proposed) { m_proposedNumber = proposed; }
+    // The key of the typed document across its saves (made at the first, emptied once
+    // stored): a window that builds the document anew for each save carries it over, so a
+    // save after one whose commit's answer was lost finds what that one stored.
+    const QString &saveKey() const { return m_saveKey; }
+    void setSaveKey(const QString &key) { m_saveKey = key; }
     // The note's row as load() read it (or post() stored it). A note built anew from an
     // editor's controls is handed the row of the note the editor showed: its save then
     // replaces that note only while no other workstation changed or deleted it meanwhile.
@@ -72,6 +77,7 @@ private:
     SmartRef<Purchaser> m_purchaser;
     QString m_number;
     bool m_proposedNumber = false;
+    QString m_saveKey;
     // The row as loaded or last saved here: a save replaces only that.
     std::optional<QVariantMap> m_loadedRow;
     QString m_content;

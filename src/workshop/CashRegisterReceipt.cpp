@@ -154,6 +154,7 @@ bool CashRegisterReceipt::post()
     save.keyColumn = QStringLiteral("ID");
     save.number = m_number;
     save.proposedNumber = m_proposedNumber;
+    save.saveKey = &m_saveKey;
     save.numberWidth = NumberWidth;
     save.kind = DocumentTypes(20);
     save.date = m_date;

@@ -59,6 +59,11 @@ public:
     // The number is the program's proposal: taken meanwhile, the save moves on to the next
     // free one and getNumber() then names it.
     void setProposedNumber(bool proposed) { m_proposedNumber = proposed; }
+    // The key of the typed document across its saves (made at the first, emptied once
+    // stored): a window that builds the document anew for each save carries it over, so a
+    // save after one whose commit's answer was lost finds what that one stored.
+    const QString &saveKey() const { return m_saveKey; }
+    void setSaveKey(const QString &key) { m_saveKey = key; }
     QString getDocumentNumber() const { return m_documentNumber; }
     QDate getDate() const { return m_date; }
     QDate getDocumentDate() const { return m_documentDate; }
@@ -74,6 +79,7 @@ private:
     QDate m_documentDate;
     QString m_number;
     bool m_proposedNumber = false;
+    QString m_saveKey;
     QString m_documentNumber;
     QString m_place;
     QString m_currency;

@@ -218,6 +218,7 @@ bool CorrectingNote::post()
     save.keyColumn = QStringLiteral("NR_NOTY");
     save.number = m_number;
     save.proposedNumber = m_proposedNumber;
+    save.saveKey = &m_saveKey;
     save.numberWidth = NumberWidth;
     save.kind = DocumentTypes(18);
     save.date = m_issueDate;

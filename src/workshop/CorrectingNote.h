@@ -58,6 +58,11 @@ public:
     // The number is the program's proposal: taken meanwhile, the save moves on to the next
     // free one and getNumber() then names it.
     void setProposedNumber(bool proposed) { m_proposedNumber = proposed; }
+    // The key of the typed document across its saves (made at the first, emptied once
+    // stored): a window that builds the document anew for each save carries it over, so a
+    // save after one whose commit's answer was lost finds what that one stored.
+    const QString &saveKey() const { return m_saveKey; }
+    void setSaveKey(const QString &key) { m_saveKey = key; }
     QString getInvoiceNumber() const { return m_invoiceNumber; }
     QString getTextBefore() const { return m_textBefore; }
     QString getTextAfter() const { return m_textAfter; }
@@ -79,6 +84,7 @@ private:
     SmartRef<Purchaser> m_purchaser;
     QString m_number;
     bool m_proposedNumber = false;
+    QString m_saveKey;
     // The row as loaded or last saved here: a save replaces only that.
     std::optional<QVariantMap> m_loadedRow;
     QString m_invoiceNumber;

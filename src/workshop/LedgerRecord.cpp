@@ -79,6 +79,7 @@ bool LedgerRecord::post()
     save.keyColumn = QStringLiteral("NR_KSIEGA");
     save.number = m_number.trimmed();
     save.proposedNumber = m_proposedNumber;
+    save.saveKey = &m_saveKey;
     save.numberWidth = 25;
     save.kind.type = 19;
     save.date = m_issueDate;

@@ -31,8 +31,13 @@ public:
     // (fields unchanged) when none.
     bool load(const QString &number);
     // This record is the entry `loaded` showed, edited: its save replaces that entry only while
-    // it is still stored as it was loaded (or as `loaded` last saved it).
-    void setLoadedFrom(const LedgerRecord &loaded) { m_loadedRow = loaded.m_loadedRow; }
+    // it is still stored as it was loaded (or as `loaded` last saved it). It goes on with the
+    // key of `loaded`'s save, so one whose commit's answer was lost is found.
+    void setLoadedFrom(const LedgerRecord &loaded)
+    {
+        m_loadedRow = loaded.m_loadedRow;
+        m_saveKey = loaded.m_saveKey;
+    }
 
     QString getVendorId() const { return m_vendorId; }
     QString getPurchaserId() const { return m_purchaserId; }
@@ -40,6 +45,11 @@ public:
     // The number is the program's proposal: taken meanwhile, the save moves on to the next
     // free one and getNumber() then names it.
     void setProposedNumber(bool proposed) { m_proposedNumber = proposed; }
+    // The key of the typed document across its saves (made at the first, emptied once
+    // stored): a window that builds the document anew for each save carries it over, so a
+    // save after one whose commit's answer was lost finds what that one stored.
+    const QString &saveKey() const { return m_saveKey; }
+    void setSaveKey(const QString &key) { m_saveKey = key; }
     QString getDocumentNumber() const { return m_documentNumber; }
     QString getEconomicEvent() const { return m_economicEvent; }
     QString getColumn() const { return m_column; }
@@ -74,6 +84,7 @@ private:
     QString m_purchaserId;
     QString m_number;
     bool m_proposedNumber = false;
+    QString m_saveKey;
     QString m_documentNumber;
     QString m_economicEvent;
     QString m_column;

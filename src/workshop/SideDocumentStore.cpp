@@ -8,9 +8,11 @@
 #include <MessageCatalogue.h>
 #include <NumberAtSave.h>
 #include <Numeration.h>
+#include <NumberingColumns.h>
 #include <Purchaser.h>
 #include <QuestionCatalogue.h>
 #include <SaveFailure.h>
+#include <SaveSteps.h>
 #include <Statement.h>
 #include <TFormDatabase.h>
 #include <Transaction.h>
@@ -19,6 +21,7 @@
 #include <Windows1250.h>
 
 #include <QStringList>
+#include <QUuid>
 
 namespace {
 
@@ -130,6 +133,32 @@ bool sameRow(const QVariantMap &stored, const QVariantMap &seen)
             return false;
     }
     return true;
+}
+
+// The row an earlier save of the typed document stored though its commit's answer was lost:
+// this save writes over it. Nothing when no save of the key is uncertain or it stored nothing.
+std::optional<QVariantMap> rowOfUncertainSave(fb::Attachment &db, const SideDocumentSave &save,
+                                              const QString &key)
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    try {
+        const std::optional<QString> stored
+            = UncertainSave::resolve(db, save.table, save.keyColumn, key);
+        if (!stored)
+            return std::nullopt;
+        fb::Transaction tx(db, readOptions());
+        tx.start();
+        bool found = false;
+        QVariantMap row = readRow(db, tx, save.table, save.keyColumn, *stored, &found);
+        tx.commit();
+        if (found)
+            return row;
+    } catch (const fb::Error &e) {
+        // Still not known: the save below meets the same failure and tells it.
+        getLogging()->error(save.className + QStringLiteral("::post ") + e.message());
+    }
+    return std::nullopt;
 }
 
 QString changedMeanwhileText(const QString &recordName, const QString &number)
@@ -250,7 +279,10 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
         refuse(save.className, namedFieldRefusal(save.purchaserLabel, emptyParty));
         return SideDocumentSaveResult::Refused;
     }
-    const QString number = save.number.trimmed();
+    QString number = save.number.trimmed();
+    // The number the window shows, which the user is told about when the document is stored
+    // under another.
+    const QString asked = number;
     if (number.isEmpty()) {
         refuse(save.className,
                namedFieldRefusal(save.numberLabel,
@@ -289,6 +321,19 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
     }
 
     fb::Attachment &db = module->connection(0);
+    if (save.saveKey && save.saveKey->isEmpty())
+        *save.saveKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString key = save.saveKey ? *save.saveKey : QString();
+    // An earlier save of this document lost its connection while committing, so whether the
+    // server kept it was not known: found stored, it is written over, never stored twice.
+    const std::optional<QVariantMap> takenOver = rowOfUncertainSave(db, save, key);
+    NumberAtSave::Change takeoverChange = NumberAtSave::Change::None;
+    if (takenOver) {
+        number = trimmedText(takenOver->value(save.keyColumn.toUpper()));
+        if (number != asked)
+            takeoverChange = NumberAtSave::Change::StoredBefore;
+        ask = false;
+    }
     bool vendorFound = false;
     bool purchaserFound = false;
     bool existed = false;
@@ -298,7 +343,8 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
     // The row as the user saw it: loaded into the window, or as it stood when question 8 was
     // asked. Only that row is replaced.
     const bool loadedHere
-        = save.loaded && trimmedText(save.loaded->value(save.keyColumn.toUpper())) == number;
+        = takenOver
+          || (save.loaded && trimmedText(save.loaded->value(save.keyColumn.toUpper())) == number);
     QVariantMap seen;
     try {
         fb::Transaction tx(db, readOptions());
@@ -342,7 +388,9 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
         return SideDocumentSaveResult::DeletedMeanwhile;
     }
     std::optional<QVariantMap> expected;
-    if (loadedHere)
+    if (takenOver)
+        expected = *takenOver;
+    else if (loadedHere)
         expected = *save.loaded;
     else if (existed)
         expected = seen;
@@ -373,7 +421,7 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
             if (save.lockFirst)
                 save.lockFirst(db, tx);
             stored = number;
-            change = NumberAtSave::Change::None;
+            change = takeoverChange;
             bool exists = false;
             QVariantMap previous = readRow(db, tx, save.table, save.keyColumn, stored, &exists,
                                            expected.has_value());
@@ -423,6 +471,11 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
             QStringList names;
             for (const auto &column : save.columns)
                 names << column.first;
+            // A new row carries the key of the typed document, by which a save whose commit
+            // was never answered finds it.
+            const bool withKey = !exists && !key.isEmpty();
+            if (withKey)
+                names << QString::fromLatin1(SaveKeyColumn);
             QString sql;
             if (exists) {
                 QStringList assignments;
@@ -443,6 +496,8 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
             int p = 0;
             for (const auto &column : save.columns)
                 write.bind(p++, column.first == save.keyColumn ? QVariant(stored) : column.second);
+            if (withKey)
+                write.bind(p++, key);
             if (exists)
                 write.bind(p, stored);
             try {
@@ -463,7 +518,15 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
                 bool found = false;
                 *savedRow = readRow(db, tx, save.table, save.keyColumn, stored, &found);
             }
-            tx.commit();
+            enterSaveStep(QStringLiteral("rows held"));
+            try {
+                tx.commit();
+            } catch (const fb::Error &e) {
+                // The server may have kept the row: the next save of the document looks.
+                if (e.isConnectionLost() && !key.isEmpty())
+                    UncertainSave::remember(save.table, key, stored);
+                throw;
+            }
             return Outcome::Saved;
         } catch (const fb::Error &e) {
             if (e.isLockConflict()) {
@@ -486,11 +549,15 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
         case Outcome::Saved:
             if (savedNumber)
                 *savedNumber = stored;
+            // Stored: a later save of the document replaces its row by its number.
+            if (save.saveKey)
+                save.saveKey->clear();
             // Told only when the number differs from the one shown, and why: another
-            // document took it, or the scheme gives another number now.
+            // document took it, the scheme gives another number now, or an earlier save
+            // whose answer was lost stored it.
             if (change != NumberAtSave::Change::None)
                 showInterfaceMessageBox(mtInformation,
-                                        NumberAtSave::changeNotice(change, number, stored));
+                                        NumberAtSave::changeNotice(change, asked, stored));
             return SideDocumentSaveResult::Saved;
         case Outcome::Refused:
             return SideDocumentSaveResult::Refused;

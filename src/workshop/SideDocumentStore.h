@@ -85,6 +85,11 @@ struct SideDocumentSave
     // saved, the save replaces it only while it still holds what was loaded: a row changed or
     // deleted meanwhile on another workstation is refused and nothing is written.
     std::optional<QVariantMap> loaded;
+    // The key of the typed document, kept by its window from one save to the next: made at
+    // its first save, written with a new row, and emptied once the document is stored. A save
+    // whose commit was never answered is found by it when saved again, and the row it stored
+    // is written over instead of a second one stored. Null: the save keeps no key.
+    QString *saveKey = nullptr;
     // What the record is called in those refusals ("Dokument", "Wpis").
     QString recordName = QStringLiteral("Dokument");
     // The captions of the window's fields of the number and the two parties, named by the
@@ -128,7 +133,9 @@ void refuseAmountTooLarge(const QString &className, const QString &label,
 // A stored row is replaced only while it is still the row the user saw: the loaded one, or
 // the one question 8 asked about. savedNumber receives the number the row was stored under
 // (another than the one given only for a proposed number that was taken meanwhile);
-// savedRow the row as stored, for a later save of the same record to compare with.
+// savedRow the row as stored, for a later save of the same record to compare with. A save
+// repeated after one whose commit's answer was lost finds the row that one stored (by its
+// number, else by its key) and writes over it, telling the number when it is not the one shown.
 SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask = true,
                                         QString *savedNumber = nullptr,
                                         QVariantMap *savedRow = nullptr);

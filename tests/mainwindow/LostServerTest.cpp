@@ -1,10 +1,14 @@
 #include "MainWindowFixture.h"
 
+#include "ModalAnswer.h"
+
 #include <FirebirdRows.h>
 #include <IssueItemsPanel.h>
 #include <TIssueTab.h>
+#include <TestDocuments.h>
 
 #include <SaveSteps.h>
+#include <TComboBoxTav.h>
 
 #include <Attachment.h>
 #include <Statement.h>
@@ -14,7 +18,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -30,6 +36,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -114,7 +121,9 @@ private:
 // Forwards loopback connections to a server's port. Told to cut, it lets the server's next
 // answer on every connection open then go nowhere and closes that connection, as a network
 // that fails right after the server has answered: the server has done what it was asked, the
-// program never hears it.
+// program never hears it. Told to hold, it keeps that answer back and says so, and the
+// connection stays until the server ends it: a server killed just after it did what it was
+// asked.
 class CuttingProxy
 {
 public:
@@ -147,6 +156,15 @@ public:
 
     int port() const { return m_port; }
     void cutAfterNextAnswer() { ++m_cuts; }
+    // `held` runs (on the proxy's thread) once the answer is kept back.
+    void holdNextAnswer(std::function<void()> held)
+    {
+        {
+            std::lock_guard lock(m_heldMutex);
+            m_held = std::move(held);
+        }
+        ++m_holds;
+    }
 
 private:
     void acceptConnections()
@@ -173,6 +191,7 @@ private:
     void pump(int client, int server)
     {
         const int cutsAtStart = m_cuts;
+        const int holdsAtStart = m_holds;
         char buffer[65536];
         pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         while (!m_stopping) {
@@ -187,6 +206,17 @@ private:
                 if (read <= 0 || (i == 1 && m_cuts != cutsAtStart)) {
                     ended = true;
                     break;
+                }
+                // Held, it goes nowhere either, and the connection waits for the server's end.
+                if (i == 1 && m_holds != holdsAtStart) {
+                    std::function<void()> held;
+                    {
+                        std::lock_guard lock(m_heldMutex);
+                        held = std::exchange(m_held, nullptr);
+                    }
+                    if (held)
+                        held();
+                    continue;
                 }
                 const int to = i == 0 ? server : client;
                 for (ssize_t sent = 0; sent < read;) {
@@ -210,6 +240,9 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_cuts{0};
+    std::atomic<int> m_holds{0};
+    std::mutex m_heldMutex;
+    std::function<void()> m_held;
     std::thread m_acceptor;
     std::mutex m_mutex;
     std::vector<std::thread> m_pumps;
@@ -743,5 +776,337 @@ TEST_F(LostServerRace, ATypedProposalAcrossARestoreElsewhereTakesTheRestoredData
                                                         "WHERE ID_NUMERACJI = 'standard'")),
               QStringList{QStringLiteral("6")});
 }
+
+// A side document (accounting note, cash-in voucher, ledger record) whose commit's answer is
+// lost at a month's turn. The station saves two of the kind on 31 March through its window,
+// then on 2 April the first of April's, whose commit reaches the server but whose answer never
+// comes back, saves it again with the same click, and saves one more. Or the server is
+// restarted while the station is idle after March, and April's first note is saved at once.
+// The invoice 1/03/2026 the vouchers pay and the notes are issued from is stored before.
+const char *const SideCaseVariable = "GARVANTO_LOST_SIDE_CASE";
+
+using InvoicePtr = std::unique_ptr<TestInvoice, ReleaseDeleter>;
+
+enum class Loss {
+    // The connection cut while the commit is under way.
+    Cut,
+    // The server killed just after the commit went through.
+    Kill,
+    // The server restarted while the station was idle: the connection is dead when April's
+    // first document is saved.
+    IdleRestart,
+    // The same, with April's first note already open in its window.
+    IdleRestartUnderTheWindow
+};
+
+struct SideCase
+{
+    const char *name;
+    // 'N' an accounting note, 'K' a cash-in voucher, 'L' a ledger record.
+    char kind;
+    Loss loss;
+};
+
+const QDate kLastOfMarch(2026, 3, 31);
+const QDate kSecondOfApril(2026, 4, 2);
+
+class LostSideAnswerStation : public LostAnswerStation
+{
+protected:
+    SideCase sideCase() const
+    {
+        const QString text = qEnvironmentVariable(SideCaseVariable);
+        return {"", text.isEmpty() ? 'N' : char(text.at(0).toLatin1()), Loss(text.mid(1).toInt())};
+    }
+
+    QString toldTexts()
+    {
+        QString text = messages.texts().join(QStringLiteral(" | "));
+        text.replace(u'\n', u' ');
+        messages.clear();
+        return text;
+    }
+
+    // "Zapisz" of a window showing the number, and what the user was told at it: "<number>:
+    // <texts>". A save whose answer is to be lost is saved again by the next click, after the
+    // server came back when it was killed.
+    QStringList saveClicks(QAbstractButton *save, const std::function<QString()> &shown, bool lose)
+    {
+        const Loss loss = sideCase().loss;
+        const SaveStepObserver previous = setSaveStepObserver([&](const QString &step) {
+            if (!lose || step != QLatin1String("rows held"))
+                return;
+            if (loss == Loss::Kill)
+                proxy->holdNextAnswer(
+                    [this] { steps.reach(station.side(), QStringLiteral("held")); });
+            else
+                proxy->cutAfterNextAnswer();
+        });
+        QStringList clicks;
+        QString number = shown();
+        QTest::mouseClick(save, Qt::LeftButton);
+        setSaveStepObserver(previous);
+        clicks << number + QStringLiteral(": ") + toldTexts();
+        if (lose) {
+            if (loss == Loss::Kill && !steps.await(QStringLiteral("restarted")))
+                ADD_FAILURE() << "the server was not started again";
+            // The commit went through: the lost answer is all that failed.
+            clicks << QStringLiteral("on the server %1").arg(storedOfTheKind());
+            number = shown();
+            QTest::mouseClick(save, Qt::LeftButton);
+            clicks << number + QStringLiteral(": ") + toldTexts();
+        }
+        return clicks;
+    }
+
+    void awaitIdleRestart()
+    {
+        steps.reach(station.side(), QStringLiteral("idle"));
+        if (!steps.await(QStringLiteral("restarted")))
+            ADD_FAILURE() << "the server was not started again";
+    }
+
+    // How many documents of the kind the server holds, read apart from the program.
+    QString storedOfTheKind()
+    {
+        const char *table = sideCase().kind == 'N'   ? "NOTYKSG"
+                            : sideCase().kind == 'K' ? "KP"
+                                                     : "KSIEGA";
+        return firstValueOn(loginParams(station.login()),
+                            QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))
+            .toString();
+    }
+
+    // The documents tab on the invoice's row, clicked as the user clicks it.
+    void selectInvoice()
+    {
+        QTest::mouseClick(window->ZakladkaMain()->tabBar(), Qt::LeftButton);
+        window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+        window->ZakladkiArchiwum()->setCurrentIndex(0);
+        QApplication::processEvents();
+        const int row = archiveRowOf(QStringLiteral("1/03/2026"));
+        ASSERT_GE(row, 0);
+        TDBGridTav *grid = window->activeArchiveGrid();
+        const QModelIndex index = grid->model()->index(row, 1);
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        QApplication::processEvents();
+    }
+
+    // Issues `count` documents of the kind through its window; the first one's answer is lost
+    // when `loseFirst`. Each click as "<number shown>: <told>". A note is issued from the row
+    // the documents tab stands on, the invoice's unless `selectRow`.
+    QStringList issue(int count, bool loseFirst, bool selectRow = true)
+    {
+        QStringList clicks;
+        switch (sideCase().kind) {
+        case 'N': {
+            // "Nota księgowa" / "nowa" on the invoice's row: the window goes on with a new
+            // note after each save.
+            if (selectRow)
+                selectInvoice();
+            whenModalShown("TFormAccountingNote", [&](QWidget *form) {
+                if (selectRow && sideCase().loss == Loss::IdleRestartUnderTheWindow)
+                    awaitIdleRestart();
+                auto *number = form->findChild<QLineEdit *>(QStringLiteral("edtNumber"));
+                auto *save = form->findChild<QAbstractButton *>(QStringLiteral("btnSave"));
+                for (int i = 0; i < count; ++i) {
+                    form->findChild<QLineEdit *>(QStringLiteral("edtCredited"))
+                        ->setText(QStringLiteral("10,00"));
+                    clicks << saveClicks(
+                        save, [number] { return number->text(); }, loseFirst && i == 0);
+                }
+            });
+            auto *button = child<QAbstractButton>("btnNotaKsiegowa");
+            QTest::mouseClick(button, Qt::LeftButton);
+            auto *menu = button->findChild<QMenu *>(QStringLiteral("MenuNotaKsiegowa"));
+            QAction *create = menu->findChild<QAction *>(QStringLiteral("nowa1"));
+            EXPECT_TRUE(create->isVisible() && create->isEnabled());
+            menu->hide();
+            create->trigger();
+            break;
+        }
+        case 'K':
+            // "Kasa / KP" on the invoice's row, once per voucher: the window closes when its
+            // voucher is stored. The invoices the document classes store owe nothing, so the
+            // window asks whether to take the money anyway.
+            for (int i = 0; i < count; ++i) {
+                selectInvoice();
+                messages.setDefaultAnswer(mrYes);
+                whenModalShown("TFormKasa", [&](QWidget *form) {
+                    auto *number = form->findChild<QLineEdit *>(QStringLiteral("edtNumerKp"));
+                    form->findChild<QLineEdit *>(QStringLiteral("edtWplata0"))
+                        ->setText(QStringLiteral("10,00"));
+                    clicks << saveClicks(
+                        form->findChild<QAbstractButton *>(QStringLiteral("btnZapisz")),
+                        [number] { return number->text(); }, loseFirst && i == 0);
+                });
+                QTest::mouseClick(child<QAbstractButton>("btnKasa"), Qt::LeftButton);
+                messages.setDefaultAnswer(mrNo);
+            }
+            break;
+        case 'L': {
+            // The ledger tab: "Nowy wpis", the customer and the amount typed, "Zapisz".
+            QTest::mouseClick(window->ZakladkaMain()->tabBar(), Qt::LeftButton);
+            window->ZakladkaMain()->setCurrentIndex(TFormMain::Ksiega);
+            QApplication::processEvents();
+            auto *number = child<QLineEdit>("edtNumberPKPiR");
+            for (int i = 0; i < count; ++i) {
+                QTest::mouseClick(child<QAbstractButton>("btnNewEntryPKPiR"), Qt::LeftButton);
+                auto *purchaser = child<TavComboBox>("cbbPurchaserPKPiR");
+                purchaser->setEditText(QStringLiteral("K1"));
+                purchaser->DoExit();
+                auto *amount = child<QLineEdit>("edtAmountPKPiR");
+                amount->setText(QStringLiteral("10,00"));
+                Q_EMIT amount->editingFinished();
+                clicks << saveClicks(
+                    child<QAbstractButton>("btnSaveEntryPKPiR"),
+                    [number] { return number->text(); }, loseFirst && i == 0);
+            }
+            break;
+        }
+        default:
+            ADD_FAILURE() << "no kind " << sideCase().kind;
+        }
+        return clicks;
+    }
+};
+
+TEST_F(LostSideAnswerStation, DISABLED_SavesASideDocumentWhoseCommitsAnswerIsLost)
+{
+    if (!station.isStarted())
+        GTEST_SKIP() << "started by a race only";
+    messages.clear();
+    clock.set(QDateTime(kLastOfMarch, QTime(10, 0)));
+    station.report(0, issue(2, false).join(QStringLiteral(" || ")));
+    const Loss loss = sideCase().loss;
+    const bool idle = loss == Loss::IdleRestart || loss == Loss::IdleRestartUnderTheWindow;
+    if (loss == Loss::IdleRestart)
+        awaitIdleRestart();
+    clock.set(QDateTime(kSecondOfApril, QTime(10, 0)));
+    // After an idle restart the note is the first action: the documents tab stands on the
+    // invoice since March's notes.
+    station.report(
+        1, issue(idle ? 1 : 2, !idle, loss != Loss::IdleRestart).join(QStringLiteral(" || ")));
+}
+
+class LostSideAnswerRace : public LostServerRace, public testing::WithParamInterface<SideCase>
+{};
+
+// The numbers written by hand: March's two of the kind, then April's from 1, each stored
+// once, and the kind's counter at the next number. The click whose answer was lost tells the
+// lost connection alone; the next click stores nothing more and tells nothing, nor does the
+// next document. After an idle restart the first note tells nothing and is stored under the
+// next free number it proposed.
+TEST_P(LostSideAnswerRace, IsStoredOnceAndCountedOnce)
+{
+    const SideCase &c = GetParam();
+    InvoicePtr invoice(makeInvoice(QStringLiteral("1/03/2026"), 0, {{"T1", "Olej", 1, 100, "23"}}));
+    ASSERT_TRUE(invoice->save(true)) << messages.texts().join(u'\n').toStdString();
+    invoice.reset();
+    race::Race workstations{2, 1000};
+    takeDatabaseTo(workstations);
+    if (HasFatalFailure())
+        return;
+    QTemporaryDir stepFolder;
+    ASSERT_TRUE(stepFolder.isValid());
+    qputenv(StepsVariable, stepFolder.path().toLocal8Bit());
+    qputenv(SideCaseVariable,
+            QStringLiteral("%1%2").arg(QLatin1Char(c.kind)).arg(int(c.loss)).toLatin1());
+    const Steps steps(stepFolder.path());
+    race::Race::Outcomes outcomes;
+    std::thread running([&] {
+        workstations.run(
+            QStringLiteral(
+                "LostSideAnswerStation.DISABLED_SavesASideDocumentWhoseCommitsAnswerIsLost"),
+            QStringLiteral("LostAnswerIdleStation.DISABLED_Waits"), outcomes);
+    });
+    // The server is killed once it has done the commit, or while the station is idle, and
+    // started again.
+    const auto conduct = [&] {
+        if (c.loss == Loss::Cut)
+            return;
+        ASSERT_TRUE(steps.awaitSide(QStringLiteral("A"), c.loss == Loss::Kill
+                                                             ? QStringLiteral("held")
+                                                             : QStringLiteral("idle")));
+        FirebirdServer &server = const_cast<FirebirdServer &>(workstations.server());
+        server.kill();
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+    };
+    conduct();
+    // The station goes on whatever happened here.
+    steps.leave(QStringLiteral("restarted"));
+    running.join();
+    qunsetenv(StepsVariable);
+    qunsetenv(SideCaseVariable);
+    if (HasFatalFailure())
+        return;
+
+    struct Kind
+    {
+        const char *table;
+        const char *numberColumn;
+        const char *dateColumn;
+        const char *counterColumn;
+        const char *suffix;
+    };
+    const Kind kind = c.kind == 'N'   ? Kind{"NOTYKSG", "NR_NK", "DATA_WY", "NR_NK", ""}
+                      : c.kind == 'K' ? Kind{"KP", "ID", "DATA", "NR_KP", "/KP"}
+                                      : Kind{"KSIEGA", "NR_KSIEGA", "DATA_WYST", "NR_PKPIR", ""};
+    const auto numbered = [&](int n, int month) {
+        return QStringLiteral("%1/%2/2026%3")
+            .arg(n)
+            .arg(month, 2, 10, QLatin1Char('0'))
+            .arg(QLatin1String(kind.suffix));
+    };
+    const QHash<int, QString> &a = outcomes[QStringLiteral("A")];
+    std::cout << a.value(0).toStdString() << '\n' << a.value(1).toStdString() << std::endl;
+    EXPECT_EQ(a.value(0), (QStringList{numbered(1, 3) + QStringLiteral(": "),
+                                       numbered(2, 3) + QStringLiteral(": ")})
+                              .join(QStringLiteral(" || ")));
+    const QStringList april = a.value(1).split(QStringLiteral(" || "));
+    const bool idle = c.loss == Loss::IdleRestart || c.loss == Loss::IdleRestartUnderTheWindow;
+    if (idle) {
+        EXPECT_EQ(april, QStringList{numbered(1, 4) + QStringLiteral(": ")});
+    } else {
+        ASSERT_EQ(april.size(), 4) << a.value(1).toStdString();
+        EXPECT_TRUE(april.at(0).startsWith(
+            numbered(1, 4) + QStringLiteral(": Utracono połączenie z serwerem bazy danych")))
+            << april.at(0).toStdString();
+        EXPECT_FALSE(april.at(0).contains(QStringLiteral(" | "))) << april.at(0).toStdString();
+        EXPECT_EQ(april.at(1), QStringLiteral("on the server 3"));
+        EXPECT_EQ(april.at(2), numbered(1, 4) + QStringLiteral(": "));
+        EXPECT_EQ(april.at(3), numbered(2, 4) + QStringLiteral(": "));
+    }
+    QStringList stored{numbered(1, 3), numbered(2, 3), numbered(1, 4)};
+    if (!idle)
+        stored << numbered(2, 4);
+    EXPECT_EQ(rowsOnServer(workstations,
+                           QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %1")
+                               .arg(QLatin1String(kind.numberColumn), QLatin1String(kind.table),
+                                    QLatin1String(kind.dateColumn))),
+              stored);
+    EXPECT_EQ(
+        rowsOnServer(workstations,
+                     QStringLiteral("SELECT %1 FROM NUMERACJE WHERE ID_NUMERACJI = 'standard'")
+                         .arg(QLatin1String(kind.counterColumn))),
+        QStringList{QString::number(stored.size() - 1)});
+}
+
+const SideCase kSideCases[] = {
+    {"NoteConnectionCut", 'N', Loss::Cut},
+    {"NoteServerKilled", 'N', Loss::Kill},
+    {"VoucherConnectionCut", 'K', Loss::Cut},
+    {"VoucherServerKilled", 'K', Loss::Kill},
+    {"LedgerRecordConnectionCut", 'L', Loss::Cut},
+    {"LedgerRecordServerKilled", 'L', Loss::Kill},
+    {"FirstNoteAfterAnIdleRestart", 'N', Loss::IdleRestart},
+    {"FirstNoteAfterAnIdleRestartUnderItsWindow", 'N', Loss::IdleRestartUnderTheWindow},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LostSideAnswerRace, testing::ValuesIn(kSideCases),
+                         [](const testing::TestParamInfo<SideCase> &sideCase) {
+                             return std::string(sideCase.param.name);
+                         });
 
 } // namespace

@@ -22,5 +22,6 @@ bool fillLastNumberDays(IUpgradeContext &db);
 // save whose commit was never answered is found by it, whatever number it was given.
 inline constexpr const char *SaveKeyColumn = "KLUCZ_ZAPISU";
 
-// The header tables that keep the key.
+// The tables that keep the key: the main documents' headers and the side documents' rows
+// (notes, vouchers, ledger records).
 const QStringList &saveKeyTables();

@@ -193,6 +193,11 @@ void TFormAccountingNote::dtpDateChange()
 std::unique_ptr<AccountingNote> TFormAccountingNote::buildNote()
 {
     followCalendar();
+    // A proposal of another period or issuer than the note's (its scheme could not be read
+    // when they changed: the server was away) is proposed anew before the note is saved under
+    // it, so the save does not renumber it and tell of a number the user never chose.
+    if (!m_edit)
+        reproposeIfStillProposal();
     const std::optional<double> credited = amountOfText(m_ui->edtCredited->text());
     const std::optional<double> charged = amountOfText(m_ui->edtCharged->text());
     if (!credited || !charged) {
@@ -220,13 +225,19 @@ std::unique_ptr<AccountingNote> TFormAccountingNote::buildNote()
     note->setProposedNumber(!m_edit && !m_proposal.isEmpty() && number == m_proposal);
     if (m_edit)
         note->setLoadedRow(m_loadedRow);
+    note->setSaveKey(m_saveKey);
     return note;
 }
 
 bool TFormAccountingNote::saveAndOutput(int mode)
 {
     std::unique_ptr<AccountingNote> note = buildNote();
-    if (!note || !note->post())
+    if (!note)
+        return false;
+    const bool saved = note->post();
+    // The typed note keeps its key until it is stored; the next note gets its own.
+    m_saveKey = note->saveKey();
+    if (!saved)
         return false;
     if (mode >= 0)
         note->prepare(mode, pkSingle);

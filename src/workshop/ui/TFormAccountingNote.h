@@ -77,6 +77,8 @@ private:
     bool m_ready = false;
     // The last proposal and what it was made for.
     QString m_proposal;
+    // The key of the typed document's saves, kept while it is not stored.
+    QString m_saveKey;
     QString m_proposalIssuer;
     QDate m_proposalDate;
     // The day the program put into a new note's date as today's.

@@ -212,6 +212,7 @@ std::unique_ptr<CashRegisterReceipt> TFormKasa::buildReceipt()
         number, m_ui->edtNumerFaktury->text(), m_vendor, m_purchaser, m_ui->dtWystawienia0->date(),
         m_issueDate, m_ui->edtMiejsce0->text(), m_currency, amount, m_documentKind);
     receipt->setProposedNumber(!m_proposal.isEmpty() && number == m_proposal);
+    receipt->setSaveKey(m_saveKey);
     return receipt;
 }
 
@@ -288,7 +289,10 @@ bool TFormKasa::saveAndOutput(int mode)
         focusControl(m_ui->edtWplata0);
         return false;
     }
-    if (!receipt->post())
+    const bool saved = receipt->post();
+    // The typed voucher keeps its key until it is stored.
+    m_saveKey = receipt->saveKey();
+    if (!saved)
         return false;
     if (mode >= 0)
         receipt->prepare(mode, pkSingle);

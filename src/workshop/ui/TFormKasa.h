@@ -79,6 +79,8 @@ private:
     QString m_proposal;
     // The day the program put into the voucher's date as today's.
     QDate m_programDay;
+    // The key of the typed document's saves, kept while it is not stored.
+    QString m_saveKey;
     bool m_alreadyPaid;
     bool m_shown = false;
     // The texts typed into the two payment fields since the program last set them.
