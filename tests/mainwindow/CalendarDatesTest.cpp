@@ -434,26 +434,7 @@ class CalendarRace : public CalendarDates
 protected:
     QStringList rowsOnServer(const QString &sql)
     {
-        fb::Attachment other;
-        other.attach(loginParams(workstations.login()));
-        QStringList result;
-        {
-            fb::Transaction tx(other, fb::TransactionOptions::readCommitted(true));
-            tx.start();
-            {
-                fb::Statement select(other, tx, sql);
-                auto cursor = select.openCursor();
-                while (cursor->fetch()) {
-                    QStringList values;
-                    for (int i = 0; i < cursor->columnCount(); ++i)
-                        values << cursor->value(i).toString().trimmed();
-                    result << values.join(u'|');
-                }
-            }
-            tx.commit();
-        }
-        other.detach();
-        return result;
+        return textRowsOn(loginParams(workstations.login()), sql);
     }
 
     race::Race workstations{kRaceRounds, kRaceRoundMs};

@@ -491,27 +491,7 @@ protected:
 
     static QStringList rowsOnServer(const race::Race &workstations, const QString &sql)
     {
-        const race::ServerLogin login = workstations.login();
-        fb::Attachment other;
-        other.attach(loginParams(login));
-        QStringList result;
-        {
-            fb::Transaction tx(other, fb::TransactionOptions::readCommitted(true));
-            tx.start();
-            {
-                fb::Statement select(other, tx, sql);
-                auto cursor = select.openCursor();
-                while (cursor->fetch()) {
-                    QStringList values;
-                    for (int i = 0; i < cursor->columnCount(); ++i)
-                        values << cursor->value(i).toString().trimmed();
-                    result << values.join(u'|');
-                }
-            }
-            tx.commit();
-        }
-        other.detach();
-        return result;
+        return textRowsOn(loginParams(workstations.login()), sql);
     }
 
     // Stops the server under the idle sides and starts it again; stops it under their typed

@@ -16,8 +16,13 @@
 #include <TFormDatabase.h>
 #include <TFormMain.h>
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +70,24 @@ protected:
         T *found = window->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << "no child " << name;
         return found;
+    }
+
+    // "Faktura korygująca" on the documents list's selected row, then "zmiana wartości" from
+    // its menu, the lines kept; the issue tab is then in front with the correction.
+    void chooseValueCorrection()
+    {
+        auto *button = child<QAbstractButton>("btnFakturaKorygujaca");
+        ASSERT_TRUE(button && button->isVisible() && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto *menu = child<QMenu>("MenuCorrectionType");
+        ASSERT_NE(menu, nullptr);
+        QAction *values = menu->findChild<QAction *>(QStringLiteral("items"));
+        ASSERT_NE(values, nullptr);
+        menu->hide();
+        messages.queueAnswer(mrNo);
+        values->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
     }
 
     FakeClock clock{QDateTime(QDate(2026, 3, 15), QTime(10, 0))};

@@ -216,15 +216,7 @@ protected:
                                                 QItemSelectionModel::ClearAndSelect
                                                     | QItemSelectionModel::Rows);
         QApplication::processEvents();
-        click("btnFakturaKorygujaca");
-        auto *menu = child<QMenu>("MenuCorrectionType");
-        QAction *values = menu->findChild<QAction *>(QStringLiteral("items"));
-        ASSERT_NE(values, nullptr);
-        menu->hide();
-        messages.queueAnswer(mrNo);
-        values->trigger();
-        QApplication::processEvents();
-        ASSERT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
+        chooseValueCorrection();
     }
 
     // The line's cell typed over and the row confirmed; the window shows the change.

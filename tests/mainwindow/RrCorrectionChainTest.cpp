@@ -196,15 +196,7 @@ protected:
     void prepareCorrection(const QString &invoice)
     {
         selectRow(kPurchasePage, invoice);
-        click("btnFakturaKorygujaca");
-        auto *menu = child<QMenu>("MenuCorrectionType");
-        QAction *values = menu->findChild<QAction *>(QStringLiteral("items"));
-        ASSERT_NE(values, nullptr);
-        menu->hide();
-        messages.queueAnswer(mrNo);
-        values->trigger();
-        QApplication::processEvents();
-        ASSERT_EQ(window->ZakladkaMain()->currentIndex(), int(TFormMain::Wystaw));
+        chooseValueCorrection();
     }
 
     // A cell of the items grid typed over and the row confirmed.

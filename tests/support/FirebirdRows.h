@@ -7,6 +7,7 @@
 #include <Statement.h>
 #include <Transaction.h>
 
+#include <QStringList>
 #include <QVariantList>
 
 #include <vector>
@@ -69,4 +70,30 @@ inline fb::ConnectionParams loginParams(const race::ServerLogin &login)
     params.user = login.user;
     params.password = login.password;
     return params;
+}
+
+// Every row of a SELECT read in an attachment of its own (params), each as its columns' texts
+// trimmed and joined by "|": what another workstation would see committed.
+inline QStringList textRowsOn(const fb::ConnectionParams &params, const QString &sql)
+{
+    fb::Attachment other;
+    other.attach(params);
+    QStringList result;
+    {
+        fb::Transaction tx(other, fb::TransactionOptions::readCommitted(true));
+        tx.start();
+        {
+            fb::Statement select(other, tx, sql);
+            auto cursor = select.openCursor();
+            while (cursor->fetch()) {
+                QStringList values;
+                for (int i = 0; i < cursor->columnCount(); ++i)
+                    values << cursor->value(i).toString().trimmed();
+                result << values.join(u'|');
+            }
+        }
+        tx.commit();
+    }
+    other.detach();
+    return result;
 }
