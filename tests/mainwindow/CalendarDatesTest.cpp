@@ -403,6 +403,14 @@ constexpr int kRaceRoundMs = 2000;
 class CalendarStation : public CalendarDates
 {
 protected:
+    // The race hands over a database that already holds these rows; two stations writing
+    // them again at once would collide on the server.
+    void beforeInitAfterLogin() override
+    {
+        if (!station.isStarted())
+            CalendarDates::beforeInitAfterLogin();
+    }
+
     race::ServerLogin serverLogin() const override
     {
         return station.isStarted() ? station.login() : race::ServerLogin();
