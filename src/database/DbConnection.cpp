@@ -1,4 +1,5 @@
 #include "DbConnection.h"
+#include "ConnectionLoss.h"
 
 #include "TFormDatabase.h"
 
@@ -63,6 +64,12 @@ QString quoted(const QString &name)
 fb::Attachment *mainConnection(const QString &operation)
 {
     TFormDatabase *module = dataModule();
+    // A connection lost earlier is attached again at its first use in a user action; a dead
+    // handle would fail every later action until another screen happened to reattach.
+    if (!ConnectionLoss::ensureAttached()) {
+        logError(operation, QStringLiteral("the connection to the database server is lost"));
+        return nullptr;
+    }
     if (!module || !module->isConnected()) {
         logError(operation, QStringLiteral("no database connection"));
         return nullptr;
@@ -140,8 +147,8 @@ void renameStep(fb::Attachment &db, fb::Transaction &tx, const QString &newIdent
         throw fb::Error(QStringLiteral("column names not usable: ") + main + QLatin1Char(' ')
                         + second);
 
-    const QStringList tables = findTables(db, tx, second.isEmpty() ? QStringList{main}
-                                                                    : QStringList{main, second});
+    const QStringList tables
+        = findTables(db, tx, second.isEmpty() ? QStringList{main} : QStringList{main, second});
     for (const QString &table : tables) {
         if (newIdent != oldIdent) {
             const QString sql = QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET ")
@@ -230,9 +237,8 @@ bool existsInTables(fb::Attachment &db, const QString &operation, const QStringL
 
 } // namespace
 
-void getTableNamesContainingFields(fb::Attachment &db, QStringList &tables,
-                                   const QString &column1, const QString &column2,
-                                   const QString &column3)
+void getTableNamesContainingFields(fb::Attachment &db, QStringList &tables, const QString &column1,
+                                   const QString &column2, const QString &column3)
 {
     const QStringList columns = searchColumns(column1, column2, column3);
     if (columns.first().isEmpty()) {
@@ -280,10 +286,10 @@ bool renameIdent(const QString &newIdent, const QString &archivedIdent, const QS
 bool renameVendorIdent(fb::Attachment &db, const QString &newIdent, const QString &archivedIdent,
                        const QString &oldIdent)
 {
-    const bool ok = renameSteps(db, QStringLiteral("renameVendorIdent"), newIdent, archivedIdent,
-                                oldIdent,
-                                {{QStringLiteral("ID_SPRZEDAWCY"), QStringLiteral("ID_SPRZEDAWCY2")},
-                                 {QStringLiteral("WYSTAWCA"), QString()}});
+    const bool ok
+        = renameSteps(db, QStringLiteral("renameVendorIdent"), newIdent, archivedIdent, oldIdent,
+                      {{QStringLiteral("ID_SPRZEDAWCY"), QStringLiteral("ID_SPRZEDAWCY2")},
+                       {QStringLiteral("WYSTAWCA"), QString()}});
     if (!ok)
         showNumberedMessage(65);
     return ok;
@@ -300,12 +306,11 @@ bool renameVendorIdent(const QString &newIdent, const QString &archivedIdent,
     return renameVendorIdent(*db, newIdent, archivedIdent, oldIdent);
 }
 
-bool renamePurchaserIdent(fb::Attachment &db, const QString &newIdent,
-                          const QString &archivedIdent, const QString &oldIdent)
+bool renamePurchaserIdent(fb::Attachment &db, const QString &newIdent, const QString &archivedIdent,
+                          const QString &oldIdent)
 {
     const bool ok
-        = renameSteps(db, QStringLiteral("renamePurchaserIdent"), newIdent, archivedIdent,
-                      oldIdent,
+        = renameSteps(db, QStringLiteral("renamePurchaserIdent"), newIdent, archivedIdent, oldIdent,
                       {{QStringLiteral("ID_KONTRAHENTA"), QStringLiteral("ID_KONTRAHENTA2")},
                        {QStringLiteral("ID_ODBIORCY"), QStringLiteral("ID_ODBIORCY2")}});
     if (!ok)
@@ -374,8 +379,8 @@ bool isIdentUsed(fb::Attachment &db, const QString &value, bool effectiveOnly,
                     + quoted(second) + QStringLiteral(" IS NULL) OR ") + quoted(second)
                     + QStringLiteral(" = ?");
     else
-        condition = QStringLiteral("(") + quoted(main) + QStringLiteral(" = ? OR ")
-                    + quoted(second) + QStringLiteral(" = ?)");
+        condition = QStringLiteral("(") + quoted(main) + QStringLiteral(" = ? OR ") + quoted(second)
+                    + QStringLiteral(" = ?)");
     return existsInTables(db, QStringLiteral("isEntryExistsInTables"), tables, condition,
                           {value, value});
 }
