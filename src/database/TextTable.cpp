@@ -1,6 +1,7 @@
 #include "TextTable.h"
 
 #include "ConnectionLoss.h"
+#include "DataAccess.h"
 #include "SaveFailure.h"
 #include "TFormDatabase.h"
 
@@ -81,6 +82,14 @@ bool storeTextTableField(const QString &field, const QString &value)
         showNumberedMessage(65);
         return false;
     }
+    // A text left as this workstation read it is not written: the field was only passed
+    // through, and writing it would put back what another workstation changed meanwhile.
+    Dataset *table = module->component(QStringLiteral("Teksty"));
+    if (table && table->isActive() && !table->isEditing()) {
+        DataAccess cursor(table, false);
+        if (cursor.hasRecords() && cursor.getString(field, false) == value)
+            return true;
+    }
     try {
         writeColumn(module->connection(0), column, value);
     } catch (const fb::Error &e) {
@@ -96,7 +105,6 @@ bool storeTextTableField(const QString &field, const QString &value)
     }
     // The windows read the texts from the table's row: it shows what is stored now, this
     // workstation's text and what others stored meanwhile.
-    Dataset *table = module->component(QStringLiteral("Teksty"));
     if (table && table->isActive() && !table->isEditing()) {
         try {
             table->refresh();

@@ -33,20 +33,24 @@ constexpr int kRoundMs = 2000;
 const QString kVehicle = QStringLiteral("WA 12345");
 const QString kFooterBefore = QStringLiteral("Stopka warsztatu sprzed zmian");
 
-// What the stations type in one round, each into its own field; the round after it, both read
-// the text table back.
+// What the stations do in one round, each in its own field: A types its text, B types its own
+// or only passes through the field; the round after it, both read the text table back.
 struct TextCase
 {
     const char *name;
     const char *fieldA;
     const char *fieldB;
+    bool bTypes;
 };
 
 const TextCase kTextCases[] = {
+    // B clicks into the footer and leaves it as it shows it (as read at the start), just after
+    // A left its new one: A's text stays.
+    {"TheFooterAndAFooterPassedThrough", "edtStopka", "edtStopka", false},
     // Both change the footer: one whole text wins.
-    {"TheSameFooter", "edtStopka", "edtStopka"},
+    {"TheSameFooter", "edtStopka", "edtStopka", true},
     // The footer and the issue tab's extra text, two columns of the one row: both stay.
-    {"TheFooterAndTheExtraText", "edtStopka", "edtExtraText"},
+    {"TheFooterAndTheExtraText", "edtStopka", "edtExtraText", true},
 };
 constexpr int kTextRounds = 2 * int(std::size(kTextCases));
 
@@ -111,8 +115,8 @@ protected:
             << widget->objectName().toStdString();
     }
 
-    // The user clicks into the field and types the text over what it holds; the field keeps
-    // the focus.
+    // The user clicks into the field and types the text over what it holds (nothing typed for
+    // an empty text); the field keeps the focus.
     void typeInto(const char *field, const QString &text)
     {
         const bool settings = QByteArray(field) == "edtStopka";
@@ -123,8 +127,10 @@ protected:
         if (HasFatalFailure())
             return;
         click(edit);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        typeText(edit, text);
+        if (!text.isEmpty()) {
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            typeText(edit, text);
+        }
         ASSERT_TRUE(edit->hasFocus());
     }
 
@@ -170,9 +176,10 @@ TEST_F(SharedWritesStation, DISABLED_TypesTheTextsOfEachCase)
     const bool a = station.side() == QLatin1String("A");
     for (int c = 0; c < int(std::size(kTextCases)); ++c) {
         const int round = 2 * c;
-        const char *field = a ? kTextCases[c].fieldA : kTextCases[c].fieldB;
+        const TextCase &tc = kTextCases[c];
+        const char *field = a ? tc.fieldA : tc.fieldB;
         station.waitForTick(round, -station.roundMs() / 3);
-        typeInto(field, typedText(station.side(), c));
+        typeInto(field, a || tc.bTypes ? typedText(station.side(), c) : QString());
         if (HasFatalFailure())
             return;
         messages.clear();
@@ -260,8 +267,8 @@ protected:
 
 // Both workstations leave a text field of the text table at the same tick. Nobody is told
 // anything; the table keeps its one row; a column both typed into holds one of the two whole
-// texts, a column one typed into holds its text, and every other column what it held. Both
-// read the same row back.
+// texts, a column one typed into (or one typed into and one passed through) holds its text,
+// and every other column what it held. Both read the same row back.
 TEST_F(SharedWritesRace, TextsTypedAtOnceAreStoredWhole)
 {
     workstations = std::make_unique<race::Race>(kTextRounds, kRoundMs);
@@ -303,7 +310,9 @@ TEST_F(SharedWritesRace, TextsTypedAtOnceAreStoredWhole)
         const int columnB = QByteArray(columnOf(tc.fieldB)) == "STOPKA" ? 0 : 1;
         const QString textA = typedText(QStringLiteral("A"), c);
         const QString textB = typedText(QStringLiteral("B"), c);
-        if (columnA == columnB) {
+        if (!tc.bTypes) {
+            expected[columnA] = textA;
+        } else if (columnA == columnB) {
             EXPECT_TRUE(read.at(columnA) == textA || read.at(columnA) == textB)
                 << read.at(columnA).toStdString();
             expected[columnA] = read.at(columnA);
