@@ -62,16 +62,16 @@ QString typedText(const QString &side, int textCase)
                : QStringLiteral("Zapraszamy ponownie na przegląd po zimie (B%1)").arg(textCase);
 }
 
-// The text table's column that a field writes.
-const char *columnOf(const char *field)
-{
-    return QByteArray(field) == "edtStopka" ? "STOPKA" : "DODATKOWY";
-}
-
 // The texts of the table, the footer and the extra text first, and how many rows it has.
 const char *const kStoredTexts
     = "SELECT COALESCE(STOPKA, ''), COALESCE(DODATKOWY, ''), COALESCE(UWAGI, ''), "
       "COALESCE(MAIL, ''), COALESCE(ZESTAWIENIE, ''), (SELECT COUNT(*) FROM UWAGI) FROM UWAGI";
+
+// The place in kStoredTexts of the column that a field writes.
+int columnOf(const char *field)
+{
+    return QByteArray(field) == "edtStopka" ? 0 : 1;
+}
 
 // Each side adds one operation to the vehicle's history in an even round; in the odd round
 // after it, both read the list again.
@@ -306,8 +306,8 @@ TEST_F(SharedWritesRace, TextsTypedAtOnceAreStoredWhole)
         EXPECT_EQ(outcomes[QStringLiteral("B")].value(round + 1), readA);
         const QStringList read = readA.split(u'|');
         ASSERT_EQ(read.size(), expected.size()) << readA.toStdString();
-        const int columnA = QByteArray(columnOf(tc.fieldA)) == "STOPKA" ? 0 : 1;
-        const int columnB = QByteArray(columnOf(tc.fieldB)) == "STOPKA" ? 0 : 1;
+        const int columnA = columnOf(tc.fieldA);
+        const int columnB = columnOf(tc.fieldB);
         const QString textA = typedText(QStringLiteral("A"), c);
         const QString textB = typedText(QStringLiteral("B"), c);
         if (!tc.bTypes) {
