@@ -44,6 +44,8 @@ struct State
     bool telling = false;
     // Saves begun since the last click or key.
     int savesInAction = 0;
+    // Attached again in the current action, which closed the lists of the main connection.
+    bool attachedInAction = false;
 };
 
 State &state()
@@ -168,6 +170,13 @@ bool boxAllowed(int kind, const QString &text)
 
 bool numberedMessageAllowed(int number)
 {
+    // Attaching again in this action closed the list the user chose on: a choice or a record
+    // "not found" there says nothing of what the user chose (a failed load or save still
+    // speaks), and the list is read again for the next click.
+    if (state().attachedInAction && (speaksOfNoChoice(number) || number == 56 || number == 112)) {
+        logHeldBack(QString::number(number));
+        return false;
+    }
     if (speaksOfNoChoice(number)) {
         if (serverAnswers())
             return true;
@@ -253,6 +262,7 @@ bool reattach(TFormDatabase *module)
     if (attached) {
         s.lost = false;
         s.everTold = false;
+        s.attachedInAction = true;
         module->logging()->info(QStringLiteral("ConnectionLoss::reattach attached again"));
         Q_EMIT notifier()->attachedAgain();
         return true;
@@ -374,6 +384,7 @@ void beginUserAction()
     s.told = false;
     s.reattachTried = false;
     s.savesInAction = 0;
+    s.attachedInAction = false;
 }
 
 void saveBegins()
