@@ -1,5 +1,7 @@
 #include "LostServerTabsFixture.h"
+#include "ModalAnswer.h"
 
+#include <TFormNumeration.h>
 #include <TFormReports.h>
 
 #include <QComboBox>
@@ -389,6 +391,108 @@ TEST_F(LostServerEveryAction, EachControlTellsTheLossAloneAndWorksAfterTheStart)
     int document = 1;
     for (const Row &row : rows)
         runRow(row, met, document);
+}
+
+// In the Ukrainian interface the same controls tell the loss in Ukrainian, and the question
+// asked before the deletion is Ukrainian too: no Polish word in what the user meets.
+TEST_F(LostServerEveryAction, EachControlTellsTheLossInUkrainian)
+{
+    storeInvoices();
+    if (HasFatalFailure())
+        return;
+    const LanguageScope ukrainian(1);
+    ASSERT_TRUE(lostTextNow().startsWith(QStringLiteral("box: Немає з'єднання з базою даних: ")))
+        << lostTextNow().toStdString();
+    MetBoxes met(messages);
+    const QString remove = QStringLiteral("Ви дійсно бажаєте видалити вибрану позицію?");
+    const QString asked = QStringLiteral("question: ") + remove;
+    const Row rows[] = {
+        {.control = "btnFakturyPDelete",
+         .page = TFormMain::Archiwum,
+         .onDocument = true,
+         .questionsFirst = {remove},
+         .after = {asked}},
+        {.control = "checkZaplacona0", .page = TFormMain::Archiwum, .onDocument = true},
+        {.control = "btnTowaryDelete",
+         .page = TFormMain::Towary,
+         .listReadAgain = "DBGrid_Towary",
+         .after = {asked}},
+        {.control = "btnAddEconomicEvent",
+         .page = TFormMain::Ksiega,
+         .before =
+             [this] {
+                 type("edtNewEconomicEvent", QStringLiteral("Naprawa floty"));
+             }},
+        {.control = "pnDodajSprzedawce",
+         .page = TFormMain::Sprzedawcy,
+         .opensDuringLoss = "TFormVendor",
+         .after = {QStringLiteral("window: TFormVendor")}},
+    };
+    int document = 1;
+    for (const Row &row : rows)
+        runRow(row, met, document);
+}
+
+// The numbering dialog opened from the issuer's window: "Usuń" and "OK" with the server
+// stopped each tell the loss alone and leave the dialog open; after the start "OK" stores the
+// scheme and closes it.
+TEST_F(LostServerEveryAction, TheNumberingDialogTellsTheLossAloneAndSavesAfterTheStart)
+{
+    installNumerationEditorForVendors();
+    enterTab(TFormMain::Sprzedawcy);
+    clickRow(child<TDBGridTav>("DBGrid_Sprzedawcy"), 0);
+    ASSERT_EQ(told(), QStringList());
+    QList<QStringList> during;
+    QList<int> questions;
+    QStringList afterStart;
+    bool stillOpen = false;
+    bool closedAfterStart = false;
+    bool vendorShown = false;
+    bool numberingShown = false;
+    whenModalShown(
+        "TFormVendor",
+        [&](QWidget *vendor) {
+            whenModalShown(
+                "TFormNumeration",
+                [&](QWidget *numbering) {
+                    server.stop();
+                    for (const char *name : {"btnRemoveNumeration", "btnOk"}) {
+                        QTest::mouseClick(
+                            numbering->findChild<QAbstractButton *>(QString::fromLatin1(name)),
+                            Qt::LeftButton);
+                        questions << int(messages.questions().size());
+                        during << told();
+                    }
+                    stillOpen = numbering->isVisible();
+                    if (!server.start())
+                        return;
+                    QTest::mouseClick(
+                        numbering->findChild<QAbstractButton *>(QStringLiteral("btnOk")),
+                        Qt::LeftButton);
+                    afterStart = told();
+                    closedAfterStart = !numbering->isVisible();
+                },
+                &numberingShown);
+            QTest::mouseClick(
+                vendor->findChild<QAbstractButton *>(QStringLiteral("btnModyfikujNumeracje")),
+                Qt::LeftButton);
+        },
+        &vendorShown);
+    click(child<QAbstractButton>("pnEdytujSprzedawce"));
+    ASSERT_TRUE(vendorShown);
+    ASSERT_TRUE(numberingShown);
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    ASSERT_EQ(during.size(), 2);
+    EXPECT_EQ(during.at(0), QStringList{lostText()});
+    ASSERT_EQ(during.at(1).size(), 1) << during.at(1).join(u'\n').toStdString();
+    EXPECT_TRUE(during.at(1).first().startsWith(stillLostPrefix()))
+        << during.at(1).first().toStdString();
+    EXPECT_EQ(questions, (QList<int>{0, 0}));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(afterStart, QStringList());
+    EXPECT_TRUE(closedAfterStart);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM NUMERACJE WHERE ID_NUMERACJI = 'standard'")), 1);
 }
 
 } // namespace
