@@ -5,21 +5,23 @@
 #include <TFormReports.h>
 
 #include <QComboBox>
-#include <QFileInfo>
-#include <QPrinter>
-#include <QTemporaryDir>
-
 #include <QDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTimer>
 
-#include <optional>
+#include <functional>
+#include <utility>
 
 // Every control a user reaches on the tabs while the database server is stopped: the action
-// tells the loss as its one box (a question before the database is asked stays), no second
-// message, question or window after it; once the server is started, the same control does
-// what it does, without a word about the loss.
+// tells the loss as its one box (a question asked before the database is used stays), and no
+// message or question follows it; a window made for typing (a new record, the notes) may open
+// over it, its own buttons telling the loss. Once the server is started, the same control does
+// what it does without a word about the loss (where attaching again closed the list the user
+// chose on, the first click reads it again and the next one does the work).
 
 namespace {
 
