@@ -32,7 +32,8 @@ using namespace lostserver;
 class MetBoxes
 {
 public:
-    explicit MetBoxes(MessageRecorder &recorder)
+    // `closesWindows` false leaves the windows to the test, which answers them itself.
+    explicit MetBoxes(MessageRecorder &recorder, bool closesWindows = true)
         : m_recorder(recorder)
     {
         m_messages
@@ -48,6 +49,8 @@ public:
             --m_yes;
             return int(mrYes);
         });
+        if (!closesWindows)
+            return;
         m_poll.setInterval(10);
         QObject::connect(&m_poll, &QTimer::timeout, [this] { closeWindows(); });
         m_poll.start();
@@ -70,7 +73,8 @@ public:
     QStringList take()
     {
         QApplication::processEvents();
-        closeWindows();
+        if (m_poll.isActive())
+            closeWindows();
         m_recorder.clear();
         m_yes = 0;
         return std::exchange(m_met, QStringList());
@@ -435,17 +439,20 @@ TEST_F(LostServerEveryAction, EachControlTellsTheLossInUkrainian)
         runRow(row, met, document);
 }
 
-// The numbering dialog opened from the issuer's window: "Usuń" and "OK" with the server
-// stopped each tell the loss alone and leave the dialog open; after the start "OK" stores the
-// scheme and closes it.
+// The numbering dialog opened from the issuer's window: "OK" and "Usuń" with the server
+// stopped each tell the loss alone and leave the dialog open (the question before the removal
+// is asked only when nothing used the database before it in that click); after the start "OK"
+// stores the scheme and closes the dialog.
 TEST_F(LostServerEveryAction, TheNumberingDialogTellsTheLossAloneAndSavesAfterTheStart)
 {
     installNumerationEditorForVendors();
     enterTab(TFormMain::Sprzedawcy);
     clickRow(child<TDBGridTav>("DBGrid_Sprzedawcy"), 0);
     ASSERT_EQ(told(), QStringList());
-    QList<QStringList> during;
-    QList<int> questions;
+    MetBoxes met(messages, false);
+    const QString removal = QStringLiteral("question: Czy na pewno usunąć wybrany rekord?");
+    QStringList atOk;
+    QStringList atRemove;
     QStringList afterStart;
     bool stillOpen = false;
     bool closedAfterStart = false;
@@ -457,21 +464,23 @@ TEST_F(LostServerEveryAction, TheNumberingDialogTellsTheLossAloneAndSavesAfterTh
             whenModalShown(
                 "TFormNumeration",
                 [&](QWidget *numbering) {
+                    const auto button = [numbering](const char *name) {
+                        return numbering->findChild<QAbstractButton *>(QString::fromLatin1(name));
+                    };
                     server.stop();
-                    for (const char *name : {"btnRemoveNumeration", "btnOk"}) {
-                        QTest::mouseClick(
-                            numbering->findChild<QAbstractButton *>(QString::fromLatin1(name)),
-                            Qt::LeftButton);
-                        questions << int(messages.questions().size());
-                        during << told();
-                    }
+                    // What the windows read by themselves while the server stopped is no part
+                    // of the click.
+                    met.take();
+                    QTest::mouseClick(button("btnOk"), Qt::LeftButton);
+                    atOk = met.take();
+                    met.answerYes(1);
+                    QTest::mouseClick(button("btnRemoveNumeration"), Qt::LeftButton);
+                    atRemove = met.take();
                     stillOpen = numbering->isVisible();
                     if (!server.start())
                         return;
-                    QTest::mouseClick(
-                        numbering->findChild<QAbstractButton *>(QStringLiteral("btnOk")),
-                        Qt::LeftButton);
-                    afterStart = told();
+                    QTest::mouseClick(button("btnOk"), Qt::LeftButton);
+                    afterStart = met.take();
                     closedAfterStart = !numbering->isVisible();
                 },
                 &numberingShown);
@@ -484,12 +493,16 @@ TEST_F(LostServerEveryAction, TheNumberingDialogTellsTheLossAloneAndSavesAfterTh
     ASSERT_TRUE(vendorShown);
     ASSERT_TRUE(numberingShown);
     ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
-    ASSERT_EQ(during.size(), 2);
-    EXPECT_EQ(during.at(0), QStringList{lostText()});
-    ASSERT_EQ(during.at(1).size(), 1) << during.at(1).join(u'\n').toStdString();
-    EXPECT_TRUE(during.at(1).first().startsWith(stillLostPrefix()))
-        << during.at(1).first().toStdString();
-    EXPECT_EQ(questions, (QList<int>{0, 0}));
+    // The loss is told as found now, or as still there when a read of its own found it first.
+    const auto isLoss = [this](const QString &box) {
+        return box == lostTextNow() || box.startsWith(QStringLiteral("box: ") + stillLostPrefix());
+    };
+    ASSERT_EQ(atOk.size(), 1) << atOk.join(u'\n').toStdString();
+    EXPECT_TRUE(isLoss(atOk.first())) << atOk.first().toStdString();
+    ASSERT_FALSE(atRemove.isEmpty());
+    EXPECT_TRUE(atRemove.takeLast().startsWith(QStringLiteral("box: ") + stillLostPrefix()));
+    EXPECT_TRUE(atRemove.isEmpty() || atRemove == QStringList{removal})
+        << atRemove.join(u'\n').toStdString();
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(afterStart, QStringList());
     EXPECT_TRUE(closedAfterStart);
