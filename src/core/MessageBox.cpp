@@ -123,6 +123,8 @@ MessageBoxGate setMessageBoxGate(MessageBoxGate gate)
 
 int showQuestionBox(const QuestionRequest &request)
 {
+    if (!passesGate(mtQuestionGate, request.text))
+        return mrCancel;
     QuestionPresenter ask;
     {
         std::lock_guard<std::mutex> lock(presenterMutex());

@@ -14,8 +14,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QMessageBox>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -44,6 +46,8 @@ struct State
     bool telling = false;
     // Saves begun since the last click or key.
     int savesInAction = 0;
+    // Attached again in the current action, which closed the lists of the main connection.
+    bool attachedInAction = false;
 };
 
 State &state()
@@ -99,26 +103,40 @@ bool speaksOfNoChoice(int number)
 }
 
 // Every click and key outside a message box begins a user action; closing the box that
-// tells of the loss is part of the action that found it.
+// tells of the loss is part of the action that found it. A click that takes the focus from a
+// field begins its action before the field is left (what the field stores or reads on leaving
+// is part of the click), and the press that follows does not begin another.
 class ActionWatch : public QObject
 {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        const bool outsideBoxes = widget && !qobject_cast<QMessageBox *>(widget->window());
         switch (event->type()) {
+        case QEvent::FocusAboutToChange:
+            if (outsideBoxes
+                && static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason) {
+                beginUserAction();
+                m_begunByFocus = true;
+                // The press comes in the same delivery; anything later is another action.
+                QTimer::singleShot(0, this, [this] { m_begunByFocus = false; });
+            }
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress: {
-            const auto *widget = qobject_cast<QWidget *>(watched);
-            if (widget && !qobject_cast<QMessageBox *>(widget->window()))
+        case QEvent::KeyPress:
+            if (outsideBoxes && !std::exchange(m_begunByFocus, false))
                 beginUserAction();
             break;
-        }
         default:
             break;
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    bool m_begunByFocus = false;
 };
 
 ActionWatch *g_watch = nullptr;
@@ -168,6 +186,13 @@ bool boxAllowed(int kind, const QString &text)
 
 bool numberedMessageAllowed(int number)
 {
+    // Attaching again in this action closed the list the user chose on: a choice or a record
+    // "not found" there says nothing of what the user chose (a failed load or save still
+    // speaks), and the list is read again for the next click.
+    if (state().attachedInAction && (speaksOfNoChoice(number) || number == 56 || number == 112)) {
+        logHeldBack(QString::number(number));
+        return false;
+    }
     if (speaksOfNoChoice(number)) {
         if (serverAnswers())
             return true;
@@ -253,6 +278,7 @@ bool reattach(TFormDatabase *module)
     if (attached) {
         s.lost = false;
         s.everTold = false;
+        s.attachedInAction = true;
         module->logging()->info(QStringLiteral("ConnectionLoss::reattach attached again"));
         Q_EMIT notifier()->attachedAgain();
         return true;
@@ -374,6 +400,7 @@ void beginUserAction()
     s.told = false;
     s.reattachTried = false;
     s.savesInAction = 0;
+    s.attachedInAction = false;
 }
 
 void saveBegins()

@@ -2,6 +2,7 @@
 
 #include "ui_TFormMain.h"
 
+#include <ConnectionLoss.h>
 #include <DataAccess.h>
 #include <Dataset.h>
 #include <DocumentFactory.h>
@@ -180,10 +181,9 @@ void TFormMain::btnVehicleRefreshClick()
 void TFormMain::btnVehicleClearClick()
 {
     m_loadedVehicle.reset();
-    for (QLineEdit *edit :
-         {m_ui->edtVehicleNumber, m_ui->edtVehicleMark, m_ui->edtVehicleCapacity,
-          m_ui->edtVehicleYearOfProduction, m_ui->edtVehicleEngineNumber,
-          m_ui->edtVehicleChassicNumber, m_ui->edtVehicleCourse})
+    for (QLineEdit *edit : {m_ui->edtVehicleNumber, m_ui->edtVehicleMark, m_ui->edtVehicleCapacity,
+                            m_ui->edtVehicleYearOfProduction, m_ui->edtVehicleEngineNumber,
+                            m_ui->edtVehicleChassicNumber, m_ui->edtVehicleCourse})
         edit->clear();
     m_ui->cbbVehicleOwner->setEditText(QString());
     Purchaser::fillIdentCombo(m_ui->cbbVehicleOwner, kAllPurchasers, true);
@@ -227,6 +227,11 @@ void TFormMain::btnVehicleSaveClick()
 
 void TFormMain::btnVehicleDeleteClick()
 {
+    // The list deletes through its own rows, which never attach a lost connection again: it is
+    // attached here first (the list, closed by that, is read again for the next click), so a
+    // server that is back is not told as still lost.
+    if (!ConnectionLoss::ensureAttached())
+        return;
     if (!m_ui->dbgridVehicle->Delete())
         return;
     // The order history follows the new current vehicle; with none left it shows nothing.

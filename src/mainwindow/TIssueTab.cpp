@@ -512,7 +512,13 @@ void TIssueTab::btnNewClick()
     // correction stays behind.
     types().correctionSubtype = 0;
     m_correctionBase = nullptr;
-    DataAccessI::reopenTable(18);
+    try {
+        DataAccessI::reopenTable(18);
+    } catch (const std::exception &e) {
+        // A lost server has been told by the read itself; the new document stays in the window
+        // and the schemes are read again at its number's next proposal.
+        logError(QStringLiteral("TIssueTab::btnNewClick"), QString::fromUtf8(e.what()));
+    }
     cbbCurrencyExit();
     m_ui->edtPackageWeight->clear();
     m_ui->edtConditionsOfDelivery->clear();

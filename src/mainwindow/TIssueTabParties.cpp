@@ -149,8 +149,15 @@ void TIssueTab::refreshDocumentNumber(bool /*force*/)
     // The scheme is read again first: another window or workstation may have counted a
     // document since it was loaded, and the number shown must follow the stored counter.
     if (!numeration.getId().isEmpty() && DataAccessI::isConnected()) {
-        DataAccessI::reopenTable(18);
-        numeration.load(numeration.getId());
+        try {
+            DataAccessI::reopenTable(18);
+            numeration.load(numeration.getId());
+        } catch (const std::exception &e) {
+            // A lost server has been told by the read itself: the number is proposed from the
+            // scheme as last read, and read again at the next proposal.
+            logError(QStringLiteral("TIssueTab::refreshDocumentNumber"),
+                     QString::fromUtf8(e.what()));
+        }
     }
     m_proposedNumber = numeration.numberForDate(types(), m_ui->dtSetDateOfIssue->date(),
                                                 m_ui->cbbSetPurchaser->currentText(),
