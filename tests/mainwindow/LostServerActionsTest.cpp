@@ -182,6 +182,66 @@ TEST_F(LostServerActions, AVehicleOperationAddedDuringTheLossIsStoredOnceAfterTh
               1);
 }
 
+// A vehicle's operation removed in its history window while the server is stopped: the loss
+// alone is told and nothing is asked. Once the server is started the next "Usuń" attaches again
+// (the list, closed by that, is read anew without a word); chosen again, the operation is
+// removed after the question, and no click tells the loss as still there.
+TEST_F(LostServerActions, AVehicleOperationRemovedAfterTheLossIsRemovedOnceTheServerIsBack)
+{
+    enterTab(TFormMain::Pojazdy);
+    child<QLineEdit>("edtVehicleNumber")->setText(QStringLiteral("WA 12345"));
+    child<TComboBoxTav>("cbbVehicleOwner")->setEditText(QStringLiteral("K1"));
+    click(child<QAbstractButton>("btnVehicleSave"));
+    ASSERT_EQ(told(), QStringList());
+    clickRow(child<TDBGridTav>("dbgridVehicle"), 0);
+    if (HasFatalFailure())
+        return;
+
+    const QString operations
+        = QStringLiteral("SELECT COUNT(*) FROM VEHICLE_HISTORY WHERE NR_REJ = 'WA 12345'");
+    QStringList duringLoss;
+    int askedDuringLoss = -1;
+    QStringList firstAfterStart;
+    QStringList removing;
+    int storedBeforeRemoval = -1;
+    bool shown = false;
+    whenModalShown(
+        "TVehicleHistoryForm",
+        [&](QWidget *form) {
+            auto *list = form->findChild<TDBGridTav *>(QStringLiteral("dbgridVehicleHistory"));
+            auto *remove = form->findChild<QAbstractButton *>(QStringLiteral("btnRemove"));
+            form->findChild<QLineEdit *>(QStringLiteral("edtTitle"))
+                ->setText(QStringLiteral("Wymiana oleju"));
+            QTest::mouseClick(form->findChild<QAbstractButton *>(QStringLiteral("btnAdd")),
+                              Qt::LeftButton);
+            storedBeforeRemoval = database.run(operations).toInt();
+            clickRow(list, 0);
+            messages.clear();
+            server.stop();
+            messages.setDefaultAnswer(mrYes);
+            QTest::mouseClick(remove, Qt::LeftButton);
+            duringLoss = told();
+            askedDuringLoss = int(messages.questions().size());
+            ASSERT_TRUE(server.start()) << server.error().toStdString();
+            QTest::mouseClick(remove, Qt::LeftButton);
+            firstAfterStart = told();
+            // The user sees the list read again, then chooses the operation.
+            ASSERT_TRUE(QTest::qWaitFor([list] { return list->model()->rowCount() == 1; }, 30000));
+            clickRow(list, 0);
+            QTest::mouseClick(remove, Qt::LeftButton);
+            removing = told();
+        },
+        &shown);
+    click(child<QAbstractButton>("btnVehicleHistory"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(storedBeforeRemoval, 1);
+    EXPECT_EQ(duringLoss, QStringList{lostText()});
+    EXPECT_EQ(askedDuringLoss, 0);
+    EXPECT_EQ(firstAfterStart, QStringList());
+    EXPECT_EQ(removing, QStringList());
+    EXPECT_EQ(database.run(operations).toInt(), 0);
+}
+
 // The issuers' and the customers' tab opened for the first time while the server is stopped
 // tells the loss; its "Edytuj" tells the loss again, never that no record was chosen. After
 // the start, "Edytuj" attaches again and the list is read for the user to choose on; the next

@@ -5,6 +5,7 @@
 
 #include <VehicleHistory.h>
 
+#include <ConnectionLoss.h>
 #include <Customcontrolslogic.h>
 #include <DataAccess.h>
 #include <MessageCatalogue.h>
@@ -55,13 +56,13 @@ TVehicleHistoryForm::TVehicleHistoryForm(QWidget *owner, const QString &registra
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setReadOnlyGrid(true);
     if (TFormDatabase *module = dataModule())
-        m_link = new VehicleGridLink(grid, module->getQuery(TableIndexes::VehicleHistory),
-                                     {{QStringLiteral("ID"), QStringLiteral("Nr"), 50},
-                                      {QStringLiteral("TITLE"), QStringLiteral("Tytuł"), 180},
-                                      {QStringLiteral("OPERATION_DATE"),
-                                       QStringLiteral("Data operacji"), 100},
-                                      {QStringLiteral("DESC"), QStringLiteral("Opis"), 300}},
-                                     this);
+        m_link = new VehicleGridLink(
+            grid, module->getQuery(TableIndexes::VehicleHistory),
+            {{QStringLiteral("ID"), QStringLiteral("Nr"), 50},
+             {QStringLiteral("TITLE"), QStringLiteral("Tytuł"), 180},
+             {QStringLiteral("OPERATION_DATE"), QStringLiteral("Data operacji"), 100},
+             {QStringLiteral("DESC"), QStringLiteral("Opis"), 300}},
+            this);
 
     finishFormLoading(this);
     if (owner)
@@ -80,8 +81,7 @@ TVehicleHistoryForm::TVehicleHistoryForm(QWidget *owner, const QString &registra
     });
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TVehicleHistoryForm::dbgridVehicleHistoryTitleClick);
-    connect(m_dateFilter, &QAbstractButton::clicked, this,
-            &TVehicleHistoryForm::cbDateFilterClick);
+    connect(m_dateFilter, &QAbstractButton::clicked, this, &TVehicleHistoryForm::cbDateFilterClick);
     connect(m_ui->dtpFromDate, &QDateEdit::dateChanged, this, &TVehicleHistoryForm::dateChange);
     connect(m_ui->dtpToDate, &QDateEdit::dateChanged, this, &TVehicleHistoryForm::dateChange);
     connect(m_ui->btnClearSearchBar, &QAbstractButton::clicked, this,
@@ -91,6 +91,11 @@ TVehicleHistoryForm::TVehicleHistoryForm(QWidget *owner, const QString &registra
     m_ui->edtSearchBar->setMaxLength(kLongestSearchText);
     connect(m_ui->edtSearchBar, &QLineEdit::textEdited, this,
             &TVehicleHistoryForm::edtSearchBarKeyUp);
+
+    // A connection attached again after the server was lost has its lists closed: the
+    // operations are read again once the action that attached has run.
+    connect(ConnectionLoss::notifier(), &ConnectionLoss::Notifier::attachedAgain, this,
+            &TVehicleHistoryForm::refreshList, Qt::QueuedConnection);
 
     clearFields();
 }
@@ -228,6 +233,11 @@ void TVehicleHistoryForm::saveFields(const QString &idText)
 
 void TVehicleHistoryForm::removeOperation()
 {
+    // The list deletes through its own rows, which never attach a lost connection again: it is
+    // attached here first (the list, closed by that, is read again for the next click), so a
+    // server that is back is not told as still lost.
+    if (!ConnectionLoss::ensureAttached())
+        return;
     const int current = selectedId();
     const QList<int> rows = m_ui->dbgridVehicleHistory->selectedRowNumbers();
     QList<int> selectedIds;
