@@ -43,19 +43,22 @@ protected:
             .toInt();
     }
 
-    void clickRow(TDBGridTav *grid, int row)
-    {
-        const QModelIndex index = grid->model()->index(row, 0);
-        ASSERT_TRUE(index.isValid());
-        grid->scrollTo(index);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-        QApplication::processEvents();
-    }
-
     int gridRows(const char *name)
     {
         QAbstractItemModel *model = child<TDBGridTav>(name)->model();
         return model ? model->rowCount() : 0;
+    }
+
+    // The vehicle WA 12345 of K1 saved on the vehicles' tab and chosen in its list.
+    void saveVehicleAndChooseIt()
+    {
+        enterTab(TFormMain::Pojazdy);
+        child<QLineEdit>("edtVehicleNumber")->setText(QStringLiteral("WA 12345"));
+        child<TComboBoxTav>("cbbVehicleOwner")->setEditText(QStringLiteral("K1"));
+        click(child<QAbstractButton>("btnVehicleSave"));
+        ASSERT_EQ(told(), QStringList());
+        ASSERT_EQ(gridRows("dbgridVehicle"), 1);
+        clickRow(child<TDBGridTav>("dbgridVehicle"), 0);
     }
 };
 
@@ -138,13 +141,7 @@ TEST_F(LostServerActions, ADocumentsTabActionDuringTheLossTellsTheLossAlone)
 // "Dodaj" stores it once, as another workstation reads.
 TEST_F(LostServerActions, AVehicleOperationAddedDuringTheLossIsStoredOnceAfterTheStart)
 {
-    enterTab(TFormMain::Pojazdy);
-    child<QLineEdit>("edtVehicleNumber")->setText(QStringLiteral("WA 12345"));
-    child<TComboBoxTav>("cbbVehicleOwner")->setEditText(QStringLiteral("K1"));
-    click(child<QAbstractButton>("btnVehicleSave"));
-    ASSERT_EQ(told(), QStringList());
-    ASSERT_EQ(gridRows("dbgridVehicle"), 1);
-    clickRow(child<TDBGridTav>("dbgridVehicle"), 0);
+    saveVehicleAndChooseIt();
     if (HasFatalFailure())
         return;
 
@@ -188,12 +185,7 @@ TEST_F(LostServerActions, AVehicleOperationAddedDuringTheLossIsStoredOnceAfterTh
 // removed after the question, and no click tells the loss as still there.
 TEST_F(LostServerActions, AVehicleOperationRemovedAfterTheLossIsRemovedOnceTheServerIsBack)
 {
-    enterTab(TFormMain::Pojazdy);
-    child<QLineEdit>("edtVehicleNumber")->setText(QStringLiteral("WA 12345"));
-    child<TComboBoxTav>("cbbVehicleOwner")->setEditText(QStringLiteral("K1"));
-    click(child<QAbstractButton>("btnVehicleSave"));
-    ASSERT_EQ(told(), QStringList());
-    clickRow(child<TDBGridTav>("dbgridVehicle"), 0);
+    saveVehicleAndChooseIt();
     if (HasFatalFailure())
         return;
 

@@ -145,15 +145,6 @@ protected:
                + QStringLiteral(": ") + getMessageInformation(280, where).second;
     }
 
-    void clickRow(TDBGridTav *grid, int row)
-    {
-        const QModelIndex index = grid->model()->index(row, 0);
-        ASSERT_TRUE(index.isValid());
-        grid->scrollTo(index);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-        QApplication::processEvents();
-    }
-
     int count(const QString &sql) const { return database.run(sql).toInt(); }
 
     void chooseInMenu(const char *menuName, const char *entry)

@@ -240,6 +240,16 @@ protected:
         return names;
     }
 
+    // The user clicks the row of the list (scrolled into view first).
+    void clickRow(TDBGridTav *grid, int row)
+    {
+        const QModelIndex index = grid->model()->index(row, 0);
+        ASSERT_TRUE(index.isValid());
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        QApplication::processEvents();
+    }
+
     // What the user was told since the last look, one entry a box: "caption: text".
     QStringList told()
     {
