@@ -61,22 +61,6 @@ QString quoted(const QString &name)
            + QLatin1Char('"');
 }
 
-fb::Attachment *mainConnection(const QString &operation)
-{
-    TFormDatabase *module = dataModule();
-    // A connection lost earlier is attached again at its first use in a user action; a dead
-    // handle would fail every later action until another screen happened to reattach.
-    if (!ConnectionLoss::ensureAttached()) {
-        logError(operation, QStringLiteral("the connection to the database server is lost"));
-        return nullptr;
-    }
-    if (!module || !module->isConnected()) {
-        logError(operation, QStringLiteral("no database connection"));
-        return nullptr;
-    }
-    return &module->connection(0);
-}
-
 fb::TransactionOptions writeOptions()
 {
     fb::TransactionOptions options = fb::TransactionOptions::readCommitted(false);
@@ -236,6 +220,22 @@ bool existsInTables(fb::Attachment &db, const QString &operation, const QStringL
 }
 
 } // namespace
+
+fb::Attachment *mainConnection(const QString &operation)
+{
+    TFormDatabase *module = dataModule();
+    // A connection lost earlier is attached again at its first use in a user action; a dead
+    // handle would fail every later action until another screen happened to reattach.
+    if (!ConnectionLoss::ensureAttached()) {
+        logError(operation, QStringLiteral("the connection to the database server is lost"));
+        return nullptr;
+    }
+    if (!module || !module->isConnected()) {
+        logError(operation, QStringLiteral("no database connection"));
+        return nullptr;
+    }
+    return &module->connection(0);
+}
 
 void getTableNamesContainingFields(fb::Attachment &db, QStringList &tables, const QString &column1,
                                    const QString &column2, const QString &column3)

@@ -6,7 +6,7 @@
 namespace fb {
 class Attachment;
 class Transaction;
-}
+} // namespace fb
 
 // Identifiers of customers, issuers and images are referred to from many tables by their
 // text. These functions find the base tables that carry given reference columns (from
@@ -21,11 +21,15 @@ class Transaction;
 // The forms without an attachment work on the data module's main connection.
 namespace DbConnection {
 
+// The data module's main connection, attached again first when it was lost earlier; null
+// (logged under the operation) when there is no usable connection.
+fb::Attachment *mainConnection(const QString &operation);
+
 // Appends the base tables (never views) that have column1 and, when given, column2 (and
 // column3 when both are given). Nothing is added for an empty column1 (logged) or when the
 // question fails (logged).
-void getTableNamesContainingFields(fb::Attachment &db, QStringList &tables,
-                                   const QString &column1, const QString &column2 = QString(),
+void getTableNamesContainingFields(fb::Attachment &db, QStringList &tables, const QString &column1,
+                                   const QString &column2 = QString(),
                                    const QString &column3 = QString());
 void getTableNamesContainingFields(QStringList &tables, const QString &column1,
                                    const QString &column2 = QString(),

@@ -1097,14 +1097,7 @@ void AMainDocument::commit(fb::Attachment &db, fb::Transaction &tx, const SaveSt
     // The row as stored now is what the next save of this document starts from.
     DocumentRow saved;
     readRow(db, tx, state.table, m_keyColumn, m_number, saved);
-    enterSaveStep(QStringLiteral("rows held"));
-    try {
-        tx.commit();
-    } catch (const fb::Error &e) {
-        if (e.isConnectionLost())
-            UncertainSave::remember(state.table, m_saveKey, m_number);
-        throw;
-    }
+    UncertainSave::commit(tx, state.table, m_saveKey, m_number);
     m_loadedNumber = m_number.trimmed();
     m_loadedVersion = rowVersion(saved);
 }

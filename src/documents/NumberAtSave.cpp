@@ -1,6 +1,7 @@
 #include "NumberAtSave.h"
 
 #include "Numeration.h"
+#include "SaveSteps.h"
 
 #include <Converter.h>
 #include <FbError.h>
@@ -126,6 +127,18 @@ std::optional<QString> firstText(fb::Attachment &db, fb::Transaction &tx, const 
 void remember(const QString &table, const QString &key, const QString &number)
 {
     uncertain() = Record{table, key, number.trimmed()};
+}
+
+void commit(fb::Transaction &tx, const QString &table, const QString &key, const QString &number)
+{
+    enterSaveStep(QStringLiteral("rows held"));
+    try {
+        tx.commit();
+    } catch (const fb::Error &e) {
+        if (e.isConnectionLost() && !key.isEmpty())
+            remember(table, key, number);
+        throw;
+    }
 }
 
 std::optional<QString> resolve(fb::Attachment &db, const QString &table, const QString &keyColumn,

@@ -85,6 +85,11 @@ namespace UncertainSave {
 // Remembers the save of the key in the table under the number given.
 void remember(const QString &table, const QString &key, const QString &number);
 
+// Commits the save's transaction (the "rows held" save step first). A commit whose answer the
+// lost connection took is remembered under the key (when there is one) before the error goes
+// on: the server may have kept it.
+void commit(fb::Transaction &tx, const QString &table, const QString &key, const QString &number);
+
 // The number under which the uncertain save of the key was stored: looked for under its number
 // first, then by its key. Nothing when no save of the key is uncertain, or when it was not
 // stored (the save is then no longer uncertain either). Throws fb::Error while that cannot be

@@ -570,6 +570,16 @@ QDate Numeration::periodStart(const QDate &date) const
     return restartsMonthly() ? QDate(date.year(), date.month(), 1) : QDate(date.year(), 1, 1);
 }
 
+QDate Numeration::nextPeriodStart(const QDate &from) const
+{
+    return restartsMonthly() ? from.addMonths(1) : from.addYears(1);
+}
+
+QDate Numeration::countingPeriodStart() const
+{
+    return periodStart(m_lastNumberDate.isValid() ? m_lastNumberDate : currentDate());
+}
+
 bool Numeration::restartsMonthly() const
 {
     return m_monthlyReset && m_format.contains(QLatin1String("#M"), Qt::CaseInsensitive);
@@ -626,9 +636,7 @@ qint64 Numeration::nextCounter(const DocumentTypes &kind, const QDate &from,
     // The counters count in the period of the day the scheme last gave a number; in any
     // other period (an earlier one a back-dated document belongs to, a later one no document
     // opened yet) the period's own stored numbers alone tell the next.
-    const QDate counting
-        = periodStart(m_lastNumberDate.isValid() ? m_lastNumberDate : currentDate());
-    const qint64 kept = counting == from ? m_counters[size_t(counterOfKind(kind))] : 1;
+    const qint64 kept = countingPeriodStart() == from ? m_counters[size_t(counterOfKind(kind))] : 1;
     return std::max<qint64>(qint64(highestStored) + 1, kept);
 }
 
@@ -638,7 +646,7 @@ QString Numeration::numberForDate(const DocumentTypes &kind, const QDate &issueD
     if (kind.type == 16)
         return formatNumber(kind, issueDate, customerIdent);
     const QDate from = periodStart(issueDate);
-    const QDate to = restartsMonthly() ? from.addMonths(1) : from.addYears(1);
+    const QDate to = nextPeriodStart(from);
     QList<QPair<QString, QDate>> stored;
     QVariantMap params;
     const QString sql = periodNumbersSql(kind, from, to, issuerIdent, params);
@@ -1000,7 +1008,7 @@ bool Numeration::countGivenInTransaction(fb::Attachment &db, fb::Transaction &tx
         return false;
     const QDate today = currentDate();
     const QDate from = periodStart(issueDate);
-    const QDate counting = periodStart(m_lastNumberDate.isValid() ? m_lastNumberDate : today);
+    const QDate counting = countingPeriodStart();
     // A document of an earlier period was numbered after that period's own documents; the
     // counters of the period the scheme counts in are not its business.
     if (from < counting)
@@ -1127,7 +1135,7 @@ QString Numeration::numberInTransaction(fb::Attachment &db, fb::Transaction &tx,
     if (kind.type == 16)
         return formatNumber(kind, issueDate, customerIdent);
     const QDate from = periodStart(issueDate);
-    const QDate to = restartsMonthly() ? from.addMonths(1) : from.addYears(1);
+    const QDate to = nextPeriodStart(from);
     QVariantMap params;
     const fb::NamedSql named
         = fb::NamedSql::parse(periodNumbersSql(kind, from, to, issuerIdent, params));

@@ -107,6 +107,11 @@ public:
     // the scheme starts again every month (monthly reset and a month in the format), else its
     // year.
     QDate periodStart(const QDate &date) const;
+    // The first day of the period after the one that starts at `from`.
+    QDate nextPeriodStart(const QDate &from) const;
+    // The first day of the period the counters count in: that of the day the scheme last gave
+    // a number, today's when that day is not known.
+    QDate countingPeriodStart() const;
     // The counter a stored number of the kind dated on the date carries: the run of digits
     // that formats back into the number; -1 when the number is not one of this format.
     int counterOf(const DocumentTypes &kind, const QString &number, const QDate &date,

@@ -2,12 +2,12 @@
 
 #include <Attachment.h>
 #include <ConnectionLoss.h>
+#include <DbConnection.h>
 #include <FbError.h>
 #include <ILogging.h>
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <Statement.h>
-#include <TFormDatabase.h>
 #include <Transaction.h>
 #include <Windows1250.h>
 
@@ -96,18 +96,7 @@ QString quotedName(const QString &name)
 
 fb::Attachment *mainConnection(const QString &operation)
 {
-    TFormDatabase *module = dataModule();
-    // A connection lost earlier is attached again first (at most once per user action); one
-    // that cannot be has been told, and its dead handle is not used.
-    if (!ConnectionLoss::ensureAttached()) {
-        logError(operation, QStringLiteral("the connection to the database server is lost"));
-        return nullptr;
-    }
-    if (!module || !module->isConnected()) {
-        logError(operation, QStringLiteral("no database connection"));
-        return nullptr;
-    }
-    return &module->connection(0);
+    return DbConnection::mainConnection(operation);
 }
 
 bool inTransaction(const QString &operation,

@@ -12,7 +12,6 @@
 #include <Purchaser.h>
 #include <QuestionCatalogue.h>
 #include <SaveFailure.h>
-#include <SaveSteps.h>
 #include <Statement.h>
 #include <TFormDatabase.h>
 #include <Transaction.h>
@@ -69,8 +68,7 @@ QVariant firstValue(fb::Attachment &db, fb::Transaction &tx, const QString &sql,
 // transaction's until the end: no other workstation changes it between the check and the
 // write.
 QVariantMap readRow(fb::Attachment &db, fb::Transaction &tx, const QString &table,
-                    const QString &keyColumn, const QString &number, bool *found,
-                    bool lock = false)
+                    const QString &keyColumn, const QString &number, bool *found, bool lock = false)
 {
     fb::Statement select(db, tx,
                          QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
@@ -183,8 +181,8 @@ void reportSideDocumentFailure(const QString &className, const QString &operatio
                                const QString &reason)
 {
     getLogging()->error(className + QStringLiteral("::") + operation + QLatin1Char(' ') + reason);
-    showMessageBox(mtError, getMessageInformation(65, QString()).second + QLatin1Char('\n')
-                                + reason);
+    showMessageBox(mtError,
+                   getMessageInformation(65, QString()).second + QLatin1Char('\n') + reason);
 }
 
 void reportSideDocumentFailure(const QString &className, const QString &operation,
@@ -250,8 +248,8 @@ std::optional<QVariantMap> readSideDocumentRow(const QString &className, const Q
     return std::nullopt;
 }
 
-void refuseAmountTooLarge(const QString &className, const QString &label,
-                          const QString &amountText, const QString &notSaved)
+void refuseAmountTooLarge(const QString &className, const QString &label, const QString &amountText,
+                          const QString &notSaved)
 {
     const QString cause = amountTooLargeText(label, amountText);
     getLogging()->error(className + QStringLiteral("::post ") + cause);
@@ -505,8 +503,7 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
             } catch (const fb::Error &e) {
                 // Another workstation stored the number between the check and the insert.
                 if (!exists && e.isUniqueViolation()) {
-                    getLogging()->error(save.className + QStringLiteral("::post ")
-                                        + e.message());
+                    getLogging()->error(save.className + QStringLiteral("::post ") + e.message());
                     refuse(save.className, takenText.arg(stored));
                     return Outcome::Refused;
                 }
@@ -518,15 +515,9 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
                 bool found = false;
                 *savedRow = readRow(db, tx, save.table, save.keyColumn, stored, &found);
             }
-            enterSaveStep(QStringLiteral("rows held"));
-            try {
-                tx.commit();
-            } catch (const fb::Error &e) {
-                // The server may have kept the row: the next save of the document looks.
-                if (e.isConnectionLost() && !key.isEmpty())
-                    UncertainSave::remember(save.table, key, stored);
-                throw;
-            }
+            // The server may have kept a row whose commit lost its answer: the next save of
+            // the document looks.
+            UncertainSave::commit(tx, save.table, key, stored);
             return Outcome::Saved;
         } catch (const fb::Error &e) {
             if (e.isLockConflict()) {
