@@ -7,6 +7,7 @@
 #include <MessageCatalogue.h>
 #include <NamedSql.h>
 #include <NumberingColumns.h>
+#include <NumberingPeriods.h>
 #include <NumerationCounters.h>
 #include <QuestionCatalogue.h>
 #include <Statement.h>
@@ -15,7 +16,9 @@
 #include <Transaction.h>
 #include <Weakmethods.h>
 
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -214,12 +217,21 @@ bool Numeration::update()
         return false;
     cursor->edit();
     post(*cursor);
-    if (m_id != m_storedId)
+    if (m_id != m_storedId) {
         DataAccessI::useDynamic(
             QStringLiteral("UPDATE SPRZEDAWCY SET ID_NUMERACJI = :NEW_ID WHERE ID_NUMERACJI = "
                            ":OLD_ID"),
             false, true,
             {{QStringLiteral("NEW_ID"), m_id}, {QStringLiteral("OLD_ID"), m_storedId}});
+        // The months counted go with the scheme under its new name.
+        DataAccessI::useDynamic(QStringLiteral("UPDATE ")
+                                    + QString::fromLatin1(NumberingPeriods::Table)
+                                    + QStringLiteral(" SET ID_NUMERACJI = :NEW_ID WHERE "
+                                                     "ID_NUMERACJI = :OLD_ID"),
+                                false, true,
+                                {{QStringLiteral("NEW_ID"), m_id},
+                                 {QStringLiteral("OLD_ID"), m_storedId}});
+    }
     DataAccessI::commitDatabase(0);
     m_storedId = m_id;
     return true;
@@ -264,6 +276,11 @@ bool Numeration::removeScheme(const QString &id, const QString &issuerIdent)
     if (!DataAccessI::useDynamic(QStringLiteral("DELETE FROM NUMERACJE WHERE ID_NUMERACJI = :ID"),
                                  false, true, {{QStringLiteral("ID"), id}}))
         return false;
+    // A scheme made later under the same name counts from what is stored, not from these.
+    DataAccessI::useDynamic(QStringLiteral("DELETE FROM ")
+                                + QString::fromLatin1(NumberingPeriods::Table)
+                                + QStringLiteral(" WHERE ID_NUMERACJI = :ID"),
+                            false, true, {{QStringLiteral("ID"), id}});
     DataAccessI::commitDatabase(0);
     return true;
 }
@@ -453,49 +470,59 @@ QString Numeration::periodNumbersSql(const DocumentTypes &kind, const QDate &fro
 {
     // The period as a range of issue dates, so the index on DATA_WYST serves the search.
     params = {{QStringLiteral("V"), issuerIdent},
+              {QStringLiteral("S"), m_id},
               {QStringLiteral("FROM_DATE"), from},
               {QStringLiteral("TO_DATE"), to}};
+    // Issuers sharing a scheme share its numbers: the period holds the documents of every
+    // issuer numbered by it (and of the issuer asking, whatever scheme it names now).
+    const auto ofIssuers = [](QString sql) {
+        return sql.replace(QStringLiteral("= :V"),
+                           QStringLiteral("IN (SELECT S.IDENT FROM SPRZEDAWCY S WHERE "
+                                          "S.ID_NUMERACJI = :S UNION ALL SELECT CAST(:V AS "
+                                          "VARCHAR(100)) FROM RDB$DATABASE)"));
+    };
     if (kind.correctionKind != 3 && isCorrection(kind))
-        return QStringLiteral(
+        return ofIssuers(QStringLiteral(
             "SELECT K.NR_F_KORYG AS NR, K.DATA_WYST FROM FAKTURY_KORYG K INNER JOIN FAKTURY F "
             "ON K.NR_FAKTURY = F.NR_FAKTURY WHERE F.ID_SPRZEDAWCY = :V AND K.DATA_WYST >= "
             ":FROM_DATE AND K.DATA_WYST < :TO_DATE ORDER BY K.DATA_WYST DESC, "
-            "char_length(trim(K.NR_F_KORYG)) DESC, K.NR_F_KORYG DESC");
+            "char_length(trim(K.NR_F_KORYG)) DESC, K.NR_F_KORYG DESC"));
     const QString newestFirst
         = QStringLiteral(" ORDER BY DATA_WYST DESC, char_length(NR) DESC, NR DESC");
     // An RR correction names its issuer itself; rows stored without one belong to the
     // issuer of the corrected RR invoice.
     if (kind.correctionKind == 3)
-        return QStringLiteral(
+        return ofIssuers(QStringLiteral(
                    "SELECT NR, DATA_WYST FROM (SELECT K.NR_F_KORYG AS NR, K.DATA_WYST FROM "
                    "FAKTURY_KORYG_RR K WHERE K.DATA_WYST >= :FROM_DATE AND K.DATA_WYST < :TO_DATE "
                    "AND COALESCE(NULLIF(TRIM(K.ID_SPRZEDAWCY), ''), (SELECT FIRST 1 "
                    "Z.ID_SPRZEDAWCY FROM ZAKUPOWE Z WHERE Z.NR_FAKTURY = K.NR_FAKTURY), (SELECT "
                    "FIRST 1 F.ID_SPRZEDAWCY FROM FAKTURY F WHERE F.NR_FAKTURY = K.NR_FAKTURY)) = "
                    ":V)")
-               + newestFirst;
+               + newestFirst);
     // An accounting note names its issuer in WYSTAWCA.
     if (kind.type == 17)
-        return QStringLiteral("SELECT NR, DATA_WYST FROM (SELECT NR_NK AS NR, DATA_WY AS "
-                              "DATA_WYST FROM NOTYKSG WHERE WYSTAWCA = :V AND DATA_WY >= "
-                              ":FROM_DATE AND DATA_WY < :TO_DATE)")
-               + newestFirst;
+        return ofIssuers(QStringLiteral("SELECT NR, DATA_WYST FROM (SELECT NR_NK AS NR, DATA_WY "
+                                        "AS DATA_WYST FROM NOTYKSG WHERE WYSTAWCA = :V AND "
+                                        "DATA_WY >= :FROM_DATE AND DATA_WY < :TO_DATE)")
+                         + newestFirst);
     // A correcting note belongs to the issuer of the sales (TYP 0) or purchase (TYP 1)
     // invoice it corrects.
     if (kind.type == 18)
-        return QStringLiteral(
+        return ofIssuers(QStringLiteral(
                    "SELECT NR, DATA_WYST FROM (SELECT N.NR_NOTY AS NR, N.DATA_WYST FROM "
                    "FAKTURY_NOTY N WHERE N.DATA_WYST >= :FROM_DATE AND N.DATA_WYST < :TO_DATE "
                    "AND ((COALESCE(N.TYP, 0) <> 1 AND EXISTS (SELECT 1 FROM FAKTURY F WHERE "
                    "F.NR_FAKTURY = N.NR_FAKTURY AND F.ID_SPRZEDAWCY = :V)) OR (N.TYP = 1 AND "
                    "EXISTS (SELECT 1 FROM ZAKUPOWE Z WHERE Z.NR_FAKTURY = N.NR_FAKTURY AND "
                    "Z.ID_SPRZEDAWCY = :V))))")
-               + newestFirst;
+               + newestFirst);
     // A cash-in voucher has no issuer column, and its number is the key of KP: every
     // issuer's vouchers are one sequence of numbers, so the search takes them all (numbers
     // of another scheme's format are passed over by the caller).
     if (kind.type == 20) {
         params.remove(QStringLiteral("V"));
+        params.remove(QStringLiteral("S"));
         return QStringLiteral("SELECT NR, DATA_WYST FROM (SELECT ID AS NR, DATA AS DATA_WYST "
                               "FROM KP WHERE DATA >= :FROM_DATE AND DATA < :TO_DATE)")
                + newestFirst;
@@ -536,10 +563,115 @@ QString Numeration::periodNumbersSql(const DocumentTypes &kind, const QDate &fro
         inner = QStringLiteral("SELECT NR_FAKTURY AS NR, DATA_WYST FROM FAKTURY WHERE RODZAJ <> "
                                "3 AND RODZAJ <> 5 AND RODZAJ <> 9 AND RODZAJ <> 7 AND")
                 + (m_commonEu ? QString() : QStringLiteral(" RODZAJ <> 8 AND"));
-    return QStringLiteral("SELECT NR, DATA_WYST FROM (") + inner
-           + QStringLiteral(" ID_SPRZEDAWCY = :V AND DATA_WYST >= :FROM_DATE AND DATA_WYST < "
-                            ":TO_DATE)")
-           + newestFirst;
+    return ofIssuers(QStringLiteral("SELECT NR, DATA_WYST FROM (") + inner
+                     + QStringLiteral(" ID_SPRZEDAWCY = :V AND DATA_WYST >= :FROM_DATE AND "
+                                      "DATA_WYST < :TO_DATE)")
+                     + newestFirst);
+}
+
+Numeration::NumberStore Numeration::numberStoreOf(const DocumentTypes &kind)
+{
+    const auto store = [](const char *table, const char *number = "NR_FAKTURY",
+                          const char *date = "DATA_WYST") {
+        return NumberStore{QString::fromLatin1(table), QString::fromLatin1(number),
+                           QString::fromLatin1(date)};
+    };
+    if (kind.correctionKind == 3)
+        return store("FAKTURY_KORYG_RR", "NR_F_KORYG");
+    if (isCorrection(kind))
+        return store("FAKTURY_KORYG", "NR_F_KORYG");
+    if (kind.proForma)
+        return store("FAKTURY_PROFORMA");
+    switch (kind.type) {
+    case 17:
+        return store("NOTYKSG", "NR_NK", "DATA_WY");
+    case 18:
+        return store("FAKTURY_NOTY", "NR_NOTY");
+    case 20:
+        return store("KP", "ID", "DATA");
+    case 19:
+        return store("KSIEGA", "NR_KSIEGA");
+    case 12:
+        return store("FAKTURY_EXPO");
+    case 6:
+        return store("FAKTURY_ZAL");
+    case 34:
+        return store("INVOICE_ADVANCE");
+    case 13:
+        return store("ZLECENIA");
+    case 11:
+    case 32:
+    case 33:
+        return store("ZAKUPOWE");
+    case 31:
+        return store("FAKTURY_ZAGR");
+    case 16:
+        return store("ZBIORCZE");
+    default:
+        return store("FAKTURY");
+    }
+}
+
+QStringList Numeration::storedNumberSelects(const DocumentTypes &kind)
+{
+    static const QList<QPair<QString, QString>> sales
+        = {{QStringLiteral("FAKTURY"), QStringLiteral("NR_FAKTURY")},
+           {QStringLiteral("FAKTURY_EXPO"), QStringLiteral("NR_FAKTURY")},
+           {QStringLiteral("FAKTURY_ZAGR"), QStringLiteral("NR_FAKTURY")},
+           {QStringLiteral("FAKTURY_ZAL"), QStringLiteral("NR_FAKTURY")},
+           {QStringLiteral("INVOICE_ADVANCE"), QStringLiteral("NR_FAKTURY")},
+           {QStringLiteral("FAKTURY_KORYG"), QStringLiteral("NR_F_KORYG")}};
+    const NumberStore own = numberStoreOf(kind);
+    const auto select = [](const QString &table, const QString &column) -> QString {
+        return QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + column
+               + QStringLiteral(" = :NR");
+    };
+    QStringList selects{select(own.table, own.numberColumn)};
+    if (std::any_of(sales.cbegin(), sales.cend(),
+                    [&](const auto &table) { return table.first == own.table; })) {
+        for (const auto &[table, column] : sales)
+            if (table != own.table)
+                selects << select(table, column);
+    }
+    return selects;
+}
+
+QString Numeration::sequenceKey(const DocumentTypes &kind) const
+{
+    return counterColumn(counterOfKind(kind)) + QLatin1Char(':') + numberStoreOf(kind).table;
+}
+
+QString Numeration::unreadableCounterText(const QString &format)
+{
+    const QString text = QStringLiteral(
+        "Z numerów w formacie \"%1\" nie da się odczytać licznika (%2), więc program nie "
+        "mógłby nadawać kolejnych numerów. Popraw format numeracji.");
+    const auto refuse = [&](const QString &why) {
+        return translateText(text).arg(format, translateText(why));
+    };
+    if (!format.contains(QLatin1String("#n"), Qt::CaseInsensitive))
+        return refuse(QStringLiteral("format nie zawiera licznika #N"));
+    // Every kind's number, in months of one and two digits, at counters of every width up to
+    // a number of documents no workshop reaches, must give its counter back.
+    Numeration scheme(QStringLiteral("?"), format, QString());
+    const QList<DocumentTypes> kinds
+        = {DocumentTypes(0),  DocumentTypes(3),  DocumentTypes(5),  DocumentTypes(7),
+           DocumentTypes(8),  DocumentTypes(12), DocumentTypes(6),  DocumentTypes(13),
+           DocumentTypes(11), DocumentTypes(17), DocumentTypes(18), DocumentTypes(19),
+           DocumentTypes(20), DocumentTypes(31), DocumentTypes(254)};
+    for (const DocumentTypes &kind : kinds) {
+        for (const QDate &date : {QDate(2026, 1, 5), QDate(2026, 12, 31)}) {
+            for (const int counter : {1, 9, 10, 99, 100, 999, 1000}) {
+                const QString number = scheme.numberWithCounter(kind, date, QString(), counter);
+                if (scheme.counterOf(kind, number, date, QString()) != counter)
+                    return refuse(
+                        scheme.formatNumberUncut(kind, date, QString()).size() > NumberColumnWidth
+                            ? QStringLiteral("numer jest dłuższy niż 25 znaków")
+                            : QStringLiteral("licznik nie ma w numerze jednego miejsca"));
+            }
+        }
+    }
+    return QString();
 }
 
 int Numeration::parseCounter(const QString &number, const QString &format)
@@ -602,9 +734,39 @@ int Numeration::counterOf(const DocumentTypes &kind, const QString &number, cons
     if (kind.type == 16 || !date.isValid())
         return -1;
     const QString trimmed = number.trimmed();
-    const auto formatsBack = [&](int candidate) {
-        return candidate > 0 && numberWithCounter(kind, date, customerIdent, candidate) == trimmed;
+    const auto formatsBack = [&](qint64 candidate) {
+        return candidate > 0 && candidate <= std::numeric_limits<int>::max()
+               && numberWithCounter(kind, date, customerIdent, candidate) == trimmed;
     };
+    // By the format's own layout: what stands before the counter and after it is known for
+    // the date, and the counter is the digits between them, whatever digits stand around it
+    // ("#YYYY#MM#NNN" gives 202604010).
+    const qsizetype token = m_format.indexOf(QLatin1String("#n"), 0, Qt::CaseInsensitive);
+    if (token >= 0) {
+        const QString before = formatNumberPattern(1, date, m_format.left(token));
+        qsizetype run = token + 1;
+        while (run + 1 < m_format.size() && m_format.at(run + 1) == m_format.at(token + 1))
+            ++run;
+        const int width = int(run - token);
+        Numeration scratch(*this);
+        scratch.m_counters[size_t(counterOfKind(kind))] = 1;
+        const QString sample = scratch.formatNumberUncut(kind, date, customerIdent);
+        const QString after = sample.mid(before.size() + std::max(width, 1));
+        if (sample.startsWith(before) && trimmed.size() > before.size() + after.size()
+            && trimmed.startsWith(before) && trimmed.endsWith(after)) {
+            const QString digits
+                = trimmed.mid(before.size(), trimmed.size() - before.size() - after.size());
+            const bool ascii = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) {
+                return c.unicode() >= '0' && c.unicode() <= '9';
+            });
+            bool ok = false;
+            const qint64 value = ascii ? digits.toLongLong(&ok) : 0;
+            if (ok && formatsBack(value))
+                return int(value);
+        }
+    }
+    // A number the column's width cut: the counter is looked for where the format puts it,
+    // then among the runs of digits.
     const int atToken = parseCounter(trimmed, m_format);
     if (formatsBack(atToken))
         return atToken;
@@ -618,16 +780,6 @@ int Numeration::counterOf(const DocumentTypes &kind, const QString &number, cons
             return candidate;
     }
     return -1;
-}
-
-int Numeration::highestCounterOf(const DocumentTypes &kind,
-                                 const QList<QPair<QString, QDate>> &stored,
-                                 const QString &customerIdent) const
-{
-    int highest = 0;
-    for (const auto &[number, date] : stored)
-        highest = std::max(highest, counterOf(kind, number, date, customerIdent));
-    return highest;
 }
 
 qint64 Numeration::nextCounter(const DocumentTypes &kind, const QDate &from,
@@ -646,18 +798,91 @@ QString Numeration::numberForDate(const DocumentTypes &kind, const QDate &issueD
     if (kind.type == 16)
         return formatNumber(kind, issueDate, customerIdent);
     const QDate from = periodStart(issueDate);
-    const QDate to = nextPeriodStart(from);
-    QList<QPair<QString, QDate>> stored;
-    QVariantMap params;
-    const QString sql = periodNumbersSql(kind, from, to, issuerIdent, params);
-    if (DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(58, sql, false, params)) {
-        for (cursor->first(); !cursor->eof(); cursor->next())
-            stored.push_back({cursor->getString(QStringLiteral("NR")).trimmed(),
-                              serialToDate(cursor->getDate(QStringLiteral("DATA_WYST")))});
+    const PairReader reader = [](const QString &sql, const QVariantMap &params,
+                                 const QString &text, const QString &day) {
+        QList<QPair<QString, QDate>> rows;
+        if (DataAccessI::Ptr cursor = DataAccessI::openQueryAccess(58, sql, false, params)) {
+            for (cursor->first(); !cursor->eof(); cursor->next())
+                rows.push_back({cursor->getString(text).trimmed(),
+                                serialToDate(cursor->getDate(day))});
+        }
+        return rows;
+    };
+    const PeriodReading period = readPeriod(kind, from, nextPeriodStart(from), customerIdent,
+                                            issuerIdent, reader);
+    const QStringList selects = storedNumberSelects(kind);
+    return nextNumberAfter(kind, issueDate, customerIdent, period.highest,
+                           [&](const QString &number) {
+                               for (const QString &select : selects)
+                                   if (DataAccessI::exists(select, {{QStringLiteral("NR"), number}}))
+                                       return true;
+                               return false;
+                           });
+}
+
+Numeration::PeriodReading Numeration::readPeriod(const DocumentTypes &kind, const QDate &from,
+                                                 const QDate &to, const QString &customerIdent,
+                                                 const QString &issuerIdent,
+                                                 const PairReader &reader) const
+{
+    PeriodReading reading;
+    QSet<QDate> kept;
+    // A scheme not stored (none named) keeps nothing: its period is read from its documents.
+    if (!m_id.isEmpty()) {
+        const QVariantMap params{{QStringLiteral("S"), m_id},
+                                 {QStringLiteral("L"), sequenceKey(kind)},
+                                 {QStringLiteral("FROM_DATE"), from},
+                                 {QStringLiteral("TO_DATE"), to}};
+        const auto rows = reader(
+            QStringLiteral("SELECT CAST(NAJWYZSZY AS VARCHAR(12)) AS NAJWYZSZY, MIESIAC FROM ")
+                + QString::fromLatin1(NumberingPeriods::Table)
+                + QStringLiteral(" WHERE ID_NUMERACJI = :S AND LICZNIK = :L AND MIESIAC >= "
+                                 ":FROM_DATE AND MIESIAC < :TO_DATE"),
+            params, QStringLiteral("NAJWYZSZY"), QStringLiteral("MIESIAC"));
+        for (const auto &[highest, month] : rows) {
+            reading.highest = std::max(reading.highest, highest.toInt());
+            kept.insert(month);
+        }
     }
-    return numberWithCounter(
-        kind, issueDate, customerIdent,
-        nextCounter(kind, from, highestCounterOf(kind, stored, customerIdent)));
+    QList<QDate> missing;
+    for (QDate month = from; month < to; month = month.addMonths(1))
+        if (!kept.contains(month))
+            missing << month;
+    if (missing.isEmpty())
+        return reading;
+    // The months not kept yet are read once from what they store, in one range.
+    QMap<QDate, int> highestOf;
+    for (const QDate &month : std::as_const(missing))
+        highestOf.insert(month, 0);
+    QVariantMap params;
+    const QString sql = periodNumbersSql(kind, missing.first(), missing.last().addMonths(1),
+                                         issuerIdent, params);
+    for (const auto &[number, date] :
+         reader(sql, params, QStringLiteral("NR"), QStringLiteral("DATA_WYST"))) {
+        const auto month = highestOf.find(QDate(date.year(), date.month(), 1));
+        if (month != highestOf.end())
+            *month = std::max(*month, counterOf(kind, number, date, customerIdent));
+    }
+    for (auto it = highestOf.cbegin(); it != highestOf.cend(); ++it) {
+        reading.highest = std::max(reading.highest, it.value());
+        reading.read.push_back({it.key(), it.value()});
+    }
+    return reading;
+}
+
+QString Numeration::nextNumberAfter(const DocumentTypes &kind, const QDate &issueDate,
+                                    const QString &customerIdent, int highestStored,
+                                    const std::function<bool(const QString &)> &isStored) const
+{
+    const QString first = numberWithCounter(kind, issueDate, customerIdent,
+                                            nextCounter(kind, periodStart(issueDate),
+                                                        highestStored));
+    if (!isStored(first))
+        return first;
+    // A number stored without this scheme's count (typed by hand, another scheme's of the
+    // same format) is passed over, as the save passes it over.
+    const QString next = nextFreeNumber(kind, issueDate, customerIdent, first, isStored);
+    return next.isEmpty() ? first : next;
 }
 
 void Numeration::countIssuedDocument(const DocumentTypes &kind)
@@ -1009,6 +1234,21 @@ bool Numeration::countGivenInTransaction(fb::Attachment &db, fb::Transaction &tx
     const QDate today = currentDate();
     const QDate from = periodStart(issueDate);
     const QDate counting = countingPeriodStart();
+    {
+        // The month's highest counter follows the number given, in whatever period. A month
+        // not kept yet is left to be read from its documents, this one among them.
+        const int kept = int(std::min<qint64>(given, std::numeric_limits<int>::max()));
+        fb::Statement keep(db, tx,
+                           QStringLiteral("UPDATE ") + QString::fromLatin1(NumberingPeriods::Table)
+                               + QStringLiteral(" SET NAJWYZSZY = ? WHERE ID_NUMERACJI = ? AND "
+                                                "LICZNIK = ? AND MIESIAC = ? AND NAJWYZSZY < ?"));
+        keep.bind(0, kept)
+            .bind(1, m_id)
+            .bind(2, sequenceKey(kind))
+            .bind(3, QDate(issueDate.year(), issueDate.month(), 1))
+            .bind(4, kept);
+        keep.execute();
+    }
     // A document of an earlier period was numbered after that period's own documents; the
     // counters of the period the scheme counts in are not its business.
     if (from < counting)
@@ -1135,25 +1375,44 @@ QString Numeration::numberInTransaction(fb::Attachment &db, fb::Transaction &tx,
     if (kind.type == 16)
         return formatNumber(kind, issueDate, customerIdent);
     const QDate from = periodStart(issueDate);
-    const QDate to = nextPeriodStart(from);
-    QVariantMap params;
-    const fb::NamedSql named
-        = fb::NamedSql::parse(periodNumbersSql(kind, from, to, issuerIdent, params));
-    fb::Statement select(db, tx, named.sql);
-    for (int i = 0; i < named.names.size(); ++i) {
-        for (auto it = params.cbegin(); it != params.cend(); ++it)
-            if (named.names.at(i).compare(it.key(), Qt::CaseInsensitive) == 0)
-                select.bind(i, it.value());
+    const PairReader reader = [&](const QString &sql, const QVariantMap &params, const QString &,
+                                  const QString &) {
+        QList<QPair<QString, QDate>> rows;
+        const fb::NamedSql named = fb::NamedSql::parse(sql);
+        fb::Statement select(db, tx, named.sql);
+        for (int i = 0; i < named.names.size(); ++i) {
+            for (auto it = params.cbegin(); it != params.cend(); ++it)
+                if (named.names.at(i).compare(it.key(), Qt::CaseInsensitive) == 0)
+                    select.bind(i, it.value());
+        }
+        auto cursor = select.openCursor();
+        while (cursor->fetch()) {
+            const QVariant day = cursor->value(1);
+            rows.push_back(
+                {cursor->value(0).toString().trimmed(),
+                 day.typeId() == QMetaType::QDateTime ? day.toDateTime().date() : day.toDate()});
+        }
+        return rows;
+    };
+    const PeriodReading period
+        = readPeriod(kind, from, nextPeriodStart(from), customerIdent, issuerIdent, reader);
+    // The months read from their documents are kept, under the scheme's row this save holds:
+    // the next proposal and save of the period read them instead.
+    if (!m_id.isEmpty() && !period.read.isEmpty()) {
+        fb::Statement keep(db, tx,
+                           QStringLiteral("UPDATE OR INSERT INTO ")
+                               + QString::fromLatin1(NumberingPeriods::Table)
+                               + QStringLiteral(" (ID_NUMERACJI, LICZNIK, MIESIAC, NAJWYZSZY) "
+                                                "VALUES (?, ?, ?, ?) MATCHING (ID_NUMERACJI, "
+                                                "LICZNIK, MIESIAC)"));
+        const QString sequence = sequenceKey(kind);
+        for (const auto &[month, highest] : period.read) {
+            keep.bind(0, m_id).bind(1, sequence).bind(2, month).bind(3, highest);
+            keep.execute();
+        }
     }
-    QList<QPair<QString, QDate>> stored;
-    auto cursor = select.openCursor();
-    while (cursor->fetch()) {
-        const QVariant day = cursor->value(1);
-        stored.push_back(
-            {cursor->value(0).toString().trimmed(),
-             day.typeId() == QMetaType::QDateTime ? day.toDateTime().date() : day.toDate()});
-    }
-    return numberWithCounter(
-        kind, issueDate, customerIdent,
-        nextCounter(kind, from, highestCounterOf(kind, stored, customerIdent)));
+    // The number is not checked against the stored ones here: the save's own check does it,
+    // and passes over a number found stored.
+    return numberWithCounter(kind, issueDate, customerIdent,
+                             nextCounter(kind, from, period.highest));
 }

@@ -98,11 +98,28 @@ public:
     // counter when the scheme counts in that period (see nextCounter).
     QString numberForDate(const DocumentTypes &kind, const QDate &issueDate,
                           const QString &customerIdent, const QString &issuerIdent) const;
-    // The SELECT (with its bound values: the issuer and the period's first and next first day)
-    // that lists the issuer's stored numbers of the kind dated from `from` to before `to`, with
-    // their dates (cash-in vouchers: every issuer's, their numbers being the key of one table).
+    // The SELECT (with its bound values: the issuer, the scheme and the period's first and
+    // next first day) that lists the stored numbers of the kind dated from `from` to before
+    // `to`, with their dates, of every issuer numbered by this scheme and of the issuer named
+    // (cash-in vouchers: every issuer's, their numbers being the key of one table).
     QString periodNumbersSql(const DocumentTypes &kind, const QDate &from, const QDate &to,
                              const QString &issuerIdent, QVariantMap &params) const;
+    // The table holding documents of the kind, its number column and its date column.
+    struct NumberStore
+    {
+        QString table;
+        QString numberColumn;
+        QString dateColumn;
+    };
+    static NumberStore numberStoreOf(const DocumentTypes &kind);
+    // The SELECTs (each with the parameter :NR) that find a stored document carrying a
+    // number a document of the kind may not take: its own table's, and for a sales document
+    // every sales table's, since sales documents of all kinds share one set of numbers. The
+    // save's check of a new number looks in the same tables.
+    static QStringList storedNumberSelects(const DocumentTypes &kind);
+    // The name under which the highest counters of the kind's sequence are kept for each
+    // month: the scheme's counter in the kind's table.
+    QString sequenceKey(const DocumentTypes &kind) const;
     // The first day of the period a document dated on the date is numbered in: its month when
     // the scheme starts again every month (monthly reset and a month in the format), else its
     // year.
@@ -137,6 +154,10 @@ public:
     static constexpr int SampleCounter = 999;
     // The counter read back out of a stored number at the position of "#N" in the format.
     static int parseCounter(const QString &number, const QString &format);
+    // Why numbers of the format cannot be numbered on: their counter cannot be read back out
+    // of a number (no counter, two counters, or a number the column's width cuts), so the
+    // next number could not follow the stored ones. Empty for a format that numbers on.
+    static QString unreadableCounterText(const QString &format);
     bool isCurrentPeriod(const QDate &date) const;
 
     // Adds 1 to the kind's counter in the stored row (goods-issue notes are not counted).
@@ -191,7 +212,9 @@ public:
     // Records today as the day of the scheme's last number. Throws fb::Error.
     void recordNumberGiven(fb::Attachment &db, fb::Transaction &tx) const;
     // The number a document of the kind gets from the scheme now, as numberForDate tells it,
-    // with the stored numbers read through the transaction. Throws fb::Error.
+    // read through the save's transaction, which holds the scheme's row: the months of the
+    // period whose highest counters were not kept yet are read from their documents and kept
+    // now. Throws fb::Error.
     QString numberInTransaction(fb::Attachment &db, fb::Transaction &tx, const DocumentTypes &kind,
                                 const QDate &issueDate, const QString &customerIdent,
                                 const QString &issuerIdent) const;
@@ -199,10 +222,26 @@ public:
 private:
     // Whether the scheme starts again every month (else every year).
     bool restartsMonthly() const;
-    // The highest counter among the stored numbers of the kind (number and date) that this
-    // scheme's format gives on their own dates; 0 when none does.
-    int highestCounterOf(const DocumentTypes &kind, const QList<QPair<QString, QDate>> &stored,
-                         const QString &customerIdent) const;
+    // Runs a SELECT of two columns (by the names given) with named parameters and gives its
+    // rows as a text and a day.
+    using PairReader = std::function<QList<QPair<QString, QDate>>(
+        const QString &sql, const QVariantMap &params, const QString &text, const QString &day)>;
+    // The highest counter of the kind's sequence in the period from `from` to before `to`:
+    // the months kept in the table of periods, and the months not kept yet read from their
+    // documents (those months and their highest counters in `read`).
+    struct PeriodReading
+    {
+        int highest = 0;
+        QList<QPair<QDate, int>> read;
+    };
+    PeriodReading readPeriod(const DocumentTypes &kind, const QDate &from, const QDate &to,
+                             const QString &customerIdent, const QString &issuerIdent,
+                             const PairReader &reader) const;
+    // The number of the kind on the date after the period's highest counter, passed on while
+    // isStored says another document carries it.
+    QString nextNumberAfter(const DocumentTypes &kind, const QDate &issueDate,
+                            const QString &customerIdent, int highestStored,
+                            const std::function<bool(const QString &)> &isStored) const;
     // The number of the kind on the date under the counter.
     QString numberWithCounter(const DocumentTypes &kind, const QDate &date,
                               const QString &customerIdent, qint64 counter) const;

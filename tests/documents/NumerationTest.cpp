@@ -94,6 +94,51 @@ TEST(Numeration, CounterReadBackAtThePositionOfTheCounterToken)
     EXPECT_EQ(Numeration::parseCounter(QStringLiteral("7"), QStringLiteral("FAKTURA")), -1);
 }
 
+// The counter is read back by the format's layout, whatever digits stand beside it, so the
+// next number always follows the stored one; a format whose counter cannot be read back is
+// refused.
+TEST(Numeration, CounterReadBackByTheFormatsLayout)
+{
+    struct Case
+    {
+        const char *format;
+        DocumentTypes kind;
+        const char *number;
+        int counter;
+    };
+    const QDate april(2026, 4, 9);
+    const Case cases[] = {
+        {"#YYYY#MM#NNN", kind(17), "202604009", 9},
+        {"#YYYY#MM#NNN", kind(17), "202604010", 10},
+        {"#YYYY#MM#NNN", kind(17), "2026041000", 1000},
+        {"#N#MM", kind(17), "904", 9},
+        {"#N#MM", kind(17), "1004", 10},
+        {"#N#MM", kind(0), "12304", 123},
+        {"A#YYYY-#NNN-#MM", kind(20), "A2026-1000-04/KP", 1000},
+        {"FV/#YYYY/#MM/#N", kind(0, 1), "FV/2026/04/100/KOR", 100},
+        {"#N/#MM/#YYYY", kind(7), "99/04/2026/PAR", 99},
+        // Not a number of this format or date: no counter.
+        {"#N/#MM/#YYYY", kind(0), "7/03/2026", -1},
+        {"#YYYY#MM#NNN", kind(17), "20260409", -1},
+        {"#N#MM", kind(17), "1005", -1},
+        {"#N/#MM/#YYYY", kind(7), "7/04/2026", -1},
+    };
+    for (const Case &c : cases) {
+        Numeration scheme(QStringLiteral("s"), QString::fromLatin1(c.format), QString());
+        EXPECT_EQ(scheme.counterOf(c.kind, QString::fromLatin1(c.number), april, QString()),
+                  c.counter)
+            << c.format << " " << c.number;
+    }
+    for (const char *format :
+         {"#YYYY#MM#NNN", "#N#MM", "#N/#MM/#YYYY", "A#YYYY-#NNN-#MM", "FV/#NNN/#YY", "#MM#N#YY"})
+        EXPECT_TRUE(Numeration::unreadableCounterText(QString::fromLatin1(format)).isEmpty())
+            << format;
+    for (const char *format : {"#MM/#YYYY", "WARSZTAT-SAMOCHODOWY/#YYYY/#N"})
+        EXPECT_TRUE(Numeration::unreadableCounterText(QString::fromLatin1(format))
+                        .startsWith(QStringLiteral("Z numerów w formacie \"")))
+            << format;
+}
+
 class NumerationDb : public DocumentsDbTest
 {
 protected:
@@ -137,10 +182,11 @@ TEST_F(NumerationDb, BackDatedNumberFollowsTheStoredNumbersOfItsMonth)
         EXPECT_EQ(scheme.numberForDate(c.kind, c.date, QString(), QStringLiteral("V1")),
                   QString::fromUtf8(c.number))
             << c.name;
-    // Another issuer's numbers are not this issuer's sequence.
+    // An issuer numbering by the scheme follows every number the scheme gave in the month,
+    // whichever issuer it was given to: the save refuses a number another issuer holds.
     EXPECT_EQ(
         scheme.numberForDate(kind(0), QDate(2026, 2, 28), QString(), QStringLiteral("V2")),
-        QStringLiteral("1/02/2026"));
+        QStringLiteral("4/02/2026"));
     // Without monthly reset the year is the period: the counter stands above its numbers.
     scheme.setMonthlyReset(false);
     EXPECT_EQ(

@@ -91,6 +91,37 @@ TEST_F(NumerationDialogs, SchemeEditorStoresCountersAndRefusesAMonthlyResetWitho
               QStringLiteral("12"));
 }
 
+// A format numbers on whatever digits stand beside its counter; one whose counter no number
+// gives back (cut off by the column's width) is refused with its reason, and nothing is stored.
+TEST_F(NumerationDialogs, SchemeEditorRefusesAFormatWhoseCounterCannotBeReadBack)
+{
+    installControlsQueryReader();
+    QString scheme = QStringLiteral("standard");
+    TFormNumeration form(nullptr, QString(), QStringLiteral("Warsztat"), true, scheme);
+    form.show();
+    auto *format = form.findChild<QLineEdit *>(QStringLiteral("edtFormat"));
+    format->setText(QStringLiteral("WARSZTAT-SAMOCHODOWY/#YYYY/#N"));
+    form.btnOkClick();
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral(
+                  "Z numerów w formacie \"WARSZTAT-SAMOCHODOWY/#YYYY/#N\" nie da się odczytać "
+                  "licznika (numer jest dłuższy niż 25 znaków), więc program nie mógłby nadawać "
+                  "kolejnych numerów. Popraw format numeracji.")});
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT FORMAT FROM NUMERACJE WHERE ID_NUMERACJI = "
+                                    "'standard'")),
+              QStringLiteral("#N/#MM/#YYYY"));
+
+    messages.clear();
+    format->setText(QStringLiteral("#YYYY#MM#NNN"));
+    form.btnOkClick();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT FORMAT FROM NUMERACJE WHERE ID_NUMERACJI = "
+                                    "'standard'")),
+              QStringLiteral("#YYYY#MM#NNN"));
+}
+
 // In a fresh database the identifier is empty and the first click on "+" takes the focus
 // from it: leaving it looks nothing up and says nothing ("Nie znaleziono numeracji." was
 // shown). A name that is not on the empty list is cleared by the list box and likewise

@@ -3,6 +3,7 @@
 #include <AccountingNote.h>
 #include <Purchaser.h>
 #include <DataAccess.h>
+#include <Numeration.h>
 #include <TFormDatabase.h>
 #include <Vendor.h>
 
@@ -126,6 +127,43 @@ TEST_F(AccountingNotes, DeletingTheNewestNotesGivesTheirNumbersBackInOneStep)
     EXPECT_FALSE(AccountingNote::remove({QStringLiteral("1/03/2026")}));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM NOTYKSG"), QStringLiteral("1"));
     EXPECT_EQ(counter(), QStringLiteral("2"));
+}
+
+// A back-dated note follows its month's notes as they stand: a number typed by hand counts, and
+// the last notes deleted give their numbers again; the months read are kept, and a deletion or a
+// moved date takes its month away so it is read again.
+TEST_F(AccountingNotes, BackDatedNotesFollowTheirMonthAsItStands)
+{
+    const QDate february(2026, 2, 20);
+    const auto proposeAndPost = [&](const QDate &date) {
+        Numeration scheme;
+        scheme.load(QStringLiteral("standard"));
+        const QString proposal = scheme.numberForDate(DocumentTypes(17), date,
+                                                      QStringLiteral("K1"), QStringLiteral("V1"));
+        AccountingNote note(&settings, proposal, vendor.get(), purchaser.get(), 0, 10,
+                            QStringLiteral("Kara umowna"), date);
+        note.setProposedNumber(true);
+        EXPECT_TRUE(note.post()) << messages.texts().join(u'\n').toStdString();
+        EXPECT_EQ(note.getNumber(), proposal);
+        return note.getNumber();
+    };
+    const auto kept = [&] {
+        return scalar("SELECT NAJWYZSZY FROM NUMERACJE_OKRESY WHERE ID_NUMERACJI = 'standard' "
+                      "AND LICZNIK = 'NR_NK:NOTYKSG' AND MIESIAC = '2026-02-01'");
+    };
+    EXPECT_EQ(proposeAndPost(february), QStringLiteral("1/02/2026"));
+    EXPECT_EQ(proposeAndPost(february), QStringLiteral("2/02/2026"));
+    EXPECT_EQ(proposeAndPost(february), QStringLiteral("3/02/2026"));
+    EXPECT_EQ(kept(), QStringLiteral("3"));
+    ASSERT_TRUE(AccountingNote::remove({QStringLiteral("3/02/2026")}));
+    EXPECT_EQ(kept(), QStringLiteral("<none>"));
+    EXPECT_EQ(proposeAndPost(february), QStringLiteral("3/02/2026"));
+    ASSERT_TRUE(post(QStringLiteral("7/02/2026"), 5, february));
+    EXPECT_EQ(proposeAndPost(february), QStringLiteral("8/02/2026"));
+    EXPECT_EQ(kept(), QStringLiteral("8"));
+    // The current month counts on; nothing told anywhere.
+    EXPECT_EQ(proposeAndPost(QDate(2026, 3, 15)), QStringLiteral("1/03/2026"));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
 TEST_F(AccountingNotes, ListOrders)

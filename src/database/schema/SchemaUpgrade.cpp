@@ -1,6 +1,7 @@
 #include "SchemaUpgrade.h"
 
 #include "NumberingColumns.h"
+#include "NumberingPeriods.h"
 #include "OlderRrCorrectionMove.h"
 #include "ReportIndexes.h"
 #include "ReplacementNote.h"
@@ -487,6 +488,11 @@ bool runUpdate(UpgradeRun &run, const std::vector<UpgradeStep> *steps)
         logError(logger, QStringLiteral("updateDatabase the table %1 could not be made; a save "
                                         "of a sales document makes its row or fails naming it")
                              .arg(QString::fromLatin1(SalesNumberLock::Table)));
+    if (run.workingVersion == TargetSchemaVersion && !NumberingPeriods::ensure(db))
+        logError(logger, QStringLiteral("updateDatabase the table %1 or its triggers could not be "
+                                        "made; numbers are proposed and given from what the "
+                                        "period stores")
+                             .arg(QString::fromLatin1(NumberingPeriods::Table)));
     if (run.workingVersion == TargetSchemaVersion && !ReplacementNote::ensure(db))
         logError(logger, QStringLiteral("updateDatabase the table %1 could not be made; a "
                                         "workstation is not told of a restore meanwhile")

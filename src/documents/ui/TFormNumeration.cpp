@@ -5,6 +5,7 @@
 
 #include <Converter.h>
 #include <FormUtilities.h>
+#include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <Numeration.h>
 #include <VendorNumeration.h>
@@ -128,6 +129,13 @@ bool TFormNumeration::checkFormat(const QString &format)
     }
     if (!format.contains(QStringLiteral("#N")) || !format.contains(QStringLiteral("#Y"))) {
         showNumberedMessage(71);
+        return false;
+    }
+    // A format whose counter cannot be read back out of its numbers would give one number
+    // again and again.
+    if (const QString refusal = Numeration::unreadableCounterText(format); !refusal.isEmpty()) {
+        showInterfaceMessageBox(mtWarning, refusal);
+        m_ui->edtFormat->setFocus();
         return false;
     }
     return true;
