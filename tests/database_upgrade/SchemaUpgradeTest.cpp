@@ -560,14 +560,17 @@ TEST_F(Upgrade, DatabaseAt207IsLeftAlone)
     EXPECT_TRUE(run());
     EXPECT_EQ(db.viewDrops + db.viewCreations + db.constraintDrops + db.triggerDrops, 0);
     // Only the columns this version gained after its first build, the sales numbers' lock
-    // row and the table of replacement notes are added where missing.
+    // row, the table of replacement notes and the numbering's months (with their triggers and
+    // the date indexes they are read by) are added where missing.
     for (const QString &statement : db.statements)
         EXPECT_TRUE(statement.contains(QLatin1String("ZAPLACONA_KWOTA"))
                     || statement.contains(QLatin1String("KURS_DATA"))
                     || statement.contains(QLatin1String("DATA_OSTATNIEGO_NUMERU"))
                     || statement.contains(QLatin1String("KLUCZ_ZAPISU"))
                     || statement.contains(QLatin1String("BLOKADA_NUMEROW"))
-                    || statement.contains(QLatin1String("ODTWORZENIA_BAZY")))
+                    || statement.contains(QLatin1String("ODTWORZENIA_BAZY"))
+                    || statement.contains(QLatin1String("NUMERACJE_OKRESY"))
+                    || statement.startsWith(QLatin1String("CREATE INDEX IX_")))
             << statement.toStdString();
     // An invoice in another language keeps the day of its rate table.
     EXPECT_TRUE(db.hasColumn(QStringLiteral("FAKTURY_ZAGR"), QStringLiteral("KURS_DATA")));
