@@ -114,12 +114,11 @@ QDate periodStart(Period period, const QDate &day)
 // The number the scheme's format gives the counter on the date.
 QString numberOf(Period period, int counter, const QDate &date, const QString &ending = QString())
 {
-    return (period == Period::Month
-                ? QStringLiteral("%1/%2/%3")
-                      .arg(counter)
-                      .arg(date.month(), 2, 10, QLatin1Char('0'))
-                      .arg(date.year())
-                : QStringLiteral("%1/%2").arg(counter).arg(date.year()))
+    return (period == Period::Month ? QStringLiteral("%1/%2/%3")
+                                          .arg(counter)
+                                          .arg(date.month(), 2, 10, QLatin1Char('0'))
+                                          .arg(date.year())
+                                    : QStringLiteral("%1/%2").arg(counter).arg(date.year()))
            + ending;
 }
 
@@ -191,27 +190,27 @@ void seedHistory(fb::Attachment &db, const History &history, const QDate &today)
                        QStringLiteral("INSERT INTO WYST_POZYCJE (NR_FAKTURY, LP, NAZWA, ILOSC, "
                                       "VAT, JM, NETTO, NETTO_JEDN, KWOTAVAT, BRUTTO) VALUES (?, 1, "
                                       "?, 1, '23', 'szt.', ?, ?, ?, ?)"));
-    const auto addInvoice = [&](const QString &number, const QString &issuer, const QDate &day,
-                                int i) {
-        const double net = 100.0 + i % 400;
-        header.bind(0, number)
-            .bind(1, issuer)
-            .bind(2, sampleCustomerId(i % 200))
-            .bind(3, net)
-            .bind(4, net * 0.23)
-            .bind(5, net * 1.23)
-            .bind(6, day)
-            .bind(7, day)
-            .bind(8, day.addDays(14));
-        header.execute();
-        item.bind(0, number)
-            .bind(1, QStringLiteral("Część zamienna %1").arg(i % 100))
-            .bind(2, net)
-            .bind(3, net)
-            .bind(4, net * 0.23)
-            .bind(5, net * 1.23);
-        item.execute();
-    };
+    const auto addInvoice
+        = [&](const QString &number, const QString &issuer, const QDate &day, int i) {
+              const double net = 100.0 + i % 400;
+              header.bind(0, number)
+                  .bind(1, issuer)
+                  .bind(2, sampleCustomerId(i % 200))
+                  .bind(3, net)
+                  .bind(4, net * 0.23)
+                  .bind(5, net * 1.23)
+                  .bind(6, day)
+                  .bind(7, day)
+                  .bind(8, day.addDays(14));
+              header.execute();
+              item.bind(0, number)
+                  .bind(1, QStringLiteral("Część zamienna %1").arg(i % 100))
+                  .bind(2, net)
+                  .bind(3, net)
+                  .bind(4, net * 0.23)
+                  .bind(5, net * 1.23);
+              item.execute();
+          };
     for (int i = 0; i < history.invoices; ++i) {
         const QDate day = spreadDay(from, today, i, history.invoices);
         addInvoice(numberOf(history.period, i + 1, day), kIssuer, day, i);
@@ -219,8 +218,7 @@ void seedHistory(fb::Attachment &db, const History &history, const QDate &today)
     const QDate month(today.year(), today.month(), 1);
     for (int i = 0; i < history.otherInvoices; ++i) {
         const QDate day = spreadDay(month, today, i, history.otherInvoices);
-        addInvoice(numberOf(Period::Month, i + 1, day, QStringLiteral("/B")), kOtherIssuer, day,
-                   i);
+        addInvoice(numberOf(Period::Month, i + 1, day, QStringLiteral("/B")), kOtherIssuer, day, i);
     }
 
     fb::Statement note(db, tx,
@@ -244,8 +242,8 @@ void seedHistory(fb::Attachment &db, const History &history, const QDate &today)
     int counter = 0;
     int lastMonth = 0;
     for (int i = 0; i < history.notesYearBefore; ++i) {
-        const QDate day = spreadDay(yearBefore, QDate(today.year() - 1, 12, 31), i,
-                                    history.notesYearBefore);
+        const QDate day
+            = spreadDay(yearBefore, QDate(today.year() - 1, 12, 31), i, history.notesYearBefore);
         counter = day.month() == lastMonth ? counter + 1 : 1;
         lastMonth = day.month();
         addNote(numberOf(Period::Month, counter, day), day, i);
@@ -292,9 +290,10 @@ QString historyDatabase(const History &history)
         return QString();
     const QDate today = currentDate();
     // Raised whenever the seeding writes other rows.
-    const QString cached = QStringLiteral("%1/../bench-data/numbering-s1-%2-%3-%4.fdb")
-                               .arg(programDir, history.key, today.toString(QStringLiteral("yyyyMM")),
-                                    QFileInfo(sample).completeBaseName());
+    const QString cached
+        = QStringLiteral("%1/../bench-data/numbering-s1-%2-%3-%4.fdb")
+              .arg(programDir, history.key, today.toString(QStringLiteral("yyyyMM")),
+                   QFileInfo(sample).completeBaseName());
     if (QFileInfo::exists(cached)) {
         std::fprintf(stderr, "numbering history: cached %s\n", qPrintable(cached));
         return cached;
@@ -565,7 +564,8 @@ std::unique_ptr<Environment> &environmentHolder()
 Environment &environmentFor(const History &history, bool server)
 {
     auto &holder = environmentHolder();
-    const QString key = history.key + (server ? QStringLiteral("/server") : QStringLiteral("/embedded"));
+    const QString key
+        = history.key + (server ? QStringLiteral("/server") : QStringLiteral("/embedded"));
     if (!holder || holder->key != key) {
         holder.reset();
         holder = std::make_unique<Environment>(history, server);
@@ -657,16 +657,17 @@ std::vector<int> sizes()
 void registerHistory(const History &history, int proposals, int saves)
 {
     for (const bool server : {false, true}) {
-        const std::pair<Operation, const char *> operations[] = {
-            {Operation::InvoiceProposal, "invoice_proposal"},
-            {Operation::NoteProposal, "note_proposal"},
-            {Operation::InvoiceSave, "invoice_save"},
-            {Operation::NoteSave, "note_save"}};
+        const std::pair<Operation, const char *> operations[]
+            = {{Operation::InvoiceProposal, "invoice_proposal"},
+               {Operation::NoteProposal, "note_proposal"},
+               {Operation::InvoiceSave, "invoice_save"},
+               {Operation::NoteSave, "note_save"}};
         for (const auto &[operation, what] : operations) {
             const std::string name = std::string(server ? "server/" : "embedded/")
                                      + history.key.toStdString() + "/" + what;
             order().push_back(name);
-            const bool save = operation == Operation::InvoiceSave || operation == Operation::NoteSave;
+            const bool save
+                = operation == Operation::InvoiceSave || operation == Operation::NoteSave;
             benchmark::RegisterBenchmark(("BM_Numbering/" + name).c_str(), BM_Numbering, history,
                                          server, operation, name)
                 ->UseManualTime()
@@ -755,8 +756,10 @@ int workstationMain()
             const double ms = millisecondsSince(saveStart);
             const bool renumbered = saved && !told.isEmpty();
             std::printf("SAVE %s %.1f %s\n",
-                        !saved ? "refused" : renumbered ? "renumbered" : "saved", ms,
-                        qPrintable(told.join(u' ').replace(u'\n', u' ')));
+                        !saved       ? "refused"
+                        : renumbered ? "renumbered"
+                                     : "saved",
+                        ms, qPrintable(told.join(u' ').replace(u'\n', u' ')));
             std::fflush(stdout);
         }
         std::printf("END %.3f\n", millisecondsSince(start) / 1000.0);
@@ -930,8 +933,8 @@ int main(int argc, char **argv)
     }
     // The issuer's 100 invoices beside another issuer's 10,000 in the month; its 100 notes of
     // the month beside 10,000 of the year before.
-    registerHistory({QStringLiteral("month-100-beside-10000"), Period::Month, 100, 100, 10000, 10000},
-                    20, 20);
+    registerHistory(
+        {QStringLiteral("month-100-beside-10000"), Period::Month, 100, 100, 10000, 10000}, 20, 20);
     benchmark::RegisterBenchmark("BM_FourWorkstations/server/year-50000", BM_FourWorkstations)
         ->Unit(benchmark::kSecond)
         ->Iterations(1);
