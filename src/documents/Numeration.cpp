@@ -466,20 +466,22 @@ QStringList Numeration::widestNumbersOf(const QList<Numeration> &schemes,
 }
 
 QString Numeration::periodNumbersSql(const DocumentTypes &kind, const QDate &from, const QDate &to,
-                                     const QString &issuerIdent, QVariantMap &params) const
+                                     const QStringList &issuers, QVariantMap &params) const
 {
     // The period as a range of issue dates, so the index on DATA_WYST serves the search.
-    params = {{QStringLiteral("V"), issuerIdent},
-              {QStringLiteral("S"), m_id},
-              {QStringLiteral("FROM_DATE"), from},
-              {QStringLiteral("TO_DATE"), to}};
-    // Issuers sharing a scheme share its numbers: the period holds the documents of every
-    // issuer numbered by it (and of the issuer asking, whatever scheme it names now).
-    const auto ofIssuers = [](QString sql) {
-        return sql.replace(QStringLiteral("= :V"),
-                           QStringLiteral("IN (SELECT S.IDENT FROM SPRZEDAWCY S WHERE "
-                                          "S.ID_NUMERACJI = :S UNION ALL SELECT CAST(:V AS "
-                                          "VARCHAR(100)) FROM RDB$DATABASE)"));
+    params = {{QStringLiteral("FROM_DATE"), from}, {QStringLiteral("TO_DATE"), to}};
+    // Issuers sharing a scheme share its numbers: the period holds the documents of each of
+    // them, named one by one so the server looks up no issuer for every document it reads.
+    QStringList names;
+    for (qsizetype i = 0; i < std::max<qsizetype>(issuers.size(), 1); ++i) {
+        const QString name = QStringLiteral("V%1").arg(i);
+        names << QLatin1Char(':') + name;
+        params.insert(name, issuers.value(i));
+    }
+    const QString inIssuers = QStringLiteral("IN (") + names.join(QStringLiteral(", "))
+                              + QLatin1Char(')');
+    const auto ofIssuers = [&](QString sql) -> QString {
+        return sql.replace(QStringLiteral("= :V"), inIssuers);
     };
     if (kind.correctionKind != 3 && isCorrection(kind))
         return ofIssuers(QStringLiteral(
@@ -521,8 +523,7 @@ QString Numeration::periodNumbersSql(const DocumentTypes &kind, const QDate &fro
     // issuer's vouchers are one sequence of numbers, so the search takes them all (numbers
     // of another scheme's format are passed over by the caller).
     if (kind.type == 20) {
-        params.remove(QStringLiteral("V"));
-        params.remove(QStringLiteral("S"));
+        params = {{QStringLiteral("FROM_DATE"), from}, {QStringLiteral("TO_DATE"), to}};
         return QStringLiteral("SELECT NR, DATA_WYST FROM (SELECT ID AS NR, DATA AS DATA_WYST "
                               "FROM KP WHERE DATA >= :FROM_DATE AND DATA < :TO_DATE)")
                + newestFirst;
@@ -798,6 +799,7 @@ QString Numeration::numberForDate(const DocumentTypes &kind, const QDate &issueD
     if (kind.type == 16)
         return formatNumber(kind, issueDate, customerIdent);
     const QDate from = periodStart(issueDate);
+    keepPeriod(kind, issueDate, customerIdent, issuerIdent);
     const PairReader reader = [](const QString &sql, const QVariantMap &params,
                                  const QString &text, const QString &day) {
         QList<QPair<QString, QDate>> rows;
@@ -818,6 +820,44 @@ QString Numeration::numberForDate(const DocumentTypes &kind, const QDate &issueD
                                        return true;
                                return false;
                            });
+}
+
+void Numeration::keepPeriod(const DocumentTypes &kind, const QDate &issueDate,
+                            const QString &customerIdent, const QString &issuerIdent) const
+{
+    TFormDatabase *module = dataModule();
+    if (m_id.isEmpty() || !module || !module->isConnected())
+        return;
+    const QDate from = periodStart(issueDate);
+    const QDate to = nextPeriodStart(from);
+    int months = 0;
+    for (QDate month = from; month < to; month = month.addMonths(1))
+        ++months;
+    try {
+        fb::Attachment &db = module->connection(0);
+        fb::TransactionOptions options = fb::TransactionOptions::readCommitted(true);
+        options.wait = false;
+        fb::Transaction tx(db, options);
+        tx.start();
+        fb::Statement count(db, tx,
+                            QStringLiteral("SELECT COUNT(*) FROM ")
+                                + QString::fromLatin1(NumberingPeriods::Table)
+                                + QStringLiteral(" WHERE ID_NUMERACJI = ? AND LICZNIK = ? AND "
+                                                 "MIESIAC >= ? AND MIESIAC < ?"));
+        count.bind(0, m_id).bind(1, sequenceKey(kind)).bind(2, from).bind(3, to);
+        auto cursor = count.openCursor();
+        const int kept = cursor->fetch() ? cursor->value(0).toInt() : 0;
+        cursor->close();
+        // Most proposals find their period kept and write nothing. A period not kept yet is
+        // read once under the scheme's row, as a save reads it, unless a save holds the row
+        // now: that save keeps it.
+        if (kept < months && holdInTransaction(db, tx, m_id))
+            numberInTransaction(db, tx, kind, issueDate, customerIdent, issuerIdent);
+        tx.commit();
+    } catch (const fb::Error &e) {
+        // The proposal is read as it stands all the same; a lost connection is told there.
+        getLogging()->debug(QStringLiteral("Numeration::keepPeriod %1 ").arg(m_id) + e.message());
+    }
 }
 
 Numeration::PeriodReading Numeration::readPeriod(const DocumentTypes &kind, const QDate &from,
@@ -854,9 +894,19 @@ Numeration::PeriodReading Numeration::readPeriod(const DocumentTypes &kind, cons
     QMap<QDate, int> highestOf;
     for (const QDate &month : std::as_const(missing))
         highestOf.insert(month, 0);
+    QStringList issuers{issuerIdent};
+    if (!m_id.isEmpty()) {
+        for (const auto &[ident, day] :
+             reader(QStringLiteral("SELECT IDENT, CURRENT_DATE AS DZIEN FROM SPRZEDAWCY WHERE "
+                                   "ID_NUMERACJI = :S"),
+                    {{QStringLiteral("S"), m_id}}, QStringLiteral("IDENT"),
+                    QStringLiteral("DZIEN")))
+            if (!issuers.contains(ident))
+                issuers << ident;
+    }
     QVariantMap params;
     const QString sql = periodNumbersSql(kind, missing.first(), missing.last().addMonths(1),
-                                         issuerIdent, params);
+                                         issuers, params);
     for (const auto &[number, date] :
          reader(sql, params, QStringLiteral("NR"), QStringLiteral("DATA_WYST"))) {
         const auto month = highestOf.find(QDate(date.year(), date.month(), 1));

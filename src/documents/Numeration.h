@@ -98,12 +98,12 @@ public:
     // counter when the scheme counts in that period (see nextCounter).
     QString numberForDate(const DocumentTypes &kind, const QDate &issueDate,
                           const QString &customerIdent, const QString &issuerIdent) const;
-    // The SELECT (with its bound values: the issuer, the scheme and the period's first and
-    // next first day) that lists the stored numbers of the kind dated from `from` to before
-    // `to`, with their dates, of every issuer numbered by this scheme and of the issuer named
+    // The SELECT (with its bound values: the issuers and the period's first and next first
+    // day) that lists the stored numbers of the kind dated from `from` to before `to`, with
+    // their dates, of the issuers given: those numbered by this scheme and the one asking
     // (cash-in vouchers: every issuer's, their numbers being the key of one table).
     QString periodNumbersSql(const DocumentTypes &kind, const QDate &from, const QDate &to,
-                             const QString &issuerIdent, QVariantMap &params) const;
+                             const QStringList &issuers, QVariantMap &params) const;
     // The table holding documents of the kind, its number column and its date column.
     struct NumberStore
     {
@@ -234,6 +234,11 @@ private:
         int highest = 0;
         QList<QPair<QDate, int>> read;
     };
+    // Keeps the months of the period of a document of the kind dated on the date that are not
+    // kept yet, read from their documents under the scheme's row, in a transaction of its own
+    // that waits for no save. Failures are logged and passed over.
+    void keepPeriod(const DocumentTypes &kind, const QDate &issueDate,
+                    const QString &customerIdent, const QString &issuerIdent) const;
     PeriodReading readPeriod(const DocumentTypes &kind, const QDate &from, const QDate &to,
                              const QString &customerIdent, const QString &issuerIdent,
                              const PairReader &reader) const;

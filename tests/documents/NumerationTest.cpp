@@ -203,6 +203,9 @@ TEST_F(NumerationDb, BackDatedSideDocumentsAndRrCorrectionsFollowTheirOwnStoredN
     for (int counter = 0; counter < Numeration::CounterCount; ++counter)
         scheme.setCounter(counter, 9);
     for (const char *sql : {
+             // V2 numbers by the same scheme: its documents are the scheme's numbers too.
+             "INSERT INTO SPRZEDAWCY (IDENT, ID_NUMERACJI, FIRMA, NIP, WIDOCZNY) VALUES ('V2', "
+             "'standard', 'Serwis', '5252248481', 1)",
              // Accounting notes name their issuer.
              "INSERT INTO NOTYKSG (NR_NK, WYSTAWCA, DATA_WY) VALUES ('2/02/2026', 'V1', "
              "'2026-02-03')",
@@ -249,18 +252,18 @@ TEST_F(NumerationDb, BackDatedSideDocumentsAndRrCorrectionsFollowTheirOwnStoredN
         const char *number;
     };
     const Case cases[] = {
-        {"accounting note", kind(17), "V1", QDate(2026, 2, 28), "4/02/2026"},
-        {"accounting note of another issuer", kind(17), "V2", QDate(2026, 2, 28), "8/02/2026"},
+        {"accounting note", kind(17), "V1", QDate(2026, 2, 28), "8/02/2026"},
+        {"accounting note of the other issuer", kind(17), "V2", QDate(2026, 2, 28), "8/02/2026"},
         {"accounting note across the year", kind(17), "V1", QDate(2026, 1, 31), "6/01/2026"},
         {"accounting note, month without notes", kind(17), "V1", QDate(2025, 12, 31), "1/12/2025"},
         {"correcting notes of sales and purchase invoices", kind(18), "V1", QDate(2026, 2, 28),
-         "7/02/2026"},
-        {"correcting notes of another issuer", kind(18), "V2", QDate(2026, 2, 28), "9/02/2026"},
+         "9/02/2026"},
+        {"correcting notes of the other issuer", kind(18), "V2", QDate(2026, 2, 28), "9/02/2026"},
         {"cash-in voucher, numbers typed by hand passed over", kind(20), "V1", QDate(2026, 2, 28),
          "6/02/2026/KP"},
         {"cash-in voucher of any issuer", kind(20), "V2", QDate(2026, 2, 28), "6/02/2026/KP"},
-        {"RR correction", kind(33, 3), "V1", QDate(2026, 2, 28), "5/02/2026/RR/KOR"},
-        {"RR correction of another issuer", kind(33, 3), "V2", QDate(2026, 2, 28),
+        {"RR correction", kind(33, 3), "V1", QDate(2026, 2, 28), "10/02/2026/RR/KOR"},
+        {"RR correction of the other issuer", kind(33, 3), "V2", QDate(2026, 2, 28),
          "10/02/2026/RR/KOR"},
         {"the current month keeps the counter", kind(33, 3), "V1", QDate(2026, 3, 1),
          "9/03/2026/RR/KOR"},
