@@ -223,10 +223,12 @@ void DataAccess::deleteRecord()
 
 void DataAccess::first()
 {
+    m_stepFailed = false;
     try {
         showWholeTable(require(m_dataset));
         m_dataset->first();
     } catch (const std::exception &e) {
+        m_stepFailed = true;
         logError("DataAccess::first", e);
     }
 }
@@ -237,12 +239,14 @@ void DataAccess::next()
         widenAroundCurrentRow(require(m_dataset));
         m_dataset->next();
     } catch (const std::exception &e) {
+        m_stepFailed = true;
         logError("DataAccess::next", e);
     }
 }
 
 void DataAccess::prior()
 {
+    m_stepFailed = false;
     try {
         widenAroundCurrentRow(require(m_dataset));
         m_dataset->prior();
@@ -253,6 +257,7 @@ void DataAccess::prior()
 
 void DataAccess::last()
 {
+    m_stepFailed = false;
     try {
         showWholeTable(require(m_dataset));
         m_dataset->last();
@@ -263,7 +268,7 @@ void DataAccess::last()
 
 bool DataAccess::eof()
 {
-    return !m_dataset || m_dataset->eof();
+    return !m_dataset || m_stepFailed || m_dataset->eof();
 }
 
 int DataAccess::count()
@@ -302,6 +307,7 @@ bool DataAccess::hasRecords()
 
 void DataAccess::refresh()
 {
+    m_stepFailed = false;
     require(m_dataset)->refresh();
 }
 
@@ -339,6 +345,7 @@ std::unique_ptr<QIODevice> DataAccess::createBlobStream(const QString &field)
 
 bool DataAccess::locate(const QString &field, const QString &value, int options)
 {
+    m_stepFailed = false;
     return locateInternal(m_dataset, field, value, options);
 }
 

@@ -163,4 +163,7 @@ private:
     Dataset *m_dataset;
     QByteArray m_bookmark;
     bool m_closeOnDestroy;
+    // A step through the rows that failed (the connection lost under it): the rows end
+    // there, so a loop over them stops instead of asking for the same row for ever.
+    bool m_stepFailed = false;
 };
