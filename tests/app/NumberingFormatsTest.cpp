@@ -1,3 +1,4 @@
+#include "OrderedStations.h"
 #include "WorkstationProcess.h"
 
 #include "App.h"
@@ -109,8 +110,8 @@ void issue(QChar letter, const QString &issuer, const QDate &dated)
     }
     vendor->release();
     purchaser->release();
-    std::printf("%s %s (proposed %s)\n", saved ? "ISSUED" : "REFUSED",
-                qPrintable(number.trimmed()), qPrintable(proposal));
+    std::printf("%s %s (proposed %s)\n", saved ? "ISSUED" : "REFUSED", qPrintable(number.trimmed()),
+                qPrintable(proposal));
     std::fflush(stdout);
 }
 
@@ -293,34 +294,9 @@ void PrintTo(const FormatCase &formatCase, std::ostream *out)
     *out << formatCase.name;
 }
 
-struct Station
-{
-    std::unique_ptr<QProcess> process;
-    QTemporaryDir orders;
-    QByteArray output;
-    int next = 0;
-};
-
-bool readUntil(Station &station, const QByteArray &marker, const QDeadlineTimer &limit)
-{
-    while (!station.output.contains(marker) && !limit.hasExpired()) {
-        if (station.process->state() != QProcess::Running) {
-            station.output += station.process->readAll();
-            break;
-        }
-        station.process->waitForReadyRead(1000);
-        station.output += station.process->readAll();
-    }
-    return station.output.contains(marker);
-}
-
-void order(Station &station, const QString &text)
-{
-    QSaveFile file(station.orders.filePath(QString::number(station.next++)));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
-    ASSERT_TRUE(file.commit());
-}
+using orderedstations::order;
+using orderedstations::readUntil;
+using orderedstations::Station;
 
 // The lines a station wrote for its order n: ISSUED/REFUSED lines and TOLD lines.
 QStringList linesOf(const QByteArray &output, int n)
@@ -367,32 +343,15 @@ TEST_P(NumberingFormats, EachNumberFollowsTheStoredOnesOfItsPeriod)
 
     QHash<QChar, std::shared_ptr<Station>> stations;
     const QDeadlineTimer limit(kLimitMs);
-    struct CloseAll
-    {
-        QHash<QChar, std::shared_ptr<Station>> &stations;
-        ~CloseAll()
-        {
-            for (const auto &station : std::as_const(stations)) {
-                if (station->process->state() == QProcess::NotRunning)
-                    continue;
-                QSaveFile file(station->orders.filePath(QString::number(station->next++)));
-                if (file.open(QIODevice::WriteOnly)) {
-                    file.write("END");
-                    file.commit();
-                }
-                if (!station->process->waitForFinished(kLimitMs))
-                    station->process->kill();
-            }
-        }
-    } closeAll{stations};
+    const orderedstations::CloseAll closeAll{stations, kLimitMs};
     const auto stationOf = [&](QChar name) -> Station & {
         if (!stations.contains(name)) {
             auto station = std::make_shared<Station>();
-            station->process = workstation::start(
-                QStringLiteral("DISABLED_NumberingWorkstation.IssueOnOrders"),
-                {{QLatin1String(kServerVariable), server.server()},
-                 {QLatin1String(kPathVariable), database.path},
-                 {QLatin1String(kOrdersVariable), station->orders.path()}});
+            station->process
+                = workstation::start(QStringLiteral("DISABLED_NumberingWorkstation.IssueOnOrders"),
+                                     {{QLatin1String(kServerVariable), server.server()},
+                                      {QLatin1String(kPathVariable), database.path},
+                                      {QLatin1String(kOrdersVariable), station->orders.path()}});
             stations.insert(name, station);
             EXPECT_TRUE(readUntil(*station, "READY", limit)) << station->output.toStdString();
         }
@@ -424,7 +383,8 @@ TEST_P(NumberingFormats, EachNumberFollowsTheStoredOnesOfItsPeriod)
             ASSERT_TRUE(readUntil(station, QStringLiteral("DONE %1\n").arg(n).toUtf8(), limit))
                 << station.output.toStdString();
             const QStringList lines = linesOf(station.output, n);
-            SCOPED_TRACE(QStringLiteral("station %1, order %2").arg(QLatin1Char(*s)).arg(n).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("station %1, order %2").arg(QLatin1Char(*s)).arg(n).toStdString());
             if (atOnce) {
                 for (const QString &line : lines) {
                     if (line.startsWith(QLatin1String("ISSUED ")))

@@ -1,3 +1,4 @@
+#include "OrderedStations.h"
 #include "WorkstationProcess.h"
 
 #include "App.h"
@@ -403,37 +404,9 @@ const TurnCase kCases[] = {
                     {Step::Issue, "A", 'N', "F5 N3"}})},
 };
 
-// A workstation process as the test sees it.
-struct Station
-{
-    std::unique_ptr<QProcess> process;
-    QTemporaryDir orders;
-    QByteArray output;
-    int next = 0;
-};
-
-// Reads the station's output until it holds the marker; false when it never comes.
-bool readUntil(Station &station, const QByteArray &marker, const QDeadlineTimer &limit)
-{
-    while (!station.output.contains(marker) && !limit.hasExpired()) {
-        if (station.process->state() != QProcess::Running) {
-            station.output += station.process->readAll();
-            break;
-        }
-        station.process->waitForReadyRead(1000);
-        station.output += station.process->readAll();
-    }
-    return station.output.contains(marker);
-}
-
-// Writes the station's next order whole, so the station never reads half of one.
-void order(Station &station, const QString &text)
-{
-    QSaveFile file(station.orders.filePath(QString::number(station.next++)));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
-    ASSERT_TRUE(file.commit());
-}
+using orderedstations::order;
+using orderedstations::readUntil;
+using orderedstations::Station;
 
 // What one station issued in one order: "<letter> <number> (proposed <proposal>)" lines and
 // what it was told meanwhile.
@@ -509,25 +482,7 @@ TEST_P(PeriodTurn, EveryKindCountsFromOneInTheOrderIssued)
 
     QHash<QChar, std::shared_ptr<Station>> stations;
     const QDeadlineTimer limit(kLimitMs);
-    // Every station's program is closed at the end, whatever happened.
-    struct CloseAll
-    {
-        QHash<QChar, std::shared_ptr<Station>> &stations;
-        ~CloseAll()
-        {
-            for (const auto &station : std::as_const(stations)) {
-                if (station->process->state() == QProcess::NotRunning)
-                    continue;
-                QSaveFile file(station->orders.filePath(QString::number(station->next++)));
-                if (file.open(QIODevice::WriteOnly)) {
-                    file.write("END");
-                    file.commit();
-                }
-                if (!station->process->waitForFinished(kLimitMs))
-                    station->process->kill();
-            }
-        }
-    } closeAll{stations};
+    const orderedstations::CloseAll closeAll{stations, kLimitMs};
 
     // Per kind and period, the numbers issued, and the numbers each station issued (a "taken
     // meanwhile" text is true only when another station took the number).
