@@ -38,6 +38,15 @@ const std::vector<ReportIndex> &reportIndexes()
         index("IX_ZAKUPOWE_DATA_WYST", "ZAKUPOWE", "DATA_WYST"),
         index("IX_FAKTURY_KORYG_RR_DATA_WYST", "FAKTURY_KORYG_RR", "DATA_WYST"),
         index("IX_KSIEGA_DATA_WYST", "KSIEGA", "DATA_WYST"),
+        // A numbering period not kept yet is read from its documents by their date (made at
+        // every start with the numbering's months, where missing).
+        index("IX_FAKTURY_PROFORMA_DATA_WYST", "FAKTURY_PROFORMA", "DATA_WYST"),
+        index("IX_FAKTURY_EXPO_DATA_WYST", "FAKTURY_EXPO", "DATA_WYST"),
+        index("IX_FAKTURY_ZAGR_DATA_WYST", "FAKTURY_ZAGR", "DATA_WYST"),
+        index("IX_ZLECENIA_DATA_WYST", "ZLECENIA", "DATA_WYST"),
+        index("IX_FAKTURY_NOTY_DATA_WYST", "FAKTURY_NOTY", "DATA_WYST"),
+        index("IX_NOTYKSG_DATA_WY", "NOTYKSG", "DATA_WY"),
+        index("IX_KP_DATA", "KP", "DATA"),
         // The corrections of one invoice, the advances of one chain and the cash receipts
         // of one invoice are looked up by these for every row of the item and statement
         // views; the primary keys cover only the documents' own numbers.
