@@ -13,7 +13,7 @@ NumberedMessageGate setNumberedMessageGate(NumberedMessageGate gate);
 
 // Asked before any message box of kinds 0..2 is shown (numbered or not), and with kind
 // mtQuestionGate before a question is asked; false holds it back, and a question held back is
-// answered as a box closed without a choice (mrCancel). The data layer holds back what a user
+// answered with the choice that stops the action (QuestionRequest::heldBackAnswer). The data layer holds back what a user
 // action meets after it has told that the database server is lost: the action could do
 // nothing, and the loss is its one message.
 // Returns the gate installed before.
