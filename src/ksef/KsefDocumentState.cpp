@@ -32,7 +32,8 @@ void logError(const QString &operation, const QString &message)
 // Runs the work in one committed read-committed transaction; false (logged) on any failure,
 // everything rolled back.
 bool inTransaction(fb::Attachment &db, const QString &operation, bool readOnly,
-                   const std::function<void(fb::Transaction &)> &work)
+                   const std::function<void(fb::Transaction &)> &work,
+                   bool *connectionLost = nullptr)
 {
     try {
         fb::TransactionOptions options = fb::TransactionOptions::readCommitted(readOnly);
@@ -45,6 +46,8 @@ bool inTransaction(fb::Attachment &db, const QString &operation, bool readOnly,
         return true;
     } catch (const fb::Error &e) {
         logError(operation, e.message());
+        if (connectionLost)
+            *connectionLost = e.isConnectionLost();
     } catch (const std::exception &e) {
         logError(operation, QString::fromUtf8(e.what()));
     }
@@ -242,6 +245,7 @@ bool KsefDocumentStore::storeReference(const KsefDocumentKey &key, const QString
     if (!key.isValid() || reference.isEmpty())
         return false;
     quint64 changed = 0;
+    m_referenceLostWithDatabase = false;
     const bool ok
         = inTransaction(m_db, QStringLiteral("storeReference"), false, [&](fb::Transaction &tx) {
               fb::Statement update(
@@ -259,7 +263,7 @@ bool KsefDocumentStore::storeReference(const KsefDocumentKey &key, const QString
               update.bind(2, sentSession.isEmpty() ? session : sentSession);
               update.bind(3, key.number).bind(4, session).bind(5, hash).bind(6, AcceptedStatus);
               changed = update.execute();
-          });
+          }, &m_referenceLostWithDatabase);
     if (ok && changed != 1)
         logError(QStringLiteral("storeReference"),
                  key.number + QStringLiteral(": the claim of this send is gone; reference ")
