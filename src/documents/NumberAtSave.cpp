@@ -127,7 +127,7 @@ std::optional<QString> firstText(fb::Attachment &db, fb::Transaction &tx, const 
 
 void remember(const QString &table, const QString &key, const QString &number)
 {
-    uncertain() = Record{table, key, number.trimmed()};
+    uncertain() = Record{table, key, number.trimmed(), QVariantMap()};
 }
 
 void commit(fb::Transaction &tx, const QString &table, const QString &key, const QString &number,
