@@ -1,6 +1,7 @@
 #include "SideDocumentStore.h"
 
 #include <AmountInput.h>
+#include <ConnectionLoss.h>
 #include <Attachment.h>
 #include <FbError.h>
 #include <ILogging.h>
@@ -416,6 +417,8 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
         }
     }
 
+    // Each save tells its own loss, whatever the action stored before it.
+    ConnectionLoss::saveBegins();
     fb::Attachment &db = module->connection(0);
     if (save.saveKey && save.saveKey->isEmpty())
         *save.saveKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -647,6 +650,7 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
     for (int i = 0; i < SaveAttempts; ++i) {
         switch (attempt()) {
         case Outcome::Saved:
+            ConnectionLoss::saveStored();
             if (savedNumber)
                 *savedNumber = stored;
             // Stored: a later save of the document replaces its row by its number.
