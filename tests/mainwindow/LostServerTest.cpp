@@ -166,6 +166,17 @@ public:
         }
         ++m_holds;
     }
+    // The server's next answer goes through; every one after it is held as above, `held`
+    // running at the first: a server killed just after the program heard it did what it was
+    // asked.
+    void holdAfterNextAnswer(std::function<void()> held)
+    {
+        {
+            std::lock_guard lock(m_heldMutex);
+            m_held = std::move(held);
+        }
+        m_passOne = true;
+    }
 
 private:
     void acceptConnections()
@@ -219,6 +230,9 @@ private:
                         held();
                     continue;
                 }
+                // The answer let through; those after it are held.
+                if (i == 1 && m_passOne.exchange(false))
+                    ++m_holds;
                 const int to = i == 0 ? server : client;
                 for (ssize_t sent = 0; sent < read;) {
                     const ssize_t n = ::send(to, buffer + sent, size_t(read - sent), MSG_NOSIGNAL);
@@ -242,6 +256,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_cuts{0};
     std::atomic<int> m_holds{0};
+    std::atomic<bool> m_passOne{false};
     std::mutex m_heldMutex;
     std::function<void()> m_held;
     std::thread m_acceptor;
@@ -773,6 +788,9 @@ enum class Loss {
     Cut,
     // The server killed just after the commit went through.
     Kill,
+    // The server killed just after the program heard that the commit went through: what the
+    // click reads after the save meets the dead connection.
+    KillAfterCommit,
     // The server restarted while the station was idle: the connection is dead when April's
     // first document is saved.
     IdleRestart,
@@ -820,6 +838,9 @@ protected:
             if (loss == Loss::Kill)
                 proxy->holdNextAnswer(
                     [this] { steps.reach(station.side(), QStringLiteral("held")); });
+            else if (loss == Loss::KillAfterCommit)
+                proxy->holdAfterNextAnswer(
+                    [this] { steps.reach(station.side(), QStringLiteral("held")); });
             else
                 proxy->cutAfterNextAnswer();
         });
@@ -828,7 +849,12 @@ protected:
         QTest::mouseClick(save, Qt::LeftButton);
         setSaveStepObserver(previous);
         clicks << number + QStringLiteral(": ") + toldTexts();
-        if (lose) {
+        if (lose && loss == Loss::KillAfterCommit) {
+            // The save was answered: the next click saves the next document.
+            if (!steps.await(QStringLiteral("restarted")))
+                ADD_FAILURE() << "the server was not started again";
+            clicks << QStringLiteral("on the server %1").arg(storedOfTheKind());
+        } else if (lose) {
             if (loss == Loss::Kill && !steps.await(QStringLiteral("restarted")))
                 ADD_FAILURE() << "the server was not started again";
             // The commit went through: the lost answer is all that failed.
@@ -1015,6 +1041,8 @@ TEST_F(LostSideAnswerStation, DISABLED_EditsASideDocumentWhoseCommitsAnswerIsLos
     messages.clear();
     clock.set(QDateTime(kLastOfMarch, QTime(10, 0)));
     station.report(0, issue(1, false).join(QStringLiteral(" || ")));
+    // Saving a stored document asks whether to replace it: the user says yes.
+    messages.setDefaultAnswer(mrYes);
     QStringList clicks;
     if (sideCase().kind == 'N') {
         editNote(QStringLiteral("1/03/2026"), [&](QWidget *form) {
@@ -1065,6 +1093,8 @@ TEST_F(LostSideAnswerStation, DISABLED_ChangesTheOthersNoteMeanwhile)
     if (!steps.awaitSide(QStringLiteral("A"), QStringLiteral("lost")))
         ADD_FAILURE() << "A lost no answer";
     QString told;
+    // Saving a stored note asks whether to replace it: the user says yes.
+    messages.setDefaultAnswer(mrYes);
     editNote(QStringLiteral("1/04/2026"), [&](QWidget *form) {
         auto *content = form->findChild<QPlainTextEdit *>(QStringLiteral("edtContent"));
         content->setPlainText(QStringLiteral("Zmieniona na drugim stanowisku"));
@@ -1144,9 +1174,9 @@ TEST_P(LostSideAnswerRace, IsStoredOnceAndCountedOnce)
     const auto conduct = [&] {
         if (c.loss == Loss::Cut)
             return;
-        ASSERT_TRUE(steps.awaitSide(QStringLiteral("A"), c.loss == Loss::Kill
-                                                             ? QStringLiteral("held")
-                                                             : QStringLiteral("idle")));
+        const bool killed = c.loss == Loss::Kill || c.loss == Loss::KillAfterCommit;
+        ASSERT_TRUE(steps.awaitSide(QStringLiteral("A"),
+                                    killed ? QStringLiteral("held") : QStringLiteral("idle")));
         FirebirdServer &server = const_cast<FirebirdServer &>(workstations.server());
         server.kill();
         ASSERT_TRUE(server.start()) << server.error().toStdString();
@@ -1186,6 +1216,17 @@ TEST_P(LostSideAnswerRace, IsStoredOnceAndCountedOnce)
     const bool idle = c.loss == Loss::IdleRestart || c.loss == Loss::IdleRestartUnderTheWindow;
     if (idle) {
         EXPECT_EQ(april, QStringList{numbered(1, 4) + QStringLiteral(": ")});
+    } else if (c.loss == Loss::KillAfterCommit) {
+        // The first document is stored: nothing is told of the loss that came after its
+        // commit (the next action finds it). The next one, saved once the server is back, is
+        // stored under the next number, and nothing is told of it either. The number field
+        // shows that number, or nothing where it could not be read.
+        ASSERT_EQ(april.size(), 3) << a.value(1).toStdString();
+        EXPECT_EQ(april.at(0), numbered(1, 4) + QStringLiteral(": "));
+        EXPECT_EQ(april.at(1), QStringLiteral("on the server 3"));
+        EXPECT_TRUE(april.at(2) == numbered(2, 4) + QStringLiteral(": ")
+                    || april.at(2) == QStringLiteral(": "))
+            << april.at(2).toStdString();
     } else {
         ASSERT_EQ(april.size(), 4) << a.value(1).toStdString();
         EXPECT_TRUE(april.at(0).startsWith(
@@ -1218,6 +1259,8 @@ const SideCase kSideCases[] = {
     {"VoucherServerKilled", 'K', Loss::Kill},
     {"LedgerRecordConnectionCut", 'L', Loss::Cut},
     {"LedgerRecordServerKilled", 'L', Loss::Kill},
+    {"NoteServerKilledAfterItsCommit", 'N', Loss::KillAfterCommit},
+    {"LedgerRecordServerKilledAfterItsCommit", 'L', Loss::KillAfterCommit},
     {"FirstNoteAfterAnIdleRestart", 'N', Loss::IdleRestart},
     {"FirstNoteAfterAnIdleRestartUnderItsWindow", 'N', Loss::IdleRestartUnderTheWindow},
 };
@@ -1239,7 +1282,8 @@ class LostSideEditRace : public LostSideAnswerRace
 {};
 
 // The edit whose commit went through is this save's own: "Zapisz" again tells nothing, the
-// document is stored once with the amount 20,00 and its number is counted once.
+// document is stored once with the amount 20,00, and March's counter of the kind stays at the
+// next number, 2.
 TEST_P(LostSideEditRace, IsToldAsStoredAndStoredOnce)
 {
     const char kind = GetParam().kind;
@@ -1271,7 +1315,7 @@ TEST_P(LostSideEditRace, IsToldAsStoredAndStoredOnce)
     EXPECT_EQ(sideRows(workstations,
                        QStringLiteral("SELECT %1 FROM NUMERACJE WHERE ID_NUMERACJI = 'standard'")
                            .arg(QLatin1String(kind == 'N' ? "NR_NK" : "NR_PKPIR"))),
-              QStringList{QStringLiteral("1")});
+              QStringList{QStringLiteral("2")});
 }
 
 const SideCase kEditCases[] = {
