@@ -209,33 +209,32 @@ EarlierSave earlierSave(fb::Attachment &db, const SideDocumentSave &save, const 
         QVariantMap row = readRow(db, tx, save.table, save.keyColumn, pending->number, &found);
         const bool carriesKey = found && trimmedText(row.value(keyField)) == key;
         // Without a record of what it wrote, only its key tells the row.
-        const bool asWritten = found
-                               && (pending->written.isEmpty()
-                                       ? carriesKey
-                                       : holdsWritten(row, pending->written));
+        const bool asWritten
+            = found
+              && (pending->written.isEmpty() ? carriesKey : holdsWritten(row, pending->written));
         if (asWritten) {
             earlier = {State::Stored, row, pending->number};
         } else if (carriesKey) {
             earlier = {State::ChangedSince, row, pending->number};
         } else {
             bool byKey = false;
-            const QString other = trimmedText(
-                firstValue(db, tx,
-                           QStringLiteral("SELECT ") + save.keyColumn + QStringLiteral(" FROM ")
-                               + save.table + QStringLiteral(" WHERE ") + keyField
-                               + QStringLiteral(" = ?"),
-                           key, &byKey));
+            const QString other = trimmedText(firstValue(
+                db, tx,
+                QStringLiteral("SELECT ") + save.keyColumn + QStringLiteral(" FROM ") + save.table
+                    + QStringLiteral(" WHERE ") + keyField + QStringLiteral(" = ?"),
+                key, &byKey));
             if (byKey && other != pending->number) {
                 row = readRow(db, tx, save.table, save.keyColumn, other, &found);
                 // Its number is no longer the one given: changed since, if it is this document.
                 if (found && isDocumentWritten(db, tx, save, other, row, pending->written))
                     earlier = {State::ChangedSince, row, other};
                 else
-                    getLogging()->error(save.className + QStringLiteral("::post the save key is "
-                                                                        "on %1 %2, which is not "
-                                                                        "the document saved; it "
-                                                                        "is left as it is")
-                                                             .arg(save.table, other));
+                    getLogging()->error(save.className
+                                        + QStringLiteral("::post the save key is "
+                                                         "on %1 %2, which is not "
+                                                         "the document saved; it "
+                                                         "is left as it is")
+                                              .arg(save.table, other));
             }
         }
         tx.commit();

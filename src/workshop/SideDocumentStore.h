@@ -125,8 +125,8 @@ enum class SideDocumentSaveResult {
 // Refuses an amount the program does not store to the grosz, before anything is written:
 // the cause names the field and the amount (logged under the class), and the message adds
 // what was not saved.
-void refuseAmountTooLarge(const QString &className, const QString &label,
-                          const QString &amountText, const QString &notSaved);
+void refuseAmountTooLarge(const QString &className, const QString &label, const QString &amountText,
+                          const QString &notSaved);
 
 // Saves the row as one transaction: both parties must be given and stored (the refusal names
 // the field, and for a party that is not stored message 112 with its ident); a number or text

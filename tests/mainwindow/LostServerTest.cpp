@@ -1049,16 +1049,17 @@ TEST_F(LostSideAnswerStation, DISABLED_EditsASideDocumentWhoseCommitsAnswerIsLos
             form->findChild<QLineEdit *>(QStringLiteral("edtCredited"))
                 ->setText(QStringLiteral("20,00"));
             auto *number = form->findChild<QLineEdit *>(QStringLiteral("edtNumber"));
-            clicks = saveClicks(form->findChild<QAbstractButton *>(QStringLiteral("btnSave")),
-                                [number] { return number->text(); }, true);
+            clicks = saveClicks(
+                form->findChild<QAbstractButton *>(QStringLiteral("btnSave")),
+                [number] { return number->text(); }, true);
         });
     } else {
         auto *amount = child<QLineEdit>("edtAmountPKPiR");
         amount->setText(QStringLiteral("20,00"));
         Q_EMIT amount->editingFinished();
         auto *number = child<QLineEdit>("edtNumberPKPiR");
-        clicks = saveClicks(child<QAbstractButton>("btnSaveEntryPKPiR"),
-                            [number] { return number->text(); }, true);
+        clicks = saveClicks(
+            child<QAbstractButton>("btnSaveEntryPKPiR"), [number] { return number->text(); }, true);
     }
     station.report(1, clicks.join(QStringLiteral(" || ")));
 }
@@ -1289,10 +1290,10 @@ TEST_P(LostSideEditRace, IsToldAsStoredAndStoredOnce)
     const char kind = GetParam().kind;
     race::Race workstations{2, 1000};
     race::Race::Outcomes outcomes;
-    runStations(kind,
-                QStringLiteral(
-                    "LostSideAnswerStation.DISABLED_EditsASideDocumentWhoseCommitsAnswerIsLost"),
-                QStringLiteral("LostAnswerIdleStation.DISABLED_Waits"), workstations, outcomes);
+    runStations(
+        kind,
+        QStringLiteral("LostSideAnswerStation.DISABLED_EditsASideDocumentWhoseCommitsAnswerIsLost"),
+        QStringLiteral("LostAnswerIdleStation.DISABLED_Waits"), workstations, outcomes);
     if (HasFatalFailure())
         return;
     const QHash<int, QString> &a = outcomes[QStringLiteral("A")];
@@ -1339,10 +1340,10 @@ TEST_F(LostSideAnswerRace, AnotherWorkstationsEditOfTheNoteStoredMeanwhileStays)
 {
     race::Race workstations{2, 1000};
     race::Race::Outcomes outcomes;
-    runStations('N', QStringLiteral("LostSideAnswerStation.DISABLED_SavesANoteAgainAfterOthersActed"),
+    runStations('N',
+                QStringLiteral("LostSideAnswerStation.DISABLED_SavesANoteAgainAfterOthersActed"),
                 QStringLiteral("LostSideAnswerStation.DISABLED_ChangesTheOthersNoteMeanwhile"),
-                workstations, outcomes,
-                [](const Steps &steps) {
+                workstations, outcomes, [](const Steps &steps) {
                     // B leaves the mark once it has saved.
                     EXPECT_TRUE(steps.awaitSide(QStringLiteral("A"), QStringLiteral("lost")));
                     EXPECT_TRUE(steps.await(QStringLiteral("go-on")));
@@ -1376,16 +1377,16 @@ TEST_F(LostSideAnswerRace, ASaveKeyOnAnotherNoteNamesNothingOfTheSave)
     race::Race workstations{2, 1000};
     race::Race::Outcomes outcomes;
     QStringList march;
-    runStations('N', QStringLiteral("LostSideAnswerStation.DISABLED_SavesANoteAgainAfterOthersActed"),
+    runStations('N',
+                QStringLiteral("LostSideAnswerStation.DISABLED_SavesANoteAgainAfterOthersActed"),
                 QStringLiteral("LostAnswerIdleStation.DISABLED_Waits"), workstations, outcomes,
                 [&](const Steps &steps) {
                     ASSERT_TRUE(steps.awaitSide(QStringLiteral("A"), QStringLiteral("lost")));
                     const fb::ConnectionParams params = loginParams(workstations.login());
                     march = textRowsOn(params, kNotesSql).mid(0, 2);
-                    firstValueOn(params,
-                                 QStringLiteral("UPDATE NOTYKSG SET KLUCZ_ZAPISU = (SELECT "
-                                                "KLUCZ_ZAPISU FROM NOTYKSG WHERE NR_NK = "
-                                                "'1/04/2026') WHERE NR_NK = '2/03/2026'"));
+                    firstValueOn(params, QStringLiteral("UPDATE NOTYKSG SET KLUCZ_ZAPISU = (SELECT "
+                                                        "KLUCZ_ZAPISU FROM NOTYKSG WHERE NR_NK = "
+                                                        "'1/04/2026') WHERE NR_NK = '2/03/2026'"));
                     firstValueOn(params, QStringLiteral("UPDATE NOTYKSG SET KLUCZ_ZAPISU = NULL "
                                                         "WHERE NR_NK = '1/04/2026'"));
                 });
@@ -1411,18 +1412,17 @@ TEST_F(LostSideAnswerRace, ASaveKeyOnANoteOfAnotherMonthIsNotTakenForTheSave)
 {
     race::Race workstations{2, 1000};
     race::Race::Outcomes outcomes;
-    runStations('N', QStringLiteral("LostSideAnswerStation.DISABLED_SavesANoteAgainAfterOthersActed"),
-                QStringLiteral("LostAnswerIdleStation.DISABLED_Waits"), workstations, outcomes,
-                [&](const Steps &steps) {
-                    ASSERT_TRUE(steps.awaitSide(QStringLiteral("A"), QStringLiteral("lost")));
-                    const fb::ConnectionParams params = loginParams(workstations.login());
-                    firstValueOn(params,
-                                 QStringLiteral("UPDATE NOTYKSG SET KLUCZ_ZAPISU = (SELECT "
+    runStations(
+        'N', QStringLiteral("LostSideAnswerStation.DISABLED_SavesANoteAgainAfterOthersActed"),
+        QStringLiteral("LostAnswerIdleStation.DISABLED_Waits"), workstations, outcomes,
+        [&](const Steps &steps) {
+            ASSERT_TRUE(steps.awaitSide(QStringLiteral("A"), QStringLiteral("lost")));
+            const fb::ConnectionParams params = loginParams(workstations.login());
+            firstValueOn(params, QStringLiteral("UPDATE NOTYKSG SET KLUCZ_ZAPISU = (SELECT "
                                                 "KLUCZ_ZAPISU FROM NOTYKSG WHERE NR_NK = "
                                                 "'1/04/2026') WHERE NR_NK = '2/03/2026'"));
-                    firstValueOn(params,
-                                 QStringLiteral("DELETE FROM NOTYKSG WHERE NR_NK = '1/04/2026'"));
-                });
+            firstValueOn(params, QStringLiteral("DELETE FROM NOTYKSG WHERE NR_NK = '1/04/2026'"));
+        });
     if (HasFatalFailure())
         return;
     const QHash<int, QString> &a = outcomes[QStringLiteral("A")];

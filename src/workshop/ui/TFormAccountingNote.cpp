@@ -131,9 +131,9 @@ void TFormAccountingNote::proposeNumber()
     Numeration scheme;
     if (!m_vendor || m_vendor->getIdent().isEmpty() || !scheme.load(m_vendor->getNumerationId()))
         return;
-    const QString proposal = scheme.numberForDate(DocumentTypes(17), m_ui->dtpDate->date(),
-                                                  m_ui->cbbReceiver->currentText(),
-                                                  m_ui->cbbIssuer->currentText());
+    const QString proposal
+        = scheme.numberForDate(DocumentTypes(17), m_ui->dtpDate->date(),
+                               m_ui->cbbReceiver->currentText(), m_ui->cbbIssuer->currentText());
     // Read on a lost connection, a proposal misses the notes stored: none is shown, and the
     // save proposes anew once attached again.
     if (ConnectionLoss::isLost()) {
