@@ -124,7 +124,7 @@ MessageBoxGate setMessageBoxGate(MessageBoxGate gate)
 int showQuestionBox(const QuestionRequest &request)
 {
     if (!passesGate(mtQuestionGate, request.text))
-        return mrCancel;
+        return request.heldBackAnswer;
     QuestionPresenter ask;
     {
         std::lock_guard<std::mutex> lock(presenterMutex());

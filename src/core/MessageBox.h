@@ -52,6 +52,9 @@ struct QuestionRequest
     QString yesCaption;
     QString noCaption;
     QString cancelCaption;
+    // The answer of a question held back (by the gate of a lost database server): the choice
+    // that stops the action. Cancel, unless Yes is what stops it ("przerwać?").
+    int heldBackAnswer = mrCancel;
 };
 
 // Every question of the program goes through here. Returns the answer: mrYes,

@@ -13,10 +13,9 @@ NumberedMessageGate setNumberedMessageGate(NumberedMessageGate gate);
 
 // Asked before any message box of kinds 0..2 is shown (numbered or not), and with kind
 // mtQuestionGate before a question is asked; false holds it back, and a question held back is
-// answered as a box closed without a choice (mrCancel). The data layer holds back what a user
-// action meets after it has told that the database server is lost: the action could do
-// nothing, and the loss is its one message.
-// Returns the gate installed before.
+// answered with the choice that stops the action (QuestionRequest::heldBackAnswer). The data layer
+// holds back what a user action meets after it has told that the database server is lost: the
+// action could do nothing, and the loss is its one message. Returns the gate installed before.
 constexpr int mtQuestionGate = 32;
 using MessageBoxGate = std::function<bool(int kind, const QString &text)>;
 MessageBoxGate setMessageBoxGate(MessageBoxGate gate);

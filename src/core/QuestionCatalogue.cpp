@@ -76,6 +76,7 @@ bool getQuestion(int number, QuestionResult &result)
         break;
     case 11:
         result.text = QStringLiteral("Czy chcesz przerwać zapis dla reszty dokumentów?");
+        result.stopAnswer = mrYes;
         break;
     case 12:
         result.text = QStringLiteral("Nabywca o podanym numerze NIP nie znajduje się w bazie. "
@@ -91,6 +92,7 @@ bool getQuestion(int number, QuestionResult &result)
         break;
     case 15:
         result.text = QStringLiteral("Czy chcesz przerwać zapis dla reszty dokumentów KSeF XML?");
+        result.stopAnswer = mrYes;
         break;
     case 16:
         result.text = QStringLiteral(
@@ -177,6 +179,7 @@ bool askQuestion(int number, const QString &addition)
     request.caption = question.caption;
     request.icon = question.icon;
     request.defaultButton = question.defaultButton;
+    request.heldBackAnswer = question.stopAnswer;
     return showQuestionBox(request) == mrYes;
 }
 
@@ -251,6 +254,7 @@ int askCustomQuestion(int number, int set, bool withCancel)
     request.yesCaption = shownText(buttons.yesCaption);
     request.noCaption = shownText(buttons.noCaption);
     request.cancelCaption = shownText(buttons.cancelCaption);
+    request.heldBackAnswer = question.stopAnswer;
     const int answer = showQuestionBox(request);
     if (answer == mrYes || answer == mrNo)
         return answer;

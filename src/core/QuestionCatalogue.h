@@ -13,6 +13,9 @@ struct QuestionResult
     QString caption;
     int icon = MB_ICONQUESTION;
     int defaultButton = MB_DEFBUTTON2;
+    // The answer that stops the action the question belongs to: Yes for a question whether
+    // to stop, else Cancel. A question held back is taken as this answer.
+    int stopAnswer = mrCancel;
 };
 
 // Replacement captions for the Yes, No and Cancel buttons of a question dialog.

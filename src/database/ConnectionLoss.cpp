@@ -48,6 +48,8 @@ struct State
     int savesInAction = 0;
     // Attached again in the current action, which closed the lists of the main connection.
     bool attachedInAction = false;
+    // A save of the current action went through.
+    bool storedInAction = false;
 };
 
 State &state()
@@ -325,10 +327,20 @@ void tell()
     s.lost = true;
     // The action that found the loss goes on without the database; the next one attaches.
     s.reattachTried = true;
+    TFormDatabase *module = dataModule();
+    // The action's document is stored: "the document stays in the window" would be untrue.
+    // The rest of the action meets nothing but the loss, held back as after any loss told;
+    // the next action finds the loss again and tells it if the server is still away.
+    if (s.storedInAction) {
+        if (!std::exchange(s.told, true) && module)
+            module->logging()->error(QStringLiteral("ConnectionLoss::tell the connection was "
+                                                    "lost after the action's save was stored; "
+                                                    "not told in this action"));
+        return;
+    }
     if (std::exchange(s.told, true))
         return;
     s.everTold = true;
-    TFormDatabase *module = dataModule();
     const fb::ConnectionParams params = module ? module->mainParams() : fb::ConnectionParams();
     // The server and the file as they are, in the words of the interface's language.
     const QString where = QStringLiteral("\u201E%1\u201D (baza \u201E%2\u201D)");
@@ -401,11 +413,19 @@ void beginUserAction()
     s.reattachTried = false;
     s.savesInAction = 0;
     s.attachedInAction = false;
+    s.storedInAction = false;
+}
+
+void saveStored()
+{
+    state().storedInAction = true;
 }
 
 void saveBegins()
 {
     State &s = state();
+    // A loss this save meets is its own to tell.
+    s.storedInAction = false;
     if (s.savesInAction++ > 0 || !s.told) {
         s.checkDue = true;
         s.told = false;

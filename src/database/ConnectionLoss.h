@@ -21,6 +21,10 @@ bool note(const std::exception &e);
 void tell();
 // The connection was found lost and is not attached again yet; the user has been told.
 bool isLost();
+// A save of the current action went through (its commit was answered): a loss the rest of the
+// action meets (reading the next document's number, a list) is not told in it, as the document
+// is stored; the next action attaches again, or tells the loss when the server is still away.
+void saveStored();
 // Called before the main connection is used: at the first use in a user action the server
 // is asked whether the connection still holds, and a lost connection is attached again
 // (once per action; a failure is told with its cause). True when it can be used.

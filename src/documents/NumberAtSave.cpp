@@ -100,6 +100,7 @@ struct Record
     QString table;
     QString key;
     QString number;
+    QVariantMap written;
 };
 
 std::optional<Record> &uncertain()
@@ -126,19 +127,37 @@ std::optional<QString> firstText(fb::Attachment &db, fb::Transaction &tx, const 
 
 void remember(const QString &table, const QString &key, const QString &number)
 {
-    uncertain() = Record{table, key, number.trimmed()};
+    uncertain() = Record{table, key, number.trimmed(), QVariantMap()};
 }
 
-void commit(fb::Transaction &tx, const QString &table, const QString &key, const QString &number)
+void commit(fb::Transaction &tx, const QString &table, const QString &key, const QString &number,
+            const QVariantMap &written)
 {
     enterSaveStep(QStringLiteral("rows held"));
     try {
         tx.commit();
     } catch (const fb::Error &e) {
-        if (e.isConnectionLost() && !key.isEmpty())
+        if (e.isConnectionLost() && !key.isEmpty()) {
             remember(table, key, number);
+            uncertain()->written = written;
+        }
         throw;
     }
+}
+
+std::optional<Pending> pending(const QString &table, const QString &key)
+{
+    const std::optional<Record> &record = uncertain();
+    if (!record || key.isEmpty() || record->table != table || record->key != key)
+        return std::nullopt;
+    return Pending{record->number, record->written};
+}
+
+void settle(const QString &table, const QString &key)
+{
+    const std::optional<Record> &record = uncertain();
+    if (record && record->table == table && record->key == key)
+        uncertain().reset();
 }
 
 std::optional<QString> resolve(fb::Attachment &db, const QString &table, const QString &keyColumn,

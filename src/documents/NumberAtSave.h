@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -87,8 +88,23 @@ void remember(const QString &table, const QString &key, const QString &number);
 
 // Commits the save's transaction (the "rows held" save step first). A commit whose answer the
 // lost connection took is remembered under the key (when there is one) before the error goes
-// on: the server may have kept it.
-void commit(fb::Transaction &tx, const QString &table, const QString &key, const QString &number);
+// on: the server may have kept it. `written` is the row as the transaction leaves it, by which
+// a later save tells the row it stored from one changed since.
+void commit(fb::Transaction &tx, const QString &table, const QString &key, const QString &number,
+            const QVariantMap &written = QVariantMap());
+
+// What a save whose commit was never answered wrote: the number it was given and its row as
+// its transaction left it (every column by upper-case name; empty when not recorded).
+struct Pending
+{
+    QString number;
+    QVariantMap written;
+};
+
+// The uncertain save of the key in the table, left uncertain; nothing when there is none.
+std::optional<Pending> pending(const QString &table, const QString &key);
+// The uncertain save of the key in the table is settled: found, or known not stored.
+void settle(const QString &table, const QString &key);
 
 // The number under which the uncertain save of the key was stored: looked for under its number
 // first, then by its key. Nothing when no save of the key is uncertain, or when it was not

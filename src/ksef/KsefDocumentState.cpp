@@ -32,7 +32,8 @@ void logError(const QString &operation, const QString &message)
 // Runs the work in one committed read-committed transaction; false (logged) on any failure,
 // everything rolled back.
 bool inTransaction(fb::Attachment &db, const QString &operation, bool readOnly,
-                   const std::function<void(fb::Transaction &)> &work)
+                   const std::function<void(fb::Transaction &)> &work,
+                   bool *connectionLost = nullptr)
 {
     try {
         fb::TransactionOptions options = fb::TransactionOptions::readCommitted(readOnly);
@@ -45,6 +46,8 @@ bool inTransaction(fb::Attachment &db, const QString &operation, bool readOnly,
         return true;
     } catch (const fb::Error &e) {
         logError(operation, e.message());
+        if (connectionLost)
+            *connectionLost = e.isConnectionLost();
     } catch (const std::exception &e) {
         logError(operation, QString::fromUtf8(e.what()));
     }
@@ -242,24 +245,27 @@ bool KsefDocumentStore::storeReference(const KsefDocumentKey &key, const QString
     if (!key.isValid() || reference.isEmpty())
         return false;
     quint64 changed = 0;
-    const bool ok
-        = inTransaction(m_db, QStringLiteral("storeReference"), false, [&](fb::Transaction &tx) {
-              fb::Statement update(
-                  m_db, tx,
-                  QStringLiteral("UPDATE ") + key.table
-                      + QStringLiteral(" SET KSEF_REFERENCE_NUMBER = ?, STATUS_KSEF = ?, "
-                                       "KSEF_SESSION_ID = ? WHERE ")
-                      + key.keyColumn
-                      + QStringLiteral(" = ? AND KSEF_SESSION_ID = ? AND "
-                                       "KSEF_INVOICE_HASH = ? AND "
-                                       "(KSEF_REFERENCE_NUMBER IS NULL OR "
-                                       "KSEF_REFERENCE_NUMBER = '') AND "
-                                       "(STATUS_KSEF IS NULL OR STATUS_KSEF <> ?)"));
-              update.bind(0, reference).bind(1, ClaimedStatus);
-              update.bind(2, sentSession.isEmpty() ? session : sentSession);
-              update.bind(3, key.number).bind(4, session).bind(5, hash).bind(6, AcceptedStatus);
-              changed = update.execute();
-          });
+    m_referenceLostWithDatabase = false;
+    const bool ok = inTransaction(
+        m_db, QStringLiteral("storeReference"), false,
+        [&](fb::Transaction &tx) {
+            fb::Statement update(
+                m_db, tx,
+                QStringLiteral("UPDATE ") + key.table
+                    + QStringLiteral(" SET KSEF_REFERENCE_NUMBER = ?, STATUS_KSEF = ?, "
+                                     "KSEF_SESSION_ID = ? WHERE ")
+                    + key.keyColumn
+                    + QStringLiteral(" = ? AND KSEF_SESSION_ID = ? AND "
+                                     "KSEF_INVOICE_HASH = ? AND "
+                                     "(KSEF_REFERENCE_NUMBER IS NULL OR "
+                                     "KSEF_REFERENCE_NUMBER = '') AND "
+                                     "(STATUS_KSEF IS NULL OR STATUS_KSEF <> ?)"));
+            update.bind(0, reference).bind(1, ClaimedStatus);
+            update.bind(2, sentSession.isEmpty() ? session : sentSession);
+            update.bind(3, key.number).bind(4, session).bind(5, hash).bind(6, AcceptedStatus);
+            changed = update.execute();
+        },
+        &m_referenceLostWithDatabase);
     if (ok && changed != 1)
         logError(QStringLiteral("storeReference"),
                  key.number + QStringLiteral(": the claim of this send is gone; reference ")
@@ -386,7 +392,9 @@ bool KsefDocumentStore::releaseClaim(const KsefDocumentKey &key, const QString &
     if (!key.isValid() || hash.isEmpty())
         return false;
     // An empty column was NULL or empty before; NULL is what a document never sent holds.
-    auto stored = [](const QString &value) { return value.isEmpty() ? QVariant() : QVariant(value); };
+    auto stored = [](const QString &value) {
+        return value.isEmpty() ? QVariant() : QVariant(value);
+    };
     quint64 changed = 0;
     const bool ok = inTransaction(
         m_db, QStringLiteral("releaseClaim"), false, [&](fb::Transaction &tx) {
@@ -400,10 +408,14 @@ bool KsefDocumentStore::releaseClaim(const KsefDocumentKey &key, const QString &
                                      + QStringLiteral(" = ? AND STATUS_KSEF = ? AND "
                                                       "KSEF_INVOICE_HASH = ? AND "
                                                       "COALESCE(KSEF_REFERENCE_NUMBER, '') = ''"));
-            const QVariantList values{stored(before.status), stored(before.session),
-                                      stored(before.hash),   stored(before.reference),
-                                      stored(before.ksefNumber), key.number,
-                                      ClaimedStatus,         hash};
+            const QVariantList values{stored(before.status),
+                                      stored(before.session),
+                                      stored(before.hash),
+                                      stored(before.reference),
+                                      stored(before.ksefNumber),
+                                      key.number,
+                                      ClaimedStatus,
+                                      hash};
             for (int i = 0; i < values.size(); ++i)
                 update.bind(i, values.at(i));
             changed = update.execute();

@@ -102,6 +102,11 @@ public:
     QList<KsefDocumentRow> rows(const QString &table, const QString &keyColumn,
                                 const QStringList &numbers);
 
+    // The last reference that could not be stored met a connection to the database server
+    // that is lost: KSeF took the file, storing its answer failed.
+    bool referenceLostWithDatabase() const { return m_referenceLostWithDatabase; }
+
 private:
     fb::Attachment &m_db;
+    bool m_referenceLostWithDatabase = false;
 };

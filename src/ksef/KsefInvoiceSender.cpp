@@ -132,6 +132,7 @@ KsefSendResult KsefInvoiceSender::send(const KsefSendItem &item)
                  + QStringLiteral(" sent as ") + reference
                  + QStringLiteral(" but the reference could not be stored"));
         result.outcome = KsefSendResult::Unsettled;
+        result.databaseLost = m_store.referenceLostWithDatabase();
         return result;
     }
     if (interrupted(Step::ReferenceStored)) {
@@ -165,6 +166,7 @@ KsefSendResult KsefInvoiceSender::settle(const KsefDocumentKey &key, const QStri
         findOriginalHash(result.info);
         if (!m_store.storeReference(key, session, hash, found->referenceNumber)) {
             result.outcome = KsefSendResult::Unsettled;
+            result.databaseLost = m_store.referenceLostWithDatabase();
             return result;
         }
         result.status = m_store.storeStatus(key, found->referenceNumber, result.info);

@@ -43,6 +43,9 @@ struct KsefSendResult
     QString failure;
     // KSeF answered that send request with an error (rather than the answer being lost).
     bool failureAnswered = false;
+    // Unsettled: KSeF took the file and gave its reference, but the connection to the
+    // database server was lost while the reference was stored.
+    bool databaseLost = false;
     QString reference;
     // Blocked: the time before which KSeF takes no request (the program's clock).
     QDateTime blockedUntil;

@@ -258,6 +258,15 @@ void KsefWorker::runSend(KsefDocumentStore &store)
             m_unsent.fetch_add(1);
             continue;
         }
+        // KSeF answered, the database server is gone: none of the rest can be claimed, and
+        // KSeF is not to blame.
+        if (result.send.outcome == KsefSendResult::Unsettled && result.send.databaseLost) {
+            m_databaseLost = true;
+            for (int left = i + 1; left < total; ++left)
+                m_unreached << m_items[left].send.key.number;
+            m_unsent.fetch_add(total - i - 1);
+            break;
+        }
         if (result.send.outcome == KsefSendResult::NoSession
             || result.send.outcome == KsefSendResult::Unsettled) {
             // KSeF answered with its rate limit on the way (the session's list that was to

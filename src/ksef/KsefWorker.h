@@ -101,6 +101,9 @@ public:
     // True when a send stopped as KSeF could not be reached or answered with an error (not
     // its limit), or no session could be had, even with nothing left after it.
     bool connectionLost() const { return m_connectionLost; }
+    // True when a send stopped as the connection to the database server was lost while KSeF's
+    // answer was stored: the rest were not claimed (unreachedNumbers names them).
+    bool databaseLost() const { return m_databaseLost; }
     // Why it stopped: the first request of that document that failed; any false when none
     // did (nothing was asked: the token does not fit the seller's NIP, or the cause lay here).
     KsefFault stopCause() const { return m_stopCause; }
@@ -172,6 +175,7 @@ private:
     QList<KsefWorkerBlock> m_blocks;
     QStringList m_unreached;
     bool m_connectionLost = false;
+    bool m_databaseLost = false;
     KsefFault m_stopCause;
     bool m_stopClockKnown = false;
     qint64 m_stopClockAhead = 0;

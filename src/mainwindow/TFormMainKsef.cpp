@@ -665,6 +665,15 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
                                                     "przez system!"));
             break;
         case KsefSendResult::Unsettled:
+            // KSeF answered; what failed is storing its answer, told once as the lost
+            // database server after the run.
+            if (result.send.databaseLost) {
+                m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + number
+                                 + QStringLiteral(" sent to KSeF as ") + result.send.reference
+                                 + QStringLiteral("; the reference could not be stored: the "
+                                                  "database server connection is lost"));
+                break;
+            }
             // An error answer is an answer: only a lost one is told as none.
             showMessageBox(mtWarning,
                            (result.send.failureAnswered
@@ -734,7 +743,14 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
         m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + text);
         showMessageBox(mtWarning, text);
     }
-    if (worker.connectionLost()) {
+    if (worker.databaseLost()) {
+        // One message: the lost server. The invoices sent stay "Wysłano" and are settled by
+        // the next refresh of the KSeF status; those after them were not sent.
+        if (!worker.unreachedNumbers().isEmpty())
+            m_logging->error(QStringLiteral("TFormMain::sendKsefItems not sent: ")
+                             + worker.unreachedNumbers().join(QStringLiteral(", ")));
+        ConnectionLoss::tell();
+    } else if (worker.connectionLost()) {
         // The document's own message told what became of it; this tells why the send stopped
         // (the first failure its requests met) and which invoices it left. Where no request
         // failed (the token does not fit the seller's NIP), nothing is said of a connection.

@@ -174,6 +174,7 @@ bool AccountingNote::post()
     save.numberWidth = NumberWidth;
     save.kind = DocumentTypes(17);
     save.date = m_issueDate;
+    save.dateColumn = QStringLiteral("DATA_WY");
     save.vendorIdent = m_vendor->getIdent();
     save.purchaserIdent = m_purchaser->getIdent();
     save.ownerSql = QStringLiteral("SELECT WYSTAWCA FROM NOTYKSG WHERE NR_NK = ?");

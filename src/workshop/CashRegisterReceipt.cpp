@@ -158,6 +158,7 @@ bool CashRegisterReceipt::post()
     save.numberWidth = NumberWidth;
     save.kind = DocumentTypes(20);
     save.date = m_date;
+    save.dateColumn = QStringLiteral("DATA");
     save.vendorIdent = m_vendor->getIdent();
     save.purchaserIdent = m_purchaser->getIdent();
     // Vouchers name no issuer: a voucher belongs to the issuer of the document it pays.

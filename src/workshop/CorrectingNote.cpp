@@ -222,6 +222,8 @@ bool CorrectingNote::post()
     save.numberWidth = NumberWidth;
     save.kind = DocumentTypes(18);
     save.date = m_issueDate;
+    save.dateColumn = QStringLiteral("DATA_WYST");
+    save.kindColumns = {QStringLiteral("TYP")};
     save.vendorIdent = m_vendor->getIdent();
     save.purchaserIdent = m_purchaser->getIdent();
     // A note belongs to the issuer of the invoice it corrects.

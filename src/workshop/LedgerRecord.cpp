@@ -83,6 +83,7 @@ bool LedgerRecord::post()
     save.numberWidth = 25;
     save.kind.type = 19;
     save.date = m_issueDate;
+    save.dateColumn = QStringLiteral("DATA_WYST");
     save.vendorIdent = m_vendorId.trimmed();
     save.purchaserIdent = m_purchaserId.trimmed();
     save.ownerSql = QStringLiteral("SELECT ID_SPRZEDAWCY FROM KSIEGA WHERE NR_KSIEGA = ?");

@@ -1,6 +1,7 @@
 #include "SideDocumentStore.h"
 
 #include <AmountInput.h>
+#include <ConnectionLoss.h>
 #include <Attachment.h>
 #include <FbError.h>
 #include <ILogging.h>
@@ -133,30 +134,127 @@ bool sameRow(const QVariantMap &stored, const QVariantMap &seen)
     return true;
 }
 
-// The row an earlier save of the typed document stored though its commit's answer was lost:
-// this save writes over it. Nothing when no save of the key is uncertain or it stored nothing.
-std::optional<QVariantMap> rowOfUncertainSave(fb::Attachment &db, const SideDocumentSave &save,
-                                              const QString &key)
+// Whether the stored row holds every value a save wrote, but for the key that only finds it
+// and the column `except`.
+bool holdsWritten(const QVariantMap &stored, const QVariantMap &written,
+                  const QString &except = QString())
 {
-    if (key.isEmpty())
-        return std::nullopt;
+    const QString keyField = QString::fromLatin1(SaveKeyColumn);
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        if (it.key() == keyField || it.key() == except)
+            continue;
+        const QVariant now = stored.value(it.key());
+        if (now.isNull() != it.value().isNull() || (!now.isNull() && now != it.value()))
+            return false;
+    }
+    return true;
+}
+
+// Whether a row that carries the save's key under another number is the document this save
+// wrote: the same issuer, the same kind and a date of the same month. A key written onto
+// another document (by hand, or by a tool that copied rows) names nothing of this save.
+bool isDocumentWritten(fb::Attachment &db, fb::Transaction &tx, const SideDocumentSave &save,
+                       const QString &number, const QVariantMap &row, const QVariantMap &written)
+{
+    bool owned = false;
+    const QString owner = trimmedText(firstValue(db, tx, save.ownerSql, number, &owned));
+    if (!owned || owner != save.vendorIdent.trimmed())
+        return false;
+    for (const QString &column : save.kindColumns)
+        if (row.value(column.toUpper()) != written.value(column.toUpper()))
+            return false;
+    if (save.dateColumn.isEmpty())
+        return false;
+    const QDate date = row.value(save.dateColumn.toUpper()).toDate();
+    const QDate wrote = written.contains(save.dateColumn.toUpper())
+                            ? written.value(save.dateColumn.toUpper()).toDate()
+                            : save.date;
+    return date.isValid() && wrote.isValid() && date.year() == wrote.year()
+           && date.month() == wrote.month();
+}
+
+// What became of an earlier save of the typed document whose commit's answer was lost.
+struct EarlierSave
+{
+    enum class State {
+        // No save of the key is uncertain, or it stored nothing.
+        None,
+        // It is stored as it wrote it: this save writes over it.
+        Stored,
+        // It is stored, and another workstation changed it since: nothing is written over it.
+        ChangedSince
+    };
+    State state = State::None;
+    // The row it stored, as it stands now, and the number it carries.
+    QVariantMap row;
+    QString number;
+};
+
+// Looks for the row an earlier save of the typed document stored though its commit's answer
+// was lost: under the number it was given, holding what it wrote (an edit) or carrying its
+// key (a new row); else by its key alone, when that row is this document. A failure to read
+// leaves the save uncertain: the save that follows meets the same failure and tells it.
+EarlierSave earlierSave(fb::Attachment &db, const SideDocumentSave &save, const QString &key)
+{
+    using State = EarlierSave::State;
+    EarlierSave earlier;
+    const std::optional<UncertainSave::Pending> pending = UncertainSave::pending(save.table, key);
+    if (!pending)
+        return earlier;
+    const QString keyField = QString::fromLatin1(SaveKeyColumn);
     try {
-        const std::optional<QString> stored
-            = UncertainSave::resolve(db, save.table, save.keyColumn, key);
-        if (!stored)
-            return std::nullopt;
         fb::Transaction tx(db, readOptions());
         tx.start();
         bool found = false;
-        QVariantMap row = readRow(db, tx, save.table, save.keyColumn, *stored, &found);
+        QVariantMap row = readRow(db, tx, save.table, save.keyColumn, pending->number, &found);
+        const bool carriesKey = found && trimmedText(row.value(keyField)) == key;
+        // Without a record of what it wrote, only its key tells the row.
+        const bool asWritten
+            = found
+              && (pending->written.isEmpty() ? carriesKey : holdsWritten(row, pending->written));
+        if (asWritten) {
+            earlier = {State::Stored, row, pending->number};
+        } else if (carriesKey) {
+            earlier = {State::ChangedSince, row, pending->number};
+        } else {
+            bool byKey = false;
+            const QString other = trimmedText(firstValue(
+                db, tx,
+                QStringLiteral("SELECT ") + save.keyColumn + QStringLiteral(" FROM ") + save.table
+                    + QStringLiteral(" WHERE ") + keyField + QStringLiteral(" = ?"),
+                key, &byKey));
+            if (byKey && other != pending->number) {
+                row = readRow(db, tx, save.table, save.keyColumn, other, &found);
+                // Its number is no longer the one given: changed since, if it is this document.
+                if (found && isDocumentWritten(db, tx, save, other, row, pending->written))
+                    earlier = {State::ChangedSince, row, other};
+                else
+                    getLogging()->error(save.className
+                                        + QStringLiteral("::post the save key is "
+                                                         "on %1 %2, which is not "
+                                                         "the document saved; it "
+                                                         "is left as it is")
+                                              .arg(save.table, other));
+            }
+        }
         tx.commit();
-        if (found)
-            return row;
     } catch (const fb::Error &e) {
-        // Still not known: the save below meets the same failure and tells it.
         getLogging()->error(save.className + QStringLiteral("::post ") + e.message());
+        return EarlierSave();
     }
-    return std::nullopt;
+    // A row changed since stays this save's: saved again, it is refused again.
+    if (earlier.state != State::ChangedSince)
+        UncertainSave::settle(save.table, key);
+    if (earlier.state == State::Stored)
+        getLogging()->error(QStringLiteral("UncertainSave::resolve %1 %2 was stored before the "
+                                           "connection was lost; not written again")
+                                .arg(save.table, earlier.number));
+    else if (earlier.state == State::ChangedSince)
+        getLogging()->error(QStringLiteral("UncertainSave::resolve %1 %2 was stored before the "
+                                           "connection was lost and changed since on another "
+                                           "workstation; not written over")
+                                .arg(save.table, earlier.number));
+    return earlier;
 }
 
 QString changedMeanwhileText(const QString &recordName, const QString &number)
@@ -318,13 +416,22 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
         }
     }
 
+    // Each save tells its own loss, whatever the action stored before it.
+    ConnectionLoss::saveBegins();
     fb::Attachment &db = module->connection(0);
     if (save.saveKey && save.saveKey->isEmpty())
         *save.saveKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString key = save.saveKey ? *save.saveKey : QString();
     // An earlier save of this document lost its connection while committing, so whether the
     // server kept it was not known: found stored, it is written over, never stored twice.
-    const std::optional<QVariantMap> takenOver = rowOfUncertainSave(db, save, key);
+    const EarlierSave earlier = earlierSave(db, save, key);
+    if (earlier.state == EarlierSave::State::ChangedSince) {
+        refuse(save.className, changedMeanwhileText(save.recordName, earlier.number));
+        return SideDocumentSaveResult::ChangedMeanwhile;
+    }
+    std::optional<QVariantMap> takenOver;
+    if (earlier.state == EarlierSave::State::Stored)
+        takenOver = earlier.row;
     NumberAtSave::Change takeoverChange = NumberAtSave::Change::None;
     if (takenOver) {
         number = trimmedText(takenOver->value(save.keyColumn.toUpper()));
@@ -511,13 +618,17 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
             }
             if (save.afterWrite)
                 save.afterWrite(db, tx, exists ? previous : QVariantMap());
-            if (savedRow) {
+            // The row as this save leaves it: the next save of the record compares with it,
+            // and should the commit's answer be lost, it tells this save's row from one
+            // another workstation changed since.
+            QVariantMap written;
+            if (savedRow || !key.isEmpty()) {
                 bool found = false;
-                *savedRow = readRow(db, tx, save.table, save.keyColumn, stored, &found);
+                written = readRow(db, tx, save.table, save.keyColumn, stored, &found);
             }
-            // The server may have kept a row whose commit lost its answer: the next save of
-            // the document looks.
-            UncertainSave::commit(tx, save.table, key, stored);
+            if (savedRow)
+                *savedRow = written;
+            UncertainSave::commit(tx, save.table, key, stored, written);
             return Outcome::Saved;
         } catch (const fb::Error &e) {
             if (e.isLockConflict()) {
@@ -538,6 +649,7 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
     for (int i = 0; i < SaveAttempts; ++i) {
         switch (attempt()) {
         case Outcome::Saved:
+            ConnectionLoss::saveStored();
             if (savedNumber)
                 *savedNumber = stored;
             // Stored: a later save of the document replaces its row by its number.

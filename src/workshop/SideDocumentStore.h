@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -90,6 +91,11 @@ struct SideDocumentSave
     // whose commit was never answered is found by it when saved again, and the row it stored
     // is written over instead of a second one stored. Null: the save keeps no key.
     QString *saveKey = nullptr;
+    // The column of the document's date, and those that tell its kind within the table: a
+    // row found by the save key under another number is the document saved only when they
+    // agree with what the save wrote (the date within its month).
+    QString dateColumn;
+    QStringList kindColumns;
     // What the record is called in those refusals ("Dokument", "Wpis").
     QString recordName = QStringLiteral("Dokument");
     // The captions of the window's fields of the number and the two parties, named by the
@@ -119,8 +125,8 @@ enum class SideDocumentSaveResult {
 // Refuses an amount the program does not store to the grosz, before anything is written:
 // the cause names the field and the amount (logged under the class), and the message adds
 // what was not saved.
-void refuseAmountTooLarge(const QString &className, const QString &label,
-                          const QString &amountText, const QString &notSaved);
+void refuseAmountTooLarge(const QString &className, const QString &label, const QString &amountText,
+                          const QString &notSaved);
 
 // Saves the row as one transaction: both parties must be given and stored (the refusal names
 // the field, and for a party that is not stored message 112 with its ident); a number or text
@@ -134,8 +140,10 @@ void refuseAmountTooLarge(const QString &className, const QString &label,
 // the one question 8 asked about. savedNumber receives the number the row was stored under
 // (another than the one given only for a proposed number that was taken meanwhile);
 // savedRow the row as stored, for a later save of the same record to compare with. A save
-// repeated after one whose commit's answer was lost finds the row that one stored (by its
-// number, else by its key) and writes over it, telling the number when it is not the one shown.
+// repeated after one whose commit's answer was lost finds the row that one stored (under its
+// number holding what it wrote or carrying its key, else by its key when that row is this
+// document) and writes over it, telling the number when it is not the one shown; a row that
+// another workstation changed since is refused as changed meanwhile, and nothing is written.
 SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask = true,
                                         QString *savedNumber = nullptr,
                                         QVariantMap *savedRow = nullptr);

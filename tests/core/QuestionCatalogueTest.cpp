@@ -1,4 +1,5 @@
 #include <MessageCatalogue.h>
+#include <MessageGate.h>
 #include <QuestionCatalogue.h>
 
 #include "MessageRecorder.h"
@@ -132,6 +133,27 @@ TEST(QuestionCatalogue, AskQuestionIsTrueOnlyForYes)
     EXPECT_EQ(asked[0].defaultButton, MB_DEFBUTTON2);
     EXPECT_EQ(asked[1].text, QStringLiteral("Czy na pewno usunąć wybrany rekord?"));
     EXPECT_TRUE(recorder.messages().isEmpty());
+}
+
+// A question the gate holds back (the database server lost, the loss told) is answered with
+// the choice that stops the action: Yes to "przerwać?", No (Cancel) to any other.
+TEST(QuestionCatalogue, AQuestionHeldBackStopsTheAction)
+{
+    MessageRecorder recorder;
+    recorder.setDefaultAnswer(mrYes);
+    const MessageBoxGate before
+        = setMessageBoxGate([](int kind, const QString &) { return kind != mtQuestionGate; });
+    const struct
+    {
+        int number;
+        bool yes;
+    } cases[] = {{11, true}, {15, true}, {6, false}, {8, false}, {13, false}, {23, false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(askQuestion(c.number), c.yes) << c.number;
+    EXPECT_EQ(askCustomQuestion(15, 0, false), mrYes);
+    EXPECT_EQ(askCustomQuestion(6, 0, true), mrCancel);
+    setMessageBoxGate(before);
+    EXPECT_TRUE(recorder.questions().isEmpty());
 }
 
 TEST(QuestionCatalogue, AskQuestionWithoutQuestionShowsNothing)

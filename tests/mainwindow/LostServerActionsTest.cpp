@@ -351,4 +351,42 @@ TEST_F(LostServerActions, TheFooterTypedDuringTheLossIsStoredOnceAtItsNextEdit)
     EXPECT_EQ(database.run(QStringLiteral("SELECT COUNT(*) FROM UWAGI")).toInt(), 1);
 }
 
+// Six invoices chosen for PDF, one file each; the server stops while the user answers the
+// confirmation. The loss is told once, and "Czy chcesz przerwać zapis dla reszty dokumentów?",
+// held back as every box after the loss, is taken as the answer that stops: the action stops
+// at the first invoice it could not read, and no further box comes.
+TEST_F(LostServerActions, APdfActionMeetingTheLossStopsWithOneMessage)
+{
+    storeInvoices();
+    if (HasFatalFailure())
+        return;
+    enterTab(TFormMain::Archiwum);
+    scrollDocumentsToEnd();
+    auto *merge = child<QAbstractButton>("cbMergePDFs");
+    if (merge->isChecked())
+        click(merge);
+    clickDocument(numberOf(1));
+    for (int n = 2; n <= 6; ++n) {
+        const QModelIndex index = documents()->model()->index(rowOf(numberOf(n)), 1);
+        documents()->scrollTo(index);
+        QTest::mouseClick(documents()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          documents()->visualRect(index).center());
+    }
+    ASSERT_EQ(documents()->selectedRowNumbers().size(), 6);
+    ASSERT_EQ(told(), QStringList());
+
+    QStringList asked;
+    const QuestionPresenter before = setQuestionPresenter([&](const QuestionRequest &request) {
+        asked << request.text;
+        // The server stops while the user reads the confirmation.
+        if (asked.size() == 1)
+            server.stop();
+        return int(mrYes);
+    });
+    click(child<QAbstractButton>("btnPDFArchiveDocument"));
+    setQuestionPresenter(before);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Czy zapisać 6 wybranych pozycji?")});
+    EXPECT_EQ(told(), QStringList{lostTextNow()});
+}
+
 } // namespace

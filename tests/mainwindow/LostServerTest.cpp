@@ -21,6 +21,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -165,6 +166,17 @@ public:
         }
         ++m_holds;
     }
+    // The server's next answer goes through; every one after it is held as above, `held`
+    // running at the first: a server killed just after the program heard it did what it was
+    // asked.
+    void holdAfterNextAnswer(std::function<void()> held)
+    {
+        {
+            std::lock_guard lock(m_heldMutex);
+            m_held = std::move(held);
+        }
+        m_passOne = true;
+    }
 
 private:
     void acceptConnections()
@@ -218,6 +230,9 @@ private:
                         held();
                     continue;
                 }
+                // The answer let through; those after it are held.
+                if (i == 1 && m_passOne.exchange(false))
+                    ++m_holds;
                 const int to = i == 0 ? server : client;
                 for (ssize_t sent = 0; sent < read;) {
                     const ssize_t n = ::send(to, buffer + sent, size_t(read - sent), MSG_NOSIGNAL);
@@ -241,6 +256,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_cuts{0};
     std::atomic<int> m_holds{0};
+    std::atomic<bool> m_passOne{false};
     std::mutex m_heldMutex;
     std::function<void()> m_held;
     std::thread m_acceptor;
@@ -772,6 +788,9 @@ enum class Loss {
     Cut,
     // The server killed just after the commit went through.
     Kill,
+    // The server killed just after the program heard that the commit went through: what the
+    // click reads after the save meets the dead connection.
+    KillAfterCommit,
     // The server restarted while the station was idle: the connection is dead when April's
     // first document is saved.
     IdleRestart,
@@ -819,6 +838,9 @@ protected:
             if (loss == Loss::Kill)
                 proxy->holdNextAnswer(
                     [this] { steps.reach(station.side(), QStringLiteral("held")); });
+            else if (loss == Loss::KillAfterCommit)
+                proxy->holdAfterNextAnswer(
+                    [this] { steps.reach(station.side(), QStringLiteral("held")); });
             else
                 proxy->cutAfterNextAnswer();
         });
@@ -827,17 +849,56 @@ protected:
         QTest::mouseClick(save, Qt::LeftButton);
         setSaveStepObserver(previous);
         clicks << number + QStringLiteral(": ") + toldTexts();
-        if (lose) {
+        if (lose && loss == Loss::KillAfterCommit) {
+            // The save was answered: the next click saves the next document.
+            if (!steps.await(QStringLiteral("restarted")))
+                ADD_FAILURE() << "the server was not started again";
+            clicks << QStringLiteral("on the server %1").arg(storedOfTheKind());
+        } else if (lose) {
             if (loss == Loss::Kill && !steps.await(QStringLiteral("restarted")))
                 ADD_FAILURE() << "the server was not started again";
             // The commit went through: the lost answer is all that failed.
             clicks << QStringLiteral("on the server %1").arg(storedOfTheKind());
+            if (beforeSavingAgain)
+                beforeSavingAgain();
             number = shown();
             QTest::mouseClick(save, Qt::LeftButton);
             clicks << number + QStringLiteral(": ") + toldTexts();
         }
         return clicks;
     }
+
+    // "Nota księgowa" / "archiwum", the note's row clicked, "Edytuj": `edit` acts in the note's
+    // window.
+    void editNote(const QString &number, const std::function<void(QWidget *)> &edit)
+    {
+        whenModalShown("TFormAccountingNoteArchive", [&](QWidget *archive) {
+            auto *grid = archive->findChild<TDBGridTav *>(QStringLiteral("dbgridNoty"));
+            const int column = grid->fieldColumn(QStringLiteral("NR_NK"));
+            int row = -1;
+            for (int r = 0; r < grid->model()->rowCount() && row < 0; ++r)
+                if (grid->model()->index(r, column).data().toString().trimmed() == number)
+                    row = r;
+            ASSERT_GE(row, 0) << "no note " << number.toStdString() << " listed";
+            const QModelIndex index = grid->model()->index(row, column);
+            grid->scrollTo(index);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(index).center());
+            whenModalShown("TFormAccountingNote", edit);
+            QTest::mouseClick(archive->findChild<QAbstractButton *>(QStringLiteral("btnEdytuj")),
+                              Qt::LeftButton);
+        });
+        auto *button = child<QAbstractButton>("btnNotaKsiegowa");
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto *menu = button->findChild<QMenu *>(QStringLiteral("MenuNotaKsiegowa"));
+        QAction *archive = menu->findChild<QAction *>(QStringLiteral("archiwum3"));
+        EXPECT_TRUE(archive->isVisible() && archive->isEnabled());
+        menu->hide();
+        archive->trigger();
+    }
+
+    // Runs between the click whose answer was lost and the next one.
+    std::function<void()> beforeSavingAgain;
 
     void awaitIdleRestart()
     {
@@ -970,8 +1031,116 @@ TEST_F(LostSideAnswerStation, DISABLED_SavesASideDocumentWhoseCommitsAnswerIsLos
         1, issue(idle ? 1 : 2, !idle, loss != Loss::IdleRestart).join(QStringLiteral(" || ")));
 }
 
+// The stored document opened, its amount changed to 20,00 and saved: the commit reaches the
+// server, its answer is lost, and "Zapisz" is clicked again. A note is opened from the notes'
+// archive, the ledger's entry stands in its tab after its save.
+TEST_F(LostSideAnswerStation, DISABLED_EditsASideDocumentWhoseCommitsAnswerIsLost)
+{
+    if (!station.isStarted())
+        GTEST_SKIP() << "started by a race only";
+    messages.clear();
+    clock.set(QDateTime(kLastOfMarch, QTime(10, 0)));
+    station.report(0, issue(1, false).join(QStringLiteral(" || ")));
+    // Saving a stored document asks whether to replace it: the user says yes.
+    messages.setDefaultAnswer(mrYes);
+    QStringList clicks;
+    if (sideCase().kind == 'N') {
+        editNote(QStringLiteral("1/03/2026"), [&](QWidget *form) {
+            form->findChild<QLineEdit *>(QStringLiteral("edtCredited"))
+                ->setText(QStringLiteral("20,00"));
+            auto *number = form->findChild<QLineEdit *>(QStringLiteral("edtNumber"));
+            clicks = saveClicks(
+                form->findChild<QAbstractButton *>(QStringLiteral("btnSave")),
+                [number] { return number->text(); }, true);
+        });
+    } else {
+        auto *amount = child<QLineEdit>("edtAmountPKPiR");
+        amount->setText(QStringLiteral("20,00"));
+        Q_EMIT amount->editingFinished();
+        auto *number = child<QLineEdit>("edtNumberPKPiR");
+        clicks = saveClicks(
+            child<QAbstractButton>("btnSaveEntryPKPiR"), [number] { return number->text(); }, true);
+    }
+    station.report(1, clicks.join(QStringLiteral(" || ")));
+}
+
+// Two notes on 31 March, then on 2 April a new note whose commit's answer is lost; "Zapisz" is
+// clicked again once the other side (or the test) has left the mark "go-on".
+TEST_F(LostSideAnswerStation, DISABLED_SavesANoteAgainAfterOthersActed)
+{
+    if (!station.isStarted())
+        GTEST_SKIP() << "started by a race only";
+    messages.clear();
+    clock.set(QDateTime(kLastOfMarch, QTime(10, 0)));
+    station.report(0, issue(2, false).join(QStringLiteral(" || ")));
+    clock.set(QDateTime(kSecondOfApril, QTime(10, 0)));
+    beforeSavingAgain = [this] {
+        steps.reach(station.side(), QStringLiteral("lost"));
+        if (!steps.await(QStringLiteral("go-on")))
+            ADD_FAILURE() << "nobody acted meanwhile";
+    };
+    station.report(1, issue(1, true).join(QStringLiteral(" || ")));
+}
+
+// The other workstation: once A's save was lost, it opens A's note 1/04/2026, changes its
+// text and amount and saves it.
+TEST_F(LostSideAnswerStation, DISABLED_ChangesTheOthersNoteMeanwhile)
+{
+    if (!station.isStarted())
+        GTEST_SKIP() << "started by a race only";
+    messages.clear();
+    clock.set(QDateTime(kSecondOfApril, QTime(10, 0)));
+    station.report(0, QStringLiteral("idle"));
+    if (!steps.awaitSide(QStringLiteral("A"), QStringLiteral("lost")))
+        ADD_FAILURE() << "A lost no answer";
+    QString told;
+    // Saving a stored note asks whether to replace it: the user says yes.
+    messages.setDefaultAnswer(mrYes);
+    editNote(QStringLiteral("1/04/2026"), [&](QWidget *form) {
+        auto *content = form->findChild<QPlainTextEdit *>(QStringLiteral("edtContent"));
+        content->setPlainText(QStringLiteral("Zmieniona na drugim stanowisku"));
+        form->findChild<QLineEdit *>(QStringLiteral("edtCredited"))
+            ->setText(QStringLiteral("30,00"));
+        const QString number = form->findChild<QLineEdit *>(QStringLiteral("edtNumber"))->text();
+        QTest::mouseClick(form->findChild<QAbstractButton *>(QStringLiteral("btnSave")),
+                          Qt::LeftButton);
+        told = number + QStringLiteral(": ") + toldTexts();
+    });
+    steps.leave(QStringLiteral("go-on"));
+    station.report(1, told);
+}
+
 class LostSideAnswerRace : public LostServerRace, public testing::WithParamInterface<SideCase>
-{};
+{
+protected:
+    // The invoice 1/03/2026 stored, the database taken to the race's server, and the two
+    // stations run on the side document `kind` while `conduct` acts on the server.
+    void runStations(char kind, const QString &sideA, const QString &sideB,
+                     race::Race &workstations, race::Race::Outcomes &outcomes,
+                     const std::function<void(const Steps &)> &conduct = nullptr)
+    {
+        InvoicePtr invoice(
+            makeInvoice(QStringLiteral("1/03/2026"), 0, {{"T1", "Olej", 1, 100, "23"}}));
+        ASSERT_TRUE(invoice->save(true)) << messages.texts().join(u'\n').toStdString();
+        invoice.reset();
+        takeDatabaseTo(workstations);
+        if (HasFatalFailure())
+            return;
+        QTemporaryDir stepFolder;
+        ASSERT_TRUE(stepFolder.isValid());
+        qputenv(StepsVariable, stepFolder.path().toLocal8Bit());
+        qputenv(SideCaseVariable, QStringLiteral("%1%2").arg(QLatin1Char(kind)).arg(0).toLatin1());
+        const Steps steps(stepFolder.path());
+        std::thread running([&] { workstations.run(sideA, sideB, outcomes); });
+        if (conduct)
+            conduct(steps);
+        // The stations go on whatever happened here.
+        steps.leave(QStringLiteral("go-on"));
+        running.join();
+        qunsetenv(StepsVariable);
+        qunsetenv(SideCaseVariable);
+    }
+};
 
 // The numbers written by hand: March's two of the kind, then April's from 1, each stored
 // once, and the kind's counter at the next number. The click whose answer was lost tells the
@@ -1006,9 +1175,9 @@ TEST_P(LostSideAnswerRace, IsStoredOnceAndCountedOnce)
     const auto conduct = [&] {
         if (c.loss == Loss::Cut)
             return;
-        ASSERT_TRUE(steps.awaitSide(QStringLiteral("A"), c.loss == Loss::Kill
-                                                             ? QStringLiteral("held")
-                                                             : QStringLiteral("idle")));
+        const bool killed = c.loss == Loss::Kill || c.loss == Loss::KillAfterCommit;
+        ASSERT_TRUE(steps.awaitSide(QStringLiteral("A"),
+                                    killed ? QStringLiteral("held") : QStringLiteral("idle")));
         FirebirdServer &server = const_cast<FirebirdServer &>(workstations.server());
         server.kill();
         ASSERT_TRUE(server.start()) << server.error().toStdString();
@@ -1048,6 +1217,17 @@ TEST_P(LostSideAnswerRace, IsStoredOnceAndCountedOnce)
     const bool idle = c.loss == Loss::IdleRestart || c.loss == Loss::IdleRestartUnderTheWindow;
     if (idle) {
         EXPECT_EQ(april, QStringList{numbered(1, 4) + QStringLiteral(": ")});
+    } else if (c.loss == Loss::KillAfterCommit) {
+        // The first document is stored: nothing is told of the loss that came after its
+        // commit (the next action finds it). The next one, saved once the server is back, is
+        // stored under the next number, and nothing is told of it either. The number field
+        // shows that number, or nothing where it could not be read.
+        ASSERT_EQ(april.size(), 3) << a.value(1).toStdString();
+        EXPECT_EQ(april.at(0), numbered(1, 4) + QStringLiteral(": "));
+        EXPECT_EQ(april.at(1), QStringLiteral("on the server 3"));
+        EXPECT_TRUE(april.at(2) == numbered(2, 4) + QStringLiteral(": ")
+                    || april.at(2) == QStringLiteral(": "))
+            << april.at(2).toStdString();
     } else {
         ASSERT_EQ(april.size(), 4) << a.value(1).toStdString();
         EXPECT_TRUE(april.at(0).startsWith(
@@ -1080,6 +1260,8 @@ const SideCase kSideCases[] = {
     {"VoucherServerKilled", 'K', Loss::Kill},
     {"LedgerRecordConnectionCut", 'L', Loss::Cut},
     {"LedgerRecordServerKilled", 'L', Loss::Kill},
+    {"NoteServerKilledAfterItsCommit", 'N', Loss::KillAfterCommit},
+    {"LedgerRecordServerKilledAfterItsCommit", 'L', Loss::KillAfterCommit},
     {"FirstNoteAfterAnIdleRestart", 'N', Loss::IdleRestart},
     {"FirstNoteAfterAnIdleRestartUnderItsWindow", 'N', Loss::IdleRestartUnderTheWindow},
 };
@@ -1088,5 +1270,169 @@ INSTANTIATE_TEST_SUITE_P(Cases, LostSideAnswerRace, testing::ValuesIn(kSideCases
                          [](const testing::TestParamInfo<SideCase> &sideCase) {
                              return std::string(sideCase.param.name);
                          });
+
+// What the server holds of the side documents, read apart from the program.
+QStringList sideRows(const race::Race &workstations, const QString &sql)
+{
+    return textRowsOn(loginParams(workstations.login()), sql);
+}
+
+const QString kLostText = QStringLiteral(": Utracono połączenie z serwerem bazy danych");
+
+class LostSideEditRace : public LostSideAnswerRace
+{};
+
+// The edit whose commit went through is this save's own: "Zapisz" again tells nothing, the
+// document is stored once with the amount 20,00, and March's counter of the kind stays at the
+// next number, 2.
+TEST_P(LostSideEditRace, IsToldAsStoredAndStoredOnce)
+{
+    const char kind = GetParam().kind;
+    race::Race workstations{2, 1000};
+    race::Race::Outcomes outcomes;
+    runStations(
+        kind,
+        QStringLiteral("LostSideAnswerStation.DISABLED_EditsASideDocumentWhoseCommitsAnswerIsLost"),
+        QStringLiteral("LostAnswerIdleStation.DISABLED_Waits"), workstations, outcomes);
+    if (HasFatalFailure())
+        return;
+    const QHash<int, QString> &a = outcomes[QStringLiteral("A")];
+    std::cout << a.value(0).toStdString() << '\n' << a.value(1).toStdString() << std::endl;
+    EXPECT_EQ(a.value(0), QStringLiteral("1/03/2026: "));
+    const QStringList edit = a.value(1).split(QStringLiteral(" || "));
+    ASSERT_EQ(edit.size(), 3) << a.value(1).toStdString();
+    EXPECT_TRUE(edit.at(0).startsWith(QStringLiteral("1/03/2026") + kLostText))
+        << edit.at(0).toStdString();
+    EXPECT_FALSE(edit.at(0).contains(QStringLiteral(" | "))) << edit.at(0).toStdString();
+    EXPECT_EQ(edit.at(1), QStringLiteral("on the server 1"));
+    EXPECT_EQ(edit.at(2), QStringLiteral("1/03/2026: "));
+    const QString sql
+        = kind == 'N'
+              ? QStringLiteral("SELECT NR_NK, CAST(CAST(UZNAJE AS NUMERIC(18,2)) AS VARCHAR(20)) "
+                               "FROM NOTYKSG")
+              : QStringLiteral("SELECT NR_KSIEGA, CAST(CAST(KWOTA AS NUMERIC(18,2)) AS "
+                               "VARCHAR(20)) FROM KSIEGA");
+    EXPECT_EQ(sideRows(workstations, sql), QStringList{QStringLiteral("1/03/2026|20.00")});
+    EXPECT_EQ(sideRows(workstations,
+                       QStringLiteral("SELECT %1 FROM NUMERACJE WHERE ID_NUMERACJI = 'standard'")
+                           .arg(QLatin1String(kind == 'N' ? "NR_NK" : "NR_PKPIR"))),
+              QStringList{QStringLiteral("2")});
+}
+
+const SideCase kEditCases[] = {
+    {"Note", 'N', Loss::Cut},
+    {"LedgerRecord", 'L', Loss::Cut},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LostSideEditRace, testing::ValuesIn(kEditCases),
+                         [](const testing::TestParamInfo<SideCase> &sideCase) {
+                             return std::string(sideCase.param.name);
+                         });
+
+const QString kNotesSql = QStringLiteral(
+    "SELECT NR_NK, DATA_WY, CAST(CAST(UZNAJE AS NUMERIC(18,2)) AS VARCHAR(20)), TRESC FROM NOTYKSG "
+    "ORDER BY DATA_WY, NR_NK");
+
+// A's new note 1/04/2026 was stored though its answer was lost; B opened it and changed its
+// text and amount meanwhile. A's "Zapisz" again finds its note changed since: B's edit stays
+// and A is told so, as any edit over a note changed meanwhile is.
+TEST_F(LostSideAnswerRace, AnotherWorkstationsEditOfTheNoteStoredMeanwhileStays)
+{
+    race::Race workstations{2, 1000};
+    race::Race::Outcomes outcomes;
+    runStations('N',
+                QStringLiteral("LostSideAnswerStation.DISABLED_SavesANoteAgainAfterOthersActed"),
+                QStringLiteral("LostSideAnswerStation.DISABLED_ChangesTheOthersNoteMeanwhile"),
+                workstations, outcomes, [](const Steps &steps) {
+                    // B leaves the mark once it has saved.
+                    EXPECT_TRUE(steps.awaitSide(QStringLiteral("A"), QStringLiteral("lost")));
+                    EXPECT_TRUE(steps.await(QStringLiteral("go-on")));
+                });
+    if (HasFatalFailure())
+        return;
+    const QHash<int, QString> &a = outcomes[QStringLiteral("A")];
+    const QHash<int, QString> &b = outcomes[QStringLiteral("B")];
+    std::cout << a.value(1).toStdString() << '\n' << b.value(1).toStdString() << std::endl;
+    const QStringList april = a.value(1).split(QStringLiteral(" || "));
+    ASSERT_EQ(april.size(), 3) << a.value(1).toStdString();
+    EXPECT_TRUE(april.at(0).startsWith(QStringLiteral("1/04/2026") + kLostText))
+        << april.at(0).toStdString();
+    EXPECT_EQ(april.at(1), QStringLiteral("on the server 3"));
+    EXPECT_EQ(april.at(2),
+              QStringLiteral("1/04/2026: Dokument numer \"1/04/2026\" został w tym czasie "
+                             "zmieniony na innym stanowisku. Nic nie zostało zapisane: wczytaj go "
+                             "ponownie i wprowadź zmiany jeszcze raz."));
+    EXPECT_EQ(b.value(1), QStringLiteral("1/04/2026: "));
+    const QStringList rows = sideRows(workstations, kNotesSql);
+    ASSERT_EQ(rows.size(), 3) << rows.join(u'\n').toStdString();
+    EXPECT_EQ(rows.at(2),
+              QStringLiteral("1/04/2026|2026-04-02|30.00|Zmieniona na drugim stanowisku"));
+}
+
+// The key of A's lost save is moved by hand onto the note 2/03/2026. A's "Zapisz" again never
+// writes over that note: its own note 1/04/2026, found under its number as written, is stored
+// once and nothing is told.
+TEST_F(LostSideAnswerRace, ASaveKeyOnAnotherNoteNamesNothingOfTheSave)
+{
+    race::Race workstations{2, 1000};
+    race::Race::Outcomes outcomes;
+    QStringList march;
+    runStations('N',
+                QStringLiteral("LostSideAnswerStation.DISABLED_SavesANoteAgainAfterOthersActed"),
+                QStringLiteral("LostAnswerIdleStation.DISABLED_Waits"), workstations, outcomes,
+                [&](const Steps &steps) {
+                    ASSERT_TRUE(steps.awaitSide(QStringLiteral("A"), QStringLiteral("lost")));
+                    const fb::ConnectionParams params = loginParams(workstations.login());
+                    march = textRowsOn(params, kNotesSql).mid(0, 2);
+                    firstValueOn(params, QStringLiteral("UPDATE NOTYKSG SET KLUCZ_ZAPISU = (SELECT "
+                                                        "KLUCZ_ZAPISU FROM NOTYKSG WHERE NR_NK = "
+                                                        "'1/04/2026') WHERE NR_NK = '2/03/2026'"));
+                    firstValueOn(params, QStringLiteral("UPDATE NOTYKSG SET KLUCZ_ZAPISU = NULL "
+                                                        "WHERE NR_NK = '1/04/2026'"));
+                });
+    if (HasFatalFailure())
+        return;
+    const QHash<int, QString> &a = outcomes[QStringLiteral("A")];
+    std::cout << a.value(1).toStdString() << std::endl;
+    const QStringList april = a.value(1).split(QStringLiteral(" || "));
+    ASSERT_EQ(april.size(), 3) << a.value(1).toStdString();
+    EXPECT_EQ(april.at(2), QStringLiteral("1/04/2026: "));
+    EXPECT_EQ(sideRows(workstations, kNotesSql),
+              (QStringList{QStringLiteral("1/03/2026|2026-03-31|10.00|"),
+                           QStringLiteral("2/03/2026|2026-03-31|10.00|"),
+                           QStringLiteral("1/04/2026|2026-04-02|10.00|")}));
+    EXPECT_EQ(march, (QStringList{QStringLiteral("1/03/2026|2026-03-31|10.00|"),
+                                  QStringLiteral("2/03/2026|2026-03-31|10.00|")}));
+}
+
+// The same key moved onto 2/03/2026, and A's note 1/04/2026 gone from the server (as if its
+// commit had never reached it): the note the key is on now is of another month, so it is not
+// the note saved. It stays as it was, and A's note is stored as a new one of April.
+TEST_F(LostSideAnswerRace, ASaveKeyOnANoteOfAnotherMonthIsNotTakenForTheSave)
+{
+    race::Race workstations{2, 1000};
+    race::Race::Outcomes outcomes;
+    runStations(
+        'N', QStringLiteral("LostSideAnswerStation.DISABLED_SavesANoteAgainAfterOthersActed"),
+        QStringLiteral("LostAnswerIdleStation.DISABLED_Waits"), workstations, outcomes,
+        [&](const Steps &steps) {
+            ASSERT_TRUE(steps.awaitSide(QStringLiteral("A"), QStringLiteral("lost")));
+            const fb::ConnectionParams params = loginParams(workstations.login());
+            firstValueOn(params, QStringLiteral("UPDATE NOTYKSG SET KLUCZ_ZAPISU = (SELECT "
+                                                "KLUCZ_ZAPISU FROM NOTYKSG WHERE NR_NK = "
+                                                "'1/04/2026') WHERE NR_NK = '2/03/2026'"));
+            firstValueOn(params, QStringLiteral("DELETE FROM NOTYKSG WHERE NR_NK = '1/04/2026'"));
+        });
+    if (HasFatalFailure())
+        return;
+    const QHash<int, QString> &a = outcomes[QStringLiteral("A")];
+    std::cout << a.value(1).toStdString() << std::endl;
+    const QStringList rows = sideRows(workstations, kNotesSql);
+    ASSERT_EQ(rows.size(), 3) << rows.join(u'\n').toStdString();
+    EXPECT_EQ(rows.mid(0, 2), (QStringList{QStringLiteral("1/03/2026|2026-03-31|10.00|"),
+                                           QStringLiteral("2/03/2026|2026-03-31|10.00|")}));
+    EXPECT_TRUE(rows.at(2).endsWith(QStringLiteral("/04/2026|2026-04-02|10.00|")))
+        << rows.at(2).toStdString();
+}
 
 } // namespace

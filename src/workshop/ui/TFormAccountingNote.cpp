@@ -3,6 +3,7 @@
 
 #include <AccountingNote.h>
 #include <AmountInput.h>
+#include <ConnectionLoss.h>
 #include <Converter.h>
 #include <DataAccess.h>
 #include <Dataset.h>
@@ -130,9 +131,17 @@ void TFormAccountingNote::proposeNumber()
     Numeration scheme;
     if (!m_vendor || m_vendor->getIdent().isEmpty() || !scheme.load(m_vendor->getNumerationId()))
         return;
-    m_proposal = scheme.numberForDate(DocumentTypes(17), m_ui->dtpDate->date(),
-                                      m_ui->cbbReceiver->currentText(),
-                                      m_ui->cbbIssuer->currentText());
+    const QString proposal
+        = scheme.numberForDate(DocumentTypes(17), m_ui->dtpDate->date(),
+                               m_ui->cbbReceiver->currentText(), m_ui->cbbIssuer->currentText());
+    // Read on a lost connection, a proposal misses the notes stored: none is shown, and the
+    // save proposes anew once attached again.
+    if (ConnectionLoss::isLost()) {
+        m_proposal.clear();
+        m_ui->edtNumber->clear();
+        return;
+    }
+    m_proposal = proposal;
     m_proposalIssuer = m_vendor->getIdent();
     m_proposalDate = m_ui->dtpDate->date();
     m_ui->edtNumber->setText(m_proposal);
