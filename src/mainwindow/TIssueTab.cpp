@@ -569,6 +569,9 @@ bool TIssueTab::hasUnsavedChanges() const
 {
     if (!m_storedContentKnown || !databaseReady())
         return false;
+    // A document without lines cannot be saved: there is nothing to keep, and no question.
+    if (!m_items || m_items->count() < 1)
+        return false;
     return contentFingerprint() != m_storedContent;
 }
 
