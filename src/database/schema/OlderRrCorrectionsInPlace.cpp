@@ -69,8 +69,9 @@ QString sum(const QString &amount, const QString &lines, const QString &key,
 }
 
 // The change of amount (an expression over the line P) from the state before KR to its own
-// lines, in PLN at the invoice's rate; fromHeader where the correction has no lines.
-QString change(const QString &amount, const QString &fromHeader)
+// lines, in PLN at the invoice's rate. Every value correction the documents tab stores has its
+// lines; the register's view, holding this eleven times, has no room for a second way.
+QString change(const QString &amount)
 {
     const QString after = sum(amount, QStringLiteral("WYST_POZYCJE_KORYG_RR"),
                               QStringLiteral("NR_F_KORYG"), QStringLiteral("KR.NR_F_KORYG"));
@@ -85,10 +86,8 @@ QString change(const QString &amount, const QString &fromHeader)
           + sum(amount, QStringLiteral("WYST_POZYCJE"), QStringLiteral("NR_FAKTURY"),
                 QStringLiteral("KR.NR_FAKTURY"))
           + QStringLiteral(" END");
-    return QStringLiteral("CAST(IIF(EXISTS(SELECT 1 FROM WYST_POZYCJE_KORYG_RR P WHERE "
-                          "P.NR_F_KORYG = KR.NR_F_KORYG), COALESCE(")
-           + after + QStringLiteral(", 0) - COALESCE(") + before + QStringLiteral(", 0), ")
-           + fromHeader + QStringLiteral(") * KR.RATE AS NUMERIC(18,2))");
+    return QStringLiteral("CAST((COALESCE(") + after + QStringLiteral(", 0) - COALESCE(") + before
+           + QStringLiteral(", 0)) * KR.RATE AS NUMERIC(18,2))");
 }
 
 QString party()
@@ -119,8 +118,8 @@ QString condition(const QString &correction, const QString &invoice)
 
 QString statementSelect()
 {
-    const QString net = change(QStringLiteral("P.NETTO"), QStringLiteral("KR.NETTO"));
-    const QString vat = change(QStringLiteral("P.KWOTAVAT"), QStringLiteral("KR.WARTOSCVAT"));
+    const QString net = change(QStringLiteral("P.NETTO"));
+    const QString vat = change(QStringLiteral("P.KWOTAVAT"));
     QStringList l;
     l << QStringLiteral(" SELECT KR.NR_F_KORYG, KR.ZAMOWIENIE, KR.JPK_FLAG, KR.ID_SPRZEDAWCY, "
                         "KR.DATA_WYST, KR.DATA_SP, ")
@@ -141,19 +140,12 @@ QString registerSelect()
 {
     // The rate split's amounts after the three gross columns: the nets of 23, 8 and 5 %, of
     // 0 %, exempt, not taxed here and any other rate (the RR refund's 7 % among them), then
-    // the VAT of 23, 8, 5 % and of any other rate. A correction without lines counts its
-    // header in the other rate.
+    // the VAT of 23, 8, 5 % and of any other rate.
     const QStringList split = ViewSql::lineRateSplitAmounts(QStringLiteral("P")).mid(3);
     QStringList nets;
     QStringList vats;
-    for (int i = 0; i < split.size(); ++i) {
-        const bool isVat = i >= 7;
-        const bool other = i == 6 || i == 10;
-        const QString header = other ? (isVat ? QStringLiteral("KR.WARTOSCVAT")
-                                              : QStringLiteral("KR.NETTO"))
-                                     : QStringLiteral("0");
-        (isVat ? vats : nets) << change(split.at(i), header);
-    }
+    for (int i = 0; i < split.size(); ++i)
+        (i >= 7 ? vats : nets) << change(split.at(i));
     const QString vat = QStringLiteral("(") + vats.join(QStringLiteral(" + ")) + QStringLiteral(")");
     QStringList l;
     l << QStringLiteral(" SELECT KR.NR_F_KORYG, KR.NR_F_KORYG, KR.ID_SPRZEDAWCY, KR.DATA_WYST, ")
