@@ -48,6 +48,11 @@ void saveBegins();
 // do not say it.
 void setDocumentInWindowQuery(std::function<bool()> query);
 
+// The property (true) by which a window that holds a document the user types (a note, a
+// voucher, a warranty, a delivery) says so: the loss told while it is open says the document
+// stays in it. A dialog without it (a list, a setting, the JPK window) holds none.
+inline constexpr const char *DocumentWindowProperty = "documentWindow";
+
 // Tells who listens that the main connection was attached again: its main tables are open
 // again, the other data sets of the main connection closed, to be opened by their users.
 class Notifier : public QObject

@@ -411,12 +411,15 @@ TFormMain::TFormMain(QWidget *owner)
             ZakladkiArchiwumChange();
     });
     // A lost connection's message says the document stays in its window only where one does:
-    // the issue tab, or a window of its own over this one (a note, a voucher, a warranty).
-    // The list tabs hold no document.
+    // the issue tab, or a document's window of its own over this one (a note, a voucher, a
+    // warranty). The list tabs and the other dialogs (lists, settings, JPK) hold no document.
     ConnectionLoss::setDocumentInWindowQuery([this] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal != this && !qobject_cast<QMessageBox *>(modal))
-            return true;
+        // A message box over a window speaks for that window.
+        while (modal && modal != this && qobject_cast<QMessageBox *>(modal))
+            modal = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
+        if (modal && modal != this)
+            return modal->property(ConnectionLoss::DocumentWindowProperty).toBool();
         return m_ui->ZakladkaMain->currentIndex() == Wystaw;
     });
 }

@@ -1,6 +1,8 @@
 #include "TFormAccountingNote.h"
 #include "ui_TFormAccountingNote.h"
 
+#include <ConnectionLoss.h>
+
 #include <AccountingNote.h>
 #include <AmountInput.h>
 #include <Converter.h>
@@ -79,6 +81,7 @@ TFormAccountingNote::~TFormAccountingNote() = default;
 void TFormAccountingNote::setUp()
 {
     m_ui->setupUi(this);
+    setProperty(ConnectionLoss::DocumentWindowProperty, true);
     setFixedSize(size());
     connect(m_ui->cbbIssuer, &TavComboBox::OnExit, this, &TFormAccountingNote::cbbIssuerExit);
     connect(m_ui->cbbReceiver, &TavComboBox::OnExit, this, &TFormAccountingNote::cbbReceiverExit);
