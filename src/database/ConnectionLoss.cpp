@@ -162,7 +162,7 @@ void showLossMessage(int number, const QString &extra)
 {
     const std::function<bool()> &documentInWindow = documentInWindowQuery();
     const Information information
-        = getMessageInformation(number, extra, documentInWindow && documentInWindow());
+        = getMessageInformation(number, extra, !documentInWindow || documentInWindow());
     const bool outer = std::exchange(state().telling, true);
     showTitledMessageBox(information.first, translateText(connectionFailureCaption()),
                          information.second);

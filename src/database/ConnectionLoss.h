@@ -44,8 +44,8 @@ void beginUserAction();
 void saveBegins();
 
 // Answers whether a document the user works on stays in a window when the loss is told (the
-// issue tab, a document's own window): the loss messages say so only then. Without one, they
-// do not say it.
+// issue tab, a document's own window): the loss messages say so only then. Without one (no
+// main window), they say it, as every document is then in a window of its own.
 void setDocumentInWindowQuery(std::function<bool()> query);
 
 // The property (true) by which a window that holds a document the user types (a note, a

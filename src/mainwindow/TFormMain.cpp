@@ -411,8 +411,9 @@ TFormMain::TFormMain(QWidget *owner)
             ZakladkiArchiwumChange();
     });
     // A lost connection's message says the document stays in its window only where one does:
-    // the issue tab, or a document's window of its own over this one (a note, a voucher, a
-    // warranty). The list tabs and the other dialogs (lists, settings, JPK) hold no document.
+    // the issue tab holding lines, or a document's window of its own over this one (a note, a
+    // voucher, a warranty). The list tabs, an empty issue tab and the other dialogs (lists,
+    // settings, JPK) hold no document.
     ConnectionLoss::setDocumentInWindowQuery([this] {
         QWidget *modal = QApplication::activeModalWidget();
         // A message box over a window speaks for that window.
@@ -420,7 +421,7 @@ TFormMain::TFormMain(QWidget *owner)
             modal = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
         if (modal && modal != this)
             return modal->property(ConnectionLoss::DocumentWindowProperty).toBool();
-        return m_ui->ZakladkaMain->currentIndex() == Wystaw;
+        return m_ui->ZakladkaMain->currentIndex() == Wystaw && m_issueTab->holdsLines();
     });
 }
 

@@ -570,9 +570,14 @@ bool TIssueTab::hasUnsavedChanges() const
     if (!m_storedContentKnown || !databaseReady())
         return false;
     // A document without lines cannot be saved: there is nothing to keep, and no question.
-    if (!m_items || m_items->count() < 1)
+    if (!holdsLines())
         return false;
     return contentFingerprint() != m_storedContent;
+}
+
+bool TIssueTab::holdsLines() const
+{
+    return m_items && m_items->count() > 0;
 }
 
 void TIssueTab::markContentStored()

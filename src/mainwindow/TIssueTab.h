@@ -230,6 +230,8 @@ public:
     // document was started, loaded or stored: closing the program now would lose them. A tab
     // without lines holds no document a save would keep.
     bool hasUnsavedChanges() const;
+    // True when the tab holds at least one line: a document a save could keep.
+    bool holdsLines() const;
     // What the tab shows now counts as stored: a new document, a stored one just loaded, a
     // document just saved.
     void markContentStored();
