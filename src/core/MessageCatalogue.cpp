@@ -25,6 +25,9 @@ struct Entry
     const char *head;
     Composition composition = Composition::Plain;
     const char *tail = "";
+    // The tail where no document stays in a window (a list tab), for the messages whose tail
+    // says it does; empty for the others.
+    const char *tailWithoutDocument = "";
 };
 
 // Sorted by number; message 0 is built from the start-up error state instead.
@@ -381,11 +384,15 @@ constexpr std::array entries = std::to_array<Entry>({
     {280, mtError, "Utracono połączenie z serwerem bazy danych ", Composition::WithExtra,
      ". Proszę uruchomić serwer bazy danych na komputerze z bazą (na Debianie: sudo systemctl "
      "start firebird3.0) albo sprawdzić sieć; program połączy się ponownie sam przy następnej "
-     "czynności. Dokument pozostaje w oknie."},
+     "czynności. Dokument pozostaje w oknie.",
+     ". Proszę uruchomić serwer bazy danych na komputerze z bazą (na Debianie: sudo systemctl "
+     "start firebird3.0) albo sprawdzić sieć; program połączy się ponownie sam przy następnej "
+     "czynności."},
     // The server, then why connecting to it again failed.
     {281, mtError, "Nadal brak połączenia z serwerem bazy danych ", Composition::WithExtra,
      " Dokument pozostaje w oknie; program spróbuje połączyć się ponownie przy następnej "
-     "czynności."},
+     "czynności.",
+     " Program spróbuje połączyć się ponownie przy następnej czynności."},
 
 });
 
@@ -442,6 +449,11 @@ const QString &administratorHint()
 
 Information getMessageInformation(int number, const QString &extra)
 {
+    return getMessageInformation(number, extra, true);
+}
+
+Information getMessageInformation(int number, const QString &extra, bool documentInWindow)
+{
     Information result{mtInformation, QString()};
     if (number == 0) {
         result = {mtError, startupErrorText()};
@@ -452,6 +464,8 @@ Information getMessageInformation(int number, const QString &extra)
         if (it == entries.end() || it->number != number)
             return result;
         QString text = QString::fromUtf8(it->head);
+        const char *const tailText
+            = !documentInWindow && *it->tailWithoutDocument ? it->tailWithoutDocument : it->tail;
         switch (it->composition) {
         case Composition::Plain:
             break;
@@ -460,13 +474,13 @@ Information getMessageInformation(int number, const QString &extra)
             // translated around it when the dictionary has them.
             if (getLanguage() == 1) {
                 const QString head = lookupTranslation(text);
-                const QString tail = lookupTranslation(QString::fromUtf8(it->tail));
+                const QString tail = lookupTranslation(QString::fromUtf8(tailText));
                 if ((text.isEmpty() || !head.isEmpty()) && !tail.isEmpty()) {
                     text = head + extra + tail;
                     break;
                 }
             }
-            text += extra + QString::fromUtf8(it->tail);
+            text += extra + QString::fromUtf8(tailText);
             break;
         case Composition::WithAdministratorHint:
             text += administratorHint();

@@ -20,6 +20,9 @@ const QString &administratorHint();
 // the text is translated; a text without translation stays Polish. A number
 // without an entry gives information with an empty text. Never fails.
 Information getMessageInformation(int number, const QString &extra);
+// The same; where no document stays in a window (documentInWindow false), a message whose
+// text says one does goes without that sentence.
+Information getMessageInformation(int number, const QString &extra, bool documentInWindow);
 
 // Shows numbered message `number` in a message box whose caption and icon follow
 // its kind, and returns when the user has closed it.

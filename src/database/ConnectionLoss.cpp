@@ -154,9 +154,17 @@ QString withFullStop(const QString &text)
 
 // The loss is no fault of the program: it comes under the caption the start-up gives a
 // database it cannot reach.
+std::function<bool()> &documentInWindowQuery()
+{
+    static std::function<bool()> query;
+    return query;
+}
+
 void showLossMessage(int number, const QString &extra)
 {
-    const Information information = getMessageInformation(number, extra);
+    const std::function<bool()> &documentInWindow = documentInWindowQuery();
+    const Information information
+        = getMessageInformation(number, extra, !documentInWindow || documentInWindow());
     const bool outer = std::exchange(state().telling, true);
     showTitledMessageBox(information.first, translateText(connectionFailureCaption()),
                          information.second);
@@ -306,6 +314,11 @@ bool reattach(TFormDatabase *module)
 }
 
 } // namespace
+
+void setDocumentInWindowQuery(std::function<bool()> query)
+{
+    documentInWindowQuery() = std::move(query);
+}
 
 bool note(const std::exception &e)
 {

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <exception>
+#include <functional>
 
 // The connection to a database server can be lost while the program works (the server
 // stopped, the network cut). The program then tells the user once per user action what
@@ -45,6 +46,16 @@ void beginUserAction();
 // (whatever started it: a click, a key, a batch), except the first save of a click or key
 // that has told the loss already: that one is not told twice.
 void saveBegins();
+
+// Answers whether a document the user works on stays in a window when the loss is told (the
+// issue tab, a document's own window): the loss messages say so only then. Without one (no
+// main window), they say it, as every document is then in a window of its own.
+void setDocumentInWindowQuery(std::function<bool()> query);
+
+// The property (true) by which a window that holds a document the user types (a note, a
+// voucher, a warranty, a delivery) says so: the loss told while it is open says the document
+// stays in it. A dialog without it (a list, a setting, the JPK window) holds none.
+inline constexpr const char *DocumentWindowProperty = "documentWindow";
 
 // Tells who listens that the main connection was attached again: its main tables are open
 // again, the other data sets of the main connection closed, to be opened by their users.

@@ -55,6 +55,7 @@
 #include <Weakmethods.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -64,6 +65,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMap>
+#include <QMessageBox>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -125,6 +127,10 @@ const QString kNotices = QStringLiteral("Komunikaty");
 const QString kTablesWithoutKey = QStringLiteral("TablesWithoutKey");
 const QString kOversizedImages = QStringLiteral("IMAGES_OVERSIZED");
 const QString kOversizedImagesNotice = QStringLiteral("ImagesOversizedInfo");
+// The numbers of the older RR corrections the start left among the RR purchase corrections
+// (a sales correction holds each number), and those the user has been told of.
+const QString kRrCorrectionsInPlace = QStringLiteral("OlderRrCorrectionsInPlace");
+const QString kRrCorrectionsInPlaceTold = QStringLiteral("OlderRrCorrectionsInPlaceTold");
 
 // Archive pages 1 to 12 and the table whose rows make each worth showing.
 const char *const kArchivePageTables[] = {nullptr,
@@ -404,10 +410,24 @@ TFormMain::TFormMain(QWidget *owner)
         if (!m_navigating && m_ui->ZakladkaMain->currentIndex() == Archiwum)
             ZakladkiArchiwumChange();
     });
+    // A lost connection's message says the document stays in its window only where one does:
+    // the issue tab holding lines, or a document's window of its own over this one (a note, a
+    // voucher, a warranty). The list tabs, an empty issue tab and the other dialogs (lists,
+    // settings, JPK) hold no document.
+    ConnectionLoss::setDocumentInWindowQuery([this] {
+        QWidget *modal = QApplication::activeModalWidget();
+        // A message box over a window speaks for that window.
+        while (modal && modal != this && qobject_cast<QMessageBox *>(modal))
+            modal = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
+        if (modal && modal != this)
+            return modal->property(ConnectionLoss::DocumentWindowProperty).toBool();
+        return m_ui->ZakladkaMain->currentIndex() == Wystaw && m_issueTab->holdsLines();
+    });
 }
 
 TFormMain::~TFormMain()
 {
+    ConnectionLoss::setDocumentInWindowQuery({});
     // A refresh behind the documents tab may be waiting for an answer to its message.
     if (m_ksefRefresh) {
         m_ksefRefresh->cancel();
@@ -788,6 +808,7 @@ void TFormMain::showUpgradeNotices()
         // Told once; the log keeps the list.
         m_iniFile->setString(kNotices, kTablesWithoutKey, QString());
     }
+    showRrCorrectionsInPlaceNotice();
     if (!isDatabaseReady() || !m_iniFile->getBool(kNotices, kOversizedImagesNotice, true))
         return;
     int count = 0;
@@ -807,6 +828,37 @@ void TFormMain::showUpgradeNotices()
                                   "sprzedawcy.")
                        .arg(count));
     m_iniFile->setBool(kNotices, kOversizedImagesNotice, false);
+}
+
+void TFormMain::showRrCorrectionsInPlaceNotice()
+{
+    // Every start writes the numbers it found; each is told once.
+    const auto numbers = [this](const QString &key) {
+        QStringList list = m_iniFile->getString(kNotices, key, QString())
+                               .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (QString &number : list)
+            number = number.trimmed();
+        return list;
+    };
+    const QStringList found = numbers(kRrCorrectionsInPlace);
+    const QStringList told = numbers(kRrCorrectionsInPlaceTold);
+    QStringList untold;
+    for (const QString &number : found)
+        if (!told.contains(number))
+            untold << number;
+    if (untold.isEmpty())
+        return;
+    showInterfaceMessageBox(
+        mtInformation,
+        translateText(QStringLiteral("Korekty faktur RR zapisane przez wcześniejszą wersję "
+                                     "programu wśród korekt faktur RR zakupowych pod numerami, "
+                                     "które mają też korekty sprzedaży: "))
+            + untold.join(QStringLiteral(", "))
+            + translateText(QStringLiteral(". Pozostawiono je bez zmian, pod ich numerami, wśród "
+                                           "korekt faktur RR; rejestr zakupów, zestawienie "
+                                           "zakupów i JPK_V7M ujmują je tam.")));
+    m_iniFile->setString(kNotices, kRrCorrectionsInPlaceTold,
+                         (told + untold).join(QStringLiteral(", ")));
 }
 
 void TFormMain::loadCaption()

@@ -582,6 +582,8 @@ private:
     void showStartupNoticesNow();
     // What the schema upgrade left for the user to know.
     void showUpgradeNotices();
+    // The older RR corrections read where an earlier build stored them, told once each.
+    void showRrCorrectionsInPlaceNotice();
 
     // The settings tab: lists, pictures and handlers, once from the constructor.
     void setupSettingsTab();

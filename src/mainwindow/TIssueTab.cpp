@@ -569,7 +569,15 @@ bool TIssueTab::hasUnsavedChanges() const
 {
     if (!m_storedContentKnown || !databaseReady())
         return false;
+    // A document without lines cannot be saved: there is nothing to keep, and no question.
+    if (!holdsLines())
+        return false;
     return contentFingerprint() != m_storedContent;
+}
+
+bool TIssueTab::holdsLines() const
+{
+    return m_items && m_items->count() > 0;
 }
 
 void TIssueTab::markContentStored()

@@ -227,8 +227,11 @@ public:
     // (a restore put the archive's in place).
     void reloadConfigurableLists();
     // True when the tab holds a customer or items that were chosen or typed since the
-    // document was started, loaded or stored: closing the program now would lose them.
+    // document was started, loaded or stored: closing the program now would lose them. A tab
+    // without lines holds no document a save would keep.
     bool hasUnsavedChanges() const;
+    // True when the tab holds at least one line: a document a save could keep.
+    bool holdsLines() const;
     // What the tab shows now counts as stored: a new document, a stored one just loaded, a
     // document just saved.
     void markContentStored();

@@ -107,6 +107,8 @@ void TIssueTab::cbbSetPaymentFormExit()
     }
 }
 
+// "Dzisiaj" is the day of the document: its issue date, which may be a later day the user
+// picked; a due date before the issue date would be overdue the day it is issued.
 void TIssueTab::cbbSetPaymentDateExit()
 {
     const QString term = m_ui->cbbSetPaymentDate->currentText().trimmed().toLower();
@@ -114,9 +116,8 @@ void TIssueTab::cbbSetPaymentDateExit()
     m_ui->dtSetPaymentDate->setEnabled(false);
     if (term == QStringLiteral("wybierz datę") || term == QStringLiteral("inne")) {
         m_ui->dtSetPaymentDate->setEnabled(true);
-    } else if (term == QStringLiteral("dzisiaj")) {
-        m_ui->dtSetPaymentDate->setDate(currentDate());
     } else if (term == QStringLiteral("w dniu wystawienia")
+               || term == QStringLiteral("dzisiaj")
                || term == QStringLiteral("zgodnie z umową")
                || term == QStringLiteral("w dniu dostawy")) {
         m_ui->dtSetPaymentDate->setDate(issueDate);

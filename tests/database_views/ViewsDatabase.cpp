@@ -91,7 +91,7 @@ std::vector<FixtureTable> fixtureTables()
                         "JPK_FLAG INTEGER, DATA_WYST DATE, DATA_SP DATE, DATA_PL DATE, "
                         "NETTO NUMERIC(18,4), WARTOSCVAT NUMERIC(18,4), BRUTTO NUMERIC(18,4), "
                         "KURS NUMERIC(18,4), FORMA_PL VARCHAR(20), LICZOD VARCHAR(100), "
-                        "SUB_TYPE_OF_CORRECTION SMALLINT")},
+                        "SUB_TYPE_OF_CORRECTION SMALLINT, RODZAJ_KOR VARCHAR(40)")},
         {"ZAKUPOWE", kHeaderParty
                          + QStringLiteral(", ZAMOWIENIE VARCHAR(255), JPK_FLAG INTEGER, "
                                           "DATA_PL DATE, NETTO NUMERIC(18,4), "

@@ -296,7 +296,7 @@ const ChosenCase kChosenCases[] = {
      false,
      "",
      "1/01/2027|K2|2027-01-02|2026-12-10|2027-01-20|wybierz datę"},
-    // "Dzisiaj" is the day of the save, whatever the issue date.
+    // "Dzisiaj" is the document's day, its issue date, whatever the day of the save.
     {"ALockedIssueDate",
      "Dzisiaj",
      {},
@@ -304,7 +304,7 @@ const ChosenCase kChosenCases[] = {
      {},
      true,
      "",
-     "2/12/2026|K2|2026-12-17|2026-12-17|2027-01-02|dzisiaj"},
+     "2/12/2026|K2|2026-12-17|2026-12-17|2026-12-17|dzisiaj"},
     // The due date left to choose and not chosen is the program's, as the issue date is.
     {"ATypedNumber",
      "Wybierz datę",

@@ -191,6 +191,21 @@ TEST_F(DayEdges, NothingTypedClosesWithoutAQuestion)
     EXPECT_FALSE(window->isVisible());
 }
 
+// A customer chosen but no line: a save would be refused for want of lines, so there is
+// nothing to keep and nothing to ask.
+TEST_F(DayEdges, ADocumentWithoutLinesClosesWithoutAQuestion)
+{
+    tab->selectIssueVendor(QStringLiteral("V1"));
+    tab->selectIssuePurchaser(QStringLiteral("K1"));
+    ASSERT_EQ(child<QComboBox>("cbbSetPurchaser")->currentText(), QStringLiteral("K1"));
+    ASSERT_EQ(itemRows(), 0);
+    UnansweredModalGuard guard;
+    EXPECT_FALSE(tab->hasUnsavedChanges());
+    QTest::mouseClick(child<QAbstractButton>("btnWyjscie"), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(messages.questions().isEmpty());
+}
+
 // Everything typed is stored: the window closes without a question.
 TEST_F(DayEdges, ASavedDocumentClosesWithoutAQuestion)
 {

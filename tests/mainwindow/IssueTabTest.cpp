@@ -617,8 +617,11 @@ struct TermCase
 {
     const char *term;
     QDate expected; // invalid: the due date stays as it was
+    QDate issued = QDate(2026, 1, 20);
 };
 
+// Today is 15 March 2026. "Dzisiaj" is the document's day: its issue date, before today or
+// after it, never a due date before the issue date.
 TEST_F(IssueTabTest, TheDueDateFollowsThePaymentTerm)
 {
     const std::vector<TermCase> cases{
@@ -627,20 +630,22 @@ TEST_F(IssueTabTest, TheDueDateFollowsThePaymentTerm)
         {"Zgodnie z umową", QDate(2026, 1, 20)},
         {"W dniu dostawy", QDate(2026, 1, 20)},
         {"W dniu wystawienia", QDate(2026, 1, 20)},
-        {"Dzisiaj", QDate(2026, 3, 15)},
+        {"Dzisiaj", QDate(2026, 1, 20)},
+        {"Dzisiaj", QDate(2026, 4, 9), QDate(2026, 4, 9)},
+        {"Dzisiaj", QDate(2026, 3, 15), QDate(2026, 3, 15)},
         {"kilka dni", QDate()},
         {"Przy odbiorze", QDate()},
     };
     auto *term = tab()->findChild<TavComboBox *>(QStringLiteral("cbbSetPaymentDate"));
     for (const TermCase &c : cases) {
-        date("dtSetDateOfIssue")->setDate(QDate(2026, 1, 20));
+        date("dtSetDateOfIssue")->setDate(c.issued);
         date("dtSetPaymentDate")->setDate(QDate(2026, 5, 5));
         term->setEditable(true);
         term->setEditText(QString::fromUtf8(c.term));
         term->DoExit();
         EXPECT_EQ(date("dtSetPaymentDate")->date(),
                   c.expected.isValid() ? c.expected : QDate(2026, 5, 5))
-            << c.term;
+            << c.term << " " << c.issued.toString(Qt::ISODate).toStdString();
     }
     term->setEditText(QStringLiteral("Wybierz datę"));
     term->DoExit();

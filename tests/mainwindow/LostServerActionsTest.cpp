@@ -23,7 +23,7 @@ protected:
         const QString where = translateText(QStringLiteral("\u201E%1\u201D (baza \u201E%2\u201D)"))
                                   .arg(server.server(), serverPath);
         return translateText(connectionFailureCaption()) + QStringLiteral(": ")
-               + getMessageInformation(280, where).second;
+               + getMessageInformation(280, where, false).second;
     }
 
     // The start of the box of a loss told again in a later action.

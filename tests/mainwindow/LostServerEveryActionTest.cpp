@@ -142,7 +142,7 @@ protected:
         const QString where = translateText(QStringLiteral("\u201E%1\u201D (baza \u201E%2\u201D)"))
                                   .arg(server.server(), serverPath);
         return QStringLiteral("box: ") + translateText(connectionFailureCaption())
-               + QStringLiteral(": ") + getMessageInformation(280, where).second;
+               + QStringLiteral(": ") + getMessageInformation(280, where, false).second;
     }
 
     int count(const QString &sql) const { return database.run(sql).toInt(); }

@@ -356,7 +356,9 @@ TEST_F(LostServerLists, ASaveDuringTheLossIsToldOnceAsTheLoss)
         c.open();
         if (HasFatalFailure())
             return;
-        EXPECT_EQ(toldAtOk, QStringList{lostText()}) << logger.errors.join(u'\n').toStdString();
+        // The voucher typed stays in its window, and the loss says so.
+        EXPECT_EQ(toldAtOk, QStringList{lostText(true)})
+            << logger.errors.join(u'\n').toStdString();
         EXPECT_TRUE(stillOpen);
         EXPECT_EQ(typedAfter, c.typed);
         ASSERT_TRUE(server.start()) << server.error().toStdString();
@@ -370,7 +372,7 @@ TEST_F(LostServerLists, ASaveDuringTheLossIsToldOnceAsTheLoss)
 
 // In the Ukrainian interface, what a lost server brings is Ukrainian, the server, the file and
 // the cause's names kept: 280 with the database named, then 281 with why the server is still
-// not reached.
+// not reached; a list tab holds no document, so neither says one stays in a window.
 TEST_F(LostServerLists, TheLostServerIsToldInUkrainian)
 {
     const LanguageScope ukrainian(1);
@@ -395,8 +397,7 @@ TEST_F(LostServerLists, TheLostServerIsToldInUkrainian)
                       + QStringLiteral("\u201D). Будь ласка, запустіть сервер бази даних на "
                                        "комп'ютері з базою (у Debian: sudo systemctl start "
                                        "firebird3.0) або перевірте мережу; програма сама "
-                                       "підключиться знову під час наступної дії. Документ "
-                                       "залишається у вікні."),
+                                       "підключиться знову під час наступної дії."),
                   QStringLiteral("Немає з'єднання з базою даних: Досі немає з'єднання з сервером "
                                  "бази даних \u201E")
                       + server.server() + QStringLiteral("\u201D: комп'ютер \u201E") + host
@@ -407,9 +408,8 @@ TEST_F(LostServerLists, TheLostServerIsToldInUkrainian)
                                        "sudo systemctl start firebird3.0, див. у файлі README.md "
                                        "розділ \u201EKilka stanowisk\u201D) або попросіть про це "
                                        "особу, яка його обслуговує, і знову підключіться до бази "
-                                       "(БАЗА ДАНИХ \u2192 Підключення до бази даних). Документ "
-                                       "залишається у вікні; програма спробує підключитися знову "
-                                       "під час наступної дії.")}));
+                                       "(БАЗА ДАНИХ \u2192 Підключення до бази даних). Програма "
+                                       "спробує підключитися знову під час наступної дії.")}));
     ASSERT_TRUE(server.start()) << server.error().toStdString();
     click(refresh);
     EXPECT_EQ(told(), QStringList());

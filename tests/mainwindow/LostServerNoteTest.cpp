@@ -59,7 +59,9 @@ TEST_F(LostServerNote, AProposalReadWhileTheServerIsAwayTellsTheLossAlone)
     menu->hide();
     menu->findChild<QAction *>(QStringLiteral("nowa1"))->trigger();
     EXPECT_EQ(told1, QStringList());
-    EXPECT_EQ(whileAway, QStringList{lostText()});
+    // The note stays in its window, and the loss says so.
+    EXPECT_EQ(whileAway, QStringList{lostText(true)});
+    EXPECT_TRUE(lostText(true).endsWith(QStringLiteral(" Dokument pozostaje w oknie.")));
     EXPECT_EQ(afterStart, QStringList());
     EXPECT_EQ(proposals, (QStringList{QStringLiteral("1/03/2026"), QStringLiteral("2/03/2026")}));
     EXPECT_EQ(rows(QStringLiteral(

@@ -260,12 +260,16 @@ protected:
         return result;
     }
 
-    QString lostText() const
+    // The loss told; it says the document stays in its window only where one does (a
+    // document's window), not on a list tab.
+    QString lostText(bool documentInWindow = false) const
     {
         return QStringLiteral("Brak połączenia z bazą danych: ")
-               + getMessageInformation(280, QStringLiteral("\u201E") + server.server()
-                                                + QStringLiteral("\u201D (baza \u201E") + serverPath
-                                                + QStringLiteral("\u201D)"))
+               + getMessageInformation(280,
+                                       QStringLiteral("\u201E") + server.server()
+                                           + QStringLiteral("\u201D (baza \u201E") + serverPath
+                                           + QStringLiteral("\u201D)"),
+                                       documentInWindow)
                      .second;
     }
 

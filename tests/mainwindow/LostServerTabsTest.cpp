@@ -28,6 +28,7 @@ TEST_F(LostServerTabs, TheDocumentsTabTellsTheLostServerAndComesBackAtTheNextCli
     clickDocument(numberOf(3));
     const QList<MessageRecorder::Message> shown = messages.messages();
     EXPECT_EQ(told(), QStringList{lostText()});
+    EXPECT_FALSE(lostText().contains(QStringLiteral("Dokument pozostaje")));
     if (!shown.isEmpty())
         keepScreenshot(window.get(), shown.first(), QStringLiteral("lost-server-documents-tab"));
     EXPECT_NE(itemNames(), QStringList{QStringLiteral("Pozycja 2")})
@@ -37,8 +38,11 @@ TEST_F(LostServerTabs, TheDocumentsTabTellsTheLostServerAndComesBackAtTheNextCli
     const QStringList still = told();
     ASSERT_EQ(still.size(), 1) << still.join(u'\n').toStdString();
     EXPECT_TRUE(still.first().startsWith(stillLostPrefix())) << still.first().toStdString();
-    EXPECT_TRUE(still.first().contains(QStringLiteral(". Dokument pozostaje w oknie;")))
+    // A list tab holds no document: nothing is said of one staying in a window.
+    EXPECT_TRUE(still.first().endsWith(QStringLiteral(". Program spróbuje połączyć się ponownie "
+                                                      "przy następnej czynności.")))
         << still.first().toStdString();
+    EXPECT_FALSE(still.first().contains(QStringLiteral("Dokument"))) << still.first().toStdString();
 
     ASSERT_TRUE(server.start()) << server.error().toStdString();
     click(child<QAbstractButton>("btnFakturyPRefresh"));

@@ -4,7 +4,9 @@
 #include <DeclarationClass.h>
 #include <DocumentFactory.h>
 #include <DocumentItems.h>
+#include <IIniFile.h>
 #include <Invoice.h>
+#include <InvoiceRR.h>
 #include <IssueItemsPanel.h>
 #include <JpkVat2.h>
 #include <LegacyRrInvoice.h>
@@ -56,6 +58,7 @@ static void PrintTo(const QString &text, std::ostream *out)
 namespace {
 
 constexpr int kSalesPage = 0;
+constexpr int kPurchasePage = 4;
 const char *const kFarmerNip = "8121234563";
 const char *const kV7M3 = "jpk_v7m_3/Schemat_JPK_V7M(3)_v1-0E.xsd";
 
@@ -131,14 +134,19 @@ protected:
         window->resize(1024, 768);
         QApplication::setActiveWindow(window.get());
         clock.set(QDateTime(QDate(2027, 2, 20), QTime(10, 0)));
+        issueDocuments();
+    }
+
+    virtual void issueDocuments()
+    {
         issueRr();
         if (HasFatalFailure())
             return;
         issueSale();
     }
 
-    int kind() const { return GetParam(); }
-    QString invoice() const { return QStringLiteral("RR/W/02/2027"); }
+    virtual int kind() const { return GetParam(); }
+    virtual QString invoice() const { return QStringLiteral("RR/W/02/2027"); }
 
     static DocumentHeader headerOn(const QDate &date)
     {
@@ -202,14 +210,15 @@ protected:
     }
 
     // "Faktura korygująca", "zmiana wartości" on the invoice's row of the sales page, on the
-    // day given, its lines kept.
-    void prepareCorrection(const QDate &day)
+    // day given, its lines kept (the RR invoice's unless another is named).
+    void prepareCorrection(const QDate &day, const QString &corrected = QString(),
+                           int page = kSalesPage)
     {
         clock.set(QDateTime(day, QTime(10, 0)));
         window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
-        window->ZakladkiArchiwum()->setCurrentIndex(kSalesPage);
+        window->ZakladkiArchiwum()->setCurrentIndex(page);
         window->btnFakturyPRefreshClick();
-        const int row = archiveRowOf(invoice());
+        const int row = archiveRowOf(corrected.isEmpty() ? invoice() : corrected);
         ASSERT_GE(row, 0);
         TDBGridTav *grid = window->activeArchiveGrid();
         grid->selectionModel()->setCurrentIndex(grid->model()->index(row, 0),
@@ -263,7 +272,7 @@ protected:
     }
 
     // The database as a start of the program upgrades it, on an attachment of its own.
-    void runUpgrade()
+    void runUpgrade(IIniFile *upgradeIni = nullptr)
     {
         fb::Attachment db;
         db.attach(module->mainParams());
@@ -271,7 +280,7 @@ protected:
         QString message;
         ASSERT_TRUE(context.open(message)) << message.toStdString();
         logger.errors.clear();
-        EXPECT_TRUE(updateDatabase(context, &logger, 0, nullptr))
+        EXPECT_TRUE(updateDatabase(context, &logger, 0, upgradeIni))
             << logger.errors.join(u'\n').toStdString();
         EXPECT_TRUE(logger.errors.isEmpty()) << logger.errors.join(u'\n').toStdString();
         db.detach();
@@ -438,6 +447,186 @@ TEST_P(OlderRrCorrectionTab, ACorrectionStoredAsAnRrPurchaseCorrectionIsMovedByT
     const QString second = makeCorrection(kChanges[1]);
     ASSERT_FALSE(second.isEmpty());
     expectMarch({first, second});
+}
+
+namespace {
+
+// A correction of an older RR invoice that the build before this one stored among the RR
+// purchase corrections under a number a sales correction holds cannot be moved without
+// taking that number, nor renumbered: the farmer holds it under its number. It stays where
+// it is, and the purchase register, the statement and JPK_V7M read it there.
+//
+// By hand (March 2027, issuer V1):
+//   RR/L/02/2027 (kind 5), farmer K1 (NIP 812-123-45-63), 20.02: barley 1 500 kg x 0,60 =
+//   900,00, refund 7 % 63,00. Its correction of 15.03 (stored the old way under the number of
+//   the sales correction below): 1 000 kg = 600,00 / 42,00; change -300,00 / -21,00.
+//   RR/Z/02/2027 (an RR invoice of the purchases, type 32), K1, 20.02: oats 500 kg x 0,70 =
+//   350,00 / 24,50. Its correction of 10.03: 450 kg = 315,00 / 22,05; change -35,00 / -2,45.
+//   FV/1/03/2027 of V1, 05.03: a service 1 600,00 at 23 % = 368,00; its correction of 12.03:
+//   1 500,00 / 345,00; change -100,00 / -23,00.
+// JPK_V7M: P_19 = P_37 = 1 600 - 100 = 1 500, P_20 = P_38 = 368 - 23 = 345; purchases K_42
+// -35,00 and -300,00, K_43 -2,45 and -21,00: P_42 = -335, P_43 = round(-23,45) = -23,
+// P_48 = P_43 = -23; P_51 = P_38 - P_48 = 345 + 23 = 368. Left out, the RR correction would
+// give P_43 = P_48 = round(-2,45) = -2 and P_51 = 347: the input tax overstated by 21 zł.
+class OlderRrCorrectionInPlace : public OlderRrCorrectionTab
+{
+protected:
+    int kind() const override { return 5; }
+    QString invoice() const override { return QStringLiteral("RR/L/02/2027"); }
+
+    void issueDocuments() override
+    {
+        DocumentItems *items = oneLine(5, "", "Jęczmień", "kg", 1500, 0.60, "7");
+        InvoiceRRLegacy rr(false, invoice(), items, QStringLiteral("V1"), QStringLiteral("K1"),
+                           Signature(), headerOn(QDate(2027, 2, 20)), QString());
+        items->release();
+        ASSERT_TRUE(rr.save(false)) << messages.texts().join(u'|').toStdString();
+
+        items = oneLine(32, "", "Owies", "kg", 500, 0.70, "7");
+        InvoiceRR purchase(nullptr, QStringLiteral("RR/Z/02/2027"), items, QStringLiteral("V1"),
+                           QStringLiteral("K1"), Signature(), headerOn(QDate(2027, 2, 20)),
+                           QString());
+        items->release();
+        ASSERT_TRUE(purchase.save(false)) << messages.texts().join(u'|').toStdString();
+
+        items = oneLine(0, "", "Naprawa", "usł.", 1, 1600, "23");
+        DocumentHeader header = headerOn(QDate(2027, 3, 5));
+        header.setEconomicEvent(QStringLiteral("Sprzedaż towarów i usług"));
+        header.setLedgerColumn(QStringLiteral("7"));
+        Invoice sale(printSettings.get(), QStringLiteral("FV/1/03/2027"), items,
+                     QStringLiteral("V1"), QStringLiteral("K2"), Signature(), header, QString(),
+                     nullptr, nullptr);
+        items->release();
+        ASSERT_TRUE(sale.save(false)) << messages.texts().join(u'|').toStdString();
+    }
+
+    QStringList correctionsOf(const char *table, const char *corrected)
+    {
+        return rows(QStringLiteral("SELECT TRIM(NR_F_KORYG) FROM %1 WHERE NR_FAKTURY = '%2'")
+                        .arg(QLatin1String(table), QLatin1String(corrected)));
+    }
+
+    // The three corrections made in the documents tab as a user makes them: the RR one the way
+    // the build before stored it (the tab had made it an RR purchase correction, numbered
+    // after the other RR correction), and the sales correction under the same number, typed.
+    // That number.
+    QString storeMarch()
+    {
+        const Change oats{"ILOSC", "450", QDate(2027, 3, 10), "-35,00", "-2,45", "-37,45",
+                          -35,     -2.45};
+        prepareCorrection(oats.made, QStringLiteral("RR/Z/02/2027"), kPurchasePage);
+        if (HasFatalFailure())
+            return QString();
+        typeChange(oats);
+        child<QLineEdit>("edtReasonOfCorrection")->setText(QStringLiteral("waga"));
+        click("btnSave");
+        EXPECT_EQ(correctionsOf("FAKTURY_KORYG_RR", "RR/Z/02/2027").size(), 1)
+            << messages.texts().join(u'|').toStdString();
+
+        const Change barley{"ILOSC", "1000", QDate(2027, 3, 15), "-300,00", "-21,00",
+                            "-321,00", -300,  -21};
+        prepareCorrection(barley.made);
+        if (HasFatalFailure())
+            return QString();
+        window->issueTab()->documentItems()->getDocumentTypes().type = 32;
+        typeChange(barley);
+        const QString number = save("FAKTURY_KORYG_RR");
+        if (number.isEmpty())
+            return QString();
+
+        const Change sale{"NETTO_JEDN", "1500", QDate(2027, 3, 12), "-100,00", "-23,00",
+                          "-123,00",    -100,   -23};
+        prepareCorrection(sale.made, QStringLiteral("FV/1/03/2027"));
+        if (HasFatalFailure())
+            return QString();
+        typeChange(sale);
+        child<QLineEdit>("edtSetDocumentNr")->setText(number);
+        child<QLineEdit>("edtReasonOfCorrection")->setText(QStringLiteral("rabat"));
+        click("btnSave");
+        EXPECT_EQ(correctionsOf("FAKTURY_KORYG", "FV/1/03/2027"), QStringList{number})
+            << messages.texts().join(u'|').toStdString();
+        return number;
+    }
+};
+
+} // namespace
+
+TEST_F(OlderRrCorrectionInPlace, IsDeclaredWhereItIsUnderItsNumberAndToldOnce)
+{
+    const QString number = storeMarch();
+    ASSERT_FALSE(number.isEmpty());
+    ASSERT_FALSE(HasFatalFailure());
+    const QString sale = QStringLiteral("FV/1/03/2027");
+
+    // Every start leaves both documents as they are, each under its number.
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        runUpgrade(ini.get());
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(correctionsIn("FAKTURY_KORYG_RR"), QStringList{number});
+        EXPECT_EQ(correctionsIn("FAKTURY_KORYG"), QStringList());
+        EXPECT_EQ(correctionsOf("FAKTURY_KORYG", "FV/1/03/2027"), QStringList{number});
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT CAST(NETTO AS NUMERIC(18,2)), CAST(KWOTAVAT AS "
+                                  "NUMERIC(18,2)) FROM WYST_POZYCJE_KORYG_RR WHERE NR_F_KORYG = "
+                                  "'%1'")
+                       .arg(number)),
+              oneRow({QStringLiteral("600"), QStringLiteral("42")}));
+
+    // The month's register and statement of V1 list it with its change, the sales
+    // correction of the same number staying among the sales.
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_SPRZEDAWCY, IDENT_KONTRAHENTA, CAST(KWOTA_NETTO_STAWKA_X "
+                                  "AS NUMERIC(18,2)), CAST(KWOTA_VAT AS NUMERIC(18,2)), "
+                                  "CAST(KWOTA_BRUTTO AS NUMERIC(18,2)) FROM "
+                                  "V_REJESTR_FAKTUR_ZAK_ALL WHERE ID_SPRZEDAWCY = 'V1' AND "
+                                  "DATA_WYST BETWEEN '2027-03-01' AND '2027-03-31' AND "
+                                  "NR_FAKTURY = '%1'")
+                       .arg(number)),
+              oneRow({QStringLiteral("V1"), QStringLiteral("K1"), QStringLiteral("-300"),
+                      QStringLiteral("-21"), QStringLiteral("-321")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_KONTRAHENTA, CAST(KWOTA_NETTO AS NUMERIC(18,2)), "
+                                  "CAST(KWOTA_VAT AS NUMERIC(18,2)), CAST(KWOTA_BRUTTO AS "
+                                  "NUMERIC(18,2)), DATA_SPRZEDAZY FROM V_ZESTAWIENIE_FAKTUR_ZAK "
+                                  "WHERE ID_SPRZEDAWCY = 'V1' AND DATA_SPRZEDAZY BETWEEN "
+                                  "'2027-03-01' AND '2027-03-31' AND NR_FAKTURY = '%1'")
+                       .arg(number)),
+              oneRow({QStringLiteral("K1"), QStringLiteral("-300"), QStringLiteral("-21"),
+                      QStringLiteral("-321"), QStringLiteral("2027-03-15")}));
+
+    PurchaseRows purchases;
+    Boxes boxes;
+    readMarchJpk(purchases, boxes);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(purchases[number], (QStringList{QString::fromLatin1(kFarmerNip),
+                                              QStringLiteral("VAT_RR"), QStringLiteral("-300.00"),
+                                              QStringLiteral("-21.00")}));
+    EXPECT_EQ(purchases.count(sale), 0u);
+    // K_43 of the month's purchase rows: -2,45 and -21,00.
+    double inputTax = 0;
+    for (const auto &[row, values] : purchases)
+        inputTax += values.value(3).toDouble();
+    EXPECT_EQ(QString::number(inputTax, 'f', 2), QStringLiteral("-23.45"));
+    const Boxes declared{{"P_19", "1500"}, {"P_20", "345"}, {"P_37", "1500"}, {"P_38", "345"},
+                         {"P_42", "-335"}, {"P_43", "-23"}, {"P_48", "-23"},  {"P_51", "368"}};
+    for (const auto &[name, value] : declared)
+        EXPECT_EQ(boxes[name], value) << name.toStdString();
+
+    // The user is told what was found once: at the next start's notices, not at the one after.
+    messages.clear();
+    window->showStartupNotices();
+    QStringList told;
+    for (const QString &text : messages.texts())
+        if (text.contains(number))
+            told << text;
+    ASSERT_EQ(told.size(), 1) << messages.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(told.first().startsWith(QStringLiteral("Korekty faktur RR zapisane przez "
+                                                       "wcześniejszą wersję programu")))
+        << told.first().toStdString();
+    runUpgrade(ini.get());
+    messages.clear();
+    window->showStartupNotices();
+    for (const QString &text : messages.texts())
+        EXPECT_FALSE(text.contains(number)) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OlderRrCorrectionTab, ::testing::Values(5, 9),

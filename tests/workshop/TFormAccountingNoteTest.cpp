@@ -177,7 +177,8 @@ TEST_F(AccountingNoteEditor, ASchemeWithoutAFormatProposesWhatTheSaveGives)
 }
 
 // A note window left open from 15 March to 1 April: the note is dated and numbered on the day
-// of its save, the next one too; a date picked then stays, with its own period's number.
+// of its save, the next one too, and the user is told the number stored, which the window never
+// showed; a date picked then stays, with its own period's number.
 TEST_F(AccountingNoteEditor, ANoteLeftOpenOverTheMonthsTurnIsDatedOnTheDayOfItsSave)
 {
     TFormAccountingNote form(nullptr, &settings, vendor.get(), purchaser.get());
@@ -190,7 +191,14 @@ TEST_F(AccountingNoteEditor, ANoteLeftOpenOverTheMonthsTurnIsDatedOnTheDayOfItsS
     type(form, "edtCharged", QStringLiteral("250,00"));
     content(form)->setPlainText(QStringLiteral("Holowanie"));
     form.btnSaveClick();
-    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral(
+                  "Numer \"1/03/2026\" nie jest już kolejnym numerem numeracji (w tym czasie "
+                  "zaczął się nowy okres albo dane w bazie zostały zastąpione). Dokument "
+                  "zapisano pod numerem \"1/04/2026\".")});
+    EXPECT_EQ(scalar("SELECT CAST(DATA_WY AS VARCHAR(10)) FROM NOTYKSG WHERE NR_NK = '1/04/2026'"),
+              QStringLiteral("2026-04-01"));
+    messages.clear();
     EXPECT_EQ(date->date(), QDate(2026, 4, 1));
     EXPECT_EQ(text(form, "edtNumber"), QStringLiteral("2/04/2026"));
 

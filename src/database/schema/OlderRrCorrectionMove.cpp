@@ -65,7 +65,7 @@ bool count(IUpgradeContext &db, const QString &sql, const QString &number, int &
 
 } // namespace
 
-bool moveMisfiled(IUpgradeContext &db)
+bool moveMisfiled(IUpgradeContext &db, QStringList *keptInPlace)
 {
     try {
         // A correction made from the purchase page of an RR invoice of the purchases is of
@@ -115,11 +115,16 @@ bool moveMisfiled(IUpgradeContext &db)
                 continue;
             }
             if (taken > 0 || takenLines > 0) {
-                logFailure(QStringLiteral("the correction %1 of an older RR invoice stays among "
-                                          "the RR purchase corrections: a sales correction of "
-                                          "the same number is stored")
-                               .arg(number));
-                allMoved = false;
+                // Moved, it would take another document's number; renumbered, it would no
+                // longer be the document the farmer holds. The reports read it where it is.
+                getLogging()->info(QStringLiteral("OlderRrCorrectionMove::moveMisfiled the "
+                                                  "correction %1 of an older RR invoice stays "
+                                                  "among the RR purchase corrections, read "
+                                                  "there: a sales correction of the same "
+                                                  "number is stored")
+                                       .arg(number));
+                if (keptInPlace)
+                    keptInPlace->append(number);
                 continue;
             }
             const bool moved

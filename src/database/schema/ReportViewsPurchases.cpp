@@ -2,6 +2,7 @@
 
 #include "CorrectionChain.h"
 #include "OlderRrCorrectionMark.h"
+#include "OlderRrCorrectionsInPlace.h"
 #include "ReportViews.h"
 #include "ViewBuilders.h"
 
@@ -432,6 +433,10 @@ QString createPurchaseStatementView()
     addRrCorrectionColumns(l, true, OlderRrCorrectionMark::periodDate(QStringLiteral("FKTK.")));
     l << QStringLiteral(" FROM ") + corrections.from + QStringLiteral(" WHERE ")
              + corrections.filter;
+    // And those an earlier build left among the RR purchase corrections under a number the
+    // sales corrections hold, read where they are.
+    l << QStringLiteral(" UNION");
+    l << OlderRrCorrectionsInPlace::statementSelect();
     l << QStringLiteral(";");
     return joined(l);
 }
@@ -636,6 +641,8 @@ QString createAllPurchaseRegisterView()
     l << QStringLiteral(" ") + amounts.join(QStringLiteral(", "));
     l << QStringLiteral(" FROM (") + olderRrRegisterRows() + QStringLiteral(") RR (")
              + ViewColumns::registerRow().join(QStringLiteral(", ")) + QStringLiteral(")");
+    l << QStringLiteral(" UNION");
+    l << OlderRrCorrectionsInPlace::registerSelect();
     l << QStringLiteral(";");
     return joined(l);
 }

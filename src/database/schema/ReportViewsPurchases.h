@@ -56,4 +56,9 @@ QStringList olderRrCorrectionRegisterSelect(const QString &headerFilter,
                                             const QString &headerPosition,
                                             const QString &correctedIssuer);
 
+// The 14 amounts of the rate split (ViewColumns::rateSplitAmounts) of the item line of alias,
+// as the registers split a document's lines: each the line's amount where its rate code
+// falls in the column, else 0.
+QStringList lineRateSplitAmounts(const QString &alias);
+
 } // namespace ViewSql

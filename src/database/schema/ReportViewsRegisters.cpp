@@ -1482,6 +1482,18 @@ QString createCorrectionRegisterView(const QString &viewName, bool convert)
     return joined(l);
 }
 
+QStringList lineRateSplitAmounts(const QString &alias)
+{
+    const std::vector<RateSplitCase> cases = rateSplitCases(alias);
+    QStringList amounts;
+    for (int i = 0; i < ViewColumns::rateSplitAmounts().size(); ++i) {
+        const RateSplitCase &c = cases.at(std::size_t(i));
+        amounts << QStringLiteral("CASE WHEN ") + c.condition + QStringLiteral(" THEN ") + c.value
+                       + QStringLiteral(" ELSE ") + c.otherwise + QStringLiteral(" END");
+    }
+    return amounts;
+}
+
 QStringList olderRrInvoiceRegisterSelect(const QString &headerSource, const QString &headerPosition)
 {
     return salesRegisterSelect(true, ViewTexts::Plain, QString(), headerSource, headerPosition);

@@ -499,11 +499,19 @@ bool runUpdate(UpgradeRun &run, const std::vector<UpgradeStep> *steps)
                              .arg(QString::fromLatin1(ReplacementNote::Table)));
     // Corrections an earlier build filed with the RR purchase corrections are put where the
     // purchase reads and the next correction look for them; a failure leaves them as they were.
-    if (run.workingVersion == TargetSchemaVersion && !OlderRrCorrectionMove::moveMisfiled(db))
-        logError(logger, QStringLiteral("updateDatabase a correction of an older RR invoice "
-                                        "stored among the RR purchase corrections could not be "
-                                        "moved to the sales corrections; it is not declared "
-                                        "until it is"));
+    if (run.workingVersion == TargetSchemaVersion) {
+        QStringList keptInPlace;
+        if (!OlderRrCorrectionMove::moveMisfiled(db, &keptInPlace))
+            logError(logger, QStringLiteral("updateDatabase a correction of an older RR invoice "
+                                            "stored among the RR purchase corrections could not "
+                                            "be moved to the sales corrections; it is read where "
+                                            "it is until it is"));
+        // The main window tells of those it has not told of yet.
+        if (ini)
+            ini->setString(QStringLiteral("Komunikaty"),
+                           QString::fromLatin1(OlderRrCorrectionMove::KeptInPlaceKey),
+                           keptInPlace.join(QStringLiteral(", ")));
+    }
     if (run.workingVersion < TargetSchemaVersion)
         recordStartupError(StartupErrorLevel::SchemaTooOld, run.workingVersion);
 

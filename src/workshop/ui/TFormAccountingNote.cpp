@@ -1,6 +1,8 @@
 #include "TFormAccountingNote.h"
 #include "ui_TFormAccountingNote.h"
 
+#include <ConnectionLoss.h>
+
 #include <AccountingNote.h>
 #include <AmountInput.h>
 #include <ConnectionLoss.h>
@@ -9,6 +11,7 @@
 #include <Dataset.h>
 #include <Field.h>
 #include <MessageBox.h>
+#include <NumberAtSave.h>
 #include <Numeration.h>
 #include <Purchaser.h>
 #include <TFormDatabase.h>
@@ -79,6 +82,7 @@ TFormAccountingNote::~TFormAccountingNote() = default;
 void TFormAccountingNote::setUp()
 {
     m_ui->setupUi(this);
+    setProperty(ConnectionLoss::DocumentWindowProperty, true);
     setFixedSize(size());
     connect(m_ui->cbbIssuer, &TavComboBox::OnExit, this, &TFormAccountingNote::cbbIssuerExit);
     connect(m_ui->cbbReceiver, &TavComboBox::OnExit, this, &TFormAccountingNote::cbbReceiverExit);
@@ -240,14 +244,26 @@ std::unique_ptr<AccountingNote> TFormAccountingNote::buildNote()
 
 bool TFormAccountingNote::saveAndOutput(int mode)
 {
+    // A window left open past midnight into a new period dates the note today and numbers it
+    // in today's period as the save begins: the number shown until then is not the one stored.
+    const QString shown = m_ui->edtNumber->text().trimmed();
+    const QDate shownDate = m_ui->dtpDate->date();
     std::unique_ptr<AccountingNote> note = buildNote();
     if (!note)
         return false;
+    const QString asked = note->getNumber().trimmed();
     const bool saved = note->post();
     // The typed note keeps its key until it is stored; the next note gets its own.
     m_saveKey = note->saveKey();
     if (!saved)
         return false;
+    // The save tells of a number it changed itself; the one the window changed with the day
+    // is told here, before the window shows the next note's.
+    if (note->getDate() != shownDate && !shown.isEmpty() && shown != asked
+        && note->getNumber() == asked)
+        showInterfaceMessageBox(mtInformation,
+                                NumberAtSave::changeNotice(NumberAtSave::Change::SchemeMoved,
+                                                           shown, note->getNumber()));
     if (mode >= 0)
         note->prepare(mode, pkSingle);
     // The window goes on with a new note of the same issuer.

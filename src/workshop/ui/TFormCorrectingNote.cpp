@@ -1,6 +1,8 @@
 #include "TFormCorrectingNote.h"
 #include "ui_TFormCorrectingNote.h"
 
+#include <ConnectionLoss.h>
+
 #include <CorrectingNote.h>
 #include <FakturyPrintSettings.h>
 #include <Numeration.h>
@@ -39,6 +41,7 @@ TFormCorrectingNote::TFormCorrectingNote(QWidget *owner, CorrectingNote *note,
     , m_printSettings(printSettings)
 {
     m_ui->setupUi(this);
+    setProperty(ConnectionLoss::DocumentWindowProperty, true);
     setFixedSize(size());
     withoutTypingLimit(m_ui->mTextBefore,
                        [&](TMemoTav *memo) { memo->setPlainText(note->getTextBefore()); });

@@ -1,6 +1,8 @@
 #include "TFormGoodsDelivery.h"
 #include "ui_TFormGoodsDelivery.h"
 
+#include <ConnectionLoss.h>
+
 #include <VehicleDatabase.h>
 
 #include <Converter.h>
@@ -59,6 +61,7 @@ TFormGoodsDelivery::TFormGoodsDelivery(QWidget *owner, IMainDocument *document,
     , m_ini(ini)
 {
     m_ui->setupUi(this);
+    setProperty(ConnectionLoss::DocumentWindowProperty, true);
     setFixedSize(size());
     finishFormLoading(this);
     auto *grid = m_ui->dbgrdPozycjeWydanie;

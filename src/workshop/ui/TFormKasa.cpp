@@ -1,6 +1,8 @@
 #include "TFormKasa.h"
 #include "ui_TFormKasa.h"
 
+#include <ConnectionLoss.h>
+
 #include <AmountInput.h>
 #include <CashRegisterReceipt.h>
 #include <Converter.h>
@@ -29,6 +31,7 @@ TFormKasa::TFormKasa(QWidget *owner, int documentKind, Vendor *vendor, Purchaser
     , m_alreadyPaid(alreadyPaid)
 {
     m_ui->setupUi(this);
+    setProperty(ConnectionLoss::DocumentWindowProperty, true);
     setFixedSize(size());
     m_ui->edtMiejsce0->setText(place);
     m_ui->edtMiejsce1->setText(place);

@@ -1,6 +1,8 @@
 #include "TWarrantyForm.h"
 #include "ui_TWarrantyForm.h"
 
+#include <ConnectionLoss.h>
+
 #include <RepWarranty.h>
 #include <Warranty.h>
 
@@ -76,6 +78,7 @@ TWarrantyForm::TWarrantyForm(QWidget *owner, const QString &wareName, IMailServi
     , m_vendor(std::make_unique<Vendor>())
 {
     m_ui->setupUi(this);
+    setProperty(ConnectionLoss::DocumentWindowProperty, true);
     setFixedSize(size());
     finishFormLoading(this);
     connect(m_ui->sbtnEmail, &QAbstractButton::clicked, this, &TWarrantyForm::sbtnEmailClick);
