@@ -126,37 +126,19 @@ qint64 aheadSeconds(const QDateTime &serverDate, const QDateTime &received)
     return serverDate.isValid() ? serverDate.secsTo(received) : 0;
 }
 
-namespace {
-
-// 01:00 UTC on the last Sunday of the month: when Poland's clock turns.
-QDateTime turnOf(int year, int month)
-{
-    const QDate first(year, month, 1);
-    const QDate last(year, month, first.daysInMonth());
-    // dayOfWeek: Monday 1 ... Sunday 7.
-    return QDateTime(last.addDays(-(last.dayOfWeek() % 7)), QTime(1, 0), Qt::UTC);
-}
-
-} // namespace
-
 int polishOffsetSeconds(const QDateTime &moment)
 {
-    const QDateTime utc = moment.toUTC();
-    const int year = utc.date().year();
-    const bool summer = utc >= turnOf(year, 3) && utc < turnOf(year, 10);
-    return summer ? 2 * 3600 : 3600;
+    return ::polishOffsetSeconds(moment);
 }
 
 QDateTime polishTime(const QDateTime &moment)
 {
-    if (!moment.isValid())
-        return {};
-    return moment.toOffsetFromUtc(polishOffsetSeconds(moment));
+    return ::polishTime(moment);
 }
 
 QDate polishDate(const QDateTime &moment)
 {
-    return polishTime(moment).date();
+    return ::polishDate(moment);
 }
 
 QDate polishToday()

@@ -50,19 +50,15 @@ qint64 aheadSeconds(const QDateTime &serverDate, const QDateTime &received);
 // takes its time).
 bool differenceMatters(qint64 aheadSeconds);
 
-// Poland's offset from UTC at a moment, in seconds: CET (UTC+1), or CEST (UTC+2) from 01:00
-// UTC on the last Sunday of March to 01:00 UTC on the last Sunday of October. The rule is
-// fixed, so it is computed here rather than read from the system's zone data, which a
-// computer may lack: no missing file turns Poland's day into no day, and every workstation
-// reads the same day whatever its zone data.
+// Poland's offset from UTC at a moment, in seconds: the program clock's rule (Weakmethods.h).
 int polishOffsetSeconds(const QDateTime &moment);
 // The moment as Poland's clock shows it (a fixed offset from UTC); invalid for an invalid one.
 QDateTime polishTime(const QDateTime &moment);
 // Poland's day at a moment. KSeF judges an invoice's date (P_1) by Poland's calendar, so every
 // day meant for KSeF is read in Poland, whatever zone the computer is set to.
 QDate polishDate(const QDateTime &moment);
-// Poland's day by the computer's clock: KSeF's date as far as it is known before KSeF has
-// answered.
+// Poland's day by the computer's clock (the program's today): KSeF's date as far as it is
+// known before KSeF has answered.
 QDate polishToday();
 // KSeF's day: its clock (the computer's clock less how far it is ahead of KSeF's) in Poland.
 QDate ksefDate(qint64 aheadSeconds);

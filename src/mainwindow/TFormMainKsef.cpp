@@ -151,6 +151,19 @@ QString ksefNotSentText(const QStringList &numbers, bool lower = false)
     return text;
 }
 
+// The same in the interface's language, for a box that may end with the clock's sentence
+// (which is in it too).
+QString ksefNotSentTranslated(const QStringList &numbers, bool lower = false)
+{
+    QString text = translateText(numbers.size() == 1
+                                     ? QStringLiteral("Faktura %1 nie została wysłana.")
+                                     : QStringLiteral("Faktury %1 nie zostały wysłane."))
+                       .arg(numbers.join(QStringLiteral(", ")));
+    if (lower)
+        text[0] = text[0].toLower();
+    return text;
+}
+
 // "Status faktury 1/03/2026 nie został sprawdzony." or "Status faktur 1/03/2026, 2/03/2026
 // nie został sprawdzony."
 QString ksefNotCheckedText(const QStringList &numbers)
@@ -722,13 +735,16 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
     }
     if (!afterKsefsDate.isEmpty()) {
         QString text
-            = ksefNotSentText(afterKsefsDate).chopped(1)
-              + (afterKsefsDate.size() == 1 ? QStringLiteral(": jej data wystawienia jest")
-                                            : QStringLiteral(": ich data wystawienia jest"))
-              + QStringLiteral(" późniejsza niż dzisiejsza data w KSeF (")
-              + ksefDate.toString(Qt::ISODate)
-              + QStringLiteral("), a KSeF nie przyjmuje faktur z przyszłą datą "
-                               "wystawienia.");
+            = translateText(afterKsefsDate.size() == 1
+                                ? QStringLiteral("Faktura %1 nie została wysłana: jej data "
+                                                 "wystawienia jest późniejsza niż dzisiejsza "
+                                                 "data w KSeF (%2), a KSeF nie przyjmuje faktur "
+                                                 "z przyszłą datą wystawienia.")
+                                : QStringLiteral("Faktury %1 nie zostały wysłane: ich data "
+                                                 "wystawienia jest późniejsza niż dzisiejsza "
+                                                 "data w KSeF (%2), a KSeF nie przyjmuje faktur "
+                                                 "z przyszłą datą wystawienia."))
+                  .arg(afterKsefsDate.join(QStringLiteral(", ")), ksefDate.toString(Qt::ISODate));
         if (KsefClock::differenceMatters(clockAhead))
             text += QLatin1Char(' ') + KsefClock::differenceText(clockAhead);
         m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + text);
@@ -740,24 +756,25 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
         // failed (the token does not fit the seller's NIP), nothing is said of a connection.
         const QStringList unreached = worker.unreachedNumbers();
         const KsefFault cause = worker.stopCause();
+        // Every part in the interface's language, as the clock's sentence that may end it.
         QString text;
         if (cause.any && cause.answered)
-            text = QStringLiteral("KSeF odpowiedział błędem (") + cause.userText
-                   + QStringLiteral(").");
+            text = translateText(QStringLiteral("KSeF odpowiedział błędem (%1)."))
+                       .arg(cause.userText);
         else if (cause.any && cause.failure == HttpFailure::ConnectionLost)
-            text = QStringLiteral("Połączenie z KSeF zostało przerwane.");
+            text = translateText(QStringLiteral("Połączenie z KSeF zostało przerwane."));
         else if (cause.any && cause.failure == HttpFailure::Certificate)
-            text = QStringLiteral("Nie udało się połączyć z KSeF: ") + cause.userText
-                   + QLatin1Char('.');
+            text = translateText(QStringLiteral("Nie udało się połączyć z KSeF: %1."))
+                       .arg(cause.userText);
         else if (cause.any)
-            text = QStringLiteral("Nie można połączyć się z KSeF.");
+            text = translateText(QStringLiteral("Nie można połączyć się z KSeF."));
         // Every invoice the action did not send is named, the one it stopped at included;
         // a single one is simply not sent.
         if (!unreached.isEmpty())
             text += (text.isEmpty() ? QString() : QStringLiteral(" "))
-                    + (items.size() == 1 ? ksefNotSentText(unreached)
-                                         : QStringLiteral("Wysyłanie przerwano; ")
-                                               + ksefNotSentText(unreached, true));
+                    + (items.size() == 1 ? ksefNotSentTranslated(unreached)
+                                         : translateText(QStringLiteral("Wysyłanie przerwano; "))
+                                               + ksefNotSentTranslated(unreached, true));
         // KSeF answered: a clock that differs from KSeF's may be the cause, and is told.
         qint64 stopAhead = 0;
         if (!text.isEmpty() && (!cause.any || cause.answered) && worker.stopClockAhead(&stopAhead)
