@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <mutex>
+
 namespace KsefClock {
 
 qint64 Deadline::remainingMs() const
@@ -149,6 +151,66 @@ QDate polishToday()
 QDate ksefDate(qint64 aheadSeconds)
 {
     return polishDate(currentDateTime().toUTC().addSecs(-aheadSeconds));
+}
+
+namespace {
+
+struct NotedClock
+{
+    bool set = false;
+    qint64 ahead = 0;
+    BootClock boot;
+    QDateTime wall;
+};
+
+std::mutex &notedMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+NotedClock &noted()
+{
+    static NotedClock clock;
+    return clock;
+}
+
+} // namespace
+
+void noteClockAhead(qint64 aheadSeconds)
+{
+    NotedClock now;
+    now.set = true;
+    now.ahead = aheadSeconds;
+    now.boot = bootClock();
+    now.wall = currentDateTime().toUTC();
+    std::lock_guard lock(notedMutex());
+    noted() = now;
+}
+
+void forgetClockAhead()
+{
+    std::lock_guard lock(notedMutex());
+    noted() = NotedClock();
+}
+
+bool knownClockAhead(qint64 *aheadSeconds)
+{
+    NotedClock then;
+    {
+        std::lock_guard lock(notedMutex());
+        then = noted();
+    }
+    if (!then.set)
+        return false;
+    const BootClock boot = bootClock();
+    if (boot.bootId != then.boot.bootId)
+        return false;
+    // The computer's clock went on by as much as time passed, plus what it was set by.
+    const qint64 wallPassedMs = then.wall.msecsTo(currentDateTime().toUTC());
+    const qint64 passedMs = boot.milliseconds - then.boot.milliseconds;
+    *aheadSeconds = then.ahead + (wallPassedMs - passedMs) / 1000;
+    return true;
 }
 
 bool differenceMatters(qint64 aheadSeconds)

@@ -63,6 +63,17 @@ QDate polishToday();
 // KSeF's day: its clock (the computer's clock less how far it is ahead of KSeF's) in Poland.
 QDate ksefDate(qint64 aheadSeconds);
 
+// What KSeF's answers showed of this computer's clock, kept for the run: every answer with a
+// Date notes how far the clock was ahead of KSeF's (behind: negative); a Date KSeF's own
+// token contradicts is forgotten, as it measures nothing.
+void noteClockAhead(qint64 aheadSeconds);
+void forgetClockAhead();
+// How far the computer's clock is ahead of KSeF's now, by the last Date noted: moved by as
+// much as the computer's clock was set since (measured against the boot-time clock, which
+// setting it does not move), so a clock put right reads as right. false when no Date was
+// noted in this run, or the computer was started again since.
+bool knownClockAhead(qint64 *aheadSeconds);
+
 // The user's sentence: the computer's clock differs from KSeF's by so many minutes, and
 // what to do. Translated into the interface language.
 QString differenceText(qint64 aheadSeconds);

@@ -253,6 +253,7 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
                 m_endpoint.faults->clockKnown = true;
                 m_endpoint.faults->clockAheadSeconds
                     = KsefClock::aheadSeconds(reply.serverDate, reply.received);
+                KsefClock::noteClockAhead(m_endpoint.faults->clockAheadSeconds);
             }
             const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
             reply.isObject = doc.isObject();

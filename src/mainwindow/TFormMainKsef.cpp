@@ -646,6 +646,10 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
     QStringList afterKsefsDate;
     QDate ksefDate;
     qint64 clockAhead = 0;
+    // Sent dated this computer's today, which KSeF's clock shows is already past in Poland.
+    QStringList beforeKsefsDate;
+    QDate sentKsefDate;
+    qint64 sentAhead = 0;
     connect(&worker, &KsefWorker::itemDone, this, [&](const KsefWorkResult &result) {
         const QString &number = result.key.number;
         switch (result.send.outcome) {
@@ -662,6 +666,17 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
                                                                "KSeF!"));
             break;
         case KsefSendResult::Sent:
+            if (result.index >= 0 && result.index < items.size()) {
+                const QDate issued = items[result.index].send.issueDate;
+                qint64 ahead = 0;
+                if (issued.isValid() && issued == currentDate()
+                    && KsefClock::knownClockAhead(&ahead) && KsefClock::differenceMatters(ahead)
+                    && issued < KsefClock::ksefDate(ahead)) {
+                    beforeKsefsDate << number;
+                    sentKsefDate = KsefClock::ksefDate(ahead);
+                    sentAhead = ahead;
+                }
+            }
             // Each invoice sent is told with the state KSeF gave it, beside those found
             // accepted or pending before.
             if (result.send.status.rejected)
@@ -747,6 +762,21 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
                   .arg(afterKsefsDate.join(QStringLiteral(", ")), ksefDate.toString(Qt::ISODate));
         if (KsefClock::differenceMatters(clockAhead))
             text += QLatin1Char(' ') + KsefClock::differenceText(clockAhead);
+        m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + text);
+        showMessageBox(mtWarning, text);
+    }
+    if (!beforeKsefsDate.isEmpty()) {
+        const QString text
+            = translateText(beforeKsefsDate.size() == 1
+                                ? QStringLiteral("Faktura %1 została wysłana z datą wystawienia "
+                                                 "wcześniejszą niż dzisiejsza data w KSeF (%2): "
+                                                 "datę wystawienia dał jej zegar tego komputera.")
+                                : QStringLiteral("Faktury %1 zostały wysłane z datą wystawienia "
+                                                 "wcześniejszą niż dzisiejsza data w KSeF (%2): "
+                                                 "datę wystawienia dał im zegar tego komputera."))
+                  .arg(beforeKsefsDate.join(QStringLiteral(", ")),
+                       sentKsefDate.toString(Qt::ISODate))
+              + QLatin1Char(' ') + KsefClock::differenceText(sentAhead);
         m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + text);
         showMessageBox(mtWarning, text);
     }
