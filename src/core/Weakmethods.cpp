@@ -17,10 +17,6 @@ std::function<QDateTime()> &clockSource()
     return source;
 }
 
-} // namespace
-
-namespace {
-
 // The moment the clock shows, in whatever form its source gives it.
 QDateTime clockMoment()
 {

@@ -128,21 +128,6 @@ qint64 aheadSeconds(const QDateTime &serverDate, const QDateTime &received)
     return serverDate.isValid() ? serverDate.secsTo(received) : 0;
 }
 
-int polishOffsetSeconds(const QDateTime &moment)
-{
-    return ::polishOffsetSeconds(moment);
-}
-
-QDateTime polishTime(const QDateTime &moment)
-{
-    return ::polishTime(moment);
-}
-
-QDate polishDate(const QDateTime &moment)
-{
-    return ::polishDate(moment);
-}
-
 QDate polishToday()
 {
     return polishDate(currentDateTime());

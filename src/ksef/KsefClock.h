@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <Weakmethods.h>
+
 // KSeF's times (when a token or a session expires) are read on KSeF's clock, and the
 // computer's clock may be anything: a wrong time zone, summer time, a clock set by hand. A
 // life KSeF gives is therefore measured from when it arrived, by a clock that setting the
@@ -50,13 +52,13 @@ qint64 aheadSeconds(const QDateTime &serverDate, const QDateTime &received);
 // takes its time).
 bool differenceMatters(qint64 aheadSeconds);
 
-// Poland's offset from UTC at a moment, in seconds: the program clock's rule (Weakmethods.h).
-int polishOffsetSeconds(const QDateTime &moment);
-// The moment as Poland's clock shows it (a fixed offset from UTC); invalid for an invalid one.
-QDateTime polishTime(const QDateTime &moment);
-// Poland's day at a moment. KSeF judges an invoice's date (P_1) by Poland's calendar, so every
-// day meant for KSeF is read in Poland, whatever zone the computer is set to.
-QDate polishDate(const QDateTime &moment);
+// Poland's offset, time and day at a moment: the program clock's rule (Weakmethods.h). KSeF
+// judges an invoice's date (P_1) by Poland's calendar, so every day meant for KSeF is read in
+// Poland, whatever zone the computer is set to.
+using ::polishDate;
+using ::polishOffsetSeconds;
+using ::polishTime;
+
 // Poland's day by the computer's clock (the program's today): KSeF's date as far as it is
 // known before KSeF has answered.
 QDate polishToday();

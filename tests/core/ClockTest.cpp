@@ -59,10 +59,12 @@ TEST(Clock, TodayIsPolandsDayWhateverTheComputersZone)
             EXPECT_EQ(currentDateTime().date(), c.polishDay);
             EXPECT_EQ(currentDateTime().toUTC(), c.moment);
             EXPECT_EQ(currentLocalDateTime().toUTC(), c.moment);
-            if (std::string(zone) == "America/New_York")
+            if (std::string(zone) == "America/New_York") {
                 EXPECT_EQ(currentLocalDateTime().date(), c.newYorkDay);
-            if (std::string(zone) == "UTC")
+            }
+            if (std::string(zone) == "UTC") {
                 EXPECT_EQ(currentLocalDateTime().date(), c.moment.date());
+            }
         }
     }
 }
