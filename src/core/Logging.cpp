@@ -79,7 +79,8 @@ void Logging::writeLine(const char *level, const QString &text)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_logPath.isEmpty())
         return;
-    const QDateTime now = currentDateTime();
+    // The log belongs to this computer: its lines read as its other logs do.
+    const QDateTime now = currentLocalDateTime();
     const QDate date = now.date();
     const QTime time = now.time();
     const QString line

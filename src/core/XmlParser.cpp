@@ -21,7 +21,7 @@ void logError(const char *operation, const QString &path, const QString &message
 // reuses, so the next save writes a fresh file beside it.
 void renameAside(const QString &path)
 {
-    const QDateTime now = currentDateTime();
+    const QDateTime now = currentLocalDateTime();
     const QString stamp = QString::asprintf("%04d%02d%02d-%02d%02d%02d", now.date().year(),
                                             now.date().month(), now.date().day(), now.time().hour(),
                                             now.time().minute(), now.time().second());

@@ -82,7 +82,8 @@ ExportImport::serverConnectionFor(const QString &databasePath) const
 
 QString ExportImport::getArchiveFileName()
 {
-    const QDateTime now = currentDateTime();
+    // Named by this computer's clock, as the file manager shows the file's time.
+    const QDateTime now = currentLocalDateTime();
     return QStringLiteral("dane_") + m_configuration->getShortName() + QLatin1Char('_')
            + formatDateIso(now.date()) + QLatin1Char('_') + formatTimeUnderscores(now.time())
            + QStringLiteral(".zip");

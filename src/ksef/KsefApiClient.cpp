@@ -106,7 +106,11 @@ bool KsefApiClient::clockAheadSeconds(qint64 *seconds) const
 {
     std::lock_guard lock(endpoint.faults->mutex);
     *seconds = endpoint.faults->clockAheadSeconds;
-    return endpoint.faults->clockKnown;
+    // A token KSeF gave that could not be used was judged by KSeF's own moments (its Date
+    // and the token's end), not by this computer's clock; a Date that token contradicts
+    // measures nothing.
+    return endpoint.faults->clockKnown && endpoint.faults->expiredToken.isEmpty()
+           && !endpoint.faults->tokenMomentsDisagree;
 }
 
 void KsefApiClient::clearFault()

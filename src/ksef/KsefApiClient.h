@@ -88,7 +88,9 @@ public:
     // Forgets that fault, and a token that came past its validity by the computer's clock.
     void clearFault();
     // How far the computer's clock is ahead of KSeF's (seconds; behind: negative), as the Date
-    // of KSeF's last answer to this client showed it; false when no answer told it yet.
+    // of KSeF's last answer to this client showed it; false when no answer told it yet, or
+    // when KSeF's token made the login fail (its own sentence says whether the clock is to
+    // blame).
     bool clockAheadSeconds(qint64 *seconds) const;
     // While KSeF blocks this seller's requests (a 429 with a Retry-After beyond the waits the
     // client takes on itself, answered to any client of this run or kept from an earlier

@@ -410,6 +410,8 @@ void KsefAuthClient::noteExpiredOnArrival(const Token &token, const KsefReply &r
                     : QStringLiteral(", unusable on arrival (")
                           + QString::number(kValidityMarginSeconds)
                           + QStringLiteral(" s of its life must be left)")));
+    if (unusable.ksefMomentsDisagree)
+        KsefClock::forgetClockAhead();
     if (!m_endpoint.faults)
         return;
     std::lock_guard lock(m_endpoint.faults->mutex);

@@ -434,7 +434,7 @@ void release(const KsefEndpoint &endpoint, const QDateTime &end)
 QString message(const Block &block, const QString &nip, const QString &what)
 {
     const QDateTime local = block.until.toLocalTime();
-    const QString when = local.date() == currentDateTime().date()
+    const QString when = local.date() == currentLocalDateTime().date()
                              ? local.toString(QStringLiteral("HH:mm:ss"))
                              : local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QString text = QStringLiteral("KSeF chwilowo nie przyjmuje żądań");

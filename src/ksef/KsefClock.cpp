@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <mutex>
+
 namespace KsefClock {
 
 qint64 Deadline::remainingMs() const
@@ -126,39 +128,6 @@ qint64 aheadSeconds(const QDateTime &serverDate, const QDateTime &received)
     return serverDate.isValid() ? serverDate.secsTo(received) : 0;
 }
 
-namespace {
-
-// 01:00 UTC on the last Sunday of the month: when Poland's clock turns.
-QDateTime turnOf(int year, int month)
-{
-    const QDate first(year, month, 1);
-    const QDate last(year, month, first.daysInMonth());
-    // dayOfWeek: Monday 1 ... Sunday 7.
-    return QDateTime(last.addDays(-(last.dayOfWeek() % 7)), QTime(1, 0), Qt::UTC);
-}
-
-} // namespace
-
-int polishOffsetSeconds(const QDateTime &moment)
-{
-    const QDateTime utc = moment.toUTC();
-    const int year = utc.date().year();
-    const bool summer = utc >= turnOf(year, 3) && utc < turnOf(year, 10);
-    return summer ? 2 * 3600 : 3600;
-}
-
-QDateTime polishTime(const QDateTime &moment)
-{
-    if (!moment.isValid())
-        return {};
-    return moment.toOffsetFromUtc(polishOffsetSeconds(moment));
-}
-
-QDate polishDate(const QDateTime &moment)
-{
-    return polishTime(moment).date();
-}
-
 QDate polishToday()
 {
     return polishDate(currentDateTime());
@@ -167,6 +136,66 @@ QDate polishToday()
 QDate ksefDate(qint64 aheadSeconds)
 {
     return polishDate(currentDateTime().toUTC().addSecs(-aheadSeconds));
+}
+
+namespace {
+
+struct NotedClock
+{
+    bool set = false;
+    qint64 ahead = 0;
+    BootClock boot;
+    QDateTime wall;
+};
+
+std::mutex &notedMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+NotedClock &noted()
+{
+    static NotedClock clock;
+    return clock;
+}
+
+} // namespace
+
+void noteClockAhead(qint64 aheadSeconds)
+{
+    NotedClock now;
+    now.set = true;
+    now.ahead = aheadSeconds;
+    now.boot = bootClock();
+    now.wall = currentDateTime().toUTC();
+    std::lock_guard lock(notedMutex());
+    noted() = now;
+}
+
+void forgetClockAhead()
+{
+    std::lock_guard lock(notedMutex());
+    noted() = NotedClock();
+}
+
+bool knownClockAhead(qint64 *aheadSeconds)
+{
+    NotedClock then;
+    {
+        std::lock_guard lock(notedMutex());
+        then = noted();
+    }
+    if (!then.set)
+        return false;
+    const BootClock boot = bootClock();
+    if (boot.bootId != then.boot.bootId)
+        return false;
+    // The computer's clock went on by as much as time passed, plus what it was set by.
+    const qint64 wallPassedMs = then.wall.msecsTo(currentDateTime().toUTC());
+    const qint64 passedMs = boot.milliseconds - then.boot.milliseconds;
+    *aheadSeconds = then.ahead + (wallPassedMs - passedMs) / 1000;
+    return true;
 }
 
 bool differenceMatters(qint64 aheadSeconds)

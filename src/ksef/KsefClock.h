@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <Weakmethods.h>
+
 // KSeF's times (when a token or a session expires) are read on KSeF's clock, and the
 // computer's clock may be anything: a wrong time zone, summer time, a clock set by hand. A
 // life KSeF gives is therefore measured from when it arrived, by a clock that setting the
@@ -50,22 +52,29 @@ qint64 aheadSeconds(const QDateTime &serverDate, const QDateTime &received);
 // takes its time).
 bool differenceMatters(qint64 aheadSeconds);
 
-// Poland's offset from UTC at a moment, in seconds: CET (UTC+1), or CEST (UTC+2) from 01:00
-// UTC on the last Sunday of March to 01:00 UTC on the last Sunday of October. The rule is
-// fixed, so it is computed here rather than read from the system's zone data, which a
-// computer may lack: no missing file turns Poland's day into no day, and every workstation
-// reads the same day whatever its zone data.
-int polishOffsetSeconds(const QDateTime &moment);
-// The moment as Poland's clock shows it (a fixed offset from UTC); invalid for an invalid one.
-QDateTime polishTime(const QDateTime &moment);
-// Poland's day at a moment. KSeF judges an invoice's date (P_1) by Poland's calendar, so every
-// day meant for KSeF is read in Poland, whatever zone the computer is set to.
-QDate polishDate(const QDateTime &moment);
-// Poland's day by the computer's clock: KSeF's date as far as it is known before KSeF has
-// answered.
+// Poland's offset, time and day at a moment: the program clock's rule (Weakmethods.h). KSeF
+// judges an invoice's date (P_1) by Poland's calendar, so every day meant for KSeF is read in
+// Poland, whatever zone the computer is set to.
+using ::polishDate;
+using ::polishOffsetSeconds;
+using ::polishTime;
+
+// Poland's day by the computer's clock (the program's today): KSeF's date as far as it is
+// known before KSeF has answered.
 QDate polishToday();
 // KSeF's day: its clock (the computer's clock less how far it is ahead of KSeF's) in Poland.
 QDate ksefDate(qint64 aheadSeconds);
+
+// What KSeF's answers showed of this computer's clock, kept for the run: every answer with a
+// Date notes how far the clock was ahead of KSeF's (behind: negative); a Date KSeF's own
+// token contradicts is forgotten, as it measures nothing.
+void noteClockAhead(qint64 aheadSeconds);
+void forgetClockAhead();
+// How far the computer's clock is ahead of KSeF's now, by the last Date noted: moved by as
+// much as the computer's clock was set since (measured against the boot-time clock, which
+// setting it does not move), so a clock put right reads as right. false when no Date was
+// noted in this run, or the computer was started again since.
+bool knownClockAhead(qint64 *aheadSeconds);
 
 // The user's sentence: the computer's clock differs from KSeF's by so many minutes, and
 // what to do. Translated into the interface language.

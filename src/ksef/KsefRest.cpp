@@ -3,6 +3,7 @@
 #include "KsefBlock.h"
 #include "KsefClock.h"
 
+#include <Converter.h>
 #include <HttpTransport.h>
 #include <ILogging.h>
 #include <Weakmethods.h>
@@ -127,7 +128,6 @@ QString ksefLoginFailureText(KsefFaults *faults, const QString &outcome)
     bool clockKnown = false;
     qint64 clockAheadSeconds = 0;
     QString expiredToken;
-    bool tokenMomentsDisagree = false;
     if (faults) {
         std::lock_guard lock(faults->mutex);
         fault = faults->first;
@@ -135,27 +135,29 @@ QString ksefLoginFailureText(KsefFaults *faults, const QString &outcome)
         clockKnown = faults->clockKnown;
         clockAheadSeconds = faults->clockAheadSeconds;
         expiredToken = faults->expiredToken;
-        tokenMomentsDisagree = faults->tokenMomentsDisagree;
     }
+    // Every part of the sentence in the interface's language, as the clock's sentence is.
     QString text;
     if (fault.any && fault.answered)
-        text = QStringLiteral("Nie udało się zalogować do KSeF: KSeF odpowiedział błędem (")
-               + fault.userText + QStringLiteral(").");
+        text = translateText(
+                   QStringLiteral("Nie udało się zalogować do KSeF: KSeF odpowiedział błędem (%1)."))
+                   .arg(fault.userText);
     else if (fault.any && fault.failure == HttpFailure::Certificate)
-        text
-            = QStringLiteral("Nie udało się połączyć z KSeF: ") + fault.userText + QLatin1Char('.');
+        text = translateText(QStringLiteral("Nie udało się połączyć z KSeF: %1.")).arg(fault.userText);
     else if (!outcome.isEmpty())
-        text = QStringLiteral("Nie udało się zalogować do KSeF: uwierzytelnianie zakończyło się "
-                              "niepowodzeniem (")
-               + outcome + QStringLiteral(").");
+        text = translateText(QStringLiteral("Nie udało się zalogować do KSeF: uwierzytelnianie "
+                                            "zakończyło się niepowodzeniem (%1)."))
+                   .arg(outcome);
     else if (!fault.any && !expiredToken.isEmpty())
         text = expiredToken;
     // KSeF's answers tell that the connection works, with a Date or without one.
     else if (!fault.any && (answered || clockKnown))
-        text = QStringLiteral("Nie udało się zalogować do KSeF, choć KSeF odpowiedział na każde "
-                              "żądanie.");
-    // A Date KSeF's own token contradicts is no measure of the computer's clock.
-    if (tokenMomentsDisagree && !expiredToken.isEmpty() && text == expiredToken)
+        text = translateText(QStringLiteral("Nie udało się zalogować do KSeF, choć KSeF "
+                                            "odpowiedział na każde żądanie."));
+    // The token's sentence judged the clock itself: by KSeF's own moments, which no setting
+    // of this computer's clock changes (and a Date KSeF's own token contradicts measures
+    // nothing), or by this computer's clock with its own advice.
+    if (!expiredToken.isEmpty() && text == expiredToken)
         clockKnown = false;
     if (!text.isEmpty() && clockKnown && KsefClock::differenceMatters(clockAheadSeconds))
         text += QLatin1Char(' ') + KsefClock::differenceText(clockAheadSeconds);
@@ -251,6 +253,7 @@ KsefReply KsefRest::send(const QByteArray &method, const QString &path, const QB
                 m_endpoint.faults->clockKnown = true;
                 m_endpoint.faults->clockAheadSeconds
                     = KsefClock::aheadSeconds(reply.serverDate, reply.received);
+                KsefClock::noteClockAhead(m_endpoint.faults->clockAheadSeconds);
             }
             const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
             reply.isObject = doc.isObject();

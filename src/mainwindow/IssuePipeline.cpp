@@ -14,6 +14,7 @@
 #include <ILogging.h>
 #include <ImageHandler.h>
 #include <InformationWindows.h>
+#include <KsefClock.h>
 #include <LegacyAdvanceInvoice.h>
 #include <MainDocument.h>
 #include <MessageBox.h>
@@ -26,6 +27,7 @@
 #include <Transaction.h>
 #include <Statement.h>
 #include <Vendor.h>
+#include <Weakmethods.h>
 
 #include <QCoreApplication>
 
@@ -340,12 +342,52 @@ void IssuePipeline::postItemTable(ADocumentItems *items)
     DataAccessI::commitDatabase(1);
 }
 
+bool IssuePipeline::clockAgreesWithKsef()
+{
+    // A date the user picked is the user's; only today's comes from this computer's clock.
+    const QDate issueDate = m_tab->headerValues().issueDate;
+    if (!m_tab->isKsefDocumentKind() || issueDate != currentDate())
+        return true;
+    qint64 ahead = 0;
+    if (!KsefClock::knownClockAhead(&ahead) || !KsefClock::differenceMatters(ahead)) {
+        m_clockToldMinutes = 0;
+        return true;
+    }
+    const QDate ksefDay = KsefClock::ksefDate(ahead);
+    const QString difference = KsefClock::differenceText(ahead);
+    m_logging->error(QStringLiteral("TFormMain::ZapiszWystaw the computer's clock is %1 s ahead "
+                                    "of KSeF's; the document is dated %2, KSeF's day is %3")
+                         .arg(ahead)
+                         .arg(issueDate.toString(Qt::ISODate), ksefDay.toString(Qt::ISODate)));
+    if (ksefDay == issueDate) {
+        const qint64 minutes = (qAbs(ahead) + 30) / 60;
+        if (minutes != m_clockToldMinutes)
+            showInterfaceMessageBox(mtWarning, difference);
+        m_clockToldMinutes = minutes;
+        return true;
+    }
+    QuestionRequest question;
+    question.text = translateText(QStringLiteral("Według zegara KSeF dzisiejsza data w Polsce to "
+                                                 "%1, a zegar tego komputera datuje dokument na "
+                                                 "%2."))
+                        .arg(ksefDay.toString(Qt::ISODate), issueDate.toString(Qt::ISODate))
+                    + QLatin1Char(' ') + difference + QLatin1Char(' ')
+                    + translateText(QStringLiteral("Czy zapisać dokument z datą wystawienia %1?"))
+                          .arg(issueDate.toString(Qt::ISODate));
+    question.caption = translateText(QStringLiteral("Uwaga!"));
+    question.icon = MB_ICONWARNING;
+    question.defaultButton = MB_DEFBUTTON2;
+    return showQuestionBox(question) == mrYes;
+}
+
 bool IssuePipeline::ZapiszWystaw(bool validateFirst)
 {
     if (validateFirst && !validateIssueTab())
         return false;
     ADocumentItems *items = m_tab->documentItems();
     if (!items)
+        return false;
+    if (!items->isStored() && !clockAgreesWithKsef())
         return false;
     try {
         DocumentPtr document(m_factory->createDocument(items->getDocumentTypes(), SaveOnly));

@@ -97,6 +97,14 @@ Q_SIGNALS:
     void documentSaved(const QString &number);
 
 private:
+    // A new KSeF document dated today by a computer clock that KSeF's last Date showed off by
+    // more than a minute: the user is told before it is stored. Where that clock gives it
+    // another day than Poland's by KSeF's clock, it is stored only when the user says so
+    // (false otherwise); on the same day the difference is told once.
+    bool clockAgreesWithKsef();
+    // The difference (minutes) told last, so a difference that stays is told once.
+    qint64 m_clockToldMinutes = 0;
+
     // The goods-issue notes with their items, in one transaction.
     void deleteWzNotes(const QStringList &numbers);
     void postItemTable(ADocumentItems *items);

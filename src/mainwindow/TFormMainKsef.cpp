@@ -151,6 +151,19 @@ QString ksefNotSentText(const QStringList &numbers, bool lower = false)
     return text;
 }
 
+// The same in the interface's language, for a box that may end with the clock's sentence
+// (which is in it too).
+QString ksefNotSentTranslated(const QStringList &numbers, bool lower = false)
+{
+    QString text = translateText(numbers.size() == 1
+                                     ? QStringLiteral("Faktura %1 nie została wysłana.")
+                                     : QStringLiteral("Faktury %1 nie zostały wysłane."))
+                       .arg(numbers.join(QStringLiteral(", ")));
+    if (lower)
+        text[0] = text[0].toLower();
+    return text;
+}
+
 // "Status faktury 1/03/2026 nie został sprawdzony." or "Status faktur 1/03/2026, 2/03/2026
 // nie został sprawdzony."
 QString ksefNotCheckedText(const QStringList &numbers)
@@ -633,6 +646,10 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
     QStringList afterKsefsDate;
     QDate ksefDate;
     qint64 clockAhead = 0;
+    // Sent dated this computer's today, which KSeF's clock shows is already past in Poland.
+    QStringList beforeKsefsDate;
+    QDate sentKsefDate;
+    qint64 sentAhead = 0;
     connect(&worker, &KsefWorker::itemDone, this, [&](const KsefWorkResult &result) {
         const QString &number = result.key.number;
         switch (result.send.outcome) {
@@ -649,6 +666,17 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
                                                                "KSeF!"));
             break;
         case KsefSendResult::Sent:
+            if (result.index >= 0 && result.index < items.size()) {
+                const QDate issued = items[result.index].send.issueDate;
+                qint64 ahead = 0;
+                if (issued.isValid() && issued == currentDate()
+                    && KsefClock::knownClockAhead(&ahead) && KsefClock::differenceMatters(ahead)
+                    && issued < KsefClock::ksefDate(ahead)) {
+                    beforeKsefsDate << number;
+                    sentKsefDate = KsefClock::ksefDate(ahead);
+                    sentAhead = ahead;
+                }
+            }
             // Each invoice sent is told with the state KSeF gave it, beside those found
             // accepted or pending before.
             if (result.send.status.rejected)
@@ -731,15 +759,33 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
     }
     if (!afterKsefsDate.isEmpty()) {
         QString text
-            = ksefNotSentText(afterKsefsDate).chopped(1)
-              + (afterKsefsDate.size() == 1 ? QStringLiteral(": jej data wystawienia jest")
-                                            : QStringLiteral(": ich data wystawienia jest"))
-              + QStringLiteral(" późniejsza niż dzisiejsza data w KSeF (")
-              + ksefDate.toString(Qt::ISODate)
-              + QStringLiteral("), a KSeF nie przyjmuje faktur z przyszłą datą "
-                               "wystawienia.");
+            = translateText(afterKsefsDate.size() == 1
+                                ? QStringLiteral("Faktura %1 nie została wysłana: jej data "
+                                                 "wystawienia jest późniejsza niż dzisiejsza "
+                                                 "data w KSeF (%2), a KSeF nie przyjmuje faktur "
+                                                 "z przyszłą datą wystawienia.")
+                                : QStringLiteral("Faktury %1 nie zostały wysłane: ich data "
+                                                 "wystawienia jest późniejsza niż dzisiejsza "
+                                                 "data w KSeF (%2), a KSeF nie przyjmuje faktur "
+                                                 "z przyszłą datą wystawienia."))
+                  .arg(afterKsefsDate.join(QStringLiteral(", ")), ksefDate.toString(Qt::ISODate));
         if (KsefClock::differenceMatters(clockAhead))
             text += QLatin1Char(' ') + KsefClock::differenceText(clockAhead);
+        m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + text);
+        showMessageBox(mtWarning, text);
+    }
+    if (!beforeKsefsDate.isEmpty()) {
+        const QString text
+            = translateText(beforeKsefsDate.size() == 1
+                                ? QStringLiteral("Faktura %1 została wysłana z datą wystawienia "
+                                                 "wcześniejszą niż dzisiejsza data w KSeF (%2): "
+                                                 "datę wystawienia dał jej zegar tego komputera.")
+                                : QStringLiteral("Faktury %1 zostały wysłane z datą wystawienia "
+                                                 "wcześniejszą niż dzisiejsza data w KSeF (%2): "
+                                                 "datę wystawienia dał im zegar tego komputera."))
+                  .arg(beforeKsefsDate.join(QStringLiteral(", ")),
+                       sentKsefDate.toString(Qt::ISODate))
+              + QLatin1Char(' ') + KsefClock::differenceText(sentAhead);
         m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + text);
         showMessageBox(mtWarning, text);
     }
@@ -756,24 +802,25 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
         // failed (the token does not fit the seller's NIP), nothing is said of a connection.
         const QStringList unreached = worker.unreachedNumbers();
         const KsefFault cause = worker.stopCause();
+        // Every part in the interface's language, as the clock's sentence that may end it.
         QString text;
         if (cause.any && cause.answered)
-            text = QStringLiteral("KSeF odpowiedział błędem (") + cause.userText
-                   + QStringLiteral(").");
+            text = translateText(QStringLiteral("KSeF odpowiedział błędem (%1)."))
+                       .arg(cause.userText);
         else if (cause.any && cause.failure == HttpFailure::ConnectionLost)
-            text = QStringLiteral("Połączenie z KSeF zostało przerwane.");
+            text = translateText(QStringLiteral("Połączenie z KSeF zostało przerwane."));
         else if (cause.any && cause.failure == HttpFailure::Certificate)
-            text = QStringLiteral("Nie udało się połączyć z KSeF: ") + cause.userText
-                   + QLatin1Char('.');
+            text = translateText(QStringLiteral("Nie udało się połączyć z KSeF: %1."))
+                       .arg(cause.userText);
         else if (cause.any)
-            text = QStringLiteral("Nie można połączyć się z KSeF.");
+            text = translateText(QStringLiteral("Nie można połączyć się z KSeF."));
         // Every invoice the action did not send is named, the one it stopped at included;
         // a single one is simply not sent.
         if (!unreached.isEmpty())
             text += (text.isEmpty() ? QString() : QStringLiteral(" "))
-                    + (items.size() == 1 ? ksefNotSentText(unreached)
-                                         : QStringLiteral("Wysyłanie przerwano; ")
-                                               + ksefNotSentText(unreached, true));
+                    + (items.size() == 1 ? ksefNotSentTranslated(unreached)
+                                         : translateText(QStringLiteral("Wysyłanie przerwano; "))
+                                               + ksefNotSentTranslated(unreached, true));
         // KSeF answered: a clock that differs from KSeF's may be the cause, and is told.
         qint64 stopAhead = 0;
         if (!text.isEmpty() && (!cause.any || cause.answered) && worker.stopClockAhead(&stopAhead)

@@ -531,7 +531,7 @@ TEST(Converter, MonthNamesAndPeriods)
 
 TEST(Converter, CurrentMonthAndYearFollowTheProgramClock)
 {
-    FakeClock clock(QDateTime(QDate(2026, 3, 31), QTime(23, 59)));
+    FakeClock clock(inPoland(QDate(2026, 3, 31), QTime(23, 59)));
     EXPECT_TRUE(isCurrentMonth(QDate(2026, 3, 1)));
     EXPECT_FALSE(isCurrentMonth(QDate(2025, 3, 31)));
     EXPECT_FALSE(isCurrentMonth(QDate(2026, 4, 1)));

@@ -356,7 +356,7 @@ TEST_P(KsefSendOnAUtcWorkstation, InvoicesDatedThePolishDayGoOnce)
     clock.set(ksefNow.addSecs(c.polandAheadHours * 3600).toLocalTime());
     // The workstation's own day is the Polish one, its zone's offset none.
     ASSERT_EQ(currentDate(), c.polishDay);
-    ASSERT_EQ(currentDateTime().offsetFromUtc(), 0);
+    ASSERT_EQ(currentLocalDateTime().offsetFromUtc(), 0);
     server->setClockOffsetSeconds(int(QDateTime::currentDateTimeUtc().secsTo(ksefNow)));
 
     const KsefSendItem first = prepare(QStringLiteral("1/PL/2026"), c.polishDay);

@@ -202,8 +202,8 @@ void PrintTo(const LeftOpenCase &c, std::ostream *out)
 }
 
 const LeftOpenCase kLeftOpenCases[] = {
-    {"AcrossMidnightStraightToSave", QDateTime(QDate(2026, 12, 17), QTime(23, 50)),
-     QDateTime(QDate(2026, 12, 18), QTime(0, 10)), Return::None,
+    {"AcrossMidnightStraightToSave", inPoland(QDate(2026, 12, 17), QTime(23, 50)),
+     inPoland(QDate(2026, 12, 18), QTime(0, 10)), Return::None,
      "2/12/2026|K2|2026-12-18|2026-12-18|2027-01-01|14 dni", "3"},
     {"AcrossAMonthsTurnBackToTheTab", kDecember17, kJanuary2, Return::ToTheTab,
      "1/01/2027|K2|2027-01-02|2027-01-02|2027-01-16|14 dni", "2"},

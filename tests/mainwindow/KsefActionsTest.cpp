@@ -9,6 +9,7 @@
 #include <Logging.h>
 #include <TFormKsefProgress.h>
 #include <TIssueTab.h>
+#include <Translation.h>
 
 #include <TDBGridTav.h>
 #include <Weakmethods.h>
@@ -1924,3 +1925,163 @@ TEST_F(KsefActions, ScreenshotsForReview)
     grabber.stop();
     EXPECT_TRUE(shot);
 }
+
+namespace {
+
+struct DateAheadCase
+{
+    const char *name;
+    int language;
+    // How the login's box begins and ends (its moments are KSeF's, read as they come).
+    QString loginHead;
+    QString loginTail;
+    // The box of the invoice the failed login left unsent, whole.
+    QString notSent;
+    // The clock's sentence, which neither box may hold.
+    QString clockWords;
+};
+
+class KsefDateAhead : public KsefBatch, public ::testing::WithParamInterface<DateAheadCase>
+{};
+
+} // namespace
+
+// KSeF's Date an hour ahead of the clock it dates its tokens by, which agrees with this
+// computer's: the 15-minute access token it gives is past its end by that Date. The login's box
+// puts the cause on KSeF's side; the box of the invoice left unsent says nothing of this
+// computer's clock either; each box wholly in the interface's language. Nothing is sent.
+TEST_P(KsefDateAhead, TheBoxesAfterKsefsOwnFaultGiveNoClockAdvice)
+{
+    const DateAheadCase c = GetParam();
+    storeAndSelect(1);
+    server->setAccessLifetimeSeconds(900);
+    server->setDateSkewSeconds(3600);
+    setLanguage(c.language);
+    click("btnEInvoice");
+    setLanguage(languagePolish);
+    QStringList told = messages.texts();
+    told.removeIf([](const QString &text) { return text.endsWith(u"wygenerowany poprawnie!"); });
+    ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith(c.loginHead)) << told[0].toStdString();
+    EXPECT_TRUE(told[0].endsWith(c.loginTail)) << told[0].toStdString();
+    EXPECT_EQ(told[1], c.notSent);
+    for (const QString &text : told)
+        EXPECT_FALSE(text.contains(c.clockWords)) << text.toStdString();
+    EXPECT_TRUE(server->invoices().isEmpty());
+    EXPECT_EQ(states(), QStringList{kNotSent});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, KsefDateAhead,
+    ::testing::Values(
+        DateAheadCase{"Polish", languagePolish,
+                      QStringLiteral("Nie udało się zalogować do KSeF: KSeF wydał token, który "
+                                     "według jego własnego zegara stracił już ważność (KSeF "
+                                     "podał ważność do "),
+                      QStringLiteral("). Przyczyna leży po stronie KSeF, nie zegara tego "
+                                     "komputera; spróbuj ponownie później."),
+                      QStringLiteral("Faktura 1/03/2026 nie została wysłana."),
+                      QStringLiteral("Zegar tego komputera różni się")},
+        DateAheadCase{"Ukrainian", languageUkrainian,
+                      QStringLiteral("Не вдалося увійти до KSeF: KSeF видав токен, який за його "
+                                     "власним годинником уже втратив чинність (KSeF вказав "
+                                     "чинність до "),
+                      QStringLiteral("). Причина на боці KSeF, а не годинника цього комп'ютера; "
+                                     "спробуйте пізніше."),
+                      QStringLiteral("Фактуру 1/03/2026 не надіслано."),
+                      QStringLiteral("Годинник цього комп'ютера відрізняється")}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+namespace {
+
+// The last 15 July, 22:30 UTC (16 July, 00:30 in Poland under summer time) before now: KSeF's
+// certificates are valid from 30 days before its clock, and the helper program reads them by
+// the real one.
+QDateTime lastJulyNight()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QDateTime moment(QDate(now.date().year(), 7, 15), QTime(22, 30), Qt::UTC);
+    if (moment > now)
+        moment = QDateTime(QDate(now.date().year() - 1, 7, 15), QTime(22, 30), Qt::UTC);
+    return moment;
+}
+
+struct ClockBehindCase
+{
+    const char *name;
+    int language;
+    // The texts with %1 for the year.
+    QString afterSend;
+    QString beforeSave;
+};
+
+class KsefClockBehind : public KsefActions, public ::testing::WithParamInterface<ClockBehindCase>
+{};
+
+} // namespace
+
+// 00:30 in Poland on 16 July, this computer's clock an hour behind KSeF's (23:30 on 15 July
+// in Poland). The first invoice, saved (and so sent) before KSeF said anything, is dated
+// 15 July: once sent, the user is told that this computer's clock gave it a date before
+// KSeF's. The next invoice is told of before it is stored with that clock's date; answered
+// "No", nothing is stored or sent. Each in the interface's language.
+TEST_P(KsefClockBehind, TheUserIsToldBeforeTheClockDatesTheNextInvoice)
+{
+    const ClockBehindCase c = GetParam();
+    const QDateTime ksefNow = lastJulyNight();
+    const QString year = QString::number(ksefNow.date().year());
+    server->setClockOffsetSeconds(int(QDateTime::currentDateTimeUtc().secsTo(ksefNow)));
+    clock.set(ksefNow.addSecs(-3600));
+    setLanguage(c.language);
+    fillInvoice();
+    click("btnSave");
+    setLanguage(languagePolish);
+    const QString first = QStringLiteral("1/07/") + year;
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(DATA_WYST AS DATE) FROM FAKTURY WHERE NR_FAKTURY = '")
+                     + first
+                     + QStringLiteral("'")),
+              year + QStringLiteral("-07-15"));
+    ASSERT_EQ(server->invoices().size(), 1) << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(messages.texts().contains(c.afterSend.arg(year)))
+        << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(messages.questions().isEmpty());
+
+    messages.clear();
+    messages.queueAnswer(mrNo);
+    setLanguage(c.language);
+    fillInvoice();
+    click("btnSave");
+    setLanguage(languagePolish);
+    ASSERT_EQ(messages.questions().size(), 1) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(messages.questions().first().text, c.beforeSave.arg(year));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("1"));
+    EXPECT_EQ(server->invoices().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, KsefClockBehind,
+    ::testing::Values(
+        ClockBehindCase{
+            "Polish", languagePolish,
+            QStringLiteral("Faktura 1/07/%1 została wysłana z datą wystawienia wcześniejszą niż "
+                           "dzisiejsza data w KSeF (%1-07-16): datę wystawienia dał jej zegar tego "
+                           "komputera. Zegar tego komputera różni się od zegara KSeF o 60 min. "
+                           "Ustaw na komputerze prawidłową datę, godzinę i strefę czasową."),
+            QStringLiteral("Według zegara KSeF dzisiejsza data w Polsce to %1-07-16, a zegar "
+                           "tego komputera datuje dokument na %1-07-15. Zegar tego komputera "
+                           "różni się od zegara KSeF o 60 min. Ustaw na komputerze prawidłową "
+                           "datę, godzinę i strefę czasową. Czy zapisać dokument z datą "
+                           "wystawienia %1-07-15?")},
+        ClockBehindCase{
+            "Ukrainian", languageUkrainian,
+            QStringLiteral("Фактуру 1/07/%1 надіслано з датою виставлення, ранішою за "
+                           "сьогоднішню дату в KSeF (%1-07-16): дату виставлення їй дав годинник "
+                           "цього комп'ютера. Годинник цього комп'ютера відрізняється від "
+                           "годинника KSeF на 60 хв. Установіть на комп'ютері правильні дату, час "
+                           "і часовий пояс."),
+            QStringLiteral("За годинником KSeF сьогоднішня дата в Польщі — %1-07-16, а годинник "
+                           "цього комп'ютера датує документ %1-07-15. Годинник цього комп'ютера "
+                           "відрізняється від годинника KSeF на 60 хв. Установіть на комп'ютері "
+                           "правильні дату, час і часовий пояс. Зберегти документ із датою "
+                           "виставлення %1-07-15?")}),
+    [](const auto &param) { return std::string(param.param.name); });

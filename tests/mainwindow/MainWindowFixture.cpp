@@ -8,6 +8,7 @@
 #include <FakturyPrintSettings.h>
 #include <IConfiguration.h>
 #include <IniFile.h>
+#include <KsefClock.h>
 #include <Settings.h>
 #include <ShippedDatabases.h>
 #include <StartupError.h>
@@ -20,6 +21,8 @@
 void MainWindowTest::SetUp()
 {
     resetStartupError();
+    // Every test is a start of the program: nothing KSeF told an earlier one is known.
+    KsefClock::forgetClockAhead();
     configuration = createConfiguration(productCode(), QStringLiteral("2026.08"),
                                         QStringLiteral(GARVANTO_PROGRAM_DIR "/garvanto"));
     ASSERT_TRUE(configuration);

@@ -33,7 +33,7 @@ protected:
     // The number of rows of the table where the condition holds.
     int count(const QString &table, const QString &condition = QStringLiteral("1=1"));
 
-    FakeClock clock{QDateTime(QDate(2026, 3, 5), QTime(14, 7, 30))};
+    FakeClock clock{inPoland(QDate(2026, 3, 5), QTime(14, 7, 30))};
     TempDataFolder folder;
     MessageRecorder messages;
     RecordingLog logger;

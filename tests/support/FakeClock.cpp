@@ -3,10 +3,23 @@
 #include "BootClock.h"
 #include "Weakmethods.h"
 
+#include <QTimeZone>
 #include <QtGlobal>
 
 #include <chrono>
 #include <ctime>
+
+QDateTime inPoland(const QDate &date, const QTime &time)
+{
+    // Summer time first: at the autumn turn's repeated hour the earlier moment.
+    for (const int offset : {2 * 3600, 3600}) {
+        const QDateTime moment(date, time, Qt::OffsetFromUTC, offset);
+        if (polishOffsetSeconds(moment) == offset)
+            return moment;
+    }
+    // An hour the spring turn skips: read as winter time.
+    return QDateTime(date, time, Qt::OffsetFromUTC, 3600);
+}
 
 FakeClock::FakeClock(const QDateTime &moment)
     : m_moment(moment)

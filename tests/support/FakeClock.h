@@ -6,6 +6,9 @@
 
 #include <atomic>
 
+// A moment as Poland's clock reads it: the program's day and time of day.
+QDateTime inPoland(const QDate &date, const QTime &time);
+
 // Fixes the program clock at a moment for the life of the object, and with it the steady and
 // the boot-time clock: time passes only when the test says so.
 class FakeClock

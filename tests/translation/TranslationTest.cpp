@@ -185,7 +185,7 @@ TEST_F(TranslationTest, TheDictionaryHoldsEveryKeyWithItsFirstText)
         if (!firstText.contains(key))
             firstText.insert(key, fromTable(pair.ukrainian));
     }
-    EXPECT_EQ(firstText.size(), 822);
+    EXPECT_EQ(firstText.size(), 842);
 
     setLanguage(languageUkrainian);
     fillDictionary(); // a second fill must change nothing
@@ -223,19 +223,31 @@ TEST_F(TranslationTest, OnlyNamesAndAddressesTranslateToThemselves)
             selfTranslated.insert(key);
     }
     const QSet<QString> expected = {
-        QStringLiteral("KSeF"),          QStringLiteral("PDF"),
-        QStringLiteral("Split payment"), QStringLiteral("Jpk"),
-        QStringLiteral("NBP"),           QStringLiteral("ECB"),
-        QStringLiteral("Label12"),       QStringLiteral("Dropbox"),
-        QStringLiteral("Google Drive"),  QStringLiteral("PKWiU"),
-        QStringLiteral("SWIFT"),         QStringLiteral("OK"),
-        QStringLiteral("Veverad Zelto"), QStringLiteral("NIP"),
-        QStringLiteral("Regon"),         QStringLiteral("KP"),
-        QStringLiteral("REGON"),         QStringLiteral("PESEL"),
-        QStringLiteral("BDO"),           QStringLiteral("..."),
+        QStringLiteral("KSeF"),
+        QStringLiteral("PDF"),
+        QStringLiteral("Split payment"),
+        QStringLiteral("Jpk"),
+        QStringLiteral("NBP"),
+        QStringLiteral("ECB"),
+        QStringLiteral("Label12"),
+        QStringLiteral("Dropbox"),
+        QStringLiteral("Google Drive"),
+        QStringLiteral("PKWiU"),
+        QStringLiteral("SWIFT"),
+        QStringLiteral("OK"),
+        QStringLiteral("Veverad Zelto"),
+        QStringLiteral("NIP"),
+        QStringLiteral("Regon"),
+        QStringLiteral("KP"),
+        QStringLiteral("REGON"),
+        QStringLiteral("PESEL"),
+        QStringLiteral("BDO"),
+        QStringLiteral("..."),
         fromTable(makerWebSiteCaption),
-        fromTable(dropboxPageCaption),   fromTable(dropboxDownloadCaption),
-        fromTable(googleSignUpCaption),  fromTable(googleDrivePageCaption),
+        fromTable(dropboxPageCaption),
+        fromTable(dropboxDownloadCaption),
+        fromTable(googleSignUpCaption),
+        fromTable(googleDrivePageCaption),
     };
     EXPECT_EQ(selfTranslated, expected);
 }
