@@ -788,6 +788,9 @@ private:
     bool isFinalAdvanceRow();
     std::unique_ptr<IMainDocument, ReleaseDeleter> m_correctionBase;
     int m_pendingCorrectionSource = 0;
+    // The number of the document the last successful loadInvoice loaded: the list it was
+    // chosen on may have been closed meanwhile (attached again after a lost server).
+    QString m_loadedArchiveNumber;
     void applyArchiveFollowUpVisibility(int page);
     std::function<void(int)> archiveDeleteCallback(int list);
     QStringList archiveKeysToDelete(int count) const;

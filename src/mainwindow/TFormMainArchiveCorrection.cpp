@@ -164,10 +164,9 @@ bool TFormMain::prepareCorrection(int source, int type)
 {
     if (source < 1 || source > 4 || !m_issueTab || !loadInvoice(false))
         return false;
-    auto *model = qobject_cast<ArchiveListModel *>(m_activeArchiveGrid->model());
-    Dataset *query = model ? model->dataset() : nullptr;
-    Field *key = query ? query->findField(m_activeArchiveKeyColumn) : nullptr;
-    const QString number = key ? key->asString().trimmed() : QString();
+    // The document loaded, not the list's row: reading it may have attached a lost connection
+    // again, which closes the list.
+    const QString number = m_loadedArchiveNumber;
     m_issueTab->setCorrectionBase(nullptr);
     m_correctionBase.reset(createArchiveDocument());
     if (!m_correctionBase || !m_correctionBase->load(number, true)) {

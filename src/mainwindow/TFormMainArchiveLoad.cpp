@@ -158,6 +158,7 @@ bool TFormMain::loadInvoice(bool correctMode)
                 previousAdvances = InvoiceAdvanceLegacy::sumPaidInChain(previous);
         }
         m_issueTab->finishStoredDocumentLoad(saveOnIssue, previousAdvances, earlierAdvances);
+        m_loadedArchiveNumber = number;
         if (saveOnIssue)
             m_ui->ZakladkaMain->setCurrentIndex(Wystaw);
         return true;

@@ -1,9 +1,12 @@
 #include "TIssueTab.h"
 
+#include <ConnectionLoss.h>
+
 #include "IssuePipeline.h"
 #include "ui_TIssueTab.h"
 
 #include <AmountInput.h>
+#include <ConnectionLoss.h>
 #include <CurrenciesF.h>
 #include <DataAccess.h>
 #include <DocumentItems.h>
@@ -171,6 +174,8 @@ TIssueTab::TIssueTab(QWidget *parent)
     fillDocumentTypeLists();
     finishFormLoading(this);
     connectHandlers();
+    connect(ConnectionLoss::notifier(), &ConnectionLoss::Notifier::attachedAgain, this,
+            &TIssueTab::readListsAgainAfterLoss, Qt::QueuedConnection);
     adaptToDocumentType();
 }
 

@@ -623,6 +623,26 @@ void TIssueTab::refreshPendingPartyLists()
         markContentStored();
 }
 
+void TIssueTab::readListsAgainAfterLoss()
+{
+    if (!databaseReady())
+        return;
+    const QString vendor = m_ui->cbbSetVendor->currentText();
+    Vendor::fillIdentCombo(m_ui->cbbSetVendor, false);
+    if (!selectExact(m_ui->cbbSetVendor, vendor) && m_ui->cbbSetVendor->count() > 0)
+        m_ui->cbbSetVendor->setCurrentIndex(0);
+    for (TComboBoxTav *groups : {m_ui->cbbSetPurchaserGroup, m_ui->cbbSetWareGroup}) {
+        const QString kept = groups->currentText();
+        fillGroupCombo(groups == m_ui->cbbSetPurchaserGroup ? 1 : 0, groups, true);
+        const int index = groups->findText(kept, Qt::MatchFixedString);
+        groups->setCurrentIndex(index >= 0 ? index : 0);
+    }
+    // Through the pending refresh: a batch holding the lists reads them once, at its end.
+    m_partyListsPending = true;
+    if (m_partyListHolds == 0)
+        refreshPendingPartyLists();
+}
+
 TIssueTab::PartyListRefreshHold::PartyListRefreshHold(TIssueTab *tab)
     : m_tab(tab)
 {

@@ -1,4 +1,5 @@
 #include <FileDialogDates.h>
+#include <Eventually.h>
 #include <QtTranslations.h>
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ TEST(FileDialogDates, AFileDialogWritesItsDatesInTheInterfaceLocaleWhole)
     auto *model = dialog.findChild<QFileSystemModel *>();
     ASSERT_NE(model, nullptr);
     dialog.show();
-    QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(model->index(folder.path())) > 0, 5000);
+    ASSERT_EVENTUALLY_TRUE(model->rowCount(model->index(folder.path())) > 0);
 
     auto *view = dialog.findChild<QTreeView *>();
     ASSERT_NE(view, nullptr);

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include <Eventually.h>
 
 #include <CurrenciesF.h>
 #include <DocumentItems.h>
@@ -292,7 +293,7 @@ TEST_F(IssueWindow, ThePaidAmountIsWrittenAsAnAmountWhenTheFieldIsLeft)
     auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("scrollIssueTab"));
     scroll->ensureWidgetVisible(paid);
     paid->setFocus();
-    QTRY_VERIFY(paid->hasFocus());
+    ASSERT_EVENTUALLY_TRUE(paid->hasFocus());
     paid->selectAll();
     QTest::keyClicks(paid, QStringLiteral("1230"));
     QTest::keyClick(paid, Qt::Key_Tab);

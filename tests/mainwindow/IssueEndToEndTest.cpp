@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include <Eventually.h>
 
 #include <IssueItemsPanel.h>
 #include <PdfText.h>
@@ -152,7 +153,7 @@ TEST_F(IssueEndToEnd, AGridFigureMeansOneAmountOrIsRefusedNamingTheColumn)
         messages.clear();
         const QPointer<QLineEdit> open(editor);
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!open || !open->isVisible(), 10000);
+        ASSERT_EVENTUALLY_TRUE(!open || !open->isVisible());
         const double shown = price.data(Qt::EditRole).toDouble();
         if (c.refusal) {
             ASSERT_EQ(messages.texts().size(), 1);
@@ -197,7 +198,7 @@ TEST_F(IssueEndToEnd, GridFiguresAtTheLimitAreStoredExactlyAndLargerOnesRefused)
         const QPointer<QLineEdit> open(editor);
         QTest::keyClick(editor, Qt::Key_Return);
         // Enter commits the text and closes the editor.
-        QTRY_VERIFY_WITH_TIMEOUT(!open || !open->isVisible(), 10000);
+        ASSERT_EVENTUALLY_TRUE(!open || !open->isVisible());
     };
     const auto cell = [&](int row, const char *field) {
         return gridModel()

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include <Eventually.h>
 
 #include <FakeKsefServer.h>
 
@@ -831,7 +832,7 @@ protected:
     // The one warning shown since the last clear is the block with what was stopped.
     void expectToldBlock(const QString &stopped)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!messages.texts().isEmpty(), 20000);
+        ASSERT_EVENTUALLY_TRUE(!messages.texts().isEmpty());
         ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join('|').toStdString();
         EXPECT_TRUE(isToldBlock(messages.texts().first(), stopped))
             << messages.texts().first().toStdString();
@@ -1116,7 +1117,7 @@ TEST_F(KsefBatch, ARefreshThatMeetsTheLimitTellsItAtOnceWithItsEnd)
     window->ZakladkaMain()->setCurrentIndex(TFormMain::Nabywcy);
     window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
     window->waitForKsefWork();
-    QTRY_VERIFY_WITH_TIMEOUT(!messages.texts().isEmpty(), 20000);
+    ASSERT_EVENTUALLY_TRUE(!messages.texts().isEmpty());
     EXPECT_TRUE(toldLimit(QStringLiteral("Status faktury 1/03/2026 nie został sprawdzony."),
                           QStringLiteral("10:04:01")))
         << messages.texts().join('|').toStdString();
@@ -1400,7 +1401,7 @@ protected:
     // file was damaged (named, with the reason), and that it was written again or could not be.
     void expectToldDamage(const QString &what, const QString &end, bool endKnown)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!messages.texts().isEmpty(), 20000);
+        ASSERT_EVENTUALLY_TRUE(!messages.texts().isEmpty());
         const QStringList told = messages.texts().filter(QStringLiteral("KSeF chwilowo"));
         ASSERT_EQ(told.size(), 1) << messages.texts().join('|').toStdString();
         const KsefDamageCase c = GetParam();
@@ -2037,10 +2038,10 @@ TEST_P(KsefClockBehind, TheUserIsToldBeforeTheClockDatesTheNextInvoice)
     click("btnSave");
     setLanguage(languagePolish);
     const QString first = QStringLiteral("1/07/") + year;
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(DATA_WYST AS DATE) FROM FAKTURY WHERE NR_FAKTURY = '")
-                     + first
-                     + QStringLiteral("'")),
-              year + QStringLiteral("-07-15"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT CAST(DATA_WYST AS DATE) FROM FAKTURY WHERE NR_FAKTURY = '")
+               + first + QStringLiteral("'")),
+        year + QStringLiteral("-07-15"));
     ASSERT_EQ(server->invoices().size(), 1) << messages.texts().join('\n').toStdString();
     EXPECT_TRUE(messages.texts().contains(c.afterSend.arg(year)))
         << messages.texts().join('\n').toStdString();

@@ -1,4 +1,5 @@
 #include "LostServerTabsFixture.h"
+#include <Eventually.h>
 #include "ModalAnswer.h"
 
 #include <TComboBoxTav.h>
@@ -274,7 +275,7 @@ TEST_F(LostServerActions, APartyListFirstOpenedDuringTheLossTellsTheLossAndIsRea
             const UnansweredModalGuard guard;
             click(edit);
         }
-        QTRY_COMPARE(gridRows(c.grid), c.rows);
+        EXPECT_EVENTUALLY_EQ(gridRows(c.grid), c.rows);
         EXPECT_EQ(told(), QStringList());
         bool shown = false;
         whenModalShown(

@@ -1,4 +1,5 @@
 #include "LostServerTabsFixture.h"
+#include <Eventually.h>
 #include "ModalAnswer.h"
 
 #include <TFormNumeration.h>
@@ -151,7 +152,7 @@ protected:
     {
         auto *menu = window->findChild<QMenu *>(QString::fromLatin1(menuName));
         ASSERT_NE(menu, nullptr) << menuName;
-        QTRY_VERIFY(menu->isVisible());
+        ASSERT_EVENTUALLY_TRUE(menu->isVisible());
         QAction *action = menu->findChild<QAction *>(QString::fromLatin1(entry));
         ASSERT_NE(action, nullptr) << entry;
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
@@ -209,7 +210,7 @@ protected:
             use();
             EXPECT_EQ(met.take(), QStringList());
             TDBGridTav *grid = row.onDocument ? documents() : child<TDBGridTav>(row.listReadAgain);
-            QTRY_VERIFY(grid->model() && grid->model()->rowCount() > 0);
+            ASSERT_EVENTUALLY_TRUE(grid->model() && grid->model()->rowCount() > 0);
         }
         met.answerYes(int(row.after.filter(QStringLiteral("question: ")).size()));
         use();
@@ -262,7 +263,6 @@ TEST_F(LostServerEveryAction, EachControlTellsTheLossAloneAndWorksAfterTheStart)
          .onDocument = true,
          .menu = "MenuCorrectionType",
          .entry = "items",
-         .listReadAgain = "archive",
          .after = {question(QStringLiteral("Czy chcesz wyzerować fakturę?"))}},
         {.control = "btnShowArchiveDocument",
          .page = TFormMain::Archiwum,

@@ -1,4 +1,5 @@
 #include "LostServerTabsFixture.h"
+#include <Eventually.h>
 #include "ModalAnswer.h"
 
 #include <ForeignDocument.h>
@@ -184,7 +185,7 @@ TEST_F(LostServerLists, AListKeepsItsRowsThroughTheLossAndIsReadAgainOnItsDocume
         ASSERT_TRUE(server.start()) << server.error().toStdString();
         click(child<QAbstractButton>("btnFakturyPRefresh"));
         EXPECT_EQ(told(), QStringList());
-        QTRY_COMPARE(shownRows() > 0 ? currentKey() : QString(), document);
+        EXPECT_EVENTUALLY_EQ(shownRows() > 0 ? currentKey() : QString(), document);
         EXPECT_EQ(told(), QStringList());
     }
 
@@ -235,7 +236,7 @@ TEST_F(LostServerLists, TheNextClickOnARowClickedDuringTheLossShowsItsLines)
     ASSERT_TRUE(server.start()) << server.error().toStdString();
     scrollDocumentsToEnd();
     clickDocument(numberOf(3));
-    QTRY_COMPARE(itemNames(), QStringList{QStringLiteral("Pozycja 3")});
+    EXPECT_EVENTUALLY_EQ(itemNames(), QStringList{QStringLiteral("Pozycja 3")});
     EXPECT_EQ(currentDocument(), numberOf(3));
     EXPECT_EQ(told(), QStringList());
 }
@@ -357,8 +358,7 @@ TEST_F(LostServerLists, ASaveDuringTheLossIsToldOnceAsTheLoss)
         if (HasFatalFailure())
             return;
         // The voucher typed stays in its window, and the loss says so.
-        EXPECT_EQ(toldAtOk, QStringList{lostText(true)})
-            << logger.errors.join(u'\n').toStdString();
+        EXPECT_EQ(toldAtOk, QStringList{lostText(true)}) << logger.errors.join(u'\n').toStdString();
         EXPECT_TRUE(stillOpen);
         EXPECT_EQ(typedAfter, c.typed);
         ASSERT_TRUE(server.start()) << server.error().toStdString();

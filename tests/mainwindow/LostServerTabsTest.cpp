@@ -1,6 +1,13 @@
 #include "LostServerTabsFixture.h"
+#include <Eventually.h>
 
 #include <ReplacementNote.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTimer>
 
 namespace {
 
@@ -58,7 +65,8 @@ TEST_F(LostServerTabs, TheDocumentsTabTellsTheLostServerAndComesBackAtTheNextCli
     scrollDocumentsToEnd();
     clickDocument(numberOf(4));
     // The list, closed by attaching again, is read again once the click has run.
-    QTRY_COMPARE(documents()->model()->rowCount() > 0 ? currentDocument() : QString(), numberOf(4));
+    EXPECT_EVENTUALLY_EQ(documents()->model()->rowCount() > 0 ? currentDocument() : QString(),
+                         numberOf(4));
     EXPECT_EQ(told(), QStringList());
     EXPECT_EQ(itemNames(), QStringList{QStringLiteral("Pozycja 4")});
 }
@@ -203,6 +211,98 @@ TEST_F(LostServerTabs, ARefusalDuringARestoreIsFollowedByTheNoticeOfTheReplaceme
     EXPECT_EQ(told(), QStringList());
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM WYST_POZYCJE WHERE NAZWA = 'Naprawa'")),
               QStringList{QStringLiteral("1")});
+}
+
+// A workstation on the issue tab when the server stops, the goods' group field left last: the
+// goods tab opened during the loss (first opened then, or read before) tells it, leaving the
+// group field reads nothing, and "Edytuj towar" clicked there opens nothing. Started again,
+// the issue tab's goods list holds the goods at its next use, and the goods tab opened again
+// shows its list: no goods window opens for the click made during the loss.
+TEST_F(LostServerTabs, AfterTheStartEachListIsReadAgainAndNoClickOfTheLossIsCarriedOut)
+{
+    auto *goods = child<QComboBox>("cbbSetWare");
+    const auto offered = [goods] {
+        QStringList idents;
+        for (int i = 0; i < goods->count(); ++i)
+            if (!goods->itemText(i).isEmpty())
+                idents << goods->itemText(i);
+        return idents;
+    };
+    const QStringList both{QStringLiteral("T1"), QStringLiteral("T2")};
+    // The boxes are real modal windows, as the user meets them, closed as the user closes them.
+    MessageBoxPresenter recorder;
+    recorder = setMessageBoxPresenter(
+        [&recorder](int kind, const QString &caption, const QString &text) {
+            recorder(kind, caption, text);
+            std::unique_ptr<QMessageBox> box = createMessageBox(kind, caption, text);
+            box->exec();
+        });
+    QStringList opened;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&opened] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (!qobject_cast<QMessageBox *>(modal))
+            opened << QString::fromLatin1(modal->metaObject()->className());
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    poll.start();
+    auto *tabs = window->ZakladkaMain();
+    const auto clickTab = [&](int page) {
+        QTabBar *bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+        QApplication::processEvents();
+    };
+    // Goods as the goods window stores them (the fixture's rows leave the mark empty).
+    database.runAll({"UPDATE TOWARY SET USUNIETY = 0"});
+    // A new document, as the program starts one: its lists are read.
+    click(child<QAbstractButton>("btnNew"));
+    for (const bool readBefore : {false, true}) {
+        SCOPED_TRACE(readBefore);
+        if (readBefore)
+            clickTab(TFormMain::Towary);
+        clickTab(TFormMain::Wystaw);
+        ASSERT_EQ(tabs->currentIndex(), TFormMain::Wystaw);
+        EXPECT_EVENTUALLY_EQ(offered(), both);
+        // The user was in the goods' group field last: leaving it reads the goods of the group.
+        click(child<QComboBox>("cbbSetWareGroup"));
+        told();
+
+        server.stop();
+        clickTab(TFormMain::Towary);
+        EXPECT_EQ(told(), QStringList{lostText()});
+        auto *edit = child<QAbstractButton>("pnEdytujTowary");
+        ASSERT_TRUE(edit->isVisible() && edit->isEnabled());
+        click(edit);
+        const QStringList duringLoss = told();
+        EXPECT_LE(duringLoss.size(), 1) << duringLoss.join(u'\n').toStdString();
+        EXPECT_EQ(opened, QStringList());
+
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        clickTab(TFormMain::Wystaw);
+        ASSERT_EQ(tabs->currentIndex(), TFormMain::Wystaw);
+        click(goods);
+        QApplication::processEvents();
+        EXPECT_EQ(offered(), both);
+        EXPECT_EQ(told(), QStringList());
+
+        clickTab(TFormMain::Towary);
+        ASSERT_EQ(tabs->currentIndex(), TFormMain::Towary);
+        click(child<TDBGridTav>("DBGrid_Towary")->viewport());
+        QApplication::processEvents();
+        EXPECT_EQ(opened, QStringList()) << "a click of the loss carried out after the start";
+        EXPECT_EQ(told(), QStringList());
+        QAbstractItemModel *model = child<TDBGridTav>("DBGrid_Towary")->model();
+        ASSERT_NE(model, nullptr);
+        EXPECT_EVENTUALLY_EQ(model->rowCount(), 2);
+        opened.clear();
+    }
+    setMessageBoxPresenter(std::move(recorder));
 }
 
 // The status line names the place of the data in the interface's language.

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include <Eventually.h>
 
 #include <Converter.h>
 #include <IConfiguration.h>
@@ -263,10 +264,9 @@ TEST_F(MainWindowTest, ButtonCaptionsAreTheDictionaryKeys)
 
 TEST_F(MainWindowTest, EveryStartButtonIsShown)
 {
-    for (const char *shown :
-         {"btnMainNotes", "btnMainBack", "btnMainNext", "btnMainPolacz", "btnMainImport", "btnMainExport",
-          "btnMainKalkulacje", "btnMainPomoc", "btnWyjscie", "btnMainInfo", "btnJpk",
-          "btnMainKoperty"})
+    for (const char *shown : {"btnMainNotes", "btnMainBack", "btnMainNext", "btnMainPolacz",
+                              "btnMainImport", "btnMainExport", "btnMainKalkulacje", "btnMainPomoc",
+                              "btnWyjscie", "btnMainInfo", "btnJpk", "btnMainKoperty"})
         EXPECT_TRUE(child<QWidget>(shown)->isVisible()) << shown;
 }
 
@@ -304,7 +304,7 @@ TEST_F(MainWindowTest, TheSettingsPageNeverRunsPastItsRightEdge)
         ASSERT_NE(scroll, nullptr);
         for (const QSize &size : {QSize(1024, 720), QSize(800, 560)}) {
             main.resize(size);
-            QTRY_VERIFY(scroll->isVisible());
+            ASSERT_EVENTUALLY_TRUE(scroll->isVisible());
             QApplication::processEvents();
             QApplication::processEvents();
             QWidget *content = scroll->widget();
