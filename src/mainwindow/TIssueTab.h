@@ -153,8 +153,8 @@ public:
     bool isPartyListRefreshPending() const { return m_partyListsPending; }
     void refreshPendingPartyLists();
     // The connection to the server was attached again after a loss: a list read while the
-    // server was away holds nothing, so the issuers, the groups, the customers and the goods
-    // are read again (the texts and groups shown stay) once the action returns to the loop.
+    // server was away holds nothing, so the issuers, groups, customers and goods the loss left
+    // empty are read again (the texts shown stay) once the action returns to the loop.
     void readListsAgainAfterLoss();
     // While one is held, a batch's resets only mark the lists; the last release reads them.
     class PartyListRefreshHold

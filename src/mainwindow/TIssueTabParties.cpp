@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -72,6 +73,21 @@ void fillCustomersAndRecipients(TComboBoxSmartPurchaser *customers,
     const QSignalBlocker blocker(recipients);
     recipients->SetStoredItems(recipients->itemTexts());
     recipients->setEditText(text);
+}
+
+// A list read while the server was away holds at most its empty entry.
+bool holdsNoEntry(const QStringList &entries)
+{
+    return std::all_of(entries.begin(), entries.end(),
+                       [](const QString &entry) { return entry.trimmed().isEmpty(); });
+}
+
+bool holdsNoEntry(const QComboBox *combo)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (!combo->itemText(i).trimmed().isEmpty())
+            return false;
+    return true;
 }
 
 void fillWares(TComboBoxSmart *combo, const QString &group)
@@ -627,20 +643,28 @@ void TIssueTab::readListsAgainAfterLoss()
 {
     if (!databaseReady())
         return;
-    const QString vendor = m_ui->cbbSetVendor->currentText();
-    Vendor::fillIdentCombo(m_ui->cbbSetVendor, false);
-    if (!selectExact(m_ui->cbbSetVendor, vendor) && m_ui->cbbSetVendor->count() > 0)
-        m_ui->cbbSetVendor->setCurrentIndex(0);
-    for (TComboBoxTav *groups : {m_ui->cbbSetPurchaserGroup, m_ui->cbbSetWareGroup}) {
-        const QString kept = groups->currentText();
-        fillGroupCombo(groups == m_ui->cbbSetPurchaserGroup ? 1 : 0, groups, true);
-        const int index = groups->findText(kept, Qt::MatchFixedString);
-        groups->setCurrentIndex(index >= 0 ? index : 0);
+    // Only what the loss left empty is read again: what the typed document has chosen stays,
+    // even if another workstation hid it meanwhile.
+    if (holdsNoEntry(m_ui->cbbSetVendor)) {
+        Vendor::fillIdentCombo(m_ui->cbbSetVendor, false);
+        if (m_ui->cbbSetVendor->count() > 0) {
+            m_ui->cbbSetVendor->setCurrentIndex(0);
+            changeWystawSprzedawca(false);
+        }
     }
-    // Through the pending refresh: a batch holding the lists reads them once, at its end.
-    m_partyListsPending = true;
-    if (m_partyListHolds == 0)
-        refreshPendingPartyLists();
+    for (TComboBoxTav *groups : {m_ui->cbbSetPurchaserGroup, m_ui->cbbSetWareGroup}) {
+        if (!holdsNoEntry(groups))
+            continue;
+        fillGroupCombo(groups == m_ui->cbbSetPurchaserGroup ? 1 : 0, groups, true);
+        groups->setCurrentIndex(0);
+    }
+    // The customers and the goods likewise: a list that holds entries keeps them, and the
+    // text shown stays whatever the list.
+    if (holdsNoEntry(m_ui->cbbSetPurchaser->StoredItems()))
+        fillCustomersAndRecipients(m_ui->cbbSetPurchaser, m_ui->cbbSetRecipient,
+                                   m_ui->cbbSetPurchaserGroup->currentText());
+    if (holdsNoEntry(m_ui->cbbSetWare->StoredItems()))
+        fillWares(m_ui->cbbSetWare, m_ui->cbbSetWareGroup->currentText());
 }
 
 TIssueTab::PartyListRefreshHold::PartyListRefreshHold(TIssueTab *tab)
