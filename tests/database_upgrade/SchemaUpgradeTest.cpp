@@ -572,6 +572,9 @@ TEST_F(Upgrade, DatabaseAt207IsLeftAlone)
                     || statement.contains(QLatin1String("NUMERACJE_OKRESY"))
                     || statement.startsWith(QLatin1String("CREATE INDEX IX_")))
             << statement.toStdString();
+    // A report index added after this version's first build reaches it too.
+    EXPECT_EQ(db.statements.filter(QStringLiteral("IX_FAKTURY_KORYG_RR_NR_FAKTURY")).size(), 1)
+        << db.statements.join(u'\n').toStdString();
     // An invoice in another language keeps the day of its rate table.
     EXPECT_TRUE(db.hasColumn(QStringLiteral("FAKTURY_ZAGR"), QStringLiteral("KURS_DATA")));
     EXPECT_FALSE(

@@ -51,6 +51,9 @@ const std::vector<ReportIndex> &reportIndexes()
         // of one invoice are looked up by these for every row of the item and statement
         // views; the primary keys cover only the documents' own numbers.
         index("IX_FAKTURY_KORYG_NR_FAKTURY", "FAKTURY_KORYG", "NR_FAKTURY"),
+        // The same for the RR corrections: the state before an older RR correction left among
+        // them is the latest earlier one of its invoice.
+        index("IX_FAKTURY_KORYG_RR_NR_FAKTURY", "FAKTURY_KORYG_RR", "NR_FAKTURY"),
         index("IX_INVOICE_ADVANCE_NR_GLOWNY", "INVOICE_ADVANCE", "NR_GLOWNY"),
         index("IX_KP_FAKTURA", "KP", "FAKTURA"),
         // The JPK file selects the sales invoices of a month by their date of sale.

@@ -493,6 +493,12 @@ bool runUpdate(UpgradeRun &run, const std::vector<UpgradeStep> *steps)
                                         "made; numbers are proposed and given from what the "
                                         "period stores")
                              .arg(QString::fromLatin1(NumberingPeriods::Table)));
+    // An index a later build adds to the reports' list reaches a database already at this
+    // version too; where all are there this only looks them up.
+    if (run.workingVersion == TargetSchemaVersion && storedVersion == TargetSchemaVersion
+        && !ensureReportIndexes(db))
+        logError(logger, QStringLiteral("updateDatabase a report index could not be made; the "
+                                        "reports read without it"));
     if (run.workingVersion == TargetSchemaVersion && !ReplacementNote::ensure(db))
         logError(logger, QStringLiteral("updateDatabase the table %1 could not be made; a "
                                         "workstation is not told of a restore meanwhile")
