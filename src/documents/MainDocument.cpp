@@ -124,23 +124,6 @@ QString heldBySalesSaveText(const WorkstationActivity::Holder &holder)
         .arg(WorkstationActivity::describe(holder));
 }
 
-// The tables of sales documents with a number of their own: no two of their documents carry
-// the same number, whichever issuer issued them (the number identifies the invoice to the
-// customer, the tax office and KSeF, and vouchers and corrections name an invoice by it). A
-// correction is a sales document of its own number as well: under the number of the invoice it
-// corrects, the register would hold two rows of one number.
-constexpr int CorrectionKind = -2;
-const struct
-{
-    const char *table;
-    const char *numberColumn;
-    int kind; // the kind named in a refusal; -1: the row's own RODZAJ
-} SalesNumberTables[] = {
-    {"FAKTURY", "NR_FAKTURY", -1},         {"FAKTURY_EXPO", "NR_FAKTURY", 12},
-    {"FAKTURY_ZAGR", "NR_FAKTURY", 31},    {"FAKTURY_ZAL", "NR_FAKTURY", 6},
-    {"INVOICE_ADVANCE", "NR_FAKTURY", 34}, {"FAKTURY_KORYG", "NR_F_KORYG", CorrectionKind},
-};
-
 bool isSalesNumberTable(const QString &table)
 {
     for (const auto &sales : SalesNumberTables) {
@@ -160,18 +143,21 @@ QString otherSalesDocumentKind(fb::Attachment &db, fb::Transaction &tx, const QS
         if (other == table)
             continue;
         bool found = false;
-        const QVariant kind = firstValue(
-            db, tx,
-            QStringLiteral("SELECT ")
-                + (sales.kind == -1 ? QStringLiteral("COALESCE(RODZAJ, 0)") : QStringLiteral("0"))
-                + QStringLiteral(" FROM ") + other + QStringLiteral(" WHERE ")
-                + QString::fromLatin1(sales.numberColumn) + QStringLiteral(" = ?"),
-            number, &found);
+        const QVariant kind
+            = firstValue(db, tx,
+                         QStringLiteral("SELECT ")
+                             + (sales.kind == SalesNumberTable::RowsOwnKind
+                                    ? QStringLiteral("COALESCE(RODZAJ, 0)")
+                                    : QStringLiteral("0"))
+                             + QStringLiteral(" FROM ") + other + QStringLiteral(" WHERE ")
+                             + QString::fromLatin1(sales.numberColumn) + QStringLiteral(" = ?"),
+                         number, &found);
         if (!found)
             continue;
-        if (sales.kind == CorrectionKind)
+        if (sales.kind == SalesNumberTable::CorrectionKind)
             return QStringLiteral("faktura korygująca");
-        return DocumentTypes::typeName(sales.kind == -1 ? kind.toInt() : sales.kind);
+        return DocumentTypes::typeName(sales.kind == SalesNumberTable::RowsOwnKind ? kind.toInt()
+                                                                                   : sales.kind);
     }
     return QString();
 }

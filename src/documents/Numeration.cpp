@@ -615,24 +615,20 @@ Numeration::NumberStore Numeration::numberStoreOf(const DocumentTypes &kind)
 
 QStringList Numeration::storedNumberSelects(const DocumentTypes &kind)
 {
-    static const QList<QPair<QString, QString>> sales
-        = {{QStringLiteral("FAKTURY"), QStringLiteral("NR_FAKTURY")},
-           {QStringLiteral("FAKTURY_EXPO"), QStringLiteral("NR_FAKTURY")},
-           {QStringLiteral("FAKTURY_ZAGR"), QStringLiteral("NR_FAKTURY")},
-           {QStringLiteral("FAKTURY_ZAL"), QStringLiteral("NR_FAKTURY")},
-           {QStringLiteral("INVOICE_ADVANCE"), QStringLiteral("NR_FAKTURY")},
-           {QStringLiteral("FAKTURY_KORYG"), QStringLiteral("NR_F_KORYG")}};
     const NumberStore own = numberStoreOf(kind);
     const auto select = [](const QString &table, const QString &column) -> QString {
         return QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + column
                + QStringLiteral(" = :NR");
     };
+    const auto isOwn = [&](const SalesNumberTable &sales) {
+        return own.table == QLatin1String(sales.table);
+    };
     QStringList selects{select(own.table, own.numberColumn)};
-    if (std::any_of(sales.cbegin(), sales.cend(),
-                    [&](const auto &table) { return table.first == own.table; })) {
-        for (const auto &[table, column] : sales)
-            if (table != own.table)
-                selects << select(table, column);
+    if (std::any_of(std::begin(SalesNumberTables), std::end(SalesNumberTables), isOwn)) {
+        for (const SalesNumberTable &sales : SalesNumberTables)
+            if (!isOwn(sales))
+                selects << select(QString::fromLatin1(sales.table),
+                                  QString::fromLatin1(sales.numberColumn));
     }
     return selects;
 }
@@ -1076,46 +1072,10 @@ namespace {
 // The statement asking whether a number is used this year, with the parameters :Y and :NR.
 QString numberUsedSql(const DocumentTypes &kind, bool commonEu)
 {
-    QString table = QStringLiteral("FAKTURY");
-    QString numberColumn = QStringLiteral("NR_FAKTURY");
-    QString dateColumn = QStringLiteral("DATA_WYST");
+    const Numeration::NumberStore store = Numeration::numberStoreOf(kind);
+    // The invoices of the kinds kept with the sales invoices are told apart by their kind.
     QString filter;
-    const bool correction = kind.type == 254 || kind.correctionKind != 0;
-    if (kind.type == 17) {
-        table = QStringLiteral("NOTYKSG");
-        numberColumn = QStringLiteral("NR_NK");
-        dateColumn = QStringLiteral("DATA_WY");
-    } else if (kind.correctionKind == 3) {
-        table = QStringLiteral("FAKTURY_KORYG_RR");
-        numberColumn = QStringLiteral("NR_F_KORYG");
-    } else if (correction) {
-        table = QStringLiteral("FAKTURY_KORYG");
-        numberColumn = QStringLiteral("NR_F_KORYG");
-    } else if (kind.proForma) {
-        table = QStringLiteral("FAKTURY_PROFORMA");
-    } else if (kind.type == 12) {
-        table = QStringLiteral("FAKTURY_EXPO");
-    } else if (kind.type == 6) {
-        table = QStringLiteral("FAKTURY_ZAL");
-    } else if (kind.type == 34) {
-        table = QStringLiteral("INVOICE_ADVANCE");
-    } else if (kind.type == 13) {
-        table = QStringLiteral("ZLECENIA");
-    } else if (kind.type == 11 || kind.type == 32 || kind.type == 33) {
-        table = QStringLiteral("ZAKUPOWE");
-    } else if (kind.type == 18) {
-        table = QStringLiteral("FAKTURY_NOTY");
-        numberColumn = QStringLiteral("NR_NOTY");
-    } else if (kind.type == 20) {
-        table = QStringLiteral("KP");
-        numberColumn = QStringLiteral("ID");
-        dateColumn = QStringLiteral("DATA");
-    } else if (kind.type == 31) {
-        table = QStringLiteral("FAKTURY_ZAGR");
-    } else if (kind.type == 19) {
-        table = QStringLiteral("KSIEGA");
-        numberColumn = QStringLiteral("NR_KSIEGA");
-    } else {
+    if (store.table == QLatin1String("FAKTURY")) {
         if (kind.type == 3)
             filter = QStringLiteral(" AND RODZAJ = 3");
         else if (kind.type == 5 || kind.type == 9)
@@ -1129,9 +1089,9 @@ QString numberUsedSql(const DocumentTypes &kind, bool commonEu)
                 = QStringLiteral(" AND RODZAJ <> 3 AND RODZAJ <> 5 AND RODZAJ <> 9 AND RODZAJ <> 7")
                   + (commonEu ? QString() : QStringLiteral(" AND RODZAJ <> 8"));
     }
-    return QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE EXTRACT(YEAR FROM ")
-           + dateColumn + QStringLiteral(") = :Y AND ") + numberColumn + QStringLiteral(" = :NR")
-           + filter;
+    return QStringLiteral("SELECT 1 FROM ") + store.table
+           + QStringLiteral(" WHERE EXTRACT(YEAR FROM ") + store.dateColumn
+           + QStringLiteral(") = :Y AND ") + store.numberColumn + QStringLiteral(" = :NR") + filter;
 }
 
 } // namespace

@@ -20,6 +20,28 @@ class Attachment;
 class Transaction;
 } // namespace fb
 
+// The tables of sales documents with a number of their own: no two of their documents carry
+// the same number, whichever issuer issued them (the number identifies the invoice to the
+// customer, the tax office and KSeF, and vouchers and corrections name an invoice by it). A
+// correction is a sales document of its own number as well: under the number of the invoice it
+// corrects, the register would hold two rows of one number.
+struct SalesNumberTable
+{
+    static constexpr int RowsOwnKind = -1;
+    static constexpr int CorrectionKind = -2;
+    const char *table;
+    const char *numberColumn;
+    int kind; // the kind named in a refusal, or one of the two above
+};
+inline constexpr SalesNumberTable SalesNumberTables[] = {
+    {"FAKTURY", "NR_FAKTURY", SalesNumberTable::RowsOwnKind},
+    {"FAKTURY_EXPO", "NR_FAKTURY", 12},
+    {"FAKTURY_ZAGR", "NR_FAKTURY", 31},
+    {"FAKTURY_ZAL", "NR_FAKTURY", 6},
+    {"INVOICE_ADVANCE", "NR_FAKTURY", 34},
+    {"FAKTURY_KORYG", "NR_F_KORYG", SalesNumberTable::CorrectionKind},
+};
+
 // A numbering scheme: one row of NUMERACJE with a number pattern (FORMAT) and one counter per
 // document kind, the value the next document of that kind will carry.
 class Numeration
