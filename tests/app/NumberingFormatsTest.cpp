@@ -132,48 +132,17 @@ TEST(DISABLED_NumberingWorkstation, IssueOnOrders)
     const workstation::Computer computer(kWorkshop, kVersion, server, path, kLogin, kPassword);
     ASSERT_TRUE(computer.isValid());
 
-    MessageRecorder messages;
-    QStringList dialogs;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] { workstation::closeModal(dialogs); });
-    watcher.start(10);
-
-    const MessageLoopRunner previous = setMessageLoopRunner([&](TFormMain *window) {
-        workstation::printTold(messages.texts(), dialogs);
-        messages.clear();
-        dialogs.clear();
-        std::printf("READY\n");
-        std::fflush(stdout);
-        const QDeadlineTimer limit(kLimitMs);
-        for (int n = 0; !limit.hasExpired(); ++n) {
-            QFile order(orders + QStringLiteral("/%1").arg(n));
-            while (!order.exists() && !limit.hasExpired())
-                QThread::msleep(10);
-            if (!order.open(QIODevice::ReadOnly))
-                break;
-            const QString text = QString::fromUtf8(order.readAll());
-            if (text == QLatin1String("END"))
-                break;
-            for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
+    orderedstations::carryOutOrders(
+        kWorkshop, kVersion, computer, orders, kLimitMs,
+        [&](const QString &order, const orderedstations::Told &told) {
+            for (const QString &line : order.split(u'\n', Qt::SkipEmptyParts)) {
                 const QStringList words = line.split(u' ');
                 clock.set(QDateTime(QDate::fromString(words.value(0), Qt::ISODate), QTime(10, 0)));
                 issue(words.value(2).at(0), words.value(1),
                       QDate::fromString(words.value(3), Qt::ISODate));
-                workstation::printTold(messages.texts(), dialogs);
-                messages.clear();
-                dialogs.clear();
+                told();
             }
-            std::printf("DONE %d\n", n);
-            std::fflush(stdout);
-        }
-        window->close();
-    });
-    const int code = runProgram(kWorkshop, kVersion, computer.programPath());
-    setMessageLoopRunner(previous);
-    resetStartupError();
-    workstation::printTold(messages.texts(), dialogs);
-    std::printf("RESULT code=%d\n", code);
-    std::fflush(stdout);
+        });
 }
 
 namespace {

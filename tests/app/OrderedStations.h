@@ -1,5 +1,12 @@
 #pragma once
 
+#include "App.h"
+#include "WorkstationProcess.h"
+
+#include <MessageRecorder.h>
+#include <StartupError.h>
+#include <TFormMain.h>
+
 #include <QByteArray>
 #include <QChar>
 #include <QDeadlineTimer>
@@ -8,9 +15,13 @@
 #include <QSaveFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 // Workstation processes that carry out orders a test writes one after another: the file "<n>"
@@ -69,5 +80,55 @@ struct CloseAll
         }
     }
 };
+
+// The station's side. The computer's program starts and, once its main window is up, carries
+// out the orders one after another until "END" or the limit: `carryOut` is given an order's
+// text and a function that prints, as "TOLD" lines, what the user was told since it was last
+// called (call it after each document). The test reads "READY" once the window is up,
+// "DONE <n>" after each order and "RESULT code=<code>" once the program has closed.
+using Told = std::function<void()>;
+inline void
+carryOutOrders(int product, const QString &version, const workstation::Computer &computer,
+               const QString &orders, int limitMs,
+               const std::function<void(const QString &order, const Told &told)> &carryOut)
+{
+    MessageRecorder messages;
+    QStringList dialogs;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] { workstation::closeModal(dialogs); });
+    watcher.start(10);
+    const Told told = [&] {
+        workstation::printTold(messages.texts(), dialogs);
+        messages.clear();
+        dialogs.clear();
+    };
+
+    const MessageLoopRunner previous = setMessageLoopRunner([&](TFormMain *window) {
+        told();
+        std::printf("READY\n");
+        std::fflush(stdout);
+        const QDeadlineTimer limit(limitMs);
+        for (int n = 0; !limit.hasExpired(); ++n) {
+            QFile order(orders + QStringLiteral("/%1").arg(n));
+            while (!order.exists() && !limit.hasExpired())
+                QThread::msleep(10);
+            if (!order.open(QIODevice::ReadOnly))
+                break;
+            const QString text = QString::fromUtf8(order.readAll());
+            if (text == QLatin1String("END"))
+                break;
+            carryOut(text, told);
+            std::printf("DONE %d\n", n);
+            std::fflush(stdout);
+        }
+        window->close();
+    });
+    const int code = runProgram(product, version, computer.programPath());
+    setMessageLoopRunner(previous);
+    resetStartupError();
+    told();
+    std::printf("RESULT code=%d\n", code);
+    std::fflush(stdout);
+}
 
 } // namespace orderedstations

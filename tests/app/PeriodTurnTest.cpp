@@ -229,28 +229,10 @@ TEST(DISABLED_TurnWorkstation, IssueOnOrders)
     const workstation::Computer computer(kWorkshop, kVersion, server, path, kLogin, kPassword);
     ASSERT_TRUE(computer.isValid());
 
-    MessageRecorder messages;
-    QStringList dialogs;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] { workstation::closeModal(dialogs); });
-    watcher.start(10);
-
-    const MessageLoopRunner previous = setMessageLoopRunner([&](TFormMain *window) {
-        workstation::printTold(messages.texts(), dialogs);
-        messages.clear();
-        dialogs.clear();
-        std::printf("READY\n");
-        std::fflush(stdout);
-        const QDeadlineTimer limit(kLimitMs);
-        for (int n = 0; !limit.hasExpired(); ++n) {
-            QFile order(orders + QStringLiteral("/%1").arg(n));
-            while (!order.exists() && !limit.hasExpired())
-                QThread::msleep(10);
-            if (!order.open(QIODevice::ReadOnly))
-                break;
-            const QStringList words = QString::fromUtf8(order.readAll()).split(u' ');
-            if (words.value(0) == QLatin1String("END"))
-                break;
+    orderedstations::carryOutOrders(
+        kWorkshop, kVersion, computer, orders, kLimitMs,
+        [&](const QString &order, const orderedstations::Told &told) {
+            const QStringList words = order.split(u' ');
             const QDate day = QDate::fromString(words.value(0), Qt::ISODate);
             const QDate oldDay = QDate::fromString(words.value(1), Qt::ISODate);
             const QDate dated = QDate::fromString(words.value(3), Qt::ISODate);
@@ -258,22 +240,9 @@ TEST(DISABLED_TurnWorkstation, IssueOnOrders)
             for (const QChar letter : words.value(2)) {
                 if (const Kind *kind = kindOf(letter))
                     issue(*kind, dated, oldDay);
-                workstation::printTold(messages.texts(), dialogs);
-                messages.clear();
-                dialogs.clear();
+                told();
             }
-            std::printf("DONE %d\n", n);
-            std::fflush(stdout);
-        }
-        window->close();
-    });
-    const int code = runProgram(kWorkshop, kVersion, computer.programPath());
-    setMessageLoopRunner(previous);
-    resetStartupError();
-
-    workstation::printTold(messages.texts(), dialogs);
-    std::printf("RESULT code=%d\n", code);
-    std::fflush(stdout);
+        });
 }
 
 namespace {
