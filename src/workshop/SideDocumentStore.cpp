@@ -98,50 +98,23 @@ void refuse(const QString &className, const QString &text)
     showMessageBox(mtWarning, text);
 }
 
-struct KindStorage
+// The table of a side document's kind (a note, a correcting note, a cash-in voucher); nothing
+// for any other kind.
+Numeration::NumberStore storageOfKind(const DocumentTypes &kind)
 {
-    QString table;
-    QString numberColumn;
-    QString dateColumn;
-};
-
-KindStorage storageOfKind(int type)
-{
-    switch (type) {
-    case 17:
-        return {QStringLiteral("NOTYKSG"), QStringLiteral("NR_NK"), QStringLiteral("DATA_WY")};
-    case 18:
-        return {QStringLiteral("FAKTURY_NOTY"), QStringLiteral("NR_NOTY"),
-                QStringLiteral("DATA_WYST")};
-    case 20:
-        return {QStringLiteral("KP"), QStringLiteral("ID"), QStringLiteral("DATA")};
-    default:
+    if (kind.type != 17 && kind.type != 18 && kind.type != 20)
         return {};
-    }
+    return Numeration::numberStoreOf(kind);
 }
 
 enum class Outcome { Saved, Refused, Changed, Deleted, Failed, Retry };
 
-// Whether the stored row still holds every value the user saw. Both come from readRow, so
-// equal values read alike.
-bool sameRow(const QVariantMap &stored, const QVariantMap &seen)
+// Whether the stored row still holds every value the user saw, but for the columns passed
+// over. Both come from readRow, so equal values read alike.
+bool sameRow(const QVariantMap &stored, const QVariantMap &seen, const QStringList &passedOver = {})
 {
     for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
-        const QVariant now = stored.value(it.key());
-        if (now.isNull() != it.value().isNull() || (!now.isNull() && now != it.value()))
-            return false;
-    }
-    return true;
-}
-
-// Whether the stored row holds every value a save wrote, but for the key that only finds it
-// and the column `except`.
-bool holdsWritten(const QVariantMap &stored, const QVariantMap &written,
-                  const QString &except = QString())
-{
-    const QString keyField = QString::fromLatin1(SaveKeyColumn);
-    for (auto it = written.cbegin(); it != written.cend(); ++it) {
-        if (it.key() == keyField || it.key() == except)
+        if (passedOver.contains(it.key()))
             continue;
         const QVariant now = stored.value(it.key());
         if (now.isNull() != it.value().isNull() || (!now.isNull() && now != it.value()))
@@ -211,7 +184,8 @@ EarlierSave earlierSave(fb::Attachment &db, const SideDocumentSave &save, const 
         // Without a record of what it wrote, only its key tells the row.
         const bool asWritten
             = found
-              && (pending->written.isEmpty() ? carriesKey : holdsWritten(row, pending->written));
+              && (pending->written.isEmpty() ? carriesKey
+                                             : sameRow(row, pending->written, {keyField}));
         if (asWritten) {
             earlier = {State::Stored, row, pending->number};
         } else if (carriesKey) {
@@ -682,7 +656,7 @@ SideDocumentSaveResult saveSideDocument(const SideDocumentSave &save, bool ask,
 bool deleteSideDocuments(const QString &className, const DocumentTypes &kind,
                          const QStringList &numbers)
 {
-    const KindStorage storage = storageOfKind(kind.type);
+    const Numeration::NumberStore storage = storageOfKind(kind);
     TFormDatabase *module = dataModule();
     if (storage.table.isEmpty() || !module || !module->isConnected()) {
         reportSideDocumentFailure(className, QStringLiteral("remove"),
