@@ -28,6 +28,7 @@
 #include <MessageBox.h>
 #include <MessageCatalogue.h>
 #include <Numeration.h>
+#include <OlderRrCorrectionMove.h>
 #include <SchemaDdl.h>
 #include <ServerMaintenance.h>
 #include <Classnotes.h>
@@ -129,7 +130,7 @@ const QString kOversizedImages = QStringLiteral("IMAGES_OVERSIZED");
 const QString kOversizedImagesNotice = QStringLiteral("ImagesOversizedInfo");
 // The numbers of the older RR corrections the start left among the RR purchase corrections
 // (a sales correction holds each number), and those the user has been told of.
-const QString kRrCorrectionsInPlace = QStringLiteral("OlderRrCorrectionsInPlace");
+const QString kRrCorrectionsInPlace = QString::fromLatin1(OlderRrCorrectionMove::KeptInPlaceKey);
 const QString kRrCorrectionsInPlaceTold = QStringLiteral("OlderRrCorrectionsInPlaceTold");
 
 // Archive pages 1 to 12 and the table whose rows make each worth showing.
