@@ -166,7 +166,8 @@ TEST_F(PartyEditingWorkstation, DISABLED_EditsTheSamePartiesAsTheOther)
             }
             const QString told = messages.texts().join(QStringLiteral(" / ")).replace(u'\n', u' ');
             // Both have saved or been refused by then.
-            race::sleepUntil(loadAt + station.roundMs() * 3 / 4);
+            QString reason;
+            ASSERT_TRUE(station.finishRound(number, &reason)) << reason.toStdString();
             station.report(number, (saved ? QStringLiteral("SAVED") : QStringLiteral("REFUSED"))
                                        + QStringLiteral(" # ") + storedColumns(record)
                                        + QStringLiteral(" # ") + told);

@@ -47,6 +47,33 @@ qint64 markTime(const QString &path)
     return file.readAll().toLongLong();
 }
 
+// Writes the mark under another name and renames it, so the other side never reads half of
+// it; empty on success, otherwise the reason.
+QString writeMark(const QString &path, qint64 time)
+{
+    QFile mark(path + QStringLiteral(".part"));
+    if (!mark.open(QIODevice::WriteOnly) || mark.write(QByteArray::number(time)) < 0
+        || !mark.flush())
+        return QStringLiteral("cannot write ") + mark.fileName() + QStringLiteral(": ")
+               + mark.errorString();
+    mark.close();
+    if (!QFile::rename(mark.fileName(), path))
+        return QStringLiteral("cannot rename ") + mark.fileName();
+    return QString();
+}
+
+// Waits for the mark and returns its time; 0 when it never came.
+qint64 awaitMark(const QString &path)
+{
+    const qint64 giveUp = now() + MeetingMs;
+    while (now() < giveUp) {
+        if (const qint64 time = markTime(path))
+            return time;
+        QThread::msleep(5);
+    }
+    return 0;
+}
+
 } // namespace
 
 void sleepUntil(qint64 epochMs)
@@ -70,38 +97,41 @@ Workstation::Workstation()
 bool Workstation::meetTheOther(QString *reason)
 {
     const QDir marks(m_marks);
-    // The mark is written under another name and renamed, so the other side never reads
-    // half of it.
     const QString mine = marks.filePath(QStringLiteral("ready_") + m_side);
-    QFile mark(mine + QStringLiteral(".part"));
-    if (!mark.open(QIODevice::WriteOnly) || mark.write(QByteArray::number(now())) < 0
-        || !mark.flush()) {
-        *reason = QStringLiteral("cannot write ") + mark.fileName() + QStringLiteral(": ")
-                  + mark.errorString();
+    *reason = writeMark(mine, now());
+    if (!reason->isEmpty())
         return false;
-    }
-    mark.close();
-    if (!QFile::rename(mark.fileName(), mine)) {
-        *reason = QStringLiteral("cannot rename ") + mark.fileName();
-        return false;
-    }
     const QString theirs = marks.filePath(
         m_side == QStringLiteral("A") ? QStringLiteral("ready_B") : QStringLiteral("ready_A"));
-    const qint64 giveUp = now() + MeetingMs;
-    qint64 later = 0;
-    while (now() < giveUp) {
-        const qint64 other = markTime(theirs);
-        if (other != 0) {
-            later = std::max(other, markTime(mine));
-            break;
-        }
-        QThread::msleep(20);
-    }
-    if (later == 0) {
+    const qint64 other = awaitMark(theirs);
+    if (other == 0) {
         *reason = QStringLiteral("the other side never came");
         return false;
     }
-    m_start = later + 1000;
+    m_start = std::max(other, markTime(mine)) + 1000;
+    return true;
+}
+
+bool Workstation::finishRound(int round, QString *reason)
+{
+    const QDir marks(m_marks);
+    const QString suffix = QStringLiteral("_%1").arg(round);
+    const QString mine = marks.filePath(QStringLiteral("done_") + m_side + suffix);
+    *reason = writeMark(mine, now());
+    if (!reason->isEmpty())
+        return false;
+    const QString theirs = marks.filePath(
+        QStringLiteral("done_")
+        + (m_side == QStringLiteral("A") ? QStringLiteral("B") : QStringLiteral("A")) + suffix);
+    const qint64 other = awaitMark(theirs);
+    if (other == 0) {
+        *reason = QStringLiteral("the other side never ended round %1").arg(round);
+        return false;
+    }
+    // Both sides read the same two marks, so both move the ticks alike.
+    const qint64 earliest = std::max(other, markTime(mine)) + m_roundMs / 4;
+    if (tick(round + 1) < earliest)
+        m_start += earliest - tick(round + 1);
     return true;
 }
 

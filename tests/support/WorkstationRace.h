@@ -54,6 +54,12 @@ public:
     // side's work takes longer, still sees both orders.
     static int shift(int round) { return (round % 5 - 2) * (round % 2 ? 50 : 5); }
 
+    // Leaves the mark of the round's end and waits for the other side's, so what either side
+    // reads next sees both sides' work of the round, however long a busy machine made it take.
+    // A round that ran past the next tick moves every later tick, alike on both sides. False,
+    // with the reason, when the other side never ends the round.
+    [[nodiscard]] bool finishRound(int round, QString *reason);
+
     // The round's outcome, for the race's test: one line "ROUND <round> <outcome>".
     static void report(int round, const QString &outcome);
 
