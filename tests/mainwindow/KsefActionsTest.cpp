@@ -2238,6 +2238,8 @@ TEST_P(KsefDay, AnInvoiceOfKsefsDayIsSentOnceAndADatePutRightIsKsefsDay)
                   .replace(QStringLiteral("{min}"), QString::number(c.minutes)));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("2"));
     EXPECT_EQ(server->invoices().size(), sentBefore);
+    shootBoxes(QStringLiteral("ksef-day-%1-%2-clock-question")
+                   .arg(QString::fromLatin1(c.name), QString::fromLatin1(l.name)));
 
     // The user's date, KSeF's day: stored under its number, sent once, accepted.
     messages.clear();
