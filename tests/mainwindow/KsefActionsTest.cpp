@@ -1240,6 +1240,38 @@ TEST_F(KsefBatch, ALimitMetByTheCheckBeforeSendingNamesTheInvoicesNotSent)
     EXPECT_EQ(filesLeft(), QStringList());
 }
 
+// KSeF's limit met at the session's opening in the Ukrainian interface: the box that names the
+// invoices not sent, the limit's end and the block's file is Ukrainian, under a Ukrainian
+// caption, as every other box of the send.
+TEST_F(KsefBatch, ALimitMetBySendingIsToldInTheInterfacesLanguage)
+{
+    storeAndSelect(2);
+    server->script("POST", "sessions/online", limitOf120s());
+    setLanguage(languageUkrainian);
+    click("btnEInvoice");
+    setLanguage(languagePolish);
+    QList<MessageRecorder::Message> told = messages.messages();
+    told.removeIf(
+        [](const MessageRecorder::Message &m) { return m.text.endsWith(u"успішно згенеровано!"); });
+    EXPECT_EQ(told,
+              (QList<MessageRecorder::Message>{
+                  {mtWarning, QStringLiteral("Увага!"),
+                   QStringLiteral("KSeF тимчасово не приймає запитів для NIP 1234563218 "
+                                  "(перевищено ліміт). Надсилання перервано; фактури 2/03/2026, "
+                                  "1/03/2026 не надіслано. Спробуйте ще раз після 10:02:00.\n"
+                                  "Блокування збережено у файлі ")
+                       + configuration->getDataFolder()
+                       + QStringLiteral("KSeF/API/blocked_prod_1234563218.json, і воно діє також "
+                                        "після повторного запуску програми. Видалення цього файлу "
+                                        "й повторний запуск програми завершують його раніше "
+                                        "(напр., коли годинник комп'ютера було налаштовано "
+                                        "неправильно), але запит, надісланий під час блокування "
+                                        "KSeF, його подовжує.")}}));
+    EXPECT_EQ(messages.messages().size(), 3);
+    EXPECT_TRUE(server->invoices().isEmpty());
+    EXPECT_EQ(states(), (QStringList{kNotSent, kNotSent}));
+}
+
 struct KsefDroppedCase
 {
     const char *name;
