@@ -534,5 +534,6 @@ void showNumberedMessage(int number, const QString &extra)
         showTitledMessageBox(information.first, connectionFailureCaption(), information.second);
         return;
     }
-    showMessageBox(information.first, information.second);
+    // The caption in the language of the text under it.
+    showInterfaceMessageBox(information.first, information.second);
 }

@@ -172,11 +172,12 @@ bool askQuestion(int number, const QString &addition)
     QuestionResult question;
     if (!getQuestion(number, question))
         return false;
+    // In the interface's language, as the button questions are.
     QuestionRequest request;
-    request.text = question.text;
+    request.text = shownText(question.text);
     if (!addition.isEmpty())
         request.text += QStringLiteral("\n\n") + addition;
-    request.caption = question.caption;
+    request.caption = shownText(question.caption);
     request.icon = question.icon;
     request.defaultButton = question.defaultButton;
     request.heldBackAnswer = question.stopAnswer;

@@ -148,8 +148,10 @@ void EInvoice::writeAddress(EInvoiceElement *parent, const Address &address, int
 
 bool EInvoice::writeIssueDate(EInvoiceElement *fa, const QDate &issueDate)
 {
-    // P_1 is a Polish date: "today" is Poland's, whatever zone the computer is set to.
-    const QDate today = KsefClock::polishToday();
+    // P_1 is a Polish date: "today" is Poland's, whatever zone the computer is set to, and
+    // KSeF's own once its clock is known to differ from this computer's: a date put right is
+    // one KSeF takes.
+    const QDate today = KsefClock::sendToday();
     if (issueDate == today) {
         fa->setChildValue(QStringLiteral("tns:P_1"), formatDateIso(today));
         return true;

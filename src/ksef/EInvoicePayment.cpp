@@ -49,7 +49,7 @@ void EInvoice::writePayment(EInvoiceElement *payment, DataAccessI &header, const
         if (!sale.isValid())
             sale = columnDate(header, QStringLiteral("DATA_WYST"));
         if (!outstanding) {
-            const QDate paidOn = due.isValid() && due <= KsefClock::polishToday() ? due : sale;
+            const QDate paidOn = due.isValid() && due <= KsefClock::sendToday() ? due : sale;
             if (paidOn.isValid()) {
                 payment->setChildValue(QStringLiteral("tns:Zaplacono"), QStringLiteral("1"));
                 payment->setChildValue(QStringLiteral("tns:DataZaplaty"), formatDateIso(paidOn));

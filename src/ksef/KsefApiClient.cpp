@@ -129,13 +129,14 @@ void KsefApiClient::tellNoSession()
         showNumberedMessage(194);
         return;
     }
-    const QString text = QStringLiteral("Sesja nie została nawiązana: ")
-                         + (fault.answered ? QStringLiteral("KSeF odpowiedział błędem (")
-                                                 + fault.userText + QLatin1Char(')')
-                                           : fault.userText)
-                         + QLatin1Char('.');
+    const QString text
+        = (fault.answered
+               ? translateText(QStringLiteral("Sesja nie została nawiązana: KSeF odpowiedział "
+                                              "błędem (%1)."))
+               : translateText(QStringLiteral("Sesja nie została nawiązana: %1.")))
+              .arg(fault.userText);
     logError(QStringLiteral("KsefApiClient::openSession ") + fault.logText);
-    showMessageBox(mtWarning, text);
+    showInterfaceMessageBox(mtWarning, text);
 }
 
 void KsefApiClient::tellNoAccess()
@@ -152,7 +153,7 @@ void KsefApiClient::tellNoAccess()
     if (fault.any)
         logError(QStringLiteral("KsefApiClient::getAccessToken ") + fault.logText);
     logError(QStringLiteral("KsefApiClient::getAccessToken ") + text);
-    showMessageBox(mtWarning, text);
+    showInterfaceMessageBox(mtWarning, text);
 }
 
 KsefApiClient::~KsefApiClient() = default;
@@ -232,7 +233,7 @@ bool KsefApiClient::addressRefused(const char *operation)
         return false;
     logError(QStringLiteral("KsefApiClient::") + QLatin1String(operation) + QLatin1Char(' ')
              + endpoint.addressProblem);
-    showMessageBox(mtWarning, endpoint.addressProblem);
+    showInterfaceMessageBox(mtWarning, endpoint.addressProblem);
     return true;
 }
 

@@ -159,7 +159,7 @@ void KsefAuthClient::showConnectionMessage(const QString &outcome)
         return;
     }
     logError(QStringLiteral("KsefAuthClient ") + text);
-    showMessageBox(mtWarning, text);
+    showInterfaceMessageBox(mtWarning, text);
 }
 
 void KsefAuthClient::AuthKsefToken(bool retried)

@@ -431,42 +431,68 @@ void release(const KsefEndpoint &endpoint, const QDateTime &end)
                  + QStringLiteral("; the block it keeps ends at ") + shown(end));
 }
 
+namespace {
+
+// Why a file could not be read or written, in the interface's language: the program's own
+// reasons are translated, a file's path before them and the system's own words stay.
+QString shownReason(const QString &reason)
+{
+    const qsizetype at = reason.lastIndexOf(QStringLiteral(": "));
+    if (at < 0)
+        return translateText(reason, false);
+    return reason.left(at + 2) + translateText(reason.mid(at + 2), false);
+}
+
+} // namespace
+
 QString message(const Block &block, const QString &nip, const QString &what)
 {
     const QDateTime local = block.until.toLocalTime();
     const QString when = local.date() == currentLocalDateTime().date()
                              ? local.toString(QStringLiteral("HH:mm:ss"))
                              : local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    QString text = QStringLiteral("KSeF chwilowo nie przyjmuje żądań");
-    if (!nip.trimmed().isEmpty())
-        text += QStringLiteral(" dla NIP ") + normalizeNip(nip);
-    text += QStringLiteral(" (przekroczony limit).");
+    // Every sentence in the interface's language; what (the invoices it left) is already.
+    const QString file = QDir::toNativeSeparators(block.file);
+    QString text
+        = nip.trimmed().isEmpty()
+              ? translateText(QStringLiteral("KSeF chwilowo nie przyjmuje żądań (przekroczony "
+                                             "limit)."))
+              : translateText(QStringLiteral("KSeF chwilowo nie przyjmuje żądań dla NIP %1 "
+                                             "(przekroczony limit)."))
+                    .arg(normalizeNip(nip));
     if (!what.isEmpty())
         text += QLatin1Char(' ') + what;
-    text += QStringLiteral(" Spróbuj ponownie po ") + when + QLatin1Char('.');
+    text += QLatin1Char(' ') + translateText(QStringLiteral("Spróbuj ponownie po %1.")).arg(when);
     if (!block.damaged.isEmpty()) {
-        text += QStringLiteral("\nPlik blokady ") + QDir::toNativeSeparators(block.file)
-                + QStringLiteral(" był uszkodzony (") + block.damaged + QStringLiteral(")");
-        text += block.endUnknown
-                    ? QStringLiteral(", a program nie znał końca blokady, więc przyjął, że "
-                                     "trwa ona %1 minut.")
-                          .arg(UnreadableWaitSeconds / 60)
-                    : QStringLiteral("; koniec blokady był programowi znany.");
+        text += QLatin1Char('\n')
+                + (block.endUnknown
+                       ? translateText(QStringLiteral("Plik blokady %1 był uszkodzony (%2), a "
+                                                      "program nie znał końca blokady, więc "
+                                                      "przyjął, że trwa ona %3 minut."))
+                             .arg(file, shownReason(block.damaged))
+                             .arg(UnreadableWaitSeconds / 60)
+                       : translateText(QStringLiteral("Plik blokady %1 był uszkodzony (%2); "
+                                                      "koniec blokady był programowi znany."))
+                             .arg(file, shownReason(block.damaged)));
     }
     if (!block.notKept.isEmpty())
-        return text + QStringLiteral("\nBlokady nie udało się zapisać (") + block.notKept
-               + QStringLiteral("), więc program przestrzega jej tylko do zamknięcia; po "
-                                "ponownym uruchomieniu nie będzie o niej wiedział.");
+        return text + QLatin1Char('\n')
+               + translateText(QStringLiteral("Blokady nie udało się zapisać (%1), więc program "
+                                              "przestrzega jej tylko do zamknięcia; po ponownym "
+                                              "uruchomieniu nie będzie o niej wiedział."))
+                     .arg(shownReason(block.notKept));
     if (!block.damaged.isEmpty())
-        return text
-               + QStringLiteral(" Zapisano go ponownie; blokada obowiązuje także po "
-                                "ponownym uruchomieniu programu.");
-    return text + QStringLiteral("\nBlokada jest zapisana w pliku ")
-           + QDir::toNativeSeparators(block.file)
-           + QStringLiteral(" i obowiązuje także po ponownym uruchomieniu programu. Usunięcie "
-                            "tego pliku i ponowne uruchomienie programu kończą ją wcześniej (np. "
-                            "gdy zegar komputera był źle ustawiony), ale żądanie wysłane w czasie "
-                            "blokady KSeF ją wydłuża.");
+        return text + QLatin1Char(' ')
+               + translateText(QStringLiteral("Zapisano go ponownie; blokada obowiązuje także po "
+                                              "ponownym uruchomieniu programu."));
+    return text + QLatin1Char('\n')
+           + translateText(QStringLiteral("Blokada jest zapisana w pliku %1 i obowiązuje także "
+                                          "po ponownym uruchomieniu programu. Usunięcie tego "
+                                          "pliku i ponowne uruchomienie programu kończą ją "
+                                          "wcześniej (np. gdy zegar komputera był źle "
+                                          "ustawiony), ale żądanie wysłane w czasie blokady KSeF "
+                                          "ją wydłuża."))
+                 .arg(file);
 }
 
 } // namespace KsefBlock

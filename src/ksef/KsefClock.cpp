@@ -203,6 +203,14 @@ bool differenceMatters(qint64 aheadSeconds)
     return qAbs(aheadSeconds) >= 60;
 }
 
+QDate sendToday()
+{
+    qint64 ahead = 0;
+    if (knownClockAhead(&ahead) && differenceMatters(ahead))
+        return ksefDate(ahead);
+    return polishToday();
+}
+
 QString differenceText(qint64 aheadSeconds)
 {
     const qint64 minutes = (qAbs(aheadSeconds) + 30) / 60;

@@ -76,6 +76,12 @@ void forgetClockAhead();
 // noted in this run, or the computer was started again since.
 bool knownClockAhead(qint64 *aheadSeconds);
 
+// The day a send judges an invoice's date by: KSeF's day once its Date has shown this
+// computer's clock off by a difference worth telling, else Poland's day by the computer's
+// clock. An invoice the user dated on KSeF's day is then neither refused as dated in the
+// future nor asked about, and a date put right is put on KSeF's day.
+QDate sendToday();
+
 // The user's sentence: the computer's clock differs from KSeF's by so many minutes, and
 // what to do. Translated into the interface language.
 QString differenceText(qint64 aheadSeconds);

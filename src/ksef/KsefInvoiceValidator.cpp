@@ -24,10 +24,18 @@ const QString kBuyer = QStringLiteral("nabywcy");
 const QString kSeller = QStringLiteral("sprzedawcy");
 const QString kRecipient = QStringLiteral("odbiorcy");
 
+// Every refusal is told in the interface's language: the caller hands the Polish text, its
+// places (%1…) filled by what names the case.
 bool refuse(const QString &text)
 {
-    showMessageBox(mtInformation, text);
+    showInterfaceMessageBox(mtInformation, text);
     return false;
+}
+
+// The party's role ("nabywcy", "sprzedawcy", "odbiorcy") as the interface names it.
+QString roleText(const QString &role)
+{
+    return translateText(role);
 }
 
 bool refuseNumbered(int number)
@@ -47,13 +55,14 @@ bool validateKsefProductId(const QString &productId, int productCodeKind)
 {
     const int limit = productCodeKind == 1 ? 20 : 50;
     if (productId.size() > limit)
-        return refuse(QStringLiteral("Identyfikator towaru w KSeF może zawierać maksymalnie ")
-                      + QString::number(limit) + QStringLiteral(" znaków."));
+        return refuse(translateText(QStringLiteral("Identyfikator towaru w KSeF może zawierać "
+                                                   "maksymalnie %1 znaków."))
+                          .arg(limit));
     if (productCodeKind == 1) {
         for (const QChar c : productId) {
             if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return refuse(
-                    QStringLiteral("Identyfikator GTIN w KSeF może zawierać tylko cyfry."));
+                return refuse(translateText(
+                    QStringLiteral("Identyfikator GTIN w KSeF może zawierać tylko cyfry.")));
         }
     }
     return true;
@@ -70,8 +79,9 @@ bool validateKsefVatRate(const QString &rate)
 
 bool validateKsefIssueDate(const QDate &issueDate, const QString &number)
 {
-    // KSeF dates by Poland's calendar, whatever zone the computer is set to.
-    const QDate today = KsefClock::polishToday();
+    // KSeF dates by Poland's calendar, whatever zone the computer is set to, and by its own
+    // clock once that is known to differ from this computer's.
+    const QDate today = KsefClock::sendToday();
     if (!issueDate.isValid() || issueDate <= today)
         return true;
     // Of several invoices sent at once, each one held back is named.
@@ -84,7 +94,8 @@ bool validateKsefIssueDate(const QDate &issueDate, const QString &number)
 
 bool checkKsefTextLength(const QString &text, const QString &messageHead, int limit)
 {
-    return text.size() <= limit || refuse(messageHead + QString::number(text.size()));
+    return text.size() <= limit
+           || refuse(translateText(messageHead) + QString::number(text.size()));
 }
 
 bool validateKsefRemarksLength(const QString &remarks)
@@ -106,8 +117,9 @@ bool validateKsefAdditionalTextLength(const QString &additionalText)
 bool validateKsefPhone(const QString &phone, const QString &role)
 {
     return phone.size() <= 16
-           || refuse(QStringLiteral("Numer telefonu ") + role
-                     + QStringLiteral(" w KSeF może mieć maksymalnie 16 znaków"));
+           || refuse(translateText(
+                         QStringLiteral("Numer telefonu %1 w KSeF może mieć maksymalnie 16 znaków"))
+                         .arg(roleText(role)));
 }
 
 bool validateKsefAddress(const Address &address, const QString &role)
@@ -118,16 +130,17 @@ bool validateKsefAddress(const Address &address, const QString &role)
         const char *head;
         const char *second;
     } parts[] = {
-        {address.getHouseNumber(), "Nie wprowadzono numeru domu dla ",
-         "Wprowadź numer domu w edycji "},
-        {address.getPostalCode(), "Nie wprowadzono kodu pocztowego dla ",
-         "Wprowadź kod pocztowy w edycji "},
-        {address.getPlace(false), "Nie wprowadzono miasta dla ", "Wprowadź miasto w edycji "},
+        {address.getHouseNumber(), "Nie wprowadzono numeru domu dla %1.",
+         "Wprowadź numer domu w edycji %1."},
+        {address.getPostalCode(), "Nie wprowadzono kodu pocztowego dla %1.",
+         "Wprowadź kod pocztowy w edycji %1."},
+        {address.getPlace(false), "Nie wprowadzono miasta dla %1.", "Wprowadź miasto w edycji %1."},
     };
     for (const auto &part : parts) {
         if (part.value.isEmpty())
-            return refuse(QString::fromUtf8(part.head) + role + QStringLiteral(".\n")
-                          + QString::fromUtf8(part.second) + role + QLatin1Char('.'));
+            return refuse(translateText(QString::fromUtf8(part.head)).arg(roleText(role))
+                          + QLatin1Char('\n')
+                          + translateText(QString::fromUtf8(part.second)).arg(roleText(role)));
     }
     return true;
 }
@@ -139,8 +152,9 @@ bool validateKsefNip(const QString &nip, const QString &role)
     QString bare = nip;
     removeSeparators(bare);
     return (bare.size() <= 14 && digitsOnly(bare).size() <= 12)
-           || refuse(QStringLiteral("NIP ") + role
-                     + QStringLiteral(" został wprowadzony w nieprawidłowym formacie."));
+           || refuse(
+               translateText(QStringLiteral("NIP %1 został wprowadzony w nieprawidłowym formacie."))
+                   .arg(roleText(role)));
 }
 
 bool validateKsefBankAccount(const QString &account)
@@ -178,35 +192,40 @@ bool validateKsefRegon(const QString &regon)
     if (regon.isEmpty())
         return true;
     if (regon.size() != 9 && regon.size() != 14)
-        return refuse(
-            QStringLiteral("REGON sprzedawcy został wprowadzony w nieprawidłowym formacie."));
-    return isValidRegon(regon) || refuse(QStringLiteral("REGON sprzedawcy jest niepoprawny."));
+        return refuse(translateText(
+            QStringLiteral("REGON sprzedawcy został wprowadzony w nieprawidłowym formacie.")));
+    return isValidRegon(regon)
+           || refuse(translateText(QStringLiteral("REGON sprzedawcy jest niepoprawny.")));
 }
 
 bool validateKsefRecipientId(const QString &internalId)
 {
     return internalId.isEmpty()
            || (internalId.size() == 16 && internalId.at(10) == QLatin1Char('-'))
-           || refuse(QStringLiteral("Identyfikator wewnętrzny odbiorcy został wprowadzony w "
-                                    "nieprawidłowym formacie."));
+           || refuse(translateText(QStringLiteral("Identyfikator wewnętrzny odbiorcy został "
+                                                  "wprowadzony w nieprawidłowym formacie.")));
 }
 
 bool validateKsefSellerIdentity(const QString &nip, const QString &name)
 {
     if (nip.trimmed().isEmpty())
-        return refuse(QStringLiteral("Nie wprowadzono numeru NIP dla sprzedawcy.\nWprowadź NIP w "
-                                     "edycji sprzedawcy."));
+        return refuse(translateText(QStringLiteral("Nie wprowadzono numeru NIP dla "
+                                                   "sprzedawcy.\nWprowadź NIP w edycji "
+                                                   "sprzedawcy.")));
     if (name.trimmed().isEmpty())
-        return refuse(QStringLiteral("Nie wprowadzono nazwy firmy ani imienia i nazwiska dla "
-                                     "sprzedawcy.\nWprowadź nazwę w edycji sprzedawcy."));
+        return refuse(translateText(QStringLiteral("Nie wprowadzono nazwy firmy ani imienia i "
+                                                   "nazwiska dla sprzedawcy.\nWprowadź nazwę w "
+                                                   "edycji sprzedawcy.")));
     return true;
 }
 
 bool validateKsefCountry(const QString &countryCode, const QString &role)
 {
     return !countryCode.trimmed().isEmpty()
-           || refuse(QStringLiteral("Nie wprowadzono kraju dla ") + role
-                     + QStringLiteral(".\nWybierz kraj w edycji ") + role + QLatin1Char('.'));
+           || refuse(
+               translateText(QStringLiteral("Nie wprowadzono kraju dla %1.")).arg(roleText(role))
+               + QLatin1Char('\n')
+               + translateText(QStringLiteral("Wybierz kraj w edycji %1.")).arg(roleText(role)));
 }
 
 bool validateKsefCurrency(const QString &currency)
@@ -215,9 +234,10 @@ bool validateKsefCurrency(const QString &currency)
     // The program stores the złoty as "zł" (or nothing); the e-invoice names it PLN.
     const QString code = currency.trimmed();
     return code.isEmpty() || code == QStringLiteral("zł") || iso.match(code).hasMatch()
-           || refuse(QStringLiteral("Waluta faktury „") + currency.trimmed()
-                     + QStringLiteral("” nie jest kodem waluty ISO 4217 (np. PLN, EUR), którego "
-                                      "wymaga KSeF."));
+           || refuse(translateText(QStringLiteral("Waluta faktury „%1” nie jest kodem waluty "
+                                                  "ISO 4217 (np. PLN, EUR), którego wymaga "
+                                                  "KSeF."))
+                         .arg(currency.trimmed()));
 }
 
 bool validateKsefExemptionBasis(double exemptNet, int basisKind, const QString &basis)
@@ -225,9 +245,10 @@ bool validateKsefExemptionBasis(double exemptNet, int basisKind, const QString &
     if (roundHalfUp(exemptNet, 2) == 0.0)
         return true;
     return (basisKind >= 0 && basisKind <= 2 && !basis.trimmed().isEmpty())
-           || refuse(QStringLiteral("Faktura zawiera sprzedaż zwolnioną z VAT bez podstawy "
-                                    "zwolnienia.\nWpisz podstawę zwolnienia z VAT na fakturze i "
-                                    "zapisz ją ponownie."));
+           || refuse(translateText(QStringLiteral("Faktura zawiera sprzedaż zwolnioną z VAT bez "
+                                                  "podstawy zwolnienia.\nWpisz podstawę "
+                                                  "zwolnienia z VAT na fakturze i zapisz ją "
+                                                  "ponownie.")));
 }
 
 bool validateKsefItemName(const QString &name, int line, const QString &number)
@@ -238,18 +259,20 @@ bool validateKsefItemName(const QString &name, int line, const QString &number)
     getLogging()->error(QStringLiteral("validateKsefItemName ") + number + QStringLiteral(" line ")
                         + QString::number(line) + QStringLiteral(": ") + QString::number(length)
                         + QStringLiteral(" characters"));
-    return refuse(QStringLiteral("Nazwa towaru w pozycji ") + QString::number(line)
-                  + QStringLiteral(" ma ") + QString::number(length)
-                  + QStringLiteral(" znaków. KSeF przyjmuje nazwy do ")
-                  + QString::number(kMaxKsefItemNameLength) + QStringLiteral(" znaków."));
+    return refuse(translateText(QStringLiteral("Nazwa towaru w pozycji %1 ma %2 znaków. KSeF "
+                                               "przyjmuje nazwy do %3 znaków."))
+                      .arg(line)
+                      .arg(length)
+                      .arg(kMaxKsefItemNameLength));
 }
 
 bool validateKsefFileSize(const QString &fileName, qint64 bytes)
 {
     return bytes <= 1000000
-           || refuse(QStringLiteral("Plik ") + fileName + QStringLiteral(" ma ")
-                     + QString::number(bytes)
-                     + QStringLiteral(" bajtów. KSeF przyjmuje pliki faktur do 1000000 bajtów."));
+           || refuse(translateText(QStringLiteral("Plik %1 ma %2 bajtów. KSeF przyjmuje pliki "
+                                                  "faktur do 1000000 bajtów."))
+                         .arg(fileName)
+                         .arg(bytes));
 }
 
 bool validateKsefParties(DataAccessI &row, bool buyerDataCorrection)
@@ -307,13 +330,14 @@ bool validateInvoiceForKsef(const QString &number, int productCodeKind)
     // Read through the views' procedures, as the writer does: the server compiles them once,
     // while preparing the wide views themselves costs tens of milliseconds on every call.
     DataAccessI::Ptr row = DataAccessI::openQueryAccess(
-        TableIndexes::StaticQuery,
-        QStringLiteral("SELECT * FROM P_E_INVOICE(:NR_FAKTURY)"), true, byNumber);
+        TableIndexes::StaticQuery, QStringLiteral("SELECT * FROM P_E_INVOICE(:NR_FAKTURY)"), true,
+        byNumber);
     if (!row || row->eof()) {
         getLogging()->error(QStringLiteral("validateInvoiceForKsef no e-invoice document ")
                             + number);
-        return refuse(QStringLiteral("Nie znaleziono dokumentu ") + number
-                      + QStringLiteral(" wśród faktur, które można wysłać do KSeF."));
+        return refuse(translateText(QStringLiteral("Nie znaleziono dokumentu %1 wśród faktur, "
+                                                   "które można wysłać do KSeF."))
+                          .arg(number));
     }
     const int type = row->getInt(QStringLiteral("TYP"));
     const QString kind = row->getString(QStringLiteral("RODZAJ_FAKTURY")).trimmed();
@@ -351,8 +375,8 @@ bool validateInvoiceForKsef(const QString &number, int productCodeKind)
     }
 
     DataAccessI::Ptr items = DataAccessI::openQueryAccess(
-        TableIndexes::StaticQuery,
-        QStringLiteral("SELECT * FROM P_E_INVOICE_ITEMS(:NR_FAKTURY)"), true, byNumber);
+        TableIndexes::StaticQuery, QStringLiteral("SELECT * FROM P_E_INVOICE_ITEMS(:NR_FAKTURY)"),
+        true, byNumber);
     // A correction's line is zeroed by its quantity: an after-state with both unit prices 0
     // beside a priced state before would tell KSeF the goods cost nothing. The states of a
     // line are paired by its number, whatever else the correction changed.

@@ -100,10 +100,11 @@ QString KsefReply::userText() const
         // object (a proxy's page) says nothing worth showing.
         return isObject ? describe() : QStringLiteral("HTTP %1").arg(status);
     }
+    // The program's own words in the interface's language, as the sentence they stand in.
     if (blockedUntil.isValid())
-        return QStringLiteral("KSeF nie przyjmuje żądań do ")
-               + blockedUntil.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-               + QStringLiteral(" (przekroczony limit); nic nie wysłano");
+        return translateText(QStringLiteral("KSeF nie przyjmuje żądań do %1 (przekroczony "
+                                            "limit); nic nie wysłano"))
+            .arg(blockedUntil.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     switch (failure) {
     case HttpFailure::None:
         // Refused before any connection: the address of the settings, told in Polish.
@@ -111,13 +112,14 @@ QString KsefReply::userText() const
     case HttpFailure::Certificate:
         // Which certificate and why is the transport's (OpenSSL's) own text: the user or
         // whoever helps needs it to tell a wrong address from a missing authority.
-        return httpFailureText(failure) + QStringLiteral(": ") + transportError;
+        return translateText(httpFailureText(failure)) + QStringLiteral(": ") + transportError;
     case HttpFailure::ConnectionLost:
         // The transport never repeats a request that may have reached KSeF.
-        return QStringLiteral("połączenie z KSeF zostało przerwane, zanim nadeszła odpowiedź; "
-                              "KSeF mógł otrzymać żądanie, więc nie zostało ono powtórzone");
+        return translateText(QStringLiteral("połączenie z KSeF zostało przerwane, zanim "
+                                            "nadeszła odpowiedź; KSeF mógł otrzymać żądanie, więc "
+                                            "nie zostało ono powtórzone"));
     default:
-        return httpFailureText(failure);
+        return translateText(httpFailureText(failure));
     }
 }
 
@@ -139,11 +141,12 @@ QString ksefLoginFailureText(KsefFaults *faults, const QString &outcome)
     // Every part of the sentence in the interface's language, as the clock's sentence is.
     QString text;
     if (fault.any && fault.answered)
-        text = translateText(
-                   QStringLiteral("Nie udało się zalogować do KSeF: KSeF odpowiedział błędem (%1)."))
+        text = translateText(QStringLiteral(
+                                 "Nie udało się zalogować do KSeF: KSeF odpowiedział błędem (%1)."))
                    .arg(fault.userText);
     else if (fault.any && fault.failure == HttpFailure::Certificate)
-        text = translateText(QStringLiteral("Nie udało się połączyć z KSeF: %1.")).arg(fault.userText);
+        text = translateText(QStringLiteral("Nie udało się połączyć z KSeF: %1."))
+                   .arg(fault.userText);
     else if (!outcome.isEmpty())
         text = translateText(QStringLiteral("Nie udało się zalogować do KSeF: uwierzytelnianie "
                                             "zakończyło się niepowodzeniem (%1)."))

@@ -3,6 +3,7 @@
 #include "KsefAddresses.h"
 #include "KsefFiles.h"
 
+#include <Converter.h>
 #include <IIniFile.h>
 
 #include <QFile>
@@ -81,10 +82,10 @@ QString KsefSettings::apiAddressProblem(int environment, const QString &address)
     if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
         && url.userInfo().isEmpty())
         return {};
-    return QStringLiteral("Adres API KSeF w ustawieniach [") + kSection + QStringLiteral("] ")
-           + apiAddressKey(environment) + QStringLiteral(" = \"") + address
-           + QStringLiteral("\" nie jest adresem https://. KSeF przyjmuje połączenia wyłącznie "
-                            "przez HTTPS; popraw ustawienie.");
+    return translateText(QStringLiteral("Adres API KSeF w ustawieniach [%1] %2 = \"%3\" nie "
+                                        "jest adresem https://. KSeF przyjmuje połączenia "
+                                        "wyłącznie przez HTTPS; popraw ustawienie."))
+        .arg(kSection, apiAddressKey(environment), address);
 }
 
 void KsefSettings::setApiAddress(int environment, const QString &address)

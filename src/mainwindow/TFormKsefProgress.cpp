@@ -1,5 +1,7 @@
 #include "TFormKsefProgress.h"
 
+#include <Converter.h>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -13,7 +15,8 @@ TFormKsefProgress::TFormKsefProgress(QWidget *owner, const QString &operation)
     setWindowTitle(QStringLiteral("KSeF"));
     setWindowModality(Qt::WindowModal);
     auto *layout = new QVBoxLayout(this);
-    m_operation = new QLabel(operation, this);
+    // The operation is named in the interface's language, as every box of KSeF's work.
+    m_operation = new QLabel(translateText(operation), this);
     m_operation->setObjectName(QStringLiteral("lblOperation"));
     m_counter = new QLabel(this);
     m_counter->setObjectName(QStringLiteral("lblCounter"));
@@ -21,7 +24,7 @@ TFormKsefProgress::TFormKsefProgress(QWidget *owner, const QString &operation)
     m_bar->setObjectName(QStringLiteral("pbProgress"));
     m_bar->setRange(0, 0);
     m_bar->setMinimumWidth(320);
-    m_cancel = new QPushButton(QStringLiteral("Anuluj"), this);
+    m_cancel = new QPushButton(translateText(QStringLiteral("Anuluj")), this);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
     layout->addWidget(m_operation);
     layout->addWidget(m_counter);
@@ -37,7 +40,7 @@ TFormKsefProgress::~TFormKsefProgress() = default;
 
 void TFormKsefProgress::setProgress(int current, int total)
 {
-    m_counter->setText(QStringLiteral("%1 z %2").arg(current).arg(total));
+    m_counter->setText(translateText(QStringLiteral("%1 z %2")).arg(current).arg(total));
     // The bar counts the documents done; with one document nothing is done until the end,
     // so it moves as a busy bar instead of standing at 0 %.
     if (total <= 1) {
@@ -65,6 +68,7 @@ void TFormKsefProgress::reject()
         return;
     m_cancelRequested = true;
     m_cancel->setEnabled(false);
-    m_operation->setText(m_operation->text() + QStringLiteral(" (przerywanie)"));
+    m_operation->setText(m_operation->text() + QLatin1Char(' ')
+                         + translateText(QStringLiteral("(przerywanie)")));
     Q_EMIT cancelRequested();
 }

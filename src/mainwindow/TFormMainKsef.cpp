@@ -108,15 +108,16 @@ QString writeWhole(const QString &path, const QByteArray &bytes)
 
 void showKsefRefusal(const QString &number, const KsefSendResult &result, ILogging *logging)
 {
-    QString text = QStringLiteral("KSeF nie przyjął faktury ") + number + QStringLiteral(": ")
-                   + result.status.status;
+    // KSeF's status, description and details are its own words, shown as it gave them.
+    QString text = translateText(QStringLiteral("KSeF nie przyjął faktury %1: %2"))
+                       .arg(number, result.status.status);
     if (!result.info.statusDescription.isEmpty())
         text += QStringLiteral("\n") + result.info.statusDescription;
     for (const QString &detail : result.info.statusDetails)
         text += QStringLiteral("\n") + detail;
     if (logging)
         logging->error(QStringLiteral("TFormMain::generateEInvoice ") + text);
-    showMessageBox(mtWarning, text);
+    showInterfaceMessageBox(mtWarning, text);
 }
 
 // Whether KSeF's address of the settings may be used; when not, the cause naming the setting
@@ -129,36 +130,28 @@ bool ksefAddressUsable(const KsefEndpoint &endpoint, ILogging *logging, bool tel
         logging->error(QStringLiteral("TFormMain KSeF address refused: ")
                        + endpoint.addressProblem);
     if (tell)
-        showMessageBox(mtWarning, endpoint.addressProblem
-                                      + QStringLiteral("\nNic nie zostało wysłane do KSeF."));
+        showInterfaceMessageBox(
+            mtWarning, endpoint.addressProblem + QLatin1Char('\n')
+                           + translateText(QStringLiteral("Nic nie zostało wysłane do KSeF.")));
     return false;
 }
 
 // What a block that came at the session's close, after the work was done, left undone.
-const QString kKsefSessionLeftOpen
-    = QStringLiteral("Sesji KSeF nie zamknięto (zamknie ją pierwsze połączenie z KSeF po "
-                     "zakończeniu blokady).");
-
-// "Faktura 1/03/2026 nie została wysłana." or "Faktury 1/03/2026, 2/03/2026 nie zostały
-// wysłane."; lower names them in the middle of a sentence.
-QString ksefNotSentText(const QStringList &numbers, bool lower = false)
+QString ksefSessionLeftOpenText()
 {
-    QString text = numbers.size() == 1 ? QStringLiteral("Faktura %1 nie została wysłana.")
-                                       : QStringLiteral("Faktury %1 nie zostały wysłane.");
-    text = text.arg(numbers.join(QStringLiteral(", ")));
-    if (lower)
-        text[0] = text[0].toLower();
-    return text;
+    return translateText(QStringLiteral("Sesji KSeF nie zamknięto (zamknie ją pierwsze "
+                                        "połączenie z KSeF po zakończeniu blokady)."));
 }
 
-// The same in the interface's language, for a box that may end with the clock's sentence
-// (which is in it too).
-QString ksefNotSentTranslated(const QStringList &numbers, bool lower = false)
+// "Faktura 1/03/2026 nie została wysłana." or "Faktury 1/03/2026, 2/03/2026 nie zostały
+// wysłane.", in the interface's language as every box of a send; lower names them in the
+// middle of a sentence.
+QString ksefNotSentText(const QStringList &numbers, bool lower = false)
 {
-    QString text = translateText(numbers.size() == 1
-                                     ? QStringLiteral("Faktura %1 nie została wysłana.")
-                                     : QStringLiteral("Faktury %1 nie zostały wysłane."))
-                       .arg(numbers.join(QStringLiteral(", ")));
+    QString text
+        = translateText(numbers.size() == 1 ? QStringLiteral("Faktura %1 nie została wysłana.")
+                                            : QStringLiteral("Faktury %1 nie zostały wysłane."))
+              .arg(numbers.join(QStringLiteral(", ")));
     if (lower)
         text[0] = text[0].toLower();
     return text;
@@ -168,9 +161,16 @@ QString ksefNotSentTranslated(const QStringList &numbers, bool lower = false)
 // nie został sprawdzony."
 QString ksefNotCheckedText(const QStringList &numbers)
 {
-    return (numbers.size() == 1 ? QStringLiteral("Status faktury %1 nie został sprawdzony.")
-                                : QStringLiteral("Status faktur %1 nie został sprawdzony."))
+    return translateText(numbers.size() == 1
+                             ? QStringLiteral("Status faktury %1 nie został sprawdzony.")
+                             : QStringLiteral("Status faktur %1 nie został sprawdzony."))
         .arg(numbers.join(QStringLiteral(", ")));
+}
+
+// "Status faktur nie został sprawdzony." in the interface's language.
+QString ksefNothingCheckedText()
+{
+    return translateText(QStringLiteral("Status faktur nie został sprawdzony."));
 }
 
 // What KSeF's block, known before anything was asked, leaves of the selected rows of its
@@ -192,16 +192,16 @@ QString ksefRefusedRowsText(const QList<QPair<QString, QString>> &rows, bool sen
     }
     QStringList parts;
     if (send && !accepted.isEmpty())
-        parts << (accepted.size() == 1
-                      ? QStringLiteral("Faktura %1 została już przyjęta przez KSeF.")
-                      : QStringLiteral("Faktury %1 zostały już przyjęte przez KSeF."))
+        parts << translateText(accepted.size() == 1
+                                   ? QStringLiteral("Faktura %1 została już przyjęta przez KSeF.")
+                                   : QStringLiteral("Faktury %1 zostały już przyjęte przez KSeF."))
                      .arg(accepted.join(QStringLiteral(", ")));
     if (!pending.isEmpty())
         parts << ksefNotCheckedText(pending);
     if (!unsent.isEmpty())
         parts << ksefNotSentText(unsent);
     if (parts.isEmpty())
-        parts << QStringLiteral("Status faktur nie został sprawdzony.");
+        parts << ksefNothingCheckedText();
     return parts.join(QLatin1Char(' '));
 }
 
@@ -219,13 +219,13 @@ QString ksefBlockedSendText(const KsefWorkerBlock &block, bool othersSent, bool 
         if (othersSent || !started)
             parts << ksefNotSentText(block.unsentNumbers);
         else
-            parts << QStringLiteral("Wysyłanie przerwano; ")
+            parts << translateText(QStringLiteral("Wysyłanie przerwano; "))
                          + ksefNotSentText(block.unsentNumbers, true);
     }
     if (block.atClose)
-        parts << kKsefSessionLeftOpen;
+        parts << ksefSessionLeftOpenText();
     if (parts.isEmpty())
-        parts << QStringLiteral("Status wysłanych faktur nie został sprawdzony.");
+        parts << translateText(QStringLiteral("Status wysłanych faktur nie został sprawdzony."));
     return parts.join(QLatin1Char(' '));
 }
 
@@ -234,9 +234,38 @@ QString ksefBlockedSendText(const KsefWorkerBlock &block, bool othersSent, bool 
 QString ksefBlockedRefreshText(const KsefWorkerBlock &block)
 {
     if (block.unsent == 0 && block.atClose)
-        return kKsefSessionLeftOpen;
-    return block.uncheckedNumbers.isEmpty() ? QStringLiteral("Status faktur nie został sprawdzony.")
+        return ksefSessionLeftOpenText();
+    return block.uncheckedNumbers.isEmpty() ? ksefNothingCheckedText()
                                             : ksefNotCheckedText(block.uncheckedNumbers);
+}
+
+// "Dokument e-Faktura_KSeF_1_03_2026.xml został wygenerowany poprawnie!"
+QString fileMadeText(const QString &fileName)
+{
+    return translateText(QStringLiteral("Dokument %1 został wygenerowany poprawnie!"))
+        .arg(fileName);
+}
+
+// The file that could not be written, and why (the system's reason as it gave it).
+QString fileFailureText(const QString &path, const QString &reason)
+{
+    return translateText(QStringLiteral("Generowanie pliku zakończone niepowodzeniem!"))
+           + QLatin1Char('\n') + path + QStringLiteral(": ") + reason;
+}
+
+// "Faktura 1/03/2026 została wysłana do KSeF. Zaktualizuj status KSeF, …"
+QString ksefPendingText(const QString &number)
+{
+    return translateText(QStringLiteral("Faktura %1 została wysłana do KSeF. Zaktualizuj status "
+                                        "KSeF, aby sprawdzić czy została przyjęta przez system!"))
+        .arg(number);
+}
+
+// "Faktura 1/03/2026 została pomyślnie przyjęta przez KSeF!"
+QString ksefAcceptedText(const QString &number)
+{
+    return translateText(QStringLiteral("Faktura %1 została pomyślnie przyjęta przez KSeF!"))
+        .arg(number);
 }
 
 } // namespace
@@ -379,13 +408,10 @@ TFormMain::EInvoicePrepared TFormMain::prepareEInvoice(const QString &number, bo
         if (!reason.isEmpty()) {
             m_logging->error(QStringLiteral("TFormMain::generateEInvoice ") + dataFolder + sendName
                              + QStringLiteral(": ") + reason);
-            showMessageBox(mtWarning, QStringLiteral("Generowanie pliku zakończone "
-                                                     "niepowodzeniem!\n")
-                                          + dataFolder + sendName + QStringLiteral(": ") + reason);
+            showInterfaceMessageBox(mtWarning, fileFailureText(dataFolder + sendName, reason));
             return EInvoicePrepared::Done;
         }
-        showMessageBox(mtInformation, QStringLiteral("Dokument ") + fileName
-                                          + QStringLiteral(" został wygenerowany poprawnie!"));
+        showInterfaceMessageBox(mtInformation, fileMadeText(fileName));
         KsefWorkItem item;
         item.send.key = key;
         item.send.fileName = sendName;
@@ -409,8 +435,8 @@ TFormMain::EInvoicePrepared TFormMain::prepareEInvoice(const QString &number, bo
         folderEdit->setText(folder);
         if (!createDirectoryPath(folder, true) || !QFileInfo(folder).isDir()) {
             m_logging->error(QStringLiteral("TFormMain::generateEInvoice cannot create ") + folder);
-            showMessageBox(mtWarning, getMessageInformation(181, QString()).second
-                                          + QStringLiteral("\n") + folder);
+            showInterfaceMessageBox(mtWarning, getMessageInformation(181, QString()).second
+                                                   + QStringLiteral("\n") + folder);
             return EInvoicePrepared::Done;
         }
         path = folder + fileName;
@@ -423,12 +449,10 @@ TFormMain::EInvoicePrepared TFormMain::prepareEInvoice(const QString &number, bo
     if (!reason.isEmpty()) {
         m_logging->error(QStringLiteral("TFormMain::generateEInvoice ") + path
                          + QStringLiteral(": ") + reason);
-        showMessageBox(mtWarning, QStringLiteral("Generowanie pliku zakończone niepowodzeniem!\n")
-                                      + path + QStringLiteral(": ") + reason);
+        showInterfaceMessageBox(mtWarning, fileFailureText(path, reason));
         return EInvoicePrepared::Done;
     }
-    showMessageBox(mtInformation, QStringLiteral("Dokument ") + fileName
-                                      + QStringLiteral(" został wygenerowany poprawnie!"));
+    showInterfaceMessageBox(mtInformation, fileMadeText(fileName));
     return EInvoicePrepared::Done;
 }
 
@@ -654,16 +678,10 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
         const QString &number = result.key.number;
         switch (result.send.outcome) {
         case KsefSendResult::AlreadyPending:
-            showMessageBox(mtInformation,
-                           QStringLiteral("Faktura ") + number
-                               + QStringLiteral(" została wysłana do KSeF. Zaktualizuj status "
-                                                "KSeF, aby sprawdzić czy została przyjęta przez "
-                                                "system!"));
+            showInterfaceMessageBox(mtInformation, ksefPendingText(number));
             break;
         case KsefSendResult::AlreadyAccepted:
-            showMessageBox(mtInformation, QStringLiteral("Faktura ") + number
-                                              + QStringLiteral(" została pomyślnie przyjęta przez "
-                                                               "KSeF!"));
+            showInterfaceMessageBox(mtInformation, ksefAcceptedText(number));
             break;
         case KsefSendResult::Sent:
             if (result.index >= 0 && result.index < items.size()) {
@@ -682,15 +700,9 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
             if (result.send.status.rejected)
                 showKsefRefusal(number, result.send, m_logging);
             else if (result.send.status.status == KsefDocumentStore::AcceptedStatus)
-                showMessageBox(mtInformation, QStringLiteral("Faktura ") + number
-                                                  + QStringLiteral(" została pomyślnie przyjęta "
-                                                                   "przez KSeF!"));
+                showInterfaceMessageBox(mtInformation, ksefAcceptedText(number));
             else
-                showMessageBox(mtInformation,
-                               QStringLiteral("Faktura ") + number
-                                   + QStringLiteral(" została wysłana do KSeF. Zaktualizuj status "
-                                                    "KSeF, aby sprawdzić czy została przyjęta "
-                                                    "przez system!"));
+                showInterfaceMessageBox(mtInformation, ksefPendingText(number));
             break;
         case KsefSendResult::Unsettled:
             // KSeF answered; what failed is storing its answer, told once as the lost
@@ -703,23 +715,27 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
                 break;
             }
             // An error answer is an answer: only a lost one is told as none.
-            showMessageBox(mtWarning,
-                           (result.send.failureAnswered
-                                ? QStringLiteral("KSeF odpowiedział błędem na wysłanie faktury ")
-                                : QStringLiteral("Nie otrzymano odpowiedzi KSeF dla faktury "))
-                               + number
-                               + QStringLiteral(". Jej stan zostanie ustalony przy odświeżeniu "
-                                                "statusu KSeF; faktura nie zostanie wysłana "
-                                                "ponownie.")
-                               + (result.send.failure.isEmpty()
-                                      ? QString()
-                                      : QStringLiteral("\n") + result.send.failure));
+            showInterfaceMessageBox(
+                mtWarning,
+                translateText(result.send.failureAnswered
+                                  ? QStringLiteral("KSeF odpowiedział błędem na wysłanie faktury "
+                                                   "%1. Jej stan zostanie ustalony przy "
+                                                   "odświeżeniu statusu KSeF; faktura nie "
+                                                   "zostanie wysłana ponownie.")
+                                  : QStringLiteral("Nie otrzymano odpowiedzi KSeF dla faktury %1. "
+                                                   "Jej stan zostanie ustalony przy odświeżeniu "
+                                                   "statusu KSeF; faktura nie zostanie wysłana "
+                                                   "ponownie."))
+                        .arg(number)
+                    + (result.send.failure.isEmpty() ? QString()
+                                                     : QStringLiteral("\n") + result.send.failure));
             break;
         case KsefSendResult::Failed:
-            showMessageBox(mtWarning, QStringLiteral("Nie można zapisać stanu KSeF faktury ")
-                                          + number
-                                          + QStringLiteral(" w bazie danych. Faktura nie została "
-                                                           "wysłana."));
+            showInterfaceMessageBox(
+                mtWarning, translateText(QStringLiteral("Nie można zapisać stanu KSeF faktury %1 "
+                                                        "w bazie danych. Faktura nie została "
+                                                        "wysłana."))
+                               .arg(number));
             break;
         case KsefSendResult::Missing:
             m_logging->error(QStringLiteral("TFormMain::generateEInvoice ") + number
@@ -772,7 +788,7 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
         if (KsefClock::differenceMatters(clockAhead))
             text += QLatin1Char(' ') + KsefClock::differenceText(clockAhead);
         m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + text);
-        showMessageBox(mtWarning, text);
+        showInterfaceMessageBox(mtWarning, text);
     }
     if (!beforeKsefsDate.isEmpty()) {
         const QString text
@@ -787,7 +803,7 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
                        sentKsefDate.toString(Qt::ISODate))
               + QLatin1Char(' ') + KsefClock::differenceText(sentAhead);
         m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + text);
-        showMessageBox(mtWarning, text);
+        showInterfaceMessageBox(mtWarning, text);
     }
     if (worker.databaseLost()) {
         // One message: the lost server. The invoices sent stay "Wysłano" and are settled by
@@ -818,9 +834,9 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
         // a single one is simply not sent.
         if (!unreached.isEmpty())
             text += (text.isEmpty() ? QString() : QStringLiteral(" "))
-                    + (items.size() == 1 ? ksefNotSentTranslated(unreached)
+                    + (items.size() == 1 ? ksefNotSentText(unreached)
                                          : translateText(QStringLiteral("Wysyłanie przerwano; "))
-                                               + ksefNotSentTranslated(unreached, true));
+                                               + ksefNotSentText(unreached, true));
         // KSeF answered: a clock that differs from KSeF's may be the cause, and is told.
         qint64 stopAhead = 0;
         if (!text.isEmpty() && (!cause.any || cause.answered) && worker.stopClockAhead(&stopAhead)
@@ -830,7 +846,7 @@ void TFormMain::sendKsefItems(const QList<KsefWorkItem> &items, TFormKsefProgres
             m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + cause.logText);
         if (!text.isEmpty()) {
             m_logging->error(QStringLiteral("TFormMain::sendKsefItems ") + text);
-            showMessageBox(mtWarning, text);
+            showInterfaceMessageBox(mtWarning, text);
         }
     }
     // What a cancel left unsent keeps no file behind.
@@ -851,8 +867,10 @@ void TFormMain::btnKSeFClick()
         // The save may have given another number than the one proposed.
         const QString number = m_issueTab->documentNumber();
         if (generateEInvoice(number, deletable))
-            showMessageBox(mtInformation, QStringLiteral("Document ") + number
-                                              + QStringLiteral(" został zapisany do bazy danych."));
+            showInterfaceMessageBox(
+                mtInformation,
+                translateText(QStringLiteral("Document %1 został zapisany do bazy danych."))
+                    .arg(number));
     }
     if (m_issueTab->refreshAfterSave())
         m_issueTab->btnNewClick();
@@ -914,7 +932,7 @@ void TFormMain::tellKsefBlock(const QDateTime &until, const QString &nip, const 
         block.until = until;
     const QString text = KsefBlock::message(block, nip, what);
     m_logging->error(QStringLiteral("TFormMain KSeF ") + text);
-    showMessageBox(mtWarning, text);
+    showInterfaceMessageBox(mtWarning, text);
 }
 
 QList<TFormMain::KsefSelectedRow> TFormMain::selectedKsefRows() const
@@ -984,7 +1002,9 @@ void TFormMain::btnEInvoiceClick()
             }
             QString what = ksefRefusedRowsText(own, true);
             if (seller.rows != rows.size())
-                what += QStringLiteral(" Faktury pozostałych sprzedawców zostaną wysłane.");
+                what += QLatin1Char(' ')
+                        + translateText(
+                            QStringLiteral("Faktury pozostałych sprzedawców zostaną wysłane."));
             tellKsefBlock(seller.until, seller.nip, what);
         }
         rows = left;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QString>
 
 namespace {
@@ -251,6 +252,26 @@ TEST_F(MessageCatalogueUkrainian, TranslatesTheComposedTextAndKeepsPolishWithout
               QStringLiteral("Aby zmiana języka weszła w życie, uruchom ponownie program.\n\nЩоб "
                              "зміна мови набула чинності, перезапустіть програму."));
     EXPECT_EQ(getMessageInformation(214, QString()), Information(mtInformation, QString()));
+}
+
+// Every numbered message a send to KSeF may show (its checks, login, session, file, the
+// selection and the deletion it offers) reads wholly in Ukrainian under a Ukrainian caption:
+// no Polish word is left in the box.
+TEST_F(MessageCatalogueUkrainian, EveryNumberedMessageOfAKsefSendIsUkrainian)
+{
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    static const QRegularExpression polish(QStringLiteral("[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]"));
+    for (const int number :
+         {73, 85, 122, 181, 194, 195, 196, 197, 198, 199, 202, 203, 204, 205, 206, 207, 208, 212}) {
+        SCOPED_TRACE(number);
+        MessageRecorder recorder;
+        showNumberedMessage(number, QStringLiteral("e-Faktura_KSeF_1_03_2026.xml"));
+        ASSERT_EQ(recorder.messages().size(), 1);
+        const MessageRecorder::Message shown = recorder.messages().first();
+        EXPECT_TRUE(shown.text.contains(cyrillic)) << shown.text.toStdString();
+        EXPECT_FALSE(shown.text.contains(polish)) << shown.text.toStdString();
+        EXPECT_TRUE(shown.caption.contains(cyrillic)) << shown.caption.toStdString();
+    }
 }
 
 TEST(MessageCatalogue, PolishInterfaceLeavesTextsAsComposed)

@@ -302,6 +302,52 @@ TEST(QuestionCatalogue, TheUnsavedDocumentQuestionIsAskedInUkrainian)
     EXPECT_EQ(asked[0].cancelCaption, QString::fromUtf8("Анулювати"));
 }
 
+// The questions a send to KSeF asks speak the interface's language, their buttons and
+// caption too.
+TEST(QuestionCatalogue, TheQuestionsOfAKsefSendAreAskedInUkrainian)
+{
+    struct Case
+    {
+        int number;
+        int set; // -1: a Yes/No box
+        QString text;
+        QString yes;
+        QString no;
+        QString caption;
+    };
+    const Case cases[] = {
+        {15, -1, QStringLiteral("Перервати збереження решти документів KSeF XML?"), QString(),
+         QString(), QStringLiteral("Увага!")},
+        {20, 1,
+         QStringLiteral("Фактуру виставлено з датою, іншою ніж сьогоднішня. Виберіть\nрежим "
+                        "надсилання до KSeF або скасуйте її, закривши це вікно."),
+         QStringLiteral("Виправити дату"), QStringLiteral("Виставити в режимі офлайн"), QString()},
+        {22, 2,
+         QStringLiteral("Фактура не відповідає вимогам KSeF. Файл XML не згенеровано, а документ "
+                        "збережено в базі даних.\nВидаліть фактуру або перевірте й виправте "
+                        "вказані поля, а потім повторіть операцію."),
+         QStringLiteral("OK"), QStringLiteral("Видалити"), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        MessageRecorder recorder;
+        setLanguage(languageUkrainian);
+        if (c.set < 0)
+            askQuestion(c.number);
+        else
+            askCustomQuestion(c.number, c.set, false);
+        setLanguage(languagePolish);
+        const QList<QuestionRequest> asked = recorder.questions();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].text, c.text);
+        EXPECT_EQ(asked[0].yesCaption, c.yes);
+        EXPECT_EQ(asked[0].noCaption, c.no);
+        if (c.set < 0) {
+            EXPECT_EQ(asked[0].caption, c.caption);
+        }
+    }
+}
+
 TEST(QuestionCatalogue, AskCustomQuestionWithoutQuestionOrSetIsMinusOne)
 {
     MessageRecorder recorder;

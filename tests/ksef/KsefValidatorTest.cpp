@@ -1,6 +1,7 @@
 #include "EInvoiceFixture.h"
 
 #include <Address.h>
+#include <KsefClock.h>
 #include <KsefInvoiceValidator.h>
 #include <FakeClock.h>
 #include <MessageRecorder.h>
@@ -134,6 +135,35 @@ TEST(KsefValidator, RatesTextsDatesAndWhatKsefRefuses)
                                                            "edycji nabywcy.")});
 }
 
+// In the Ukrainian interface a refusal is read in Ukrainian, the party it names too; what
+// names the case (a number, a code, a length) stays as it is.
+TEST(KsefValidator, TheRefusalsSpeakTheInterfacesLanguage)
+{
+    Address noHouse(QStringLiteral("Długa"), QString(), QString(), QStringLiteral("00-950"),
+                    QStringLiteral("Warszawa"), QString(), QString(), QString(),
+                    QStringLiteral("Polska"), QStringLiteral("PL"), false, QString());
+    setLanguage(languageUkrainian);
+    runCases({
+        {"NIP of 13 digits", [] { return validateKsefNip("1234567890123", "nabywcy"); }, false,
+         "NIP покупця введено в неправильному форматі."},
+        {"phone 17", [] { return validateKsefPhone(QString(17, '1'), "odbiorcy"); }, false,
+         "Номер телефону одержувача у KSeF може мати щонайбільше 16 символів"},
+        {"address without house", [&] { return validateKsefAddress(noHouse, "nabywcy"); }, false,
+         "Не введено номер будинку для покупця.\nВведіть номер будинку в редагуванні покупця."},
+        {"remarks 257", [] { return validateKsefRemarksLength(QString(257, 'a')); }, false,
+         "Примітки в KSeF можуть містити щонайбільше 256 символів. Зараз введено: 257"},
+        {"currency EURO", [] { return validateKsefCurrency("EURO"); }, false,
+         "Валюта фактури «EURO» не є кодом валюти ISO 4217 (напр., PLN, EUR), якого вимагає "
+         "KSeF."},
+        {"SWIFT lower case", [] { return validateKsefSwift("bpkoplpwxxx"); }, false,
+         "Неправильний код SWIFT. У редагуванні продавця, у розділі «Банківські рахунки», у полі "
+         "«SWIFT» впишіть лише код SWIFT (8 або 11 символів) і спробуйте ще раз."},
+        {"file of 1000001", [] { return validateKsefFileSize("a.xml", 1000001); }, false,
+         "Файл a.xml має 1000001 байтів. KSeF приймає файли фактур до 1000000 байтів."},
+    });
+    setLanguage(languagePolish);
+}
+
 // Stored documents checked through the views: the first failing check speaks, once.
 class KsefValidatorDb : public EInvoiceTest
 {};
@@ -224,7 +254,8 @@ TEST_F(KsefValidatorDb, ExemptSaleWithoutBasisIsRefused)
 
 // An issue date is judged by Poland's day, whatever zone the workstation is set to: west of
 // Poland its evening is already Poland's next day, east of it its morning is still Poland's
-// day before. A refusal names the invoice, its date and Poland's, in the interface's language.
+// day before. Once KSeF's clock is known to differ from the workstation's, by KSeF's day in
+// Poland. A refusal names the invoice, its date and Poland's, in the interface's language.
 TEST_F(KsefValidatorDb, TheIssueDateIsJudgedByPolandsDay)
 {
     struct Case
@@ -234,6 +265,8 @@ TEST_F(KsefValidatorDb, TheIssueDateIsJudgedByPolandsDay)
         QDate issueDate;
         int language;
         QString told; // empty: accepted
+        // How far the workstation's clock is known to be ahead of KSeF's; 0: nothing known.
+        qint64 ahead = 0;
     };
     // In the order of time: the fixture's clock only goes forward.
     const Case cases[] = {
@@ -250,6 +283,15 @@ TEST_F(KsefValidatorDb, TheIssueDateIsJudgedByPolandsDay)
                         "виставлення.")},
         {"UTC", QDateTime(QDate(2026, 7, 15), QTime(22, 30)), QDate(2026, 7, 16), languagePolish,
          QString()},
+        // 01:00 on 17 July in Poland by a clock a day ahead: KSeF's day is the 16th.
+        {"UTC", QDateTime(QDate(2026, 7, 16), QTime(23, 0)), QDate(2026, 7, 17), languagePolish,
+         QStringLiteral("Faktura FV/%1/2026: data wystawienia 2026-07-17 jest późniejsza niż "
+                        "dzisiejsza data w Polsce (2026-07-16). KSeF nie przyjmuje faktur z "
+                        "przyszłą datą wystawienia."),
+         86400},
+        // 23:30 on 17 July in Poland by a clock an hour behind: KSeF's day is the 18th.
+        {"UTC", QDateTime(QDate(2026, 7, 17), QTime(21, 30)), QDate(2026, 7, 18), languagePolish,
+         QString(), -3600},
     };
     int n = 10;
     for (const Case &c : cases) {
@@ -262,9 +304,12 @@ TEST_F(KsefValidatorDb, TheIssueDateIsJudgedByPolandsDay)
         spec.lines = {{QStringLiteral("Olej"), 2, 10.0}};
         storeInvoice(spec);
         messages.clear();
+        if (c.ahead != 0)
+            KsefClock::noteClockAhead(c.ahead);
         setLanguage(c.language);
         const bool accepted = validateInvoiceForKsef(spec.number, 0);
         setLanguage(languagePolish);
+        KsefClock::forgetClockAhead();
         EXPECT_EQ(accepted, c.told.isEmpty());
         EXPECT_EQ(messages.texts(), c.told.isEmpty() ? QStringList() : QStringList{c.told.arg(n)});
         ++n;

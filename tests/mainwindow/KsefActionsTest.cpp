@@ -8,6 +8,7 @@
 #include <KsefRest.h>
 #include <KsefSettings.h>
 #include <Logging.h>
+#include <QtMessagePresenters.h>
 #include <TFormKsefProgress.h>
 #include <TIssueTab.h>
 #include <Translation.h>
@@ -17,6 +18,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,8 +28,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -39,6 +44,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <regex>
 
 #include <sys/stat.h>
@@ -1234,6 +1240,38 @@ TEST_F(KsefBatch, ALimitMetByTheCheckBeforeSendingNamesTheInvoicesNotSent)
     EXPECT_EQ(filesLeft(), QStringList());
 }
 
+// KSeF's limit met at the session's opening in the Ukrainian interface: the box that names the
+// invoices not sent, the limit's end and the block's file is Ukrainian, under a Ukrainian
+// caption, as every other box of the send.
+TEST_F(KsefBatch, ALimitMetBySendingIsToldInTheInterfacesLanguage)
+{
+    storeAndSelect(2);
+    server->script("POST", "sessions/online", limitOf120s());
+    setLanguage(languageUkrainian);
+    click("btnEInvoice");
+    setLanguage(languagePolish);
+    QList<MessageRecorder::Message> told = messages.messages();
+    told.removeIf(
+        [](const MessageRecorder::Message &m) { return m.text.endsWith(u"успішно згенеровано!"); });
+    EXPECT_EQ(told,
+              (QList<MessageRecorder::Message>{
+                  {mtWarning, QStringLiteral("Увага!"),
+                   QStringLiteral("KSeF тимчасово не приймає запитів для NIP 1234563218 "
+                                  "(перевищено ліміт). Надсилання перервано; фактури 2/03/2026, "
+                                  "1/03/2026 не надіслано. Спробуйте ще раз після 10:02:00.\n"
+                                  "Блокування збережено у файлі ")
+                       + configuration->getDataFolder()
+                       + QStringLiteral("KSeF/API/blocked_prod_1234563218.json, і воно діє також "
+                                        "після повторного запуску програми. Видалення цього файлу "
+                                        "й повторний запуск програми завершують його раніше "
+                                        "(напр., коли годинник комп'ютера було налаштовано "
+                                        "неправильно), але запит, надісланий під час блокування "
+                                        "KSeF, його подовжує.")}}));
+    EXPECT_EQ(messages.messages().size(), 3);
+    EXPECT_TRUE(server->invoices().isEmpty());
+    EXPECT_EQ(states(), (QStringList{kNotSent, kNotSent}));
+}
+
 struct KsefDroppedCase
 {
     const char *name;
@@ -1961,7 +1999,10 @@ TEST_P(KsefDateAhead, TheBoxesAfterKsefsOwnFaultGiveNoClockAdvice)
     click("btnEInvoice");
     setLanguage(languagePolish);
     QStringList told = messages.texts();
-    told.removeIf([](const QString &text) { return text.endsWith(u"wygenerowany poprawnie!"); });
+    // The file's own note, in either language.
+    told.removeIf([](const QString &text) {
+        return text.endsWith(u"wygenerowany poprawnie!") || text.endsWith(u"успішно згенеровано!");
+    });
     ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
     EXPECT_TRUE(told[0].startsWith(c.loginHead)) << told[0].toStdString();
     EXPECT_TRUE(told[0].endsWith(c.loginTail)) << told[0].toStdString();
@@ -2086,3 +2127,247 @@ INSTANTIATE_TEST_SUITE_P(
                            "правильні дату, час і часовий пояс. Зберегти документ із датою "
                            "виставлення %1-07-15?")}),
     [](const auto &param) { return std::string(param.param.name); });
+
+namespace {
+
+// The last 31 December, 23:10 UTC (1 January, 00:10 in Poland under winter time) before now:
+// KSeF's certificates are valid from 30 days before its clock, and the helper program reads
+// them by the real one.
+QDateTime lastNewYearsNight()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QDateTime moment(QDate(now.date().year(), 12, 31), QTime(23, 10), Qt::UTC);
+    if (moment > now)
+        moment = QDateTime(QDate(now.date().year() - 1, 12, 31), QTime(23, 10), Qt::UTC);
+    return moment;
+}
+
+// A computer's clock off KSeF's at Poland's new year; texts with {old} for the old year and
+// {new} for the new one.
+struct KsefDayClock
+{
+    const char *name;
+    qint64 ahead; // seconds this computer's clock is ahead of KSeF's
+    QString computersDay;
+    int minutes;
+    // The invoice dated by this computer's clock that makes KSeF's Date known.
+    QString firstNumber;
+    // The invoice the user dates on KSeF's day after "No".
+    QString userDatedNumber;
+    friend void PrintTo(const KsefDayClock &c, std::ostream *out) { *out << c.name; }
+};
+
+struct KsefDayLanguage
+{
+    const char *name;
+    int language;
+    QString informationCaption;
+    // {day} the computer's day, {min} the minutes.
+    QString clockQuestion;
+    // {n} the invoice's number in a file's name.
+    QString fileMade;
+    // {n} the invoice's number.
+    QString accepted;
+    QString question20;
+    QString fixDate;
+    QString sendAsDated;
+    friend void PrintTo(const KsefDayLanguage &l, std::ostream *out) { *out << l.name; }
+};
+
+class KsefDay : public KsefSeparateMode,
+                public ::testing::WithParamInterface<std::tuple<KsefDayClock, KsefDayLanguage>>
+{
+protected:
+    // P_1 and P_2 of the last invoice KSeF received.
+    QStringList lastSent() const
+    {
+        static const QRegularExpression p1(QStringLiteral("<(?:\\w+:)?P_1>([^<]*)<"));
+        static const QRegularExpression p2(QStringLiteral("<(?:\\w+:)?P_2>([^<]*)<"));
+        const QString xml = QString::fromUtf8(server->invoices().last());
+        return {p1.match(xml).captured(1), p2.match(xml).captured(1)};
+    }
+
+    // Every box and question the run showed, as the user meets them, into the screenshot
+    // folder when one is named.
+    void shootBoxes(const QString &prefix)
+    {
+        const QString shots = qEnvironmentVariable("GARVANTO_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        int n = 0;
+        const auto save = [&](QWidget &box) {
+            box.show();
+            QApplication::processEvents();
+            EXPECT_TRUE(box.grab().save(shots + QStringLiteral("/%1-%2.png").arg(prefix).arg(++n)));
+        };
+        for (const MessageRecorder::Message &m : messages.messages()) {
+            std::unique_ptr<QMessageBox> box = createMessageBox(m.kind, m.caption, m.text);
+            save(*box);
+        }
+        for (const QuestionRequest &q : messages.questions()) {
+            std::unique_ptr<QDialog> box = createQuestionDialog(q);
+            save(*box);
+        }
+    }
+};
+
+} // namespace
+
+// KSeF's clock at 00:10 on 1 January in Poland, this computer's an hour behind it or a day
+// ahead. Once an invoice dated by this computer's clock has made KSeF's Date known, the next
+// invoice is asked about before it is stored: "No", the user dates it on KSeF's day and
+// presses "KSeF" again; it is stored, sent once and accepted with that day as P_1, with no
+// question and no word of a future date. An invoice stored earlier, dated 31 December, is sent
+// from the documents tab: question 20 calls its date other than today's, and "Popraw datę"
+// sends it dated KSeF's day, which KSeF accepts. Every box in the interface's language.
+TEST_P(KsefDay, AnInvoiceOfKsefsDayIsSentOnceAndADatePutRightIsKsefsDay)
+{
+    const auto &[c, l] = GetParam();
+    const QDateTime ksefNow = lastNewYearsNight();
+    const QString oldYear = QString::number(ksefNow.date().year());
+    const QString newYear = QString::number(ksefNow.date().year() + 1);
+    const auto years = [&](QString text) {
+        return text.replace(QStringLiteral("{old}"), oldYear)
+            .replace(QStringLiteral("{new}"), newYear);
+    };
+    const auto numbered = [](QString text, const QString &number) {
+        return text.replace(QStringLiteral("{n}"), number);
+    };
+    server->setClockOffsetSeconds(int(QDateTime::currentDateTimeUtc().secsTo(ksefNow)));
+    clock.set(ksefNow.addSecs(c.ahead));
+    auto *issueDate = child<QDateEdit>("dtSetDateOfIssue");
+    const QDate ksefDay = ksefNow.date().addDays(1);
+
+    // Stored on 31 December, not sent yet.
+    fillInvoice();
+    issueDate->setDate(QDate(ksefNow.date().year(), 12, 31));
+    click("btnSave");
+    const QString older = years(QStringLiteral("1/12/{old}"));
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY WHERE NR_FAKTURY = '") + older
+                     + QStringLiteral("'")),
+              QStringLiteral("1"));
+    // Dated by this computer's clock and sent, before KSeF has said anything of its clock.
+    fillInvoice();
+    click("btnKSeF");
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY WHERE NR_FAKTURY = '")
+                     + years(c.firstNumber) + QStringLiteral("'")),
+              QStringLiteral("1"));
+    ASSERT_EQ(server->count("POST", "auth/challenge"), 1);
+    const qsizetype sentBefore = server->invoices().size();
+
+    // "No" to the clock's question: nothing is stored.
+    messages.clear();
+    messages.queueAnswer(mrNo);
+    setLanguage(l.language);
+    fillInvoice();
+    click("btnKSeF");
+    setLanguage(languagePolish);
+    ASSERT_EQ(messages.questions().size(), 1) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(messages.questions().first().text,
+              years(l.clockQuestion)
+                  .replace(QStringLiteral("{day}"), years(c.computersDay))
+                  .replace(QStringLiteral("{min}"), QString::number(c.minutes)));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FAKTURY")), QStringLiteral("2"));
+    EXPECT_EQ(server->invoices().size(), sentBefore);
+    shootBoxes(QStringLiteral("ksef-day-%1-%2-clock-question")
+                   .arg(QString::fromLatin1(c.name), QString::fromLatin1(l.name)));
+
+    // The user's date, KSeF's day: stored under its number, sent once, accepted.
+    messages.clear();
+    setLanguage(l.language);
+    // "Odśwież po zapisie" cleared the tab after the save refused: the user fills it again.
+    ASSERT_EQ(panel->grid()->model()->rowCount(), 0);
+    fillInvoice();
+    issueDate->setDate(ksefDay);
+    click("btnKSeF");
+    setLanguage(languagePolish);
+    const QString userDated = years(c.userDatedNumber);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT CAST(DATA_WYST AS DATE) FROM FAKTURY WHERE NR_FAKTURY = '")
+               + userDated + QStringLiteral("'")),
+        newYear + QStringLiteral("-01-01"));
+    ASSERT_EQ(server->invoices().size(), sentBefore + 1)
+        << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(lastSent(), (QStringList{newYear + QStringLiteral("-01-01"), userDated}));
+    EXPECT_EQ(ksefState(userDated), QStringList{kAccepted});
+    EXPECT_TRUE(messages.questions().isEmpty()) << messages.questions().first().text.toStdString();
+    const QString fileOf = QString(userDated).replace(QLatin1Char('/'), QLatin1Char('_'));
+    EXPECT_EQ(messages.messages(),
+              (QList<MessageRecorder::Message>{
+                  {mtInformation, l.informationCaption, numbered(l.fileMade, fileOf)},
+                  {mtInformation, l.informationCaption, numbered(l.accepted, userDated)}}));
+    shootBoxes(QStringLiteral("ksef-day-%1-%2-user-date")
+                   .arg(QString::fromLatin1(c.name), QString::fromLatin1(l.name)));
+
+    // The invoice of 31 December from the documents tab: "Popraw datę" dates it KSeF's day.
+    window->ZakladkaMain()->setCurrentIndex(TFormMain::Archiwum);
+    window->waitForKsefWork();
+    window->btnFakturyPRefreshClick();
+    const int row = archiveRowOf(older);
+    ASSERT_GE(row, 0);
+    window->archiveGrid(0)->selectRow(row);
+    messages.clear();
+    messages.queueAnswer(mrYes);
+    setLanguage(l.language);
+    click("btnEInvoice");
+    setLanguage(languagePolish);
+    ASSERT_EQ(messages.questions().size(), 1) << messages.texts().join('\n').toStdString();
+    const QuestionRequest asked = messages.questions().first();
+    EXPECT_EQ(asked.text, l.question20);
+    EXPECT_EQ(asked.yesCaption, l.fixDate);
+    EXPECT_EQ(asked.noCaption, l.sendAsDated);
+    ASSERT_EQ(server->invoices().size(), sentBefore + 2)
+        << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(lastSent(), (QStringList{newYear + QStringLiteral("-01-01"), older}));
+    EXPECT_EQ(ksefState(older), QStringList{kAccepted});
+    const QString olderFile = QString(older).replace(QLatin1Char('/'), QLatin1Char('_'));
+    EXPECT_EQ(messages.messages(),
+              (QList<MessageRecorder::Message>{
+                  {mtInformation, l.informationCaption, numbered(l.fileMade, olderFile)},
+                  {mtInformation, l.informationCaption, numbered(l.accepted, older)}}));
+    shootBoxes(QStringLiteral("ksef-day-%1-%2-fix-date")
+                   .arg(QString::fromLatin1(c.name), QString::fromLatin1(l.name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NewYear, KsefDay,
+    ::testing::Combine(
+        ::testing::Values(
+            // 23:10 on 31 December by this computer: its first invoice is of the old year.
+            KsefDayClock{"AnHourBehind", -3600, QStringLiteral("{old}-12-31"), 60,
+                         QStringLiteral("2/12/{old}"), QStringLiteral("1/01/{new}")},
+            // 00:10 on 2 January by this computer: its first invoice takes January's first
+            // number (and is held: KSeF's day is the 1st).
+            KsefDayClock{"ADayAhead", 86400, QStringLiteral("{new}-01-02"), 1440,
+                         QStringLiteral("1/01/{new}"), QStringLiteral("2/01/{new}")}),
+        ::testing::Values(
+            KsefDayLanguage{
+                "Polish", languagePolish, QStringLiteral("Informacja"),
+                QStringLiteral("Według zegara KSeF dzisiejsza data w Polsce to {new}-01-01, a "
+                               "zegar tego komputera datuje dokument na {day}. Zegar tego "
+                               "komputera różni się od zegara KSeF o {min} min. Ustaw na "
+                               "komputerze prawidłową datę, "
+                               "godzinę i strefę czasową. Czy zapisać dokument z datą wystawienia "
+                               "{day}?"),
+                QStringLiteral("Dokument e-Faktura_KSeF_{n}.xml został wygenerowany poprawnie!"),
+                QStringLiteral("Faktura {n} została pomyślnie przyjęta przez KSeF!"),
+                QStringLiteral("Wystawiono fakturę z datą inną niż dzisiejsza. Wybierz\ntryb "
+                               "wysyłki do KSeF lub ją anuluj zamykając to okno."),
+                QStringLiteral("Popraw datę"), QStringLiteral("Wystaw w trybie offline")},
+            KsefDayLanguage{
+                "Ukrainian", languageUkrainian, QStringLiteral("Інформація"),
+                QStringLiteral(
+                    "За годинником KSeF сьогоднішня дата в Польщі — {new}-01-01, а "
+                    "годинник цього комп'ютера датує документ {day}. Годинник цього "
+                    "комп'ютера відрізняється від годинника KSeF на {min} хв. Установіть "
+                    "на комп'ютері правильні дату, час і часовий пояс. Зберегти "
+                    "документ із датою виставлення {day}?"),
+                QStringLiteral("Документ e-Faktura_KSeF_{n}.xml успішно згенеровано!"),
+                QStringLiteral("KSeF успішно прийняв фактуру {n}!"),
+                QStringLiteral("Фактуру виставлено з датою, іншою ніж сьогоднішня. Виберіть\n"
+                               "режим надсилання до KSeF або скасуйте її, закривши це вікно."),
+                QStringLiteral("Виправити дату"), QStringLiteral("Виставити в режимі офлайн")})),
+    [](const auto &param) {
+        return std::string(std::get<0>(param.param).name) + std::get<1>(param.param).name;
+    });

@@ -185,7 +185,7 @@ TEST_F(TranslationTest, TheDictionaryHoldsEveryKeyWithItsFirstText)
         if (!firstText.contains(key))
             firstText.insert(key, fromTable(pair.ukrainian));
     }
-    EXPECT_EQ(firstText.size(), 842);
+    EXPECT_EQ(firstText.size(), 952);
 
     setLanguage(languageUkrainian);
     fillDictionary(); // a second fill must change nothing
